@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# ./build.sh run    install what is missing, build the release tree, start zelvar2
+# ./build.sh test   install what is missing, build the sanitizer tree, run every test
+# ./build.sh bench  install what is missing, build the benchmarks (release)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$here"
+mode=${1:-}
+shift || true
+
+install_packages() {
+    local wanted missing=()
+    mapfile -t wanted < <(grep -vE '^\s*(#|$)' deps/debian-packages.txt)
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+
+configure_and_build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" "${generator[@]}" "$@"
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+case "$mode" in
+run)
+    install_packages
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
+    exec build/release/bin/zelvar2 "$@"
+    ;;
+test)
+    install_packages
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch"/{config,data,cache,runtime}
+    chmod 700 "$scratch/runtime"
+    # Qt keeps some allocations until exit by design; leak reports would bury real faults.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export QT_QPA_PLATFORM=offscreen
+    export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+           XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+    # A private session bus for the D-Bus tests.
+    dbus-run-session -- ctest --test-dir build/test --output-on-failure --parallel "$jobs" "$@"
+    ;;
+bench)
+    install_packages
+    configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=ON
+    echo "Benchmarks are in build/bench/bin (bench_*)."
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,42 @@
+# zv_add_folder_library(NAME [LINKS ...])
+# A static library made of every .cpp/.h under the calling folder. New files are
+# picked up without editing the list, so parallel work on one folder never collides.
+function(zv_add_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# zv_add_test(NAME SOURCES ... LINKS ... [GUI])
+# A GoogleTest program whose cases ctest discovers when it runs (not at build
+# time, so a sanitizer build never runs code during the build).
+function(zv_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE zv_testmain_gui)
+  else()
+    target_link_libraries(${name} PRIVATE zv_testmain_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+               TIMEOUT 300)
+endfunction()
+
+# zv_add_folder_tests(NAME [LINKS ...] [GUI]): one test program of every .cpp in the calling folder.
+function(zv_add_folder_tests name)
+  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_GUI)
+    zv_add_test(${name} GUI SOURCES ${srcs} LINKS ${ARG_LINKS})
+  else()
+    zv_add_test(${name} SOURCES ${srcs} LINKS ${ARG_LINKS})
+  endif()
+endfunction()
