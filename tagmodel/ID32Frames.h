@@ -1,0 +1,345 @@
+#pragma once
+
+// The ID3v2 frame family. A frame decodes its body from the tag buffer, holds its
+// values in public fields that callers read and set, and renders its body for a
+// write. Texts are read in all four ID3v2 encodings and written in ISO-8859-1
+// when they fit, otherwise UTF-16 (2.3) or UTF-8 (2.4).
+
+#include "ID32FrameHeader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TID32BaseFrame {
+public:
+    explicit TID32BaseFrame(const QString &id);
+    virtual ~TID32BaseFrame() = default;
+    TID32BaseFrame(const TID32BaseFrame &) = delete;
+    TID32BaseFrame &operator=(const TID32BaseFrame &) = delete;
+
+    QString FrameID;
+    bool V24 = false;
+    TID32FrameHeader Header;
+    bool Present = false;
+    const QByteArray *Data = nullptr;
+    qint64 Position = 0;
+
+    // Decodes the body [position, position + header.Size) of header.Data and
+    // returns the position behind it. Throws EID32 when the body is not all there.
+    qint64 ReadFromBuffer(const TID32FrameHeader &header, qint64 position, bool syncSafe);
+    // Works out the body for a write in that version and sets Header.Size.
+    virtual void UpdateHeader(bool writeV24);
+    // Whether the tag writes this frame (after UpdateHeader).
+    virtual bool IsWritable() const { return Present; }
+    // Header and body as prepared by the last UpdateHeader.
+    void WriteToStream(QByteArray &out, bool writeV24);
+
+protected:
+    virtual void ReadBody(const QByteArray &body) = 0;
+    virtual QByteArray BuildBody(bool writeV24) = 0;
+    // Id the frame is written under (TDRC becomes TYER in 2.3).
+    virtual QString WriteID(bool) const { return FrameID; }
+
+private:
+    QByteArray m_body;
+};
+
+qint64 GetFrameTotalSize(const TID32BaseFrame &frame);
+
+class TTextFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    uint8_t Encoding = 0;
+    QString Text;
+
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+    // The text as it goes into the file.
+    virtual QString StoredText(bool) const { return Text; }
+};
+
+class TIPLTextFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+};
+
+// Tempo as whole beats and a fraction of up to two digits, shown with the
+// locale's decimal separator ("120.50").
+class TTextBPMFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QString StoredText(bool) const override;
+};
+
+class TTextTrackFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+    int Number = 0;
+    int Total = 0;
+
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+};
+
+class TTextMediaFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+    int MediaIndex = -1;
+    QString Code;
+    QString Name;
+
+    void SetByName(const QString &name);
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+};
+
+class TTextGenreFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+    QString GenreText;
+
+    // "(17)(20)" → "Rock, Alternative"; free text stays as it is.
+    static QString DecodeGenre(const QString &text);
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+};
+
+class TDateFrame : public TTextFrame {
+public:
+    using TTextFrame::TTextFrame;
+    QString Year, Month, Day, Hour, Minute, Second;
+    QString DisplayMask;
+    bool HasTime = false;
+    bool IsFullDate = false;
+    // How many parts the stored text holds: 1 year, 2 month, 3 day, 4 hour,
+    // 5 minute, 6 second. A read keeps what it found so a 2.4 write loses nothing.
+    int Precision = 1;
+
+    QString GetDisplayText() const;
+    QString GetDateText() const;
+    void SetNow();
+    // Parses an ID3v2 time stamp ("2003", "2003-05", "2003-05-01T12:30") into
+    // the parts and its precision, and marks the frame present.
+    void SetDateText(const QString &text);
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QString StoredText(bool writeV24) const override;
+};
+
+class TDateFrameExt : public TDateFrame {
+public:
+    using TDateFrame::TDateFrame;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QString WriteID(bool writeV24) const override;
+};
+
+class TCOMMFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    uint8_t Encoding = 0;
+    QString Language;
+    QString Description;
+    QString Text;
+    bool IsMusicMatch = false;
+    bool IsSongsDB = false;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TTXXXWXXXFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    uint8_t Encoding = 0;
+    QString Description;
+    QString Value;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+    bool isUrl() const { return FrameID == QLatin1String("WXXX"); }
+};
+
+class TUSLTFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    uint8_t Encoding = 0;
+    QString Language;
+    QString Description;
+    QString Lyrics;
+
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TPOPMFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    QString Email;
+    uint8_t Rating = 0;
+    quint64 Counter = 0;
+    // Bytes the counter took in the file (0 to 8); a new frame writes four.
+    int CounterSize = 4;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TPCNTFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    quint64 Counter = 0;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TWebFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    QString URL;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TUndefinedFrame : public TID32BaseFrame {
+public:
+    using TID32BaseFrame::TID32BaseFrame;
+    QByteArray RawData = QByteArray(1, '\0');
+
+protected:
+    void ReadBody(const QByteArray &body) override { RawData = body; }
+    QByteArray BuildBody(bool) override { return RawData; }
+};
+
+class TPRIVFrame : public TID32BaseFrame {
+public:
+    TPRIVFrame();
+    explicit TPRIVFrame(const QString &) : TPRIVFrame() {}
+    QString Owner;
+    QByteArray PrivateData = QByteArray(1, '\0');
+
+    void SetData(const QString &text) { PrivateData = text.toLatin1(); }
+    bool IsWritable() const override { return Present && PrivateData.size() >= 2; }
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TAPICFrame : public TID32BaseFrame {
+public:
+    TAPICFrame();
+    explicit TAPICFrame(const QString &) : TAPICFrame() {}
+    QString ExportName;
+    static const QStringList &PictureTypeNames();
+    uint8_t Encoding = 0;
+    QString MIMEType;
+    uint8_t PictureType = 0;
+    QString Description;
+    qint64 PictureSize = 0;
+    QByteArray Picture;
+    bool Damaged = false;
+
+    void AllocPicture(qint64 size);
+    void FreePicture();
+    QString GetPictureTypeName() const;
+    QString GetFileExtForMIME() const;
+    void SetMIMEForFileExt(const QString &ext);
+    bool WritePictureToStream(QIODevice *stream) const;
+    void LoadPictureFromStream(QIODevice *stream);
+    QString GetExportFileName() const;
+    bool IsWritable() const override { return Present && PictureSize > 0; }
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+};
+
+class TCDInfo {
+public:
+    struct MSF {
+        int Minutes = 0;
+        int Seconds = 0;
+        int Frames = 0;
+    };
+    static MSF FramesToMSF(qint64 frames);
+};
+
+class TMCDIFrame : public TID32BaseFrame {
+public:
+    struct Entry {
+        uint8_t TrackNumber = 0;
+        uint32_t Address = 0;
+        int Minutes = 0;
+        int Seconds = 0;
+        int Frames = 0;
+        uint32_t Start = 0;
+        bool operator==(const Entry &) const = default;
+    };
+
+    TMCDIFrame();
+    explicit TMCDIFrame(const QString &) : TMCDIFrame() {}
+    QByteArray TOC = QByteArray(1, '\0');
+    uint8_t TrackCount = 1;
+    // The tracks followed by the lead-out.
+    std::vector<Entry> Tracks = std::vector<Entry>(1);
+
+    bool IsWritable() const override { return Present && TOC.size() >= 2; }
+    void UpdateHeader(bool writeV24) override;
+
+protected:
+    void ReadBody(const QByteArray &body) override;
+    QByteArray BuildBody(bool writeV24) override;
+
+private:
+    // The entries as decoded from TOC; while Tracks still equals them the
+    // table of contents is written back unchanged.
+    std::vector<Entry> m_readTracks;
+    bool m_hasReadToc = false;
+};
+
+// A frame the tag does not decode (unknown id, or compressed, encrypted or
+// grouped): kept with its flags and body and written back unchanged as long as
+// the tag keeps the version it was read in.
+class TID32RawFrame {
+public:
+    QString FrameID;
+    uint8_t StatusFlags = 0;
+    uint8_t FormatFlags = 0;
+    QByteArray Body;
+    uint8_t SourceVersion = 0;
+
+    void WriteToStream(QByteArray &out, bool writeV24) const;
+};
+
+// The frame object of the class that the catalogue gives an id.
+std::unique_ptr<TID32BaseFrame> CreateFrameForID(const QString &id);

@@ -1,0 +1,619 @@
+#include "ID32Object.h"
+
+#include "TagModelServices.h"
+
+#include <QFile>
+
+#include <cmath>
+
+using namespace ID32Bytes;
+
+namespace {
+
+const QStringList kUndefinedListIDs = {
+    QStringLiteral("AENC"), QStringLiteral("ASPI"), QStringLiteral("COMR"), QStringLiteral("ENCR"),
+    QStringLiteral("EQU2"), QStringLiteral("GEOB"), QStringLiteral("GRID"), QStringLiteral("LINK"),
+    QStringLiteral("SEEK"), QStringLiteral("SIGN"), QStringLiteral("SYLT"), QStringLiteral("UFID"),
+    QStringLiteral("USER"),
+};
+
+const QStringList kTypedListIDs = {
+    QStringLiteral("APIC"), QStringLiteral("COMM"), QStringLiteral("PRIV"), QStringLiteral("POPM"),
+    QStringLiteral("TXXX"), QStringLiteral("WXXX"), QStringLiteral("USLT"),
+};
+
+// Frames the light read decodes; it skips every other frame by its size.
+const QStringList kLightIDs = {
+    QStringLiteral("COMM"), QStringLiteral("POPM"), QStringLiteral("PCNT"), QStringLiteral("TXXX"),
+    QStringLiteral("TALB"), QStringLiteral("TBPM"), QStringLiteral("TCOM"), QStringLiteral("TCON"),
+    QStringLiteral("TCOP"), QStringLiteral("TDEN"), QStringLiteral("TDOR"), QStringLiteral("TDRC"),
+    QStringLiteral("TDRL"), QStringLiteral("TDTG"), QStringLiteral("TENC"), QStringLiteral("TEXT"),
+    QStringLiteral("TFEA"), QStringLiteral("TIT1"), QStringLiteral("TIT2"), QStringLiteral("TIT3"),
+    QStringLiteral("TKEY"), QStringLiteral("TLAN"), QStringLiteral("TMCL"), QStringLiteral("TMED"),
+    QStringLiteral("TMOO"), QStringLiteral("TOAL"), QStringLiteral("TOLY"), QStringLiteral("TOPE"),
+    QStringLiteral("TPE1"), QStringLiteral("TPE2"), QStringLiteral("TPE3"), QStringLiteral("TPE4"),
+    QStringLiteral("TPOS"), QStringLiteral("TPRO"), QStringLiteral("TPUB"), QStringLiteral("TRCK"),
+    QStringLiteral("TSOA"), QStringLiteral("TSOP"), QStringLiteral("TSOT"), QStringLiteral("TSRC"),
+    QStringLiteral("TSSE"), QStringLiteral("TSST"), QStringLiteral("TSTU"), QStringLiteral("TYER"),
+};
+
+// Write order; "*RAW" marks where undecoded frames go.
+const QStringList kWriteOrder = {
+    QStringLiteral("AENC"), QStringLiteral("ASPI"), QStringLiteral("COMM"), QStringLiteral("COMR"),
+    QStringLiteral("ENCR"), QStringLiteral("EQU2"), QStringLiteral("ETCO"), QStringLiteral("GEOB"),
+    QStringLiteral("GRID"), QStringLiteral("LINK"), QStringLiteral("MCDI"), QStringLiteral("MLLT"),
+    QStringLiteral("OWNE"), QStringLiteral("PCNT"), QStringLiteral("POPM"), QStringLiteral("POSS"),
+    QStringLiteral("PRIV"), QStringLiteral("RBUF"), QStringLiteral("RVA2"), QStringLiteral("RVRB"),
+    QStringLiteral("SEEK"), QStringLiteral("SIGN"), QStringLiteral("SYLT"), QStringLiteral("SYTC"),
+    QStringLiteral("TALB"), QStringLiteral("TBPM"), QStringLiteral("TCOM"), QStringLiteral("TCON"),
+    QStringLiteral("TCOP"), QStringLiteral("TDEN"), QStringLiteral("TDLY"), QStringLiteral("TDOR"),
+    QStringLiteral("TDRC"), QStringLiteral("TDRL"), QStringLiteral("TENC"), QStringLiteral("TEXT"),
+    QStringLiteral("TFEA"), QStringLiteral("TFLT"), QStringLiteral("TIPL"), QStringLiteral("TIT1"),
+    QStringLiteral("TIT2"), QStringLiteral("TIT3"), QStringLiteral("TKEY"), QStringLiteral("TLAN"),
+    QStringLiteral("TLEN"), QStringLiteral("TMCL"), QStringLiteral("TMED"), QStringLiteral("TMOO"),
+    QStringLiteral("TOAL"), QStringLiteral("TOFN"), QStringLiteral("TOLY"), QStringLiteral("TOPE"),
+    QStringLiteral("TORY"), QStringLiteral("TOWN"), QStringLiteral("TPE1"), QStringLiteral("TPE2"),
+    QStringLiteral("TPE3"), QStringLiteral("TPE4"), QStringLiteral("TPOS"), QStringLiteral("TPRO"),
+    QStringLiteral("TPUB"), QStringLiteral("TRCK"), QStringLiteral("TRSN"), QStringLiteral("TRSO"),
+    QStringLiteral("TSOA"), QStringLiteral("TSOP"), QStringLiteral("TSOT"), QStringLiteral("TSRC"),
+    QStringLiteral("TSSE"), QStringLiteral("TSST"), QStringLiteral("TSTU"), QStringLiteral("TXXX"),
+    QStringLiteral("UFID"), QStringLiteral("USER"), QStringLiteral("USLT"), QStringLiteral("WCOM"),
+    QStringLiteral("WCOP"), QStringLiteral("WOAF"), QStringLiteral("WOAR"), QStringLiteral("WOAS"),
+    QStringLiteral("WORS"), QStringLiteral("WPAY"), QStringLiteral("WPUB"), QStringLiteral("WXXX"),
+    QStringLiteral("*RAW"), QStringLiteral("TDTG"), QStringLiteral("APIC"),
+};
+
+const char kIllegalSizeText[] =
+    "Header size is below or equal zero, tag is not valid.\rFile:\r\r%1\r\rPossible error solution:\r"
+    "Run the tag wiper on this file,\rand select to remove the eintire\rID3 v2.x.0 tag.\r\r"
+    "NOTE: You can turn of these error messages from the registry";
+const char kUnknownVersionText[] =
+    "Unsupported ID3v2 version, tag is not valid.\rFile:\r\r%1\r\rPossible error solution:\r"
+    "Open the Advanced Tag Editor\rwith this file. Press the save button\rto save the tag with correct flags.\r\r"
+    "If the error still remains,\rrun the tag wiper on this file,\rand select to remove the eintire\r"
+    "ID3 v2.x.0 tag.\r\rNOTE: You can turn of these error messages from the registry";
+const char kTagBufferText[] =
+    "Error allocating memory for ID3v2 tag.\rFile:\r\r%1\r\rPossible error solution:\r"
+    "This error might occur when a file\rcontains a ID3v2 with an invalid internal\rsize block (e.g. NULL).\r\r"
+    "Run the tag wiper on this file,\rand select to remove the eintire\rID3 v2.x.0 tag.\r\r"
+    "NOTE: You can turn of these error messages from the registry";
+const char kDecodingErrorText[] =
+    "ID32Object: General Decoding Error: \r%1\r\rFile: %2\r\rThis error is probably caused by an corrupt\r"
+    "ID3v 2.x Tag.\r\rIt is recommended that you remove the ID3 v2.x tag\rfrom the original file.";
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// Reads up to `count` bytes without reserving more than the stream delivers.
+QByteArray readBounded(QIODevice *stream, qint64 count)
+{
+    QByteArray out;
+    while (out.size() < count) {
+        const QByteArray chunk = stream->read(qMin(kReadChunk, count - out.size()));
+        if (chunk.isEmpty())
+            break;
+        out.append(chunk);
+    }
+    return out;
+}
+
+QString withoutTrailingNuls(QString text)
+{
+    while (!text.isEmpty() && text.back().unicode() == 0)
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+uint8_t MusicMatchPreferenceToRating(const QString &text)
+{
+    const QString t = withoutTrailingNuls(text).toUpper();
+    if (t == QLatin1String("EXCELLENT"))
+        return 5;
+    if (t == QLatin1String("VERY GOOD"))
+        return 4;
+    if (t == QLatin1String("GOOD"))
+        return 3;
+    if (t == QLatin1String("FAIR") || t == QLatin1String("POOR"))
+        return 2;
+    if (t == QLatin1String("BAD TASTE"))
+        return 1;
+    return 0;
+}
+
+const QStringList &TID32Object::FrameIDs()
+{
+    static const QStringList ids = QStringLiteral(
+        "AENC ASPI APIC COMM COMR ENCR EQU2 ETCO GEOB GRID LINK MCDI MLLT OWNE PRIV PCNT POPM POSS RBUF "
+        "RVA2 RVRB SEEK SIGN SYLT SYTC TALB TBPM TCOM TCON TCOP TDEN TDLY TDOR TDRC TDRL TDTG TENC TEXT "
+        "TFEA TFLT TIPL TIT1 TIT2 TIT3 TKEY TLAN TLEN TMCL TMED TMOO TOAL TOFN TOLY TOPE TOWN TPE1 TPE2 "
+        "TPE3 TPE4 TPOS TPRO TPUB TRCK TRSN TRSO TSOA TSOP TSOT TSRC TSSE TSST TSTU TXXX UFID USER USLT "
+        "WCOM WCOP WOAF WOAR WOAS WORS WPAY WPUB WXXX").split(QLatin1Char(' '));
+    return ids;
+}
+
+TID32Object::TID32Object()
+{
+    for (const QString &id : FrameIDs()) {
+        if (isListID(id))
+            continue;
+        m_singles.emplace(id, CreateFrameForID(id));
+    }
+    m_singles.emplace(QStringLiteral("TORY"), std::make_unique<TTextFrame>(QStringLiteral("TORY")));
+    for (const QString &id : kUndefinedListIDs)
+        m_undefinedLists[id];
+}
+
+TID32Object::~TID32Object() = default;
+
+bool TID32Object::isListID(const QString &id) const
+{
+    return kUndefinedListIDs.contains(id) || kTypedListIDs.contains(id);
+}
+
+TID32FrameList<TUndefinedFrame> &TID32Object::UndefinedList(const QString &id)
+{
+    return m_undefinedLists[id.toUpper()];
+}
+
+TID32BaseFrame *TID32Object::SingleFrame(const QString &id) const
+{
+    const auto it = m_singles.find(id);
+    return it == m_singles.end() ? nullptr : it->second.get();
+}
+
+bool TID32Object::IsKnownFrameID(const QString &id) const
+{
+    return FrameIDs().contains(id, Qt::CaseInsensitive);
+}
+
+// ---------------------------------------------------------------- locating
+
+bool TID32Object::HasID3Header(QIODevice *stream)
+{
+    HasTag = stream->read(3) == "ID3";
+    return HasTag;
+}
+
+void TID32Object::ReadHeaderOnly(QIODevice *stream)
+{
+    if ((!stream->isSequential() && stream->size() < 10) || !stream->seek(3) || !Header.ReadFromStream(stream)) {
+        Header = TID32Header();
+        TagSize = -1;
+        return;
+    }
+    TagSize = Header.TagSize;
+}
+
+qint64 TID32Object::GetTagSize() const
+{
+    return HasTag ? Header.GetTotalSize() : 0;
+}
+
+qint64 TID32Object::ReadTagSizeOfFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    FileSize = file.size();
+    if (file.read(3) != "ID3")
+        return -1;
+    TID32Header header;
+    if (!header.ReadFromStream(&file))
+        return -1;
+    return header.GetTotalSize();
+}
+
+// ---------------------------------------------------------------- reading
+
+QString TID32Object::ErrorTextForCode(const QString &code, const QString &fileName)
+{
+    if (code == QLatin1String("ILLEGAL_SIZE"))
+        return QString::fromLatin1(kIllegalSizeText).arg(fileName);
+    if (code.startsWith(QLatin1String("UNKNOWN_VERSION")))
+        return QString::fromLatin1(kUnknownVersionText).arg(fileName);
+    return QString::fromLatin1(kTagBufferText).arg(fileName);
+}
+
+int TID32Object::ReadFromStream(QIODevice *stream, const QString &fileName)
+{
+    return read(stream, fileName, false);
+}
+
+int TID32Object::ReadFromStreamLight(QIODevice *stream, const QString &fileName)
+{
+    return read(stream, fileName, true);
+}
+
+int TID32Object::read(QIODevice *stream, const QString &fileName, bool light)
+{
+    SyncSafeFrameSizes = true;
+    ErrorTexts.clear();
+    Clear();
+    HasTag = true;
+    try {
+        if ((!stream->isSequential() && stream->size() < 10) || !stream->seek(3) || !Header.ReadFromStream(stream))
+            throw EID32(QStringLiteral("ILLEGAL_SIZE"));
+        Version = Header.Version;
+        Revision = Header.Revision;
+        TagSize = Header.TagSize;
+        if (!Header.SizeLegal || TagSize <= 0)
+            throw EID32(QStringLiteral("ILLEGAL_SIZE"));
+        if (!Header.IsSupportedVersion()) {
+            throw EID32(light ? QStringLiteral("UNKNOWN_VERSION (%1.%2)").arg(Version).arg(Revision)
+                              : QStringLiteral("UNKNOWN_VERSION"));
+        }
+        // A size field larger than the file only gets the bytes that are there.
+        TagData = readBounded(stream, TagSize);
+        if (Header.Version == 3 && Header.Unsynchronisation)
+            TagData = RemoveUnsynchronisation(TagData);
+        if (Header.ExtendedHeader) {
+            const qint64 extended = TID32ExtendedHeader::ReadSize(TagData, Version);
+            if (extended < 0 || extended > TagData.size())
+                throw EID32(QStringLiteral("ILLEGAL_SIZE"));
+            TagData.remove(0, extended);
+        }
+        parseFrames(fileName, light);
+    } catch (const EID32 &e) {
+        if (e.code().startsWith(QLatin1String("LIGHT:"))) {
+            ErrorTexts << ErrorTextForCode(QStringLiteral("TAG_BUFFER"), fileName);
+        } else {
+            HasTag = false;
+            ErrorTexts << ErrorTextForCode(e.code(), fileName);
+        }
+    } catch (const std::exception &) {
+        ErrorTexts << ErrorTextForCode(QStringLiteral("TAG_BUFFER"), fileName);
+    }
+    TagData.clear();
+    Position = 0;
+    DeriveRatingFrame();
+    return 0;
+}
+
+QByteArray TID32Object::RemoveUnsynchronisation(const QByteArray &data)
+{
+    QByteArray out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out.append(data[i]);
+        if (uint8_t(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0')
+            ++i;
+    }
+    return out;
+}
+
+void TID32Object::DetectFrameSizeMode()
+{
+    SyncSafeFrameSizes = false;
+    if (Version != 4)
+        return;
+    SyncSafeFrameSizes = true;
+    qint64 pos = 0;
+    while (TagData.size() - pos >= 10) {
+        TID32FrameHeader header;
+        header.ReadFromBuffer(TagData, pos, false);
+        if (header.FrameID == QLatin1String("PRIV")) {
+            const qint64 end = pos + qMin<qint64>(header.Size, TagData.size() - pos);
+            qint64 at = pos;
+            const QString owner = ID32Text::ReadTerminated(TagData, at, end, ID32Text::Latin1);
+            if (owner == QLatin1String("ZelvarID"))
+                SyncSafeFrameSizes = false;
+            return;
+        }
+        if (header.IdIsZero() || header.Size > TagData.size() - pos)
+            return;
+        pos += header.Size;
+    }
+}
+
+void TID32Object::parseFrames(const QString &fileName, bool light)
+{
+    DetectFrameSizeMode();
+    PictureCount = 0;
+    Position = 0;
+    m_firstDecodeError.clear();
+    const qint64 size = TagData.size();
+    while (size - Position >= 10) {
+        const qint64 start = Position;
+        TID32FrameHeader header;
+        header.ReadFromBuffer(TagData, Position, SyncSafeFrameSizes);
+        if (uint8_t(TagData[start]) == 0)
+            break; // padding
+        if (!header.IdIsWellFormed()) {
+            Position = start + 1; // resynchronise one byte further on
+            continue;
+        }
+        const QString id = header.FrameID;
+        const bool catalogued = FrameIDs().contains(id) || id == QLatin1String("TYER");
+        if (!header.SizeLegal || header.Size > size - Position) {
+            // The frame runs past the end of the tag: what was read so far stays.
+            if (light)
+                throw EID32(QStringLiteral("LIGHT:frame past end"));
+            if (id == QLatin1String("APIC")) {
+                auto picture = std::make_unique<TAPICFrame>();
+                picture->Header.Assign(header);
+                picture->Present = true;
+                picture->Damaged = true;
+                Pictures.push_back(std::move(picture));
+                ++PictureCount;
+            }
+            m_firstDecodeError = QStringLiteral("Frame %1 runs past the end of the tag").arg(id);
+            break;
+        }
+        const qint64 bodyPos = Position;
+        Position += header.Size;
+
+        const uint8_t format = header.FormatFlags;
+        const bool undecodable = Version == 3 ? (format & 0xE0) != 0 : (format & 0x4C) != 0;
+        if (!catalogued || undecodable) {
+            if (!light) {
+                TID32RawFrame raw;
+                raw.FrameID = id;
+                raw.StatusFlags = header.StatusFlags;
+                raw.FormatFlags = format;
+                // A 2.4 tag unsynchronised as a whole carries the flag per frame.
+                if (Version == 4 && Header.Unsynchronisation)
+                    raw.FormatFlags |= 0x02;
+                raw.Body = TagData.mid(bodyPos, header.Size);
+                raw.SourceVersion = Version;
+                RawFrames.push_back(std::move(raw));
+                RawFramesVersion = Version;
+            }
+            continue;
+        }
+        if (light && !kLightIDs.contains(id)) {
+            if (id == QLatin1String("APIC"))
+                ++PictureCount;
+            continue;
+        }
+        try {
+            // 2.4 frames may be unsynchronised on their own and carry a data length.
+            if (Version == 4 && ((format & 0x03) != 0 || Header.Unsynchronisation)) {
+                QByteArray body = TagData.mid(bodyPos, header.Size);
+                if (format & 0x01) {
+                    if (body.size() < 4)
+                        throw EID32(QStringLiteral("Frame %1 lacks its data length").arg(id));
+                    body.remove(0, 4);
+                }
+                if ((format & 0x02) || Header.Unsynchronisation)
+                    body = RemoveUnsynchronisation(body);
+                TID32FrameHeader plain(header);
+                plain.Data = &body;
+                plain.Size = body.size();
+                readFrame(plain, 0, light);
+            } else {
+                readFrame(header, bodyPos, light);
+            }
+        } catch (const EID32 &e) {
+            if (light)
+                throw EID32(QStringLiteral("LIGHT:") + e.code());
+            if (m_firstDecodeError.isEmpty())
+                m_firstDecodeError = e.code();
+        }
+    }
+    Position = 0;
+    if (!m_firstDecodeError.isEmpty()) {
+        TagModelServices::userInterface().showInformation(
+            QString::fromLatin1(kDecodingErrorText).arg(m_firstDecodeError, fileName));
+    }
+}
+
+void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool)
+{
+    const QString id = header.FrameID;
+    auto readInto = [&](auto &list, auto frame) {
+        frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
+        list.push_back(std::move(frame));
+    };
+    if (id == QLatin1String("TYER")) {
+        TDRC()->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
+    } else if (id == QLatin1String("APIC")) {
+        ++PictureCount;
+        readInto(Pictures, std::make_unique<TAPICFrame>());
+    } else if (id == QLatin1String("COMM")) {
+        readInto(Comments, std::make_unique<TCOMMFrame>(id));
+    } else if (id == QLatin1String("PRIV")) {
+        readInto(PrivateFrames, std::make_unique<TPRIVFrame>());
+    } else if (id == QLatin1String("POPM")) {
+        readInto(POPMFrames, std::make_unique<TPOPMFrame>(id));
+    } else if (id == QLatin1String("TXXX")) {
+        readInto(UserTexts, std::make_unique<TTXXXWXXXFrame>(id));
+    } else if (id == QLatin1String("WXXX")) {
+        readInto(UserURLs, std::make_unique<TTXXXWXXXFrame>(id));
+    } else if (id == QLatin1String("USLT")) {
+        readInto(Lyrics, std::make_unique<TUSLTFrame>(id));
+    } else if (kUndefinedListIDs.contains(id)) {
+        readInto(UndefinedList(id), std::make_unique<TUndefinedFrame>(id));
+    } else if (TID32BaseFrame *frame = SingleFrame(id)) {
+        try {
+            frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
+        } catch (...) {
+            frame->Present = false;
+            throw;
+        }
+    }
+}
+
+void TID32Object::DeriveRatingFrame()
+{
+    static const QString kRating = QStringLiteral("#Zelvar2 Rating");
+    if (FindUserText(kRating))
+        return;
+    QString value;
+    if (!POPMFrames.empty()) {
+        value = QString::number(qRound(POPMFrames.front()->Rating / 51.0));
+    } else if (const TCOMMFrame *comment = FindCommentByDescription(QStringLiteral("MusicMatch_Preference"))) {
+        const uint8_t rating = MusicMatchPreferenceToRating(comment->Text);
+        if (rating != 0)
+            value = QString::number(rating);
+    }
+    if (value.isEmpty())
+        return;
+    auto frame = std::make_unique<TTXXXWXXXFrame>(QStringLiteral("TXXX"));
+    frame->Description = kRating;
+    frame->Value = value;
+    frame->Present = true;
+    UserTexts.push_back(std::move(frame));
+}
+
+// ---------------------------------------------------------------- writing
+
+void TID32Object::Clear()
+{
+    for (auto &[id, frame] : m_singles)
+        frame->Present = false;
+    Pictures.clear();
+    Comments.clear();
+    PrivateFrames.clear();
+    POPMFrames.clear();
+    UserTexts.clear();
+    UserURLs.clear();
+    Lyrics.clear();
+    for (auto &[id, list] : m_undefinedLists)
+        list.clear();
+    RawFrames.clear();
+    RawFramesVersion = 0;
+    TagSize = -1;
+    HasTag = false;
+}
+
+QByteArray TID32Object::renderFrames(bool writeV24)
+{
+    QByteArray out;
+    auto put = [&](TID32BaseFrame &frame) {
+        frame.UpdateHeader(writeV24);
+        if (!frame.IsWritable())
+            return;
+        if (writeV24 ? frame.Header.Size > kMaxSyncSafe : frame.Header.Size > 0xFFFFFFFFLL)
+            throw EID32(QStringLiteral("Frame %1 is too large").arg(frame.FrameID));
+        frame.WriteToStream(out, writeV24);
+    };
+    auto emitList = [&](auto &list) {
+        for (auto &frame : list)
+            put(*frame);
+    };
+    for (const QString &id : kWriteOrder) {
+        if (id == QLatin1String("*RAW")) {
+            if (RawFramesVersion != (writeV24 ? 4 : 3))
+                continue;
+            for (const TID32RawFrame &raw : RawFrames) {
+                // A frame the caller has set in the meantime wins over the old copy.
+                const QString &rawId = raw.FrameID;
+                const TID32BaseFrame *single = SingleFrame(rawId == QLatin1String("TYER") ? QStringLiteral("TDRC") : rawId);
+                if (single && single->Present)
+                    continue;
+                raw.WriteToStream(out, writeV24);
+            }
+        } else if (id == QLatin1String("APIC")) {
+            emitList(Pictures);
+        } else if (id == QLatin1String("COMM")) {
+            emitList(Comments);
+        } else if (id == QLatin1String("PRIV")) {
+            emitList(PrivateFrames);
+        } else if (id == QLatin1String("POPM")) {
+            emitList(POPMFrames);
+        } else if (id == QLatin1String("TXXX")) {
+            emitList(UserTexts);
+        } else if (id == QLatin1String("WXXX")) {
+            emitList(UserURLs);
+        } else if (id == QLatin1String("USLT")) {
+            emitList(Lyrics);
+        } else if (kUndefinedListIDs.contains(id)) {
+            emitList(UndefinedList(id));
+        } else if (TID32BaseFrame *frame = SingleFrame(id)) {
+            if (frame->Present)
+                put(*frame);
+        }
+    }
+    return out;
+}
+
+qint64 TID32Object::CalculateTagSize(bool writeV24)
+{
+    return renderFrames(writeV24).size();
+}
+
+QByteArray TID32Object::ToBytes(bool writeV24)
+{
+    if (TTextGenreFrame *genre = TCON(); genre->Present && withoutTrailingNuls(genre->Text) == QLatin1String("(255)"))
+        genre->Present = false;
+    const QByteArray frames = renderFrames(writeV24);
+    if (frames.isEmpty())
+        return QByteArray();
+    if (frames.size() > kMaxSyncSafe)
+        throw EID32(QStringLiteral("The tag is too large"));
+    Header.Prepare(frames.size(), writeV24);
+    return Header.ToBytes() + frames;
+}
+
+bool TID32Object::WriteToStream(QIODevice *stream, bool writeV24, const QString &fileName)
+{
+    bool ok = false;
+    try {
+        const QByteArray bytes = ToBytes(writeV24);
+        ok = bytes.isEmpty() || stream->write(bytes) == bytes.size();
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (!ok)
+        TagModelServices::userInterface().showError(QStringLiteral("ID32Object: Save error: ") + fileName);
+    return ok;
+}
+
+// ---------------------------------------------------------------- finding
+
+TTXXXWXXXFrame *TID32Object::FindUserText(const QString &description) const
+{
+    const int i = IndexOfUserText(description);
+    return i < 0 ? nullptr : UserTexts[i].get();
+}
+
+int TID32Object::IndexOfUserText(const QString &description) const
+{
+    for (size_t i = 0; i < UserTexts.size(); ++i) {
+        if (UserTexts[i]->Description == description)
+            return int(i);
+    }
+    return -1;
+}
+
+void TID32Object::DeleteUserText(const QString &description)
+{
+    const int i = IndexOfUserText(description);
+    if (i >= 0)
+        UserTexts.erase(UserTexts.begin() + i);
+}
+
+TCOMMFrame *TID32Object::FindCommentByDescription(const QString &description) const
+{
+    const int i = IndexOfComment(description);
+    return i < 0 ? nullptr : Comments[i].get();
+}
+
+int TID32Object::IndexOfComment(const QString &description) const
+{
+    for (size_t i = 0; i < Comments.size(); ++i) {
+        if (Comments[i]->Description == description)
+            return int(i);
+    }
+    return -1;
+}
+
+void TID32Object::DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language)
+{
+    for (auto it = Comments.begin(); it != Comments.end(); ++it) {
+        if ((*it)->Description == description && (*it)->Language == language) {
+            Comments.erase(it);
+            return;
+        }
+    }
+}
+
+bool TID32Object::HasDamagedPicture() const
+{
+    for (const auto &picture : Pictures) {
+        if (picture->Damaged)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// The ID3v2 tag of one audio file: reads a 2.3 or 2.4 tag from the start of a
+// stream, keeps every catalogued frame as an object of the frame family (and
+// every other frame raw), collects error texts instead of raising, and writes
+// the tag back as 2.3 or 2.4 without padding.
+
+#include "ID32FrameHeader.h"
+#include "ID32Frames.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+template <class T>
+using TID32FrameList = std::vector<std::unique_ptr<T>>;
+
+// "EXCELLENT" 5, "VERY GOOD" 4, "GOOD" 3, "FAIR" and "POOR" 2, "BAD TASTE" 1,
+// anything else 0; letter case does not matter.
+uint8_t MusicMatchPreferenceToRating(const QString &text);
+
+class TID32Object {
+public:
+    TID32Object();
+    ~TID32Object();
+    TID32Object(const TID32Object &) = delete;
+    TID32Object &operator=(const TID32Object &) = delete;
+
+    bool SyncSafeFrameSizes = true;
+    qint64 FileSize = 0;
+    QString FileName;
+    // The 85 catalogued ids.
+    static const QStringList &FrameIDs();
+    uint8_t Version = 0;
+    uint8_t Revision = 0;
+    bool HasTag = false;
+    QByteArray TagData;
+    qint64 Position = 0;
+    QStringList ErrorTexts;
+    qint64 TagSize = -1;
+    int PictureCount = 0;
+    TID32Header Header;
+    TID32ExtendedHeader ExtendedHeader;
+
+    // Multi-instance frames, in file order.
+    TID32FrameList<TAPICFrame> Pictures;
+    TID32FrameList<TCOMMFrame> Comments;
+    TID32FrameList<TPRIVFrame> PrivateFrames;
+    TID32FrameList<TPOPMFrame> POPMFrames;
+    TID32FrameList<TTXXXWXXXFrame> UserTexts; // TXXX
+    TID32FrameList<TTXXXWXXXFrame> UserURLs;  // WXXX
+    TID32FrameList<TUSLTFrame> Lyrics;
+    // AENC ASPI COMR ENCR EQU2 GEOB GRID LINK SEEK SIGN SYLT UFID USER.
+    TID32FrameList<TUndefinedFrame> &UndefinedList(const QString &id);
+    // Frames not decoded (unknown ids; compressed, encrypted or grouped frames),
+    // written back when the tag is written in the version it was read in.
+    std::vector<TID32RawFrame> RawFrames;
+    uint8_t RawFramesVersion = 0;
+
+    // The single-instance frame of an id (TORY included); null for other ids.
+    TID32BaseFrame *SingleFrame(const QString &id) const;
+    template <class T>
+    T *Frame(const QString &id) const { return dynamic_cast<T *>(SingleFrame(id)); }
+    TTextFrame *TextFrame(const QString &id) const { return Frame<TTextFrame>(id); }
+    TTextBPMFrame *TBPM() const { return Frame<TTextBPMFrame>(QStringLiteral("TBPM")); }
+    TTextGenreFrame *TCON() const { return Frame<TTextGenreFrame>(QStringLiteral("TCON")); }
+    TTextTrackFrame *TRCK() const { return Frame<TTextTrackFrame>(QStringLiteral("TRCK")); }
+    TTextTrackFrame *TPOS() const { return Frame<TTextTrackFrame>(QStringLiteral("TPOS")); }
+    TTextMediaFrame *TMED() const { return Frame<TTextMediaFrame>(QStringLiteral("TMED")); }
+    TDateFrameExt *TDRC() const { return Frame<TDateFrameExt>(QStringLiteral("TDRC")); }
+    TDateFrameExt *TDOR() const { return Frame<TDateFrameExt>(QStringLiteral("TDOR")); }
+    TDateFrameExt *TDRL() const { return Frame<TDateFrameExt>(QStringLiteral("TDRL")); }
+    TDateFrame *TDEN() const { return Frame<TDateFrame>(QStringLiteral("TDEN")); }
+    TDateFrame *TDTG() const { return Frame<TDateFrame>(QStringLiteral("TDTG")); }
+    TMCDIFrame *MCDI() const { return Frame<TMCDIFrame>(QStringLiteral("MCDI")); }
+    TPCNTFrame *PCNT() const { return Frame<TPCNTFrame>(QStringLiteral("PCNT")); }
+    TWebFrame *WebFrame(const QString &id) const { return Frame<TWebFrame>(id); }
+    TUndefinedFrame *UndefinedFrame(const QString &id) const { return Frame<TUndefinedFrame>(id); }
+
+    // Locating a tag; the stream's position is the caller's business.
+    bool HasID3Header(QIODevice *stream);
+    void ReadHeaderOnly(QIODevice *stream);
+    qint64 GetTagSize() const;
+    qint64 ReadTagSizeOfFile(const QString &fileName);
+
+    // Full read of the tag at the start of the stream; always 0, problems land in
+    // ErrorTexts.
+    int ReadFromStream(QIODevice *stream, const QString &fileName);
+    // Decodes only the fields lists show; pictures are counted, not read.
+    int ReadFromStreamLight(QIODevice *stream, const QString &fileName);
+    // Writes the tag at the stream's position; nothing when no frame is present.
+    // False after a failure, which is also shown.
+    bool WriteToStream(QIODevice *stream, bool writeV24, const QString &fileName);
+    // The tag's bytes as WriteToStream would write them.
+    QByteArray ToBytes(bool writeV24);
+    void Clear();
+
+    bool IsKnownFrameID(const QString &id) const;
+    TTXXXWXXXFrame *FindUserText(const QString &description) const;
+    int IndexOfUserText(const QString &description) const;
+    void DeleteUserText(const QString &description);
+    TCOMMFrame *FindCommentByDescription(const QString &description) const;
+    int IndexOfComment(const QString &description) const;
+    void DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language);
+    bool HasDamagedPicture() const;
+
+    void ClearAENC() { UndefinedList(QStringLiteral("AENC")).clear(); }
+    void ClearASPI() { UndefinedList(QStringLiteral("ASPI")).clear(); }
+    void ClearPictures() { Pictures.clear(); }
+    void ClearComments() { Comments.clear(); }
+    void ClearCOMR() { UndefinedList(QStringLiteral("COMR")).clear(); }
+    void ClearENCR() { UndefinedList(QStringLiteral("ENCR")).clear(); }
+    void ClearEQU2() { UndefinedList(QStringLiteral("EQU2")).clear(); }
+    void ClearGEOB() { UndefinedList(QStringLiteral("GEOB")).clear(); }
+    void ClearGRID() { UndefinedList(QStringLiteral("GRID")).clear(); }
+    void ClearLINK() { UndefinedList(QStringLiteral("LINK")).clear(); }
+    void ClearPOPM() { POPMFrames.clear(); }
+    void ClearPrivateFrames() { PrivateFrames.clear(); }
+    void ClearSEEK() { UndefinedList(QStringLiteral("SEEK")).clear(); }
+    void ClearSIGN() { UndefinedList(QStringLiteral("SIGN")).clear(); }
+    void ClearSYLT() { UndefinedList(QStringLiteral("SYLT")).clear(); }
+    void ClearUserTexts() { UserTexts.clear(); }
+    void ClearUFID() { UndefinedList(QStringLiteral("UFID")).clear(); }
+    void ClearUSER() { UndefinedList(QStringLiteral("USER")).clear(); }
+    void ClearLyrics() { Lyrics.clear(); }
+    void ClearUserURLs() { UserURLs.clear(); }
+
+    // Steps of the operations above, public for the safe writer and tests.
+    void DetectFrameSizeMode();
+    static QByteArray RemoveUnsynchronisation(const QByteArray &data);
+    void DeriveRatingFrame();
+    qint64 CalculateTagSize(bool writeV24);
+
+    // The error text of a reader code ("ILLEGAL_SIZE", "UNKNOWN_VERSION",
+    // "TAG_BUFFER") with the file name.
+    static QString ErrorTextForCode(const QString &code, const QString &fileName);
+
+private:
+    int read(QIODevice *stream, const QString &fileName, bool light);
+    void parseFrames(const QString &fileName, bool light);
+    // Decodes one frame whose body lies within its header's data.
+    void readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool light);
+    QByteArray renderFrames(bool writeV24);
+    bool isListID(const QString &id) const;
+
+    std::map<QString, std::unique_ptr<TID32BaseFrame>> m_singles;
+    std::map<QString, TID32FrameList<TUndefinedFrame>> m_undefinedLists;
+    QString m_firstDecodeError;
+};

@@ -1,0 +1,313 @@
+#include "OggVorbisAudioTypeEx.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Headers with more comment data than this are not taken apart.
+constexpr qint64 kMaxHeaderBytes = 64 * 1024 * 1024;
+
+const char kIdentHeader[] = "\x01vorbis";
+
+// Trims zero bytes, control characters and blanks at both ends.
+QString trimmedValue(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+// The number at the start of a text, 0 when there is none.
+qint32 leadingNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
+{
+    const qint64 start = qMax(info.SecondPagePos, info.FileSize - TOggVorbisAudioTypeEx::GranuleScanSpan);
+    if (start < 0 || start >= info.FileSize)
+        return;
+    const QByteArray tail = ReadAudioStreamAt(stream, start, info.FileSize - start);
+    for (qsizetype i = tail.size() - TOggPageHeader::FixedSize; i >= 0; --i) {
+        if (tail.at(i) != 'O' || !QByteArrayView(tail).sliced(i).startsWith("OggS"))
+            continue;
+        TOggPageHeader header;
+        if (!ParseOggPageHeader(QByteArrayView(tail).sliced(i), header))
+            continue;
+        if (header.Serial != info.Serial || header.GranulePosition == TOggPageHeader::NoGranule)
+            continue;
+        if (header.GranulePosition > quint64(std::numeric_limits<qint64>::max()))
+            continue;
+        info.Samples = qint64(header.GranulePosition);
+        return;
+    }
+}
+
+} // namespace
+
+qint64 GetID32SizeForOgg(QIODevice *stream)
+{
+    const QByteArray head = ReadAudioStreamAt(stream, 0, 10);
+    if (head.size() < 10 || !head.startsWith("ID3"))
+        return 0;
+    const auto *p = reinterpret_cast<const uchar *>(head.constData());
+    qint64 size = (qint64(p[6] & 0x7F) << 21) | (qint64(p[7] & 0x7F) << 14) | (qint64(p[8] & 0x7F) << 7) |
+                  qint64(p[9] & 0x7F);
+    size += 10;
+    if (p[5] & 0x10)
+        size += 10;
+    return size > stream->size() ? 0 : size;
+}
+
+bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
+{
+    info = TOggVorbisFileInfo();
+    info.FileSize = stream->size();
+    info.ID3v2Size = GetID32SizeForOgg(stream);
+
+    TOggPage page;
+    if (!ReadOggPage(stream, info.ID3v2Size, page))
+        return false;
+    info.FirstPage = page.Header;
+    info.Serial = page.Header.Serial;
+
+    TOggPacketAssembler assembler;
+    assembler.AddPage(page.Header, page.Body);
+    if (assembler.Packets.isEmpty())
+        return false;
+    const TOggPacketAssembler::TPacket &ident = assembler.Packets.first();
+    if (ident.Data.size() < 30 || !ident.Data.startsWith(QByteArrayView(kIdentHeader, 7)))
+        return false;
+    info.Identification = ident.Data;
+    const auto *id = reinterpret_cast<const uchar *>(ident.Data.constData());
+    info.Channels = id[11];
+    info.SampleRate = qFromLittleEndian<quint32>(id + 12);
+    info.NominalBitRate = qFromLittleEndian<qint32>(id + 20);
+    info.IdentAloneOnFirstPage = assembler.Packets.size() == 1 && ident.EndsPage;
+    info.Valid = true;
+
+    // The comment and setup packets, from the pages of this stream that follow.
+    info.SecondPagePos = page.Position + page.Header.PageSize();
+    qint64 pos = info.SecondPagePos;
+    qint64 assembled = 0;
+    bool firstOfRest = true;
+    while (assembler.Packets.size() < 3 && pos < info.FileSize && assembled <= kMaxHeaderBytes) {
+        TOggPage next;
+        if (!ReadOggPage(stream, pos, next))
+            break;
+        pos += next.Header.PageSize();
+        if (next.Header.Serial != info.Serial) {
+            info.ForeignPagesInHeaders = true;
+            continue;
+        }
+        if (firstOfRest) {
+            info.SecondPageSequence = next.Header.Sequence;
+            info.SecondPageContinues = next.Header.Flags & TOggPageHeader::FlagContinued;
+            firstOfRest = false;
+        }
+        ++info.HeaderPageCount;
+        info.LastHeaderPageFlags = next.Header.Flags;
+        assembled += next.Body.size();
+        assembler.AddPage(next.Header, next.Body);
+    }
+
+    if (assembler.Packets.size() >= 2) {
+        info.HasComments = TVorbisCommentPacket::Parse(assembler.Packets.at(1).Data, info.Comment);
+    }
+    if (assembler.Packets.size() >= 3) {
+        const TOggPacketAssembler::TPacket &setup = assembler.Packets.at(2);
+        info.HeadersComplete = true;
+        info.SetupPacket = setup.Data;
+        // The page that completed the setup packet must hold nothing more.
+        info.SetupEndsPage = setup.EndsPage && assembler.Packets.size() == 3;
+        info.HeaderEnd = pos;
+    }
+
+    findLastGranule(stream, info);
+    return true;
+}
+
+QString TOggVorbisAudioTypeEx::GetFormatText() const
+{
+    return QStringLiteral("Ogg Vorbis");
+}
+
+QString TOggVorbisAudioTypeEx::GetChannelModeText() const
+{
+    switch (ChannelMode) {
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+void TOggVorbisAudioTypeEx::Reset()
+{
+    Comments.clear();
+    FileSize = 0;
+    ChannelMode = 0;
+    SampleRate = 0;
+    BitRateNominal = 0;
+    Samples = 0;
+    ID3v2Size = 0;
+    Duration = 0;
+    Vendor.clear();
+    TrackNumber = 0;
+    TrackTotal = 0;
+}
+
+void TOggVorbisAudioTypeEx::TakeFileInfo(const TOggVorbisFileInfo &info)
+{
+    FileSize = info.FileSize;
+    ChannelMode = info.Channels;
+    SampleRate = info.SampleRate;
+    BitRateNominal = info.NominalBitRate > 0
+                         ? quint16(qMin<qint64>((qint64(info.NominalBitRate) + 500) / 1000, 0xFFFF))
+                         : 0;
+    Samples = info.Samples;
+    ID3v2Size = info.ID3v2Size;
+}
+
+qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool hasID31,
+                                             const QString &fileName)
+{
+    FileName = fileName;
+    HasID31 = hasID31;
+    ID3v2SizeGiven = id3v2Size != 0 ? id3v2Size + 10 : 0;
+    Reset();
+
+    TOggVorbisFileInfo info;
+    bool ok = false;
+    try {
+        if (stream && stream->isReadable()) {
+            ok = ReadOggFileInfo(stream, info);
+        } else {
+            QFile file(fileName);
+            if (file.open(QIODevice::ReadOnly))
+                ok = ReadOggFileInfo(&file, info);
+        }
+    } catch (const EAudioStreamError &) {
+        ok = false;
+    }
+
+    QList<QString> values(VorbisKnownCommentNames().size());
+    if (ok) {
+        TakeFileInfo(info);
+        if (info.HasComments) {
+            Vendor = trimmedValue(UTF8ToWide(info.Comment.Vendor));
+            for (const QByteArray &entry : info.Comment.Entries) {
+                const QString name = TVorbisCommentPacket::EntryName(entry);
+                if (name.isEmpty() && !entry.contains('=')) {
+                    if (Vendor.isEmpty())
+                        Vendor = trimmedValue(UTF8ToWide(entry));
+                    continue;
+                }
+                const int k = VorbisKnownCommentIndex(name);
+                if (k >= 0) // a later duplicate replaces an earlier one
+                    values[k] = trimmedValue(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)));
+            }
+        }
+    }
+
+    if (Samples > 0) {
+        Duration = SampleRate ? double(Samples) / SampleRate : 0.0;
+    } else if (BitRateNominal != 0 && ChannelMode != 0) {
+        // Bytes of audio at the nominal rate; the channel count does not enter.
+        Duration = double(FileSize - ID3v2Size) * 8.0 / (double(BitRateNominal) * 1000.0);
+    }
+
+    const QStringList &names = VorbisKnownCommentNames();
+    for (int k = 0; k < names.size(); ++k)
+        Comments.append(TTagItem{names.at(k), values.at(k)});
+
+    const QString track = GetVorbisComment(*this, QStringLiteral("TRACKNUMBER"));
+    const qsizetype slash = track.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        TrackNumber = leadingNumber(track.left(slash));
+        TrackTotal = leadingNumber(track.mid(slash + 1));
+    } else {
+        // A bare track number says nothing about the total.
+        TrackNumber = leadingNumber(track);
+        TrackTotal = 0;
+    }
+    return -1;
+}
+
+void TOggVorbisAudioTypeEx::Assign(const TAbstractAudioType &source)
+{
+    const auto *other = dynamic_cast<const TOggVorbisAudioTypeEx *>(&source);
+    if (!other || other == this)
+        return;
+    Comments = other->Comments;
+    HasID31 = other->HasID31;
+    ID3v2SizeGiven = other->ID3v2SizeGiven;
+    FileName = other->FileName;
+    FileSize = other->FileSize;
+    ChannelMode = other->ChannelMode;
+    SampleRate = other->SampleRate;
+    BitRateNominal = other->BitRateNominal;
+    Samples = other->Samples;
+    ID3v2Size = other->ID3v2Size;
+    Duration = other->Duration;
+    Vendor = other->Vendor;
+    TrackNumber = other->TrackNumber;
+    TrackTotal = other->TrackTotal;
+}
+
+void TOggVorbisAudioTypeEx::AddComment(const QString &name, const QString &value)
+{
+    Comments.append(TTagItem{name.toUpper(), value});
+}
+
+bool TOggVorbisAudioTypeEx::ClearAllCommentsInFile(const QString &fileName, const QString &extra,
+                                                   QString *errorText)
+{
+    for (TTagItem &item : Comments)
+        item.Value.clear();
+    return WriteVorbisCommentsToFile(*this, fileName, extra, errorText);
+}
+
+QString GetVorbisComment(const TOggVorbisAudioTypeEx &object, const QString &name)
+{
+    const QString key = name.toUpper();
+    for (const TTagItem &item : object.Comments) {
+        if (item.Name.toUpper() == key)
+            return item.Value;
+    }
+    return QString();
+}
+
+void SetVorbisComment(TOggVorbisAudioTypeEx &object, const QString &name, const QString &value)
+{
+    const QString key = name.toUpper();
+    for (TTagItem &item : object.Comments) {
+        if (item.Name.toUpper() == key) {
+            item.Value = value;
+            return;
+        }
+    }
+}
+
+bool HasAnyVorbisComment(const TOggVorbisAudioTypeEx &object)
+{
+    for (const TTagItem &item : object.Comments) {
+        if (!item.Value.isEmpty())
+            return true;
+    }
+    return false;
+}

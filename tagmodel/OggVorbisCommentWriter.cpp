@@ -1,0 +1,230 @@
+// The rewrite of an Ogg Vorbis file's comment packet.
+
+#include "OggVorbisAudioTypeEx.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 20;
+
+bool fail(QString *errorText, const QString &text)
+{
+    if (errorText)
+        *errorText = text;
+    return false;
+}
+
+bool copyRange(QIODevice &in, qint64 from, qint64 count, QIODevice &out)
+{
+    if (!in.seek(from))
+        return false;
+    while (count > 0) {
+        const QByteArray chunk = in.read(qMin(count, kCopyChunk));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+        count -= chunk.size();
+    }
+    return true;
+}
+
+// The pages behind the headers, with sequence numbers moved by delta where the
+// header pages changed in number. Pages of other streams and anything that is not
+// a page (a trailing tag) pass unchanged.
+bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, QIODevice &out)
+{
+    const qint64 size = in.size();
+    if (delta == 0)
+        return copyRange(in, pos, size - pos, out);
+    if (!in.seek(pos))
+        return false;
+    // Read ahead in large pieces: pages are small and many.
+    QByteArray window; // file bytes from windowStart on; the device stands at its end
+    qint64 windowStart = pos;
+    auto fill = [&](qint64 need) {
+        if (pos + need <= windowStart + window.size())
+            return true;
+        window.remove(0, pos - windowStart);
+        windowStart = pos;
+        window += in.read(qMax(need - window.size(), kCopyChunk));
+        return pos + need <= windowStart + window.size();
+    };
+    while (pos < size) {
+        if (!fill(TOggPageHeader::FixedSize))
+            break;
+        if (!QByteArrayView(window).sliced(pos - windowStart).startsWith("OggS"))
+            break;
+        const int segments = quint8(window.at(pos - windowStart + 26));
+        if (!fill(TOggPageHeader::FixedSize + segments))
+            break;
+        TOggPageHeader header;
+        if (!ParseOggPageHeader(QByteArrayView(window).sliced(pos - windowStart), header))
+            break;
+        const qint64 pageSize = header.PageSize();
+        if (!fill(pageSize))
+            break;
+        QByteArray bytes = window.mid(pos - windowStart, pageSize);
+        if (header.Serial == serial) {
+            // A new chain link starts its own numbering: leave it and all behind it.
+            if (header.Flags & TOggPageHeader::FlagFirst)
+                break;
+            qToLittleEndian<quint32>(quint32(qint64(header.Sequence) + delta), bytes.data() + 18);
+            qToLittleEndian<quint32>(0, bytes.data() + 22);
+            qToLittleEndian<quint32>(OggPageCRC(bytes), bytes.data() + 22);
+        }
+        if (out.write(bytes) != bytes.size())
+            return false;
+        pos += pageSize;
+        if (header.Serial == serial && (header.Flags & TOggPageHeader::FlagLast))
+            break;
+    }
+    return copyRange(in, pos, size - pos, out);
+}
+
+QList<QByteArray> mergedEntries(const QList<QByteArray> &entries, const QList<QString> &values)
+{
+    const QStringList &names = VorbisKnownCommentNames();
+    QList<qsizetype> lastOccurrence(names.size(), -1);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const int k = VorbisKnownCommentIndex(TVorbisCommentPacket::EntryName(entries.at(i)));
+        if (k >= 0)
+            lastOccurrence[k] = i;
+    }
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArray &entry = entries.at(i);
+        const int k = VorbisKnownCommentIndex(TVorbisCommentPacket::EntryName(entry));
+        if (k < 0) {
+            out.append(entry);
+        } else if (values.at(k).isEmpty()) {
+            // An emptied field leaves no copy behind that a later read would show.
+        } else if (lastOccurrence[k] == i) {
+            // The occurrence the model shows takes the model's value.
+            out.append(TVorbisCommentPacket::MakeEntry(names.at(k), values.at(k)));
+        } else {
+            out.append(entry);
+        }
+    }
+    for (int k = 0; k < names.size(); ++k) {
+        if (lastOccurrence[k] < 0 && !values.at(k).isEmpty())
+            out.append(TVorbisCommentPacket::MakeEntry(names.at(k), values.at(k)));
+    }
+    return out;
+}
+
+} // namespace
+
+bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QString &fileName,
+                               const QString &extra, QString *errorText)
+{
+    Q_UNUSED(extra);
+    // A link is followed, so the file it names is replaced and the link stays a link.
+    const QFileInfo named(fileName);
+    const QFileInfo fileInfo(named.exists() ? named.canonicalFilePath() : fileName);
+    if (!fileInfo.exists() || !fileInfo.isFile())
+        return fail(errorText, QStringLiteral("The file %1 does not exist.").arg(fileName));
+    // A file without its owner's write bit counts as read-only, also for root.
+    if (!fileInfo.isWritable() || !(fileInfo.permissions() & QFileDevice::WriteOwner))
+        return fail(errorText, QStringLiteral("The file %1 is read-only.").arg(fileName));
+
+    QFile in(fileInfo.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(errorText, QStringLiteral("Cannot open %1: %2").arg(fileName, in.errorString()));
+
+    TOggVorbisFileInfo info;
+    try {
+        if (!ReadOggFileInfo(&in, info))
+            return fail(errorText, QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
+    } catch (const EAudioStreamError &e) {
+        return fail(errorText,
+                    QStringLiteral("Cannot read %1: %2").arg(fileName, QString::fromStdString(e.what())));
+    }
+    if (!info.HasComments || !info.Comment.Complete || !info.HeadersComplete)
+        return fail(
+            errorText,
+            QStringLiteral("The Vorbis headers of %1 are damaged; the file was not changed.").arg(fileName));
+    if (!info.SetupPacket.startsWith(QByteArrayView("\x05vorbis", 7)))
+        return fail(
+            errorText,
+            QStringLiteral("The Vorbis headers of %1 are damaged; the file was not changed.").arg(fileName));
+    if (!info.IdentAloneOnFirstPage || info.SecondPageContinues || !info.SetupEndsPage ||
+        info.ForeignPagesInHeaders)
+        return fail(
+            errorText,
+            QStringLiteral(
+                "The Vorbis header pages of %1 are laid out in an unsupported way; the file was not changed.")
+                .arg(fileName));
+
+    const QStringList &names = VorbisKnownCommentNames();
+    QList<QString> values(names.size());
+    for (int k = 0; k < names.size(); ++k)
+        values[k] = GetVorbisComment(object, names.at(k));
+
+    TVorbisCommentPacket comment = info.Comment;
+    comment.Entries = mergedEntries(info.Comment.Entries, values);
+    const QByteArray commentPacket = comment.Render();
+
+    const quint8 lastFlags = info.LastHeaderPageFlags & TOggPageHeader::FlagLast;
+    const QList<TOggPage> pages = PaginateOggPackets({commentPacket, info.SetupPacket}, info.Serial,
+                                                     info.SecondPageSequence, lastFlags);
+    const qint64 delta = qint64(pages.size()) - info.HeaderPageCount;
+
+    // A unique file beside the original, so the rename stays on one file system.
+    QTemporaryFile out(fileInfo.absolutePath() + QLatin1String("/.") + fileInfo.fileName() +
+                       QLatin1String(".XXXXXX"));
+    if (!out.open())
+        return fail(
+            errorText,
+            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(fileName, out.errorString()));
+
+    bool ok = copyRange(in, 0, info.SecondPagePos, out);
+    for (const TOggPage &page : pages) {
+        if (!ok)
+            break;
+        const QByteArray bytes = page.Render();
+        ok = out.write(bytes) == bytes.size();
+    }
+    try {
+        ok = ok && copyAudioPages(in, info.HeaderEnd, info.Serial, delta, out);
+    } catch (const EAudioStreamError &) {
+        ok = false;
+    }
+    if (!ok || !out.flush())
+        return fail(errorText,
+                    QStringLiteral("Cannot write the new copy of %1: %2").arg(fileName, out.errorString()));
+
+    struct stat st;
+    if (::fstat(in.handle(), &st) == 0) {
+        // Owner and group can only be kept where we may set them; the mode always.
+        [[maybe_unused]] const int ownerKept = ::fchown(out.handle(), st.st_uid, st.st_gid);
+        ::fchmod(out.handle(), st.st_mode & 07777);
+    }
+    if (::fsync(out.handle()) != 0)
+        return fail(errorText, QStringLiteral("Cannot write the new copy of %1: %2")
+                                   .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+
+    const QByteArray target = QFile::encodeName(fileInfo.absoluteFilePath());
+    const QByteArray temp = QFile::encodeName(out.fileName());
+    in.close();
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(errorText, QStringLiteral("Cannot replace %1: %2")
+                                   .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    out.setAutoRemove(false);
+
+    // The rename itself must reach the disk too.
+    const int dir = ::open(QFile::encodeName(fileInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

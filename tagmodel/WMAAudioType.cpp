@@ -1,0 +1,197 @@
+#include "WMAAudioType.h"
+
+#include "platform/AsfHeader.h"
+
+#include <QFile>
+#include <QIODevice>
+
+namespace {
+
+QString cutText(const QString &text)
+{
+    if (text.size() <= TWMAAudioType::MaxTextLength)
+        return text;
+    qsizetype n = TWMAAudioType::MaxTextLength;
+    // Never keep half of a surrogate pair.
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// Trims zero characters, control characters and blanks at both ends.
+QString trimmedText(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+struct Attributes {
+    QString Title, Author, Album, Track, Year, Genre, Description;
+};
+
+void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
+{
+    if (d.Type != quint16(Asf::DataType::UnicodeString))
+        return; // other types are skipped and set nothing
+    const QString name = trimmedText(cutText(d.Name)).toUpper();
+    const QString value = cutText(d.Text());
+    if (name == QLatin1String("WM/TITLE"))
+        a.Title = value;
+    else if (name == QLatin1String("WM/AUTHOR"))
+        a.Author = value;
+    else if (name == QLatin1String("WM/ALBUMTITLE"))
+        a.Album = value;
+    else if (name == QLatin1String("WM/TRACK"))
+        a.Track = value;
+    else if (name == QLatin1String("WM/YEAR"))
+        a.Year = value;
+    else if (name == QLatin1String("WM/GENRE"))
+        a.Genre = value;
+    else if (name == QLatin1String("WM/DESCRIPTION"))
+        a.Description = value;
+}
+
+qint32 numberOf(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+QString TWMAAudioType::GetChannelModeText() const
+{
+    switch (ChannelMode) {
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+void TWMAAudioType::Reset()
+{
+    Valid = false;
+    FileSize = 0;
+    ChannelMode = 0;
+    SampleRate = 0;
+    Duration = 0;
+    BitRate = 0;
+    Title.clear();
+    Artist.clear();
+    Album.clear();
+    Track = 0;
+    TrackTotal = 0;
+    Year.clear();
+    Genre.clear();
+    Comment.clear();
+}
+
+qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool hasID31,
+                                     const QString &fileName)
+{
+    Q_UNUSED(id3v2Size);
+    Q_UNUSED(hasID31);
+    Reset();
+
+    Asf::Header header;
+    bool ok = false;
+    if (stream && stream->isReadable()) {
+        ok = Asf::ReadHeader(stream, header);
+    } else {
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly))
+            ok = Asf::ReadHeader(&file, header);
+    }
+    if (!ok)
+        return 0;
+
+    quint32 maxBitrate = 0;
+    quint16 channels = 0;
+    quint32 sampleRate = 0;
+    quint32 averageBytes = 0;
+    Attributes attrs;
+    // Objects in file order: a later one overwrites what an earlier one stored.
+    for (const Asf::HeaderObjectEntry &entry : header.Objects) {
+        if (entry.Index < 0)
+            continue;
+        if (entry.Id == Asf::FilePropertiesObject) {
+            maxBitrate = header.FileProps.at(entry.Index).MaxBitrate;
+        } else if (entry.Id == Asf::StreamPropertiesObject) {
+            const Asf::StreamProperties &sp = header.Streams.at(entry.Index);
+            if (!sp.IsAudio())
+                continue;
+            channels = sp.Channels;
+            sampleRate = sp.SamplesPerSecond;
+            averageBytes = sp.AverageBytesPerSecond;
+        } else if (entry.Id == Asf::ContentDescriptionObject) {
+            const Asf::ContentDescription &cd = header.Contents.at(entry.Index);
+            if (!cd.Title.isEmpty())
+                attrs.Title = cutText(cd.Title);
+            if (!cd.Author.isEmpty())
+                attrs.Author = cutText(cd.Author);
+            if (!cd.Description.isEmpty())
+                attrs.Description = cutText(cd.Description);
+        } else if (entry.Id == Asf::ExtendedContentDescriptionObject) {
+            for (const Asf::Descriptor &d : header.ExtendedContents.at(entry.Index))
+                storeDescriptor(attrs, d);
+        }
+    }
+
+    const bool valid = maxBitrate >= 1 && maxBitrate <= 319999 && (channels == 1 || channels == 2) &&
+                       sampleRate >= 8000 && sampleRate <= 96000 && averageBytes >= 1 &&
+                       averageBytes <= 39999;
+    if (!valid)
+        return 0;
+
+    Valid = true;
+    FileSize = header.FileSize;
+    ChannelMode = quint8(channels);
+    SampleRate = qint32(sampleRate);
+    Duration = double(FileSize) * 8.0 / double(maxBitrate);
+    BitRate = qint32(averageBytes * 8 / 1000);
+    Title = trimmedText(attrs.Title);
+    Artist = trimmedText(attrs.Author);
+    Album = trimmedText(attrs.Album);
+    Year = trimmedText(attrs.Year);
+    Genre = trimmedText(attrs.Genre);
+    Comment = trimmedText(attrs.Description);
+    const QString track = trimmedText(attrs.Track);
+    const qsizetype slash = track.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        Track = numberOf(track.left(slash));
+        TrackTotal = numberOf(track.mid(slash + 1));
+    } else {
+        Track = numberOf(track);
+    }
+    return 0;
+}
+
+void TWMAAudioType::Assign(const TAbstractAudioType &source)
+{
+    const auto *other = dynamic_cast<const TWMAAudioType *>(&source);
+    if (!other || other == this)
+        return;
+    Valid = other->Valid;
+    FileSize = other->FileSize;
+    ChannelMode = other->ChannelMode;
+    SampleRate = other->SampleRate;
+    Duration = other->Duration;
+    BitRate = other->BitRate;
+    Title = other->Title;
+    Artist = other->Artist;
+    Album = other->Album;
+    Track = other->Track;
+    TrackTotal = other->TrackTotal;
+    Year = other->Year;
+    Genre = other->Genre;
+    Comment = other->Comment;
+}

@@ -1,0 +1,358 @@
+#include "FakeServices.h"
+#include "TagBytes.h"
+
+#include "tagmodel/DateClass.h"
+#include "tagmodel/ID32Object.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace tagbytes;
+
+namespace {
+
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale &locale) : m_old(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+class ID32FrameTest : public ::testing::Test {
+protected:
+    RecordingUi ui;
+    TagModelServices::ScopedServices services{nullptr, &ui};
+    LocaleGuard locale{QLocale::c()};
+    TID32Object tag;
+
+    void read(const QByteArray &bytes)
+    {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        tag.ReadFromStream(&buffer, QStringLiteral("test.mp3"));
+        ASSERT_TRUE(tag.ErrorTexts.isEmpty()) << tag.ErrorTexts.join(QLatin1Char('\n')).toStdString();
+    }
+    void read3(const QByteArray &frames) { read(tagbytes::tag(3, frames)); }
+    void read4(const QByteArray &frames) { read(tagbytes::tag(4, frames)); }
+};
+
+} // namespace
+
+TEST_F(ID32FrameTest, TextFrameKeepsItsTerminatorAndWritesBackByteForByte)
+{
+    const QByteArray body("\0Title\0", 7);
+    read3(frame3("TIT2", body));
+    EXPECT_EQ(tag.TextFrame("TIT2")->Text, QString::fromLatin1("Title\0", 6));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TIT2"), body);
+}
+
+TEST_F(ID32FrameTest, TextEncodingsAreAllRead)
+{
+    const QString expected = QString::fromUtf8("Zoë – Жар");
+    const struct {
+        const char *name;
+        QByteArray body;
+    } cases[] = {
+        {"utf16 bom le", bytes({1, 0xFF, 0xFE}) + QByteArray(reinterpret_cast<const char *>(expected.utf16()), expected.size() * 2)},
+        {"utf16 be", [&] {
+             QByteArray b(1, 2);
+             for (QChar c : expected)
+                 b.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+             return b;
+         }()},
+        {"utf8", QByteArray(1, 3) + expected.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        read4(frame4("TIT2", c.body));
+        EXPECT_EQ(tag.TextFrame("TIT2")->Text, expected) << c.name;
+        EXPECT_TRUE(tag.TextFrame("TIT2")->Present) << c.name;
+    }
+}
+
+TEST_F(ID32FrameTest, WriteEncodingFollowsTextAndVersion)
+{
+    TTextFrame *title = tag.TextFrame("TIT2");
+    title->Present = true;
+    title->Text = QStringLiteral("Café");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TIT2"), QByteArray("\0Caf\xE9", 5));
+    title->Text = QString::fromUtf8("Жар");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TIT2"), bytes({1, 0xFF, 0xFE, 0x16, 0x04, 0x30, 0x04, 0x40, 0x04}));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(true), "TIT2"), QByteArray(1, 3) + QString::fromUtf8("Жар").toUtf8());
+}
+
+TEST_F(ID32FrameTest, BpmReadAndWritten)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+        const char *written;
+    } cases[] = {
+        {"120", "120.00", "120"}, // a whole tempo stays a plain number
+        {"98", "098.00", "98"},
+        {"7", "007.00", "7"},
+        {"1205", "120.5", "1205"},
+        {"12050", "120.50", "12050"},
+        {"120.5", "120.50", "12050"},
+    };
+    for (const auto &c : cases) {
+        read3(frame3("TBPM", latin1Text(c.stored)));
+        EXPECT_EQ(tag.TBPM()->Text, QString::fromLatin1(c.shown)) << c.stored;
+        EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TBPM"), latin1Text(c.written)) << c.stored;
+    }
+}
+
+TEST_F(ID32FrameTest, BpmUsesTheLocaleSeparator)
+{
+    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    read3(frame3("TBPM", latin1Text("12050")));
+    EXPECT_EQ(tag.TBPM()->Text, QStringLiteral("120,50"));
+    tag.TBPM()->Text = QStringLiteral("128,00");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TBPM"), latin1Text("128"));
+}
+
+TEST_F(ID32FrameTest, TrackAndTotal)
+{
+    const struct {
+        const char *stored;
+        int number;
+        int total;
+        const char *written;
+    } cases[] = {
+        {"5/12", 5, 12, "5/12"}, {"7", 7, 0, "7"}, {"/3", 0, 3, "0/3"}, {"x/y", 0, 0, "0"},
+    };
+    for (const auto &c : cases) {
+        read3(frame3("TRCK", latin1Text(c.stored)));
+        EXPECT_EQ(tag.TRCK()->Number, c.number) << c.stored;
+        EXPECT_EQ(tag.TRCK()->Total, c.total) << c.stored;
+        EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TRCK"), latin1Text(c.written)) << c.stored;
+    }
+}
+
+TEST_F(ID32FrameTest, GenreReferencesBecomeNames)
+{
+    const struct {
+        const char *stored;
+        const char *genre;
+    } cases[] = {
+        {"(17)", "Rock"}, {"(17)(20)", "Rock, Alternative"}, {"(RX)", "RX"}, {"Trance", "Trance"},
+        {"(200)", ""}, {"(31)Trance", "Trance, Trance"},
+    };
+    for (const auto &c : cases) {
+        read3(frame3("TCON", latin1Text(c.stored)));
+        EXPECT_EQ(tag.TCON()->GenreText, QString::fromLatin1(c.genre)) << c.stored;
+    }
+    read3(frame3("TCON", latin1Text("(17)")));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TCON"), latin1Text("Rock"));
+}
+
+TEST_F(ID32FrameTest, Genre255IsNotWritten)
+{
+    read3(frame3("TCON", latin1Text("(255)")) + frame3("TIT2", latin1Text("T")));
+    int count = -1;
+    findFrameBody(tag.ToBytes(false), "TCON", &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(ID32FrameTest, MediaCodes)
+{
+    read3(frame3("TMED", latin1Text("CD/DD")));
+    EXPECT_EQ(tag.TMED()->Name, QStringLiteral("CD (DDD)"));
+    EXPECT_EQ(tag.TMED()->MediaIndex, 7);
+    read3(frame3("TMED", latin1Text("ZZZ")));
+    EXPECT_EQ(tag.TMED()->MediaIndex, 255);
+    EXPECT_EQ(tag.TMED()->Name, QString());
+    tag.TMED()->SetByName(QStringLiteral("Video (VHS)"));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(true), "TMED"), latin1Text("VID/VHS"));
+}
+
+TEST_F(ID32FrameTest, DatesKeepTheirPrecisionIn24)
+{
+    const struct {
+        const char *id;
+        const char *stored;
+        const char *written24;
+    } cases[] = {
+        {"TDRC", "2003-05-01", "2003-05-01"},
+        {"TDRC", "2003", "2003"},
+        {"TDOR", "1999-07", "1999-07"},
+        {"TDRL", "2001-02-03T04:05", "2001-02-03T04:05"},
+        {"TDTG", "2004-06-07T08:09:10", "2004-06-07T08:09:10"},
+    };
+    for (const auto &c : cases) {
+        read4(frame4(c.id, latin1Text(c.stored)));
+        EXPECT_EQ(findFrameBody(tag.ToBytes(true), c.id), latin1Text(c.written24)) << c.stored;
+    }
+    read4(frame4("TDRC", latin1Text("2003-05-01")));
+    EXPECT_EQ(tag.TDRC()->Year, QStringLiteral("2003"));
+    EXPECT_EQ(tag.TDRC()->Month, QStringLiteral("05"));
+    EXPECT_EQ(tag.TDRC()->Day, QStringLiteral("01"));
+    const QByteArray v23 = tag.ToBytes(false);
+    EXPECT_EQ(findFrameBody(v23, "TYER"), latin1Text("2003"));
+    // The frame is TDRC again for a later 2.4 write.
+    EXPECT_EQ(findFrameBody(tag.ToBytes(true), "TDRC"), latin1Text("2003-05-01"));
+}
+
+TEST_F(ID32FrameTest, CommentsInEveryEncoding)
+{
+    const QString text = QString::fromUtf8("Привет");
+    QByteArray body = bytes({1}) + "eng" + bytes({0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE});
+    body += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    read3(frame3("COMM", body));
+    ASSERT_EQ(tag.Comments.size(), 1u);
+    EXPECT_EQ(tag.Comments[0]->Language, QStringLiteral("eng"));
+    EXPECT_EQ(tag.Comments[0]->Description, QStringLiteral("d"));
+    EXPECT_EQ(tag.Comments[0]->Text, text);
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "COMM"), body);
+
+    read3(frame3("COMM", QByteArray("\0XXXZazov-OD_Preference\0Good copy", 33)));
+    EXPECT_TRUE(tag.Comments[0]->IsSongsDB);
+    EXPECT_FALSE(tag.Comments[0]->IsMusicMatch);
+}
+
+TEST_F(ID32FrameTest, LyricsLineEndsAndDefaults)
+{
+    read3(frame3("USLT", QByteArray("\0engd\0one\ntwo\r\nthree", 20)));
+    ASSERT_EQ(tag.Lyrics.size(), 1u);
+    EXPECT_EQ(tag.Lyrics[0]->Lyrics, QStringLiteral("one\r\ntwo\r\nthree"));
+
+    tag.Clear();
+    auto lyrics = std::make_unique<TUSLTFrame>(QStringLiteral("USLT"));
+    lyrics->Lyrics = QStringLiteral("la");
+    lyrics->Present = true;
+    tag.Lyrics.push_back(std::move(lyrics));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "USLT"), QByteArray("\0ENGGenerated by Zelvar2\0la", 27));
+}
+
+TEST_F(ID32FrameTest, PopularimeterByteForByte)
+{
+    const QByteArray body = QByteArray("a@b\0", 4) + bytes({0xC4, 0, 0, 1, 2});
+    read3(frame3("POPM", body));
+    ASSERT_EQ(tag.POPMFrames.size(), 1u);
+    EXPECT_EQ(tag.POPMFrames[0]->Rating, 0xC4);
+    EXPECT_EQ(tag.POPMFrames[0]->Counter, 258u);
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "POPM"), body);
+}
+
+TEST_F(ID32FrameTest, PopularimeterCounterStaysInsideItsFrame)
+{
+    // No counter at all, then a title: the title must not be eaten.
+    read3(frame3("POPM", QByteArray("a@b\0\x80", 5)) + frame3("TIT2", latin1Text("Next")));
+    ASSERT_EQ(tag.POPMFrames.size(), 1u);
+    EXPECT_EQ(tag.POPMFrames[0]->Counter, 0u);
+    EXPECT_EQ(tag.TextFrame("TIT2")->Text, QStringLiteral("Next"));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "POPM"), QByteArray("a@b\0\x80", 5));
+
+    // A six-byte counter is read whole.
+    read3(frame3("POPM", QByteArray("\0\x01", 2) + bytes({0, 0, 1, 0, 0, 0})));
+    EXPECT_EQ(tag.POPMFrames[0]->Counter, quint64(1) << 24);
+}
+
+TEST_F(ID32FrameTest, PicturesTypesAndNames)
+{
+    QByteArray body = QByteArray("\0image/jpeg\0", 12) + bytes({30}) + QByteArray("cover\0", 6) + bytes({0xFF, 0xD8, 0xFF});
+    read3(frame3("APIC", body));
+    ASSERT_EQ(tag.Pictures.size(), 1u);
+    const TAPICFrame &picture = *tag.Pictures[0];
+    EXPECT_EQ(picture.PictureType, 20);
+    EXPECT_EQ(picture.PictureSize, 3);
+    EXPECT_EQ(picture.GetPictureTypeName(), QStringLiteral("Publisher/Studio logotype"));
+    EXPECT_TRUE(picture.GetExportFileName().endsWith(QStringLiteral("}.jpg")));
+    EXPECT_TRUE(picture.GetExportFileName().startsWith(QLatin1Char('{')));
+    body[12] = 20;
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "APIC"), body);
+
+    TAPICFrame mime;
+    for (const char *ext : {"jpeg", "jpg", "bmp", "png", "gif", "ico"}) {
+        mime.SetMIMEForFileExt(QString::fromLatin1(ext));
+        EXPECT_EQ(mime.GetFileExtForMIME(), QString::fromLatin1(ext) == QLatin1String("jpeg") ? QStringLiteral("jpg") : QString::fromLatin1(ext));
+    }
+    mime.SetMIMEForFileExt(QStringLiteral("tiff"));
+    EXPECT_EQ(mime.MIMEType, QStringLiteral("image/ico"));
+}
+
+TEST_F(ID32FrameTest, PrivateFramesNeedTwoDataBytes)
+{
+    read3(frame3("PRIV", QByteArray("owner\0\x01", 7)) + frame3("TIT2", latin1Text("T")));
+    ASSERT_EQ(tag.PrivateFrames.size(), 1u);
+    int count = -1;
+    findFrameBody(tag.ToBytes(false), "PRIV", &count);
+    EXPECT_EQ(count, 0);
+    tag.PrivateFrames[0]->Owner = QStringLiteral("Zelvar12ID");
+    tag.PrivateFrames[0]->SetData(QStringLiteral("Tagged With Zelvar2"));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "PRIV"), QByteArray("Zelvar12ID\0Tagged With Zelvar2", 30));
+}
+
+TEST_F(ID32FrameTest, CdTableOfContents)
+{
+    // A 3-track disc: header, three tracks and the lead-out.
+    QByteArray toc = bytes({0x00, 0x22, 0x01, 0x03});
+    const quint32 addresses[] = {0, 15000, 30000, 45000};
+    for (int i = 0; i < 4; ++i)
+        toc += bytes({0, 0x14, i == 3 ? 0xAA : i + 1, 0}) + bigEndian(addresses[i]);
+    read3(frame3("MCDI", toc));
+    TMCDIFrame *mcdi = tag.MCDI();
+    ASSERT_EQ(mcdi->Tracks.size(), 4u);
+    EXPECT_EQ(mcdi->Tracks[1].TrackNumber, 2);
+    EXPECT_EQ(mcdi->Tracks[1].Minutes, 3);
+    EXPECT_EQ(mcdi->Tracks[1].Seconds, 20);
+    // Read and not edited: written back as it was.
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "MCDI"), toc);
+
+    // Edited: rebuilt with the right length, first and last track and lead-out.
+    mcdi->Tracks.pop_back();
+    mcdi->Tracks.back().Start = 30150;
+    const QByteArray built = findFrameBody(tag.ToBytes(false), "MCDI");
+    ASSERT_EQ(built.size(), 4 + 3 * 8);
+    EXPECT_EQ(built.left(4), bytes({0x00, 0x1A, 0x01, 0x02}));
+    EXPECT_EQ(uchar(built[4 + 2]), 1);
+    EXPECT_EQ(uchar(built[12 + 2]), 2);
+    EXPECT_EQ(uchar(built[20 + 2]), 0xAA);
+    EXPECT_EQ(built.mid(20 + 4, 4), bigEndian(30000));
+}
+
+TEST(DateClass, ParsesAndClamps)
+{
+    TDateClass date(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(date.DisplayMask, QStringLiteral("DD.MM.YYYY"));
+    EXPECT_EQ(date.EditMask, QStringLiteral("!99.99.9999;1;0"));
+    EXPECT_EQ(date.GetDateMask(), QStringLiteral("D.M.Y"));
+    EXPECT_EQ(date.DefaultDate, QStringLiteral("01012001"));
+    EXPECT_EQ(date.FormatDateNumber(20030501), QStringLiteral("01.05.2003"));
+
+    const struct {
+        const char *text;
+        const char *year, *month, *day;
+    } cases[] = {
+        {"2003-02-30", "2003", "02", "28"},
+        {"2004-02-30", "2004", "02", "29"},
+        {"2003-04-31", "2003", "04", "30"},
+        {"2003-13-01", "2003", "12", "01"},
+        {"0000-00-00", "0000", "01", "01"},
+        {"2003-05-01T10:20:30", "2003", "05", "01"},
+    };
+    for (const auto &c : cases) {
+        date.ParseDateText(QString::fromLatin1(c.text));
+        EXPECT_EQ(date.Year, QString::fromLatin1(c.year)) << c.text;
+        EXPECT_EQ(date.Month, QString::fromLatin1(c.month)) << c.text;
+        EXPECT_EQ(date.Day, QString::fromLatin1(c.day)) << c.text;
+    }
+    EXPECT_EQ(date.Second, QStringLiteral("30"));
+
+    const int yearBefore = QDate::currentDate().year();
+    date.ParseDateText(QStringLiteral("12-45"));
+    const int yearAfter = QDate::currentDate().year();
+    EXPECT_EQ(date.Month, QStringLiteral("12"));
+    EXPECT_EQ(date.Day, QStringLiteral("31"));
+    EXPECT_TRUE(date.Year.toInt() == yearBefore || date.Year.toInt() == yearAfter);
+
+    TDateClass us(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.Order, QStringLiteral("MDY"));
+    EXPECT_EQ(us.FormatDateNumber(20030501), QStringLiteral("05/01/2003"));
+    EXPECT_EQ(PadToTwoDigits(QStringLiteral("7")), QStringLiteral("07"));
+}

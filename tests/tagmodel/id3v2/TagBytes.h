@@ -1,0 +1,101 @@
+#pragma once
+
+// Builds ID3v2 tags as bytes for the tests.
+
+#include <QBuffer>
+#include <QByteArray>
+
+namespace tagbytes {
+
+inline QByteArray syncSafe(quint32 v)
+{
+    QByteArray out;
+    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F)).append(char(v & 0x7F));
+    return out;
+}
+
+inline QByteArray bigEndian(quint32 v)
+{
+    QByteArray out;
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    return out;
+}
+
+// One frame: id, size (sync-safe or big-endian), two flag bytes, body.
+inline QByteArray frame(const char *id, const QByteArray &body, bool syncSafeSize, char status = 0, char format = 0)
+{
+    QByteArray out(id, 4);
+    out += syncSafeSize ? syncSafe(quint32(body.size())) : bigEndian(quint32(body.size()));
+    out.append(status).append(format);
+    return out + body;
+}
+
+inline QByteArray frame3(const char *id, const QByteArray &body) { return frame(id, body, false); }
+inline QByteArray frame4(const char *id, const QByteArray &body) { return frame(id, body, true); }
+
+// Header with the size of frames + padding.
+inline QByteArray tag(int version, const QByteArray &frames, int padding = 0, char flags = 0)
+{
+    QByteArray out("ID3");
+    out.append(char(version)).append('\0').append(flags);
+    out += syncSafe(quint32(frames.size() + padding));
+    out += frames;
+    out += QByteArray(padding, '\0');
+    return out;
+}
+
+// Encoding byte 0 and Latin-1 text.
+inline QByteArray latin1Text(const char *text)
+{
+    return QByteArray(1, '\0') + QByteArray(text);
+}
+
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// Finds frame `id` in a written tag (header sizes big-endian for 2.3, sync-safe
+// for 2.4) and returns its body; empty when absent.
+inline QByteArray findFrameBody(const QByteArray &tagBytes, const char *id, int *count = nullptr)
+{
+    const bool v24 = tagBytes.size() > 3 && tagBytes[3] == 4;
+    qsizetype pos = 10;
+    QByteArray found;
+    int n = 0;
+    while (pos + 10 <= tagBytes.size() && tagBytes[pos] != '\0') {
+        const auto *b = reinterpret_cast<const uchar *>(tagBytes.constData() + pos + 4);
+        const quint32 size = v24 ? (quint32(b[0]) << 21 | quint32(b[1]) << 14 | quint32(b[2]) << 7 | b[3])
+                                 : (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
+        if (tagBytes.mid(pos, 4) == QByteArray(id)) {
+            if (n == 0)
+                found = tagBytes.mid(pos + 10, size);
+            ++n;
+        }
+        pos += 10 + size;
+    }
+    if (count)
+        *count = n;
+    return found;
+}
+
+// Frame ids of a written tag, in order.
+inline QList<QByteArray> frameIds(const QByteArray &tagBytes)
+{
+    const bool v24 = tagBytes.size() > 3 && tagBytes[3] == 4;
+    QList<QByteArray> ids;
+    qsizetype pos = 10;
+    while (pos + 10 <= tagBytes.size() && tagBytes[pos] != '\0') {
+        const auto *b = reinterpret_cast<const uchar *>(tagBytes.constData() + pos + 4);
+        const quint32 size = v24 ? (quint32(b[0]) << 21 | quint32(b[1]) << 14 | quint32(b[2]) << 7 | b[3])
+                                 : (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
+        ids << tagBytes.mid(pos, 4);
+        pos += 10 + size;
+    }
+    return ids;
+}
+
+} // namespace tagbytes

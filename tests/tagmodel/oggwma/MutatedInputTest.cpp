@@ -1,0 +1,120 @@
+// Damaged files, made by deterministic mutation of good ones: the readers must
+// neither crash nor hang, and the rewrite either succeeds soundly or changes nothing.
+
+#include "OggTestFiles.h"
+#include "platform/asf/AsfTestFiles.h"
+#include "support/TestEnv.h"
+
+#include "tagmodel/OggVorbisAudioTypeEx.h"
+#include "tagmodel/WMAAudioType.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QByteArray mutate(QByteArray bytes, std::mt19937 &rng)
+{
+    const int edits = 1 + int(rng() % 8);
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+        const qsizetype at = qsizetype(rng() % quint32(bytes.size()));
+        switch (rng() % 5) {
+        case 0:
+            bytes[at] = char(rng());
+            break;
+        case 1:
+            bytes[at] = char(bytes[at] ^ (1 << (rng() % 8)));
+            break;
+        case 2:
+            bytes.truncate(at);
+            break;
+        case 3: // a length or count field turned huge
+            for (qsizetype i = at; i < qMin(at + 4, bytes.size()); ++i)
+                bytes[i] = char(0xFF);
+            break;
+        default:
+            bytes.insert(at, QByteArray(1 + rng() % 40, char(rng())));
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(MutatedInput, OggReaderAndRewrite)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=t", "ARTIST=a", "REPLAYGAIN_TRACK_GAIN=1", "COMMENT=" + QByteArray(600, 'c')};
+    spec.setupSize = 700;
+    const QByteArray base = oggtest::buildFile(spec);
+
+    QTemporaryDir dir;
+    std::mt19937 rng(11235813);
+    int rewritten = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const QByteArray bytes = mutate(base, rng);
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TOggVorbisAudioTypeEx ogg;
+        ogg.ReadFromStream(&buffer, 0, false, QString());
+        EXPECT_EQ(ogg.Comments.size(), 32);
+        EXPECT_GE(ogg.GetDuration(), 0.0);
+
+        if (round % 5 != 0)
+            continue;
+        const QString path = dir.filePath(QStringLiteral("m%1.ogg").arg(round));
+        ASSERT_TRUE(zvtest::writeAll(path, bytes));
+        SetVorbisComment(ogg, QStringLiteral("ALBUM"), QStringLiteral("Mutant"));
+        QString error;
+        if (WriteVorbisCommentsToFile(ogg, path, QString(), &error)) {
+            ++rewritten;
+            TOggVorbisAudioTypeEx again;
+            again.ReadFromStream(nullptr, 0, false, path);
+            EXPECT_EQ(GetVorbisComment(again, QStringLiteral("ALBUM")), QStringLiteral("Mutant"));
+            // The rewritten header pages verify.
+            const QByteArray after = zvtest::readAll(path);
+            const QList<oggtest::Page> pages = oggtest::walkPages(after, again.ID3v2Size);
+            ASSERT_GE(pages.size(), 2);
+            EXPECT_TRUE(pages[1].crcValid());
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(zvtest::readAll(path), bytes);
+        }
+        QFile::remove(path);
+    }
+    // Some mutations leave the headers intact; those must have been rewritten.
+    EXPECT_GT(rewritten, 0);
+}
+
+TEST(MutatedInput, WmaReader)
+{
+    using namespace asftest;
+    const QByteArray base = header({
+        fileProperties(4000000, 2500000000ull, 128000),
+        streamProperties(2, 44100, 16000),
+        contentDescription(QStringLiteral("T"), QStringLiteral("A"), QString(), QStringLiteral("D"),
+                           QString()),
+        extendedContent({text(QStringLiteral("WM/Title"), QStringLiteral("X")),
+                         dword(QStringLiteral("WM/TrackNumber"), 3),
+                         text(QStringLiteral("WM/Track"), QStringLiteral("4/9")),
+                         text(QStringLiteral("WM/Year"), QStringLiteral("2001"))}),
+    });
+    std::mt19937 rng(271828);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = mutate(base, rng);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TWMAAudioType wma;
+        EXPECT_EQ(wma.ReadFromStream(&buffer, 0, false, QString()), 0);
+        if (wma.Valid) {
+            EXPECT_TRUE(wma.ChannelMode == 1 || wma.ChannelMode == 2);
+            EXPECT_LE(wma.Title.size(), TWMAAudioType::MaxTextLength);
+        }
+    }
+}

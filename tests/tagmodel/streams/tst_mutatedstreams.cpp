@@ -1,0 +1,77 @@
+#include "Mutator.h"
+#include "MpegFixtures.h"
+#include "tagmodel/MPEGAudioType.h"
+#include "tagmodel/MusepackAudioType.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <cmath>
+
+using namespace mpegfixture;
+
+namespace {
+
+template <typename Reader>
+void readMutated(Reader &reader, const QByteArray &bytes, qint64 start, bool hasID31)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    reader.ReadFromStream(&buffer, start, hasID31, QStringLiteral("mutated"));
+}
+
+template <typename Reader>
+void expectSaneFigures(const Reader &reader, const QByteArray &input)
+{
+    const double duration = reader.GetDuration();
+    EXPECT_TRUE(std::isfinite(duration) && duration >= 0) << input.toHex().left(200).constData();
+    reader.GetBitRate();
+    reader.GetEncoder();
+    reader.GetFormatText();
+    reader.GetChannelModeText();
+}
+
+} // namespace
+
+TEST(MutatedInput, MpegReaderNeverCrashes)
+{
+    const QByteArray seeds[] = {
+        frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 6, 0x11),
+        xingFrame(0x0F, 10000, 4100000, 50, "LAME3.92") + frames(header(kMpeg1L3NoCrc, k128k441, 0), kFrame128, 2),
+        frames(header(0xF5, 0x80, 0xC0), 417, 4) + "LAME3.90" + QByteArray("TAG") + QByteArray(125, 'x'),
+        QByteArray(4000, '\0') + header(0xE3, 0x10, 0x00) + QByteArray(100, 'y'),
+    };
+    Mutator mutator(20240611);
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray input = mutator.mutate(seeds[i % std::size(seeds)]);
+        TMPEGAudioType audio;
+        readMutated(audio, input, mutator.next(3) == 0 ? mutator.next(input.size() + 200) : 0, i % 2);
+        if (audio.Frame.Found) {
+            EXPECT_GE(audio.GetFirstFramePosition(), 0);
+            EXPECT_LT(audio.GetFirstFramePosition(), input.size());
+        }
+        expectSaneFigures(audio, input);
+    }
+}
+
+TEST(MutatedInput, MusepackReaderNeverCrashes)
+{
+    QByteArray sv7(28, '\0');
+    sv7.replace(0, 4, QByteArray("MP+\x07", 4));
+    sv7[5] = 0x27;
+    sv7[10] = char(0xA0);
+    QByteArray sv5(28, '\0');
+    sv5[1] = 0x0E;
+    sv5[3] = 0x40;
+    sv5[4] = 0x10;
+    const QByteArray seeds[] = {sv7 + QByteArray(300, 'a'), sv5 + QByteArray(50, 'b'), sv7.left(12)};
+    Mutator mutator(7);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray input = mutator.mutate(seeds[i % std::size(seeds)]);
+        TMPCAudioType audio;
+        readMutated(audio, input, mutator.next(3) == 0 ? mutator.next(input.size() + 40) : 0, i % 2);
+        expectSaneFigures(audio, input);
+    }
+}
