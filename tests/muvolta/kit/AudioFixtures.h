@@ -1,0 +1,56 @@
+#pragma once
+
+// Audio fixtures built in memory for the analysis library's tests and benchmarks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mvtest {
+
+// Interleaved signed 16-bit PCM.
+struct Pcm {
+    int rate = 44100;
+    int channels = 2;
+    std::vector<int16_t> samples;
+    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+};
+
+// A kick-drum-like thump (decaying low sine) on every beat; the analysis looks at the
+// low-passed envelope, so clicks need low-frequency energy.
+Pcm clickTrack(double bpm, double seconds, int rate = 44100, int channels = 2);
+
+// Every frame holds the same values: left in channel 0, right in channel 1.
+Pcm constantSignal(int16_t left, int16_t right, double seconds, int rate = 44100, int channels = 2);
+
+Pcm silence(double seconds, int rate = 44100, int channels = 2);
+
+// RIFF chunks by hand, so tests can shape odd headers.
+class RiffBuilder {
+public:
+    RiffBuilder &chunk(const std::string &id, const std::vector<uint8_t> &body, bool pad = true);
+    RiffBuilder &raw(const std::vector<uint8_t> &bytes);
+    std::vector<uint8_t> build(const char *form = "WAVE") const;
+
+private:
+    std::vector<uint8_t> m_body;
+};
+
+// The 16 bytes of a PCM "fmt " body, with optional extra bytes behind them.
+std::vector<uint8_t> fmtBody(int channels, int rate, int bitsPerSample, int formatTag = 1,
+                             const std::vector<uint8_t> &extra = {});
+std::vector<uint8_t> pcmBytes(const Pcm &pcm);
+
+// A plain 16-bit PCM WAV file image.
+std::vector<uint8_t> wavBytes(const Pcm &pcm);
+
+bool writeBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
+// Encodes pcm into path with the named libavcodec encoder; the container follows the file
+// name's extension. Returns an empty text on success, else what went wrong.
+std::string encodeFile(const Pcm &pcm, const std::string &path, const char *encoderName,
+                       int64_t bitRate = 128000);
+
+bool encoderAvailable(const char *encoderName);
+
+} // namespace mvtest
