@@ -1,0 +1,198 @@
+#include "CLVEditCommon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+namespace {
+const char *const kPaintedColour = "clvPaintedColour";
+}
+
+QColor ClvLockedColor()
+{
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+QColor ClvModifiedColor()
+{
+    return QColor(0xEF, 0xFF, 0xEF);
+}
+
+QColor ClvOffColor()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+QColor ClvWindowColor()
+{
+    return QApplication::palette().color(QPalette::Base);
+}
+
+void ClvPaintEditor(QWidget *editor, const QColor &colour)
+{
+    if (!editor)
+        return;
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, colour);
+    // A drop-down list combo draws its face with the button colour.
+    if (qobject_cast<QComboBox *>(editor) && !static_cast<QComboBox *>(editor)->isEditable())
+        palette.setColor(QPalette::Button, colour);
+    editor->setPalette(palette);
+    editor->setProperty(kPaintedColour, colour);
+}
+
+QColor ClvEditorColor(const QWidget *editor)
+{
+    return editor ? editor->palette().color(QPalette::Base) : QColor();
+}
+
+QIcon ClvGlyphIcon(const QPixmap &strip, int count)
+{
+    QIcon icon;
+    if (strip.isNull())
+        return icon;
+    count = qBound(1, count, 4);
+    const int w = strip.width() / count;
+    auto image = [&](int index) { return strip.copy(index * w, 0, w, strip.height()); };
+    icon.addPixmap(image(0), QIcon::Normal, QIcon::Off);
+    if (count >= 2)
+        icon.addPixmap(image(1), QIcon::Disabled, QIcon::Off);
+    if (count >= 3)
+        icon.addPixmap(image(2), QIcon::Active, QIcon::Off);
+    if (count >= 4)
+        icon.addPixmap(image(3), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+TCLVLockKeyFilter::TCLVLockKeyFilter(QWidget *editor, std::function<void()> toggle)
+    : QObject(editor), m_toggle(std::move(toggle))
+{
+    editor->installEventFilter(this);
+}
+
+bool TCLVLockKeyFilter::IsLockKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_L && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+bool TCLVLockKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claiming the key here keeps a mnemonic such as "&Lyrics" from taking it.
+        if (IsLockKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        if (IsLockKey(static_cast<QKeyEvent *>(event))) {
+            if (m_toggle)
+                m_toggle();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TCLVSaveFieldButton::TCLVSaveFieldButton(QWidget *parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TCLVSaveFieldButton::SetPushButton(bool value)
+{
+    const QSignalBlocker blocker(this);
+    if (!value)
+        setChecked(false);
+    setCheckable(value);
+}
+
+void TCLVSaveFieldButton::SetDown(bool value)
+{
+    const QSignalBlocker blocker(this);
+    if (isCheckable())
+        setChecked(value);
+}
+
+void TCLVSaveFieldButton::SetGlyph(const QPixmap &glyph)
+{
+    m_glyph = glyph;
+    setIcon(ClvGlyphIcon(m_glyph, m_numIcons));
+}
+
+void TCLVSaveFieldButton::SetNumIcons(int value)
+{
+    m_numIcons = qBound(1, value, 4);
+    setIcon(ClvGlyphIcon(m_glyph, m_numIcons));
+}
+
+TCLVPanel::TCLVPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    // The class library's panel starts at this size; the parts are placed in it.
+    resize(185, 41);
+}
+
+void TCLVPanel::AnchorRight(QWidget *part, bool stretch)
+{
+    const int gap = width() - (part->x() + part->width());
+    for (Anchor &a : m_anchors) {
+        if (a.part == part) {
+            a.stretch = stretch;
+            a.gap = gap;
+            return;
+        }
+    }
+    m_anchors.push_back({part, stretch, gap});
+}
+
+void TCLVPanel::UpdateAnchor(QWidget *part)
+{
+    for (Anchor &a : m_anchors)
+        if (a.part == part)
+            a.gap = width() - (part->x() + part->width());
+}
+
+void TCLVPanel::ApplyCheckCaption(QCheckBox *box, const QString &caption)
+{
+    if (m_autoSize)
+        box->resize(fontMetrics().horizontalAdvance(caption) + 19, box->height());
+    box->setText(caption);
+}
+
+void TCLVPanel::ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width)
+{
+    box->resize(width, box->height());
+    if (editor && width > editor->x()) {
+        editor->move(width + 19, editor->y());
+        UpdateAnchor(editor);
+    }
+}
+
+QCheckBox *TCLVPanel::CreateLockBox()
+{
+    auto *box = new QCheckBox(this);
+    box->setGeometry(0, 0, 18, 21);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+void TCLVPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    for (const Anchor &a : m_anchors) {
+        const int right = width() - a.gap;
+        if (a.stretch)
+            a.part->resize(qMax(0, right - a.part->x()), a.part->height());
+        else
+            a.part->move(right - a.part->width(), a.part->y());
+    }
+}

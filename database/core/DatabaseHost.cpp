@@ -1,0 +1,43 @@
+#include "DatabaseHost.h"
+
+#include "foundation/EventManagerUnit.h"
+#include "platform/AppFolders.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+TDatabaseHost TDatabaseHost::Default()
+{
+    TDatabaseHost host;
+    return host.Complete();
+}
+
+TDatabaseHost &TDatabaseHost::Complete()
+{
+    if (!ShowError)
+        ShowError = [](const QString &) {};
+    if (!ShowInformation)
+        ShowInformation = [](const QString &) {};
+    if (!SetSplashStatus)
+        SetSplashStatus = [](const QString &) {};
+    if (!PostProgress) {
+        PostProgress = [](const QString &text) {
+            TTextNotificationItem payload(text, QString());
+            EventManager().Broadcast(ZvEvent::StartupProgress, &payload);
+        };
+    }
+    if (!GetText)
+        GetText = [](const QString &, int) { return QString(); };
+    if (!SetBusyCursor)
+        SetBusyCursor = [](bool) {};
+    if (!Terminate)
+        Terminate = [](int exitCode) { std::exit(exitCode); };
+    return *this;
+}
+
+QString TDatabaseHost::templatePath(const QString &fileName) const
+{
+    const QString folder = TemplateFolder.isEmpty() ? AppFolders::resourcesFolder() : TemplateFolder;
+    return QDir(folder).filePath(fileName);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the database modules need from the program around them. The main program
+// hands in its settings store, message boxes and translated texts; the file-manager
+// extension and the tests hand in their own.
+
+// The settings the database modules read and write.
+class IDatabaseSettings {
+public:
+    virtual ~IDatabaseSettings() = default;
+    // "Recent Database" under "Preferences\Paths": the library database in use.
+    virtual QString GetRecentDatabase() = 0;
+    virtual void SetRecentDatabase(const QString &path) = 0;
+    // "Compress Database" under "DBE".
+    virtual bool GetCompressDatabase() = 0;
+    // The folder holding the databases, ending in '/'.
+    virtual QString GetDataPath() = 0;
+};
+
+struct TDatabaseHost {
+    // Modal error and information boxes with an OK button.
+    std::function<void(const QString &text)> ShowError;
+    std::function<void(const QString &text)> ShowInformation;
+    // The splash window's status line, repainted at once.
+    std::function<void(const QString &text)> SetSplashStatus;
+    // A start-up progress text (broadcast as event 39 by default).
+    std::function<void(const QString &text)> PostProgress;
+    // A numbered text of a category of the active language; empty when unknown.
+    std::function<QString(const QString &category, int number)> GetText;
+    // The hourglass while a long step runs.
+    std::function<void(bool busy)> SetBusyCursor;
+    // Ends the program after a fatal failure; the default ends the process.
+    std::function<void(int exitCode)> Terminate;
+    // Where the templates "db.dat" and "zelvar2.dat" lie; empty means the
+    // program's resources folder.
+    QString TemplateFolder;
+
+    // Every handler set: boxes and cursor do nothing (no widgets here), progress
+    // goes to the event manager, texts are empty, Terminate ends the process.
+    static TDatabaseHost Default();
+
+    // Fills the handlers left empty with the defaults.
+    TDatabaseHost &Complete();
+    QString templatePath(const QString &fileName) const;
+};

@@ -1,0 +1,285 @@
+#include "SqlConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <cstdio>
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+} // namespace
+
+TSqlConnection::TSqlConnection(const QString &connectionName) : m_name(connectionName) {}
+
+TSqlConnection::~TSqlConnection()
+{
+    Close();
+}
+
+bool TSqlConnection::fail(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool TSqlConnection::Open(const QString &fileName)
+{
+    Close();
+    m_lastError.clear();
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile())
+        return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName));
+    if (QSqlDatabase::contains(m_name))
+        return fail(QStringLiteral("The connection \"%1\" is already in use.").arg(m_name));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_owner = true;
+        db.setDatabaseName(info.absoluteFilePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            m_lastError = errorText(db.lastError());
+        } else {
+            m_fileName = info.absoluteFilePath();
+            // Reading the catalogue is what tells a damaged or foreign file apart.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                m_lastError = errorText(probe.lastError());
+            else if (!probe.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+                m_lastError = errorText(probe.lastError());
+            else if (!probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                m_lastError = errorText(probe.lastError());
+        }
+    }
+    if (!m_lastError.isEmpty()) {
+        const QString error = m_lastError;
+        Close();
+        m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
+void TSqlConnection::Close()
+{
+    // Another object's connection of the same name is not ours to close.
+    if (!m_owner || !QSqlDatabase::contains(m_name))
+        return;
+    m_owner = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_inTransaction = false;
+    m_fileName.clear();
+}
+
+bool TSqlConnection::IsOpen() const
+{
+    return m_owner && QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase TSqlConnection::Database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery TSqlConnection::NewQuery() const
+{
+    return QSqlQuery(Database());
+}
+
+bool TSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!IsOpen())
+        return fail(QStringLiteral("The database is not open."));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return fail(errorText(query.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        return fail(errorText(query.lastError()));
+    return true;
+}
+
+bool TSqlConnection::Exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = NewQuery();
+    return Run(query, sql, values);
+}
+
+QVariant TSqlConnection::Scalar(const QString &sql, const QVariantList &values, bool *ok)
+{
+    QSqlQuery query = NewQuery();
+    const bool ran = Run(query, sql, values);
+    if (ok)
+        *ok = ran;
+    if (ran && query.next())
+        return query.value(0);
+    return {};
+}
+
+QStringList TSqlConnection::SplitStatements(const QString &script)
+{
+    QStringList statements;
+    QString current;
+    QChar quote;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < script.size() && script.at(i + 1) == QLatin1Char('-')) {
+            while (i < script.size() && script.at(i) != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            current += c;
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+bool TSqlConnection::ExecScript(const QString &script)
+{
+    const QStringList statements = SplitStatements(script);
+    for (const QString &statement : statements) {
+        if (!Exec(statement))
+            return false;
+    }
+    return true;
+}
+
+bool TSqlConnection::BeginTrans()
+{
+    if (m_inTransaction)
+        return fail(QStringLiteral("A transaction is already running."));
+    if (!Exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    m_inTransaction = true;
+    return true;
+}
+
+bool TSqlConnection::CommitTrans()
+{
+    if (!m_inTransaction)
+        return fail(QStringLiteral("No transaction is running."));
+    if (!Exec(QStringLiteral("COMMIT")))
+        return false;
+    m_inTransaction = false;
+    return true;
+}
+
+bool TSqlConnection::RollbackTrans()
+{
+    if (!m_inTransaction)
+        return fail(QStringLiteral("No transaction is running."));
+    m_inTransaction = false;
+    return Exec(QStringLiteral("ROLLBACK"));
+}
+
+bool TSqlConnection::TableExists(const QString &table)
+{
+    bool ok = false;
+    const QVariant n = Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                              {table}, &ok);
+    return ok && n.toInt() > 0;
+}
+
+QStringList TSqlConnection::TableNames()
+{
+    QStringList names;
+    QSqlQuery query = NewQuery();
+    if (Run(query, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                                  "ORDER BY name"))) {
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    return names;
+}
+
+QStringList TSqlConnection::ColumnNames(const QString &table)
+{
+    QStringList names;
+    QSqlQuery query = NewQuery();
+    if (Run(query, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table})) {
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    return names;
+}
+
+bool TSqlConnection::BackupTo(const QString &target)
+{
+    if (!IsOpen())
+        return fail(QStringLiteral("The database is not open."));
+    const QFileInfo info(target);
+    const QString temporary = info.absoluteDir().filePath(QLatin1Char('~') + info.fileName() + QStringLiteral(".part"));
+    QFile::remove(temporary);
+    if (!Exec(QStringLiteral("VACUUM INTO ?"), {temporary})) {
+        const QString error = m_lastError;
+        QFile::remove(temporary);
+        return fail(error);
+    }
+    // rename(2) replaces the old copy in one step.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        return fail(QStringLiteral("Could not write \"%1\".").arg(target));
+    }
+    return true;
+}
+
+bool TSqlConnection::Vacuum()
+{
+    if (!Exec(QStringLiteral("VACUUM")))
+        return false;
+    // Without a checkpoint the rebuilt pages stay in the journal and the file keeps its size.
+    return Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+TSqlTransaction::TSqlTransaction(TSqlConnection &connection) : m_connection(connection)
+{
+    m_started = m_connection.BeginTrans();
+}
+
+TSqlTransaction::~TSqlTransaction()
+{
+    if (m_started && !m_done)
+        m_connection.RollbackTrans();
+}
+
+bool TSqlTransaction::Commit()
+{
+    if (!m_started || m_done)
+        return false;
+    m_done = m_connection.CommitTrans();
+    return m_done;
+}

@@ -1,0 +1,169 @@
+#include "StandardDatabaseDataModuleUnit.h"
+
+#include "DataModuleZelvar.h"
+#include "DatabaseSchema.h"
+#include "UpgradeStandardDataModuleUnit.h"
+
+#include "platform/LoggerUnit.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+const QString TStandardDatabaseDataModule::ConnectionName = QStringLiteral("StandardConnection");
+const QString TStandardDatabaseDataModule::FileName = QStringLiteral("zelvar2.mdb");
+const QString TStandardDatabaseDataModule::TemplateFileName = QStringLiteral("zelvar2.dat");
+
+QString TStandardDatabaseDataModule::TableName(TLookupTable table)
+{
+    switch (table) {
+    case TLookupTable::Albums: return QStringLiteral("tblAlbums");
+    case TLookupTable::AlbumSortNames: return QStringLiteral("tblAlbumSortNames");
+    case TLookupTable::Artists: return QStringLiteral("tblArtists");
+    case TLookupTable::ArtistSortNames: return QStringLiteral("tblArtistSortNames");
+    case TLookupTable::Bands: return QStringLiteral("tblBands");
+    case TLookupTable::Comments: return QStringLiteral("tblComments");
+    case TLookupTable::Composers: return QStringLiteral("tblComposers");
+    case TLookupTable::Conductors: return QStringLiteral("tblConductors");
+    case TLookupTable::Copyrights: return QStringLiteral("tblCopyrights");
+    case TLookupTable::EncodedBy: return QStringLiteral("tblEncodedBy");
+    case TLookupTable::FeaturedArtists: return QStringLiteral("tblFeaturedArtists");
+    case TLookupTable::Genres: return QStringLiteral("tblGenres");
+    case TLookupTable::Lyricists: return QStringLiteral("tblLyricists");
+    case TLookupTable::Moods: return QStringLiteral("tblMoods");
+    case TLookupTable::Preferences: return QStringLiteral("tblPreferences");
+    case TLookupTable::Produced: return QStringLiteral("tblProduced");
+    case TLookupTable::Publishers: return QStringLiteral("tblPublishers");
+    case TLookupTable::Remixes: return QStringLiteral("tblRemixes");
+    case TLookupTable::SetSubtitles: return QStringLiteral("tblSetSubtitles");
+    case TLookupTable::Situations: return QStringLiteral("tblSituations");
+    case TLookupTable::SoftwareSettings: return QStringLiteral("tblSoftwareSettings");
+    case TLookupTable::Studios: return QStringLiteral("tblStudios");
+    case TLookupTable::Subtitles: return QStringLiteral("tblSubtitles");
+    case TLookupTable::Tempos: return QStringLiteral("tblTempos");
+    case TLookupTable::Titles: return QStringLiteral("tblTitles");
+    case TLookupTable::TitleSortNames: return QStringLiteral("tblTitleSortNames");
+    case TLookupTable::Series: return QStringLiteral("tblSeries");
+    }
+    return {};
+}
+
+TStandardDatabaseDataModule::TStandardDatabaseDataModule(const QString &dataFolder, TDatabaseHost host)
+    : m_host(std::move(host.Complete())), m_connection(ConnectionName)
+{
+    Log(QStringLiteral("STDB - Entered."), LogLevel::Begin);
+    Log(QStringLiteral("STDB - After inherited constructor."), LogLevel::Info);
+    Log(QStringLiteral("Owner set."), LogLevel::Info);
+    Log(QStringLiteral("Player"), LogLevel::Info);
+    const QString section = QStringLiteral("StandardDatabaseDataModule");
+    m_host.SetSplashStatus(m_host.GetText(section, 1));
+    m_host.SetSplashStatus(m_host.GetText(section, 2));
+
+    Log(QStringLiteral("Connect to DB"), LogLevel::Info);
+    if (!m_connection.Open(QDir(dataFolder).filePath(FileName))) {
+        Log(QStringLiteral("Connect: ") + m_connection.LastError(), LogLevel::Error);
+        m_host.ShowError(TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)")));
+        Log(QStringLiteral("Connected to DB failes"), LogLevel::Info);
+        Log(QStringLiteral("STDB"), LogLevel::End);
+        return;
+    }
+    Log(QStringLiteral("Connected to DB"), LogLevel::Info);
+
+    m_host.SetSplashStatus(m_host.GetText(section, 3));
+    upgradeStandardDatabase();
+    Log(QStringLiteral("Exit point"), LogLevel::Info);
+    Log(QStringLiteral("STDB"), LogLevel::End);
+}
+
+TStandardDatabaseDataModule::~TStandardDatabaseDataModule()
+{
+    m_connection.Close();
+}
+
+void TStandardDatabaseDataModule::upgradeStandardDatabase()
+{
+    TUpgradeStandardDataModule upgrade(m_connection, m_host);
+    m_upgradeOk = upgrade.UpgradeStandardDatabase();
+    if (upgrade.ReadVersion(m_connection) == std::optional<QString>(TUpgradeStandardDataModule::CurrentVersion)) {
+        QString error;
+        if (!DatabaseSchema::Apply(m_connection, DatabaseSchema::StandardBaseScript(), &error)) {
+            Log(QStringLiteral("Checking the standard tables failed: ") + error, LogLevel::Error);
+            m_upgradeOk = false;
+        }
+    } else {
+        Log(QStringLiteral("The standard database stays at version \"%1\"")
+                .arg(upgrade.ReadVersion(m_connection).value_or(QString())),
+            LogLevel::Error);
+        m_upgradeOk = false;
+    }
+}
+
+bool TStandardDatabaseDataModule::AddLookupValue(TLookupTable table, const QString &value)
+{
+    const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (content) VALUES (?)").arg(TableName(table));
+    if (m_connection.Exec(sql, {value}))
+        return true;
+    Log(QStringLiteral("AddLookupValue %1: %2").arg(TableName(table), m_connection.LastError()), LogLevel::Error);
+    return false;
+}
+
+bool TStandardDatabaseDataModule::ReadLookupValues(TLookupTable table, QStringList &list)
+{
+    list.clear();
+    QSqlQuery query = m_connection.NewQuery();
+    if (!m_connection.Run(query, QStringLiteral("SELECT content FROM %1 ORDER BY content").arg(TableName(table)))) {
+        Log(QStringLiteral("Reading %1: %2").arg(TableName(table), m_connection.LastError()), LogLevel::Error);
+        return false;
+    }
+    while (query.next())
+        list << query.value(0).toString();
+    return true;
+}
+
+bool TStandardDatabaseDataModule::GetGenresText(QString &text)
+{
+    text.clear();
+    QStringList genres;
+    if (!GetGenres(genres))
+        return false;
+    QString joined = genres.join(QStringLiteral("\r\n"));
+    qsizetype end = joined.size();
+    while (end > 0 && joined.at(end - 1).unicode() <= 32)
+        --end;
+    joined.truncate(end);
+    text = joined;
+    return true;
+}
+
+bool TStandardDatabaseDataModule::GetPictureExcludeWords(QStringList &words)
+{
+    words.clear();
+    QSqlQuery query = m_connection.NewQuery();
+    if (!m_connection.Run(query, QStringLiteral("SELECT ExcludeString FROM tblDBPicsExclude ORDER BY Exclude_ID LIMIT 1"))) {
+        Log(QStringLiteral("Reading the picture exclude words: ") + m_connection.LastError(), LogLevel::Error);
+        return false;
+    }
+    if (!query.next())
+        return true;
+    const QString stored = query.value(0).toString();
+    if (stored.isEmpty())
+        return true;
+    words = stored.split(QLatin1Char(';'));
+    // Every word ends in ';', so the last piece is the empty rest after it.
+    if (words.last().isEmpty())
+        words.removeLast();
+    return true;
+}
+
+bool TStandardDatabaseDataModule::SetPictureExcludeWords(const QStringList &words)
+{
+    QString stored = QStringLiteral(""); // never NULL: the column is NOT NULL
+    for (const QString &word : words)
+        stored += word + QLatin1Char(';');
+    TSqlTransaction transaction(m_connection);
+    const bool ok = transaction.Started() && m_connection.Exec(QStringLiteral("DELETE FROM tblDBPicsExclude"))
+                    && m_connection.Exec(QStringLiteral("INSERT INTO tblDBPicsExclude (ExcludeString) VALUES (?)"), {stored})
+                    && transaction.Commit();
+    if (!ok)
+        Log(QStringLiteral("Writing the picture exclude words: ") + m_connection.LastError(), LogLevel::Error);
+    return ok;
+}

@@ -1,0 +1,180 @@
+#include "UpgradeDataModuleUnit.h"
+
+#include "DatabaseSchema.h"
+#include "SqlConnection.h"
+
+#include "platform/LoggerUnit.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+const QString TUpgradeDataModule::CurrentVersion = QStringLiteral("zv1.762");
+
+TUpgradeDataModule::TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host)
+    : m_connection(connection), m_host(host)
+{
+}
+
+std::optional<QString> TUpgradeDataModule::ReadVersion(TSqlConnection &connection)
+{
+    QSqlQuery query = connection.NewQuery();
+    if (!connection.Run(query, QStringLiteral("SELECT version FROM tblVersion ORDER BY rowid LIMIT 1")))
+        return std::nullopt;
+    if (!query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+bool TUpgradeDataModule::WriteVersion(TSqlConnection &connection, const QString &, const QString &to, QString &error)
+{
+    bool ok = false;
+    const QVariant rowid = connection.Scalar(QStringLiteral("SELECT rowid FROM tblVersion ORDER BY rowid LIMIT 1"), {}, &ok);
+    if (ok) {
+        if (rowid.isValid())
+            ok = connection.Exec(QStringLiteral("UPDATE tblVersion SET version=? WHERE rowid=?"), {to, rowid});
+        else
+            ok = connection.Exec(QStringLiteral("INSERT INTO tblVersion (version) VALUES (?)"), {to});
+    }
+    if (!ok)
+        error = connection.LastError();
+    return ok;
+}
+
+std::optional<QString> TUpgradeDataModule::GetVersion()
+{
+    return ReadVersion(m_connection);
+}
+
+bool TUpgradeDataModule::SetVersion(const QString &version)
+{
+    QString error;
+    if (WriteVersion(m_connection, QString(), version, error))
+        return true;
+    Log(QStringLiteral("SetVersion: ") + error, LogLevel::Error);
+    return false;
+}
+
+bool TUpgradeDataModule::NeedsUpgrade()
+{
+    return GetVersion() != std::optional<QString>(CurrentVersion);
+}
+
+QString TUpgradeDataModule::upgradeText(int number) const
+{
+    return m_host.GetText(QStringLiteral("DBUpgrade"), number);
+}
+
+std::vector<TUpgradeDataModule::TDriverStep> TUpgradeDataModule::Steps() const
+{
+    // The step bodies are added with the library's upgrade statements; until then a
+    // database at an older version is reported and left as it is.
+    auto step = [](const QString &name, const QString &target, const QStringList &from, const QString &failure,
+                   bool busy) {
+        TVersionStep s;
+        s.Name = name;
+        s.Target = target;
+        s.Predecessors = from;
+        s.FailureText = failure;
+        s.SetVersionOnFailure = !failure.isEmpty();
+        s.BusyCursor = busy;
+        return s;
+    };
+    const QString cr = QStringLiteral("\r\r");
+    std::vector<TDriverStep> steps;
+    TVersionStep first = step(QStringLiteral("UpgradeDatabase_v12"), QStringLiteral("1.2"), {}, QString(), true);
+    first.NeededText = QStringLiteral("12:Upgrade needed");
+    first.NotNeededText = QStringLiteral("12:No upgrade needed");
+    steps.push_back({upgradeText(1), first});
+    steps.push_back({upgradeText(2), step(QStringLiteral("UpgradeDatabase_v12MaintainceRelease1"), QStringLiteral("1.2mr1"),
+                                          {QStringLiteral("1.2")}, QString(), false)});
+    steps.push_back({upgradeText(3), step(QStringLiteral("UpgradeDatabase_v122"), QStringLiteral("zv1.22"),
+                                          {QStringLiteral("1.2mr1")}, QString(), false)});
+    steps.push_back({upgradeText(4), step(QStringLiteral("UpgradeDatabase_v13"), QStringLiteral("zv1.3"),
+                                          {QStringLiteral("zv1.22")}, QStringLiteral("Error upgrading DB to v1.3") + cr,
+                                          false)});
+    steps.push_back({upgradeText(5), step(QStringLiteral("UpgradeDatabase_v16"), QStringLiteral("zv1.6"),
+                                          {QStringLiteral("zv1.3")}, QStringLiteral("Error upgrading DB to v1.6") + cr,
+                                          false)});
+    steps.push_back({upgradeText(6), step(QStringLiteral("UpgradeDatabase_v161"), QStringLiteral("zv1.61"),
+                                          {QStringLiteral("zv1.6")}, QStringLiteral("Error upgrading DB to v1.61") + cr,
+                                          true)});
+    steps.push_back({QStringLiteral("Version 1.7"),
+                     step(QStringLiteral("UpgradeDatabase_v17"), QStringLiteral("zv1.7"), {QStringLiteral("zv1.61")},
+                          QStringLiteral("Error upgrading DB to v1.7") + cr, true)});
+    steps.push_back({QStringLiteral("Version 1.7.2"),
+                     step(QStringLiteral("UpgradeDatabase_v172"), QStringLiteral("zv1.72"), {QStringLiteral("zv1.7")},
+                          QStringLiteral("Error upgrading DB to v1.7.2") + cr, true)});
+    steps.push_back({QStringLiteral("Version 1.7.6"),
+                     step(QStringLiteral("UpgradeDatabase_v176"), QStringLiteral("zv1.76"), {QStringLiteral("zv1.72")},
+                          QStringLiteral("Error upgrading DB to v1.7.6") + cr, true)});
+    steps.push_back({QStringLiteral("Version 1.7.6.1"),
+                     step(QStringLiteral("UpgradeDatabase_v1761"), QStringLiteral("zv1.761"), {QStringLiteral("zv1.76")},
+                          QStringLiteral("Error upgrading DB to v1.7.6.1") + cr, true)});
+    steps.push_back({QStringLiteral("Version 1.7.6.2"),
+                     step(QStringLiteral("UpgradeDatabase_v1762"), QStringLiteral("zv1.762"), {QStringLiteral("zv1.761")},
+                          QStringLiteral("Error upgrading DB to v1.7.6.2") + cr, true)});
+    return steps;
+}
+
+TVersionStepRunner::Outcome TUpgradeDataModule::RunStep(const TVersionStep &step)
+{
+    TVersionStepRunner runner(m_connection, *this, m_host);
+    return runner.Run(step);
+}
+
+bool TUpgradeDataModule::DeleteOrphanPictures()
+{
+    m_host.PostProgress(upgradeText(13));
+    if (m_connection.Exec(QStringLiteral("DELETE FROM tblPictures WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM tblDetail WHERE tblDetail.PictureID = tblPictures.Pic_ID)")))
+        return true;
+    Log(QStringLiteral("DeleteOrphanPictures: ") + m_connection.LastError(), LogLevel::Error);
+    return false;
+}
+
+bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host)
+{
+    bool ok = true;
+    const QString path = connection.FileName();
+    const QString safety = path + QLatin1Char('~');
+    if (!connection.BackupTo(safety)) {
+        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, connection.LastError()), LogLevel::Error);
+        ok = false;
+    }
+
+    TUpgradeDataModule upgrade(connection, host);
+    // A database without any table (an empty file) is a new library.
+    if (connection.TableNames().isEmpty()) {
+        QString error;
+        const QString script = DatabaseSchema::LibraryScript()
+                               + QStringLiteral("\nINSERT INTO tblVersion (version) VALUES ('%1');")
+                                     .arg(TUpgradeDataModule::CurrentVersion);
+        if (!DatabaseSchema::Apply(connection, script, &error)) {
+            Log(QStringLiteral("Creating the library tables failed: ") + error, LogLevel::Error);
+            ok = false;
+        }
+    }
+
+    if (upgrade.NeedsUpgrade()) {
+        for (const TUpgradeDataModule::TDriverStep &driverStep : upgrade.Steps()) {
+            host.PostProgress(driverStep.ProgressText);
+            if (upgrade.RunStep(driverStep.Step) == TVersionStepRunner::Outcome::Failed)
+                ok = false;
+        }
+    }
+    if (!upgrade.DeleteOrphanPictures())
+        ok = false;
+
+    if (upgrade.GetVersion() == std::optional<QString>(TUpgradeDataModule::CurrentVersion)) {
+        QString error;
+        if (!DatabaseSchema::Apply(connection, DatabaseSchema::LibraryScript(), &error)) {
+            Log(QStringLiteral("Checking the library tables failed: ") + error, LogLevel::Error);
+            ok = false;
+        }
+    } else {
+        Log(QStringLiteral("The library database stays at version \"%1\"").arg(upgrade.GetVersion().value_or(QString())),
+            LogLevel::Error);
+        ok = false;
+    }
+    return ok;
+}

@@ -1,0 +1,78 @@
+#include "VersionSteps.h"
+
+#include "SqlConnection.h"
+
+#include "platform/LoggerUnit.h"
+
+TVersionStepRunner::TVersionStepRunner(TSqlConnection &connection, IVersionStore &store, TDatabaseHost &host)
+    : m_connection(connection), m_store(store), m_host(host)
+{
+}
+
+bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, QString &error)
+{
+    if (!step.Body) {
+        error = QStringLiteral("The step to %1 is not available in this build.").arg(step.Target);
+        return false;
+    }
+    TSqlTransaction transaction(m_connection);
+    if (!transaction.Started()) {
+        error = m_connection.LastError();
+        return false;
+    }
+    if (!step.Body(m_connection, error))
+        return false;
+    if (!m_store.WriteVersion(m_connection, from, step.Target, error))
+        return false;
+    if (!transaction.Commit()) {
+        error = m_connection.LastError();
+        return false;
+    }
+    return true;
+}
+
+TVersionStepRunner::Outcome TVersionStepRunner::Run(const TVersionStep &step)
+{
+    m_lastError.clear();
+    const QString needed = step.NeededText.isEmpty() ? step.Name + QStringLiteral(": Needed") : step.NeededText;
+    const QString notNeeded =
+        step.NotNeededText.isEmpty() ? step.Name + QStringLiteral(": Not needed") : step.NotNeededText;
+
+    Log(step.Name, LogLevel::Begin);
+    const std::optional<QString> version = m_store.ReadVersion(m_connection);
+    bool due = false;
+    if (step.Predecessors.isEmpty())
+        due = !version.has_value();
+    else
+        due = version.has_value() && *version != step.Target && step.Predecessors.contains(*version);
+    if (!due) {
+        Log(notNeeded, LogLevel::Info);
+        Log(step.Name, LogLevel::End);
+        return Outcome::NotNeeded;
+    }
+    Log(needed, LogLevel::Info);
+
+    const QString from = version.value_or(QString());
+    if (step.BusyCursor)
+        m_host.SetBusyCursor(true);
+    QString error;
+    const bool ok = runBody(step, from, error);
+    if (step.BusyCursor)
+        m_host.SetBusyCursor(false);
+
+    if (ok) {
+        Log(step.Name, LogLevel::End);
+        return Outcome::Done;
+    }
+    m_lastError = error;
+    if (!step.FailureText.isEmpty())
+        m_host.ShowError(step.FailureText + error);
+    Log(QStringLiteral("Error: ") + error, LogLevel::Error);
+    if (step.SetVersionOnFailure && step.Body) {
+        QString versionError;
+        if (!m_store.WriteVersion(m_connection, from, step.Target, versionError))
+            Log(QStringLiteral("Error: ") + versionError, LogLevel::Error);
+    }
+    Log(step.Name, LogLevel::End);
+    return Outcome::Failed;
+}

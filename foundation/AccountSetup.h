@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class RegistryKey;
+
+// Copies the machine-wide settings branch HKLM "SOFTWARE\Calverin Design" into the
+// user's branch at start-up, so that the settings store finds every key it needs.
+// What the user has is kept, except path values that point nowhere or were written
+// for another installation folder.
+class TRegistryAccountManager {
+public:
+    // True when the user's branch existed without "InstallDir".
+    static bool ValidateAccount();
+
+    static void CopyKey(const QString &key, bool forceAll, bool forcePaths);
+    static void CopyValues(RegistryKey &source, RegistryKey &target, const QString &targetPath, bool forceAll,
+                           bool forcePaths);
+    // The full name (key path relative to the hive, "\", value name) is one of the path values.
+    static bool IsPathValue(const QString &fullName);
+    static bool PathTargetExists(const QString &path);
+
+    // The two error messages of the copy go here; without one, to a message box or the console.
+    using ErrorReporter = std::function<void(const QString &)>;
+    static void setErrorReporter(ErrorReporter reporter);
+};

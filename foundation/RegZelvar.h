@@ -1,0 +1,115 @@
+#pragma once
+
+#include "RegZelvarCatalogue.h"
+
+#include "platform/KeyStore.h"
+
+#include <QChar>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// A Boolean setting stored as text that is not a number.
+class ESettingsConvertError : public std::runtime_error {
+public:
+    explicit ESettingsConvertError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The program-wide store of Zelvar2's user settings under HKEY_CURRENT_USER
+// "Software\Calverin Design\Zelvar2". Every getter returns the stored value and, when
+// it is missing, stores the built-in default first. The store never creates keys
+// (that is the start-up copy's job), except where noted. Errors (missing key, wrong
+// type) reach the caller as ERegistryException or ESettingsConvertError.
+class TRegZelvar : public QObject {
+    Q_OBJECT
+public:
+    explicit TRegZelvar(QObject *owner = nullptr);
+    ~TRegZelvar() override;
+
+    static QString rootKey() { return QStringLiteral("Software\\Calverin Design\\Zelvar2"); }
+
+    QString ReadStringValue(const QString &key, const QString &name, const QString &defaultValue);
+    QChar ReadCharValue(const QString &key, const QString &name, QChar defaultValue);
+    qint32 ReadIntegerValue(const QString &key, const QString &name, qint32 defaultValue);
+    bool ReadBoolValue(const QString &key, const QString &name, bool defaultValue);
+    void WriteStringValue(const QString &key, const QString &name, const QString &value);
+    void WriteIntegerValue(const QString &key, const QString &name, qint32 value);
+    void WriteBoolValue(const QString &key, const QString &name, bool value);
+
+    // The path separator appended unless already there; an empty text gives "/".
+    static QString AddTrailingBackslash(const QString &s);
+
+    bool GetDoNotShowFirstPage(const QString &key);
+    void SetDoNotShowFirstPage(const QString &key, bool value);
+
+    // The data folder written by the installer, with a trailing separator.
+    static QString GetDataPath();
+    // The main program's folder from its App Paths entry (used by the file-manager extension).
+    static QString GetInstallPath();
+
+    // The registry access object; the settings dialog opens the colours key through it.
+    RegistryKey &registry() { return FRegistry; }
+
+    // Where the store's two error boxes go. Without a reporter: a message box when a
+    // widget application runs, else a warning on the console.
+    using ErrorReporter = std::function<void(const QString &)>;
+    static void setErrorReporter(ErrorReporter reporter);
+
+    // The screen size the tag editor's centred position is computed for.
+    using ScreenSizeProvider = std::function<QSize()>;
+    static void setScreenSizeProvider(ScreenSizeProvider provider);
+
+    // clang-format off
+#define ZV_TYPE_Bool bool
+#define ZV_TYPE_Int qint32
+#define ZV_TYPE_Byte quint8
+#define ZV_TYPE_Color qint32
+#define ZV_TYPE_Text QString
+#define ZV_TYPE_Char QString
+#define ZV_DECL_GET(T, P) ZV_TYPE_##T Get##P();
+#define ZV_DECL_SET(T, P) void Set##P(ZV_TYPE_##T value);
+#define ZV_DECL_RW(T, P, S, N, D) ZV_DECL_GET(T, P) ZV_DECL_SET(T, P)
+#define ZV_DECL_RO(T, P, S, N, D) ZV_DECL_GET(T, P)
+#define ZV_DECL_RWN(T, P, S, N, D, SN) ZV_DECL_GET(T, P) ZV_DECL_SET(T, P)
+    ZV_REGZELVAR_CATALOGUE(ZV_DECL_RW, ZV_DECL_RO, ZV_DECL_RWN, ZV_DECL_RW, ZV_DECL_RO)
+#undef ZV_DECL_GET
+#undef ZV_DECL_SET
+#undef ZV_DECL_RW
+#undef ZV_DECL_RO
+#undef ZV_DECL_RWN
+    // clang-format on
+    void SetProxyPassword(const QString &value);
+
+    // Built-in defaults that name folders of this user.
+    static QString defaultRootFolder();
+    static QString defaultTagCachePath();
+    static QString defaultPLSPicsPath();
+    static QString defaultTemporaryPath();
+    static QString defaultDataSubfolder(const QString &name);
+    static QString defaultPicturesFolder();
+    static QString defaultLanguageFile();
+    static QString defaultCVOrderList();
+    static QString defaultBasicReportFieldOrder();
+    static QString defaultBasicReportFieldVisibility();
+
+    // What "Proxy PWD" holds in the key store once the password went to the secret store.
+    static QString protectedPasswordMarker()
+    {
+        return QStringLiteral("<protected>");
+    }
+
+private:
+    static QString fullKey(const char *subkey);
+    QString createdFolder(const char *subkey, const char *name, const QString &defaultValue);
+    QString columnFile(const char *name, const QString &generatedName, const QString &templateName);
+    qint32 centredPosition(const char *name, bool horizontal);
+
+    RegistryKey FRegistry;
+};

@@ -1,0 +1,656 @@
+#include "KeyStore.h"
+#include "KeyStoreFormat.h"
+
+#include "AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSaveFile>
+
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+using KeyStoreFormat::Node;
+
+ERegistryException::ERegistryException(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+namespace {
+
+QString hiveName(RegistryHive hive)
+{
+    return hive == RegistryHive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                             : QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+// What identifies one version of a hive file. Writers always replace the file by
+// renaming a new one over it, and we keep the version we parsed open, so its inode
+// cannot be reused: a different inode means a different version.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+
+    static FileStamp of(const struct stat &st)
+    {
+        FileStamp s;
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return s;
+    }
+    static FileStamp ofPath(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return of(st);
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        if (exists != o.exists)
+            return false;
+        return !exists || (dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs);
+    }
+};
+
+class Hive {
+public:
+    Hive(RegistryHive which, QString file) : m_which(which), m_file(std::move(file)) {}
+    ~Hive() { unlockFile(); }
+    Hive(const Hive &) = delete;
+    Hive &operator=(const Hive &) = delete;
+
+    const QString &file() const { return m_file; }
+    bool readOnly() const { return m_which == RegistryHive::LocalMachine; }
+
+    // The current tree; parses the file again when another process replaced it.
+    Node &tree()
+    {
+        refresh();
+        return *m_root;
+    }
+
+    // Runs a change under the lock on the latest version and writes it out.
+    template <typename F> auto modify(F &&change)
+    {
+        if (readOnly())
+            throw ERegistryException(QStringLiteral("The key store %1 is read-only.").arg(hiveName(m_which)));
+        beginBatch();
+        // The change itself does not throw; only reading or writing the file can.
+        m_dirty = true;
+        auto result = change(*m_root);
+        endBatch();
+        return result;
+    }
+
+    void beginBatch()
+    {
+        if (m_batchDepth++ > 0)
+            return;
+        if (!AppFolders::ensureFolder(QFileInfo(m_file).absolutePath())) {
+            --m_batchDepth;
+            throw ERegistryException(
+                QStringLiteral("Cannot create the folder of the key store file %1.").arg(m_file));
+        }
+        if (!lockFile()) {
+            --m_batchDepth;
+            throw ERegistryException(
+                QStringLiteral("The key store file %1 is locked by another program.").arg(m_file));
+        }
+        try {
+            refresh();
+        } catch (...) {
+            unlockFile();
+            --m_batchDepth;
+            throw;
+        }
+        m_lockedFresh = true;
+    }
+
+    void endBatch()
+    {
+        if (--m_batchDepth > 0)
+            return;
+        struct Unlock {
+            Hive *h;
+            ~Unlock()
+            {
+                h->m_lockedFresh = false;
+                h->unlockFile();
+            }
+        } unlock{this};
+        if (m_dirty)
+            save();
+    }
+
+private:
+    void refresh()
+    {
+        // Nobody else writes while we hold the lock.
+        if (m_root && m_lockedFresh)
+            return;
+        if (m_root && FileStamp::ofPath(m_file) == m_stamp)
+            return;
+        load();
+    }
+
+    // A kernel lock on "<file>.lock": released by the kernel when its holder dies, so a
+    // crashed program never leaves the store locked, and waiters wake within a few ms.
+    bool lockFile()
+    {
+        const QByteArray lockName = QFile::encodeName(m_file + QStringLiteral(".lock"));
+        m_lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFd < 0)
+            return false;
+        int pause = 1;
+        for (int waited = 0; waited < 30000; waited += pause) {
+            if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            QThread::msleep(pause);
+            pause = qMin(pause * 2, 16);
+        }
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        return false;
+    }
+
+    void unlockFile()
+    {
+        if (m_lockFd >= 0) {
+            ::flock(m_lockFd, LOCK_UN);
+            ::close(m_lockFd);
+            m_lockFd = -1;
+        }
+    }
+
+    void load()
+    {
+        auto held = std::make_unique<QFile>(m_file);
+        if (!held->open(QIODevice::ReadOnly)) {
+            if (held->exists())
+                throw ERegistryException(
+                    QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()));
+            m_root = std::make_unique<Node>();
+            m_stamp = FileStamp();
+            m_held.reset();
+            return;
+        }
+        struct stat st;
+        if (::fstat(held->handle(), &st) != 0)
+            throw ERegistryException(QStringLiteral("Cannot read the key store file %1.").arg(m_file));
+        const QByteArray bytes = held->readAll();
+        KeyStoreFormat::ParseError error;
+        auto root = KeyStoreFormat::parse(bytes, &error);
+        if (!root) {
+            // Keep nothing of it: a later write must not replace the file with a guess.
+            m_root.reset();
+            m_stamp = FileStamp();
+            m_held.reset();
+            throw ERegistryException(QStringLiteral("The key store file %1 is damaged at line %2: %3")
+                                         .arg(m_file)
+                                         .arg(error.line)
+                                         .arg(error.reason));
+        }
+        if (readOnly())
+            expandPlaceholders(*root);
+        m_root = std::move(root);
+        m_stamp = FileStamp::of(st);
+        m_held = std::move(held);
+    }
+
+    static void expandPlaceholders(Node &node)
+    {
+        for (auto &v : node.values)
+            if (v.type == RegValueType::String || v.type == RegValueType::ExpandString)
+                v.text = KeyStore::expandMachinePlaceholders(v.text);
+        for (auto &c : node.children)
+            expandPlaceholders(*c);
+    }
+
+    void save()
+    {
+        m_dirty = false;
+        QSaveFile out(m_file);
+        const QByteArray bytes = KeyStoreFormat::serialize(
+            *m_root, QStringLiteral("Settings of the Calverin Design programs (%1)").arg(hiveName(m_which)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            const QString why = out.errorString();
+            m_root.reset();
+            m_stamp = FileStamp();
+            m_held.reset();
+            throw ERegistryException(
+                QStringLiteral("Cannot write the key store file %1: %2").arg(m_file, why));
+        }
+        // Still under the lock: the file on disk is ours.
+        auto held = std::make_unique<QFile>(m_file);
+        struct stat st;
+        if (held->open(QIODevice::ReadOnly) && ::fstat(held->handle(), &st) == 0) {
+            m_stamp = FileStamp::of(st);
+            m_held = std::move(held);
+        } else {
+            m_stamp = FileStamp();
+            m_root.reset();
+            m_held.reset();
+        }
+    }
+
+    RegistryHive m_which;
+    QString m_file;
+    std::unique_ptr<Node> m_root;
+    FileStamp m_stamp;
+    std::unique_ptr<QFile> m_held;
+    int m_lockFd = -1;
+    int m_batchDepth = 0;
+    bool m_dirty = false;
+    bool m_lockedFresh = false;
+};
+
+// One parsed hive per file, shared by every access object of the process.
+// Function statics: usable from the static initialisation of other units.
+QRecursiveMutex &storeMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::unique_ptr<Hive>> &hives()
+{
+    static std::map<QString, std::unique_ptr<Hive>> all;
+    return all;
+}
+
+Hive &hiveFor(RegistryHive which)
+{
+    const QString file = KeyStore::hiveFile(which);
+    auto &slot = hives()[file];
+    if (!slot)
+        slot = std::make_unique<Hive>(which, file);
+    return *slot;
+}
+
+QStringList splitPath(const QString &path)
+{
+    QStringList parts;
+    for (const QString &p : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        parts << p;
+    return parts;
+}
+
+Node *walk(Node &root, const QStringList &parts)
+{
+    Node *n = &root;
+    for (const QString &p : parts) {
+        n = n->child(p);
+        if (!n)
+            return nullptr;
+    }
+    return n;
+}
+
+bool validPath(const QStringList &parts)
+{
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString &p) { return KeyStoreFormat::isValidKeyName(p); });
+}
+
+QString setFailure(const QString &name)
+{
+    return QStringLiteral("Failed to set data for '%1'").arg(name);
+}
+
+} // namespace
+
+QString KeyStore::hiveFile(RegistryHive hive)
+{
+    if (hive == RegistryHive::CurrentUser) {
+        const QString env = qEnvironmentVariable("ZV_HKCU_FILE");
+        return env.isEmpty() ? AppFolders::configFolder() + QStringLiteral("/registry.zks") : env;
+    }
+    const QString env = qEnvironmentVariable("ZV_HKLM_FILE");
+    return env.isEmpty() ? AppFolders::resourcesFolder() + QStringLiteral("/defaults/machine.zks") : env;
+}
+
+QString KeyStore::expandMachinePlaceholders(const QString &text)
+{
+    if (!text.contains(QLatin1Char('{')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1String("{resources}"), AppFolders::resourcesFolder());
+    out.replace(QLatin1String("{data}"), AppFolders::dataFolder(QString()));
+    out.replace(QLatin1String("{cache}"), AppFolders::cacheFolder(QString()));
+    out.replace(QLatin1String("{home}"), QDir::homePath());
+    if (out.contains(QLatin1String("{bin}"))) {
+        // The programs sit in <prefix>/bin when installed, in <build>/bin in the build tree.
+        const QString resources = AppFolders::resourcesFolder();
+        const QString bin = resources.endsWith(QLatin1String("/share/zelvar2"))
+                                ? QDir::cleanPath(resources + QStringLiteral("/../../bin"))
+                                : QDir::cleanPath(resources + QStringLiteral("/../bin"));
+        out.replace(QLatin1String("{bin}"), bin);
+    }
+    return out;
+}
+
+KeyStore::Batch::Batch(RegistryHive hive)
+{
+    QMutexLocker lock(&storeMutex());
+    if (hive == RegistryHive::LocalMachine) {
+        m_done = true;
+        return;
+    }
+    m_file = hiveFile(hive);
+    hiveFor(hive).beginBatch();
+}
+
+KeyStore::Batch::~Batch()
+{
+    if (m_done)
+        return;
+    try {
+        commit();
+    } catch (const ERegistryException &e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void KeyStore::Batch::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    QMutexLocker lock(&storeMutex());
+    // The hive the batch began on, even if the environment now names another file.
+    const auto it = hives().find(m_file);
+    if (it != hives().end() && it->second)
+        it->second->endBatch();
+}
+
+void KeyStore::resetCache()
+{
+    QMutexLocker lock(&storeMutex());
+    hives().clear();
+}
+
+RegistryKey::RegistryKey(RegistryHive root, bool readOnly) : m_root(root), m_readOnly(readOnly) {}
+
+void RegistryKey::setRootKey(RegistryHive root)
+{
+    closeKey();
+    m_root = root;
+}
+
+QStringList RegistryKey::resolve(const QString &path) const
+{
+    QStringList parts = splitPath(path);
+    if (!path.startsWith(QLatin1Char('\\')) && m_open)
+        parts = m_path + parts;
+    return parts;
+}
+
+bool RegistryKey::openKey(const QString &path, bool create)
+{
+    QMutexLocker lock(&storeMutex());
+    const QStringList parts = resolve(path);
+    if (!validPath(parts))
+        return false;
+    Hive &hive = hiveFor(m_root);
+    if (!walk(hive.tree(), parts)) {
+        if (!create || m_readOnly || hive.readOnly())
+            return false;
+        hive.modify([&](Node &root) {
+            Node *n = &root;
+            for (const QString &p : parts)
+                n = n->ensureChild(p);
+            return 0;
+        });
+    }
+    m_path = parts;
+    m_open = true;
+    m_openReadOnly = m_readOnly;
+    return true;
+}
+
+bool RegistryKey::openKeyReadOnly(const QString &path)
+{
+    QMutexLocker lock(&storeMutex());
+    const QStringList parts = resolve(path);
+    if (!validPath(parts) || !walk(hiveFor(m_root).tree(), parts))
+        return false;
+    m_path = parts;
+    m_open = true;
+    m_openReadOnly = true;
+    return true;
+}
+
+void RegistryKey::closeKey()
+{
+    m_open = false;
+    m_openReadOnly = false;
+    m_path.clear();
+}
+
+QString RegistryKey::currentPath() const
+{
+    if (!m_open)
+        return {};
+    QMutexLocker lock(&storeMutex());
+    // The stored spelling of every component, when the key still exists.
+    Node *n = &hiveFor(m_root).tree();
+    QStringList spelled;
+    for (const QString &p : m_path) {
+        n = n ? n->child(p) : nullptr;
+        spelled << (n ? n->name : p);
+    }
+    return spelled.join(QLatin1Char('\\'));
+}
+
+bool RegistryKey::keyExists(const QString &path) const
+{
+    QMutexLocker lock(&storeMutex());
+    const QStringList parts = resolve(path);
+    return validPath(parts) && walk(hiveFor(m_root).tree(), parts) != nullptr;
+}
+
+bool RegistryKey::createKey(const QString &path)
+{
+    QMutexLocker lock(&storeMutex());
+    const QStringList parts = resolve(path);
+    Hive &hive = hiveFor(m_root);
+    if (parts.isEmpty() || !validPath(parts) || m_readOnly || hive.readOnly())
+        return false;
+    if (walk(hive.tree(), parts))
+        return true;
+    hive.modify([&](Node &root) {
+        Node *n = &root;
+        for (const QString &p : parts)
+            n = n->ensureChild(p);
+        return 0;
+    });
+    return true;
+}
+
+bool RegistryKey::deleteKey(const QString &path)
+{
+    QMutexLocker lock(&storeMutex());
+    const QStringList parts = resolve(path);
+    Hive &hive = hiveFor(m_root);
+    if (parts.isEmpty() || !validPath(parts) || m_readOnly || hive.readOnly())
+        return false;
+    if (!walk(hive.tree(), parts))
+        return false;
+    return hive.modify([&](Node &root) {
+        Node *parent = walk(root, parts.mid(0, parts.size() - 1));
+        return parent && parent->removeChild(parts.last());
+    });
+}
+
+bool RegistryKey::valueExists(const QString &name) const
+{
+    return valueType(name) != RegValueType::None;
+}
+
+RegValueType RegistryKey::valueType(const QString &name) const
+{
+    if (!m_open)
+        return RegValueType::None;
+    QMutexLocker lock(&storeMutex());
+    const Node *n = walk(hiveFor(m_root).tree(), m_path);
+    const KeyStoreFormat::Value *v = n ? n->value(name) : nullptr;
+    return v ? v->type : RegValueType::None;
+}
+
+QStringList RegistryKey::keyNames() const
+{
+    QStringList names;
+    if (!m_open)
+        return names;
+    QMutexLocker lock(&storeMutex());
+    if (const Node *n = walk(hiveFor(m_root).tree(), m_path))
+        for (const auto &c : n->children)
+            names << c->name;
+    return names;
+}
+
+QStringList RegistryKey::valueNames() const
+{
+    QStringList names;
+    if (!m_open)
+        return names;
+    QMutexLocker lock(&storeMutex());
+    if (const Node *n = walk(hiveFor(m_root).tree(), m_path))
+        for (const auto &v : n->values)
+            names << v.name;
+    return names;
+}
+
+bool RegistryKey::deleteValue(const QString &name)
+{
+    if (!m_open || m_openReadOnly)
+        return false;
+    QMutexLocker lock(&storeMutex());
+    Hive &hive = hiveFor(m_root);
+    if (hive.readOnly())
+        return false;
+    const Node *n = walk(hive.tree(), m_path);
+    if (!n || !n->value(name))
+        return false;
+    return hive.modify([&](Node &root) {
+        Node *key = walk(root, m_path);
+        return key && key->removeValue(name);
+    });
+}
+
+QString RegistryKey::readString(const QString &name) const
+{
+    if (!m_open)
+        return {};
+    QMutexLocker lock(&storeMutex());
+    const Node *n = walk(hiveFor(m_root).tree(), m_path);
+    const KeyStoreFormat::Value *v = n ? n->value(name) : nullptr;
+    if (!v)
+        return {};
+    if (v->type != RegValueType::String && v->type != RegValueType::ExpandString)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return v->text;
+}
+
+qint32 RegistryKey::readInteger(const QString &name) const
+{
+    QMutexLocker lock(&storeMutex());
+    const Node *n = m_open ? walk(hiveFor(m_root).tree(), m_path) : nullptr;
+    const KeyStoreFormat::Value *v = n ? n->value(name) : nullptr;
+    if (!v)
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+    if (v->type != RegValueType::DWord)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return qint32(v->dword);
+}
+
+QByteArray RegistryKey::readBinary(const QString &name) const
+{
+    QMutexLocker lock(&storeMutex());
+    const Node *n = m_open ? walk(hiveFor(m_root).tree(), m_path) : nullptr;
+    const KeyStoreFormat::Value *v = n ? n->value(name) : nullptr;
+    if (!v)
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+    if (v->type != RegValueType::Binary)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return v->binary;
+}
+
+namespace {
+
+bool sameData(const KeyStoreFormat::Value &a, const KeyStoreFormat::Value &b)
+{
+    return a.type == b.type && a.text == b.text && a.dword == b.dword && a.binary == b.binary;
+}
+
+void writeValue(RegistryHive rootHive, bool open, bool readOnly, const QStringList &path,
+                const KeyStoreFormat::Value &wanted)
+{
+    QMutexLocker lock(&storeMutex());
+    Hive &hive = hiveFor(rootHive);
+    if (!open || readOnly || hive.readOnly())
+        throw ERegistryException(setFailure(wanted.name));
+    // Rewriting what the latest file already holds changes nothing: a dialog that saves
+    // all its settings costs a write only for those the user changed.
+    if (const Node *current = walk(hive.tree(), path)) {
+        const KeyStoreFormat::Value *stored = current->value(wanted.name);
+        if (stored && sameData(*stored, wanted))
+            return;
+    }
+    const bool written = hive.modify([&](Node &root) {
+        Node *key = walk(root, path);
+        // The key went away (another process deleted it): nothing to write into.
+        if (!key)
+            return false;
+        KeyStoreFormat::Value &v = key->setValue(wanted.name, wanted.type);
+        v.text = wanted.text;
+        v.dword = wanted.dword;
+        v.binary = wanted.binary;
+        return true;
+    });
+    if (!written)
+        throw ERegistryException(setFailure(wanted.name));
+}
+
+} // namespace
+
+void RegistryKey::writeString(const QString &name, const QString &value)
+{
+    writeValue(m_root, m_open, m_openReadOnly, m_path, {name, RegValueType::String, value, 0, {}});
+}
+
+void RegistryKey::writeExpandString(const QString &name, const QString &value)
+{
+    writeValue(m_root, m_open, m_openReadOnly, m_path, {name, RegValueType::ExpandString, value, 0, {}});
+}
+
+void RegistryKey::writeInteger(const QString &name, qint32 value)
+{
+    writeValue(m_root, m_open, m_openReadOnly, m_path, {name, RegValueType::DWord, {}, quint32(value), {}});
+}
+
+void RegistryKey::writeBinary(const QString &name, const QByteArray &value)
+{
+    writeValue(m_root, m_open, m_openReadOnly, m_path, {name, RegValueType::Binary, {}, 0, value});
+}

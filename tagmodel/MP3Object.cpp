@@ -1,0 +1,583 @@
+#include "MP3Object.h"
+
+#include "MPEGAudioType.h"
+#include "MusepackAudioType.h"
+#include "OggVorbisAudioTypeEx.h"
+#include "SafeFileRewrite.h"
+#include "TagModelServices.h"
+#include "WMAAudioType.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace MP3ObjectConst;
+using TagModelServices::TPromptResult;
+
+namespace {
+
+std::function<qint64(const QString &)> &freeSpaceProbe()
+{
+    static std::function<qint64(const QString &)> probe;
+    return probe;
+}
+
+// Clears the owner write bit's absence for a write and puts the old
+// permissions back when it goes out of scope, whatever path the write took.
+class TReadOnlyGuard {
+public:
+    explicit TReadOnlyGuard(const QString &fileName) : m_fileName(fileName) {}
+    ~TReadOnlyGuard()
+    {
+        if (m_cleared)
+            QFile::setPermissions(m_fileName, m_old);
+    }
+    TReadOnlyGuard(const TReadOnlyGuard &) = delete;
+    TReadOnlyGuard &operator=(const TReadOnlyGuard &) = delete;
+
+    bool isReadOnly() const
+    {
+        QFileInfo info(m_fileName);
+        return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    }
+    bool clear()
+    {
+        m_old = QFile::permissions(m_fileName);
+        if (!QFile::setPermissions(m_fileName, m_old | QFileDevice::WriteOwner))
+            return false;
+        m_cleared = true;
+        return true;
+    }
+
+private:
+    QString m_fileName;
+    QFileDevice::Permissions m_old;
+    bool m_cleared = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- free functions
+
+void SetFreeDiskSpaceProbeForTests(std::function<qint64(const QString &)> probe)
+{
+    freeSpaceProbe() = std::move(probe);
+}
+
+QString GetFileAttributeLetters(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    if (!info.exists())
+        return QString();
+    QString letters;
+    if (info.fileName().startsWith(QLatin1Char('.')))
+        letters += QLatin1Char('H');
+    if (!(info.permissions() & QFileDevice::WriteOwner))
+        letters += QLatin1Char('R');
+    return letters;
+}
+
+qint64 GetFileSizeByName(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.size();
+}
+
+int CheckFreeDiskSpace(const QString &fileName, qint64 required)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    qint64 available = -1;
+    QString volume;
+    if (freeSpaceProbe()) {
+        available = freeSpaceProbe()(folder);
+        volume = folder;
+    } else {
+        QStorageInfo storage(folder);
+        if (!storage.isValid() || !storage.isReady())
+            return kFreeSpaceOk;
+        available = storage.bytesAvailable();
+        volume = storage.rootPath();
+    }
+    if (available < 0 || available > required || available >= kSaveMargin)
+        return kFreeSpaceOk;
+    const QString text = QString::fromLatin1(kMsgLowDiskSpace).arg(volume).arg(available).arg(required);
+    switch (TagModelServices::userInterface().askCancelAbortRetry(text)) {
+    case TPromptResult::Cancel:
+        return kFreeSpaceCancel;
+    case TPromptResult::Abort:
+        return kFreeSpaceAbort;
+    case TPromptResult::Retry:
+        return kFreeSpaceRetry;
+    default:
+        return kFreeSpaceOk;
+    }
+}
+
+qint32 PackedFileDateTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return 0;
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const quint32 date = (quint32(qMax(0, d.year() - 1980)) << 9) | (quint32(d.month()) << 5) | quint32(d.day());
+    const quint32 clock = (quint32(t.hour()) << 11) | (quint32(t.minute()) << 5) | quint32(t.second() / 2);
+    return qint32((date << 16) | clock);
+}
+
+QString PictureMIMEFromSignature(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("image/jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("image/png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QStringLiteral("image/gif");
+    if (bytes.startsWith("BM"))
+        return QStringLiteral("image/bmp");
+    return QString();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TMP3Object::TMP3Object(bool ignoredFlag, bool showErrors, bool overrideReadOnly)
+    : OverrideReadOnly(overrideReadOnly), ShowErrors(showErrors)
+{
+    Q_UNUSED(ignoredFlag);
+    try {
+        WriteV24 = TagModelServices::writeID3v24();
+        Languages = std::make_unique<TLANObject>();
+        ID32 = std::make_unique<TID32Object>();
+        ID31 = std::make_unique<TID31Object>();
+        Lyrics3 = std::make_unique<TLyrics3Object>();
+    } catch (const std::exception &) {
+        // The object is usable as far as it got.
+    }
+}
+
+TMP3Object::~TMP3Object() = default;
+
+void TMP3Object::ResetTags()
+{
+    ID32 = std::make_unique<TID32Object>();
+    ID31 = std::make_unique<TID31Object>();
+    Lyrics3 = std::make_unique<TLyrics3Object>();
+    AudioType.reset();
+}
+
+void TMP3Object::CopyID31To(TMP3Object &other) const
+{
+    ID31->CopyTo(*other.ID31);
+}
+
+// ---------------------------------------------------------------- type and presence
+
+void TMP3Object::DetectFileType(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("MP+") || ext == QLatin1String("MPC"))
+        FileTypeCode = kTypeMusepack;
+    else if (ext == QLatin1String("OGG"))
+        FileTypeCode = kTypeOggVorbis;
+    else if (ext == QLatin1String("MP3") || ext == QLatin1String("MP2") || ext == QLatin1String("MP1"))
+        FileTypeCode = kTypeMPEG;
+    else if (ext == QLatin1String("WMA"))
+        FileTypeCode = kTypeWMA;
+}
+
+bool TMP3Object::HasID32Tag() const { return ID32->HasTag; }
+bool TMP3Object::HasID31Tag() const { return ID31->Loaded; }
+bool TMP3Object::HasLyrics3Tag() const { return Lyrics3->Present; }
+bool TMP3Object::HasTagErrors() const { return !ID32->ErrorTexts.isEmpty(); }
+
+void TMP3Object::ShowTagErrors() const
+{
+    for (const QString &text : ID32->ErrorTexts)
+        TagModelServices::userInterface().showInformation(text);
+}
+
+quint8 TMP3Object::GetTagKind() const
+{
+    if (isWMA())
+        return kTagKindWMA;
+    if (isOgg()) {
+        const auto *ogg = dynamic_cast<const TOggVorbisAudioTypeEx *>(AudioType.get());
+        return ogg && HasAnyVorbisComment(*ogg) ? kTagKindVorbis : 0;
+    }
+    quint8 kind = 0;
+    if (HasID31Tag())
+        kind |= kHasID31;
+    if (HasID32Tag())
+        kind |= kHasID32;
+    if (HasLyrics3Tag())
+        kind |= kHasLyrics3;
+    return kind;
+}
+
+quint8 TMP3Object::GetTagPresence() const
+{
+    if (isWMA() || isOgg())
+        return GetTagKind();
+    return TagPresence;
+}
+
+// ---------------------------------------------------------------- loaders
+
+void TMP3Object::replaceAudioType()
+{
+    switch (FileTypeCode) {
+    case kTypeMusepack:
+        AudioType = std::make_unique<TMPCAudioType>();
+        break;
+    case kTypeOggVorbis:
+        AudioType = std::make_unique<TOggVorbisAudioTypeEx>();
+        break;
+    case kTypeWMA:
+        AudioType = std::make_unique<TWMAAudioType>();
+        break;
+    default:
+        AudioType = std::make_unique<TMPEGAudioType>();
+        break;
+    }
+}
+
+bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, qint64 *streamResult)
+{
+    LastError.clear();
+    if (kind == LoadKind::Tags || kind == LoadKind::TagsChecked)
+        FileName = fileName;
+    ID32->FileName = fileName;
+    DetectFileType(fileName);
+    replaceAudioType();
+    TagPresence = 0;
+    Attributes = GetFileAttributeLetters(fileName);
+    FileAge = PackedFileDateTime(QFileInfo(fileName).lastModified());
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LastError = file.errorString();
+        AudioStart = DataEnd = AudioSize = 0;
+        return false;
+    }
+    const qint64 fileSize = file.size();
+    AudioStart = 0;
+    DataEnd = fileSize;
+    const bool full = kind == LoadKind::Full || kind == LoadKind::Rewrite;
+
+    // ID3v2 at the start.
+    file.seek(0);
+    if (ID32->HasID3Header(&file)) {
+        if (full || (kind == LoadKind::Tags && flags.parseID32))
+            ID32->ReadFromStream(&file, fileName);
+        else if (kind == LoadKind::TagsChecked && flags.parseID32)
+            ID32->ReadFromStreamLight(&file, fileName);
+        else
+            ID32->ReadHeaderOnly(&file);
+        ID32->HasTag = true;
+        TagPresence |= kHasID32;
+        AudioStart = qBound<qint64>(0, ID32->GetTagSize(), fileSize);
+    }
+
+    // ID3v1 at the end; a block inside the ID3v2 tag is no block.
+    const bool hasID31 = fileSize - AudioStart >= TID31Object::BlockSize && TID31Object::HasTag(&file);
+    if (hasID31) {
+        TagPresence |= kHasID31;
+        const bool readContents = full || ((kind == LoadKind::Tags || kind == LoadKind::TagsChecked) && flags.readID31);
+        if (readContents) {
+            file.seek(fileSize - TID31Object::BlockSize);
+            ID31->ReadFromStream(&file);
+        }
+        if (readContents || kind == LoadKind::AudioInfo)
+            DataEnd -= TID31Object::BlockSize;
+    }
+
+    // Lyrics3 in front of the ID3v1 block.
+    const int id31Size = hasID31 ? TID31Object::BlockSize : 0;
+    if (Lyrics3->FindTag(&file, id31Size, AudioStart)) {
+        const qint64 lyricsSize = Lyrics3->TagSize;
+        const bool listing = kind == LoadKind::Tags || kind == LoadKind::TagsChecked;
+        if (listing || kind == LoadKind::Full)
+            TagPresence |= kHasLyrics3;
+        const bool readContents = full || (listing && flags.readLyrics3);
+        if (readContents) {
+            file.seek(fileSize - id31Size - lyricsSize);
+            if (kind == LoadKind::TagsChecked) {
+                try {
+                    Lyrics3->ReadFromStream(&file);
+                } catch (const std::exception &) {
+                    TagModelServices::userInterface().showInformation(
+                        QString::fromLatin1(kMsgLyrics3Decode).arg(fileName));
+                }
+            } else {
+                Lyrics3->ReadFromStream(&file);
+            }
+        }
+        if (readContents || kind == LoadKind::AudioInfo)
+            DataEnd -= lyricsSize;
+    }
+    DataEnd = qMax(DataEnd, AudioStart);
+
+    // Stream properties: the readers take the whole ID3v2 size as the audio start.
+    qint64 result = 0;
+    const bool readStream = flags.readStreamInfo || kind == LoadKind::AudioInfo || full;
+    if (readStream) {
+        file.seek(AudioStart);
+        const qint64 id3v2Size = isOgg() && AudioStart > 0 ? AudioStart - 10 : AudioStart;
+        try {
+            result = AudioType->ReadFromStream(&file, id3v2Size, hasID31, fileName);
+        } catch (const std::exception &e) {
+            LastError = QString::fromLocal8Bit(e.what());
+            result = -1;
+        }
+    }
+    if (streamResult)
+        *streamResult = result;
+
+    AudioSize = DataEnd - AudioStart;
+
+    if (full)
+        captureAudioRange(fileName);
+
+    if (HasTagErrors() && ShowErrors)
+        ShowTagErrors();
+    return true;
+}
+
+void TMP3Object::captureAudioRange(const QString &fileName)
+{
+    FreeAudioBuffer();
+    QFile file(fileName);
+    QByteArray probe;
+    if (file.open(QIODevice::ReadOnly) && file.seek(AudioStart))
+        probe = file.read(qMin<qint64>(AudioSize, SafeFileRewrite::kChunkSize));
+    if (AudioSize <= 0 || probe.isEmpty()) {
+        TagModelServices::userInterface().showError(QString::fromLatin1(kMsgReadZero));
+        LastError = QString::fromLatin1(kMsgReadZero);
+        return;
+    }
+    AudioBufferSource = QFileInfo(fileName).absoluteFilePath();
+    AudioBufferStart = AudioStart;
+    AudioBufferSize = AudioSize;
+    HasAudioBuffer = true;
+}
+
+bool TMP3Object::LoadTags(const QString &fileName, bool readID31, bool parseID32, bool readLyrics3,
+                          bool readStreamInfo)
+{
+    return load(fileName, LoadKind::Tags, {readID31, parseID32, readLyrics3, readStreamInfo}, nullptr);
+}
+
+bool TMP3Object::LoadTagsChecked(const QString &fileName, bool readID31, bool parseID32, bool readLyrics3,
+                                 bool readStreamInfo)
+{
+    qint64 result = 0;
+    if (!load(fileName, LoadKind::TagsChecked, {readID31, parseID32, readLyrics3, readStreamInfo}, &result))
+        return false;
+    return !(readStreamInfo && result == -1);
+}
+
+bool TMP3Object::LoadAudioInfo(const QString &fileName)
+{
+    return load(fileName, LoadKind::AudioInfo, {}, nullptr);
+}
+
+bool TMP3Object::LoadFile(const QString &fileName)
+{
+    return load(fileName, LoadKind::Full, {}, nullptr);
+}
+
+bool TMP3Object::AllocAudioBuffer(qint64 size)
+{
+    FreeAudioBuffer();
+    try {
+        if (size < 0 || size > std::numeric_limits<qsizetype>::max())
+            throw std::bad_alloc();
+        AudioBuffer = QByteArray(qsizetype(size), '\0');
+    } catch (const std::bad_alloc &) {
+        TagModelServices::userInterface().showError(
+            QStringLiteral("MP3Object: \r\nRan out of memory while allocating buffer for MPEG data.\rSorry, but this "
+                           "error is fatal, so you should close Zelvar 2 and restart your computer."));
+        return false;
+    }
+    AudioBufferSize = size;
+    HasAudioBuffer = true;
+    return true;
+}
+
+void TMP3Object::FreeAudioBuffer()
+{
+    AudioBuffer = QByteArray();
+    AudioBufferSource.clear();
+    AudioBufferStart = 0;
+    AudioBufferSize = -1;
+    HasAudioBuffer = false;
+}
+
+// ---------------------------------------------------------------- writers
+
+bool TMP3Object::writeWhole(const QString &fileName, bool withID31, bool withID32, bool withLyrics3,
+                            const char *errorPrefix)
+{
+    auto report = [&](const QString &message) {
+        LastError = message;
+        TagModelServices::userInterface().showError(QString::fromLatin1(errorPrefix) + message + QStringLiteral("\r")
+                                                    + QStringLiteral(" File:") + fileName);
+        return false;
+    };
+
+    std::vector<SafeFileRewrite::TPiece> pieces;
+    try {
+        if (withID32)
+            pieces.push_back(SafeFileRewrite::TPiece::literal(ID32->ToBytes(WriteV24)));
+    } catch (const std::exception &e) {
+        return report(QString::fromLocal8Bit(e.what()));
+    }
+    if (!AudioBufferSource.isEmpty()) {
+        // The audio is taken from the file it was read from, so that file must
+        // still be what was read.
+        if (QFileInfo(AudioBufferSource).size() < AudioBufferStart + AudioBufferSize)
+            return report(QStringLiteral("The audio data lies beyond the end of the file"));
+        pieces.push_back(SafeFileRewrite::TPiece::range(AudioBufferSource, AudioBufferStart, AudioBufferSize));
+    } else {
+        pieces.push_back(SafeFileRewrite::TPiece::literal(AudioBuffer));
+    }
+    if (withLyrics3) {
+        bool ok = true;
+        const QByteArray bytes = Lyrics3->ToBytes(&ok);
+        if (!ok)
+            return report(Lyrics3->LastError);
+        pieces.push_back(SafeFileRewrite::TPiece::literal(bytes));
+    }
+    if (withID31)
+        pieces.push_back(SafeFileRewrite::TPiece::literal(ID31->ToBytes()));
+
+    QString error;
+    if (!SafeFileRewrite::RewriteFile(fileName, pieces, &error))
+        return report(error);
+    return true;
+}
+
+bool TMP3Object::SaveFile(const QString &fileName, bool writeID31, bool writeID32, bool writeLyrics3)
+{
+    LastError.clear();
+    if (!HasAudioBuffer) {
+        LastError = QString::fromLatin1(kMsgNoMPEGData);
+        TagModelServices::userInterface().showInformation(LastError);
+        return false;
+    }
+    TReadOnlyGuard readOnly(fileName);
+    if (readOnly.isReadOnly()) {
+        if (!OverrideReadOnly || !readOnly.clear()) {
+            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+            TagModelServices::userInterface().showInformation(LastError);
+            return false;
+        }
+    }
+    for (;;) {
+        const int answer = CheckFreeDiskSpace(fileName, qMax<qint64>(0, AudioSize) + kSaveMargin);
+        if (answer == kFreeSpaceRetry)
+            continue;
+        if (answer == kFreeSpaceCancel || answer == kFreeSpaceAbort) {
+            LastError = QStringLiteral("Not enough free disk space");
+            return false;
+        }
+        break;
+    }
+    return writeWhole(fileName, writeID31, writeID32, writeLyrics3, kMsgSaveError);
+}
+
+bool TMP3Object::RewriteKeepingTags(const QString &fileName, bool keepID31, bool keepID32, bool keepLyrics3)
+{
+    if (!load(fileName, LoadKind::Rewrite, {}, nullptr))
+        return false;
+    if (!HasAudioBuffer)
+        return false;
+    TReadOnlyGuard readOnly(fileName);
+    if (readOnly.isReadOnly()) {
+        if (!OverrideReadOnly || !readOnly.clear()) {
+            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+            TagModelServices::userInterface().showInformation(LastError);
+            return false;
+        }
+    }
+    const bool hadID31 = (TagPresence & kHasID31) != 0;
+    return writeWhole(fileName, keepID31 && hadID31, keepID32 && ID32->HasTag, keepLyrics3 && Lyrics3->Present,
+                      kMsgWipeError);
+}
+
+void TMP3Object::ClearVorbisComments(const QString &fileName, const QString &extra)
+{
+    try {
+        auto ogg = std::make_unique<TOggVorbisAudioTypeEx>();
+        ogg->ReadFromStream(nullptr, 0, false, fileName);
+        QString error;
+        if (!ogg->ClearAllCommentsInFile(fileName, extra, &error))
+            LastError = error;
+        AudioType = std::move(ogg);
+    } catch (const std::exception &e) {
+        LastError = QString::fromLocal8Bit(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- stream properties
+
+qint64 TMP3Object::GetFileSize() const { return AudioType ? AudioType->GetFileSize() : 0; }
+bool TMP3Object::IsVBR() const { return AudioType && AudioType->IsVBR(); }
+QString TMP3Object::GetBitRateModeText() const { return IsVBR() ? QStringLiteral("VBR") : QStringLiteral("CBR"); }
+quint16 TMP3Object::GetBitRate() const { return AudioType ? AudioType->GetBitRate() : 0; }
+QString TMP3Object::GetBitRateText() const { return QString::number(GetBitRate()); }
+quint32 TMP3Object::GetSampleRate() const { return AudioType ? AudioType->GetSampleRate() : 0; }
+QString TMP3Object::GetSampleRateText() const { return QString::number(GetSampleRate()); }
+
+qint64 TMP3Object::GetDurationSeconds() const
+{
+    if (!AudioType)
+        return 0;
+    const double d = AudioType->GetDuration();
+    if (!std::isfinite(d) || d <= 0)
+        return 0;
+    return qint64(std::trunc(d));
+}
+
+QString TMP3Object::GetDurationMinutesText() const { return QString::number(GetDurationSeconds() / 60); }
+QString TMP3Object::GetDurationSecondsPartText() const { return QString::number(GetDurationSeconds() % 60); }
+
+QString TMP3Object::GetDurationText() const
+{
+    const qint64 s = GetDurationSeconds();
+    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+quint8 TMP3Object::GetChannelMode() const
+{
+    if (!AudioType)
+        return kChannelUnknown;
+    const quint8 mode = AudioType->GetChannelMode();
+    switch (FileTypeCode) {
+    case kTypeMusepack:
+        if (mode == TMPCAudioType::ChannelStereo)
+            return kChannelStereo;
+        if (mode == TMPCAudioType::ChannelJointStereo)
+            return kChannelJointStereo;
+        return kChannelUnknown;
+    case kTypeOggVorbis:
+    case kTypeWMA:
+        // These readers keep the channel count.
+        if (mode == 1)
+            return kChannelMono;
+        if (mode == 2)
+            return kChannelStereo;
+        return kChannelUnknown;
+    default:
+        return mode <= kChannelUnknown ? mode : kChannelUnknown;
+    }
+}
+
+QString TMP3Object::GetEncoderText() const { return AudioType ? AudioType->GetEncoder() : QString(); }
+QString TMP3Object::GetFormatText() const { return AudioType ? AudioType->GetFormatText() : QString(); }

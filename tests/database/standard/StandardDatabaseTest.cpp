@@ -1,0 +1,314 @@
+// The standard database: its connection, its upgrade from every older version,
+// the remembered-value lists and the picture exclude words.
+#include "database/DatabaseTestSupport.h"
+#include "database/core/StandardDatabaseDataModuleUnit.h"
+#include "database/core/UpgradeStandardDataModuleUnit.h"
+
+#include "platform/LoggerUnit.h"
+#include "tagmodel/GenreObject.h"
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace dbtest;
+using TTable = TStandardDatabaseDataModule::TLookupTable;
+
+namespace {
+
+class StandardDatabase : public ::testing::Test {
+protected:
+    QString dataFolder() const { return home.file(QStringLiteral("data/Zelvar2")); }
+    QString dbFile() const { return dataFolder() + QStringLiteral("/zelvar2.mdb"); }
+
+    // The file the start-up copies from the template, changed through a side connection.
+    void makeDatabase(const std::function<void(TSqlConnection &)> &change = {})
+    {
+        QDir().mkpath(dataFolder());
+        ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/zelvar2.dat"), dbFile()));
+        QFile::setPermissions(dbFile(), QFile::ReadOwner | QFile::WriteOwner);
+        if (change) {
+            Peek peek(dbFile(), QStringLiteral("fixture"));
+            ASSERT_TRUE(peek.ok());
+            change(peek.db());
+        }
+    }
+    std::unique_ptr<TStandardDatabaseDataModule> open()
+    {
+        return std::make_unique<TStandardDatabaseDataModule>(dataFolder(), recordingHost(rec));
+    }
+    QString version(TStandardDatabaseDataModule &m)
+    {
+        return m.ADOConnection().Scalar("SELECT version FROM tblVersion").toString();
+    }
+
+    zvtest::ScopedHome home;
+    Recorder rec;
+};
+
+// Executes the statements of a fixture, failing the test on the first error.
+void run(TSqlConnection &db, const QStringList &sql)
+{
+    for (const QString &s : sql)
+        ASSERT_TRUE(db.Exec(s)) << s.toStdString() << ": " << db.LastError().toStdString();
+}
+
+} // namespace
+
+TEST_F(StandardDatabase, AFreshDatabaseReachesTheLastVersion)
+{
+    makeDatabase();
+    auto module = open();
+    ASSERT_TRUE(module->IsConnected());
+    EXPECT_TRUE(module->UpgradeSucceeded());
+    EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+    EXPECT_EQ(module->ADOConnection().ConnectionName(), QStringLiteral("StandardConnection"));
+
+    QStringList genres;
+    ASSERT_TRUE(module->GetGenres(genres));
+    EXPECT_EQ(genres.size(), 148);
+    QStringList expected = TGenreObject().names();
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(genres, expected);
+
+    QStringList words;
+    ASSERT_TRUE(module->GetPictureExcludeWords(words));
+    EXPECT_EQ(words, (QStringList{"back", "inlay", "tracklist"}));
+
+    TSqlConnection &db = module->ADOConnection();
+    EXPECT_EQ(db.ColumnNames("tblAppLinks"), (QStringList{"App_ID", "AppName", "AppPath", "AppParams", "isdefault"}));
+    EXPECT_TRUE(db.TableExists("tblSeries"));
+    EXPECT_TRUE(rec.Errors.isEmpty());
+    EXPECT_EQ(rec.Splash, (QStringList{"StandardDatabaseDataModule 1", "StandardDatabaseDataModule 2",
+                                       "StandardDatabaseDataModule 3"}));
+}
+
+TEST_F(StandardDatabase, OlderVersionsUpgradeStepByStep)
+{
+    const QString genres = "CREATE TABLE tblGenres (content TEXT(64) NOT NULL COLLATE NOCASE PRIMARY KEY)";
+    const QString appLinks = "CREATE TABLE tblAppLinks (App_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "AppName TEXT NOT NULL, AppPath TEXT NOT NULL, AppParams TEXT)";
+    const QString appLinks73 = "CREATE TABLE tblAppLinks (App_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "AppName TEXT NOT NULL, AppPath TEXT NOT NULL, AppParams TEXT, isdefault INTEGER DEFAULT 0)";
+    const QString exclude = "CREATE TABLE tblDBPicsExclude (Exclude_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "ExcludeString TEXT NOT NULL)";
+    struct Case {
+        const char *version;
+        QStringList fixture;
+        int genres;              // rows in tblGenres afterwards
+        const char *excludeWords; // stored exclude row afterwards
+    };
+    const std::vector<Case> cases = {
+        {"1.22", {genres, "INSERT INTO tblGenres VALUES ('Mine')"}, 1, "back;inlay;tracklist;"},
+        {"1.6", {genres, appLinks}, 0, "back;inlay;tracklist;"},
+        // 1.3 joins the chain at 1.7 and keeps the tables it has.
+        {"1.3", {genres, appLinks, "INSERT INTO tblAppLinks (AppName, AppPath) VALUES ('Ed', '/bin/ed')"}, 0,
+         "back;inlay;tracklist;"},
+        {"1.7",
+         {genres, appLinks, exclude, "INSERT INTO tblDBPicsExclude (ExcludeString) VALUES ('cover;')",
+          "CREATE TABLE tblPlaylists (x)", "CREATE TABLE tblShoppingList (x)"},
+         0, "cover;"},
+        {"1.73", {genres, appLinks73, exclude}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        QFile::remove(dbFile());
+        const QStringList fixture = c.fixture;
+        makeDatabase([&](TSqlConnection &db) {
+            run(db, fixture);
+            ASSERT_TRUE(db.Exec("UPDATE tblVersion SET version=?", {c.version}));
+        });
+        auto module = open();
+        EXPECT_TRUE(module->UpgradeSucceeded());
+        TSqlConnection &db = module->ADOConnection();
+        EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblGenres").toInt(), c.genres);
+        EXPECT_EQ(db.Scalar("SELECT group_concat(ExcludeString, '|') FROM tblDBPicsExclude").toString(),
+                  QString(c.excludeWords));
+        EXPECT_TRUE(db.ColumnNames("tblAppLinks").contains("isdefault"));
+        EXPECT_TRUE(db.TableExists("tblSeries"));
+        EXPECT_FALSE(db.TableExists("tblPlaylists"));
+        EXPECT_FALSE(db.TableExists("tblShoppingList"));
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblAppLinks WHERE isdefault IS NULL").toInt(), 0);
+    }
+}
+
+TEST_F(StandardDatabase, ADatabaseWithoutVersionTableGetsOne)
+{
+    makeDatabase([](TSqlConnection &db) { ASSERT_TRUE(db.Exec("DROP TABLE tblVersion")); });
+    auto module = open();
+    EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+    EXPECT_EQ(module->ADOConnection().Scalar("SELECT count(*) FROM tblVersion").toInt(), 1);
+}
+
+TEST_F(StandardDatabase, TheGenreStepCanRunAgainAfterAFailure)
+{
+    // A leftover genre table from an interrupted run, plus a trap that makes the
+    // genre inserts fail.
+    makeDatabase([](TSqlConnection &db) {
+        run(db, {"CREATE TABLE tblGenres (content TEXT(64) NOT NULL COLLATE NOCASE PRIMARY KEY)",
+                 "INSERT INTO tblGenres VALUES ('Blues')",
+                 "CREATE TRIGGER trap BEFORE INSERT ON tblGenres WHEN NEW.content = 'Rock' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"});
+    });
+    {
+        auto module = open();
+        EXPECT_FALSE(module->UpgradeSucceeded());
+        TSqlConnection &db = module->ADOConnection();
+        EXPECT_EQ(version(*module), QStringLiteral("1.2"));
+        // Nothing of the failed run stays.
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblGenres").toInt(), 1);
+        EXPECT_FALSE(db.TableExists("tblAppLinks"));
+        ASSERT_TRUE(db.Exec("DROP TRIGGER trap"));
+    }
+    auto module = open();
+    EXPECT_TRUE(module->UpgradeSucceeded());
+    EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+    EXPECT_EQ(module->ADOConnection().Scalar("SELECT count(*) FROM tblGenres").toInt(), 148);
+}
+
+TEST_F(StandardDatabase, AConnectionFailureStopsBeforeAnyUpgrade)
+{
+    auto module = open(); // no zelvar2.mdb at all
+    EXPECT_FALSE(module->IsConnected());
+    EXPECT_FALSE(module->UpgradeSucceeded());
+    ASSERT_EQ(rec.Errors.size(), 1);
+    EXPECT_EQ(rec.Errors.first(),
+              "FATAL ERROR: Could not connect to the Database.\rMessage: (Main Database).\r\r"
+              "Zelvar will now close down. If you have some application open\r"
+              "that accesses Zelvar database, close it down and try to start Zelvar again.");
+    EXPECT_FALSE(QFileInfo::exists(dbFile()));
+    EXPECT_TRUE(rec.ExitCodes.isEmpty());
+    QStringList artists;
+    EXPECT_FALSE(module->GetArtists(artists));
+    EXPECT_FALSE(module->AddArtist("x"));
+}
+
+TEST_F(StandardDatabase, LookupValuesAreStoredOnceAndComeBackExactly)
+{
+    makeDatabase();
+    auto module = open();
+    EXPECT_TRUE(module->AddArtist("Guns N' Roses"));
+    EXPECT_TRUE(module->AddArtist("Guns N' Roses"));
+    EXPECT_TRUE(module->AddArtist("GUNS N' ROSES"));
+    QStringList list;
+    ASSERT_TRUE(module->GetArtists(list));
+    EXPECT_EQ(list, QStringList{"Guns N' Roses"});
+
+    const QString tricky = QStringLiteral("It's \"100%\" a_b; DROP TABLE tblTitles;--") + QChar(0) + QStringLiteral("tail ÄÖ");
+    EXPECT_TRUE(module->AddTitle(tricky));
+    EXPECT_TRUE(module->AddTitle("%"));
+    EXPECT_TRUE(module->AddTitle("_"));
+    ASSERT_TRUE(module->GetTitles(list));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0), QStringLiteral("%"));
+    EXPECT_EQ(list.at(1), QStringLiteral("_"));
+    EXPECT_EQ(list.at(2), tricky);
+    EXPECT_EQ(list.at(2).size(), tricky.size());
+}
+
+TEST_F(StandardDatabase, EveryListRoundTripsInAscendingOrder)
+{
+    makeDatabase();
+    auto module = open();
+    QStringList list;
+    module->AddGenre("rock"); // already there as "Rock"
+    ASSERT_TRUE(module->GetGenres(list));
+    EXPECT_EQ(list.size(), 148);
+    EXPECT_TRUE(list.contains("Rock"));
+    EXPECT_FALSE(list.contains("rock"));
+    for (int i = 0; i <= static_cast<int>(TTable::Series); ++i) {
+        const auto table = static_cast<TTable>(i);
+        SCOPED_TRACE(TStandardDatabaseDataModule::TableName(table).toStdString());
+        QStringList before;
+        ASSERT_TRUE(module->ReadLookupValues(table, before));
+        EXPECT_TRUE(module->AddLookupValue(table, "zeta"));
+        EXPECT_TRUE(module->AddLookupValue(table, "Alpha"));
+        EXPECT_TRUE(module->AddLookupValue(table, "beta"));
+        QStringList after;
+        ASSERT_TRUE(module->ReadLookupValues(table, after));
+        for (const QString &v : before)
+            after.removeOne(v);
+        EXPECT_EQ(after, (QStringList{"Alpha", "beta", "zeta"}));
+    }
+}
+
+TEST_F(StandardDatabase, GenresTextJoinsWithLineBreaks)
+{
+    makeDatabase();
+    auto module = open();
+    ASSERT_TRUE(module->ADOConnection().Exec("DELETE FROM tblGenres"));
+    QString text = "unchanged";
+    ASSERT_TRUE(module->GetGenresText(text));
+    EXPECT_EQ(text, QString());
+    module->AddGenre("Rock");
+    module->AddGenre("Blues");
+    module->AddGenre("Zydeco \t ");
+    ASSERT_TRUE(module->GetGenresText(text));
+    EXPECT_EQ(text, QStringLiteral("Blues\r\nRock\r\nZydeco"));
+}
+
+TEST_F(StandardDatabase, ExcludeWordsRoundTrip)
+{
+    makeDatabase();
+    auto module = open();
+    const std::vector<QStringList> cases = {
+        {"back", "inlay", "tracklist"},
+        {"cover"},
+        {},
+        {"front", "", "scan"},
+    };
+    for (const QStringList &words : cases) {
+        ASSERT_TRUE(module->SetPictureExcludeWords(words));
+        EXPECT_EQ(module->ADOConnection().Scalar("SELECT count(*) FROM tblDBPicsExclude").toInt(), 1);
+        QStringList back;
+        ASSERT_TRUE(module->GetPictureExcludeWords(back));
+        EXPECT_EQ(back, words);
+    }
+    ASSERT_TRUE(module->SetPictureExcludeWords({"back", "inlay", "tracklist"}));
+    EXPECT_EQ(module->ADOConnection().Scalar("SELECT ExcludeString FROM tblDBPicsExclude").toString(),
+              QStringLiteral("back;inlay;tracklist;"));
+}
+
+TEST_F(StandardDatabase, FailuresAreReportedNotSwallowed)
+{
+    makeDatabase();
+    auto module = open();
+    ASSERT_TRUE(module->SetPictureExcludeWords({"keep", "me"}));
+    TSqlConnection &db = module->ADOConnection();
+    QTemporaryDir journalDir;
+    TJournal *journal = Logger::startJournal(journalDir.path(), "stdb");
+    ASSERT_TRUE(journal && journal->isOpen());
+    const QString journalFile = journal->fileName();
+    // A table gone while the program runs: adding and reading say so.
+    ASSERT_TRUE(db.Exec("DROP TABLE tblMoods"));
+    EXPECT_FALSE(module->AddMood("calm"));
+    Logger::stopJournal();
+    const QString written = QString::fromUtf8(zvtest::readAll(journalFile));
+    EXPECT_TRUE(written.contains(TJournal::levelName(LogLevel::Error))) << written.toStdString();
+    EXPECT_TRUE(written.contains("tblMoods")) << written.toStdString();
+    QStringList list{"stale"};
+    EXPECT_FALSE(module->GetMoods(list));
+    EXPECT_TRUE(list.isEmpty());
+    // Replacing the exclude words fails as a whole: the old words stay.
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER nope BEFORE INSERT ON tblDBPicsExclude BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    EXPECT_FALSE(module->SetPictureExcludeWords({"new"}));
+    QStringList words;
+    ASSERT_TRUE(module->GetPictureExcludeWords(words));
+    EXPECT_EQ(words, (QStringList{"keep", "me"}));
+}
+
+TEST_F(StandardDatabase, MissingBaseTablesArePutBackAtOpen)
+{
+    makeDatabase();
+    open().reset();
+    {
+        Peek peek(dbFile());
+        ASSERT_TRUE(peek.db().Exec("DROP TABLE tblStudios"));
+    }
+    auto module = open();
+    EXPECT_TRUE(module->AddStudio("Abbey Road"));
+    QStringList list;
+    ASSERT_TRUE(module->GetStudios(list));
+    EXPECT_EQ(list, QStringList{"Abbey Road"});
+}
