@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 QString kRoot()
@@ -136,7 +138,18 @@ bool TRegistryAccountManager::ValidateAccount()
             created = true;
         }
     }
-    CopyKey(kRoot(), false, forcePaths);
-    batch.commit();
+    // The messages wait for the end: a box left open must not keep the other programs
+    // out of the settings.
+    QStringList messages;
+    {
+        struct Restore {
+            ErrorReporter saved;
+            ~Restore() { errorReporter() = std::move(saved); }
+        } restore{std::exchange(errorReporter(), [&](const QString &text) { messages << text; })};
+        CopyKey(kRoot(), false, forcePaths);
+        batch.commit();
+    }
+    for (const QString &text : messages)
+        reportError(text);
     return created;
 }

@@ -41,8 +41,10 @@ QString hiveFile(RegistryHive hive);
 QString expandMachinePlaceholders(const QString &text);
 
 // Holds the hive's lock for its whole life and writes the file once at the end, so
-// that many changes (a settings dialog's save) cost one write. Other processes wait
-// for the lock meanwhile. Nests.
+// that many changes cost one write (each single write syncs the file to disk, a few
+// ms on a real disk). Wrap a settings dialog's load (a new user's getters store their
+// defaults) and its save in one. Other processes wait for the lock meanwhile. Nests.
+// The destructor commits too; a failure there is only logged.
 class Batch {
 public:
     explicit Batch(RegistryHive hive = RegistryHive::CurrentUser);
@@ -99,6 +101,7 @@ public:
     QByteArray readBinary(const QString &name) const;
     bool readBool(const QString &name) const { return readInteger(name) != 0; }
 
+    // Writing the value the store already holds writes nothing.
     void writeString(const QString &name, const QString &value);
     void writeExpandString(const QString &name, const QString &value);
     void writeInteger(const QString &name, qint32 value);

@@ -362,4 +362,22 @@ TEST_F(SettingsTest, TheProxyPasswordNeverReachesTheKeyStore)
     EXPECT_EQ(reg.GetProxyPassword(), QStringLiteral("plain"));
 }
 
+TEST_F(SettingsTest, ADamagedSettingsFileIsReportedAndLeftAsItIs)
+{
+    createEmptyBranch();
+    QByteArray damaged = zvtest::readAll(m_user);
+    damaged.append("\"Grid\"=dword:\n");
+    ASSERT_TRUE(zvtest::writeAll(m_user, damaged));
+    TRegZelvar reg;
+    try {
+        reg.SetMP3EGrid(true);
+        FAIL() << "no exception";
+    } catch (const ERegistryException &e) {
+        EXPECT_TRUE(e.message().contains(m_user)) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("line %1").arg(damaged.count('\n')))) << e.what();
+    }
+    EXPECT_THROW(TRegistryAccountManager::ValidateAccount(), ERegistryException);
+    EXPECT_EQ(zvtest::readAll(m_user), damaged);
+}
+
 } // namespace

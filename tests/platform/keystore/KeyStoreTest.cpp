@@ -380,4 +380,30 @@ TEST_F(KeyStoreTest, TwoProcessesWritingAtOnceLoseNothing)
     }
 }
 
+TEST_F(KeyStoreTest, AnotherProcessWaitsForABatchAndKeepsItsChanges)
+{
+    RegistryKey reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("\\Shared"), true));
+    QProcess writer;
+    {
+        KeyStore::Batch batch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZV_HKCU_FILE"), m_user);
+        env.insert(QStringLiteral("ZV_KEYSTORE_WRITER"), QStringLiteral("w"));
+        writer.setProcessEnvironment(env);
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=KeyStoreHelper.WriterProcess")});
+        ASSERT_TRUE(writer.waitForStarted());
+        for (int i = 0; i < 50; ++i)
+            reg.writeInteger(QStringLiteral("batch%1").arg(i), i);
+        batch.commit();
+    }
+    ASSERT_TRUE(writer.waitForFinished(240000));
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_EQ(reg.valueNames().size(), 1050);
+    EXPECT_EQ(reg.readInteger(QStringLiteral("batch49")), 49);
+    EXPECT_EQ(reg.readInteger(QStringLiteral("w999")), 999);
+}
+
 } // namespace
