@@ -282,6 +282,21 @@ QByteArray TID32Object::RemoveUnsynchronisation(const QByteArray &data)
     return out;
 }
 
+bool TID32Object::FramesWalkCleanly(bool syncSafe) const
+{
+    qint64 pos = 0;
+    while (TagData.size() - pos >= 10) {
+        if (uint8_t(TagData[pos]) == 0)
+            return true; // padding
+        TID32FrameHeader header;
+        header.ReadFromBuffer(TagData, pos, syncSafe);
+        if (!header.IdIsWellFormed() || !header.SizeLegal || header.Size > TagData.size() - pos)
+            return false;
+        pos += header.Size;
+    }
+    return true;
+}
+
 void TID32Object::DetectFrameSizeMode()
 {
     SyncSafeFrameSizes = false;
@@ -296,14 +311,22 @@ void TID32Object::DetectFrameSizeMode()
             const qint64 end = pos + qMin<qint64>(header.Size, TagData.size() - pos);
             qint64 at = pos;
             const QString owner = ID32Text::ReadTerminated(TagData, at, end, ID32Text::Latin1);
-            if (owner == QLatin1String("ZelvarID"))
+            if (owner == QLatin1String("ZelvarID")) {
                 SyncSafeFrameSizes = false;
-            return;
+                return;
+            }
+            break;
         }
         if (header.IdIsZero() || header.Size > TagData.size() - pos)
-            return;
+            break;
         pos += header.Size;
     }
+    // Some writers put plain 32-bit sizes into 2.4 tags without our marker. Read
+    // as sync-safe, such a tag breaks at its first frame of 128 bytes or more and
+    // the frames behind it would be lost on the next write; take the plain sizes
+    // when only they walk the frames to the end.
+    if (!FramesWalkCleanly(true) && FramesWalkCleanly(false))
+        SyncSafeFrameSizes = false;
 }
 
 void TID32Object::parseFrames(const QString &fileName, bool light)

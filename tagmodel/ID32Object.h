@@ -131,6 +131,9 @@ public:
 
     // Steps of the operations above, public for the safe writer and tests.
     void DetectFrameSizeMode();
+    // True when the frames, read with that size form, follow each other to the
+    // padding or the end of the tag.
+    bool FramesWalkCleanly(bool syncSafe) const;
     static QByteArray RemoveUnsynchronisation(const QByteArray &data);
     void DeriveRatingFrame();
     qint64 CalculateTagSize(bool writeV24);

@@ -65,6 +65,17 @@ TEST_F(ID32TagTest, FrameSizeModeOf24Tags)
     EXPECT_EQ(tag.TextFrame(QStringLiteral("TPE1"))->Text, QStringLiteral("Artist"));
     ASSERT_EQ(tag.PrivateFrames.size(), 1u);
     EXPECT_EQ(tag.PrivateFrames[0]->Owner, QStringLiteral("ZelvarID"));
+
+    // Big-endian sizes without the marker: the frame after the long one is not lost.
+    read(tagbytes::tag(4, frame3("TIT2", longTitle) + frame3("TPE1", after), 64));
+    EXPECT_FALSE(tag.SyncSafeFrameSizes);
+    EXPECT_EQ(title(), QString(299, QLatin1Char('a')));
+    ASSERT_NE(tag.TextFrame(QStringLiteral("TPE1")), nullptr);
+    EXPECT_EQ(tag.TextFrame(QStringLiteral("TPE1"))->Text, QStringLiteral("Artist"));
+
+    // Short frames read the same either way, so the standard form stays.
+    read(tagbytes::tag(4, frame4("TIT2", latin1Text("Short")) + frame4("TPE1", after), 64));
+    EXPECT_TRUE(tag.SyncSafeFrameSizes);
 }
 
 TEST_F(ID32TagTest, YearOf23BecomesRecordingTime)
