@@ -34,14 +34,14 @@ void TCLVCombo::HookLineEdit()
         if (m_combo->completer())
             m_combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
         line->installEventFilter(this);
-        if (m_maxLength > 0)
-            line->setMaxLength(m_maxLength);
+        TCLVTypingLimit::SetLimitOf(line, m_maxLength);
     }
 }
 
 bool TCLVCombo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == m_combo || watched == m_combo->lineEdit())) {
+    if (event->type() == QEvent::FocusOut && (watched == m_combo || watched == m_combo->lineEdit()) &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         // Focus moving into the combo's own popup is not leaving the field.
         if (!m_combo->hasFocus() && !(m_combo->lineEdit() && m_combo->lineEdit()->hasFocus()))
             ComboExit();
@@ -127,8 +127,7 @@ void TCLVCombo::SetSorted(bool value)
 void TCLVCombo::SetMaxLength(int value)
 {
     m_maxLength = value;
-    if (m_combo->lineEdit())
-        m_combo->lineEdit()->setMaxLength(value <= 0 ? 32767 : value);
+    TCLVTypingLimit::SetLimitOf(m_combo->lineEdit(), value);
 }
 
 QStringList TCLVCombo::Items() const

@@ -56,12 +56,12 @@ void TCLVEdit::SetEditWidth(int value)
 
 int TCLVEdit::MaxLength() const
 {
-    return m_edit->maxLength() == 32767 ? 0 : m_edit->maxLength();
+    return TCLVTypingLimit::LimitOf(m_edit);
 }
 
 void TCLVEdit::SetMaxLength(int value)
 {
-    m_edit->setMaxLength(value <= 0 ? 32767 : value);
+    TCLVTypingLimit::SetLimitOf(m_edit, value);
 }
 
 bool TCLVEdit::Locked() const

@@ -2,17 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QSignalBlocker>
-
-namespace {
-const char *const kPaintedColour = "clvPaintedColour";
-}
 
 QColor ClvLockedColor()
 {
@@ -44,7 +43,6 @@ void ClvPaintEditor(QWidget *editor, const QColor &colour)
     if (qobject_cast<QComboBox *>(editor) && !static_cast<QComboBox *>(editor)->isEditable())
         palette.setColor(QPalette::Button, colour);
     editor->setPalette(palette);
-    editor->setProperty(kPaintedColour, colour);
 }
 
 QColor ClvEditorColor(const QWidget *editor)
@@ -93,6 +91,48 @@ bool TCLVLockKeyFilter::eventFilter(QObject *watched, QEvent *event)
         if (IsLockKey(static_cast<QKeyEvent *>(event))) {
             if (m_toggle)
                 m_toggle();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TCLVTypingLimit::TCLVTypingLimit(QLineEdit *edit) : QObject(edit), m_edit(edit)
+{
+    edit->installEventFilter(this);
+}
+
+int TCLVTypingLimit::LimitOf(const QLineEdit *edit)
+{
+    const auto *filter =
+        edit ? edit->findChild<TCLVTypingLimit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return filter ? filter->Limit() : 0;
+}
+
+void TCLVTypingLimit::SetLimitOf(QLineEdit *edit, int value)
+{
+    if (!edit)
+        return;
+    auto *filter = edit->findChild<TCLVTypingLimit *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!filter)
+        filter = new TCLVTypingLimit(edit);
+    filter->SetLimit(value);
+}
+
+bool TCLVTypingLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_limit > 0 && watched == m_edit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int kept = m_edit->text().size() - m_edit->selectedText().size();
+        if (key->matches(QKeySequence::Paste)) {
+            const QString pasted = QGuiApplication::clipboard()->text();
+            if (kept + pasted.size() > m_limit) {
+                m_edit->insert(pasted.left(qMax(0, m_limit - kept)));
+                return true;
+            }
+        } else if (!key->text().isEmpty() && key->text().at(0).unicode() >= 32 &&
+                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                   kept + key->text().size() > m_limit) {
             return true;
         }
     }

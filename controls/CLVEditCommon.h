@@ -12,6 +12,7 @@
 class QCheckBox;
 class QIcon;
 class QKeyEvent;
+class QLineEdit;
 
 // Shared look and behaviour of the tag editors' field controls: the colour rule
 // of an editor's background, the Alt+L lock key and the borderless composite
@@ -30,7 +31,7 @@ void ClvPaintEditor(QWidget *editor, const QColor &colour);
 QColor ClvEditorColor(const QWidget *editor);
 
 // Button glyph of a strip of `count` images side by side (normal, disabled,
-// pressed, down), as the design's bitmaps hold them.
+// pressed, down), as the program's button bitmaps hold them.
 QIcon ClvGlyphIcon(const QPixmap &strip, int count);
 
 // Alt+L on an editor: raises the toggle callback and keeps the key from
@@ -46,6 +47,28 @@ protected:
 
 private:
     std::function<void()> m_toggle;
+};
+
+// Maximum text length of a field that limits typing and pasting only: a text
+// loaded from a file is shown whole (QLineEdit's own limit would cut it, and
+// the cut text would then be written back).
+class TCLVTypingLimit : public QObject {
+    Q_OBJECT
+public:
+    explicit TCLVTypingLimit(QLineEdit *edit);
+    // 0: no limit.
+    int Limit() const { return m_limit; }
+    void SetLimit(int value) { m_limit = qMax(0, value); }
+    // The limit of the edit's filter; 0 when it has none.
+    static int LimitOf(const QLineEdit *edit);
+    static void SetLimitOf(QLineEdit *edit, int value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_edit;
+    int m_limit = 0;
 };
 
 // The save-field button: a flat button that, as a toggle (PushButton), says
@@ -97,7 +120,7 @@ protected:
     void ApplyCheckCaption(QCheckBox *box, const QString &caption);
     // Lock-box width: an editor left of the box's new right edge moves to width + 19.
     void ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width);
-    // Lock box of the design's shape: left 0, 18 wide, unchecked, no caption, no tab stop.
+    // The lock box at the left edge: 18 wide, unchecked, no caption, no tab stop.
     QCheckBox *CreateLockBox();
 
     void resizeEvent(QResizeEvent *event) override;

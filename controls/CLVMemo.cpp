@@ -27,6 +27,7 @@ TCLVMemo::TCLVMemo(QWidget *parent) : TCLVPanel(parent)
     m_memo->setTabChangesFocus(true);
     setFocusProxy(m_memo);
     resize(125, 145);
+    PlaceParts();
 
     connect(m_memo, &QPlainTextEdit::textChanged, this, &TCLVMemo::MemoChange);
     connect(m_lockBox, &QCheckBox::toggled, this, &TCLVMemo::LockBoxClick);
@@ -37,13 +38,20 @@ TCLVMemo::TCLVMemo(QWidget *parent) : TCLVPanel(parent)
 void TCLVMemo::resizeEvent(QResizeEvent *event)
 {
     TCLVPanel::resizeEvent(event);
+    PlaceParts();
+}
+
+// The box on top, the memo filling the rest.
+void TCLVMemo::PlaceParts()
+{
     m_lockBox->setGeometry(0, 0, width(), 20);
     m_memo->setGeometry(0, 20, width(), qMax(0, height() - 20));
 }
 
 QStringList TCLVMemo::Lines() const
 {
-    return m_memo->toPlainText().split(QLatin1Char('\n'));
+    const QString text = m_memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 void TCLVMemo::SetLines(const QStringList &lines)

@@ -43,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void PlaceParts();
     void MemoChange();
     void LockBoxClick();
     void SetMemoTextSilently(const QString &text);

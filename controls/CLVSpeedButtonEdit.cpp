@@ -84,12 +84,12 @@ void TCLVSpeedButtonEdit::SetEditLeft(int value)
 
 int TCLVSpeedButtonEdit::MaxLength() const
 {
-    return m_edit->maxLength() == 32767 ? 0 : m_edit->maxLength();
+    return TCLVTypingLimit::LimitOf(m_edit);
 }
 
 void TCLVSpeedButtonEdit::SetMaxLength(int value)
 {
-    m_edit->setMaxLength(value <= 0 ? 32767 : value);
+    TCLVTypingLimit::SetLimitOf(m_edit, value);
 }
 
 bool TCLVSpeedButtonEdit::Locked() const

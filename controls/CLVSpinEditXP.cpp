@@ -77,6 +77,7 @@ TSpinButton::TSpinButton(QWidget *parent) : QWidget(parent)
         connect(b, &TTimerSpeedButton::MousePressed, this, [this, b] { ArrowPressed(b); });
     }
     resize(20, 21);
+    PlaceArrows();
 }
 
 void TSpinButton::ApplyGlyph(TTimerSpeedButton *button, const QPixmap &glyph, int count, Qt::ArrowType arrow)
@@ -123,6 +124,11 @@ void TSpinButton::SetControlEnabled(bool value)
 void TSpinButton::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    PlaceArrows();
+}
+
+void TSpinButton::PlaceArrows()
+{
     const int w = qMax(15, width());
     m_up->setGeometry(0, 0, w, 11);
     m_down->setGeometry(0, 10, w, 11);
@@ -249,8 +255,15 @@ void TCLVSpinEditEditControl::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-        !IsValidChar(text.at(0))) {
+    const bool typed =
+        !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && !IsValidChar(text.at(0))) {
+        QApplication::beep();
+        return;
+    }
+    // QLineEdit's own limit would also cut values set from code, so it is kept here.
+    if (typed && m_typingLimit > 0 && text.at(0).unicode() >= 32 &&
+        this->text().size() - selectedText().size() + text.size() > m_typingLimit) {
         QApplication::beep();
         return;
     }
@@ -302,12 +315,19 @@ TCLVSpinEditXP::TCLVSpinEditXP(QWidget *parent) : QWidget(parent)
     connect(m_button, &TSpinButton::OnUpClick, this, &TCLVSpinEditXP::UpClick);
     connect(m_button, &TSpinButton::OnDownClick, this, &TCLVSpinEditXP::DownClick);
     resize(80, 21);
+    PlaceParts();
     m_loadedText = m_edit->text();
 }
 
 void TCLVSpinEditXP::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    PlaceParts();
+}
+
+// Arrows at the right edge, the text part in the rest.
+void TCLVSpinEditXP::PlaceParts()
+{
     const int buttonWidth = qMax(15, m_button->width());
     m_button->setGeometry(width() - buttonWidth, 0, buttonWidth, m_button->height());
     m_edit->setGeometry(0, 0, qMax(0, width() - buttonWidth), height());
@@ -331,12 +351,12 @@ void TCLVSpinEditXP::SetValueNotify(int value)
 
 int TCLVSpinEditXP::MaxLength() const
 {
-    return m_edit->maxLength() == 32767 ? 0 : m_edit->maxLength();
+    return m_edit->TypingLimit();
 }
 
 void TCLVSpinEditXP::SetMaxLength(int value)
 {
-    m_edit->setMaxLength(value <= 0 ? 32767 : value);
+    m_edit->SetTypingLimit(value);
 }
 
 void TCLVSpinEditXP::SetControlEnabled(bool value)

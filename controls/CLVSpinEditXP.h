@@ -76,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void PlaceArrows();
     void ArrowClick(TTimerSpeedButton *button);
     void ArrowPressed(TTimerSpeedButton *button);
     void SetFocusBtn(TTimerSpeedButton *button);
@@ -105,6 +106,9 @@ public:
     void SetEditorEnabled(bool value) { m_editorEnabled = value; }
     bool AutoSelect() const { return m_autoSelect; }
     void SetAutoSelect(bool value) { m_autoSelect = value; }
+    // Limits typing only (0: none); a value set from code is shown whole.
+    int TypingLimit() const { return m_typingLimit; }
+    void SetTypingLimit(int value) { m_typingLimit = qMax(0, value); }
 
     // The text as an integer; MinValue when it is not one.
     int Value() const;
@@ -130,6 +134,7 @@ private:
     int m_increment = 1;
     bool m_editorEnabled = true;
     bool m_autoSelect = true;
+    int m_typingLimit = 0;
 };
 
 // Integer input with arrows that remembers the value it was loaded with and
@@ -182,6 +187,7 @@ protected:
 
 private:
     void TextChanged();
+    void PlaceParts();
 
     TCLVSpinEditEditControl *m_edit;
     TSpinButton *m_button;

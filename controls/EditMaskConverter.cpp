@@ -1,5 +1,7 @@
 #include "EditMaskConverter.h"
 
+#include <QStringList>
+
 namespace {
 
 QChar SeparatorOf(const QString &format, QChar fallback)
@@ -99,19 +101,45 @@ TConvertedEditMask ConvertEditMask(const QString &editMask, const QLocale &local
             if (i + 1 < mask.size())
                 literal(mask.at(++i));
             break;
-        case 'L': field('A'); break;
-        case 'l': field('a'); break;
-        case 'A': field('N'); break;
-        case 'a': field('n'); break;
-        case 'C': field('X'); break;
-        case 'c': field('x'); break;
-        case '0': field('9'); break;
-        case '9': field('0'); break;
-        case '#': field('#'); break;
-        case ':': literal(LocaleTimeSeparator(locale)); break;
-        case '/': literal(LocaleDateSeparator(locale)); break;
-        case '_': literal(QLatin1Char(' ')); break;
-        default: literal(c); break;
+        case 'L':
+            field('A');
+            break;
+        case 'l':
+            field('a');
+            break;
+        case 'A':
+            field('N');
+            break;
+        case 'a':
+            field('n');
+            break;
+        case 'C':
+            field('X');
+            break;
+        case 'c':
+            field('x');
+            break;
+        case '0':
+            field('9');
+            break;
+        case '9':
+            field('0');
+            break;
+        case '#':
+            field('#');
+            break;
+        case ':':
+            literal(LocaleTimeSeparator(locale));
+            break;
+        case '/':
+            literal(LocaleDateSeparator(locale));
+            break;
+        case '_':
+            literal(QLatin1Char(' '));
+            break;
+        default:
+            literal(c);
+            break;
         }
     }
     out += QLatin1Char(';');

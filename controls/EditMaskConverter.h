@@ -15,7 +15,7 @@ struct TConvertedEditMask {
     QString inputMask;        // for QLineEdit::setInputMask, blank included ("000,00;0")
     bool saveLiterals = true; // the stored text keeps the literal characters
     QChar blank = QLatin1Char('_');
-    QVector<bool> literalAt;  // per shown position: a literal character
+    QVector<bool> literalAt; // per shown position: a literal character
     bool isEmpty() const { return inputMask.isEmpty(); }
 };
 

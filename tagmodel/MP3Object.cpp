@@ -1,4 +1,5 @@
 #include "MP3Object.h"
+#include "MP3ObjectInternal.h"
 
 #include "MPEGAudioType.h"
 #include "MusepackAudioType.h"
@@ -7,16 +8,20 @@
 #include "TagModelServices.h"
 #include "WMAAudioType.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace MP3ObjectConst;
 using TagModelServices::TPromptResult;
+using MP3ObjectInternal::TReadOnlyGuard;
 
 namespace {
 
@@ -26,38 +31,93 @@ std::function<qint64(const QString &)> &freeSpaceProbe()
     return probe;
 }
 
-// Clears the owner write bit's absence for a write and puts the old
-// permissions back when it goes out of scope, whatever path the write took.
-class TReadOnlyGuard {
-public:
-    explicit TReadOnlyGuard(const QString &fileName) : m_fileName(fileName) {}
-    ~TReadOnlyGuard()
-    {
-        if (m_cleared)
-            QFile::setPermissions(m_fileName, m_old);
-    }
-    TReadOnlyGuard(const TReadOnlyGuard &) = delete;
-    TReadOnlyGuard &operator=(const TReadOnlyGuard &) = delete;
+// Picture bodies at least this large are left on disk by the light read.
+constexpr qint64 kSkimPictureSize = 4096;
 
-    bool isReadOnly() const
-    {
-        QFileInfo info(m_fileName);
-        return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-    }
-    bool clear()
-    {
-        m_old = QFile::permissions(m_fileName);
-        if (!QFile::setPermissions(m_fileName, m_old | QFileDevice::WriteOwner))
+quint32 bigEndian32(const QByteArray &b, int at)
+{
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
+           | quint32(quint8(b[at + 3]));
+}
+
+void appendSize(QByteArray &out, quint32 size, bool syncSafe)
+{
+    if (syncSafe)
+        size = ((size & 0x0FE00000u) << 3) | ((size & 0x001FC000u) << 2) | ((size & 0x00003F80u) << 1) | (size & 0x7Fu);
+    out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+}
+
+// The file lists read tags with the light parser, which only counts pictures.
+// For a plain tag (2.3 or 2.4, no unsynchronisation, no extended header) this
+// builds a copy whose large picture bodies are cut to one byte, so a cover of
+// some hundred kilobytes is never read. False when the tag is not plain or has
+// no such picture; the caller then reads the tag from the file as it is.
+bool skimTagForLightRead(QFile &file, const TID32Header &header, QByteArray &out)
+{
+    if (!header.IsSupportedVersion() || header.Unsynchronisation || header.ExtendedHeader || header.TagSize <= 0
+        || !header.SizeLegal)
+        return false;
+    const qint64 end = qMin<qint64>(10 + header.TagSize, file.size());
+    const bool v24 = header.Version == 4;
+    struct Frame {
+        qint64 pos;
+        quint32 size;
+        bool skim;
+    };
+    std::vector<Frame> frames;
+    bool anySkimmed = false;
+    for (qint64 pos = 10; pos + 10 <= end;) {
+        if (!file.seek(pos))
             return false;
-        m_cleared = true;
-        return true;
+        const QByteArray h = file.read(10);
+        if (h.size() != 10)
+            return false;
+        if (h[0] == '\0')
+            break;
+        for (int i = 0; i < 4; ++i) {
+            const char c = h[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+                return false;
+        }
+        quint32 size = bigEndian32(h, 4);
+        if (v24) {
+            if (size & 0x80808080u)
+                return false;
+            size = ((size & 0x7F000000u) >> 3) | ((size & 0x007F0000u) >> 2) | ((size & 0x00007F00u) >> 1)
+                   | (size & 0x7Fu);
+        }
+        if (pos + 10 + qint64(size) > end)
+            return false;
+        const bool skim = h.startsWith("APIC") && h[8] == '\0' && h[9] == '\0' && size >= kSkimPictureSize;
+        anySkimmed = anySkimmed || skim;
+        frames.push_back({pos, size, skim});
+        pos += 10 + size;
     }
-
-private:
-    QString m_fileName;
-    QFileDevice::Permissions m_old;
-    bool m_cleared = false;
-};
+    if (!anySkimmed)
+        return false;
+    QByteArray body;
+    for (const Frame &f : frames) {
+        if (!file.seek(f.pos))
+            return false;
+        if (f.skim) {
+            const QByteArray h = file.read(10);
+            body += h.left(4);
+            appendSize(body, 1, v24);
+            body += h.mid(8, 2);
+            body += '\0';
+        } else {
+            const QByteArray whole = file.read(10 + f.size);
+            if (whole.size() != 10 + qint64(f.size))
+                return false;
+            body += whole;
+        }
+    }
+    out = QByteArray("ID3", 3);
+    out.append(char(header.Version)).append(char(header.Revision)).append('\0');
+    appendSize(out, quint32(body.size()), true);
+    out += body;
+    return true;
+}
 
 } // namespace
 
@@ -76,7 +136,8 @@ QString GetFileAttributeLetters(const QString &fileName)
     QString letters;
     if (info.fileName().startsWith(QLatin1Char('.')))
         letters += QLatin1Char('H');
-    if (!(info.permissions() & QFileDevice::WriteOwner))
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !(st.st_mode & S_IWUSR))
         letters += QLatin1Char('R');
     return letters;
 }
@@ -276,7 +337,7 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
         if (full || (kind == LoadKind::Tags && flags.parseID32))
             ID32->ReadFromStream(&file, fileName);
         else if (kind == LoadKind::TagsChecked && flags.parseID32)
-            ID32->ReadFromStreamLight(&file, fileName);
+            readTagLight(file, fileName);
         else
             ID32->ReadHeaderOnly(&file);
         ID32->HasTag = true;
@@ -347,6 +408,24 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
     if (HasTagErrors() && ShowErrors)
         ShowTagErrors();
     return true;
+}
+
+void TMP3Object::readTagLight(QFile &file, const QString &fileName)
+{
+    ID32->ReadHeaderOnly(&file);
+    const TID32Header real = ID32->Header;
+    QByteArray skimmed;
+    if (!skimTagForLightRead(file, real, skimmed)) {
+        file.seek(0);
+        ID32->ReadFromStreamLight(&file, fileName);
+        return;
+    }
+    QBuffer buffer(&skimmed);
+    buffer.open(QIODevice::ReadOnly);
+    ID32->ReadFromStreamLight(&buffer, fileName);
+    // Positions and sizes are those of the tag in the file.
+    ID32->Header = real;
+    ID32->TagSize = real.TagSize;
 }
 
 void TMP3Object::captureAudioRange(const QString &fileName)

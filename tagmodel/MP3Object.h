@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QIODevice;
 
 // Plain ID3v2 text frames with getter, setter and clear operation.
@@ -104,6 +105,8 @@ public:
     qint64 AudioBufferStart = 0;
     qint64 AudioBufferSize = -1;
     bool HasAudioBuffer = false;
+    // The file size remembered by GetID32TagSizeOfFile.
+    qint64 MeasuredFileSize = 0;
     // Why the last load or write failed (also shown where the design shows it).
     QString LastError;
 
@@ -135,6 +138,37 @@ public:
     void ClearVorbisComments(const QString &fileName, const QString &extra);
     bool AllocAudioBuffer(qint64 size);
     void FreeAudioBuffer();
+
+    // ---- tag side files
+    bool SaveID32ToFile(const QString &sideFileName);
+    bool SaveID31ToFile(const QString &sideFileName);
+    bool SaveLyrics3ToFile(const QString &sideFileName);
+    // Total ID3v2 size of the file (-1 without a tag); remembers the file's size.
+    qint64 GetID32TagSizeOfFile(const QString &fileName);
+    qint64 GetMeasuredFileSize() const { return MeasuredFileSize; }
+    // Commit of an ID3v2 side file whose tag (newSize bytes) is smaller than
+    // the file's (oldSize): in place within padSize, else a rewrite with
+    // exactly padSize bytes of padding.
+    bool CommitID32File(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                        qint64 oldSize);
+    bool CommitID32FileSameSize(const QString &fileName, const QString &sideFileName, qint64 size);
+    // A larger tag, or a file without one (oldSize -1): rewritten with padSize padding.
+    bool CommitID32FileGrow(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                            qint64 oldSize);
+    // Over the file's ID3v1 block, or appended when it has none.
+    bool CommitID31File(const QString &fileName, const QString &sideFileName);
+    // Audio, the side file's Lyrics3 tag, then the file's ID3v1 block.
+    bool CommitLyrics3File(const QString &fileName, const QString &sideFileName);
+    // Index of the "#Zelvar2 Rating" user text, -1 when none.
+    int IndexOfRating() const;
+    // Sets the Ogg file's Vorbis comments from the fields of an ID3v2 side file
+    // and rewrites its comment packet; oggSideFileName is passed on unused.
+    // False (nothing changed) on failure, LastError says why.
+    bool CommitID32FileToOgg(const QString &fileName, const QString &sideFileName, const QString &oggSideFileName);
+    bool WriteVorbisFromID32(const QString &fileName, const QString &sideFileName, const QString &oggSideFileName)
+    {
+        return CommitID32FileToOgg(fileName, sideFileName, oggSideFileName);
+    }
 
     // ---- stream properties
     qint64 GetFileSize() const;
@@ -428,6 +462,9 @@ private:
     };
     bool load(const QString &fileName, LoadKind kind, LoadFlags flags, qint64 *streamResult);
     void captureAudioRange(const QString &fileName);
+    void readTagLight(QFile &file, const QString &fileName);
+    bool rewriteWithTag(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                        qint64 oldSize);
     void replaceAudioType();
     bool writeWhole(const QString &fileName, bool withID31, bool withID32, bool withLyrics3,
                     const char *errorPrefix);

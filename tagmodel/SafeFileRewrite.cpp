@@ -136,7 +136,9 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
 
     if (testHooks().FailCreateTemp)
         return fail(errorText, QStringLiteral("Cannot create a temporary file in ") + folder);
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.zvtmp").arg(QFileInfo(target).fileName())));
+    // Cut the name so the temporary one stays within the file system's limit.
+    const QString stem = QFileInfo(target).fileName().left(200);
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.zvtmp").arg(stem)));
     if (!temp.open())
         return fail(errorText, temp.errorString());
 

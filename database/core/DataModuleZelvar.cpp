@@ -82,7 +82,7 @@ bool TZelvarDataModule::Connect(const QString &path)
 
     if (m_connection.IsOpen()) {
         Log(QStringLiteral("DBEConnected"), LogLevel::Info);
-        m_upgradeOk = UpgradeLibraryDatabase(m_connection, m_host);
+        m_upgradeOk = UpgradeLibraryDatabase(m_connection, m_host, m_settings.GetDataPath());
     }
     return result;
 }

@@ -3,16 +3,25 @@
 #include "DatabaseSchema.h"
 #include "SqlConnection.h"
 
+#include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
 const QString TUpgradeDataModule::CurrentVersion = QStringLiteral("zv1.762");
 
-TUpgradeDataModule::TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host)
-    : m_connection(connection), m_host(host)
+TUpgradeDataModule::TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host,
+                                       const QString &dataFolder)
+    : m_connection(connection), m_host(host),
+      m_dataFolder(dataFolder.isEmpty() ? AppFolders::dataFolder(QStringLiteral("Zelvar2")) : dataFolder)
 {
+}
+
+QString TUpgradeDataModule::PictureExportFolder() const
+{
+    return QDir(m_dataFolder).absoluteFilePath(QStringLiteral("zv_12_pics")) + QLatin1Char('/');
 }
 
 std::optional<QString> TUpgradeDataModule::ReadVersion(TSqlConnection &connection)
@@ -25,13 +34,22 @@ std::optional<QString> TUpgradeDataModule::ReadVersion(TSqlConnection &connectio
     return query.value(0).toString();
 }
 
-bool TUpgradeDataModule::WriteVersion(TSqlConnection &connection, const QString &, const QString &to, QString &error)
+bool TUpgradeDataModule::WriteVersion(TSqlConnection &connection, const QString &, const QString &to,
+                                      QString &error)
 {
+    // A failed first step leaves no version table; it still records that it ran.
+    if (!connection.TableExists(QStringLiteral("tblVersion")) &&
+        !connection.Exec(QStringLiteral("CREATE TABLE tblVersion (version TEXT(8))"))) {
+        error = connection.LastError();
+        return false;
+    }
     bool ok = false;
-    const QVariant rowid = connection.Scalar(QStringLiteral("SELECT rowid FROM tblVersion ORDER BY rowid LIMIT 1"), {}, &ok);
+    const QVariant rowid =
+        connection.Scalar(QStringLiteral("SELECT rowid FROM tblVersion ORDER BY rowid LIMIT 1"), {}, &ok);
     if (ok) {
         if (rowid.isValid())
-            ok = connection.Exec(QStringLiteral("UPDATE tblVersion SET version=? WHERE rowid=?"), {to, rowid});
+            ok =
+                connection.Exec(QStringLiteral("UPDATE tblVersion SET version=? WHERE rowid=?"), {to, rowid});
         else
             ok = connection.Exec(QStringLiteral("INSERT INTO tblVersion (version) VALUES (?)"), {to});
     }
@@ -64,55 +82,77 @@ QString TUpgradeDataModule::upgradeText(int number) const
     return m_host.GetText(QStringLiteral("DBUpgrade"), number);
 }
 
-std::vector<TUpgradeDataModule::TDriverStep> TUpgradeDataModule::Steps() const
+void TUpgradeDataModule::progress(int number)
 {
-    // The step bodies are added with the library's upgrade statements; until then a
-    // database at an older version is reported and left as it is.
-    auto step = [](const QString &name, const QString &target, const QStringList &from, const QString &failure,
-                   bool busy) {
+    m_host.PostProgress(upgradeText(number));
+}
+
+std::vector<TUpgradeDataModule::TDriverStep> TUpgradeDataModule::Steps()
+{
+    using Body = bool (TUpgradeDataModule::*)(QString &);
+    auto step = [this](const QString &name, const QString &target, const QStringList &from,
+                       const QString &failure, bool busy, Body body) {
         TVersionStep s;
         s.Name = name;
         s.Target = target;
         s.Predecessors = from;
-        s.FailureText = failure;
-        s.SetVersionOnFailure = !failure.isEmpty();
+        s.FailureText = failure + QStringLiteral("\r\r");
+        s.SetVersionOnFailure = true;
         s.BusyCursor = busy;
+        s.Body = [this, body](TSqlConnection &, QString &error) { return (this->*body)(error); };
         return s;
     };
-    const QString cr = QStringLiteral("\r\r");
     std::vector<TDriverStep> steps;
-    TVersionStep first = step(QStringLiteral("UpgradeDatabase_v12"), QStringLiteral("1.2"), {}, QString(), true);
+    TVersionStep first =
+        step(QStringLiteral("UpgradeDatabase_v12"), QStringLiteral("1.2"), {},
+             QStringLiteral("Error upgrading DB to v1.2"), true, &TUpgradeDataModule::upgradeTo12);
     first.NeededText = QStringLiteral("12:Upgrade needed");
     first.NotNeededText = QStringLiteral("12:No upgrade needed");
     steps.push_back({upgradeText(1), first});
-    steps.push_back({upgradeText(2), step(QStringLiteral("UpgradeDatabase_v12MaintainceRelease1"), QStringLiteral("1.2mr1"),
-                                          {QStringLiteral("1.2")}, QString(), false)});
-    steps.push_back({upgradeText(3), step(QStringLiteral("UpgradeDatabase_v122"), QStringLiteral("zv1.22"),
-                                          {QStringLiteral("1.2mr1")}, QString(), false)});
-    steps.push_back({upgradeText(4), step(QStringLiteral("UpgradeDatabase_v13"), QStringLiteral("zv1.3"),
-                                          {QStringLiteral("zv1.22")}, QStringLiteral("Error upgrading DB to v1.3") + cr,
-                                          false)});
-    steps.push_back({upgradeText(5), step(QStringLiteral("UpgradeDatabase_v16"), QStringLiteral("zv1.6"),
-                                          {QStringLiteral("zv1.3")}, QStringLiteral("Error upgrading DB to v1.6") + cr,
-                                          false)});
-    steps.push_back({upgradeText(6), step(QStringLiteral("UpgradeDatabase_v161"), QStringLiteral("zv1.61"),
-                                          {QStringLiteral("zv1.6")}, QStringLiteral("Error upgrading DB to v1.61") + cr,
-                                          true)});
-    steps.push_back({QStringLiteral("Version 1.7"),
-                     step(QStringLiteral("UpgradeDatabase_v17"), QStringLiteral("zv1.7"), {QStringLiteral("zv1.61")},
-                          QStringLiteral("Error upgrading DB to v1.7") + cr, true)});
-    steps.push_back({QStringLiteral("Version 1.7.2"),
-                     step(QStringLiteral("UpgradeDatabase_v172"), QStringLiteral("zv1.72"), {QStringLiteral("zv1.7")},
-                          QStringLiteral("Error upgrading DB to v1.7.2") + cr, true)});
-    steps.push_back({QStringLiteral("Version 1.7.6"),
-                     step(QStringLiteral("UpgradeDatabase_v176"), QStringLiteral("zv1.76"), {QStringLiteral("zv1.72")},
-                          QStringLiteral("Error upgrading DB to v1.7.6") + cr, true)});
-    steps.push_back({QStringLiteral("Version 1.7.6.1"),
-                     step(QStringLiteral("UpgradeDatabase_v1761"), QStringLiteral("zv1.761"), {QStringLiteral("zv1.76")},
-                          QStringLiteral("Error upgrading DB to v1.7.6.1") + cr, true)});
-    steps.push_back({QStringLiteral("Version 1.7.6.2"),
-                     step(QStringLiteral("UpgradeDatabase_v1762"), QStringLiteral("zv1.762"), {QStringLiteral("zv1.761")},
-                          QStringLiteral("Error upgrading DB to v1.7.6.2") + cr, true)});
+    steps.push_back({upgradeText(2),
+                     step(QStringLiteral("UpgradeDatabase_v12MaintainceRelease1"), QStringLiteral("1.2mr1"),
+                          {QStringLiteral("1.2")}, QStringLiteral("Error upgrading DB to v1.2mr1"), false,
+                          &TUpgradeDataModule::upgradeTo12MR1)});
+    TVersionStep v122 =
+        step(QStringLiteral("UpgradeDatabase_v122"), QStringLiteral("zv1.22"), {QStringLiteral("1.2mr1")},
+             QStringLiteral("Error upgrading DB to v1.22"), false, &TUpgradeDataModule::upgradeTo122);
+    v122.RebuildsTables = true;
+    steps.push_back({upgradeText(3), v122});
+    steps.push_back(
+        {upgradeText(4),
+         step(QStringLiteral("UpgradeDatabase_v13"), QStringLiteral("zv1.3"), {QStringLiteral("zv1.22")},
+              QStringLiteral("Error upgrading DB to v1.3"), false, &TUpgradeDataModule::upgradeTo13)});
+    steps.push_back(
+        {upgradeText(5),
+         step(QStringLiteral("UpgradeDatabase_v16"), QStringLiteral("zv1.6"), {QStringLiteral("zv1.3")},
+              QStringLiteral("Error upgrading DB to v1.6"), false, &TUpgradeDataModule::upgradeTo16)});
+    TVersionStep v161 =
+        step(QStringLiteral("UpgradeDatabase_v161"), QStringLiteral("zv1.61"), {QStringLiteral("zv1.6")},
+             QStringLiteral("Error upgrading DB to v1.61"), true, &TUpgradeDataModule::upgradeTo161);
+    v161.RebuildsTables = true;
+    steps.push_back({upgradeText(6), v161});
+    TVersionStep v17 =
+        step(QStringLiteral("UpgradeDatabase_v17"), QStringLiteral("zv1.7"), {QStringLiteral("zv1.61")},
+             QStringLiteral("Error upgrading DB to v1.7"), true, &TUpgradeDataModule::upgradeTo17);
+    v17.RebuildsTables = true;
+    steps.push_back({QStringLiteral("Version 1.7"), v17});
+    steps.push_back(
+        {QStringLiteral("Version 1.7.2"),
+         step(QStringLiteral("UpgradeDatabase_v172"), QStringLiteral("zv1.72"), {QStringLiteral("zv1.7")},
+              QStringLiteral("Error upgrading DB to v1.7.2"), true, &TUpgradeDataModule::upgradeTo172)});
+    steps.push_back(
+        {QStringLiteral("Version 1.7.6"),
+         step(QStringLiteral("UpgradeDatabase_v176"), QStringLiteral("zv1.76"), {QStringLiteral("zv1.72")},
+              QStringLiteral("Error upgrading DB to v1.7.6"), true, &TUpgradeDataModule::upgradeTo176)});
+    TVersionStep v1761 =
+        step(QStringLiteral("UpgradeDatabase_v1761"), QStringLiteral("zv1.761"), {QStringLiteral("zv1.76")},
+             QStringLiteral("Error upgrading DB to v1.7.6.1"), true, &TUpgradeDataModule::upgradeTo1761);
+    v1761.RebuildsTables = true;
+    steps.push_back({QStringLiteral("Version 1.7.6.1"), v1761});
+    steps.push_back(
+        {QStringLiteral("Version 1.7.6.2"),
+         step(QStringLiteral("UpgradeDatabase_v1762"), QStringLiteral("zv1.762"), {QStringLiteral("zv1.761")},
+              QStringLiteral("Error upgrading DB to v1.7.6.2"), true, &TUpgradeDataModule::upgradeTo1762)});
     return steps;
 }
 
@@ -124,31 +164,43 @@ TVersionStepRunner::Outcome TUpgradeDataModule::RunStep(const TVersionStep &step
 
 bool TUpgradeDataModule::DeleteOrphanPictures()
 {
-    m_host.PostProgress(upgradeText(13));
-    if (m_connection.Exec(QStringLiteral("DELETE FROM tblPictures WHERE NOT EXISTS "
-                                         "(SELECT 1 FROM tblDetail WHERE tblDetail.PictureID = tblPictures.Pic_ID)")))
-        return true;
-    Log(QStringLiteral("DeleteOrphanPictures: ") + m_connection.LastError(), LogLevel::Error);
+    progress(13);
+    QString error;
+    {
+        TSqlTransaction transaction(m_connection);
+        // NOT IN over the referenced ids is read once, where a per-row look-up would
+        // scan the files for every album of a library without its indexes yet.
+        if (transaction.Started() &&
+            m_connection.Exec(
+                QStringLiteral("DELETE FROM tblPictures WHERE Pic_ID NOT IN "
+                               "(SELECT PictureID FROM tblDetail WHERE PictureID IS NOT NULL)")) &&
+            transaction.Commit())
+            return true;
+        error = m_connection.LastError();
+    }
+    m_host.ShowError(QStringLiteral("Error deleting unused albums\r\r") + error);
+    Log(QStringLiteral("Error: ") + error, LogLevel::Error);
     return false;
 }
 
-bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host)
+bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host, const QString &dataFolder)
 {
     bool ok = true;
     const QString path = connection.FileName();
     const QString safety = path + QLatin1Char('~');
     if (!connection.BackupTo(safety)) {
-        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, connection.LastError()), LogLevel::Error);
+        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, connection.LastError()),
+            LogLevel::Error);
         ok = false;
     }
 
-    TUpgradeDataModule upgrade(connection, host);
+    TUpgradeDataModule upgrade(connection, host, dataFolder);
     // A database without any table (an empty file) is a new library.
     if (connection.TableNames().isEmpty()) {
         QString error;
-        const QString script = DatabaseSchema::LibraryScript()
-                               + QStringLiteral("\nINSERT INTO tblVersion (version) VALUES ('%1');")
-                                     .arg(TUpgradeDataModule::CurrentVersion);
+        const QString script = DatabaseSchema::LibraryScript() +
+                               QStringLiteral("\nINSERT INTO tblVersion (version) VALUES ('%1');")
+                                   .arg(TUpgradeDataModule::CurrentVersion);
         if (!DatabaseSchema::Apply(connection, script, &error)) {
             Log(QStringLiteral("Creating the library tables failed: ") + error, LogLevel::Error);
             ok = false;
@@ -172,7 +224,8 @@ bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host)
             ok = false;
         }
     } else {
-        Log(QStringLiteral("The library database stays at version \"%1\"").arg(upgrade.GetVersion().value_or(QString())),
+        Log(QStringLiteral("The library database stays at version \"%1\"")
+                .arg(upgrade.GetVersion().value_or(QString())),
             LogLevel::Error);
         ok = false;
     }

@@ -3,7 +3,9 @@
 #include "DatabaseHost.h"
 #include "VersionSteps.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -16,7 +18,10 @@ class TUpgradeDataModule : public IVersionStore {
 public:
     static const QString CurrentVersion; // "zv1.762"
 
-    TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host);
+    // dataFolder: where the pictures of a 1.2 database are exported; empty means the
+    // program's data folder.
+    TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host,
+                       const QString &dataFolder = QString());
 
     // The version of the first row; empty when the table has no row, nullopt when
     // it cannot be read (no table).
@@ -30,26 +35,56 @@ public:
         QString ProgressText;
         TVersionStep Step;
     };
-    std::vector<TDriverStep> Steps() const;
+    std::vector<TDriverStep> Steps();
 
     TVersionStepRunner::Outcome RunStep(const TVersionStep &step);
 
-    // Removes every album row that no file references.
+    // Removes every album row that no file references; a failure is shown and
+    // journalled, and the result is false.
     bool DeleteOrphanPictures();
+
+    // The folder that receives the pictures of a 1.2 database, ending in '/'.
+    QString PictureExportFolder() const;
 
     // IVersionStore
     std::optional<QString> ReadVersion(TSqlConnection &connection) override;
-    bool WriteVersion(TSqlConnection &connection, const QString &from, const QString &to, QString &error) override;
+    bool WriteVersion(TSqlConnection &connection, const QString &from, const QString &to,
+                      QString &error) override;
 
 private:
     QString upgradeText(int number) const;
+    void progress(int number);
+
+    // The step bodies, each run inside the step's transaction.
+    bool upgradeTo12(QString &error);
+    bool upgradeTo12MR1(QString &error);
+    bool upgradeTo122(QString &error);
+    bool upgradeTo13(QString &error);
+    bool upgradeTo16(QString &error);
+    bool upgradeTo161(QString &error);
+    bool upgradeTo17(QString &error);
+    bool upgradeTo172(QString &error);
+    bool upgradeTo176(QString &error);
+    bool upgradeTo1761(QString &error);
+    bool upgradeTo1762(QString &error);
+
+    bool exec(const QString &sql, QString &error, const QVariantList &values = {});
+    bool execAll(const QStringList &statements, QString &error);
+    // Ids of the exported rows and of those without picture data.
+    bool exportPictures(QList<qint64> &exported, QString &error);
+    bool linkFilesToAlbums(QString &error);
+    bool recountUncountedAlbums(QString &error);
+    bool recountAlbumsWithoutTotals(QString &error);
 
     TSqlConnection &m_connection;
     TDatabaseHost &m_host;
+    QString m_dataFolder;
 };
 
 // The driver, run every time the library database has been opened: the safety
 // copy, the steps that are due, the orphan albums, and the tables and indexes of
 // the current schema. False when any part of it failed (each failure is in the
 // journal).
-bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host);
+// dataFolder as for TUpgradeDataModule.
+bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host,
+                            const QString &dataFolder = QString());

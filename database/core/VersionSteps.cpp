@@ -4,6 +4,8 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QSqlQuery>
+
 TVersionStepRunner::TVersionStepRunner(TSqlConnection &connection, IVersionStore &store, TDatabaseHost &host)
     : m_connection(connection), m_store(store), m_host(host)
 {
@@ -15,12 +17,41 @@ bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, 
         error = QStringLiteral("The step to %1 is not available in this build.").arg(step.Target);
         return false;
     }
+    // SQLite ignores this pragma inside a transaction.
+    if (step.RebuildsTables && !m_connection.Exec(QStringLiteral("PRAGMA foreign_keys=OFF"))) {
+        error = m_connection.LastError();
+        return false;
+    }
+    const bool ok = runInTransaction(step, from, error);
+    if (step.RebuildsTables && !m_connection.Exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        Log(QStringLiteral("Foreign keys stay off: ") + m_connection.LastError(), LogLevel::Error);
+    return ok;
+}
+
+bool TVersionStepRunner::foreignKeysHold(QString &error)
+{
+    QSqlQuery check = m_connection.NewQuery();
+    if (!m_connection.Run(check, QStringLiteral("PRAGMA foreign_key_check"))) {
+        error = m_connection.LastError();
+        return false;
+    }
+    if (!check.next())
+        return true;
+    error = QStringLiteral("A row of %1 refers to a missing row of %2.")
+                .arg(check.value(0).toString(), check.value(2).toString());
+    return false;
+}
+
+bool TVersionStepRunner::runInTransaction(const TVersionStep &step, const QString &from, QString &error)
+{
     TSqlTransaction transaction(m_connection);
     if (!transaction.Started()) {
         error = m_connection.LastError();
         return false;
     }
     if (!step.Body(m_connection, error))
+        return false;
+    if (step.RebuildsTables && !foreignKeysHold(error))
         return false;
     if (!m_store.WriteVersion(m_connection, from, step.Target, error))
         return false;

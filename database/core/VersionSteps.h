@@ -28,6 +28,9 @@ struct TVersionStep {
     // Put in front of the failure's message in the error box; empty: no box.
     QString FailureText;
     bool BusyCursor = false;
+    // The body drops and recreates tables that others reference: foreign keys are
+    // switched off around the transaction and checked before it commits.
+    bool RebuildsTables = false;
     // Journal entries "<Name>: Needed" and "<Name>: Not needed" unless given here.
     QString NeededText;
     QString NotNeededText;
@@ -55,6 +58,8 @@ public:
 
 private:
     bool runBody(const TVersionStep &step, const QString &from, QString &error);
+    bool runInTransaction(const TVersionStep &step, const QString &from, QString &error);
+    bool foreignKeysHold(QString &error);
 
     TSqlConnection &m_connection;
     IVersionStore &m_store;

@@ -157,22 +157,27 @@ TEST_F(LibraryLifetime, EveryOpenPutsBackMissingIndexesAndRemovesOrphanAlbums)
     EXPECT_EQ(copy.count("tblPictures"), 2);
 }
 
-TEST_F(LibraryLifetime, AnOlderVersionWithoutItsStepsIsLeftAsItIsAndReported)
+TEST_F(LibraryLifetime, AnOlderVersionIsBroughtForwardAndEveryProgressTextIsPosted)
 {
+    // A library at zv1.7: the columns of the later steps are not there yet.
     const QString path = makeLibrary("dbe.zdf", [](TSqlConnection &db) {
         ASSERT_TRUE(db.Exec("UPDATE tblVersion SET version='zv1.7'"));
+        ASSERT_TRUE(db.Exec("ALTER TABLE tblDetail DROP COLUMN PartOfSeries"));
+        ASSERT_TRUE(db.Exec("ALTER TABLE tblDetail DROP COLUMN Quality"));
     });
     settings.RecentDatabase = path;
     {
         auto module = open();
         EXPECT_TRUE(module->IsConnected());
-        EXPECT_FALSE(module->UpgradeSucceeded());
+        EXPECT_TRUE(module->UpgradeSucceeded());
     }
-    EXPECT_EQ(versionOf(path), QStringLiteral("zv1.7"));
+    EXPECT_EQ(versionOf(path), QStringLiteral("zv1.762"));
+    EXPECT_EQ(rec.Errors, QStringList());
     // Every progress text of the driver is posted, in its order, then the clean-up.
     const QStringList expected = {"DBUpgrade 1", "DBUpgrade 2", "DBUpgrade 3", "DBUpgrade 4", "DBUpgrade 5",
-                                  "DBUpgrade 6", "Version 1.7", "Version 1.7.2", "Version 1.7.6",
-                                  "Version 1.7.6.1", "Version 1.7.6.2", "DBUpgrade 13"};
+                                  "DBUpgrade 6", "Version 1.7", "Version 1.7.2", "DBUpgrade 8", "DBUpgrade 9",
+                                  "DBUpgrade 10", "Version 1.7.6", "Version 1.7.6.1", "Version 1.7.6.2",
+                                  "DBUpgrade 13"};
     EXPECT_EQ(rec.Progress, expected);
     EXPECT_EQ(rec.BusyDepth, 0);
 }

@@ -192,3 +192,37 @@ TEST_F(VersionSteps, TheLibraryChainNamesEveryVersionInOrder)
                                     "zv1.761", "zv1.762"}));
     EXPECT_EQ(targets.last(), TUpgradeDataModule::CurrentVersion);
 }
+
+TEST_F(VersionSteps, ARebuildingStepRunsWithoutForeignKeysAndIsCheckedBeforeItCommits)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE child (parent_id INTEGER REFERENCES parent (id))"));
+    ASSERT_TRUE(db.Exec("INSERT INTO parent VALUES (1)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO child VALUES (1)"));
+    TUpgradeDataModule store(db, host);
+    TVersionStepRunner runner(db, store, host);
+    auto rebuild = [](bool copyRows) {
+        return [copyRows](TSqlConnection &c, QString &error) {
+            const bool ok = c.Exec("CREATE TABLE parent_new (id INTEGER PRIMARY KEY, added TEXT)") &&
+                            (!copyRows || c.Exec("INSERT INTO parent_new (id) SELECT id FROM parent")) &&
+                            c.Exec("DROP TABLE parent") && c.Exec("ALTER TABLE parent_new RENAME TO parent");
+            error = c.LastError();
+            return ok;
+        };
+    };
+
+    setVersion("1.0");
+    TVersionStep keeps = step("1.0", "1.1", rebuild(true));
+    keeps.RebuildsTables = true;
+    EXPECT_EQ(runner.Run(keeps), TVersionStepRunner::Outcome::Done) << runner.LastError().toStdString();
+    EXPECT_EQ(db.ColumnNames("parent"), (QStringList{"id", "added"}));
+
+    // Rows of child would point nowhere: the step is undone.
+    TVersionStep loses = step("1.1", "1.2", rebuild(false));
+    loses.RebuildsTables = true;
+    EXPECT_EQ(runner.Run(loses), TVersionStepRunner::Outcome::Failed);
+    EXPECT_TRUE(runner.LastError().contains("child"));
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM parent").toInt(), 1);
+    EXPECT_EQ(version(), QStringLiteral("1.1"));
+    EXPECT_EQ(db.Scalar("PRAGMA foreign_keys").toInt(), 1);
+}

@@ -1,0 +1,105 @@
+// Bringing a library of 20,000 files written by an older version up to the current
+// schema, as the first start of a new program version does.
+#include "database/core/SqlConnection.h"
+#include "database/core/UpgradeDataModuleUnit.h"
+#include "database/upgradechain/UpgradeFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kFiles = 20000;
+constexpr int kFilesPerAlbum = 10;
+constexpr int kVolumes = 4;
+
+TDatabaseHost quietHost()
+{
+    TDatabaseHost host;
+    host.PostProgress = [](const QString &) {};
+    host.Terminate = [](int) {};
+    return host.Complete();
+}
+
+// Albums of ten files spread over four volumes; every fifth album has two artists
+// and one file in fifty has no album. From zv1.6 on, the albums have their rows.
+bool makeLibrary(const QString &path, const QString &version)
+{
+    if (!upgradefixture::make(path, version,
+                              {"INSERT INTO tblCollections (collection_id) VALUES (1)",
+                               "INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1), (2, 1), "
+                               "(3, 1), (4, 1)"})
+             .isEmpty())
+        return false;
+    TSqlConnection db(QStringLiteral("bench-fixture"));
+    if (!db.Open(path) || !db.BeginTrans())
+        return false;
+    const bool albumRows = upgradefixture::versionIndex(version) >= upgradefixture::versionIndex("zv1.6");
+    for (int i = 0; i < kFiles; ++i) {
+        const int album = i / kFilesPerAlbum;
+        const int volume = album % kVolumes + 1;
+        const QString albumText = i % 50 == 49 ? QString("") : QStringLiteral("Album %1").arg(album);
+        const QString artist =
+            QStringLiteral("Artist %1").arg(album % 5 == 0 ? album * 2 + i % 2 : album * 2);
+        if (!db.Exec("INSERT INTO tblDetail (alias_id, path, filename, artist, album, title, songlength, "
+                     "filesize) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                     {volume, QStringLiteral("/music/%1").arg(album), QStringLiteral("%1.mp3").arg(i), artist,
+                      albumText, QStringLiteral("Title %1").arg(i), 180 + i % 120, 3000000 + i}))
+            return false;
+        if (albumRows && i % kFilesPerAlbum == 0 &&
+            !db.Exec("INSERT INTO tblPictures (Alias_ID, Album, OriginalLocation, artist, NumFiles) "
+                     "VALUES (?, ?, '', ?, -1)",
+                     {volume, QStringLiteral("Album %1").arg(album), artist}))
+            return false;
+    }
+    if (albumRows) {
+        for (int volume = 1; volume <= kVolumes; ++volume) {
+            if (!db.Exec("INSERT INTO tblPictures (Alias_ID, Album, OriginalLocation, NumFiles) "
+                         "VALUES (?, '[Untitled Album]', '', -1)",
+                         {volume}))
+                return false;
+        }
+    }
+    return db.CommitTrans();
+}
+
+void BM_UpgradeLibrary(benchmark::State &state, const char *version)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("old.zdf");
+    const QString work = dir.filePath("dbe.zdf");
+    if (!makeLibrary(source, QString::fromLatin1(version))) {
+        state.SkipWithError("could not build the fixture");
+        return;
+    }
+    TDatabaseHost host = quietHost();
+    bool upgraded = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        QFile::copy(source, work);
+        state.ResumeTiming();
+        TSqlConnection db(QStringLiteral("DBEConnection"));
+        upgraded = db.Open(work) && UpgradeLibraryDatabase(db, host, dir.path()) && upgraded;
+    }
+    if (!upgraded)
+        state.SkipWithError("the upgrade reported a failure");
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromNoVersion, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromZv16, "zv1.6")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "CLVSpeedButtonDateEdit.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(parent)
+{
+    resize(width(), 21);
+    m_lockBox = CreateLockBox();
+    m_lockBox->setObjectName(QStringLiteral("LockCheckBox"));
+    m_picker = new QDateEdit(this);
+    m_picker->setObjectName(QStringLiteral("DatePicker"));
+    m_picker->setCalendarPopup(true);
+    m_picker->setGeometry(50, 0, 80, 21);
+    m_button = new TCLVSaveFieldButton(this);
+    m_button->setObjectName(QStringLiteral("SaveFieldButton"));
+    m_button->setGeometry(130, 0, 21, 21);
+    AnchorRight(m_picker, true);
+    AnchorRight(m_button, false);
+    setFocusProxy(m_picker);
+    {
+        const QSignalBlocker blocker(m_picker);
+        m_picker->setDate(QDate::currentDate());
+    }
+
+    connect(m_picker, &QDateEdit::dateChanged, this, &TCLVSpeedButtonDateEdit::DateChange);
+    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVSpeedButtonDateEdit::LockCheckBoxClick);
+    connect(m_button, &QToolButton::clicked, this, &TCLVSpeedButtonDateEdit::SaveFieldButtonClick);
+    new TCLVLockKeyFilter(m_picker, [this] { SetLocked(!GetLocked()); });
+    UpdateStateColor();
+}
+
+void TCLVSpeedButtonDateEdit::LoadDate(const QDate &value)
+{
+    if (GetLocked()) {
+        m_state = true;
+        return;
+    }
+    {
+        const QSignalBlocker blocker(m_picker);
+        m_picker->setDate(value);
+    }
+    m_loadedDate = m_picker->date();
+    m_state = false;
+}
+
+void TCLVSpeedButtonDateEdit::LoadSaveField(bool saveFlag)
+{
+    if (GetLocked()) {
+        m_state = true;
+        return;
+    }
+    m_loadedSaveField = saveFlag;
+    SetSaveField(saveFlag);
+    m_state = false;
+    UpdateStateColor();
+}
+
+bool TCLVSpeedButtonDateEdit::GetLocked() const
+{
+    return m_lockBox->isChecked();
+}
+
+void TCLVSpeedButtonDateEdit::SetSaveField(bool value)
+{
+    m_button->SetDown(value);
+    SaveFieldButtonClick();
+}
+
+void TCLVSpeedButtonDateEdit::SetLocked(bool value)
+{
+    m_lockBox->setChecked(value);
+}
+
+void TCLVSpeedButtonDateEdit::UpdateStateColor()
+{
+    QColor colour;
+    if (!m_button->Down())
+        colour = ClvOffColor();
+    else if (GetLocked())
+        colour = ClvLockedColor();
+    else if (m_state)
+        colour = ClvModifiedColor();
+    else
+        colour = ClvWindowColor();
+    ClvPaintEditor(m_picker, colour);
+    if (QLineEdit *line = m_picker->findChild<QLineEdit *>())
+        ClvPaintEditor(line, colour);
+}
+
+void TCLVSpeedButtonDateEdit::SaveFieldButtonClick()
+{
+    if (m_button->PushButton()) {
+        const bool down = m_button->Down();
+        m_lockBox->setEnabled(down);
+        m_picker->setEnabled(down);
+        if (down != m_loadedSaveField)
+            m_state = true;
+        else
+            m_state = m_picker->date() != m_loadedDate;
+    }
+    emit OnButtonClick();
+    UpdateStateColor();
+}
+
+void TCLVSpeedButtonDateEdit::LockCheckBoxClick()
+{
+    UpdateStateColor();
+    emit OnCheckBoxClick();
+}
+
+void TCLVSpeedButtonDateEdit::DateChange()
+{
+    m_state = m_picker->date() != m_loadedDate;
+    UpdateStateColor();
+}

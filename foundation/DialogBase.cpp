@@ -1,0 +1,37 @@
+#include "DialogBase.h"
+
+#include "TitlePanel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TDialogBaseForm::TDialogBaseForm(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DialogBaseForm"));
+    resize(448, 355);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ATTitlePanel = new TTitlePanel(this);
+    layout->addWidget(ATTitlePanel);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(ClientArea, 1);
+
+    auto *bottom = new QVBoxLayout;
+    bottom->setContentsMargins(8, 0, 7, 8);
+    bottom->setSpacing(8);
+    BottomBevel = new QFrame(this);
+    BottomBevel->setObjectName(QStringLiteral("BottomBevel"));
+    BottomBevel->setFrameShape(QFrame::HLine);
+    BottomBevel->setFrameShadow(QFrame::Sunken);
+    bottom->addWidget(BottomBevel);
+    ButtonLayout = new QHBoxLayout;
+    ButtonLayout->addStretch(1);
+    bottom->addLayout(ButtonLayout);
+    layout->addLayout(bottom);
+}

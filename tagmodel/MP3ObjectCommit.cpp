@@ -1,0 +1,252 @@
+// Committing tag side files into an audio file: the ID3v2 tag in place when it
+// fits (a shrink within the pad size or the same size), otherwise the file is
+// rewritten with PadSize bytes of padding; the ID3v1 block over or behind the
+// audio; the Lyrics3 tag in front of the ID3v1 block. Every rewrite goes
+// through the safe rewrite, so a failure leaves the file as it was.
+
+#include "MP3Object.h"
+#include "MP3ObjectInternal.h"
+
+#include "SafeFileRewrite.h"
+#include "TagModelServices.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace MP3ObjectConst;
+using MP3ObjectInternal::TReadOnlyGuard;
+using SafeFileRewrite::TPiece;
+
+namespace {
+
+void showError(const QString &text)
+{
+    TagModelServices::userInterface().showError(text);
+}
+
+QByteArray syncSafe(qint64 value)
+{
+    const quint32 v = quint32(value);
+    QByteArray out;
+    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F)).append(char(v & 0x7F));
+    return out;
+}
+
+// Asks while the answer is Retry; true when the write may go on.
+bool enoughSpace(const QString &fileName, qint64 required)
+{
+    for (;;) {
+        const int answer = CheckFreeDiskSpace(fileName, required);
+        if (answer == kFreeSpaceRetry)
+            continue;
+        return answer != kFreeSpaceCancel && answer != kFreeSpaceAbort;
+    }
+}
+
+// The first count bytes of a file; empty when fewer are there.
+QByteArray readHead(const QString &fileName, qint64 count)
+{
+    QFile file(fileName);
+    if (count <= 0 || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.read(count);
+    return bytes.size() == count ? bytes : QByteArray();
+}
+
+bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!file.seek(position) || file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TMP3Object::rewriteWithTag(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                                qint64 oldSize)
+{
+    const QByteArray side = readHead(sideFileName, newSize);
+    if (side.size() < 10) {
+        showError(QStringLiteral("Error reading tag. 0 bytes read."));
+        return false;
+    }
+    const qint64 fileSize = QFileInfo(fileName).size();
+    const qint64 audioFrom = oldSize < 0 ? 0 : qMin(oldSize, fileSize);
+    QByteArray head("ID3", 3);
+    head.append(char(WriteV24 ? 4 : 3)).append('\0').append('\0');
+    head += syncSafe(qint64(padSize) + newSize - 10);
+    head += side.mid(10);
+    head += QByteArray(padSize, '\0');
+    QString error;
+    if (!SafeFileRewrite::RewriteFile(fileName, {TPiece::literal(head), TPiece::range(fileName, audioFrom, fileSize - audioFrom)},
+                                      &error)) {
+        LastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                                qint64 oldSize)
+{
+    if (newSize <= 1)
+        return true;
+    if (oldSize - newSize > padSize) {
+        if (TReadOnlyGuard(fileName).isReadOnly()) {
+            showError(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+            return false;
+        }
+        if (!rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
+            showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + LastError);
+            return false;
+        }
+        return true;
+    }
+    // In place: the new frames, then zeros up to the old tag's end, under a
+    // header that keeps the old size field.
+    const QByteArray side = readHead(sideFileName, newSize);
+    const QByteArray oldHeader = readHead(fileName, 10);
+    if (side.size() < 10 || oldHeader.size() < 10 || oldSize < newSize || TReadOnlyGuard(fileName).isReadOnly())
+        return false;
+    QByteArray tag(oldSize, '\0');
+    tag.replace(0, side.size(), side);
+    tag.replace(0, 3, "ID3");
+    tag[3] = char(WriteV24 ? 4 : 3);
+    tag[4] = oldHeader[4];
+    tag[5] = '\0';
+    tag.replace(6, 4, oldHeader.mid(6, 4));
+    QString error;
+    if (!writeAt(fileName, 0, tag, &error)) {
+        LastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &sideFileName, qint64 size)
+{
+    QByteArray tag = readHead(sideFileName, size);
+    if (tag.size() < 10) {
+        showError(QStringLiteral("Error reading tag. 0 bytes read."));
+        return false;
+    }
+    if (TReadOnlyGuard(fileName).isReadOnly()) {
+        showError(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        return false;
+    }
+    tag[3] = char(WriteV24 ? 4 : 3);
+    QString error;
+    if (!writeAt(fileName, 0, tag, &error)) {
+        LastError = error;
+        showError(QStringLiteral("Error writing cached tag. 0 bytes written."));
+        return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
+                                    qint64 oldSize)
+{
+    const qint64 fileSize = QFileInfo(fileName).size();
+    const qint64 audioLength = fileSize - (oldSize < 0 ? 0 : qMin(oldSize, fileSize));
+    if (!enoughSpace(fileName, newSize + audioLength + kSaveMargin))
+        return false;
+    if (TReadOnlyGuard(fileName).isReadOnly() || !rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
+        TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file..."));
+        return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFileName)
+{
+    TReadOnlyGuard readOnly(fileName);
+    if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
+        TagModelServices::userInterface().showInformation(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        return false;
+    }
+    const QByteArray block = readHead(sideFileName, TID31Object::BlockSize);
+    if (block.size() != TID31Object::BlockSize) {
+        showError(QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(file.errorString());
+        return false;
+    }
+    const qint64 size = file.size();
+    const bool hasBlock = size >= TID31Object::BlockSize && file.seek(size - TID31Object::BlockSize)
+                          && file.read(3) == "TAG";
+    file.close();
+    QString error;
+    if (!writeAt(fileName, hasBlock ? size - TID31Object::BlockSize : size, block, &error)) {
+        LastError = error;
+        showError(QStringLiteral("Error writing cached ID3v1 tag. 0 bytes written."));
+        return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideFileName)
+{
+    if (!QFileInfo::exists(sideFileName))
+        return true;
+    TReadOnlyGuard readOnly(fileName);
+    if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
+        TagModelServices::userInterface().showInformation(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        return false;
+    }
+    const qint64 l3Size = QFileInfo(sideFileName).size();
+    Lyrics3SideFileSize = l3Size;
+    const QByteArray lyrics = readHead(sideFileName, l3Size);
+    if (lyrics.size() != l3Size || l3Size == 0) {
+        showError(QStringLiteral("Error reading L3 tag. 0 bytes read."));
+        return false;
+    }
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(file.errorString());
+        return false;
+    }
+    const qint64 oldFileSize = file.size();
+    QByteArray id31;
+    qint64 tail = 0;
+    if (TID31Object::HasTag(&file)) {
+        file.seek(oldFileSize - TID31Object::BlockSize);
+        id31 = file.read(TID31Object::BlockSize);
+        tail = TID31Object::BlockSize;
+    }
+    TLyrics3Object old;
+    TID32Object tagProbe;
+    file.seek(0);
+    const qint64 audioStart = tagProbe.HasID3Header(&file) ? tagProbe.ReadTagSizeOfFile(fileName) : 0;
+    if (old.FindTag(&file, int(tail), qMax<qint64>(0, audioStart)))
+        tail += old.TagSize;
+    file.close();
+    const qint64 head = oldFileSize - tail;
+
+    if (!enoughSpace(fileName, l3Size + head + id31.size() + kSaveMargin))
+        return false;
+    QString error;
+    if (!SafeFileRewrite::RewriteFile(fileName, {TPiece::range(fileName, 0, head), TPiece::literal(lyrics), TPiece::literal(id31)},
+                                      &error)) {
+        LastError = error;
+        showError(QStringLiteral("Error writing cached L3 tag. 0 bytes written.\r") + error);
+        return false;
+    }
+    return true;
+}
+
+int TMP3Object::IndexOfRating() const
+{
+    return ID32->IndexOfUserText(QString::fromLatin1(kUserTextRating));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers shared by the units of the audio-file object; not for other callers.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace MP3ObjectInternal {
+
+// Gives a read-only file its owner write bit for a write and puts the old mode
+// back when it goes out of scope, whatever path the write took. Works on the
+// mode bits themselves: Qt's permission flags fold in what the current user
+// may do, which would turn a restore into a grant for root.
+class TReadOnlyGuard {
+public:
+    explicit TReadOnlyGuard(const QString &fileName) : m_path(QFile::encodeName(fileName)) {}
+    ~TReadOnlyGuard()
+    {
+        if (m_cleared)
+            ::chmod(m_path.constData(), m_mode & 07777);
+    }
+    TReadOnlyGuard(const TReadOnlyGuard &) = delete;
+    TReadOnlyGuard &operator=(const TReadOnlyGuard &) = delete;
+
+    bool isReadOnly() const
+    {
+        struct stat st {};
+        return ::stat(m_path.constData(), &st) == 0 && !(st.st_mode & S_IWUSR);
+    }
+    bool clear()
+    {
+        struct stat st {};
+        if (::stat(m_path.constData(), &st) != 0 || ::chmod(m_path.constData(), (st.st_mode & 07777) | S_IWUSR) != 0)
+            return false;
+        m_mode = st.st_mode;
+        m_cleared = true;
+        return true;
+    }
+
+private:
+    QByteArray m_path;
+    mode_t m_mode = 0;
+    bool m_cleared = false;
+};
+
+} // namespace MP3ObjectInternal

@@ -1,0 +1,212 @@
+#include "Mp3ObjectFixtures.h"
+#include "platform/asf/AsfTestFiles.h"
+#include "support/TestEnv.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
+
+#include "tagmodel/MP3Object.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mp3fixture;
+
+namespace {
+
+class MP3ObjectRoles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    DefaultSettings settings;
+    TagModelServices::ScopedServices services{&settings, &ui};
+    int counter = 0;
+
+    std::unique_ptr<TMP3Object> load(const QByteArray &bytes, const char *ext = "mp3")
+    {
+        const QString path = dir.filePath(QStringLiteral("f%1.%2").arg(++counter).arg(QLatin1String(ext)));
+        EXPECT_TRUE(zvtest::writeAll(path, bytes));
+        auto object = std::make_unique<TMP3Object>();
+        object->LoadTags(path, true, true, true, true);
+        return object;
+    }
+};
+
+} // namespace
+
+TEST(MP3ObjectRoleHelpers, NormalisingTexts)
+{
+    for (const char *none : {"0/0", "/0", "00/0", "0", "00", "00/00", "-1", "0-1"})
+        EXPECT_TRUE(NormalizeTrackText(QString::fromLatin1(none)).isEmpty()) << none;
+    EXPECT_EQ(NormalizeTrackText(QStringLiteral("05/12")), QStringLiteral("05/12"));
+    for (const char *none : {"0000", "0", "1", "-1"})
+        EXPECT_TRUE(NormalizeYearText(QString::fromLatin1(none)).isEmpty()) << none;
+    EXPECT_EQ(NormalizeYearText(QStringLiteral("1999")), QStringLiteral("1999"));
+    const struct {
+        int n;
+        const char *text;
+    } two[] = {{5, "05"}, {0, "00"}, {-1, "0-1"}, {10, "10"}, {123, "123"}};
+    for (const auto &t : two)
+        EXPECT_EQ(TwoDigitNumber(t.n), QString::fromLatin1(t.text));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(SongsDBPreferenceFromText(SongsDBPreferenceText(n)), n);
+    EXPECT_EQ(SongsDBPreferenceFromText(QStringLiteral("excellent copy")), 0);
+    EXPECT_TRUE(SongsDBPreferenceText(6).isEmpty());
+}
+
+TEST_F(MP3ObjectRoles, ArtistFallsBackToID31)
+{
+    auto tagged = load(id3v23(textFrame23("TPE1", "  Queen ")) + mpegFrames(2) + id3v1("T", "Q"));
+    EXPECT_EQ(tagged->GetArtist(), QStringLiteral("Queen"));
+    bool fromID31 = true;
+    EXPECT_EQ(tagged->GetArtistEx(fromID31), QStringLiteral("Queen"));
+    EXPECT_FALSE(fromID31);
+
+    auto plain = load(id3v23(textFrame23("TIT2", "x")) + mpegFrames(2) + id3v1("T", "Q"));
+    EXPECT_EQ(plain->GetArtist(), QStringLiteral("Q"));
+    EXPECT_EQ(plain->GetArtistEx(fromID31), QStringLiteral("Q"));
+    EXPECT_TRUE(fromID31);
+}
+
+TEST_F(MP3ObjectRoles, TrackTexts)
+{
+    const struct {
+        QByteArray bytes;
+        const char *text;
+        int number, total;
+    } cases[] = {
+        {id3v23(textFrame23("TRCK", "5/12")) + mpegFrames(2), "05/12", 5, 12},
+        {id3v23(textFrame23("TRCK", "5")) + mpegFrames(2), "05", 5, 0},
+        {mpegFrames(2) + id3v1("T", "A", 7), "07", 7, 0},
+        {mpegFrames(2) + id3v1("T", "A", 255), "", 0, 0},
+        // An ID3v2 tag without TRCK does not fall back to ID3v1.
+        {id3v23(textFrame23("TIT2", "x")) + mpegFrames(2) + id3v1("T", "A", 7), "", 7, 0},
+    };
+    for (const auto &c : cases) {
+        auto object = load(c.bytes);
+        EXPECT_EQ(object->GetTrackText(), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(object->GetTrackNumber(), c.number) << c.text;
+        EXPECT_EQ(object->GetTrackTotal(), c.total) << c.text;
+    }
+}
+
+TEST_F(MP3ObjectRoles, YearTexts)
+{
+    auto zero = load(id3v23(textFrame23("TYER", "0000")) + mpegFrames(2) + id3v1("T", "A", 1, 0, "1999"));
+    EXPECT_EQ(zero->GetYearText(), QStringLiteral("1999"));
+    EXPECT_EQ(zero->GetYear(), 1999);
+    bool fromID31 = false;
+    EXPECT_EQ(zero->GetYearEx(fromID31), 1999);
+    EXPECT_TRUE(fromID31);
+    auto none = load(id3v23(textFrame23("TYER", "0000")) + mpegFrames(2) + id3v1("T", "A", 1, 0, "0"));
+    EXPECT_TRUE(none->GetYearText().isEmpty());
+    EXPECT_EQ(none->GetYear(), 0);
+}
+
+TEST_F(MP3ObjectRoles, OggAndWmaSources)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TRACKNUMBER=3", "ARTIST=Ogg", "ZV_PREFERENCE=Good", "ZV_CD=2/3"};
+    auto ogg = load(oggtest::buildFile(spec), "ogg");
+    EXPECT_EQ(ogg->GetTrackNumber(), 3);
+    EXPECT_EQ(ogg->GetTrackTotal(), 3);
+    EXPECT_EQ(ogg->GetTrackText(), QStringLiteral("3"));
+    EXPECT_EQ(ogg->GetCDText(), QStringLiteral("02/03"));
+    EXPECT_EQ(ogg->GetArtist(), QStringLiteral("Ogg"));
+    EXPECT_EQ(ogg->GetTagKind(), 9);
+    ogg->SetVorbisArtist(QStringLiteral("Changed"));
+    EXPECT_EQ(ogg->GetArtist(), QStringLiteral("Changed"));
+
+    // ZV_PREFERENCE without ZV_RATING: the rating step deletes the preference again.
+    ogg->ConvertVorbisToID32();
+    EXPECT_FALSE(ogg->HasMusicMatchPreference());
+    EXPECT_EQ(ogg->GetID32Artist(), QStringLiteral("Changed"));
+    EXPECT_EQ(ogg->GetID32CDNumber(), 2);
+    EXPECT_EQ(ogg->GetID32CDTotal(), 3);
+
+    oggtest::FileSpec bare;
+    bare.entries = {"SOMETHING=else"};
+    EXPECT_EQ(load(oggtest::buildFile(bare), "ogg")->GetTagKind(), 0);
+
+    using namespace asftest;
+    const QByteArray hdr = asftest::header({fileProperties(4000000, 1234567890ull, 128000),
+                                            streamProperties(2, 44100, 16000),
+                                            extendedContent({text(QStringLiteral("WM/TrackNumber"), QStringLiteral("4"))})});
+    auto wma = load(asftest::file(hdr, 100000), "wma");
+    EXPECT_EQ(wma->GetReleaseYear(), -1);
+    EXPECT_TRUE(wma->GetRemix().isEmpty());
+    EXPECT_EQ(wma->GetTrackTotal(), wma->GetTrackNumber());
+    EXPECT_EQ(wma->GetTagKind(), 10);
+    EXPECT_EQ(wma->GetTagPresence(), 10);
+}
+
+TEST_F(MP3ObjectRoles, OwnFramesAndCompatibilityComments)
+{
+    auto object = load(id3v23(commFrame23("MusicMatch_Preference", "Good") + commFrame23("MusicMatch_Mood", "Calm")
+                              + textFrame23("TMOO", "Happy") + txxxFrame23("#Zelvar2 Rating", "3"))
+                       + mpegFrames(2));
+    EXPECT_EQ(object->GetRating(), 3);
+    EXPECT_EQ(object->GetMood(), QStringLiteral("Calm")); // the comment wins over TMOO
+    EXPECT_EQ(object->GetPreference(), QStringLiteral("Good"));
+    object->SetRating(0);
+    EXPECT_EQ(object->GetRating(), 0);
+    EXPECT_FALSE(object->HasMusicMatchPreference());
+    object->DeleteMusicMatchMood();
+    EXPECT_EQ(object->GetMood(), QStringLiteral("Happy"));
+
+    object->SetReleaseType(2);
+    EXPECT_EQ(object->GetReleaseType(), 2);
+    object->SetReleaseType(0);
+    EXPECT_EQ(object->IndexOfUserText(QStringLiteral("#Zelvar2 ReleaseType")), -1);
+    object->AddUserText(QStringLiteral("#Zelvar2 AlbumID"), QStringLiteral("a"));
+    object->AddUserText(QStringLiteral("#Zelvar2 AlbumID"), QStringLiteral("b"));
+    object->SetAlbumID(QStringLiteral("c"));
+    int count = 0;
+    for (const auto &f : object->ID32->UserTexts)
+        count += f->Description == QLatin1String("#Zelvar2 AlbumID") && f->Value == QLatin1String("c");
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(object->HasMixTag());
+    object->SetUserText(QStringLiteral("#Zelvar2 MixTag"), QStringLiteral("<xml/>"));
+    EXPECT_EQ(object->GetMixTagText(), QStringLiteral("<xml/>"));
+
+    object->SetSongsDBPreference(4);
+    EXPECT_EQ(object->GetSongsDBPreference(), 4);
+    object->SetSongsDBPreference(0);
+    EXPECT_EQ(object->GetSongsDBPreference(), 0);
+}
+
+TEST_F(MP3ObjectRoles, FieldByName)
+{
+    TMP3Object object;
+    object.SetFieldByName(QStringLiteral("Genre"), QStringLiteral("Rock"));
+    EXPECT_EQ(object.GetID32Genre(), QStringLiteral("Rock"));
+    EXPECT_EQ(object.ID31->Genre, 17);
+    QString result = QStringLiteral("kept");
+    object.GetFieldByName(QStringLiteral("genre"), result);
+    EXPECT_EQ(result, QStringLiteral("kept"));
+    object.GetFieldByName(QStringLiteral("Genre"), result);
+    EXPECT_EQ(result, QStringLiteral("Rock"));
+
+    TMP3Object other;
+    other.SetFieldByName(QStringLiteral("genre"), QStringLiteral("Rock"));
+    EXPECT_FALSE(other.ID32->TCON()->Present);
+    EXPECT_TRUE(other.HasID32Tag());
+    EXPECT_TRUE(other.HasID31Tag());
+    other.SetFieldByName(QStringLiteral("Comment"), QStringLiteral("Hello"));
+    EXPECT_EQ(other.GetCommentText(0), QStringLiteral("Hello"));
+    EXPECT_EQ(other.GetID31Comment(), QStringLiteral("Hello"));
+}
+
+TEST_F(MP3ObjectRoles, PrepareForVersion23)
+{
+    TMP3Object object;
+    object.SetID32FeaturedArtist(QStringLiteral("Guest"));
+    object.SetID32Band(QStringLiteral("Band"));
+    object.SetID32Mood(QStringLiteral("Calm"));
+    object.SetID32Year(2001, true);
+    object.PrepareForID32v3();
+    EXPECT_EQ(object.GetID32Band(), QStringLiteral("Guest"));
+    const QByteArray bytes = object.ID32->ToBytes(false);
+    EXPECT_LT(bytes.indexOf("TFEA"), 0);
+    EXPECT_LT(bytes.indexOf("TMOO"), 0);
+    EXPECT_GE(bytes.indexOf("TYER"), 0);
+}
