@@ -51,7 +51,8 @@ endfunction()
 
 # zv_add_test_tree(PREFIX [LINKS ...] [GUI]): one test program for the .cpp files of the
 # calling folder (PREFIX) and one per subfolder (PREFIX_<sub>), so suites written side
-# by side build and fail on their own.
+# by side build and fail on their own. A subfolder with its own CMakeLists.txt is
+# added as it is.
 function(zv_add_test_tree prefix)
   cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
   set(gui)
@@ -65,7 +66,10 @@ function(zv_add_test_tree prefix)
   endif()
   file(GLOB subs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(sub IN LISTS subs)
-    if(IS_DIRECTORY ${sub} AND NOT EXISTS ${sub}/CMakeLists.txt)
+    if(IS_DIRECTORY ${sub} AND EXISTS ${sub}/CMakeLists.txt)
+      # A topic with its own build (helper programs, plug-ins) describes itself.
+      add_subdirectory(${sub})
+    elseif(IS_DIRECTORY ${sub})
       get_filename_component(subname ${sub} NAME)
       file(GLOB_RECURSE subsrcs CONFIGURE_DEPENDS ${sub}/*.cpp ${sub}/*.h)
       if(subsrcs)
