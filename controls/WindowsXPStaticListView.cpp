@@ -1,0 +1,199 @@
+#include "WindowsXPStaticListView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kCellsRole = Qt::UserRole + 1;
+constexpr int kCaptionRole = Qt::UserRole + 2;
+constexpr int kRuleSteps = 100;
+constexpr int kRuleDistanceFromBottom = 7;
+
+class TStaticListItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return TWindowsXPStaticListView::NormalText(this, column);
+        if (role == Qt::SizeHintRole) {
+            const bool caption = TWindowsXPStaticListView::IsCaptionRow(this);
+            return QSize(-1, caption ? TWindowsXPStaticListView::kCaptionRowHeight
+                                     : TWindowsXPStaticListView::kRowHeight);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
+
+class TStaticListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        // The selection shows as a dotted rectangle, not a filled bar.
+        const bool selected = opt.state & QStyle::State_Selected;
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, opt, index);
+
+        auto *view = qobject_cast<const TWindowsXPStaticListView *>(option.widget);
+        const QTreeWidgetItem *item = view ? view->itemFromIndex(index) : nullptr;
+        if (item && TWindowsXPStaticListView::IsCaptionRow(item) && index.column() == 0) {
+            painter->save();
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->setPen(Qt::black);
+            painter->drawText(option.rect.adjusted(2, 0, 0, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              TWindowsXPStaticListView::StaticText(item, 0));
+            const QList<QColor> colours = TWindowsXPStaticListView::GradientColours();
+            const int y = option.rect.bottom() + 1 - kRuleDistanceFromBottom;
+            painter->setClipping(false);
+            for (int i = 0; i < colours.size(); ++i)
+                painter->fillRect(QRect(2 * i, y, 2, 1), colours.at(i));
+            painter->restore();
+        }
+        if (selected) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect.adjusted(0, 0, -1, -1);
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(focus.rect);
+            painter->restore();
+        }
+    }
+};
+
+TWindowsXPStaticListView::TWindowsXPStaticListView(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("WindowsXPStaticListView"));
+    setIndentation(0);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::StyledPanel);
+    setItemDelegate(new TStaticListDelegate(this));
+}
+
+QTreeWidgetItem *TWindowsXPStaticListView::AddRow(const QStringList &cells, bool captionRow)
+{
+    auto *item = new TStaticListItem();
+    item->setData(0, kCellsRole, cells.mid(0, kCellCount));
+    item->setData(0, kCaptionRole, captionRow);
+    addTopLevelItem(item);
+    return item;
+}
+
+bool TWindowsXPStaticListView::IsCaptionRow(const QTreeWidgetItem *item)
+{
+    return item && item->QTreeWidgetItem::data(0, kCaptionRole).toBool();
+}
+
+QString TWindowsXPStaticListView::Cell(const QTreeWidgetItem *item, int index)
+{
+    if (!item || index < 0 || index >= kCellCount)
+        return QString();
+    return item->QTreeWidgetItem::data(0, kCellsRole).toStringList().value(index);
+}
+
+QString TWindowsXPStaticListView::NormalText(const QTreeWidgetItem *item, int column)
+{
+    if (column == 0 && IsCaptionRow(item))
+        return QString();
+    // Columns without a cell answer nothing.
+    return Cell(item, column);
+}
+
+QString TWindowsXPStaticListView::StaticText(const QTreeWidgetItem *item, int column)
+{
+    return column == 0 && IsCaptionRow(item) ? Cell(item, 0) : QString();
+}
+
+QList<QColor> TWindowsXPStaticListView::GradientColours()
+{
+    constexpr int start = 170;
+    constexpr int end = 255;
+    QList<QColor> colours;
+    colours.reserve(kRuleSteps);
+    for (int i = 0; i < kRuleSteps; ++i) {
+        const int c = start + (end - start) * i / kRuleSteps;
+        colours.append(QColor(c, c, c));
+    }
+    return colours;
+}
+
+bool TWindowsXPStaticListView::FocusAllowed(const QModelIndex &index) const
+{
+    return !(IsCaptionRow(itemFromIndex(index)) && index.column() != 1);
+}
+
+QModelIndex TWindowsXPStaticListView::RedirectedFocus(const QModelIndex &refused) const
+{
+    const int row = refused.row();
+    if (m_movingDown) {
+        return row + 1 < topLevelItemCount() ? model()->index(row + 1, refused.column()) : QModelIndex();
+    }
+    if (m_movingUp) {
+        const int to = row > 0 ? row - 1 : topLevelItemCount() - 1;
+        return model()->index(to, refused.column());
+    }
+    return QModelIndex();
+}
+
+void TWindowsXPStaticListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up) {
+        m_movingUp = true;
+        m_movingDown = false;
+    } else if (event->key() == Qt::Key_Down) {
+        m_movingDown = true;
+        m_movingUp = false;
+        const int last = topLevelItemCount() - 1;
+        if (last >= 0 && currentIndex().isValid() && currentIndex().row() == last) {
+            m_wrap = true;
+            // Wrapping lands on the first row the focus may take.
+            QModelIndex first = model()->index(0, qMax(0, currentIndex().column()));
+            if (!FocusAllowed(first))
+                first = RedirectedFocus(first);
+            if (first.isValid())
+                setCurrentIndex(first);
+            m_wrap = false;
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+    m_wrap = false;
+}
+
+QModelIndex TWindowsXPStaticListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTreeWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || FocusAllowed(next))
+        return next;
+    const QModelIndex redirected = RedirectedFocus(next);
+    return redirected.isValid() && FocusAllowed(redirected) ? redirected : currentIndex();
+}
+
+void TWindowsXPStaticListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (hit.isValid() && !FocusAllowed(hit)) {
+        const QModelIndex redirected = RedirectedFocus(hit);
+        if (redirected.isValid())
+            setCurrentIndex(redirected);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}

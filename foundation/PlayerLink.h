@@ -1,0 +1,213 @@
+#pragma once
+
+#include "PlayerUpdateItem.h"
+#include "ZvGlobal.h"
+#include "tagmodel/TagModelServices.h"
+
+#include <QDBusContext>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <stdexcept>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+class TRegZelvar;
+class TPlayerLink;
+
+// A player call that failed; the message is the player's or the bus's.
+class EPlayerLinkError : public std::runtime_error {
+public:
+    explicit EPlayerLinkError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The link's callback object as the player sees it (IOrsenClient). Calls that
+// do not come from the current owner of the player's name are ignored.
+class TOrsenClientObject : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.calverin.Orsen.IOrsenClient")
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy)
+public:
+    explicit TOrsenClientObject(TPlayerLink *link);
+
+    QString Name() const;
+    bool IsBusy() const;
+    void SetIsBusy(bool value);
+
+public slots:
+    Q_NOREPLY void OnTimerNotification(const QString &AElapsedTime, const QString &ATotalTime,
+                                       const QString &ARemainingTime);
+    QString GetNextFilename();
+    int GetNextTime();
+    Q_NOREPLY void OnPlaylistRebuildNotification();
+    Q_NOREPLY void OnCloseNotification();
+    Q_NOREPLY void OnUpdateGUINotification();
+    Q_NOREPLY void OnNewTrack();
+    Q_NOREPLY void OnSetPosition(int APosition, int AMax);
+    Q_NOREPLY void OnBeginClose();
+    Q_NOREPLY void OnStopTrack(const QString &AElapsedTime, const QString &ATotalTime,
+                               const QString &ARemainingTime);
+
+public:
+    // The link is going away: forget it, and go as soon as no call is running.
+    void release();
+
+private:
+    bool fromPlayer() const;
+    template <typename F> void dispatch(F &&handler);
+
+    TPlayerLink *m_link;
+    int m_depth = 0;
+};
+
+// The main program's link to the player: finds the running player on the
+// session bus, registers as its client, starts it when a command needs it and
+// turns its callbacks into events. Everything runs on the GUI thread.
+//
+// Operations that reach the player throw EPlayerLinkError when the player
+// answers with an error, except where noted. Without a player they do nothing.
+class TPlayerLink : public QObject, public IZvPlayerLink, public TagModelServices::IPlayerControl {
+    Q_OBJECT
+public:
+    static constexpr const char *kClientName = "{741D190E-1815-4749-8980-6C8BBC059A74}";
+    static constexpr const char *kAutoPlaylistName = "Zelvar 2";
+    static constexpr const char *kAutoPlaylistComment = "Zelvar 2 auto created playlist";
+    static constexpr const char *kPlayingMode = "Playing: ";
+    static constexpr int kReconnectInterval = 1000;
+    static constexpr int kStartPollInterval = 50;
+    static constexpr int kGetPollInterval = 100;
+    static constexpr int kDefaultStartupBound = 15000;
+
+    // settings: where the auto playlist's picture goes (PLSPicsPath); may be null.
+    explicit TPlayerLink(TRegZelvar *settings = nullptr, QObject *parent = nullptr);
+    ~TPlayerLink() override;
+
+    // ---- the link
+    // Registers with a running player when none is held; never starts one.
+    // A failed look-up or registration is silent (logged).
+    bool Connect();
+    bool IsConnected() const { return !m_playerService.isEmpty(); }
+    // Connects, else starts the player program and waits for it within the
+    // start-up bound; errors are swallowed and leave the link unconnected.
+    void StartPlayer();
+    // The player, starting it when needed; false at the bound.
+    bool GetPlayer();
+    void TryConnect();
+    void EnsurePlayer();
+    void ShowPlayer();
+    void StopIfPlaying();
+    void ResumeIfStopped();
+    // The main program leaves: closing flag, busy on, unregister (errors ignored).
+    void Disconnect();
+    // No player call is made after this; the reconnect timer stops.
+    void Close();
+    bool IsClosed() const { return m_closed; }
+
+    // ---- the global object's player operations
+    bool WaitForPlayer();
+    void PlayFileInAutoPlaylist(const QString &fileName);
+    void PausePlayerIfPlaying() { StopIfPlaying(); }
+    void ResumePausedPlayer() { ResumeIfStopped(); }
+    void PlayerPause();
+    void PlayerStop();
+    QString GetPlayingFileName();
+    void PlayerVolumeDown();
+    void PlayerVolumeUp();
+    void PlayerSkipBackwards();
+    void PlayerSkipForwards();
+    // position in milliseconds; waits until the player plays fileName.
+    void PlayerJumpToPosition(int position, const QString &fileName);
+    // Errors ignored.
+    void UnregisterFromPlayer();
+    bool IsPlayerClosing() const { return m_closing; }
+    // Tells the player (client updates off while busy); a player error is only
+    // logged, so a long job never fails on it.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return m_busy; }
+
+    // ---- what the global object holds the link by
+    bool HasPlayer() const override { return IsConnected(); }
+    // Same as SetBusy(!enabled): never throws.
+    void SetClientUpdates(bool enabled) override { SetBusy(!enabled); }
+    // Unregisters when the main window has not done so, then closes the link.
+    void Finalize() override;
+
+    // ---- the tag model's player control (errors logged, never thrown)
+    QString playingFileName() override;
+    void stop() override;
+
+    int ClientId() const { return m_clientId; }
+    // The unique bus name of the connected player; empty when not connected.
+    QString PlayerService() const { return m_playerService; }
+    QString ClientPath() const { return m_clientPath; }
+    const TPlayerUpdateItem &UpdateItem() const { return m_updateItem; }
+    bool IsReconnectTimerActive() const { return m_timer.isActive(); }
+
+    void SetStartupBound(int milliseconds) { m_startupBound = milliseconds; }
+    int StartupBound() const { return m_startupBound; }
+    // Writes the main window's playlist picture into the given file.
+    using PictureWriter = std::function<void(const QString &fileName)>;
+    void SetPlaylistPictureWriter(PictureWriter writer) { m_pictureWriter = std::move(writer); }
+
+    // The player program named by its App Paths entry; empty when none.
+    static QString PlayerProgram();
+
+signals:
+    void ConnectionChanged(bool connected);
+
+private:
+    friend class TOrsenClientObject;
+
+    // Callbacks, already checked to come from the player.
+    void OnTimerNotification(const QString &elapsed, const QString &total, const QString &remaining);
+    void OnPlaylistRebuildNotification();
+    void OnCloseNotification();
+    void OnSetPosition(int position, int maximum);
+    void OnBeginClose() { m_closing = true; }
+    void OnStopTrack(const QString &elapsed, const QString &total, const QString &remaining);
+    bool IsFromPlayer(const QString &sender) const;
+
+    bool StartPlayerUntil(qint64 deadline);
+    void OnOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void DropPlayer();
+    // Waits with the event loop running (bus traffic, timers), user input held back.
+    void Pause(int milliseconds);
+
+    QDBusMessage Call(const char *interface, const QString &member, const QVariantList &arguments = {});
+    QVariant Property(const QString &name);
+    void SetProperty(const QString &name, const QVariant &value);
+    // A no-reply call, for a player that may be on its way out.
+    void Send(const char *interface, const QString &member, const QVariantList &arguments = {});
+
+    TRegZelvar *m_settings;
+    TPlayerUpdateItem m_updateItem;
+    QString m_serviceName;
+    QString m_playerService; // unique name of the registered player
+    QString m_nameOwner;     // current owner of the player's name, as last seen
+    QString m_clientPath;
+    TOrsenClientObject *m_client;
+    QDBusServiceWatcher *m_watcher;
+    QTimer m_timer;
+    int m_clientId = -1;
+    bool m_closing = false;
+    bool m_stoppedByLink = false;
+    bool m_busy = false;
+    bool m_closed = false;
+    bool m_inConnect = false;
+    int m_startupBound = kDefaultStartupBound;
+    int m_callTimeout = 5000;
+    PictureWriter m_pictureWriter;
+};

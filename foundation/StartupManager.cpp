@@ -1,0 +1,504 @@
+#include "StartupManager.h"
+
+#include "AccountSetup.h"
+#include "EngineCheck.h"
+#include "EventManagerUnit.h"
+#include "LanguageManager.h"
+#include "MessageService.h"
+#include "PlayerLink.h"
+#include "TagModelHost.h"
+#include "RegZelvar.h"
+#include "SingleInstance.h"
+#include "TranslationEngine.h"
+#include "ZvGlobal.h"
+
+#include "platform/AppFolders.h"
+#include "platform/KeyStore.h"
+#include "platform/LoggerUnit.h"
+#include "platform/XmlDocument.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTime>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+
+const QString kHomePage = QStringLiteral("https://www.calverin-design.example/zelvar2");
+const QString kXmlParserAddress = QStringLiteral("https://gitlab.gnome.org/GNOME/libxml2");
+const QString kRestoreHint =
+    QStringLiteral("\rYou must restore this file to be able to start Zelvar 2 again");
+
+QPointer<QWidget> g_splash;
+QPointer<QWidget> g_mainWindow;
+
+QStringList &libraryFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+TStartupManager::MainWindowFactory &mainWindowFactory()
+{
+    static TStartupManager::MainWindowFactory factory;
+    return factory;
+}
+
+TStartupManager::ComponentCheck &playlistObjectCheck()
+{
+    static TStartupManager::ComponentCheck check;
+    return check;
+}
+
+void logInfo(const QString &text)
+{
+    Log(text, LogLevel::Info);
+}
+
+// The splash window: shows the start-up progress texts (event 39) in its status line.
+class TStartupSplash : public QWidget, public IEventListener {
+public:
+    TStartupSplash()
+        : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
+          m_listenerName(QUuid::createUuid().toString())
+    {
+        setObjectName(QStringLiteral("SplashForm"));
+        setFixedSize(400, 112);
+        auto *layout = new QVBoxLayout(this);
+        auto *title = new QLabel(TStartupManager::ApplicationTitle(), this);
+        title->setObjectName(QStringLiteral("TitleLabel"));
+        QFont big = title->font();
+        big.setPointSize(big.pointSize() + 8);
+        big.setBold(true);
+        title->setFont(big);
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("StatusLabel"));
+        layout->addWidget(title);
+        layout->addStretch();
+        layout->addWidget(m_status);
+        EventManager().AddListener(this);
+    }
+    ~TStartupSplash() override { EventManager().RemoveListener(m_listenerName); }
+
+    QString GetListenerName() const override { return m_listenerName; }
+    void HandleEvent(quint8 event, QObject *sender) override
+    {
+        if (event != ZvEvent::StartupProgress)
+            return;
+        if (auto *item = qobject_cast<TTextNotificationItem *>(sender)) {
+            m_status->setText(item->Text1);
+            repaint();
+        }
+    }
+
+private:
+    QString m_listenerName;
+    QLabel *m_status = nullptr;
+};
+
+QWidget *placeholderMainWindow()
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("ZelvarMainForm"));
+    window->setWindowTitle(TStartupManager::ApplicationTitle());
+    window->resize(900, 600);
+    return window;
+}
+
+// Loads a library by file name from the program's library folders, then through
+// the system's loader; frees it again at once. Empty on success, else why not.
+QString probeLibrary(const QString &fileName)
+{
+    QString lastError;
+    for (const QString &folder : TStartupManager::LibraryFolders()) {
+        const QString path = QDir(folder).filePath(fileName);
+        if (!QFileInfo(path).isFile())
+            continue;
+        QLibrary lib(path);
+        if (lib.load()) {
+            lib.unload();
+            return QString();
+        }
+        lastError = lib.errorString();
+    }
+    // Folders handed in are the only places looked at.
+    if (!libraryFolders().isEmpty())
+        return lastError.isEmpty()
+                   ? QStringLiteral("not found in ") + libraryFolders().join(QLatin1String(", "))
+                   : lastError;
+    QLibrary lib(fileName);
+    if (lib.load()) {
+        lib.unload();
+        return QString();
+    }
+    return lastError.isEmpty() ? lib.errorString() : lastError;
+}
+
+QString defaultPlaylistObjectCheck()
+{
+    const QString error = probeLibrary(TStartupManager::PlaylistObjectLibraryName());
+    return error.isEmpty() ? QString() : QStringLiteral("The playlist object could not be created: ") + error;
+}
+
+class ETranslationVersion : public std::runtime_error {
+public:
+    explicit ETranslationVersion(const QString &text)
+        : std::runtime_error(("'" + text + "' is not a valid floating point value").toStdString())
+    {
+    }
+};
+
+QString exceptionClassName(const std::exception &e)
+{
+    const char *mangled = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                      std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+}
+
+void showInformation(const QString &text)
+{
+    MessageService::ShowInformation(text);
+}
+
+} // namespace
+
+// --- settings of the start-up ----------------------------------------------------
+
+QStringList TStartupManager::LibraryFolders()
+{
+    if (!libraryFolders().isEmpty())
+        return libraryFolders();
+    const QString exe = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return {QDir::cleanPath(exe + QStringLiteral("/../lib")), exe};
+}
+
+void TStartupManager::setLibraryFolders(const QStringList &folders)
+{
+    libraryFolders() = folders;
+}
+
+void TStartupManager::setMainWindowFactory(MainWindowFactory factory)
+{
+    mainWindowFactory() = std::move(factory);
+}
+
+void TStartupManager::setPlaylistObjectCheck(ComponentCheck check)
+{
+    playlistObjectCheck() = std::move(check);
+}
+
+QWidget *TStartupManager::MainWindow()
+{
+    return g_mainWindow;
+}
+
+void TStartupManager::RestoreMainWindow()
+{
+    QWidget *window = g_mainWindow;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QWidget *TStartupManager::Splash()
+{
+    return g_splash;
+}
+
+bool TStartupManager::AllowMissingComponents()
+{
+    return qEnvironmentVariable("ZV_ALLOW_MISSING_COMPONENTS") == QLatin1String("1");
+}
+
+QString TStartupManager::DataFolder()
+{
+    RegistryKey reg(RegistryHive::CurrentUser, true);
+    if (reg.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"))) {
+        const QString stored = reg.readString(QStringLiteral("Data"));
+        if (!stored.trimmed().isEmpty())
+            return QDir::cleanPath(stored);
+    }
+    return AppFolders::dataFolder(QStringLiteral("Zelvar2"));
+}
+
+QString TStartupManager::StandardDatabasePath()
+{
+    return QDir(DataFolder()).filePath(QStringLiteral("zelvar2.mdb"));
+}
+
+QString TStartupManager::StandardTemplatePath()
+{
+    return QDir(AppFolders::resourcesFolder()).filePath(QStringLiteral("zelvar2.dat"));
+}
+
+// --- checks ----------------------------------------------------------------------
+
+bool TStartupManager::RestoreStandardDatabase()
+{
+    const QString database = StandardDatabasePath();
+    if (QFileInfo::exists(database))
+        return true;
+    const QString templ = StandardTemplatePath();
+    if (!QFileInfo::exists(templ))
+        return false;
+    AppFolders::ensureFolder(DataFolder());
+    QFile source(templ);
+    if (!source.copy(database)) {
+        Log(QStringLiteral("Could not copy ") + templ + QStringLiteral(" to ") + database +
+                QStringLiteral(": ") + source.errorString(),
+            LogLevel::Error);
+        QFile::remove(database);
+        return false;
+    }
+    // The template may come from a read-only installation; the copy is the user's.
+    QFile::setPermissions(database, QFile::permissions(database) | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString TStartupManager::CheckComponents()
+{
+    QString result;
+    const QString playlistError =
+        playlistObjectCheck() ? playlistObjectCheck()() : defaultPlaylistObjectCheck();
+    if (!playlistError.isEmpty())
+        result = QStringLiteral("OrsenPlaylistObject ") + playlistError;
+    if (Xml::Document::create(QStringLiteral("check")).isNull())
+        result = QStringLiteral("XML");
+    if (!probeLibrary(AnalysisLibraryName()).isEmpty())
+        result = AnalysisLibraryName();
+    return result;
+}
+
+double TStartupManager::TranslationVersion(const TTranslationEngine &engine)
+{
+    const QString text = engine.GetTextDef(QStringLiteral("System"), 1, QStringLiteral("1.0"));
+    bool ok = false;
+    const double version = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw ETranslationVersion(text);
+    return version;
+}
+
+int TStartupManager::SplashMilliseconds(int msecWithinSecond)
+{
+    return (1000 - qBound(0, msecWithinSecond, 999)) + 1000;
+}
+
+// --- the sequence ----------------------------------------------------------------
+
+int TStartupManager::Execute()
+{
+    TZvGlobal *global = TZvGlobal::Create();
+    TRegistryAccountManager::setErrorReporter([](const QString &text) { MessageService::ShowError(text); });
+    TRegZelvar::setErrorReporter([](const QString &text) { MessageService::ShowError(text); });
+
+    // 1. The user's settings branch.
+    logInfo(QStringLiteral("Validate account"));
+    if (TRegistryAccountManager::ValidateAccount())
+        logInfo(QStringLiteral("Created account in HKCU"));
+    global->StoreSortingSetting();
+
+    // 2. The language files named by the index.
+    logInfo(QStringLiteral("Language Manager"));
+    const QString languageFolder = TLanguageManager::LanguageFolder() + QLatin1Char('/');
+    QString stringsName;
+    QString resourcesName;
+    TLanguageManager::ReadLanguageIndex(TLanguageManager::GetLanguageIndexFile(), stringsName, resourcesName);
+    QString stringsFile = languageFolder + stringsName;
+    const QString resourcesFile = languageFolder + resourcesName;
+
+    // 3. Files the program cannot run without.
+    logInfo(QStringLiteral("File Check"));
+    if (stringsName.isEmpty() || !QFileInfo(stringsFile).isFile()) {
+        showInformation(QStringLiteral("Strings file not found.") + kRestoreHint);
+        return ExitCheckFailed;
+    }
+    if (resourcesName.isEmpty() || !QFileInfo(resourcesFile).isFile()) {
+        if (!AllowMissingComponents()) {
+            showInformation(QStringLiteral("Resources file not found.") + kRestoreHint);
+            return ExitCheckFailed;
+        }
+        Log(QStringLiteral("Resources file not found, going on: ") + resourcesFile, LogLevel::Warning);
+    }
+    if (!RestoreStandardDatabase()) {
+        showInformation(QStringLiteral("Main database not found.") + kRestoreHint);
+        return ExitCheckFailed;
+    }
+
+    // 4. The translation, or the native file when it is too old.
+    logInfo(QStringLiteral("Read Translation File"));
+    TTranslationEngine *engine = global->GetTranslationEngine();
+    engine->LoadLanguageFile(stringsFile);
+    if (TranslationVersion(*engine) < MinimumTranslationVersion) {
+        showInformation(
+            QStringLiteral("The active translation file is to old.\r\nThe default language will be "
+                           "used.\r\rPlease visit the homepage (") +
+            kHomePage + QStringLiteral(")\rto check for an updated file."));
+        stringsFile = languageFolder + QStringLiteral("native.etf");
+        engine->LoadLanguageFile(stringsFile);
+        if (TranslationVersion(*engine) < MinimumTranslationVersion) {
+            showInformation(
+                QStringLiteral("Could not find a proper language file.\rPlease reninstall Zelvar 2"));
+            return ExitCheckFailed;
+        }
+        global->Settings().SetLanguageFile(TLanguageManager::DefaultLanguageIndexFile());
+    }
+
+    // After a fallback the strings are native, the resources still the chosen language's.
+    global->SetStringsFileName(stringsFile);
+    global->SetResourcesFileName(resourcesFile);
+
+    // 6. Components loaded at run time.
+    const QString missing = CheckComponents();
+    if (!missing.isEmpty()) {
+        if (missing.startsWith(QLatin1String("OrsenPlaylistObject")) && AllowMissingComponents()) {
+            Log(QStringLiteral("Missing DLL, going on: ") + missing, LogLevel::Warning);
+        } else {
+            if (missing == QLatin1String("XML")) {
+                MessageService::ShowError(
+                    QStringLiteral(
+                        "Could not initialize XML parser\r\rA possible reason why you recieves this "
+                        "message\ris because that you installed Zelvar without\radministration "
+                        "access.\r\rYou can try to download the XML parser (libxml2) manually\rfrom ") +
+                    kXmlParserAddress +
+                    QStringLiteral(
+                        "\r\ror try to re-install Zelvar with an user account\rthat has administration "
+                        "rights"));
+            } else {
+                MessageService::ShowError(QStringLiteral("The fowllowing DLL file could not be found: \r\r") +
+                                          missing + QStringLiteral("\r\r") +
+                                          QStringLiteral("If you haven't removed it with purpose, you should "
+                                                         "reinstall Zelvar 2"));
+            }
+            LogFmt(QStringLiteral("Missing DLL: %s"), {missing}, LogLevel::Error);
+            return ExitCheckFailed;
+        }
+    }
+
+    // 7. The database engine.
+    QString engineFailure;
+    if (TEngineCheck::Run(engineFailure)) {
+        LogFmt(QStringLiteral("SQLite check: %s"), {engineFailure}, LogLevel::Error);
+        return ExitCheckFailed;
+    }
+    LogFmt(QStringLiteral("SQL Driver: %s"), {TEngineCheck::DriverName()}, LogLevel::Info);
+    LogFmt(QStringLiteral("SQLite Version: %s"), {TEngineCheck::DetectedVersion()}, LogLevel::Info);
+
+    // 8.-10. The splash, for one to two seconds; events keep being handled meanwhile.
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        throw std::runtime_error("the start-up needs a widget application");
+    g_splash = new TStartupSplash;
+    logInfo(QStringLiteral("Splash created"));
+    g_splash->show();
+    logInfo(QStringLiteral("Splash show"));
+    QCoreApplication::processEvents();
+    {
+        QEventLoop wait;
+        QTimer::singleShot(SplashMilliseconds(QTime::currentTime().msec()), &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+
+    // 11.-12. The main window.
+    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+    Log(QStringLiteral("Init instance"), LogLevel::Begin);
+    QWidget *window = mainWindowFactory() ? mainWindowFactory()() : placeholderMainWindow();
+    if (!window)
+        throw std::runtime_error("the main window could not be created");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    g_mainWindow = window;
+    std::unique_ptr<QWidget> owner(window);
+
+    // 13. The main window's first activation may have freed the splash already.
+    delete g_splash.data();
+
+    // 14.
+    window->show();
+    const int code = app->exec();
+    owner.reset();
+    return code;
+}
+
+// --- the main block --------------------------------------------------------------
+
+int ZelvarMain(QApplication &app)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Calverin Design"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvar2"));
+
+    // Unit initialisation: guard, journal, event manager, global object.
+    TSingleInstanceGuard guard;
+    const bool doNotStart = !guard.Acquire();
+    QObject::connect(&guard, &TSingleInstanceGuard::restoreRequested, [] {
+        Log(QStringLiteral("Restore requested by another instance"), LogLevel::Info);
+        TStartupManager::RestoreMainWindow();
+    });
+    Logger::startFromCommandLine(app.arguments());
+    EventManager();
+
+    int code = TStartupManager::ExitOk;
+    std::unique_ptr<TTagModelHost> tagModelHost;
+    try {
+        TZvGlobal *global = TZvGlobal::Create();
+        auto link = std::make_unique<TPlayerLink>(&global->Settings());
+        TPlayerLink *player = link.get();
+        global->SetPlayerLink(std::move(link));
+        // Tag writes ask the settings, the user and the player through these.
+        tagModelHost = std::make_unique<TTagModelHost>(&global->Settings());
+        tagModelHost->Install(player);
+        global->SetBusy(false);
+        Log(QStringLiteral("Do Not Start: ") + QString::number(doNotStart ? 1 : 0), LogLevel::Info);
+        if (!doNotStart) {
+            logInfo(QStringLiteral("TM Create"));
+            std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
+            logInfo(QStringLiteral("TM Assign"));
+            logInfo(QStringLiteral("Startup Manager"));
+            code = TStartupManager::Execute();
+        }
+    } catch (const std::exception &e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        Log(QStringLiteral("General Error: ") + message + QLatin1Char(' ') + exceptionClassName(e),
+            LogLevel::Error);
+        // Shown as well: a start that ends without a word looks like a crash.
+        MessageService::ShowError(
+            QStringLiteral("Zelvar 2 could not start because of an unexpected error:\r\r") + message);
+        code = TStartupManager::ExitGeneralError;
+    } catch (...) {
+        Log(QStringLiteral("General Error: unknown exception"), LogLevel::Error);
+        MessageService::ShowError(QStringLiteral("Zelvar 2 could not start because of an unexpected error."));
+        code = TStartupManager::ExitGeneralError;
+    }
+
+    // Unit finalisation, in reverse order.
+    tagModelHost.reset();
+    delete g_splash.data();
+    TZvGlobal::Destroy();
+    Logger::stopJournal();
+    return code;
+}

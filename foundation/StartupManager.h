@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+class TTranslationEngine;
+
+// The start-up of the main program: every check it needs, the splash window,
+// the main window and the message loop.
+class TStartupManager {
+public:
+    enum ExitCode : int { ExitOk = 0, ExitCheckFailed = 1, ExitGeneralError = 2 };
+
+    static constexpr double MinimumTranslationVersion = 1.762;
+    static QString ApplicationTitle() { return QStringLiteral("Zelvar 2 v1.7.6"); }
+
+    // The steps in order; returns when the message loop has ended (ExitOk or the
+    // loop's code) or a check failed (ExitCheckFailed, its message shown).
+    // Unexpected errors leave as exceptions.
+    static int Execute();
+
+    // Empty when the playlist object, the XML parser and the analysis library are
+    // all available, else the name of the last piece that failed.
+    static QString CheckComponents();
+
+    // True when the standard database exists or its template was just copied.
+    static bool RestoreStandardDatabase();
+
+    static QString DataFolder();
+    static QString StandardDatabasePath();
+    static QString StandardTemplatePath();
+
+    // The translation file's version, System 1 ("1.0" when absent). A text that
+    // is not a number throws.
+    static double TranslationVersion(const TTranslationEngine &engine);
+
+    // Milliseconds until the clock's seconds have changed twice: 1000 to 2000.
+    static int SplashMilliseconds(int msecWithinSecond);
+
+    // The analysis library and the playlist object's library, looked up by name
+    // in these folders ("lib" beside the program's folder, then the program's
+    // folder) and then by the system's loader. Folders set here are the only
+    // places looked at.
+    static QStringList LibraryFolders();
+    static void setLibraryFolders(const QStringList &folders);
+    static QString AnalysisLibraryName() { return QStringLiteral("libmuvolta.so"); }
+    static QString PlaylistObjectLibraryName() { return QStringLiteral("liborsenplaylistobject.so"); }
+
+    // Replaceable pieces: the main window (a stand-in until the real one is
+    // handed in) and the playlist object's creation check (empty text: created).
+    using MainWindowFactory = std::function<QWidget *()>;
+    static void setMainWindowFactory(MainWindowFactory factory);
+    using ComponentCheck = std::function<QString()>;
+    static void setPlaylistObjectCheck(ComponentCheck check);
+
+    // The main window once made (null before and after).
+    static QWidget *MainWindow();
+    // Shows the main window again, out of a minimised state (nothing before it exists).
+    static void RestoreMainWindow();
+    // The splash window while it exists.
+    static QWidget *Splash();
+
+    // Development switch ZV_ALLOW_MISSING_COMPONENTS=1: a missing playlist object
+    // or resources file is logged as a warning and the start goes on.
+    static bool AllowMissingComponents();
+};
+
+// The program's main block over the application object: single-instance guard,
+// journal, event manager, global object, then the start-up. Returns the exit code.
+int ZelvarMain(QApplication &app);

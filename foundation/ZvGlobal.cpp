@@ -1,0 +1,335 @@
+#include "ZvGlobal.h"
+
+#include "CLVHelpersUnit.h"
+#include "HelperRoutines.h"
+#include "NaturalSort.h"
+#include "PluginManager.h"
+#include "RegZelvar.h"
+#include "TranslationEngine.h"
+
+#include "platform/LoggerUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace {
+TZvGlobal *g_instance = nullptr;
+}
+
+TZvGlobal *TZvGlobal::Instance()
+{
+    return g_instance;
+}
+
+TZvGlobal *TZvGlobal::Create()
+{
+    if (!g_instance) {
+        g_instance = new TZvGlobal();
+        g_instance->SetBusy(false);
+        g_instance->SetPlayerLinkClosed(false);
+    }
+    return g_instance;
+}
+
+void TZvGlobal::Destroy()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+TZvGlobal::TZvGlobal()
+{
+    m_settings = std::make_unique<TRegZelvar>();
+    if (TXPSorter::IsAvailable())
+        m_sorter = std::make_unique<TXPSorter>();
+    StoreSortingSetting();
+    m_pluginFolder = TPluginManager::DefaultFolder();
+    m_plugins = std::make_unique<TPluginManager>(m_pluginFolder);
+}
+
+TZvGlobal::~TZvGlobal()
+{
+    m_sorter.reset();
+    m_plugins.reset();
+    if (m_playerLink) {
+        m_playerLink->Finalize();
+        m_playerLink.reset();
+    }
+    m_dataModules.reset();
+    m_capitalizer = nullptr;
+    m_settings.reset();
+}
+
+// --- texts -------------------------------------------------------------------
+
+TTranslationEngine *TZvGlobal::GetTranslationEngine()
+{
+    if (!m_engine)
+        m_engine = TTranslationEngine::Create();
+    return m_engine.get();
+}
+
+QString TZvGlobal::categoryText(const char *category, int id)
+{
+    return GetTranslationEngine()->GetText(QString::fromLatin1(category), id);
+}
+
+#define ZV_TEXT_ACCESSOR(fn, category)                                                                       \
+    QString TZvGlobal::fn(int id)                                                                            \
+    {                                                                                                        \
+        return categoryText(category, id);                                                                   \
+    }
+ZV_TEXT_ACCESSOR(GetTagEditorText, "Tag Editor")
+ZV_TEXT_ACCESSOR(GetAddToDBWizardText, "AddToDBWizard")
+ZV_TEXT_ACCESSOR(GetMixTaggerText, "MixTaggerToolBaseForm")
+ZV_TEXT_ACCESSOR(GetCDDBWizardText, "CDDBW_BaseForm")
+ZV_TEXT_ACCESSOR(GetCDDBText, "CDDB")
+ZV_TEXT_ACCESSOR(GetCustomViewFrameText, "DBENewCustomViewFrame")
+ZV_TEXT_ACCESSOR(GetDatabaseViewText, "DBEViewBaseFrame")
+ZV_TEXT_ACCESSOR(GetMiscText, "Misc Strings")
+ZV_TEXT_ACCESSOR(GetSummaryText, "Summary")
+ZV_TEXT_ACCESSOR(GetMPEGAnalyzerText, "MPEGAnalyzerToolBaseForm")
+ZV_TEXT_ACCESSOR(GetRTWText, "RTW Strings")
+ZV_TEXT_ACCESSOR(GetFRWText, "FRW Strings")
+ZV_TEXT_ACCESSOR(GetFRWDialogText, "FRW Dialog Strings")
+ZV_TEXT_ACCESSOR(GetDBUpgradeText, "DBUpgrade")
+ZV_TEXT_ACCESSOR(GetMiniPlayerText, "MiniPlayer")
+ZV_TEXT_ACCESSOR(GetTagEditorStringsText, "Tag Editor Strings")
+ZV_TEXT_ACCESSOR(GetCustomViewText, "Custom View")
+ZV_TEXT_ACCESSOR(GetAlbumFrameText, "DBENewAlbumFrameFrame")
+ZV_TEXT_ACCESSOR(GetCustomViewCaptionText, "Custom View Captions")
+ZV_TEXT_ACCESSOR(GetGeneralWizardText, "General Wizard")
+ZV_TEXT_ACCESSOR(GetRatingText, "Ratings")
+ZV_TEXT_ACCESSOR(GetEmphasisText, "Emphasis")
+ZV_TEXT_ACCESSOR(GetFileFilterText, "File Filters")
+ZV_TEXT_ACCESSOR(GetCDWriteWizardText, "CDWriteWizard")
+ZV_TEXT_ACCESSOR(GetAlbumHandlingText, "AlbumHandling")
+ZV_TEXT_ACCESSOR(GetSetAlbumPictureText, "Set Album Picture")
+ZV_TEXT_ACCESSOR(GetAlbumContentsText, "ViewAlbumContentsForm")
+ZV_TEXT_ACCESSOR(GetSynchronizationText, "Synchronization")
+ZV_TEXT_ACCESSOR(GetSettingsDialogText, "SettingsDialog")
+ZV_TEXT_ACCESSOR(GetAddAudioCDText, "AddAudioCD")
+ZV_TEXT_ACCESSOR(GetMPEGAText, "MPEGAStrings")
+ZV_TEXT_ACCESSOR(GetSFVText, "SFVStrings")
+ZV_TEXT_ACCESSOR(GetReleaseTypeText, "Release Types")
+#undef ZV_TEXT_ACCESSOR
+
+QString TZvGlobal::GetTagNameText(int index)
+{
+    return categoryText("TagNames", index + 1);
+}
+
+// --- plug-ins and data modules --------------------------------------------------
+
+TAbstractZvPlugin *TZvGlobal::GetPlugin(int index) const
+{
+    return m_plugins->GetPlugin(index);
+}
+
+int TZvGlobal::GetPluginCount() const
+{
+    return m_plugins->Count();
+}
+
+void TZvGlobal::CreateDataModules()
+{
+    if (m_dataModuleFactory)
+        m_dataModules = m_dataModuleFactory();
+}
+
+TStandardDatabaseDataModule *TZvGlobal::GetStandardDataModule() const
+{
+    return m_dataModules ? m_dataModules->Standard() : nullptr;
+}
+
+TManagementDataModule *TZvGlobal::GetManagementDataModule() const
+{
+    return m_dataModules ? m_dataModules->Management() : nullptr;
+}
+
+TAlbumDetailUpdateDataModule *TZvGlobal::GetAlbumDetailDataModule() const
+{
+    return m_dataModules ? m_dataModules->AlbumDetail() : nullptr;
+}
+
+// --- player link and states -----------------------------------------------------
+
+void TZvGlobal::SetPlayerLink(std::unique_ptr<IZvPlayerLink> link)
+{
+    if (m_playerLink)
+        m_playerLink->Finalize();
+    m_playerLink = std::move(link);
+}
+
+void TZvGlobal::SetBusy(bool busy)
+{
+    if (m_playerLink && m_playerLink->HasPlayer())
+        m_playerLink->SetClientUpdates(!busy);
+    m_busy = busy;
+}
+
+void TZvGlobal::SetPlayerLinkClosed(bool closed)
+{
+    m_playerLinkClosed = closed;
+    if (closed && m_playerLink) {
+        m_playerLink->Finalize();
+        m_playerLink.reset();
+    }
+}
+
+QString TZvGlobal::GetMPEGReportStyleName() const
+{
+    return m_stringsFile.contains(QLatin1String("native")) ? QStringLiteral("mpega")
+                                                           : QStringLiteral("mpegager");
+}
+
+void TZvGlobal::SetMiniPlayerTimeMode(quint8 mode)
+{
+    m_miniPlayerTimeMode = mode;
+    m_settings->SetMiniplayerTimeMode(mode);
+}
+
+quint8 TZvGlobal::GetMiniPlayerTimeMode()
+{
+    m_miniPlayerTimeMode = m_settings->GetMiniplayerTimeMode();
+    return m_miniPlayerTimeMode;
+}
+
+void TZvGlobal::StoreSortingSetting()
+{
+    // Rewritten at every start, so a value stored by hand is never what counts.
+    try {
+        m_settings->SetUseXPSorting(m_sorter ? 2 : 0);
+    } catch (const std::exception &e) {
+        // A first start has no settings branch until the account set-up ran.
+        Log(QStringLiteral("Use XP Sorting: ") + QString::fromLocal8Bit(e.what()), LogLevel::Warning);
+    }
+}
+
+int TZvGlobal::CompareFileNames(const QString &a, const QString &b)
+{
+    if (m_sorter && m_settings->GetUseXPSorting() == 2)
+        return m_sorter->Compare(a, b);
+    return QString::localeAwareCompare(a, b);
+}
+
+// --- display defaults -------------------------------------------------------------
+
+QString TZvGlobal::AlbumOrDefault(const QString &text) const
+{
+    return text.isEmpty() ? m_untitledAlbum : text;
+}
+
+QString TZvGlobal::AlbumFromDisplay(const QString &text) const
+{
+    return text == m_untitledAlbum ? QString() : text;
+}
+
+QString TZvGlobal::ArtistOrDefault(const QString &text) const
+{
+    return text.isEmpty() ? m_untitledArtist : text;
+}
+
+QString TZvGlobal::ArtistFromDisplay(const QString &text) const
+{
+    return text == m_untitledArtist ? QString() : text;
+}
+
+QString TZvGlobal::GenreOrDefault(const QString &text) const
+{
+    return text.isEmpty() ? m_unnamedGenre : text;
+}
+
+QString TZvGlobal::GenreFromDisplay(const QString &text) const
+{
+    return text == m_unnamedGenre ? QString() : text;
+}
+
+QString TZvGlobal::ApplyCapitalizer(bool enabled, const QString &text) const
+{
+    if (!enabled || !m_capitalizer)
+        return text;
+    return m_capitalizer(text);
+}
+
+// --- helpers ----------------------------------------------------------------------
+
+QString TZvGlobal::GetTempFolder()
+{
+    return m_settings->GetTemporaryPath();
+}
+
+QString TZvGlobal::GetDesktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        return QString();
+    return TRegZelvar::AddTrailingBackslash(desktop);
+}
+
+void TZvGlobal::deleteInCache(const QStringList &patterns)
+{
+    const QDir cache(m_settings->GetCachePath());
+    if (!cache.exists())
+        return;
+    const QFileInfoList files =
+        cache.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        // Read-only files go too; a file that cannot be deleted is left alone.
+        QFile::setPermissions(file.filePath(), file.permissions() | QFileDevice::WriteOwner);
+        QFile::remove(file.filePath());
+    }
+}
+
+void TZvGlobal::ClearCachedPictures()
+{
+    deleteInCache({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                   QStringLiteral("*.gif"), QStringLiteral("*.bmp")});
+}
+
+void TZvGlobal::DeleteLyricsCacheFiles()
+{
+    deleteInCache({QStringLiteral("~*.L3")});
+}
+
+QString TZvGlobal::ReplaceIllegalFileNameChars(const QString &name, const QString &replacement)
+{
+    return ::ReplaceIllegalFileNameChars(name, replacement);
+}
+
+QString TZvGlobal::FormatFileSize(bool asFraction, qint64 bytes)
+{
+    return ::FormatFileSize(asFraction, bytes);
+}
+
+bool TZvGlobal::ShellOpen(const QString &file, const QString &parameters)
+{
+    // The parameters are one argument list, split like a command line but never
+    // handed to a shell.
+    return ::ShellOpen(file, parameters.isEmpty() ? QStringList() : QProcess::splitCommand(parameters));
+}
+
+QColor TZvGlobal::ShadeColor(const QColor &colour, double factor)
+{
+    return ::ShadeColor(colour, factor);
+}
+
+QImage TZvGlobal::ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth, bool useGdi)
+{
+    return ::ResizePicture(source, pad, maxHeight, maxWidth, useGdi);
+}
+
+QString TZvGlobal::EscapeXML(const QString &text, bool escapeBackslash)
+{
+    return ::EscapeXML(text, escapeBackslash);
+}
+
+QString TZvGlobal::UnescapeXML(const QString &text)
+{
+    return ::UnescapeXML(text);
+}

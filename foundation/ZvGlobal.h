@@ -1,0 +1,213 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TAbstractZvPlugin;
+class TPluginManager;
+class TRegZelvar;
+class TTranslationEngine;
+class TXPSorter;
+// The database modules live in the database library, which builds on this one:
+// they are only named here and made by a factory the program hands in.
+class TStandardDatabaseDataModule;
+class TManagementDataModule;
+class TAlbumDetailUpdateDataModule;
+
+// What the global object needs of the link to the player program.
+class IZvPlayerLink {
+public:
+    virtual ~IZvPlayerLink() = default;
+    // Whether a running player is held.
+    virtual bool HasPlayer() const = 0;
+    // Turns the player's client notifications on or off; throws when the player
+    // answers with an error.
+    virtual void SetClientUpdates(bool enabled) = 0;
+    // Unregisters from the player and stops looking for one.
+    virtual void Finalize() = 0;
+};
+
+// The three shared data modules, owned as one set.
+class IZvDataModules {
+public:
+    virtual ~IZvDataModules() = default;
+    virtual TStandardDatabaseDataModule *Standard() = 0;
+    virtual TManagementDataModule *Management() = 0;
+    virtual TAlbumDetailUpdateDataModule *AlbumDetail() = 0;
+};
+
+// The one application object of the main program: it owns the settings store,
+// the natural sorter, the plug-in manager, the player link and the shared data
+// modules, hands out translated texts by category, keeps a few program-wide
+// states and offers small shared helpers. Reached through ZvGlobal().
+class TZvGlobal {
+public:
+    TZvGlobal();
+    ~TZvGlobal();
+    TZvGlobal(const TZvGlobal &) = delete;
+    TZvGlobal &operator=(const TZvGlobal &) = delete;
+
+    // The program-wide instance. Create() makes it (and sets busy off and the
+    // player link open); Destroy() frees it. Null outside that span.
+    static TZvGlobal *Instance();
+    static TZvGlobal *Create();
+    static void Destroy();
+
+    // --- texts of the active language file, one accessor per category. Empty
+    // when no file is loaded or the file lacks the category; throws EETE for a
+    // missing or empty number.
+    QString GetTagEditorText(int id);
+    QString GetAddToDBWizardText(int id);
+    QString GetMixTaggerText(int id);
+    QString GetCDDBWizardText(int id);
+    QString GetCDDBText(int id);
+    QString GetCustomViewFrameText(int id);
+    QString GetDatabaseViewText(int id);
+    QString GetMiscText(int id);
+    QString GetSummaryText(int id);
+    QString GetMPEGAnalyzerText(int id);
+    QString GetRTWText(int id);
+    QString GetFRWText(int id);
+    QString GetFRWDialogText(int id);
+    QString GetDBUpgradeText(int id);
+    QString GetMiniPlayerText(int id);
+    QString GetTagEditorStringsText(int id);
+    QString GetCustomViewText(int id);
+    QString GetAlbumFrameText(int id);
+    QString GetCustomViewCaptionText(int id);
+    QString GetGeneralWizardText(int id);
+    QString GetRatingText(int id);
+    QString GetEmphasisText(int id);
+    QString GetFileFilterText(int id);
+    QString GetCDWriteWizardText(int id);
+    QString GetAlbumHandlingText(int id);
+    QString GetSetAlbumPictureText(int id);
+    // index is 0-based: text number index + 1.
+    QString GetTagNameText(int index);
+    QString GetAlbumContentsText(int id);
+    QString GetSynchronizationText(int id);
+    QString GetSettingsDialogText(int id);
+    QString GetAddAudioCDText(int id);
+    QString GetMPEGAText(int id);
+    QString GetSFVText(int id);
+    QString GetReleaseTypeText(int id);
+
+    // The program's shared engine, taken on first use.
+    TTranslationEngine *GetTranslationEngine();
+
+    TRegZelvar &Settings() { return *m_settings; }
+    TPluginManager &PluginManager() { return *m_plugins; }
+    QString PluginFolder() const { return m_pluginFolder; }
+    TAbstractZvPlugin *GetPlugin(int index) const;
+    int GetPluginCount() const;
+
+    // --- data modules
+    using DataModuleFactory = std::function<std::unique_ptr<IZvDataModules>()>;
+    void SetDataModuleFactory(DataModuleFactory factory) { m_dataModuleFactory = std::move(factory); }
+    // Makes the standard, management and album-detail modules (in this order,
+    // through the factory); called while the main window is being built.
+    void CreateDataModules();
+    TStandardDatabaseDataModule *GetStandardDataModule() const;
+    TManagementDataModule *GetManagementDataModule() const;
+    TAlbumDetailUpdateDataModule *GetAlbumDetailDataModule() const;
+
+    // The main window while its constructor runs.
+    void SetMainForm(QWidget *form) { m_mainForm = form; }
+    QWidget *MainFormUnderConstruction() const { return m_mainForm; }
+
+    // --- player link and states
+    // Takes ownership; null leaves no link.
+    void SetPlayerLink(std::unique_ptr<IZvPlayerLink> link);
+    IZvPlayerLink *PlayerLink() const { return m_playerLink.get(); }
+    // Tells a held player to stop (busy) or resume its notifications, then stores the flag.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return m_busy; }
+    // Closing finalises and drops the player link for good.
+    void SetPlayerLinkClosed(bool closed);
+    bool IsPlayerLinkClosed() const { return m_playerLinkClosed; }
+
+    void SetStringsFileName(const QString &path) { m_stringsFile = path; }
+    void SetResourcesFileName(const QString &path) { m_resourcesFile = path; }
+    QString StringsFileName() const { return m_stringsFile; }
+    QString ResourcesFileName() const { return m_resourcesFile; }
+    // "mpega" for the native strings file, else "mpegager".
+    QString GetMPEGReportStyleName() const;
+
+    void SetMiniPlayerTimeMode(quint8 mode);
+    quint8 GetMiniPlayerTimeMode();
+    void SetTipIndex(int index) { m_tipIndex = index; }
+    int TipIndex() const { return m_tipIndex; }
+    QString FallbackPlayFile() const { return QString(); }
+
+    // Writes "Use XP Sorting" (2 with natural sorting, else 0). Done at creation;
+    // the start-up repeats it once the settings branch surely exists.
+    void StoreSortingSetting();
+    // Natural order when "Use XP Sorting" is 2, else case-sensitive locale order.
+    int CompareFileNames(const QString &a, const QString &b);
+
+    // --- display defaults
+    QString UntitledAlbumText() const { return m_untitledAlbum; }
+    QString UntitledArtistText() const { return m_untitledArtist; }
+    QString UnnamedGenreText() const { return m_unnamedGenre; }
+    QString VariousArtistsText() const { return m_variousArtists; }
+    QString AlbumOrDefault(const QString &text) const;
+    QString AlbumFromDisplay(const QString &text) const;
+    QString ArtistOrDefault(const QString &text) const;
+    QString ArtistFromDisplay(const QString &text) const;
+    QString GenreOrDefault(const QString &text) const;
+    QString GenreFromDisplay(const QString &text) const;
+
+    // The capitaliser's conversion; without one set the text is returned unchanged.
+    using Capitalizer = std::function<QString(const QString &)>;
+    void SetCapitalizer(Capitalizer capitalizer) { m_capitalizer = std::move(capitalizer); }
+    QString ApplyCapitalizer(bool enabled, const QString &text) const;
+
+    // --- helpers
+    QString GetTempFolder();
+    static QString GetDesktopFolder();
+    void ClearCachedPictures();
+    void DeleteLyricsCacheFiles();
+    static QString ReplaceIllegalFileNameChars(const QString &name, const QString &replacement);
+    static QString FormatFileSize(bool asFraction, qint64 bytes);
+    static bool ShellOpen(const QString &file, const QString &parameters = QString());
+    static QColor ShadeColor(const QColor &colour, double factor);
+    static QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth, bool useGdi);
+    static QString EscapeXML(const QString &text, bool escapeBackslash);
+    static QString UnescapeXML(const QString &text);
+
+private:
+    QString categoryText(const char *category, int id);
+    void deleteInCache(const QStringList &patterns);
+
+    std::unique_ptr<TXPSorter> m_sorter;
+    std::unique_ptr<TPluginManager> m_plugins;
+    QString m_pluginFolder;
+    DataModuleFactory m_dataModuleFactory;
+    std::unique_ptr<IZvDataModules> m_dataModules;
+    const QString m_untitledAlbum = QStringLiteral("[Untitled Album]");
+    const QString m_untitledArtist = QStringLiteral("[Untitled Artist]");
+    const QString m_unnamedGenre = QStringLiteral("[Unnamned Genre]");
+    const QString m_variousArtists = QStringLiteral("Various Artists");
+    std::shared_ptr<TTranslationEngine> m_engine;
+    std::unique_ptr<TRegZelvar> m_settings;
+    Capitalizer m_capitalizer;
+    std::unique_ptr<IZvPlayerLink> m_playerLink;
+    bool m_busy = false;
+    bool m_playerLinkClosed = false;
+    QString m_resourcesFile;
+    QString m_stringsFile;
+    quint8 m_miniPlayerTimeMode = 0;
+    QWidget *m_mainForm = nullptr;
+    int m_tipIndex = 0;
+};
+
+// The program's global object (null before TZvGlobal::Create and after Destroy).
+inline TZvGlobal *ZvGlobal()
+{
+    return TZvGlobal::Instance();
+}

@@ -1,0 +1,178 @@
+// The zelvar2 program end to end: started as a process in a home of its own.
+#include "StartupFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+using namespace zvstartup;
+
+namespace {
+
+QString programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zelvar2");
+}
+
+class ZelvarProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(programPath()).isExecutable()) << "build zelvar2 first";
+        m_env = std::make_unique<StartupEnv>();
+        ASSERT_TRUE(m_env->ok());
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : m_processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            delete p;
+        }
+        m_processes.clear();
+        m_env.reset();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // HOME and XDG_* of the test home
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_env->runtimeFolder());
+        env.insert(QStringLiteral("ZV_RESOURCES_DIR"), m_env->resources());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ZV_ALLOW_MISSING_COMPONENTS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.remove(QStringLiteral("ZV_HKCU_FILE"));
+        env.remove(QStringLiteral("ZV_HKLM_FILE"));
+        return env;
+    }
+
+    QProcess *start(const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        auto *p = new QProcess;
+        m_processes << p;
+        p->setProcessEnvironment(env);
+        p->start(programPath(), arguments);
+        EXPECT_TRUE(p->waitForStarted(30000));
+        return p;
+    }
+
+    QString journalText() const
+    {
+        const QDir folder(m_env->dataFolder());
+        const QStringList journals = folder.entryList({QStringLiteral("zelvar2-log_*.mjf")}, QDir::Files);
+        return journals.isEmpty() ? QString()
+                                  : QString::fromUtf8(zvtest::readAll(folder.filePath(journals.first())));
+    }
+
+    // Polls the journal; generous, since a sanitizer build starts slowly under load.
+    bool waitForJournal(const QString &text, int timeoutMs = 60000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (journalText().contains(text))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    std::unique_ptr<StartupEnv> m_env;
+    QList<QProcess *> m_processes;
+};
+
+TEST_F(ZelvarProcessTest, AFailedFileCheckShowsItsMessageAndEndsWithNonZeroExit)
+{
+    struct Case {
+        const char *remove; // relative to the resources folder
+        const char *message;
+    };
+    const Case cases[] = {
+        {"languages/english.etf", "Strings file not found. You must restore this file"},
+        {"zelvar2.dat", "Main database not found. You must restore this file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.remove);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(QFile::remove(m_env->resources(QString::fromLatin1(c.remove))));
+        QProcess *p = start({}, environment());
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 1);
+        EXPECT_TRUE(
+            QString::fromLocal8Bit(p->readAllStandardError()).contains(QString::fromLatin1(c.message)));
+    }
+}
+
+TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStartWithoutTheDevelopmentSwitch)
+{
+    ASSERT_TRUE(QFile::remove(m_env->languages(QStringLiteral("english.res"))));
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("ZV_ALLOW_MISSING_COMPONENTS"));
+    QProcess *p = start({}, env);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p->readAllStandardError())
+                    .contains(QStringLiteral("Resources file not found. You must restore this file")));
+}
+
+TEST_F(ZelvarProcessTest, AnUnexpectedErrorIsShownAndJournalled)
+{
+    writeTranslation(m_env->languages(QStringLiteral("english.etf")), QStringLiteral("1.7.6"));
+    QProcess *p = start({QStringLiteral("/log_startup")}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 2);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(p->readAllStandardError()).contains(QStringLiteral("unexpected error")));
+    EXPECT_TRUE(
+        journalText().contains(QStringLiteral("General Error: '1.7.6' is not a valid floating point value")))
+        << journalText().toStdString();
+}
+
+TEST_F(ZelvarProcessTest, JournalsTheStartInOrderAndASecondStartRestoresTheFirst)
+{
+    QProcess *first = start({QStringLiteral("-LOG_STARTUP")}, environment());
+    ASSERT_TRUE(waitForJournal(QStringLiteral("Init instance")))
+        << journalText().toStdString() << first->readAllStandardError().toStdString();
+    ASSERT_EQ(first->state(), QProcess::Running);
+
+    const QString journal = journalText();
+    const QStringList steps = {
+        QStringLiteral("[Info   ] Do Not Start: 0"),  QStringLiteral("[Info   ] TM Create"),
+        QStringLiteral("[Info   ] TM Assign"),        QStringLiteral("[Info   ] Startup Manager"),
+        QStringLiteral("[Info   ] Validate account"), QStringLiteral("[Info   ] Language Manager"),
+        QStringLiteral("[Info   ] File Check"),       QStringLiteral("[Info   ] Read Translation File"),
+        QStringLiteral("[Info   ] SQLite Version: "), QStringLiteral("[Info   ] Splash created"),
+        QStringLiteral("[Info   ] Splash show"),      QStringLiteral("[Begin  ] Init instance"),
+    };
+    qsizetype at = 0;
+    for (const QString &step : steps) {
+        const qsizetype found = journal.indexOf(step, at);
+        EXPECT_GE(found, at) << step.toStdString() << "\n" << journal.toStdString();
+        if (found >= 0)
+            at = found + step.size();
+    }
+    // The template was copied into the data folder on this first start.
+    EXPECT_TRUE(QFileInfo(m_env->dataFolder() + QStringLiteral("/zelvar2.mdb")).isFile());
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess *second = start({}, environment());
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    // Two seconds is the promise; the margin is for a loaded sanitizer build.
+    EXPECT_LT(clock.elapsed(), 10000);
+    RecordProperty("second_instance_ms", int(clock.elapsed()));
+    EXPECT_TRUE(waitForJournal(QStringLiteral("Restore requested by another instance")))
+        << journalText().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+} // namespace

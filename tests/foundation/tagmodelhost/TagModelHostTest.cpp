@@ -1,0 +1,53 @@
+#include "foundation/RegZelvar.h"
+#include "foundation/TagModelHost.h"
+#include "platform/KeyStore.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakePlayer : public TagModelServices::IPlayerControl {
+public:
+    QString playingFileName() override { return QStringLiteral("/music/a.mp3"); }
+    void stop() override { ++stops; }
+    int stops = 0;
+};
+
+} // namespace
+
+TEST(TagModelHost, InstalledServicesReadTheSettingsStoreAndRestoreDefaultsAfterwards)
+{
+    zvtest::ScopedHome home;
+    qputenv("ZV_NO_MESSAGE_BOXES", "1");
+    KeyStore::resetCache();
+    {
+        RegistryKey reg;
+        for (const char *key : {"Preferences", "Preferences\\Cache"})
+            ASSERT_TRUE(reg.createKey(TRegZelvar::rootKey().prepend(QLatin1Char('\\')) + QLatin1Char('\\') +
+                                      QLatin1String(key)));
+    }
+    TRegZelvar settings;
+    settings.SetCompatibleMode(false);
+    settings.SetTrueID3v23(true);
+    settings.SetCachePadSize(4096);
+    settings.SetCacheOverrideReadonly(true);
+    FakePlayer player;
+    {
+        TTagModelHost host(&settings);
+        host.Install(&player);
+        auto &s = TagModelServices::settings();
+        EXPECT_FALSE(s.readBool(QLatin1String(TagModelServices::kCompatibleMode), true));
+        EXPECT_TRUE(s.readBool(QLatin1String(TagModelServices::kTrueID3v23), false));
+        EXPECT_TRUE(s.readBool(QLatin1String(TagModelServices::kOverrideReadonly), false));
+        EXPECT_EQ(s.readInteger(QLatin1String(TagModelServices::kPadSize), 2048), 4096);
+        EXPECT_EQ(TagModelServices::playerControl().playingFileName(), QStringLiteral("/music/a.mp3"));
+        // Nobody to ask: a write that needs the user is skipped, not forced.
+        EXPECT_EQ(TagModelServices::userInterface().askCancelAbortRetry(QStringLiteral("Low space")),
+                  TagModelServices::TPromptResult::Cancel);
+    }
+    EXPECT_EQ(TagModelServices::playerControl().playingFileName(), QString());
+    EXPECT_EQ(TagModelServices::settings().readInteger(QLatin1String(TagModelServices::kPadSize), 2048), 2048);
+    qunsetenv("ZV_NO_MESSAGE_BOXES");
+    KeyStore::resetCache();
+}
