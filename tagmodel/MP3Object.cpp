@@ -165,7 +165,9 @@ int CheckFreeDiskSpace(const QString &fileName, qint64 required)
         available = storage.bytesAvailable();
         volume = storage.rootPath();
     }
-    if (available < 0 || available > required || available >= kSaveMargin)
+    // Callers pass what the write needs plus their margin; a fixed amount of
+    // free space says nothing about a large file.
+    if (available < 0 || available > required)
         return kFreeSpaceOk;
     const QString text = QString::fromLatin1(kMsgLowDiskSpace).arg(volume).arg(available).arg(required);
     switch (TagModelServices::userInterface().askCancelAbortRetry(text)) {

@@ -51,8 +51,9 @@ enum : int { kFreeSpaceOk = 0, kFreeSpaceCancel = 1, kFreeSpaceRetry = 2, kFreeS
 QString GetFileAttributeLetters(const QString &fileName);
 // -1 when the file cannot be opened.
 qint64 GetFileSizeByName(const QString &fileName);
-// 0 when the file's own file system has room for required bytes (or at least
-// 5 MiB free); otherwise asks Cancel/Abort/Retry and answers 1, 4 or 2.
+// 0 when the file's own file system has more than required bytes free
+// (callers include their margin); otherwise asks Cancel/Abort/Retry and
+// answers 1, 4 or 2.
 int CheckFreeDiskSpace(const QString &fileName, qint64 required);
 // Tests stand in for the file system's free bytes (null restores the real query).
 void SetFreeDiskSpaceProbeForTests(std::function<qint64(const QString &)> probe);
@@ -70,6 +71,16 @@ QString SongsDBPreferenceText(int n);
 // The MIME type a picture's first bytes announce (JPEG, PNG, GIF, BMP); empty
 // when none of them.
 QString PictureMIMEFromSignature(const QByteArray &bytes);
+
+// The arguments of the ID3v2 commits by name: the audio file, the side file,
+// the padding of a rewrite, the side file's tag size and the file's (-1 none).
+struct TID32CommitArgs {
+    QString FileName;
+    QString SideFileName;
+    int PadSize = 2048;
+    qint64 NewSize = 0;
+    qint64 OldSize = -1;
+};
 
 class TMP3Object {
 public:
@@ -149,12 +160,15 @@ public:
     // Commit of an ID3v2 side file whose tag (newSize bytes) is smaller than
     // the file's (oldSize): in place within padSize, else a rewrite with
     // exactly padSize bytes of padding.
+    // Failures (the in-place path included) are shown and answer false.
     bool CommitID32File(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                         qint64 oldSize);
+    bool CommitID32File(const TID32CommitArgs &args);
     bool CommitID32FileSameSize(const QString &fileName, const QString &sideFileName, qint64 size);
     // A larger tag, or a file without one (oldSize -1): rewritten with padSize padding.
     bool CommitID32FileGrow(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                             qint64 oldSize);
+    bool CommitID32FileGrow(const TID32CommitArgs &args);
     // Over the file's ID3v1 block, or appended when it has none.
     bool CommitID31File(const QString &fileName, const QString &sideFileName);
     // Audio, the side file's Lyrics3 tag, then the file's ID3v1 block.
@@ -163,7 +177,7 @@ public:
     int IndexOfRating() const;
     // Sets the Ogg file's Vorbis comments from the fields of an ID3v2 side file
     // and rewrites its comment packet; oggSideFileName is passed on unused.
-    // False (nothing changed) on failure, LastError says why.
+    // False (nothing changed) on failure, shown and in LastError.
     bool CommitID32FileToOgg(const QString &fileName, const QString &sideFileName, const QString &oggSideFileName);
     bool WriteVorbisFromID32(const QString &fileName, const QString &sideFileName, const QString &oggSideFileName)
     {

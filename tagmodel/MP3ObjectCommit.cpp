@@ -2,7 +2,9 @@
 // fits (a shrink within the pad size or the same size), otherwise the file is
 // rewritten with PadSize bytes of padding; the ID3v1 block over or behind the
 // audio; the Lyrics3 tag in front of the ID3v1 block. Every rewrite goes
-// through the safe rewrite, so a failure leaves the file as it was.
+// through the safe rewrite, which also checks the copied audio before the new
+// file replaces the old, so a failure leaves the file as it was. Failures are
+// shown and answer false.
 
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
@@ -12,6 +14,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace MP3ObjectConst;
 using MP3ObjectInternal::TReadOnlyGuard;
@@ -64,6 +70,11 @@ bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, 
         *error = file.errorString();
         return false;
     }
+    // A full disk may only show when the data reaches it.
+    if (::fsync(file.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
@@ -73,20 +84,22 @@ bool TMP3Object::rewriteWithTag(const QString &fileName, const QString &sideFile
                                 qint64 oldSize)
 {
     const QByteArray side = readHead(sideFileName, newSize);
-    if (side.size() < 10) {
-        showError(QStringLiteral("Error reading tag. 0 bytes read."));
+    if (side.size() < 10 || !side.startsWith("ID3")) {
+        LastError = QStringLiteral("Error reading tag. 0 bytes read.");
         return false;
     }
     const qint64 fileSize = QFileInfo(fileName).size();
     const qint64 audioFrom = oldSize < 0 ? 0 : qMin(oldSize, fileSize);
+    // The frames were encoded for the side file's version (frame sizes differ
+    // between 2.3 and 2.4), so its version byte goes with them.
     QByteArray head("ID3", 3);
-    head.append(char(WriteV24 ? 4 : 3)).append('\0').append('\0');
+    head.append(side[3]).append('\0').append('\0');
     head += syncSafe(qint64(padSize) + newSize - 10);
     head += side.mid(10);
     head += QByteArray(padSize, '\0');
     QString error;
-    if (!SafeFileRewrite::RewriteFile(fileName, {TPiece::literal(head), TPiece::range(fileName, audioFrom, fileSize - audioFrom)},
-                                      &error)) {
+    if (!SafeFileRewrite::RewriteFileVerified(
+            fileName, {TPiece::literal(head), TPiece::range(fileName, audioFrom, fileSize - audioFrom)}, &error)) {
         LastError = error;
         return false;
     }
@@ -96,11 +109,13 @@ bool TMP3Object::rewriteWithTag(const QString &fileName, const QString &sideFile
 bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                                 qint64 oldSize)
 {
+    LastError.clear();
     if (newSize <= 1)
         return true;
     if (oldSize - newSize > padSize) {
         if (TReadOnlyGuard(fileName).isReadOnly()) {
-            showError(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+            showError(LastError);
             return false;
         }
         if (!rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
@@ -110,56 +125,80 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
         return true;
     }
     // In place: the new frames, then zeros up to the old tag's end, under a
-    // header that keeps the old size field.
+    // header that keeps the old tag's size.
     const QByteArray side = readHead(sideFileName, newSize);
     const QByteArray oldHeader = readHead(fileName, 10);
-    if (side.size() < 10 || oldHeader.size() < 10 || oldSize < newSize || TReadOnlyGuard(fileName).isReadOnly())
+    QString error;
+    if (side.size() < 10 || !side.startsWith("ID3"))
+        error = QStringLiteral("Error reading tag. 0 bytes read.");
+    else if (oldHeader.size() < 10 || !oldHeader.startsWith("ID3") || oldSize < newSize)
+        error = QStringLiteral("The tag of %1 changed since it was measured; nothing was written.").arg(fileName);
+    else if (TReadOnlyGuard(fileName).isReadOnly())
+        error = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+    if (error.isEmpty()) {
+        QByteArray tag(oldSize, '\0');
+        tag.replace(0, side.size(), side);
+        tag[4] = oldHeader[4];
+        tag[5] = '\0';
+        tag.replace(6, 4, syncSafe(oldSize - 10));
+        if (writeAt(fileName, 0, tag, &error))
+            return true;
+        error = QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error;
+    }
+    LastError = error;
+    showError(error);
+    return false;
+}
+
+bool TMP3Object::CommitID32File(const TID32CommitArgs &args)
+{
+    return CommitID32File(args.FileName, args.SideFileName, args.PadSize, args.NewSize, args.OldSize);
+}
+
+bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &sideFileName, qint64 size)
+{
+    LastError.clear();
+    // The side file's own header goes in whole: its version byte belongs to its frames.
+    const QByteArray tag = readHead(sideFileName, size);
+    if (tag.size() < 10 || !tag.startsWith("ID3")) {
+        LastError = QStringLiteral("Error reading tag. 0 bytes read.");
+        showError(LastError);
         return false;
-    QByteArray tag(oldSize, '\0');
-    tag.replace(0, side.size(), side);
-    tag.replace(0, 3, "ID3");
-    tag[3] = char(WriteV24 ? 4 : 3);
-    tag[4] = oldHeader[4];
-    tag[5] = '\0';
-    tag.replace(6, 4, oldHeader.mid(6, 4));
+    }
+    if (TReadOnlyGuard(fileName).isReadOnly()) {
+        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+        showError(LastError);
+        return false;
+    }
     QString error;
     if (!writeAt(fileName, 0, tag, &error)) {
         LastError = error;
+        showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error);
         return false;
     }
     return true;
 }
 
-bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &sideFileName, qint64 size)
+bool TMP3Object::CommitID32FileGrow(const TID32CommitArgs &args)
 {
-    QByteArray tag = readHead(sideFileName, size);
-    if (tag.size() < 10) {
-        showError(QStringLiteral("Error reading tag. 0 bytes read."));
-        return false;
-    }
-    if (TReadOnlyGuard(fileName).isReadOnly()) {
-        showError(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
-        return false;
-    }
-    tag[3] = char(WriteV24 ? 4 : 3);
-    QString error;
-    if (!writeAt(fileName, 0, tag, &error)) {
-        LastError = error;
-        showError(QStringLiteral("Error writing cached tag. 0 bytes written."));
-        return false;
-    }
-    return true;
+    return CommitID32FileGrow(args.FileName, args.SideFileName, args.PadSize, args.NewSize, args.OldSize);
 }
 
 bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                                     qint64 oldSize)
 {
+    LastError.clear();
     const qint64 fileSize = QFileInfo(fileName).size();
     const qint64 audioLength = fileSize - (oldSize < 0 ? 0 : qMin(oldSize, fileSize));
-    if (!enoughSpace(fileName, newSize + audioLength + kSaveMargin))
+    // The new file is written beside the old one before it replaces it.
+    if (!enoughSpace(fileName, newSize + padSize + audioLength + kSaveMargin)) {
+        LastError = QStringLiteral("Not enough free disk space");
         return false;
-    if (TReadOnlyGuard(fileName).isReadOnly() || !rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
-        TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file..."));
+    }
+    if (TReadOnlyGuard(fileName).isReadOnly())
+        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+    if (!LastError.isEmpty() || !rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
+        TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file...\r") + LastError);
         return false;
     }
     return true;
@@ -167,19 +206,23 @@ bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &side
 
 bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFileName)
 {
+    LastError.clear();
     TReadOnlyGuard readOnly(fileName);
     if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
-        TagModelServices::userInterface().showInformation(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+        TagModelServices::userInterface().showInformation(LastError);
         return false;
     }
     const QByteArray block = readHead(sideFileName, TID31Object::BlockSize);
-    if (block.size() != TID31Object::BlockSize) {
+    if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG")) {
+        LastError = QStringLiteral("Error reading ID3v1.x tag. 0 bytes read.");
         showError(QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
         return false;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(file.errorString());
+        LastError = file.errorString();
+        showError(LastError);
         return false;
     }
     const qint64 size = file.size();
@@ -197,24 +240,28 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
 
 bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideFileName)
 {
+    LastError.clear();
     if (!QFileInfo::exists(sideFileName))
         return true;
     TReadOnlyGuard readOnly(fileName);
     if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
-        TagModelServices::userInterface().showInformation(QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+        TagModelServices::userInterface().showInformation(LastError);
         return false;
     }
     const qint64 l3Size = QFileInfo(sideFileName).size();
     Lyrics3SideFileSize = l3Size;
     const QByteArray lyrics = readHead(sideFileName, l3Size);
     if (lyrics.size() != l3Size || l3Size == 0) {
+        LastError = QStringLiteral("Error reading L3 tag. 0 bytes read.");
         showError(QStringLiteral("Error reading L3 tag. 0 bytes read."));
         return false;
     }
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(file.errorString());
+        LastError = file.errorString();
+        showError(LastError);
         return false;
     }
     const qint64 oldFileSize = file.size();
@@ -234,10 +281,12 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     file.close();
     const qint64 head = oldFileSize - tail;
 
-    if (!enoughSpace(fileName, l3Size + head + id31.size() + kSaveMargin))
+    if (!enoughSpace(fileName, l3Size + head + id31.size() + kSaveMargin)) {
+        LastError = QStringLiteral("Not enough free disk space");
         return false;
+    }
     QString error;
-    if (!SafeFileRewrite::RewriteFile(fileName, {TPiece::range(fileName, 0, head), TPiece::literal(lyrics), TPiece::literal(id31)},
+    if (!SafeFileRewrite::RewriteFileVerified(fileName, {TPiece::range(fileName, 0, head), TPiece::literal(lyrics), TPiece::literal(id31)},
                                       &error)) {
         LastError = error;
         showError(QStringLiteral("Error writing cached L3 tag. 0 bytes written.\r") + error);

@@ -688,20 +688,31 @@ void TMP3Object::ConvertVorbisToID32()
     SetID32CDTotal(GetCDTotal());
     ID32->TPOS()->Present = GetCDNumber() != 0 || GetCDTotal() != 0;
     SetID32Mood(GetMood());
-    SetComment(QStringLiteral("XXX"), QString::fromLatin1(kMMPreference), GetPreference());
     SetComment(QStringLiteral("XXX"), QString::fromLatin1(kMMSituation), GetSituation());
     SetComment(QStringLiteral("XXX"), QString::fromLatin1(kMMTempo), GetTempo());
     SetRating(GetRating());
+    // After the rating: a rating of 0 deletes the preference comment.
+    if (const QString preference = GetPreference(); !preference.isEmpty())
+        SetComment(QStringLiteral("XXX"), QString::fromLatin1(kMMPreference), preference);
     SetReleaseType(GetReleaseType());
+    // The year goes along, or the way back to the Ogg file would empty DATE;
+    // a full date ("2001-05-03") gives its year.
+    const QString date = GetYearText().trimmed();
+    qsizetype digits = 0;
+    while (digits < date.size() && date.at(digits).isDigit())
+        ++digits;
+    SetID32Year(date.left(digits).toInt());
     const int releaseYear = GetReleaseYear();
     SetID32ReleaseYear(releaseYear, releaseYear != 0);
 }
 
 void TMP3Object::PrepareForID32v3()
 {
+    // 2.3 has no featured-artist frame; it may take the band's place, but never
+    // over a band that is there.
     TTextFrame *feat = textFrame("TFEA");
-    if (feat->Present) {
-        TTextFrame *band = textFrame("TPE2");
+    TTextFrame *band = textFrame("TPE2");
+    if (feat->Present && (!band->Present || band->Text.trimmed().isEmpty())) {
         band->Text = feat->Text;
         band->Present = !feat->Text.isEmpty();
     }

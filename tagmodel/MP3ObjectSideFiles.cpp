@@ -77,19 +77,27 @@ qint64 TMP3Object::GetID32TagSizeOfFile(const QString &fileName)
 bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sideFileName,
                                      const QString &oggSideFileName)
 {
+    LastError.clear();
+    const auto failed = [this, &fileName](const QString &why) {
+        LastError = why;
+        TagModelServices::userInterface().showError(QStringLiteral("Error saving tag for file...\r") + fileName
+                                                    + QStringLiteral("\r") + why);
+        return false;
+    };
     try {
         if (!dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get()) && !LoadAudioInfo(fileName))
-            return false;
+            return failed(LastError);
         auto *ogg = dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get());
         if (!ogg)
-            return false;
+            return failed(QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
 
         TMP3Object side(false, false, false);
         // A fresh object reads the side file as MPEG audio whatever its name.
         side.FileTypeCode = MP3ObjectConst::kTypeMPEG;
         if (!side.LoadTags(sideFileName, false, true, false, false))
-            return false;
-
+            return failed(side.LastError);
+        if (!side.ID32->HasTag)
+            return failed(QStringLiteral("The tag side file %1 holds no ID3v2 tag.").arg(sideFileName));
         const auto set = [ogg](const char *name, const QString &value) {
             ::SetVorbisComment(*ogg, QString::fromLatin1(name), value);
         };
@@ -119,13 +127,10 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
         set("ZV_RELEASE_YEAR", QString::number(side.GetID32ReleaseYear()));
 
         QString error;
-        if (!WriteVorbisCommentsToFile(*ogg, fileName, oggSideFileName, &error)) {
-            LastError = error;
-            return false;
-        }
+        if (!WriteVorbisCommentsToFile(*ogg, fileName, oggSideFileName, &error))
+            return failed(error);
         return true;
     } catch (const std::exception &e) {
-        LastError = QString::fromLocal8Bit(e.what());
-        return false;
+        return failed(QString::fromLocal8Bit(e.what()));
     }
 }

@@ -73,6 +73,73 @@ bool syncFolder(const QString &folder)
 
 } // namespace
 
+namespace {
+
+constexpr quint64 kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr quint64 kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr quint64 kPrime3 = 0x165667B19E3779F9ull;
+
+quint64 rotl(quint64 v, int bits)
+{
+    return (v << bits) | (v >> (64 - bits));
+}
+
+quint64 word(const char *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+quint64 mix(quint64 lane, quint64 input)
+{
+    return rotl(lane + input * kPrime2, 31) * kPrime1;
+}
+
+} // namespace
+
+TRangeDigest::TRangeDigest() : m_lane{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
+
+void TRangeDigest::block(const char *data)
+{
+    for (int i = 0; i < 4; ++i)
+        m_lane[i] = mix(m_lane[i], word(data + 8 * i));
+}
+
+void TRangeDigest::add(const char *data, qint64 size)
+{
+    m_total += quint64(size);
+    if (m_tailSize > 0) {
+        const int take = int(qMin<qint64>(32 - m_tailSize, size));
+        std::memcpy(m_tail + m_tailSize, data, size_t(take));
+        m_tailSize += take;
+        data += take;
+        size -= take;
+        if (m_tailSize < 32)
+            return;
+        block(m_tail);
+        m_tailSize = 0;
+    }
+    for (; size >= 32; data += 32, size -= 32)
+        block(data);
+    std::memcpy(m_tail, data, size_t(size));
+    m_tailSize = int(size);
+}
+
+quint64 TRangeDigest::result() const
+{
+    quint64 h = rotl(m_lane[0], 1) + rotl(m_lane[1], 7) + rotl(m_lane[2], 12) + rotl(m_lane[3], 18);
+    for (int i = 0; i < 4; ++i)
+        h = (h ^ mix(0, m_lane[i])) * kPrime1 + kPrime3;
+    h += m_total;
+    for (int i = 0; i < m_tailSize; ++i)
+        h = rotl(h ^ (quint64(quint8(m_tail[i])) * kPrime3), 11) * kPrime1;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    return h;
+}
+
 TPiece TPiece::literal(const QByteArray &bytes)
 {
     TPiece p;
@@ -95,7 +162,8 @@ TTestHooks &testHooks()
     return hooks;
 }
 
-bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QString *errorText)
+bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QString *errorText,
+                      TRangeDigest *digest)
 {
     if (count == 0)
         return true;
@@ -114,6 +182,8 @@ bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QStr
         const qint64 got = in.read(chunk.data(), want);
         if (got != want)
             return fail(errorText, got < 0 ? in.errorString() : QStringLiteral("Couldnt read the file. 0 bytes read."));
+        if (digest)
+            digest->add(chunk);
         if (!write(chunk))
             return fail(errorText, QStringLiteral("Couldn't save the file. 0 bytes written."));
         left -= got;
@@ -122,7 +192,7 @@ bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QStr
 }
 
 bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, QString *)> &writer,
-                     QString *errorText)
+                     QString *errorText, const std::function<bool(const QString &tempFile, QString *)> &verify)
 {
     // A link is followed so that the file it names is replaced, not the link.
     QFileInfo info(fileName);
@@ -164,6 +234,20 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
     }
     if (::fsync(fd) != 0)
         return fail(errorText, errnoText());
+    if (testHooks().CorruptByteAt >= 0) {
+        const qint64 at = testHooks().CorruptByteAt;
+        char byte = 0;
+        if (::pread(fd, &byte, 1, at) == 1) {
+            byte = char(byte ^ 0x5A);
+            if (::pwrite(fd, &byte, 1, at) != 1)
+                return fail(errorText, errnoText());
+        }
+    }
+    if (verify) {
+        QString why;
+        if (!verify(temp.fileName(), &why))
+            return fail(errorText, why);
+    }
 
     if (testHooks().FailRename)
         return fail(errorText, QStringLiteral("Cannot replace ") + fileName);
@@ -176,9 +260,10 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
     return true;
 }
 
-bool RewriteFile(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText)
+namespace {
+
+bool checkSources(const std::vector<TPiece> &pieces, QString *errorText)
 {
-    // Refuse ranges that cannot be satisfied before a single byte is written.
     for (const TPiece &p : pieces) {
         if (p.SourceFile.isEmpty())
             continue;
@@ -188,23 +273,90 @@ bool RewriteFile(const QString &fileName, const std::vector<TPiece> &pieces, QSt
         if (p.From < 0 || p.Count < 0 || p.From > src.size() || p.Count > src.size() - p.From)
             return fail(errorText, QStringLiteral("The data to copy lies beyond the end of the file"));
     }
-    return RewriteFileWith(
-        fileName,
-        [&pieces](TSink &sink, QString *why) {
-            for (const TPiece &p : pieces) {
-                if (p.SourceFile.isEmpty()) {
-                    if (!sink.write(p.Bytes)) {
-                        if (why)
-                            *why = QStringLiteral("Couldn't save the file. 0 bytes written.");
-                        return false;
-                    }
-                } else if (!sink.copyRange(p.SourceFile, p.From, p.Count, why)) {
+    return true;
+}
+
+// The digest of count bytes of file from position from, read in chunks.
+bool hashRange(QFile &file, qint64 from, qint64 count, quint64 *digest)
+{
+    TRangeDigest hash;
+    if (!file.seek(from))
+        return false;
+    QByteArray chunk;
+    for (qint64 left = count; left > 0;) {
+        const qint64 want = qMin(left, kChunkSize);
+        chunk.resize(want);
+        if (file.read(chunk.data(), want) != want)
+            return false;
+        hash.add(chunk);
+        left -= want;
+    }
+    *digest = hash.result();
+    return true;
+}
+
+bool rewrite(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText, bool verifyRanges)
+{
+    // Refuse ranges that cannot be satisfied before a single byte is written.
+    if (!checkSources(pieces, errorText))
+        return false;
+    struct Copied {
+        qint64 At = 0;
+        qint64 Count = 0;
+        quint64 Digest = 0;
+    };
+    std::vector<Copied> copied;
+    qint64 total = 0;
+    const auto writer = [&](TSink &sink, QString *why) {
+        for (const TPiece &p : pieces) {
+            if (p.SourceFile.isEmpty()) {
+                if (!sink.write(p.Bytes)) {
+                    if (why)
+                        *why = QStringLiteral("Couldn't save the file. 0 bytes written.");
                     return false;
                 }
+                total += p.Bytes.size();
+                continue;
             }
-            return true;
-        },
-        errorText);
+            TRangeDigest hash;
+            if (!sink.copyRange(p.SourceFile, p.From, p.Count, why, verifyRanges ? &hash : nullptr))
+                return false;
+            if (verifyRanges && p.Count > 0)
+                copied.push_back({total, p.Count, hash.result()});
+            total += p.Count;
+        }
+        return true;
+    };
+    const auto verify = [&](const QString &tempFile, QString *why) {
+        QFile check(tempFile);
+        if (!check.open(QIODevice::ReadOnly) || check.size() != total) {
+            *why = QStringLiteral("The new file has the wrong size; the original was kept.");
+            return false;
+        }
+        for (const Copied &c : copied) {
+            quint64 digest = 0;
+            if (!hashRange(check, c.At, c.Count, &digest) || digest != c.Digest) {
+                *why = QStringLiteral("The audio data of the new file differs from the original; the original "
+                                      "was kept.");
+                return false;
+            }
+        }
+        return true;
+    };
+    return RewriteFileWith(fileName, writer, errorText,
+                           verifyRanges ? std::function<bool(const QString &, QString *)>(verify) : nullptr);
+}
+
+} // namespace
+
+bool RewriteFile(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText)
+{
+    return rewrite(fileName, pieces, errorText, false);
+}
+
+bool RewriteFileVerified(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText)
+{
+    return rewrite(fileName, pieces, errorText, true);
 }
 
 } // namespace SafeFileRewrite

@@ -14,6 +14,24 @@
 // failure before it removes the temporary file and leaves the original alone.
 namespace SafeFileRewrite {
 
+// A fast 64-bit digest of a byte stream, fed in pieces of any size (the same
+// stream gives the same digest however it is cut). Checks copied data; not
+// meant against an adversary.
+class TRangeDigest {
+public:
+    TRangeDigest();
+    void add(const char *data, qint64 size);
+    void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
+    quint64 result() const;
+
+private:
+    void block(const char *data);
+    quint64 m_lane[4];
+    char m_tail[32];
+    int m_tailSize = 0;
+    quint64 m_total = 0;
+};
+
 // One piece of the new file: literal bytes, or a byte range of a source file
 // copied in fixed-size chunks (constant memory whatever its size).
 struct TPiece {
@@ -34,11 +52,19 @@ inline constexpr qint64 kChunkSize = 1 << 20;
 // aborts. False with errorText set on failure.
 bool RewriteFile(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText = nullptr);
 
+// As RewriteFile, and before the rename the new file is read back: its size
+// must be the pieces' total and every copied range must hash as it did in its
+// source, so audio that went wrong on the way never replaces the original.
+bool RewriteFileVerified(const QString &fileName, const std::vector<TPiece> &pieces, QString *errorText = nullptr);
+
 // The general form: writer fills the opened temporary device and returns false
 // (with its own error text) to abort.
 class TSink;
+// verify, when given, sees the finished and synced temporary file before the
+// rename and may still refuse it.
 bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, QString *)> &writer,
-                     QString *errorText = nullptr);
+                     QString *errorText = nullptr,
+                     const std::function<bool(const QString &tempFile, QString *)> &verify = {});
 
 // The temporary file as the writer sees it. Writes go through here so that
 // failures (and the test hook below) are noticed in one place.
@@ -47,8 +73,10 @@ public:
     virtual ~TSink() = default;
     virtual bool write(const QByteArray &bytes) = 0;
     virtual qint64 written() const = 0;
-    // Copies count bytes of sourceFile from position from, in chunks.
-    bool copyRange(const QString &sourceFile, qint64 from, qint64 count, QString *errorText);
+    // Copies count bytes of sourceFile from position from, in chunks; the
+    // bytes read are also fed to hash when one is given.
+    bool copyRange(const QString &sourceFile, qint64 from, qint64 count, QString *errorText,
+                   TRangeDigest *digest = nullptr);
 };
 
 // Failures injected by tests: the writes fail once this many bytes have
@@ -58,6 +86,9 @@ struct TTestHooks {
     qint64 FailWriteAfter = -1;
     bool FailCreateTemp = false;
     bool FailRename = false;
+    // Flips one byte of the temporary file before it is checked (-1 off), as a
+    // bad disk or a stray writer would.
+    qint64 CorruptByteAt = -1;
 };
 TTestHooks &testHooks();
 

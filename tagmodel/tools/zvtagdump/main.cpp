@@ -1,11 +1,17 @@
-// zvtagdump FILE...: one JSON object per file and line with the stream
-// properties, the fields by role and the ID3v2 frame ids in file order. A test
-// aid; its output is kept stable because tests compare it.
+// zvtagdump [--set ROLE=VALUE]... FILE...: one JSON object per file and line
+// with the stream properties, the fields by role and the ID3v2 frame ids in
+// file order. With --set, each file's tags are first changed the way the
+// editors do it: side files prepared through the setters, then committed
+// (Ogg files through their Vorbis comments). A test aid; its output is kept
+// stable because tests compare it.
 
+#include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <cmath>
@@ -134,18 +140,123 @@ QString dumpFile(const QString &path, bool *ok)
     return QLatin1Char('{') + fields.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+const QStringList kRoles = {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album"),
+                             QStringLiteral("year"),  QStringLiteral("track"),  QStringLiteral("genre"),
+                             QStringLiteral("comment"), QStringLiteral("rating")};
+
+using TEdits = QList<QPair<QString, QString>>;
+
+void applyEdits(TMP3Object &object, const TEdits &edits)
+{
+    for (const auto &[role, value] : edits) {
+        if (role == QLatin1String("title") || role == QLatin1String("artist") || role == QLatin1String("album")
+            || role == QLatin1String("genre") || role == QLatin1String("comment")) {
+            QString name = role;
+            name[0] = name[0].toUpper();
+            object.SetFieldByName(name, value);
+        } else if (role == QLatin1String("year")) {
+            object.SetID32Year(value.toInt());
+            object.SetID31Year(value.toInt());
+        } else if (role == QLatin1String("track")) {
+            const int number = value.section(QLatin1Char('/'), 0, 0).toInt();
+            object.SetID32TrackNumber(number);
+            object.SetID32TrackTotal(value.section(QLatin1Char('/'), 1, 1).toInt());
+            object.SetID31Track(number, number > 0);
+        } else if (role == QLatin1String("rating")) {
+            object.SetRating(value.toInt());
+        }
+    }
+}
+
+// Prepares the side files and commits them; false (with why) when the file
+// was not changed as asked.
+bool editFile(const QString &path, const TEdits &edits, QString *why)
+{
+    TMP3Object object;
+    if (!object.LoadTags(path, true, true, true, true)) {
+        *why = object.LastError;
+        return false;
+    }
+    if (object.FileTypeCode == MP3ObjectConst::kTypeWMA) {
+        *why = QStringLiteral("WMA attributes are read only");
+        return false;
+    }
+    const bool ogg = object.FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
+    if (ogg)
+        object.ConvertVorbisToID32();
+    applyEdits(object, edits);
+
+    const QString side32 = NewTagSideFileName(QStringLiteral("ID32"));
+    const QString side31 = ogg || !object.HasID31Tag() ? QString() : NewTagSideFileName(QStringLiteral("ID31"));
+    if (!object.SaveID32ToFile(side32) || (!side31.isEmpty() && !object.SaveID31ToFile(side31))) {
+        *why = object.LastError;
+        QFile::remove(side32);
+        return false;
+    }
+
+    TCacheHandler handler;
+    if (ogg) {
+        const bool free = handler.WaitUntilFileFree(path);
+        TMP3Object target;
+        const bool ok = free && target.LoadAudioInfo(path) && target.CommitID32FileToOgg(path, side32, QString());
+        QFile::remove(side32);
+        if (!ok)
+            *why = free ? target.LastError : QStringLiteral("The file stayed in use");
+        return ok;
+    }
+    if (!handler.WaitUntilFileFree(path)) {
+        QFile::remove(side32);
+        QFile::remove(side31);
+        *why = QStringLiteral("The file stayed in use");
+        return false;
+    }
+    const int result = handler.CommitTagFiles(path, side32, side31);
+    // A failed commit keeps its side files; the failure is reported below, and
+    // nobody will commit them later.
+    QFile::remove(side32);
+    if (!side31.isEmpty())
+        QFile::remove(side31);
+    if (result != kCommitDone) {
+        *why = handler.LastError.isEmpty() ? QStringLiteral("Commit result %1").arg(result) : handler.LastError;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList files = app.arguments().mid(1);
+    QStringList files;
+    TEdits edits;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument != QLatin1String("--set")) {
+            files << argument;
+            continue;
+        }
+        const QString edit = arguments.value(++i);
+        const QString role = edit.section(QLatin1Char('='), 0, 0);
+        if (!edit.contains(QLatin1Char('=')) || !kRoles.contains(role)) {
+            std::fprintf(stderr, "zvtagdump: --set wants ROLE=VALUE with ROLE one of %s\n",
+                         qPrintable(kRoles.join(QLatin1Char(','))));
+            return 2;
+        }
+        edits.append({role, edit.section(QLatin1Char('='), 1)});
+    }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: zvtagdump FILE...\n");
+        std::fprintf(stderr, "usage: zvtagdump [--set ROLE=VALUE]... FILE...\n");
         return 2;
     }
     bool ok = true;
     for (const QString &path : files) {
+        QString why;
+        if (!edits.isEmpty() && !editFile(path, edits, &why)) {
+            ok = false;
+            std::fprintf(stderr, "zvtagdump: %s: %s\n", qPrintable(path), qPrintable(why));
+        }
         const QByteArray line = dumpFile(path, &ok).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fputc('\n', stdout);

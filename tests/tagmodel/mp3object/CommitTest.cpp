@@ -82,7 +82,7 @@ TEST_F(MP3ObjectCommit, RewritesCarryExactlyThePadSize)
         const QByteArray bytes = zvtest::readAll(path);
         EXPECT_EQ(bytes.mid(3000 + 2048), audio);
         EXPECT_EQ(titleOf(path), QStringLiteral("New"));
-        EXPECT_EQ(bytes.at(3), 3); // the committing object writes ID3v2.3
+        EXPECT_EQ(bytes.at(3), 3); // the side file's version, which its frames are encoded for
     }
 }
 
@@ -94,7 +94,8 @@ TEST_F(MP3ObjectCommit, FailedRewriteLeavesTheFile)
     TMP3Object object;
     EXPECT_FALSE(object.CommitID32FileGrow(path, side, 2048, 3000, 1000));
     EXPECT_EQ(zvtest::readAll(path), before);
-    EXPECT_EQ(ui.infos, QStringList{QStringLiteral("Error saving tag for file...")});
+    ASSERT_EQ(ui.infos.size(), 1);
+    EXPECT_TRUE(ui.infos.first().startsWith(QStringLiteral("Error saving tag for file...")));
 }
 
 TEST_F(MP3ObjectCommit, SameSizeTagReplacesTheOldOne)

@@ -3,7 +3,10 @@
 #include "support/TestEnv.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 
+#include "tagmodel/MP3Object.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -120,4 +123,66 @@ TEST(ZvTagDump, MissingFileIsReportedAndTheOthersStillPrinted)
     ASSERT_EQ(run.lines.size(), 2);
     EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"error\":")));
     EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"id3v2_frames\":[]")));
+}
+
+TEST(ZvTagDump, SetCommitsThroughSideFilesAndPrintsWhatWasReadBack)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "zvtagdump is not built";
+    zvtest::ScopedHome home; // the side files go to this cache folder
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
+    const QByteArray audio = mpegFrames(50);
+    ASSERT_TRUE(zvtest::writeAll(mp3, id3v23(textFrame23("TIT2", "Old") + textFrame23("TPE1", "Keep"), 40) + audio
+                                          + id3v1("Old", "Keep")));
+    const QString ogg = dir.filePath(QStringLiteral("b.ogg"));
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Old", "DATE=1999", "CUSTOM=kept"};
+    ASSERT_TRUE(zvtest::writeAll(ogg, oggtest::buildFile(spec)));
+
+    const ToolRun run = runTool({QStringLiteral("--set"), QStringLiteral("title=New = title"), QStringLiteral("--set"),
+                                 QStringLiteral("track=5"), QStringLiteral("--set"), QStringLiteral("genre=Rock"),
+                                 QStringLiteral("--set"), QStringLiteral("rating=3"), mp3, ogg});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 2);
+    for (const QString &line : run.lines) {
+        EXPECT_TRUE(line.contains(QStringLiteral("\"title\":\"New = title\""))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("\"genre\":\"Rock\""))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("\"rating\":3"))) << line.toStdString();
+    }
+    EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"artist\":\"Keep\"")));
+    EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"track\":\"05\""))) << run.lines[0].toStdString();
+    EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"track\":\"05/00\""))) << run.lines[1].toStdString();
+    EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"year\":\"1999\"")));
+    EXPECT_TRUE(zvtest::readAll(ogg).contains("CUSTOM=kept"));
+    // The audio is where the new tag ends, byte for byte.
+    TMP3Object probe;
+    const qint64 tag = probe.GetID32TagSizeOfFile(mp3);
+    EXPECT_EQ(sha1(zvtest::readAll(mp3).mid(tag, audio.size())), sha1(audio));
+    // Every side file was committed and removed.
+    const QString cache = home.file(QStringLiteral("cache/Calverin Design/Zelvar2"));
+    EXPECT_TRUE(folderEntries(cache).isEmpty()) << folderEntries(cache).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(ZvTagDump, FailedCommitGivesANonZeroExit)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "zvtagdump is not built";
+    zvtest::ScopedHome home;
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
+    const QByteArray before = id3v23(textFrame23("TIT2", "Old"), 10) + mpegFrames(20);
+    ASSERT_TRUE(zvtest::writeAll(mp3, before));
+    // Read-only, and the headless settings do not override that (the rating
+    // lives in ID3v2 only, so no ID3v1 block is committed beside it).
+    ASSERT_TRUE(QFile::setPermissions(mp3, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const ToolRun run = runTool({QStringLiteral("--set"), QStringLiteral("rating=5"), mp3});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(zvtest::readAll(mp3), before);
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"rating\":0")));
+
+    const QString cache = home.file(QStringLiteral("cache/Calverin Design/Zelvar2"));
+    EXPECT_TRUE(folderEntries(cache).isEmpty());
+    EXPECT_EQ(runTool({QStringLiteral("--set"), QStringLiteral("mood=x"), mp3}).exitCode, 2);
 }

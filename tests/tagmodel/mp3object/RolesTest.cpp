@@ -105,7 +105,7 @@ TEST_F(MP3ObjectRoles, YearTexts)
 TEST_F(MP3ObjectRoles, OggAndWmaSources)
 {
     oggtest::FileSpec spec;
-    spec.entries = {"TRACKNUMBER=3", "ARTIST=Ogg", "ZV_PREFERENCE=Good", "ZV_CD=2/3"};
+    spec.entries = {"TRACKNUMBER=3", "ARTIST=Ogg", "ZV_PREFERENCE=Good", "ZV_CD=2/3", "DATE=1999"};
     auto ogg = load(oggtest::buildFile(spec), "ogg");
     EXPECT_EQ(ogg->GetTrackNumber(), 3);
     EXPECT_EQ(ogg->GetTrackTotal(), 3);
@@ -116,9 +116,12 @@ TEST_F(MP3ObjectRoles, OggAndWmaSources)
     ogg->SetVorbisArtist(QStringLiteral("Changed"));
     EXPECT_EQ(ogg->GetArtist(), QStringLiteral("Changed"));
 
-    // ZV_PREFERENCE without ZV_RATING: the rating step deletes the preference again.
+    // ZV_PREFERENCE without ZV_RATING: the preference survives the rating step.
     ogg->ConvertVorbisToID32();
-    EXPECT_FALSE(ogg->HasMusicMatchPreference());
+    EXPECT_TRUE(ogg->HasMusicMatchPreference());
+    EXPECT_EQ(ogg->GetMusicMatchPreference(), QStringLiteral("Good"));
+    EXPECT_EQ(ogg->GetID32Rating(), 0);
+    EXPECT_EQ(ogg->GetID32Year(), 1999); // DATE goes along, so the way back keeps it
     EXPECT_EQ(ogg->GetID32Artist(), QStringLiteral("Changed"));
     EXPECT_EQ(ogg->GetID32CDNumber(), 2);
     EXPECT_EQ(ogg->GetID32CDTotal(), 3);
@@ -204,9 +207,19 @@ TEST_F(MP3ObjectRoles, PrepareForVersion23)
     object.SetID32Mood(QStringLiteral("Calm"));
     object.SetID32Year(2001, true);
     object.PrepareForID32v3();
-    EXPECT_EQ(object.GetID32Band(), QStringLiteral("Guest"));
+    // A band that is there is kept; only an empty one takes the featured artist.
+    EXPECT_EQ(object.GetID32Band(), QStringLiteral("Band"));
     const QByteArray bytes = object.ID32->ToBytes(false);
     EXPECT_LT(bytes.indexOf("TFEA"), 0);
     EXPECT_LT(bytes.indexOf("TMOO"), 0);
     EXPECT_GE(bytes.indexOf("TYER"), 0);
+
+    for (const QString &band : {QString(), QStringLiteral("  ")}) {
+        TMP3Object empty;
+        empty.SetID32FeaturedArtist(QStringLiteral("Guest"));
+        empty.ID32->SingleFrame(QStringLiteral("TPE2"))->Present = !band.isEmpty();
+        static_cast<TTextFrame *>(empty.ID32->SingleFrame(QStringLiteral("TPE2")))->Text = band;
+        empty.PrepareForID32v3();
+        EXPECT_EQ(empty.GetID32Band(), QStringLiteral("Guest"));
+    }
 }

@@ -225,7 +225,8 @@ TEST(CheckFreeDiskSpace, AnswersByTheUsersChoice)
         int expected;
     } cases[] = {
         {100, 50, {}, 0},                       // more than required
-        {5242880, 1 << 30, {}, 0},              // 5 MiB free is always enough
+        {6 << 20, 100 << 20, {TPromptResult::Cancel}, 1}, // 6 MiB free is not enough for 100 MB
+        {200, 200, {TPromptResult::Cancel}, 1}, // exactly the requirement is not more
         {100, 200, {TPromptResult::Cancel}, 1},
         {100, 200, {TPromptResult::Abort}, 4},
         {100, 200, {TPromptResult::Retry}, 2},

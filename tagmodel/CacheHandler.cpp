@@ -1,0 +1,196 @@
+#include "CacheHandler.h"
+
+#include "MP3Object.h"
+#include "MP3ObjectInternal.h"
+#include "TagModelServices.h"
+
+#include "platform/AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTime>
+#include <QUuid>
+
+using MP3ObjectInternal::TReadOnlyGuard;
+using TagModelServices::TPromptResult;
+
+namespace {
+
+// Misc texts 68 (cannot open or clear read-only) and 73 (gave up waiting).
+QString miscText(int number, const QString &fileName)
+{
+    QString text = TagModelServices::messageTexts().miscText(number);
+    if (text.isEmpty())
+        text = number == 68 ? QStringLiteral("The file %s cannot be written at the moment.\r\rIt may be in use or "
+                                             "write protected.")
+                            : QStringLiteral("The tags of %s were not saved: the file stayed in use.");
+    return text.replace(QLatin1String("%s"), fileName);
+}
+
+void removeSideFile(const QString &name)
+{
+    if (!name.isEmpty())
+        QFile::remove(name);
+}
+
+} // namespace
+
+QString TagSideFileFolder()
+{
+    // "Path" of Preferences\Cache; a Windows path (the old default) means ours.
+    QString folder = TagModelServices::settings().readString(QStringLiteral("Path"), QString());
+    if (folder.isEmpty() || folder.contains(QLatin1Char('\\')) || folder.contains(QLatin1Char(':'))
+        || QDir::isRelativePath(folder))
+        folder = AppFolders::cacheFolder(QStringLiteral("Zelvar2"));
+    AppFolders::ensureFolder(folder);
+    return QDir::cleanPath(folder);
+}
+
+QString NewTagSideFileName(const QString &extension)
+{
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    QString ext = extension;
+    ext.remove(QLatin1Char('/')).remove(QLatin1Char('.'));
+    return TagSideFileFolder() + QLatin1Char('/') + guid + QLatin1Char('.') + ext;
+}
+
+TCacheHandler::TCacheHandler()
+    : OverrideReadOnly(TagModelServices::overrideReadonly()),
+      PadSize(qMax(2048, TagModelServices::padSize())),
+      CompatibleMode(TagModelServices::compatibleMode())
+{
+}
+
+TCacheHandler::TCacheHandler(bool deleteSideFiles) : TCacheHandler()
+{
+    DeleteSideFiles = deleteSideFiles;
+}
+
+bool TCacheHandler::canOpen(const QString &fileName) const
+{
+    if (FileOpenProbe)
+        return FileOpenProbe(fileName);
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly);
+}
+
+void TCacheHandler::pause() const
+{
+    if (RetryPause) {
+        RetryPause();
+        return;
+    }
+    // Until the seconds digit has changed twice: between one and two seconds.
+    int second = QTime::currentTime().second();
+    for (int changes = 0; changes < 2;) {
+        QThread::msleep(50);
+        const int now = QTime::currentTime().second();
+        if (now != second) {
+            second = now;
+            ++changes;
+        }
+    }
+}
+
+bool TCacheHandler::WaitUntilFileFree(const QString &fileName)
+{
+    auto &player = TagModelServices::playerControl();
+    if (!fileName.isEmpty() && player.playingFileName() == fileName) {
+        player.stop();
+        return true;
+    }
+    for (;;) {
+        if (canOpen(fileName))
+            return true;
+        if (TagModelServices::userInterface().askRetryCancel(miscText(68, fileName)) != TPromptResult::Retry)
+            return false;
+        TagModelServices::BusyCursor busy;
+        player.stop();
+        pause();
+    }
+}
+
+int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32SideFileName,
+                                  const QString &id31SideFileName)
+{
+    LastError.clear();
+    auto &ui = TagModelServices::userInterface();
+
+    if (!QFileInfo::exists(fileName)) {
+        // Nothing can take these tags any more; say so rather than drop them quietly.
+        LastError = QStringLiteral("The file %1 no longer exists; its changed tags could not be saved.").arg(fileName);
+        ui.showInformation(LastError);
+        if (DeleteSideFiles) {
+            removeSideFile(id32SideFileName);
+            removeSideFile(id31SideFileName);
+        }
+        return kCommitFailed;
+    }
+
+    // Puts a cleared read-only attribute back on every way out.
+    TReadOnlyGuard readOnly(fileName);
+    if (OverrideReadOnly && readOnly.isReadOnly() && !readOnly.clear()) {
+        LastError = miscText(68, fileName);
+        ui.showInformation(LastError);
+        return kCommitReadOnly;
+    }
+
+    bool failed = false;
+    if (!id32SideFileName.isEmpty() && QFileInfo::exists(id32SideFileName)) {
+        TMP3Object object(CompatibleMode, false, true);
+        const qint64 oldSize = object.GetID32TagSizeOfFile(fileName);
+        const qint64 fileSize = object.GetMeasuredFileSize();
+        const qint64 newSize = object.GetID32TagSizeOfFile(id32SideFileName);
+        bool written = true;
+        if (newSize > 0) {
+            const bool inPlace = newSize == oldSize || (newSize < oldSize && oldSize - newSize <= PadSize);
+            // A rewrite holds the old and the new file until the rename.
+            const qint64 needed = inPlace ? 0 : fileSize - qMax<qint64>(0, oldSize) + newSize + PadSize;
+            for (;;) {
+                const int answer = CheckFreeDiskSpace(fileName, needed + MP3ObjectConst::kSaveMargin);
+                if (answer == kFreeSpaceRetry)
+                    continue;
+                if (answer == kFreeSpaceAbort)
+                    return kCommitAbort;
+                if (answer == kFreeSpaceCancel)
+                    return kCommitSkipped;
+                break;
+            }
+            if (!WaitUntilFileFree(fileName)) {
+                // Nothing of this file is written; the side files stay for a later try.
+                LastError = miscText(73, fileName);
+                ui.showInformation(LastError);
+                return kCommitSkipped;
+            }
+            if (newSize < oldSize)
+                written = object.CommitID32File(TID32CommitArgs{fileName, id32SideFileName, PadSize, newSize, oldSize});
+            else if (newSize == oldSize)
+                written = object.CommitID32FileSameSize(fileName, id32SideFileName, newSize);
+            else
+                written = object.CommitID32FileGrow(TID32CommitArgs{fileName, id32SideFileName, PadSize, newSize, oldSize});
+        }
+        if (!written) {
+            failed = true;
+            LastError = object.LastError.isEmpty() ? QStringLiteral("The ID3v2 tag of %1 was not saved.").arg(fileName)
+                                                   : object.LastError;
+        } else if (DeleteSideFiles) {
+            removeSideFile(id32SideFileName);
+        }
+    }
+
+    if (!id31SideFileName.isEmpty() && QFileInfo::exists(id31SideFileName)) {
+        TMP3Object object(CompatibleMode, false, true);
+        if (!object.CommitID31File(fileName, id31SideFileName)) {
+            failed = true;
+            if (LastError.isEmpty())
+                LastError = object.LastError.isEmpty()
+                                ? QStringLiteral("The ID3v1 tag of %1 was not saved.").arg(fileName)
+                                : object.LastError;
+        } else if (DeleteSideFiles) {
+            removeSideFile(id31SideFileName);
+        }
+    }
+    return failed ? kCommitFailed : kCommitDone;
+}
