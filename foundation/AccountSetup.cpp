@@ -1,10 +1,10 @@
 #include "AccountSetup.h"
+#include "MessageService.h"
 
 #include "platform/KeyStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <utility>
 
@@ -27,10 +27,8 @@ void reportError(const QString &text)
         errorReporter()(text);
         return;
     }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, QStringLiteral("Zelvar 2"), text, QMessageBox::Ok);
-    else
-        qWarning("%s", qPrintable(text));
+    // The shared service also keeps unattended runs free of boxes.
+    MessageService::ShowError(text);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CLVHelpersUnit.h"
+#include "HelperRoutines.h"
 
 #include "platform/KeyStore.h"
 
@@ -16,16 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QString upperExtension(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash =
-        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
-    if (dot < 0 || dot < slash)
-        return QString();
-    return fileName.mid(dot).toUpper();
-}
 
 QString twoDecimals(double value)
 {
@@ -136,18 +127,18 @@ QString PadLeft(const QString &text, int width)
 
 bool IsMPEGFileName(const QString &fileName)
 {
-    const QString ext = upperExtension(fileName);
+    const QString ext = UpperFileExtension(fileName);
     return ext == QLatin1String(".MP3") || ext == QLatin1String(".MP2");
 }
 
 bool IsOggFileName(const QString &fileName)
 {
-    return upperExtension(fileName) == QLatin1String(".OGG");
+    return UpperFileExtension(fileName) == QLatin1String(".OGG");
 }
 
 bool IsWMAFileName(const QString &fileName)
 {
-    return upperExtension(fileName) == QLatin1String(".WMA");
+    return UpperFileExtension(fileName) == QLatin1String(".WMA");
 }
 
 int CompareIntegers(qint64 a, qint64 b)

@@ -35,9 +35,7 @@ const char *const MPEGLayerTexts[5] = {"-", "Layer I", "Layer II", "Layer III", 
 const char *const MPEGVersionTexts[5] = {"-", "MPEG-1", "MPEG-2", "-", "MPEG-2.5"};
 const char *const EmphasisTexts[4] = {"None", "50/15ms", "Unknown", "CCITT j.17"};
 
-namespace {
-
-QString upperExtension(const QString &fileName)
+QString UpperFileExtension(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash =
@@ -46,6 +44,8 @@ QString upperExtension(const QString &fileName)
         return QString();
     return fileName.mid(dot).toUpper();
 }
+
+namespace {
 
 QString withTrailingSeparator(const QString &folder)
 {
@@ -193,12 +193,12 @@ QString MakeL3CacheName(const QString &folder, const QString &name, int number)
 bool IsSupportedAudioFile(const QString &fileName)
 {
     static const QStringList known = {".MP3", ".MP2", ".MP+", ".MPC", ".OGG", ".WMA"};
-    return known.contains(upperExtension(fileName));
+    return known.contains(UpperFileExtension(fileName));
 }
 
 bool IsMusepackFile(const QString &fileName)
 {
-    const QString ext = upperExtension(fileName);
+    const QString ext = UpperFileExtension(fileName);
     return ext == QLatin1String(".MP+") || ext == QLatin1String(".MPC");
 }
 

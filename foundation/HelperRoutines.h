@@ -54,6 +54,9 @@ private:
     QStringList m_names;
 };
 
+// The extension with its dot, upper-case; empty when the name has none.
+QString UpperFileExtension(const QString &fileName);
+
 // "mm:ss" (minutes may pass 59), or "hh:mm:ss" with hours.
 QString FormatSecondsAsTime(qint64 seconds, bool withHours);
 

@@ -1,6 +1,7 @@
 #include "RegZelvar.h"
 
 #include "SecretStore.h"
+#include "MessageService.h"
 
 #include "platform/AppFolders.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -45,10 +45,8 @@ void reportError(const QString &text)
         errorReporter()(text);
         return;
     }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, QStringLiteral("Zelvar 2"), text, QMessageBox::Ok);
-    else
-        qWarning("%s", qPrintable(text));
+    // The shared service also keeps unattended runs free of boxes.
+    MessageService::ShowError(text);
 }
 
 // Integer text as the design's conversion reads it: optional sign, decimal, or
