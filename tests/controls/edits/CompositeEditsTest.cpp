@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using zvtest::EditorColour;
 
 namespace {
@@ -330,6 +332,12 @@ struct LockKeyCase {
     // Null for controls without a check-box event.
     std::function<QSignalSpy *(TCLVPanel *)> spy;
 };
+
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const LockKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LockKeyTest : public ::testing::TestWithParam<LockKeyCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct MaskCase {
@@ -14,6 +16,12 @@ struct MaskCase {
     bool saveLiterals;
     char blank;
 };
+
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << '"' << c.editMask << '"';
+}
 
 class EditMaskTableTest : public ::testing::TestWithParam<MaskCase> {};
 

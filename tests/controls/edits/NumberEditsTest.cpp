@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using zvtest::ColourName;
 using zvtest::EditorColour;
 
@@ -242,6 +244,12 @@ struct MonthCase {
     const char *order;
     const char *shown; // day 5 of month 12
 };
+
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const MonthCase &c, std::ostream *os)
+{
+    *os << QLocale(c.language, c.territory).name().toStdString();
+}
 
 class MonthOrderTest : public ::testing::TestWithParam<MonthCase> {};
 

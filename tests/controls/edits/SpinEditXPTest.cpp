@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 enum class Arrow { Up, Down };
@@ -20,6 +22,12 @@ struct ArrowCase {
     Arrow arrow;
     const char *expected;
 };
+
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const ArrowCase &c, std::ostream *os)
+{
+    *os << c.min << ".." << c.max << " \"" << c.text << '"';
+}
 
 class SpinArrowTest : public ::testing::TestWithParam<ArrowCase> {};
 

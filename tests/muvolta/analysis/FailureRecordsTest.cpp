@@ -15,6 +15,12 @@ struct FailureCase {
     bool create = true;
 };
 
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 std::string withPath(const std::string &text, const std::string &path)
 {
     const auto at = text.find("%s");

@@ -1,6 +1,7 @@
 #include "MuvoltaAnalysisTest.h"
 
 #include <cmath>
+#include <ostream>
 
 using namespace mvtest;
 
@@ -14,6 +15,12 @@ struct LevelCase {
     float rms;
     int32_t peak;
 };
+
+// Short case names in test listings instead of the bytes of the case.
+[[maybe_unused]] void PrintTo(const LevelCase &c, std::ostream *os)
+{
+    *os << c.channels << "ch " << c.left << "/" << c.right;
+}
 
 class MuvoltaLevelsTest : public MuvoltaFileTest, public ::testing::WithParamInterface<LevelCase> {};
 
