@@ -1,0 +1,383 @@
+#include "CLVGenreEx.h"
+
+#include "CLVGenre.h"
+#include "tagmodel/GenreObject.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+
+QComboBox *MakeCombo(QWidget *parent, const char *name, bool editable, const QRect &geometry)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(editable);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setGeometry(geometry);
+    return combo;
+}
+
+int FindItem(const QComboBox *combo, const QString &text)
+{
+    return combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+} // namespace
+
+TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(ClvOffColor())
+{
+    resize(609, 120);
+
+    m_nameLabel = new QLabel(QStringLiteral("&Genre"), this);
+    m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
+    m_nameLabel->setGeometry(0, 0, 81, 21);
+    m_nameLabel->hide();
+
+    m_standardRadio = new QRadioButton(QStringLiteral("Standard genres"), this);
+    m_standardRadio->setObjectName(QStringLiteral("rbDefaultGenre"));
+    m_standardRadio->setGeometry(64, 0, 113, 21);
+    m_standardRadio->setChecked(true);
+    m_customRadio = new QRadioButton(QStringLiteral("Custom genre"), this);
+    m_customRadio->setObjectName(QStringLiteral("rbCustomGenre"));
+    m_customRadio->setGeometry(64, 72, 113, 21);
+
+    m_categoryCombo = MakeCombo(this, "CategoryCombo", false, QRect(64, 24, 526, 21));
+    m_subGenreCombo = MakeCombo(this, "GenresCombo", false, QRect(64, 48, 526, 21));
+    m_customCombo = MakeCombo(this, "CustomEdit", true, QRect(64, 94, 526, 21));
+    m_customCombo->setEnabled(false);
+    ClvPaintEditor(m_customCombo, m_disabledColor);
+    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
+        AnchorRight(combo, true);
+    m_nameLabel->setBuddy(m_categoryCombo);
+
+    m_lockBox = CreateLockBox();
+    m_lockBox->setObjectName(QStringLiteral("LockCheck"));
+    m_lockBox->setGeometry(0, 0, 60, 21);
+    m_lockBox->setText(QStringLiteral("&Genre"));
+
+    QStringList categories = TGenreObject().names();
+    categories << QString();
+    SortGenreItems(categories);
+    m_categoryCombo->addItems(categories);
+    m_categoryCombo->setCurrentIndex(-1);
+    m_subGenreCombo->addItem(QString());
+    m_subGenreCombo->setCurrentIndex(-1);
+
+    connect(m_categoryCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::CategoryChange);
+    connect(m_subGenreCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::SubGenreChange);
+    connect(m_customCombo, &QComboBox::currentTextChanged, this, &TCLVGenreEx::CustomChange);
+    connect(m_customRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            CustomRadioClick();
+    });
+    connect(m_standardRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            StandardRadioClick();
+    });
+    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVGenreEx::LockBoxClick);
+    m_customCombo->installEventFilter(this);
+    m_customCombo->lineEdit()->installEventFilter(this);
+    SetPanelCaption(QString());
+}
+
+bool TCLVGenreEx::Locked() const
+{
+    return m_lockBox->isChecked();
+}
+
+void TCLVGenreEx::SetLocked(bool value)
+{
+    m_lockBox->setChecked(value);
+}
+
+QString TCLVGenreEx::Category() const
+{
+    return m_categoryCombo->currentText();
+}
+
+void TCLVGenreEx::SetCheckBoxVisible(bool value)
+{
+    m_checkBoxVisible = value;
+    m_lockBox->setVisible(value);
+    m_nameLabel->setVisible(!value);
+}
+
+void TCLVGenreEx::SetSubControlsLeft(int value)
+{
+    m_subControlsLeft = value;
+    for (QWidget *part : {static_cast<QWidget *>(m_standardRadio), static_cast<QWidget *>(m_customRadio)})
+        part->move(value, part->y());
+    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo}) {
+        combo->setGeometry(value, combo->y(), qMax(0, width() - value), combo->height());
+        UpdateAnchor(combo);
+    }
+    SetPanelCaption(QString());
+}
+
+QColor TCLVGenreEx::CheckColor() const
+{
+    return m_lockBox->palette().color(QPalette::WindowText);
+}
+
+void TCLVGenreEx::SetCheckColor(const QColor &colour)
+{
+    for (QWidget *part : {static_cast<QWidget *>(m_lockBox), static_cast<QWidget *>(m_standardRadio),
+                          static_cast<QWidget *>(m_customRadio)}) {
+        QPalette palette = part->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        part->setPalette(palette);
+    }
+}
+
+void TCLVGenreEx::SetCustomItems(const QStringList &items)
+{
+    QStringList sorted = items;
+    SortGenreItems(sorted);
+    const QString text = m_customCombo->currentText();
+    const QSignalBlocker blocker(m_customCombo);
+    m_customCombo->clear();
+    m_customCombo->addItems(sorted);
+    SetCustomText(text);
+}
+
+void TCLVGenreEx::SetRadioCaptions(const QString &standard, const QString &custom)
+{
+    m_standardRadio->setText(standard);
+    m_customRadio->setText(custom);
+}
+
+void TCLVGenreEx::SelectCategory(int index)
+{
+    const QSignalBlocker blocker(m_categoryCombo);
+    m_categoryCombo->setCurrentIndex(index);
+}
+
+void TCLVGenreEx::SelectSubGenre(int index)
+{
+    const QSignalBlocker blocker(m_subGenreCombo);
+    m_subGenreCombo->setCurrentIndex(index);
+}
+
+void TCLVGenreEx::SetCustomText(const QString &text)
+{
+    const QSignalBlocker blocker(m_customCombo);
+    const QSignalBlocker lineBlocker(m_customCombo->lineEdit());
+    m_customCombo->setCurrentIndex(-1);
+    m_customCombo->setEditText(text);
+}
+
+void TCLVGenreEx::SetStandardPart(bool enabled, QColor colour)
+{
+    // A switched-off field stays read-only whatever its choice or lock.
+    if (!m_cEnabled) {
+        enabled = false;
+        colour = m_disabledColor;
+    }
+    m_categoryCombo->setEnabled(enabled);
+    m_subGenreCombo->setEnabled(enabled);
+    ClvPaintEditor(m_categoryCombo, colour);
+    ClvPaintEditor(m_subGenreCombo, colour);
+}
+
+void TCLVGenreEx::SetCustomPart(bool enabled, QColor colour)
+{
+    if (!m_cEnabled) {
+        enabled = false;
+        colour = m_disabledColor;
+    }
+    m_customCombo->setEnabled(enabled);
+    ClvPaintEditor(m_customCombo, colour);
+}
+
+void TCLVGenreEx::FillSubGenres()
+{
+    const int id = GenreCategoryId(m_categoryCombo->currentText());
+    const QSignalBlocker blocker(m_subGenreCombo);
+    m_subGenreCombo->clear();
+    if (id > 0) {
+        QStringList list = GenreSubGenreLists()[id];
+        SortGenreItems(list);
+        m_subGenreCombo->addItems(list);
+        m_subGenreCombo->setCurrentIndex(0);
+    } else {
+        m_subGenreCombo->addItem(QString());
+        m_subGenreCombo->setCurrentIndex(-1);
+    }
+}
+
+void TCLVGenreEx::CategoryChange()
+{
+    FillSubGenres();
+    m_state = m_categoryCombo->currentIndex() != m_loadedCategory;
+}
+
+void TCLVGenreEx::SubGenreChange()
+{
+    m_state = m_subGenreCombo->currentIndex() != m_loadedSubGenre;
+}
+
+void TCLVGenreEx::CustomChange()
+{
+    m_state = m_customCombo->currentText() != m_loadedCustomText;
+}
+
+void TCLVGenreEx::CustomRadioClick()
+{
+    SetStandardPart(false, m_disabledColor);
+    if (Locked())
+        SetCustomPart(false, ClvLockedColor());
+    else
+        SetCustomPart(true, ClvWindowColor());
+    m_state = m_loadedIsCustom ? false : m_customCombo->currentText() != m_loadedCustomText;
+}
+
+void TCLVGenreEx::StandardRadioClick()
+{
+    if (Locked())
+        SetStandardPart(false, ClvLockedColor());
+    else
+        SetStandardPart(true, ClvWindowColor());
+    SetCustomPart(false, m_disabledColor);
+    m_state = m_loadedIsCustom || m_categoryCombo->currentIndex() != m_loadedCategory ||
+              m_subGenreCombo->currentIndex() != m_loadedSubGenre;
+}
+
+void TCLVGenreEx::LockBoxClick()
+{
+    const bool locked = Locked();
+    const QColor colour = locked ? ClvLockedColor() : ClvWindowColor();
+    if (m_standardRadio->isChecked())
+        SetStandardPart(!locked, colour);
+    else
+        SetCustomPart(!locked, colour);
+}
+
+void TCLVGenreEx::ChooseCustom(const QString &text)
+{
+    m_customRadio->setChecked(true);
+    SetCustomText(text);
+}
+
+void TCLVGenreEx::LoadGenre(const QString &text)
+{
+    if (Locked()) {
+        m_state = true;
+        return;
+    }
+    QString category, sub;
+    const bool split = SplitGenreText(text, category, sub);
+    const int categoryIndex = FindItem(m_categoryCombo, category);
+    auto loadCustom = [&] {
+        ChooseCustom(text);
+        m_loadedIsCustom = true;
+        m_loadedCustomText = text;
+        m_loadedCategory = -1;
+        m_loadedSubGenre = -1;
+    };
+    if (categoryIndex < 0) {
+        loadCustom();
+    } else {
+        SelectCategory(categoryIndex);
+        FillSubGenres();
+        if (split) {
+            const int subIndex = FindItem(m_subGenreCombo, sub);
+            if (subIndex < 0) {
+                loadCustom();
+                m_state = false;
+                return;
+            }
+            SelectSubGenre(subIndex);
+        }
+        m_standardRadio->setChecked(true);
+        m_loadedIsCustom = false;
+        m_loadedCustomText.clear();
+        m_loadedCategory = categoryIndex;
+        // What is shown: the empty first entry of a category from the table.
+        m_loadedSubGenre = m_subGenreCombo->currentIndex();
+    }
+    m_state = false;
+}
+
+QString TCLVGenreEx::GetGenreText() const
+{
+    if (m_customRadio->isChecked())
+        return m_customCombo->currentText();
+    QString text = m_categoryCombo->currentText();
+    const QString sub = m_subGenreCombo->currentText();
+    if (!sub.isEmpty())
+        text += QStringLiteral(", ") + sub;
+    return text;
+}
+
+void TCLVGenreEx::SetGenreText(const QString &text)
+{
+    QString category, sub;
+    const bool split = SplitGenreText(text, category, sub);
+    const int categoryIndex = FindItem(m_categoryCombo, category);
+    if (categoryIndex < 0) {
+        ChooseCustom(text);
+    } else {
+        SelectCategory(categoryIndex);
+        FillSubGenres();
+        m_standardRadio->setChecked(true);
+        if (split) {
+            const int subIndex = FindItem(m_subGenreCombo, sub);
+            if (subIndex >= 0)
+                SelectSubGenre(subIndex);
+            else
+                ChooseCustom(text);
+        }
+    }
+    // A changed sub-genre alone is a change too.
+    if (m_customRadio->isChecked())
+        m_state = m_customCombo->currentText() != m_loadedCustomText;
+    else
+        m_state = m_loadedIsCustom || m_categoryCombo->currentIndex() != m_loadedCategory ||
+                  m_subGenreCombo->currentIndex() != m_loadedSubGenre;
+}
+
+void TCLVGenreEx::SetcEnabled(bool value)
+{
+    m_cEnabled = value;
+    if (!value) {
+        SetStandardPart(false, m_disabledColor);
+        SetCustomPart(false, m_disabledColor);
+        m_standardRadio->setEnabled(false);
+        m_customRadio->setEnabled(false);
+        m_lockBox->setEnabled(false);
+        return;
+    }
+    m_standardRadio->setEnabled(true);
+    m_customRadio->setEnabled(true);
+    m_lockBox->setEnabled(true);
+    const bool locked = Locked();
+    if (m_standardRadio->isChecked()) {
+        SetStandardPart(!locked, locked ? ClvLockedColor() : ClvWindowColor());
+        SetCustomPart(false, m_disabledColor);
+    } else {
+        SetStandardPart(false, m_disabledColor);
+        SetCustomPart(!locked, locked ? ClvLockedColor() : ClvWindowColor());
+    }
+}
+
+void TCLVGenreEx::EditExit()
+{
+    emit OnEditExit();
+}
+
+bool TCLVGenreEx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        (watched == m_customCombo || watched == m_customCombo->lineEdit()) &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !m_customCombo->hasFocus() &&
+        !m_customCombo->lineEdit()->hasFocus())
+        EditExit();
+    return TCLVPanel::eventFilter(watched, event);
+}
