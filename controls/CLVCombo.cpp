@@ -132,10 +132,7 @@ void TCLVCombo::SetMaxLength(int value)
 
 QStringList TCLVCombo::Items() const
 {
-    QStringList items;
-    for (int i = 0; i < m_combo->count(); ++i)
-        items << m_combo->itemText(i);
-    return items;
+    return ClvComboItems(m_combo);
 }
 
 void TCLVCombo::SetItems(const QStringList &items)
@@ -168,18 +165,6 @@ void TCLVCombo::SetLockedColor(const QColor &colour)
 {
     m_lockedColor = colour;
     UpdateStateColor();
-}
-
-QColor TCLVCombo::CheckColor() const
-{
-    return m_lockBox->palette().color(QPalette::WindowText);
-}
-
-void TCLVCombo::SetCheckColor(const QColor &colour)
-{
-    QPalette palette = m_lockBox->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_lockBox->setPalette(palette);
 }
 
 QString TCLVCombo::CheckCaption() const
@@ -224,14 +209,8 @@ void TCLVCombo::LoadText(const QString &value, bool clearLoaded)
 
 void TCLVCombo::UpdateStateColor()
 {
-    if (Locked())
-        ClvPaintEditor(m_combo, ClvLockedColor());
-    else if (!m_combo->isEnabledTo(this))
-        ClvPaintEditor(m_combo, ClvOffColor());
-    else if (m_state)
-        ClvPaintEditor(m_combo, ClvModifiedColor());
-    else
-        ClvPaintEditor(m_combo, ClvWindowColor());
+    // The lock shows even on a disabled combo.
+    ClvPaintEditor(m_combo, ClvStateColor(!Locked() && !m_combo->isEnabledTo(this), Locked(), m_state));
 }
 
 void TCLVCombo::LockCheckBoxClick()

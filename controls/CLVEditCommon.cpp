@@ -33,6 +33,15 @@ QColor ClvWindowColor()
     return QApplication::palette().color(QPalette::Base);
 }
 
+QColor ClvStateColor(bool off, bool locked, bool modified)
+{
+    if (off)
+        return ClvOffColor();
+    if (locked)
+        return ClvLockedColor();
+    return modified ? ClvModifiedColor() : ClvWindowColor();
+}
+
 void ClvPaintEditor(QWidget *editor, const QColor &colour)
 {
     if (!editor)
@@ -48,6 +57,26 @@ void ClvPaintEditor(QWidget *editor, const QColor &colour)
 QColor ClvEditorColor(const QWidget *editor)
 {
     return editor ? editor->palette().color(QPalette::Base) : QColor();
+}
+
+QStringList ClvComboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QColor ClvCheckColor(const QWidget *box)
+{
+    return box->palette().color(QPalette::WindowText);
+}
+
+void ClvSetCheckColor(QWidget *box, const QColor &colour)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    box->setPalette(palette);
 }
 
 QIcon ClvGlyphIcon(const QPixmap &strip, int count)
@@ -225,6 +254,14 @@ QCheckBox *TCLVPanel::CreateLockBox()
     return box;
 }
 
+TCLVSaveFieldButton *TCLVPanel::CreateSaveFieldButton()
+{
+    auto *button = new TCLVSaveFieldButton(this);
+    button->setObjectName(QStringLiteral("SaveFieldButton"));
+    button->setGeometry(130, 0, 21, 21);
+    return button;
+}
+
 void TCLVPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
@@ -235,4 +272,109 @@ void TCLVPanel::resizeEvent(QResizeEvent *event)
         else
             a.part->move(right - a.part->width(), a.part->y());
     }
+}
+
+TCLVLineField::TCLVLineField(QWidget *parent) : TCLVPanel(parent), m_lockedColor(ClvLockedColor())
+{
+    resize(width(), 21);
+    m_lockBox = CreateLockBox();
+    m_lockBox->setObjectName(QStringLiteral("LockCheckBox"));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("Editor"));
+    m_edit->setGeometry(50, 0, 80, 21);
+    setFocusProxy(m_edit);
+
+    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVLineField::LockCheckBoxClick);
+    new TCLVLockKeyFilter(m_edit, [this] { SetLocked(!Locked()); });
+}
+
+void TCLVLineField::SetEditWidth(int value)
+{
+    m_edit->resize(value, m_edit->height());
+    UpdateAnchor(m_edit);
+}
+
+int TCLVLineField::MaxLength() const
+{
+    return TCLVTypingLimit::LimitOf(m_edit);
+}
+
+void TCLVLineField::SetMaxLength(int value)
+{
+    TCLVTypingLimit::SetLimitOf(m_edit, value);
+}
+
+bool TCLVLineField::Locked() const
+{
+    return m_lockBox->isChecked();
+}
+
+void TCLVLineField::SetLocked(bool value)
+{
+    m_lockBox->setChecked(value); // the box's toggle runs the click handling
+}
+
+void TCLVLineField::SetLockedColor(const QColor &colour)
+{
+    m_lockedColor = colour;
+    if (!m_edit->isEnabled())
+        ClvPaintEditor(m_edit, m_lockedColor);
+}
+
+int TCLVLineField::ChkWidth() const
+{
+    return m_lockBox->width();
+}
+
+QString TCLVLineField::ChkCaption() const
+{
+    return m_lockBox->text();
+}
+
+void TCLVLineField::EnableEditor(bool on)
+{
+    if (on) {
+        m_lockBox->setEnabled(true);
+        if (m_lockBox->isChecked()) {
+            m_edit->setEnabled(false);
+            ClvPaintEditor(m_edit, m_lockedColor);
+        } else {
+            m_edit->setEnabled(true);
+            ClvPaintEditor(m_edit, ClvWindowColor());
+        }
+    } else {
+        m_lockBox->setEnabled(false);
+        m_edit->setEnabled(false);
+        ClvPaintEditor(m_edit, ClvOffColor());
+    }
+}
+
+void TCLVLineField::SetTextSilently(const QString &text)
+{
+    const QSignalBlocker blocker(m_edit);
+    m_edit->setText(text);
+}
+
+void TCLVButtonLineField::SetButtonLeft(int value)
+{
+    m_button->move(value, m_button->y());
+    UpdateAnchor(m_button);
+}
+
+void TCLVButtonLineField::SetButtonWidth(int value)
+{
+    m_button->resize(value, m_button->height());
+    UpdateAnchor(m_button);
+}
+
+void TCLVButtonLineField::SetSaveField(bool value)
+{
+    m_button->SetDown(value);
+    SaveFieldButtonClick();
+}
+
+void TCLVButtonLineField::SetEditLeft(int value)
+{
+    m_edit->move(value, m_edit->y());
+    UpdateAnchor(m_edit);
 }

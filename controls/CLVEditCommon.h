@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QColor>
 #include <QFrame>
+#include <QLineEdit>
 #include <QObject>
 #include <QPixmap>
 #include <QToolButton>
@@ -9,10 +11,9 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
+class QComboBox;
 class QIcon;
 class QKeyEvent;
-class QLineEdit;
 
 // Shared look and behaviour of the tag editors' field controls: the colour rule
 // of an editor's background, the Alt+L lock key and the borderless composite
@@ -23,12 +24,21 @@ QColor ClvLockedColor();   // locked field: the tool-tip background
 QColor ClvModifiedColor(); // changed against the file: light green
 QColor ClvOffColor();      // read-only, switched off or disabled: button face
 QColor ClvWindowColor();   // plain field: the text-field base
+// A field editor's colour: off, else locked, else modified, else plain.
+QColor ClvStateColor(bool off, bool locked, bool modified);
 
 // Paints the editor's text-field background (every colour group, so a disabled
 // editor shows it too).
 void ClvPaintEditor(QWidget *editor, const QColor &colour);
 // The background colour last painted on the editor.
 QColor ClvEditorColor(const QWidget *editor);
+
+// The texts of a combo's items, in order.
+QStringList ClvComboItems(const QComboBox *combo);
+
+// Caption colour of a lock box or radio button.
+QColor ClvCheckColor(const QWidget *box);
+void ClvSetCheckColor(QWidget *box, const QColor &colour);
 
 // Button glyph of a strip of `count` images side by side (normal, disabled,
 // pressed, down), as the program's button bitmaps hold them.
@@ -122,6 +132,8 @@ protected:
     void ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width);
     // The lock box at the left edge: 18 wide, unchecked, no caption, no tab stop.
     QCheckBox *CreateLockBox();
+    // The save-field button "SaveFieldButton" at 130..151, 21 high.
+    TCLVSaveFieldButton *CreateSaveFieldButton();
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -135,4 +147,82 @@ private:
     int m_tabIndex = -1;
     QString m_panelCaption;
     bool m_autoSize = false;
+};
+
+// Base of the fields whose editor is one line edit "Editor" at 50..130, 21
+// high, with the lock box "LockCheckBox" left of it; Alt+L in the editor
+// toggles the lock box.
+class TCLVLineField : public TCLVPanel {
+    Q_OBJECT
+public:
+    int EditWidth() const { return m_edit->width(); }
+    void SetEditWidth(int value);
+    int MaxLength() const;
+    void SetMaxLength(int value);
+    bool Locked() const;
+    void SetLocked(bool value);
+    QColor LockedColor() const { return m_lockedColor; }
+    // Repaints a disabled editor (locked or switched off) in the new colour.
+    virtual void SetLockedColor(const QColor &colour);
+    int ChkWidth() const;
+    void SetChkWidth(int value) { ApplyCheckWidth(m_lockBox, m_edit, value); }
+    QString ChkCaption() const;
+    void SetChkCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption); }
+    bool State() const { return m_state; }
+
+    QLineEdit *Editor() const { return m_edit; }
+    QCheckBox *LockBox() const { return m_lockBox; }
+
+signals:
+    void OnCheckBoxClick();
+
+protected:
+    explicit TCLVLineField(QWidget *parent);
+
+    virtual void LockCheckBoxClick() = 0;
+    // Switched on, the lock box is usable and the lock decides whether the
+    // editor is; switched off, both are disabled and the editor greyed.
+    void EnableEditor(bool on);
+    // The editor's text, without its textChanged.
+    void SetTextSilently(const QString &text);
+
+    bool m_state = false;
+    QColor m_lockedColor;
+    QLineEdit *m_edit;
+    QCheckBox *m_lockBox;
+};
+
+// A line field with a save-field button; the derived field creates the button
+// (CreateSaveFieldButton) once its own parts stand.
+class TCLVButtonLineField : public TCLVLineField {
+    Q_OBJECT
+public:
+    int ButtonLeft() const { return m_button->x(); }
+    virtual void SetButtonLeft(int value);
+    QPixmap ButtonGlyph() const { return m_button->Glyph(); }
+    void SetButtonGlyph(const QPixmap &glyph) { m_button->SetGlyph(glyph); }
+    int ButtonWidth() const { return m_button->width(); }
+    void SetButtonWidth(int value);
+    bool SaveField() const { return m_button->Down(); }
+    // Handled as a click on the button.
+    void SetSaveField(bool value);
+    bool PushButton() const { return m_button->PushButton(); }
+    void SetPushButton(bool value) { m_button->SetPushButton(value); }
+    int NumIcons() const { return m_button->NumIcons(); }
+    void SetNumIcons(int value) { m_button->SetNumIcons(value); }
+    int EditLeft() const { return m_edit->x(); }
+    void SetEditLeft(int value);
+
+    TCLVSaveFieldButton *SaveFieldButton() const { return m_button; }
+
+signals:
+    void OnButtonClick();
+
+protected:
+    using TCLVLineField::TCLVLineField;
+
+    virtual void SaveFieldButtonClick() = 0;
+
+    bool m_loadedSaveField = false;
+    TCLVSaveFieldButton *m_button = nullptr;
 };

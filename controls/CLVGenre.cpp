@@ -210,29 +210,6 @@ void TAbstractCLVGenre::SetRadioCaptions(const QString &standard, const QString 
 
 namespace {
 
-int FindItem(const QComboBox *combo, const QString &text)
-{
-    return combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-void SetComboTextSilently(QComboBox *combo, const QString &text)
-{
-    const QSignalBlocker blocker(combo);
-    const QSignalBlocker lineBlocker(combo->lineEdit());
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-}
-
-// Leaving the combo, not moving into its own list.
-bool IsComboExit(QComboBox *combo, QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut || (watched != combo && watched != combo->lineEdit()))
-        return false;
-    if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
-        return false;
-    return !combo->hasFocus() && !(combo->lineEdit() && combo->lineEdit()->hasFocus());
-}
-
 QComboBox *MakeCombo(QWidget *parent, const char *name, bool editable, const QRect &geometry)
 {
     auto *combo = new QComboBox(parent);
@@ -244,6 +221,88 @@ QComboBox *MakeCombo(QWidget *parent, const char *name, bool editable, const QRe
 }
 
 } // namespace
+
+TGenreChoiceParts MakeGenreChoiceParts(QWidget *parent, int left, int width)
+{
+    TGenreChoiceParts parts;
+    parts.standardRadio = new QRadioButton(QStringLiteral("Standard genres"), parent);
+    parts.standardRadio->setObjectName(QStringLiteral("rbDefaultGenre"));
+    parts.standardRadio->setGeometry(left, 0, 113, 21);
+    parts.standardRadio->setChecked(true);
+    parts.customRadio = new QRadioButton(QStringLiteral("Custom genre"), parent);
+    parts.customRadio->setObjectName(QStringLiteral("rbCustomGenre"));
+    parts.customRadio->setGeometry(left, 72, 113, 21);
+
+    parts.categoryCombo = MakeCombo(parent, "CategoryCombo", false, QRect(left, 24, width, 21));
+    parts.subGenreCombo = MakeCombo(parent, "GenresCombo", false, QRect(left, 48, width, 21));
+    parts.customCombo = MakeCombo(parent, "CustomEdit", true, QRect(left, 94, width, 21));
+    parts.customCombo->setEnabled(false);
+    ClvPaintEditor(parts.customCombo, ClvOffColor());
+
+    QStringList categories = TGenreObject().names();
+    categories.prepend(QString());
+    SortGenreItems(categories);
+    parts.categoryCombo->addItems(categories);
+    parts.categoryCombo->setCurrentIndex(-1);
+    parts.subGenreCombo->addItem(QString());
+    parts.subGenreCombo->setCurrentIndex(-1);
+    return parts;
+}
+
+int FindGenreItem(const QComboBox *combo, const QString &text)
+{
+    return combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void SelectGenreItem(QComboBox *combo, int index)
+{
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(index);
+}
+
+void SetGenreComboText(QComboBox *combo, const QString &text)
+{
+    const QSignalBlocker blocker(combo);
+    const QSignalBlocker lineBlocker(combo->lineEdit());
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+void SetGenreComboItems(QComboBox *combo, const QStringList &items)
+{
+    QStringList sorted = items;
+    SortGenreItems(sorted);
+    const QString text = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(sorted);
+    SetGenreComboText(combo, text);
+}
+
+void FillSubGenreCombo(const QComboBox *categoryCombo, QComboBox *subGenreCombo)
+{
+    const int id = GenreCategoryId(categoryCombo->currentText());
+    const QSignalBlocker blocker(subGenreCombo);
+    subGenreCombo->clear();
+    if (id > 0) {
+        QStringList list = GenreSubGenreLists()[id];
+        SortGenreItems(list);
+        subGenreCombo->addItems(list);
+        subGenreCombo->setCurrentIndex(0);
+    } else {
+        subGenreCombo->addItem(QString());
+        subGenreCombo->setCurrentIndex(-1);
+    }
+}
+
+bool IsGenreComboExit(QComboBox *combo, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut || (watched != combo && watched != combo->lineEdit()))
+        return false;
+    if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+        return false;
+    return !combo->hasFocus() && !(combo->lineEdit() && combo->lineEdit()->hasFocus());
+}
 
 // ---- TCLVGenre ----
 
@@ -259,31 +318,16 @@ TCLVGenre::TCLVGenre(QWidget *parent) : TAbstractCLVGenre(parent)
     m_lockBox->setGeometry(0, 0, 81, 21);
     m_lockBox->setText(QStringLiteral("&Genre"));
 
-    m_standardRadio = new QRadioButton(QStringLiteral("Standard genres"), this);
-    m_standardRadio->setObjectName(QStringLiteral("rbDefaultGenre"));
-    m_standardRadio->setGeometry(123, 0, 113, 21);
-    m_standardRadio->setChecked(true);
-    m_customRadio = new QRadioButton(QStringLiteral("Custom genre"), this);
-    m_customRadio->setObjectName(QStringLiteral("rbCustomGenre"));
-    m_customRadio->setGeometry(123, 72, 113, 21);
-
-    m_categoryCombo = MakeCombo(this, "CategoryCombo", false, QRect(123, 24, 486, 21));
-    m_subGenreCombo = MakeCombo(this, "GenresCombo", false, QRect(123, 48, 486, 21));
-    m_customCombo = MakeCombo(this, "CustomEdit", true, QRect(123, 94, 486, 21));
-    m_customCombo->setEnabled(false);
-    ClvPaintEditor(m_customCombo, ClvOffColor());
+    const TGenreChoiceParts parts = MakeGenreChoiceParts(this, 123, 486);
+    m_standardRadio = parts.standardRadio;
+    m_customRadio = parts.customRadio;
+    m_categoryCombo = parts.categoryCombo;
+    m_subGenreCombo = parts.subGenreCombo;
+    m_customCombo = parts.customCombo;
     for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
         AnchorRight(combo, true);
     m_standardRadio->lower();
     m_customRadio->lower();
-
-    QStringList categories = TGenreObject().names();
-    categories.prepend(QString());
-    SortGenreItems(categories);
-    m_categoryCombo->addItems(categories);
-    m_categoryCombo->setCurrentIndex(-1);
-    m_subGenreCombo->addItem(QString());
-    m_subGenreCombo->setCurrentIndex(-1);
 
     connect(m_categoryCombo, &QComboBox::currentIndexChanged, this, &TCLVGenre::CategoryChange);
     connect(m_subGenreCombo, &QComboBox::currentIndexChanged, this, &TCLVGenre::SubGenreChange);
@@ -307,21 +351,12 @@ TCLVGenre::TCLVGenre(QWidget *parent) : TAbstractCLVGenre(parent)
 
 QStringList TCLVGenre::GetComboItems() const
 {
-    QStringList items;
-    for (int i = 0; i < m_customCombo->count(); ++i)
-        items << m_customCombo->itemText(i);
-    return items;
+    return ClvComboItems(m_customCombo);
 }
 
 void TCLVGenre::SetComboItems(const QStringList &items)
 {
-    QStringList sorted = items;
-    SortGenreItems(sorted);
-    const QString text = m_customCombo->currentText();
-    const QSignalBlocker blocker(m_customCombo);
-    m_customCombo->clear();
-    m_customCombo->addItems(sorted);
-    SetComboTextSilently(m_customCombo, text);
+    SetGenreComboItems(m_customCombo, items);
 }
 
 QString TCLVGenre::GetGenreText() const
@@ -352,35 +387,22 @@ QString TCLVGenre::Category() const
 
 void TCLVGenre::SelectCategory(int index)
 {
-    const QSignalBlocker blocker(m_categoryCombo);
-    m_categoryCombo->setCurrentIndex(index);
+    SelectGenreItem(m_categoryCombo, index);
 }
 
 void TCLVGenre::SelectSubGenre(int index)
 {
-    const QSignalBlocker blocker(m_subGenreCombo);
-    m_subGenreCombo->setCurrentIndex(index);
+    SelectGenreItem(m_subGenreCombo, index);
 }
 
 void TCLVGenre::SetCustomText(const QString &text)
 {
-    SetComboTextSilently(m_customCombo, text);
+    SetGenreComboText(m_customCombo, text);
 }
 
 void TCLVGenre::FillSubGenres()
 {
-    const int id = GenreCategoryId(m_categoryCombo->currentText());
-    const QSignalBlocker blocker(m_subGenreCombo);
-    m_subGenreCombo->clear();
-    if (id > 0) {
-        QStringList list = GenreSubGenreLists()[id];
-        SortGenreItems(list);
-        m_subGenreCombo->addItems(list);
-        m_subGenreCombo->setCurrentIndex(0);
-    } else {
-        m_subGenreCombo->addItem(QString());
-        m_subGenreCombo->setCurrentIndex(-1);
-    }
+    FillSubGenreCombo(m_categoryCombo, m_subGenreCombo);
 }
 
 void TCLVGenre::CategoryChange()
@@ -465,15 +487,7 @@ void TCLVGenre::PaintCombos(bool standardPart, const QColor &colour)
 
 void TCLVGenre::UpdateStateColor()
 {
-    QColor colour;
-    if (!m_cEnabled)
-        colour = ClvOffColor();
-    else if (GetLocked())
-        colour = ClvLockedColor();
-    else if (m_state)
-        colour = ClvModifiedColor();
-    else
-        colour = ClvWindowColor();
+    const QColor colour = ClvStateColor(!m_cEnabled, GetLocked(), m_state);
     PaintCombos(true, colour);
     PaintCombos(false, colour);
 }
@@ -505,7 +519,7 @@ void TCLVGenre::LoadGenre(const QString &text)
     m_choosing = true;
     QString category, sub;
     const bool split = SplitGenreText(text, category, sub);
-    const int categoryIndex = FindItem(m_categoryCombo, category);
+    const int categoryIndex = FindGenreItem(m_categoryCombo, category);
     auto loadCustom = [&] {
         ChooseCustom(text);
         m_loadedIsCustom = true;
@@ -531,7 +545,7 @@ void TCLVGenre::LoadGenre(const QString &text)
     } else if (categoryIndex >= 0) {
         SelectCategory(categoryIndex);
         CategoryChange();
-        const int subIndex = FindItem(m_subGenreCombo, sub);
+        const int subIndex = FindGenreItem(m_subGenreCombo, sub);
         if (subIndex >= 0) {
             SelectSubGenre(subIndex);
             ChooseStandard();
@@ -555,7 +569,7 @@ void TCLVGenre::SetGenreText(const QString &text)
     m_choosing = true;
     QString category, sub;
     const bool split = SplitGenreText(text, category, sub);
-    const int categoryIndex = FindItem(m_categoryCombo, category);
+    const int categoryIndex = FindGenreItem(m_categoryCombo, category);
     if (categoryIndex < 0) {
         ChooseCustom(text);
     } else if (!split) {
@@ -568,7 +582,7 @@ void TCLVGenre::SetGenreText(const QString &text)
         SelectCategory(categoryIndex);
         FillSubGenres();
         ChooseStandard();
-        const int subIndex = FindItem(m_subGenreCombo, sub);
+        const int subIndex = FindGenreItem(m_subGenreCombo, sub);
         if (subIndex >= 0)
             SelectSubGenre(subIndex);
         else
@@ -648,17 +662,14 @@ void TCLVGenre::SetSubControlsWidth(int value)
 
 QColor TCLVGenre::CheckColor() const
 {
-    return m_lockBox->palette().color(QPalette::WindowText);
+    return ClvCheckColor(m_lockBox);
 }
 
 void TCLVGenre::SetCheckColor(const QColor &colour)
 {
     for (QWidget *part : {static_cast<QWidget *>(m_lockBox), static_cast<QWidget *>(m_standardRadio),
-                          static_cast<QWidget *>(m_customRadio)}) {
-        QPalette palette = part->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        part->setPalette(palette);
-    }
+                          static_cast<QWidget *>(m_customRadio)})
+        ClvSetCheckColor(part, colour);
 }
 
 void TCLVGenre::EditExit()
@@ -668,7 +679,7 @@ void TCLVGenre::EditExit()
 
 bool TCLVGenre::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsComboExit(m_customCombo, watched, event))
+    if (IsGenreComboExit(m_customCombo, watched, event))
         EditExit();
     return TAbstractCLVGenre::eventFilter(watched, event);
 }
@@ -699,21 +710,12 @@ TCLVSimpleGenre::TCLVSimpleGenre(QWidget *parent) : TAbstractCLVGenre(parent)
 
 QStringList TCLVSimpleGenre::GetComboItems() const
 {
-    QStringList items;
-    for (int i = 0; i < m_combo->count(); ++i)
-        items << m_combo->itemText(i);
-    return items;
+    return ClvComboItems(m_combo);
 }
 
 void TCLVSimpleGenre::SetComboItems(const QStringList &items)
 {
-    QStringList sorted = items;
-    SortGenreItems(sorted);
-    const QString text = m_combo->currentText();
-    const QSignalBlocker blocker(m_combo);
-    m_combo->clear();
-    m_combo->addItems(sorted);
-    SetComboTextSilently(m_combo, text);
+    SetGenreComboItems(m_combo, items);
 }
 
 QString TCLVSimpleGenre::GetGenreText() const
@@ -723,7 +725,7 @@ QString TCLVSimpleGenre::GetGenreText() const
 
 void TCLVSimpleGenre::ShowText(const QString &text)
 {
-    SetComboTextSilently(m_combo, text);
+    SetGenreComboText(m_combo, text);
 }
 
 void TCLVSimpleGenre::SetGenreText(const QString &text)
@@ -751,14 +753,7 @@ void TCLVSimpleGenre::SetcEnabled(bool value)
 
 void TCLVSimpleGenre::UpdateStateColor()
 {
-    if (!m_cEnabled)
-        ClvPaintEditor(m_combo, ClvOffColor());
-    else if (GetLocked())
-        ClvPaintEditor(m_combo, ClvLockedColor());
-    else if (m_state)
-        ClvPaintEditor(m_combo, ClvModifiedColor());
-    else
-        ClvPaintEditor(m_combo, ClvWindowColor());
+    ClvPaintEditor(m_combo, ClvStateColor(!m_cEnabled, GetLocked(), m_state));
 }
 
 void TCLVSimpleGenre::LoadGenre(const QString &text)
@@ -787,7 +782,7 @@ void TCLVSimpleGenre::ComboChange()
 
 bool TCLVSimpleGenre::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsComboExit(m_combo, watched, event))
+    if (IsGenreComboExit(m_combo, watched, event))
         emit OnEditExit();
     return TAbstractCLVGenre::eventFilter(watched, event);
 }

@@ -22,6 +22,34 @@ bool SplitGenreText(const QString &text, QString &category, QString &subGenre);
 // Sorted as the combos show their items.
 void SortGenreItems(QStringList &items);
 
+// The parts of a genre field that offers a standard genre or a custom text:
+// the two choices (standard checked) and the category, sub-genre and custom
+// combos, all at `left`, the combos `width` wide. The category combo holds the
+// sorted names and an empty entry, nothing is selected and the custom combo
+// starts off.
+struct TGenreChoiceParts {
+    QRadioButton *standardRadio;
+    QRadioButton *customRadio;
+    QComboBox *categoryCombo;
+    QComboBox *subGenreCombo;
+    QComboBox *customCombo;
+};
+TGenreChoiceParts MakeGenreChoiceParts(QWidget *parent, int left, int width);
+// Exact, case-sensitive; -1 when the combo has no such item.
+int FindGenreItem(const QComboBox *combo, const QString &text);
+// Without the combo's signals.
+void SelectGenreItem(QComboBox *combo, int index);
+// The edit text without the combo's signals, no item selected.
+void SetGenreComboText(QComboBox *combo, const QString &text);
+// The items sorted, the edit text kept; without the combo's signals.
+void SetGenreComboItems(QComboBox *combo, const QStringList &items);
+// Without signals: the sorted sub-genres of the category combo's text, the
+// first (empty) one selected, or for a text outside the table one empty
+// entry, none selected.
+void FillSubGenreCombo(const QComboBox *categoryCombo, QComboBox *subGenreCombo);
+// Leaving the combo, not moving into its own list.
+bool IsGenreComboExit(QComboBox *combo, QObject *watched, QEvent *event);
+
 // What the dynamic tag editor sees of its genre field, whichever of the two
 // forms it created.
 class TAbstractCLVGenre : public TCLVPanel {

@@ -1,35 +1,14 @@
 #include "CLVGenreEx.h"
 
 #include "CLVGenre.h"
-#include "tagmodel/GenreObject.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
-
-namespace {
-
-QComboBox *MakeCombo(QWidget *parent, const char *name, bool editable, const QRect &geometry)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(editable);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setGeometry(geometry);
-    return combo;
-}
-
-int FindItem(const QComboBox *combo, const QString &text)
-{
-    return combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-} // namespace
 
 TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(ClvOffColor())
 {
@@ -40,19 +19,12 @@ TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(C
     m_nameLabel->setGeometry(0, 0, 81, 21);
     m_nameLabel->hide();
 
-    m_standardRadio = new QRadioButton(QStringLiteral("Standard genres"), this);
-    m_standardRadio->setObjectName(QStringLiteral("rbDefaultGenre"));
-    m_standardRadio->setGeometry(64, 0, 113, 21);
-    m_standardRadio->setChecked(true);
-    m_customRadio = new QRadioButton(QStringLiteral("Custom genre"), this);
-    m_customRadio->setObjectName(QStringLiteral("rbCustomGenre"));
-    m_customRadio->setGeometry(64, 72, 113, 21);
-
-    m_categoryCombo = MakeCombo(this, "CategoryCombo", false, QRect(64, 24, 526, 21));
-    m_subGenreCombo = MakeCombo(this, "GenresCombo", false, QRect(64, 48, 526, 21));
-    m_customCombo = MakeCombo(this, "CustomEdit", true, QRect(64, 94, 526, 21));
-    m_customCombo->setEnabled(false);
-    ClvPaintEditor(m_customCombo, m_disabledColor);
+    const TGenreChoiceParts parts = MakeGenreChoiceParts(this, 64, 526);
+    m_standardRadio = parts.standardRadio;
+    m_customRadio = parts.customRadio;
+    m_categoryCombo = parts.categoryCombo;
+    m_subGenreCombo = parts.subGenreCombo;
+    m_customCombo = parts.customCombo;
     for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
         AnchorRight(combo, true);
     m_nameLabel->setBuddy(m_categoryCombo);
@@ -61,14 +33,6 @@ TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(C
     m_lockBox->setObjectName(QStringLiteral("LockCheck"));
     m_lockBox->setGeometry(0, 0, 60, 21);
     m_lockBox->setText(QStringLiteral("&Genre"));
-
-    QStringList categories = TGenreObject().names();
-    categories << QString();
-    SortGenreItems(categories);
-    m_categoryCombo->addItems(categories);
-    m_categoryCombo->setCurrentIndex(-1);
-    m_subGenreCombo->addItem(QString());
-    m_subGenreCombo->setCurrentIndex(-1);
 
     connect(m_categoryCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::CategoryChange);
     connect(m_subGenreCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::SubGenreChange);
@@ -123,28 +87,19 @@ void TCLVGenreEx::SetSubControlsLeft(int value)
 
 QColor TCLVGenreEx::CheckColor() const
 {
-    return m_lockBox->palette().color(QPalette::WindowText);
+    return ClvCheckColor(m_lockBox);
 }
 
 void TCLVGenreEx::SetCheckColor(const QColor &colour)
 {
     for (QWidget *part : {static_cast<QWidget *>(m_lockBox), static_cast<QWidget *>(m_standardRadio),
-                          static_cast<QWidget *>(m_customRadio)}) {
-        QPalette palette = part->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        part->setPalette(palette);
-    }
+                          static_cast<QWidget *>(m_customRadio)})
+        ClvSetCheckColor(part, colour);
 }
 
 void TCLVGenreEx::SetCustomItems(const QStringList &items)
 {
-    QStringList sorted = items;
-    SortGenreItems(sorted);
-    const QString text = m_customCombo->currentText();
-    const QSignalBlocker blocker(m_customCombo);
-    m_customCombo->clear();
-    m_customCombo->addItems(sorted);
-    SetCustomText(text);
+    SetGenreComboItems(m_customCombo, items);
 }
 
 void TCLVGenreEx::SetRadioCaptions(const QString &standard, const QString &custom)
@@ -155,22 +110,17 @@ void TCLVGenreEx::SetRadioCaptions(const QString &standard, const QString &custo
 
 void TCLVGenreEx::SelectCategory(int index)
 {
-    const QSignalBlocker blocker(m_categoryCombo);
-    m_categoryCombo->setCurrentIndex(index);
+    SelectGenreItem(m_categoryCombo, index);
 }
 
 void TCLVGenreEx::SelectSubGenre(int index)
 {
-    const QSignalBlocker blocker(m_subGenreCombo);
-    m_subGenreCombo->setCurrentIndex(index);
+    SelectGenreItem(m_subGenreCombo, index);
 }
 
 void TCLVGenreEx::SetCustomText(const QString &text)
 {
-    const QSignalBlocker blocker(m_customCombo);
-    const QSignalBlocker lineBlocker(m_customCombo->lineEdit());
-    m_customCombo->setCurrentIndex(-1);
-    m_customCombo->setEditText(text);
+    SetGenreComboText(m_customCombo, text);
 }
 
 void TCLVGenreEx::SetStandardPart(bool enabled, QColor colour)
@@ -198,18 +148,7 @@ void TCLVGenreEx::SetCustomPart(bool enabled, QColor colour)
 
 void TCLVGenreEx::FillSubGenres()
 {
-    const int id = GenreCategoryId(m_categoryCombo->currentText());
-    const QSignalBlocker blocker(m_subGenreCombo);
-    m_subGenreCombo->clear();
-    if (id > 0) {
-        QStringList list = GenreSubGenreLists()[id];
-        SortGenreItems(list);
-        m_subGenreCombo->addItems(list);
-        m_subGenreCombo->setCurrentIndex(0);
-    } else {
-        m_subGenreCombo->addItem(QString());
-        m_subGenreCombo->setCurrentIndex(-1);
-    }
+    FillSubGenreCombo(m_categoryCombo, m_subGenreCombo);
 }
 
 void TCLVGenreEx::CategoryChange()
@@ -273,7 +212,7 @@ void TCLVGenreEx::LoadGenre(const QString &text)
     }
     QString category, sub;
     const bool split = SplitGenreText(text, category, sub);
-    const int categoryIndex = FindItem(m_categoryCombo, category);
+    const int categoryIndex = FindGenreItem(m_categoryCombo, category);
     auto loadCustom = [&] {
         ChooseCustom(text);
         m_loadedIsCustom = true;
@@ -287,7 +226,7 @@ void TCLVGenreEx::LoadGenre(const QString &text)
         SelectCategory(categoryIndex);
         FillSubGenres();
         if (split) {
-            const int subIndex = FindItem(m_subGenreCombo, sub);
+            const int subIndex = FindGenreItem(m_subGenreCombo, sub);
             if (subIndex < 0) {
                 loadCustom();
                 m_state = false;
@@ -320,7 +259,7 @@ void TCLVGenreEx::SetGenreText(const QString &text)
 {
     QString category, sub;
     const bool split = SplitGenreText(text, category, sub);
-    const int categoryIndex = FindItem(m_categoryCombo, category);
+    const int categoryIndex = FindGenreItem(m_categoryCombo, category);
     if (categoryIndex < 0) {
         ChooseCustom(text);
     } else {
@@ -328,7 +267,7 @@ void TCLVGenreEx::SetGenreText(const QString &text)
         FillSubGenres();
         m_standardRadio->setChecked(true);
         if (split) {
-            const int subIndex = FindItem(m_subGenreCombo, sub);
+            const int subIndex = FindGenreItem(m_subGenreCombo, sub);
             if (subIndex >= 0)
                 SelectSubGenre(subIndex);
             else
@@ -374,10 +313,7 @@ void TCLVGenreEx::EditExit()
 
 bool TCLVGenreEx::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut &&
-        (watched == m_customCombo || watched == m_customCombo->lineEdit()) &&
-        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !m_customCombo->hasFocus() &&
-        !m_customCombo->lineEdit()->hasFocus())
+    if (IsGenreComboExit(m_customCombo, watched, event))
         EditExit();
     return TCLVPanel::eventFilter(watched, event);
 }

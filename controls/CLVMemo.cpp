@@ -128,14 +128,8 @@ QPoint TCLVMemo::GetCaretPos() const
 
 void TCLVMemo::UpdateStateColor()
 {
-    if (m_locked)
-        ClvPaintEditor(m_memo, ClvLockedColor());
-    else if (!m_cEnabled)
-        ClvPaintEditor(m_memo, ClvOffColor());
-    else if (m_stateFlag)
-        ClvPaintEditor(m_memo, ClvModifiedColor());
-    else
-        ClvPaintEditor(m_memo, ClvWindowColor());
+    // The lock shows even on a switched-off memo.
+    ClvPaintEditor(m_memo, ClvStateColor(!m_locked && !m_cEnabled, m_locked, m_stateFlag));
 }
 
 void TCLVMemo::MemoChange()

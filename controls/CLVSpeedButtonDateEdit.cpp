@@ -13,9 +13,7 @@ TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(pa
     m_picker->setObjectName(QStringLiteral("DatePicker"));
     m_picker->setCalendarPopup(true);
     m_picker->setGeometry(50, 0, 80, 21);
-    m_button = new TCLVSaveFieldButton(this);
-    m_button->setObjectName(QStringLiteral("SaveFieldButton"));
-    m_button->setGeometry(130, 0, 21, 21);
+    m_button = CreateSaveFieldButton();
     AnchorRight(m_picker, true);
     AnchorRight(m_button, false);
     setFocusProxy(m_picker);
@@ -75,15 +73,7 @@ void TCLVSpeedButtonDateEdit::SetLocked(bool value)
 
 void TCLVSpeedButtonDateEdit::UpdateStateColor()
 {
-    QColor colour;
-    if (!m_button->Down())
-        colour = ClvOffColor();
-    else if (GetLocked())
-        colour = ClvLockedColor();
-    else if (m_state)
-        colour = ClvModifiedColor();
-    else
-        colour = ClvWindowColor();
+    const QColor colour = ClvStateColor(!m_button->Down(), GetLocked(), m_state);
     ClvPaintEditor(m_picker, colour);
     if (QLineEdit *line = m_picker->findChild<QLineEdit *>())
         ClvPaintEditor(line, colour);

@@ -5,16 +5,9 @@
 #include <QCheckBox>
 #include <QLocale>
 
-TCLVSpeedButtonMonthEdit::TCLVSpeedButtonMonthEdit(QWidget *parent)
-    : TCLVPanel(parent), m_lockedColor(ClvLockedColor())
+TCLVSpeedButtonMonthEdit::TCLVSpeedButtonMonthEdit(QWidget *parent) : TCLVButtonLineField(parent)
 {
-    resize(width(), 21);
-    m_lockBox = CreateLockBox();
-    m_lockBox->setObjectName(QStringLiteral("LockCheckBox"));
     m_lockBox->setEnabled(false);
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Editor"));
-    m_edit->setGeometry(50, 0, 80, 21);
     m_edit->setFrame(false);
     m_edit->setReadOnly(true);
     m_edit->setEnabled(false);
@@ -25,15 +18,10 @@ TCLVSpeedButtonMonthEdit::TCLVSpeedButtonMonthEdit(QWidget *parent)
     m_editButton->setFocusPolicy(Qt::NoFocus);
     m_editButton->setGeometry(109, 0, 21, 21);
     m_editButton->setEnabled(false);
-    m_button = new TCLVSaveFieldButton(this);
-    m_button->setObjectName(QStringLiteral("SaveFieldButton"));
-    m_button->setGeometry(130, 0, 21, 21);
-    setFocusProxy(m_edit);
+    m_button = CreateSaveFieldButton();
 
-    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVSpeedButtonMonthEdit::LockCheckBoxClick);
     connect(m_button, &QToolButton::clicked, this, &TCLVSpeedButtonMonthEdit::SaveFieldButtonClick);
     connect(m_editButton, &QToolButton::clicked, this, &TCLVSpeedButtonMonthEdit::EditButtonClick);
-    new TCLVLockKeyFilter(m_edit, [this] { SetLocked(!Locked()); });
 
     const QString format = QLocale().dateFormat(QLocale::ShortFormat).toUpper();
     for (const QChar c : format) {
@@ -63,31 +51,10 @@ void TCLVSpeedButtonMonthEdit::ShowDate()
 void TCLVSpeedButtonMonthEdit::SetcEnabled(bool value)
 {
     m_cEnabled = value;
-    if (!value) {
-        m_lockBox->setEnabled(false);
-        m_edit->setEnabled(false);
-        ClvPaintEditor(m_edit, ClvOffColor());
-        m_editButton->setEnabled(false);
-        m_button->setEnabled(false);
-        return;
-    }
-    m_button->setEnabled(true);
-    if (m_button->Down()) {
-        m_lockBox->setEnabled(true);
-        m_editButton->setEnabled(true);
-        if (m_lockBox->isChecked()) {
-            m_edit->setEnabled(false);
-            ClvPaintEditor(m_edit, m_lockedColor);
-        } else {
-            m_edit->setEnabled(true);
-            ClvPaintEditor(m_edit, ClvWindowColor());
-        }
-    } else {
-        m_lockBox->setEnabled(false);
-        m_edit->setEnabled(false);
-        ClvPaintEditor(m_edit, ClvOffColor());
-        m_editButton->setEnabled(false);
-    }
+    m_button->setEnabled(value);
+    const bool on = value && m_button->Down();
+    EnableEditor(on);
+    m_editButton->setEnabled(on);
 }
 
 void TCLVSpeedButtonMonthEdit::SetEditButtonGlyph(const QPixmap &glyph)
@@ -98,24 +65,8 @@ void TCLVSpeedButtonMonthEdit::SetEditButtonGlyph(const QPixmap &glyph)
 
 void TCLVSpeedButtonMonthEdit::SetButtonLeft(int value)
 {
-    m_button->move(value, m_button->y());
+    TCLVButtonLineField::SetButtonLeft(value);
     m_editButton->move(value - 21, m_editButton->y());
-}
-
-void TCLVSpeedButtonMonthEdit::SetSaveField(bool value)
-{
-    m_button->SetDown(value);
-    SaveFieldButtonClick();
-}
-
-int TCLVSpeedButtonMonthEdit::MaxLength() const
-{
-    return TCLVTypingLimit::LimitOf(m_edit);
-}
-
-void TCLVSpeedButtonMonthEdit::SetMaxLength(int value)
-{
-    TCLVTypingLimit::SetLimitOf(m_edit, value);
 }
 
 void TCLVSpeedButtonMonthEdit::SetMonth(int value)
@@ -132,43 +83,11 @@ void TCLVSpeedButtonMonthEdit::SetDay(int value)
     m_state = m_day != m_loadedDay;
 }
 
-bool TCLVSpeedButtonMonthEdit::Locked() const
-{
-    return m_lockBox->isChecked();
-}
-
-void TCLVSpeedButtonMonthEdit::SetLocked(bool value)
-{
-    m_lockBox->setChecked(value);
-}
-
 void TCLVSpeedButtonMonthEdit::SetLockedColor(const QColor &colour)
 {
     m_lockedColor = colour;
     if (m_lockBox->isChecked())
         ClvPaintEditor(m_edit, m_lockedColor);
-}
-
-int TCLVSpeedButtonMonthEdit::ChkWidth() const
-{
-    return m_lockBox->width();
-}
-
-QString TCLVSpeedButtonMonthEdit::ChkCaption() const
-{
-    return m_lockBox->text();
-}
-
-QColor TCLVSpeedButtonMonthEdit::CheckColor() const
-{
-    return m_lockBox->palette().color(QPalette::WindowText);
-}
-
-void TCLVSpeedButtonMonthEdit::SetCheckColor(const QColor &colour)
-{
-    QPalette palette = m_lockBox->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_lockBox->setPalette(palette);
 }
 
 void TCLVSpeedButtonMonthEdit::EditButtonClick()
@@ -182,22 +101,8 @@ void TCLVSpeedButtonMonthEdit::SaveFieldButtonClick()
         emit OnButtonClick();
         return;
     }
-    if (m_button->Down()) {
-        m_editButton->setEnabled(true);
-        m_lockBox->setEnabled(true);
-        m_edit->setEnabled(true);
-        if (m_lockBox->isChecked()) {
-            ClvPaintEditor(m_edit, m_lockedColor);
-            m_edit->setEnabled(false);
-        } else {
-            ClvPaintEditor(m_edit, ClvWindowColor());
-        }
-    } else {
-        m_editButton->setEnabled(false);
-        m_lockBox->setEnabled(false);
-        m_edit->setEnabled(false);
-        ClvPaintEditor(m_edit, ClvOffColor());
-    }
+    m_editButton->setEnabled(m_button->Down());
+    EnableEditor(m_button->Down());
     m_state = !(m_button->Down() == m_loadedSaveField && m_month == m_loadedMonth && m_day == m_loadedDay);
 }
 

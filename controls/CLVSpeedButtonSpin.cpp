@@ -24,9 +24,7 @@ TCLVSpeedButtonSpin::TCLVSpeedButtonSpin(QWidget *parent) : TCLVPanel(parent), m
     m_lockBox = CreateLockBox();
     m_lockBox->setObjectName(QStringLiteral("LockCheckBox"));
     m_lockBox->setEnabled(false);
-    m_button = new TCLVSaveFieldButton(this);
-    m_button->setObjectName(QStringLiteral("SaveFieldButton"));
-    m_button->setGeometry(130, 0, 21, 21);
+    m_button = CreateSaveFieldButton();
     setFocusProxy(m_spin);
 
     connect(m_spin, &TCLVSpinEditXP::OnChange, this, &TCLVSpeedButtonSpin::SpinChange);
@@ -148,18 +146,6 @@ void TCLVSpeedButtonSpin::SetLockedColor(const QColor &colour)
     UpdateStateColor();
 }
 
-QColor TCLVSpeedButtonSpin::CheckColor() const
-{
-    return m_lockBox->palette().color(QPalette::WindowText);
-}
-
-void TCLVSpeedButtonSpin::SetCheckColor(const QColor &colour)
-{
-    QPalette palette = m_lockBox->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_lockBox->setPalette(palette);
-}
-
 QString TCLVSpeedButtonSpin::CheckCaption() const
 {
     return m_lockBox->text();
@@ -211,14 +197,7 @@ bool TCLVSpeedButtonSpin::IsEmpty() const
 
 void TCLVSpeedButtonSpin::UpdateStateColor()
 {
-    if (!m_spin->ControlEnabled())
-        m_spin->SetSpinColor(ClvOffColor());
-    else if (m_locked)
-        m_spin->SetSpinColor(ClvLockedColor());
-    else if (m_state)
-        m_spin->SetSpinColor(ClvModifiedColor());
-    else
-        m_spin->SetSpinColor(ClvWindowColor());
+    m_spin->SetSpinColor(ClvStateColor(!m_spin->ControlEnabled(), m_locked, m_state));
 }
 
 void TCLVSpeedButtonSpin::SaveFieldButtonClick()

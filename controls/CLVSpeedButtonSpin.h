@@ -38,8 +38,8 @@ public:
     void SetLocked(bool value);
     QColor LockedColor() const { return m_lockedColor; }
     void SetLockedColor(const QColor &colour);
-    QColor CheckColor() const;
-    void SetCheckColor(const QColor &colour);
+    QColor CheckColor() const { return ClvCheckColor(m_lockBox); }
+    void SetCheckColor(const QColor &colour) { ClvSetCheckColor(m_lockBox, colour); }
     QString CheckCaption() const;
     void SetCheckCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption); }
     int CheckWidth() const;

@@ -203,16 +203,13 @@ void TCLVTrack::SetCheck2Width(int value)
 
 QColor TCLVTrack::CheckColor() const
 {
-    return m_lockBox1->palette().color(QPalette::WindowText);
+    return ClvCheckColor(m_lockBox1);
 }
 
 void TCLVTrack::SetCheckColor(const QColor &colour)
 {
-    for (QCheckBox *box : {m_lockBox1, m_lockBox2}) {
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        box->setPalette(palette);
-    }
+    for (QCheckBox *box : {m_lockBox1, m_lockBox2})
+        ClvSetCheckColor(box, colour);
 }
 
 void TCLVTrack::SetSaveField(bool value)
@@ -267,18 +264,9 @@ void TCLVTrack::SetTotalColor(const QColor &colour)
 
 void TCLVTrack::UpdateStateColor()
 {
-    if (!m_button->Down()) {
-        m_currentSpin->SetSpinColor(ClvOffColor());
-        m_totalSpin->SetSpinColor(ClvOffColor());
-        return;
-    }
-    auto colourOf = [this](bool locked) {
-        if (locked)
-            return ClvLockedColor();
-        return m_state ? ClvModifiedColor() : ClvWindowColor();
-    };
-    m_currentSpin->SetSpinColor(colourOf(Locked1()));
-    m_totalSpin->SetSpinColor(colourOf(Locked2()));
+    const bool off = !m_button->Down();
+    m_currentSpin->SetSpinColor(ClvStateColor(off, Locked1(), m_state));
+    m_totalSpin->SetSpinColor(ClvStateColor(off, Locked2(), m_state));
 }
 
 void TCLVTrack::Lock1CheckBoxClick()

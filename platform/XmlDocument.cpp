@@ -22,6 +22,18 @@ const xmlChar *xc(const QByteArray &bytes)
     return reinterpret_cast<const xmlChar *>(bytes.constData());
 }
 
+// The first element from `from` on (its later siblings) named `name`, or of
+// any name when it is empty.
+xmlNodePtr elementFrom(xmlNodePtr from, const QString &name)
+{
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNodePtr n = from; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && (wanted.isEmpty() || xmlStrEqual(n->name, xc(wanted))))
+            return n;
+    }
+    return nullptr;
+}
+
 QString fromXml(const xmlChar *text)
 {
     return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
@@ -180,11 +192,8 @@ Node Node::firstChild(const QString &name) const
 {
     if (!m_node)
         return {};
-    const QByteArray wanted = name.toUtf8();
-    for (xmlNodePtr n = m_node->children; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE && (wanted.isEmpty() || xmlStrEqual(n->name, xc(wanted))))
-            return Node(m_doc, n);
-    }
+    if (xmlNodePtr n = elementFrom(m_node->children, name))
+        return Node(m_doc, n);
     return {};
 }
 
@@ -192,11 +201,8 @@ Node Node::nextSibling(const QString &name) const
 {
     if (!m_node)
         return {};
-    const QByteArray wanted = name.toUtf8();
-    for (xmlNodePtr n = m_node->next; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE && (wanted.isEmpty() || xmlStrEqual(n->name, xc(wanted))))
-            return Node(m_doc, n);
-    }
+    if (xmlNodePtr n = elementFrom(m_node->next, name))
+        return Node(m_doc, n);
     return {};
 }
 

@@ -19,3 +19,15 @@ QByteArray ReadAudioStreamAt(QIODevice *stream, qint64 pos, qint64 count)
     data.truncate(got);
     return data;
 }
+
+QString ChannelCountText(quint8 channels)
+{
+    switch (channels) {
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}

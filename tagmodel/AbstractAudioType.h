@@ -19,6 +19,10 @@ public:
 // EAudioStreamError when the device reports a read error.
 QByteArray ReadAudioStreamAt(QIODevice *stream, qint64 pos, qint64 count);
 
+// The channel-mode text of a member whose mode is the channel count:
+// "Mono", "Stereo", otherwise "Unknown".
+QString ChannelCountText(quint8 channels);
+
 // Base of the stream-property readers (MPEG audio, Musepack, Ogg Vorbis, WMA).
 // The audio-file object picks one member by the file's extension, calls
 // ReadFromStream once and then asks the getters.

@@ -21,6 +21,8 @@
 
 using namespace MP3ObjectConst;
 using TagModelServices::TPromptResult;
+using MP3ObjectInternal::EnoughFreeSpace;
+using MP3ObjectInternal::MayWriteFile;
 using MP3ObjectInternal::TReadOnlyGuard;
 
 namespace {
@@ -148,6 +150,26 @@ qint64 GetFileSizeByName(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     return file.size();
+}
+
+bool MP3ObjectInternal::MayWriteFile(TReadOnlyGuard &readOnly, const QString &fileName, bool overrideReadOnly,
+                                     QString &lastError)
+{
+    if (!readOnly.isReadOnly() || (overrideReadOnly && readOnly.clear()))
+        return true;
+    lastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
+    TagModelServices::userInterface().showInformation(lastError);
+    return false;
+}
+
+bool MP3ObjectInternal::EnoughFreeSpace(const QString &fileName, qint64 required)
+{
+    for (;;) {
+        const int answer = CheckFreeDiskSpace(fileName, required);
+        if (answer == kFreeSpaceRetry)
+            continue;
+        return answer != kFreeSpaceCancel && answer != kFreeSpaceAbort;
+    }
 }
 
 int CheckFreeDiskSpace(const QString &fileName, qint64 required)
@@ -553,22 +575,11 @@ bool TMP3Object::SaveFile(const QString &fileName, bool writeID31, bool writeID3
         return false;
     }
     TReadOnlyGuard readOnly(fileName);
-    if (readOnly.isReadOnly()) {
-        if (!OverrideReadOnly || !readOnly.clear()) {
-            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-            TagModelServices::userInterface().showInformation(LastError);
-            return false;
-        }
-    }
-    for (;;) {
-        const int answer = CheckFreeDiskSpace(fileName, qMax<qint64>(0, AudioSize) + kSaveMargin);
-        if (answer == kFreeSpaceRetry)
-            continue;
-        if (answer == kFreeSpaceCancel || answer == kFreeSpaceAbort) {
-            LastError = QStringLiteral("Not enough free disk space");
-            return false;
-        }
-        break;
+    if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
+        return false;
+    if (!EnoughFreeSpace(fileName, qMax<qint64>(0, AudioSize) + kSaveMargin)) {
+        LastError = QStringLiteral("Not enough free disk space");
+        return false;
     }
     return writeWhole(fileName, writeID31, writeID32, writeLyrics3, kMsgSaveError);
 }
@@ -580,13 +591,8 @@ bool TMP3Object::RewriteKeepingTags(const QString &fileName, bool keepID31, bool
     if (!HasAudioBuffer)
         return false;
     TReadOnlyGuard readOnly(fileName);
-    if (readOnly.isReadOnly()) {
-        if (!OverrideReadOnly || !readOnly.clear()) {
-            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-            TagModelServices::userInterface().showInformation(LastError);
-            return false;
-        }
-    }
+    if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
+        return false;
     const bool hadID31 = (TagPresence & kHasID31) != 0;
     return writeWhole(fileName, keepID31 && hadID31, keepID32 && ID32->HasTag, keepLyrics3 && Lyrics3->Present,
                       kMsgWipeError);

@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 using namespace MP3ObjectConst;
+using MP3ObjectInternal::EnoughFreeSpace;
+using MP3ObjectInternal::MayWriteFile;
 using MP3ObjectInternal::TReadOnlyGuard;
 using SafeFileRewrite::TPiece;
 
@@ -30,23 +32,20 @@ void showError(const QString &text)
     TagModelServices::userInterface().showError(text);
 }
 
+// Keeps the failure in lastError and shows it; false, for the caller to answer.
+bool showFailure(QString &lastError, const QString &text)
+{
+    lastError = text;
+    showError(text);
+    return false;
+}
+
 QByteArray syncSafe(qint64 value)
 {
     const quint32 v = quint32(value);
     QByteArray out;
     out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F)).append(char(v & 0x7F));
     return out;
-}
-
-// Asks while the answer is Retry; true when the write may go on.
-bool enoughSpace(const QString &fileName, qint64 required)
-{
-    for (;;) {
-        const int answer = CheckFreeDiskSpace(fileName, required);
-        if (answer == kFreeSpaceRetry)
-            continue;
-        return answer != kFreeSpaceCancel && answer != kFreeSpaceAbort;
-    }
 }
 
 // The first count bytes of a file; empty when fewer are there.
@@ -113,11 +112,8 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
     if (newSize <= 1)
         return true;
     if (oldSize - newSize > padSize) {
-        if (TReadOnlyGuard(fileName).isReadOnly()) {
-            LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-            showError(LastError);
-            return false;
-        }
+        if (TReadOnlyGuard(fileName).isReadOnly())
+            return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
         if (!rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
             showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + LastError);
             return false;
@@ -145,9 +141,7 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
             return true;
         error = QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error;
     }
-    LastError = error;
-    showError(error);
-    return false;
+    return showFailure(LastError, error);
 }
 
 bool TMP3Object::CommitID32File(const TID32CommitArgs &args)
@@ -160,16 +154,10 @@ bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &
     LastError.clear();
     // The side file's own header goes in whole: its version byte belongs to its frames.
     const QByteArray tag = readHead(sideFileName, size);
-    if (tag.size() < 10 || !tag.startsWith("ID3")) {
-        LastError = QStringLiteral("Error reading tag. 0 bytes read.");
-        showError(LastError);
-        return false;
-    }
-    if (TReadOnlyGuard(fileName).isReadOnly()) {
-        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-        showError(LastError);
-        return false;
-    }
+    if (tag.size() < 10 || !tag.startsWith("ID3"))
+        return showFailure(LastError, QStringLiteral("Error reading tag. 0 bytes read."));
+    if (TReadOnlyGuard(fileName).isReadOnly())
+        return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
     QString error;
     if (!writeAt(fileName, 0, tag, &error)) {
         LastError = error;
@@ -191,7 +179,7 @@ bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &side
     const qint64 fileSize = QFileInfo(fileName).size();
     const qint64 audioLength = fileSize - (oldSize < 0 ? 0 : qMin(oldSize, fileSize));
     // The new file is written beside the old one before it replaces it.
-    if (!enoughSpace(fileName, newSize + padSize + audioLength + kSaveMargin)) {
+    if (!EnoughFreeSpace(fileName, newSize + padSize + audioLength + kSaveMargin)) {
         LastError = QStringLiteral("Not enough free disk space");
         return false;
     }
@@ -208,23 +196,14 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
 {
     LastError.clear();
     TReadOnlyGuard readOnly(fileName);
-    if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
-        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-        TagModelServices::userInterface().showInformation(LastError);
+    if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
-    }
     const QByteArray block = readHead(sideFileName, TID31Object::BlockSize);
-    if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG")) {
-        LastError = QStringLiteral("Error reading ID3v1.x tag. 0 bytes read.");
-        showError(QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
-        return false;
-    }
+    if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG"))
+        return showFailure(LastError, QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LastError = file.errorString();
-        showError(LastError);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return showFailure(LastError, file.errorString());
     const qint64 size = file.size();
     const bool hasBlock = size >= TID31Object::BlockSize && file.seek(size - TID31Object::BlockSize)
                           && file.read(3) == "TAG";
@@ -244,26 +223,17 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     if (!QFileInfo::exists(sideFileName))
         return true;
     TReadOnlyGuard readOnly(fileName);
-    if (readOnly.isReadOnly() && (!OverrideReadOnly || !readOnly.clear())) {
-        LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
-        TagModelServices::userInterface().showInformation(LastError);
+    if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
-    }
     const qint64 l3Size = QFileInfo(sideFileName).size();
     Lyrics3SideFileSize = l3Size;
     const QByteArray lyrics = readHead(sideFileName, l3Size);
-    if (lyrics.size() != l3Size || l3Size == 0) {
-        LastError = QStringLiteral("Error reading L3 tag. 0 bytes read.");
-        showError(QStringLiteral("Error reading L3 tag. 0 bytes read."));
-        return false;
-    }
+    if (lyrics.size() != l3Size || l3Size == 0)
+        return showFailure(LastError, QStringLiteral("Error reading L3 tag. 0 bytes read."));
 
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LastError = file.errorString();
-        showError(LastError);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return showFailure(LastError, file.errorString());
     const qint64 oldFileSize = file.size();
     QByteArray id31;
     qint64 tail = 0;
@@ -281,7 +251,7 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     file.close();
     const qint64 head = oldFileSize - tail;
 
-    if (!enoughSpace(fileName, l3Size + head + id31.size() + kSaveMargin)) {
+    if (!EnoughFreeSpace(fileName, l3Size + head + id31.size() + kSaveMargin)) {
         LastError = QStringLiteral("Not enough free disk space");
         return false;
     }

@@ -46,4 +46,13 @@ private:
     bool m_cleared = false;
 };
 
+// A read-only file may be written only with overrideReadOnly, its write bit
+// given for as long as the guard lives; otherwise the refusal is kept in
+// lastError and shown.
+bool MayWriteFile(TReadOnlyGuard &readOnly, const QString &fileName, bool overrideReadOnly,
+                  QString &lastError);
+
+// Asks while the answer is Retry; true when the write may go on.
+bool EnoughFreeSpace(const QString &fileName, qint64 required);
+
 } // namespace MP3ObjectInternal

@@ -146,14 +146,7 @@ QString TOggVorbisAudioTypeEx::GetFormatText() const
 
 QString TOggVorbisAudioTypeEx::GetChannelModeText() const
 {
-    switch (ChannelMode) {
-    case 1:
-        return QStringLiteral("Mono");
-    case 2:
-        return QStringLiteral("Stereo");
-    default:
-        return QStringLiteral("Unknown");
-    }
+    return ChannelCountText(ChannelMode);
 }
 
 void TOggVorbisAudioTypeEx::Reset()

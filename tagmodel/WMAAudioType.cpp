@@ -67,14 +67,7 @@ qint32 numberOf(const QString &text)
 
 QString TWMAAudioType::GetChannelModeText() const
 {
-    switch (ChannelMode) {
-    case 1:
-        return QStringLiteral("Mono");
-    case 2:
-        return QStringLiteral("Stereo");
-    default:
-        return QStringLiteral("Unknown");
-    }
+    return ChannelCountText(ChannelMode);
 }
 
 void TWMAAudioType::Reset()

@@ -26,12 +26,7 @@ QString TUpgradeDataModule::PictureExportFolder() const
 
 std::optional<QString> TUpgradeDataModule::ReadVersion(TSqlConnection &connection)
 {
-    QSqlQuery query = connection.NewQuery();
-    if (!connection.Run(query, QStringLiteral("SELECT version FROM tblVersion ORDER BY rowid LIMIT 1")))
-        return std::nullopt;
-    if (!query.next())
-        return QString();
-    return query.value(0).toString();
+    return ReadVersionTable(connection);
 }
 
 bool TUpgradeDataModule::WriteVersion(TSqlConnection &connection, const QString &, const QString &to,

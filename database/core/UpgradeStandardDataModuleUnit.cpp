@@ -46,12 +46,7 @@ TUpgradeStandardDataModule::TUpgradeStandardDataModule(TSqlConnection &connectio
 
 std::optional<QString> TUpgradeStandardDataModule::ReadVersion(TSqlConnection &connection)
 {
-    QSqlQuery query = connection.NewQuery();
-    if (!connection.Run(query, QStringLiteral("SELECT version FROM tblVersion ORDER BY rowid LIMIT 1")))
-        return std::nullopt;
-    if (!query.next())
-        return QString();
-    return query.value(0).toString();
+    return ReadVersionTable(connection);
 }
 
 bool TUpgradeStandardDataModule::WriteVersion(TSqlConnection &connection, const QString &from, const QString &to,

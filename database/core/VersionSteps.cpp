@@ -6,6 +6,16 @@
 
 #include <QSqlQuery>
 
+std::optional<QString> ReadVersionTable(TSqlConnection &connection)
+{
+    QSqlQuery query = connection.NewQuery();
+    if (!connection.Run(query, QStringLiteral("SELECT version FROM tblVersion ORDER BY rowid LIMIT 1")))
+        return std::nullopt;
+    if (!query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
 TVersionStepRunner::TVersionStepRunner(TSqlConnection &connection, IVersionStore &store, TDatabaseHost &host)
     : m_connection(connection), m_store(store), m_host(host)
 {

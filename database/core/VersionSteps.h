@@ -46,6 +46,10 @@ public:
     virtual bool WriteVersion(TSqlConnection &connection, const QString &from, const QString &to, QString &error) = 0;
 };
 
+// The first row of tblVersion: nullopt when the table cannot be read, empty
+// when it has no row.
+std::optional<QString> ReadVersionTable(TSqlConnection &connection);
+
 class TVersionStepRunner {
 public:
     enum class Outcome { NotNeeded, Done, Failed };
