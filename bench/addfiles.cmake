@@ -1,0 +1,1 @@
+zv_add_bench(bench_addfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/addfiles.cpp LINKS database_core Qt6::Core)

@@ -1,0 +1,258 @@
+#pragma once
+
+// The one place where audio files enter the library database, and where existing
+// rows and albums are brought back in step with the files: adding files with
+// their albums and subtracks, the audio-CD insert, the row refresh after a tag
+// write, album totals and the end-of-batch album commit.
+
+#include "DatabaseHost.h"
+#include "SqlConnection.h"
+
+#include "foundation/DataTypesUnit.h"
+#include "foundation/IntegerList.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class TMP3Object;
+class TMediaObject;
+
+// A database statement that failed; passes to the caller.
+class EManagementError : public std::runtime_error {
+public:
+    explicit EManagementError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The fields that the file-name-to-tag engine parses out of a file name.
+struct TFilenameTagFields {
+    QString Artist;
+    QString Album;
+    QString Title;
+    QString Subtitle;
+    QString Remix;
+    QString Comment;
+    QString FeaturedArtist;
+    QString Track;
+    QString TrackTotal;
+    QString Disc;
+    QString DiscTotal;
+    QString Year;
+    QString BPM;
+};
+
+// Fills the tags of an untagged file from its name. The engine arrives with the
+// file-name tools; until then nothing is parsed.
+class IFilenameTagParser {
+public:
+    virtual ~IFilenameTagParser() = default;
+    // True when a template of the folder fits the file name; fields then hold the values.
+    // fileName is the name without its folder.
+    virtual bool ParseFileName(const QString &fileName, TFilenameTagFields &fields) = 0;
+};
+
+// The settings the module reads.
+class IManagementSettings {
+public:
+    virtual ~IManagementSettings() = default;
+    virtual bool GetDetectTags() = 0;          // "DBE\Detect Tags"
+    virtual QString GetFN2TTemplatePath() = 0; // "Wizards\FN2T\Template Path"
+    virtual bool GetDBECopyRecToRel() = 0;     // "DBE\DBE Copy Rec To Rel"
+    virtual int GetAddDBPicsAPICType() = 0;    // "Tools\Add DB Pics\APICType"
+    // The temporary folder, ending in '/'.
+    virtual QString GetTempFolder() = 0;
+};
+
+struct TManagementHost {
+    // Error boxes, texts and the hour-glass.
+    TDatabaseHost Base = TDatabaseHost::Default();
+    // The error-log dialog in its information mode, modal; nothing by default.
+    std::function<void(const QString &file, const QString &caption, const QString &subtitle)> ShowErrorLog;
+    // Lets pending events through during long loops.
+    std::function<void()> ProcessEvents;
+    // Makes a file-name parser over a template folder; none by default.
+    std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)> MakeFilenameParser;
+
+    TManagementHost &Complete();
+};
+
+// One track of the audio-CD import, as its result page lists it.
+struct TAudioCDItem {
+    QString Folder; // with or without a trailing separator
+    QString FileName;
+    QString Track;
+    QString Disc;
+    QString Album;
+    QString AlbumSortOrder;
+    QString Artist;
+    QString ArtistSortOrder;
+    QString Title;
+    QString TitleSortOrder;
+    QString Subtitle;
+    QString Remix;
+    QString Year;
+    QString Genre;
+    QString Language;
+    QString Comment;
+    QString Copyright;
+    QString Lyricist;
+    QString BPM;
+    qint32 SongLength = 0;
+};
+
+class TManagementDataModule {
+public:
+    static const QString UntitledAlbum; // "[Untitled Album]"
+    static const QString ErrorPageName; // "~adderror.html"
+
+    TManagementDataModule(TSqlConnection &connection, IManagementSettings &settings,
+                          TManagementHost host = TManagementHost());
+    ~TManagementDataModule();
+    TManagementDataModule(const TManagementDataModule &) = delete;
+    TManagementDataModule &operator=(const TManagementDataModule &) = delete;
+
+    // ---- adding files
+    // True when at least one row was written.
+    bool AddFiles(int volumeId, const QStringList &files, bool checkDuplicates, bool extractPictures);
+    void AddFileRecord(const QStringList &files, int volumeId, const QStringList *skipList,
+                       bool extractPictures, bool copyRecordingYear);
+    // Full names of the files stored for the volume.
+    void GetVolumeFiles(int volumeId, QStringList &list);
+    void AddMixRows(int detailId, const QString &mixTag);
+    void WriteAddErrorsPage();
+    QString ErrorPagePath() const;
+    // Creates a new album for the tracks and returns its GUID.
+    void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
+                         const QList<TAudioCDItem> &items);
+
+    // Called before each file with the number of rows written so far.
+    std::function<void(int)> OnAddProgress;
+
+    // ---- refresh
+    void RefreshFileRecord(const QString &fileName, bool flag = false);
+    void RefreshFileRecords(const QStringList &files);
+    void RefreshFileRecordFromEditor(const QString &idText, const QString &fileName, bool flag = false);
+    // Copies the loaded object's fields into the row rowId; nothing for -1.
+    void FillRecordFromFile(TMP3Object &mp3, const TMediaObject &media, int rowId, const QString &fileName,
+                            bool flag, bool updateTags);
+
+    // ---- albums
+    int FindOrCreateAlbumByGuid(int oldPictureId, const QString &guid, const QString &album);
+    int AddAlbumRow(const QString &guid, const QString &album);
+    int FindOrCreateUntitledAlbum(QString &guid);
+    int FindUntitledAlbumId();
+    void UpdateAlbumTotals(int pictureId);
+    void UpdateAlbumTotalsForGuid(const QString &guid, int pictureId);
+    void ClearTempLists();
+    void CommitAlbumChanges(bool copyPictures);
+    void DeleteOrphanPictures();
+    void CopyAlbumPicture(int fromId, int toId, bool overwrite);
+    int GetLastFileId() const { return m_lastFileId; }
+    int GetLastPictureId() const { return m_lastPictureId; }
+    int GetLastMixId() const { return m_lastMixId; }
+
+    // ---- subtracks
+    void DeleteFileMixes(int rowId);
+    void DeleteOrphanMixes();
+
+    // ---- small queries
+    void GetAlbumGuid(int pictureId, QString &guid);
+    void GetAlbumName(int pictureId, QString &album);
+    void GetAlbumNameOfFiles(int pictureId, QString &album);
+    void GetAlbumArtist(int pictureId, QString &artist);
+    void GetAlbumFiles(int pictureId, QStringList &list, bool existingOnly);
+    int CountAlbumsNamed(const QString &album);
+    void FindAlbumsNamed(const QString &album, int &pictureId, QString &guid);
+    void FindAlbumByName(const QString &album, QString &guid, int &pictureId, bool withPictureOnly);
+    void GetAlbumLibraries(int pictureId, QString &text);
+    void GetAlbumVolumes(int pictureId, QString &text);
+    void GetPictureIdsOfFiles(const QString &idListText, TIntegerList &list);
+    void GetVolumePaths(int volumeId, QStringList &list);
+    void SetFileAlbum(int pictureId, const QString &fileName);
+    void SetFilesAlbum(const QStringList &files, const QString &album, int pictureId);
+    void SetAlbumNameOfIds(const TIntegerList &ids, const QString &album);
+    void RenameAlbumRow(const QString &album, int pictureId);
+    void AddVolumePaths(int volumeId, const QStringList &folders);
+    static void AlbumFromDisplayName(const QString &album, QString &text);
+
+    // ---- the batch lists, read by the callers after a batch
+    const QStringList &AlbumNames() const { return m_albumNames; }
+    const QStringList &ErrorList() const { return m_errorList; }
+    TAddTempList &AlbumList() { return m_albumList; }
+    TAddTempList2 &NewAlbumList() { return m_newAlbumList; }
+    TOldNewIDList &OldNewIdList() { return m_oldNewIdList; }
+    int InsertedCount() const { return m_insertedCount; }
+
+    // Helpers shared with the tests: the stored form of a folder, text cut at NUL,
+    // the picture count and the rounded megabytes of a size.
+    static QString StoredFolder(const QString &folder);
+    static void SplitFileName(const QString &fileName, QString &folder, QString &name);
+    static QString CleanText(const QString &text);
+    static int PictureCountColumn(qint64 count);
+    static qint64 MegabytesRounded(qint64 bytes);
+    static QString NewGuid();
+
+private:
+    struct Totals {
+        qint64 numFiles = 0;
+        qint64 totalSize = 0;
+        qint64 totalLength = 0;
+    };
+
+    void addOneFile(const QString &fileName, int volumeId, bool extractPictures, bool copyRecordingYear,
+                    int apicType, TMP3Object &mp3, const TMediaObject &media, IFilenameTagParser *parser);
+    int albumOfNewRow(const QString &albumText, const TMP3Object &mp3, QString &guid);
+    void refreshRow(TMP3Object &mp3, const TMediaObject &media, int rowId, const QString &fileName,
+                    const QString &mixSource, bool updateTags);
+    std::optional<Totals> albumTotals(int pictureId);
+    QString albumArtist(int pictureId);
+    void writeTotals(int pictureId, const Totals &totals, const QString &artist);
+    int insertAlbum(const QString &guid, const QString &album);
+    QString variousArtistsText() const;
+
+    QSqlQuery run(const QString &sql, const QVariantList &values = {});
+    QSqlQuery &prepared(QSqlQuery &query, const QString &sql);
+    void execPrepared(QSqlQuery &query, const QVariantList &values);
+    void beginBatch();
+    void commitBatch();
+
+    TSqlConnection &m_db;
+    IManagementSettings &m_settings;
+    TManagementHost m_host;
+    bool m_detectTags = false;
+    QString m_templateFolder;
+
+    QStringList m_albumNames;
+    QStringList m_errorList;
+    TAddTempList m_albumList;
+    TAddTempList2 m_newAlbumList;
+    TOldNewIDList m_oldNewIdList;
+    QString m_currentFile;
+    int m_insertedCount = 0;
+    int m_batchCount = 0;
+    int m_lastFileId = -1;
+    int m_lastPictureId = -1;
+    int m_lastMixId = -1;
+    bool m_ownTransaction = false;
+    QSet<int> m_joinedAlbums;
+
+    // Statements that run once per file, prepared once.
+    QSqlQuery m_insertDetail;
+    QSqlQuery m_insertMix;
+    QSqlQuery m_insertDetailMix;
+    QSqlQuery m_findAlbumByGuid;
+    QSqlQuery m_insertAlbum;
+};

@@ -1,0 +1,361 @@
+// Adding files into the library: rows, albums, duplicates, errors and subtracks.
+#include "AddFilesSupport.h"
+
+#include "tagmodel/SubtrackManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace addfiles;
+
+namespace {
+
+const QByteArray kAlbumID = "#Zelvar2 AlbumID";
+const QByteArray kMixTag = "#Zelvar2 MixTag";
+
+QByteArray threeSubtracks()
+{
+    QList<TSubtrack> list;
+    for (int i = 1; i <= 3; ++i) {
+        TSubtrack s;
+        s.Artist = QStringLiteral("Sub Artist %1").arg(i);
+        s.Title = QStringLiteral("Part %1").arg(i);
+        s.CurrentCD = 1;
+        s.TotalCD = 2;
+        s.ReleaseYear = 2000 + i;
+        s.SongLength = 60 * i;
+        s.Rating = quint8(i);
+        list << s;
+    }
+    return BuildTracksXML(list).toLatin1();
+}
+
+} // namespace
+
+TEST(LibraryAddFiles, TwelveFilesInTwoBatchesMakeTheirAlbums)
+{
+    Library lib;
+    struct F {
+        const char *name;
+        const char *artist;
+        const char *album;
+    };
+    const F first[] = {
+        {"a1.mp3", "Ann", "Alpha"}, {"a2.mp3", "Ann", "ALPHA"}, {"a3.mp3", "Ann", "Alpha"},
+        {"b1.mp3", "Bob", "Beta"},  {"b2.mp3", "Bea", "Beta"},  {"u1.mp3", "Uno", ""},
+    };
+    QStringList batch1;
+    for (const F &f : first)
+        batch1 << lib.write(f.name, {f.artist, "T", f.album, "1999", "01/09"});
+    ASSERT_TRUE(lib.module->AddFiles(1, batch1, true, false));
+    EXPECT_TRUE(lib.module->ErrorList().isEmpty());
+    EXPECT_EQ(lib.module->AlbumNames(), (QStringList{"", "Alpha", "Beta"}));
+
+    const QString betaGuid = lib.scalar("SELECT id_guid FROM tblPictures WHERE album = 'Beta'").toString();
+    QStringList batch2;
+    batch2 << lib.write("b3.mp3", {"Bob", "T", "Beta", "1999", "", {{kAlbumID, betaGuid.toLatin1()}}});
+    for (const char *name : {"g1.mp3", "g2.mp3", "g3.mp3"})
+        batch2 << lib.write(name, {"Gus", "T", "Gamma", "2001", ""});
+    batch2 << lib.write("u2.mp3", {"Uno", "T", "", "", ""});
+    batch2 << lib.write("u3.mp3", {"", "", "", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, batch2, true, false));
+    EXPECT_TRUE(lib.module->ErrorList().isEmpty());
+
+    EXPECT_EQ(lib.count("tblDetail"), 12);
+    EXPECT_EQ(lib.count("tblPictures"), 4);
+    const QRegularExpression guidForm(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    for (const QString &guid : lib.column("SELECT id_guid FROM tblPictures"))
+        EXPECT_TRUE(guidForm.match(guid).hasMatch()) << guid.toStdString();
+    EXPECT_EQ(lib.column("SELECT DISTINCT album FROM tblPictures ORDER BY Pic_ID"),
+              (QStringList{"Alpha", "Beta", "[Untitled Album]", "Gamma"}));
+
+    const qint64 fileSize = lib.scalar("SELECT filesize FROM tblDetail LIMIT 1").toLongLong();
+    const qint64 length = lib.scalar("SELECT songlength FROM tblDetail LIMIT 1").toLongLong();
+    EXPECT_GT(fileSize, 20 * 417);
+    const struct {
+        const char *album;
+        int files;
+        const char *artist;
+    } expected[] = {
+        {"Alpha", 3, "Ann"},
+        {"Beta", 3, "DBENewAlbumFrameFrame 15"}, // two artists: the various-artists text
+        {"[Untitled Album]", 3, "DBENewAlbumFrameFrame 15"},
+        {"Gamma", 3, "Gus"},
+    };
+    for (const auto &e : expected) {
+        QSqlQuery q = lib.db().NewQuery();
+        ASSERT_TRUE(lib.db().Run(q,
+                                 "SELECT NumFiles, TotalSize, TotalLength, Artist, Pic_ID FROM tblPictures "
+                                 "WHERE album = ?",
+                                 {e.album}));
+        ASSERT_TRUE(q.next()) << e.album;
+        EXPECT_EQ(q.value(0).toInt(), e.files) << e.album;
+        EXPECT_EQ(q.value(1).toLongLong(), TManagementDataModule::MegabytesRounded(e.files * fileSize))
+            << e.album;
+        EXPECT_EQ(q.value(2).toLongLong(), e.files * length) << e.album;
+        EXPECT_EQ(q.value(3).toString(), QString::fromLatin1(e.artist)) << e.album;
+        EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE PictureID = ?", {q.value(4)}).toInt(),
+                  e.files);
+    }
+    // Stored without a trailing separator, found again with one.
+    const QString folder = lib.home.file("music");
+    EXPECT_EQ(lib.column("SELECT DISTINCT path FROM tblDetail"), QStringList{folder});
+    QStringList stored;
+    lib.module->GetVolumeFiles(1, stored);
+    EXPECT_TRUE(stored.contains(folder + "/a1.mp3"));
+}
+
+TEST(LibraryAddFiles, DuplicatesAreSkippedOnlyWhenAsked)
+{
+    Library lib;
+    const QStringList files = {lib.write("one.mp3", {"A", "T", "X", "", ""}),
+                               lib.write("two.mp3", {"A", "T", "X", "", ""})};
+    ASSERT_TRUE(lib.module->AddFiles(1, files, true, false));
+    // Letters in another case are the same file for the check.
+    EXPECT_FALSE(lib.module->AddFiles(1, {files[0], files[1].toUpper()}, true, false));
+    EXPECT_EQ(lib.count("tblDetail"), 2);
+    EXPECT_EQ(lib.module->InsertedCount(), 0);
+    // Another volume is not checked against.
+    EXPECT_TRUE(lib.module->AddFiles(2, files, true, false));
+    EXPECT_EQ(lib.count("tblDetail"), 4);
+    EXPECT_TRUE(lib.module->AddFiles(1, {files[0]}, false, false));
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE alias_id = 1").toInt(), 3);
+    EXPECT_TRUE(lib.errorLogs.isEmpty());
+}
+
+TEST(LibraryAddFiles, AnEmptyListWritesNothing)
+{
+    Library lib;
+    EXPECT_FALSE(lib.module->AddFiles(1, {}, true, false));
+    EXPECT_EQ(lib.count("tblDetail"), 0);
+    EXPECT_EQ(lib.count("tblPictures"), 0);
+    EXPECT_TRUE(lib.errorLogs.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(lib.module->ErrorPagePath()));
+}
+
+TEST(LibraryAddFiles, UnreadableFilesAreListedEscapedOnTheErrorPage)
+{
+    Library lib;
+    const QString good = lib.write("good.mp3", {"A", "T", "X", "", ""});
+    const QString bad = lib.home.file("music/<b>Tom & Jerry</b>.mp3"); // never written
+    const QString folder = lib.home.file("music/sub.mp3");
+    QDir().mkpath(folder); // a folder is no audio file
+    int progressCalls = 0;
+    QList<int> progress;
+    lib.module->OnAddProgress = [&](int n) {
+        ++progressCalls;
+        progress << n;
+    };
+    EXPECT_TRUE(lib.module->AddFiles(1, {bad, good, folder}, false, false));
+    EXPECT_EQ(progress, (QList<int>{0, 0, 1}));
+    EXPECT_EQ(lib.count("tblDetail"), 1);
+    EXPECT_EQ(lib.module->ErrorList(), (QStringList{bad, folder}));
+    ASSERT_EQ(lib.errorLogs.size(), 1);
+    EXPECT_EQ(lib.errorLogs[0].file, lib.home.file("temp/~adderror.html"));
+    EXPECT_EQ(lib.errorLogs[0].caption, "Add To Database Results");
+    EXPECT_EQ(lib.errorLogs[0].subtitle, "There was error when the files was added to the database");
+    const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
+    EXPECT_TRUE(page.contains("(2 files)"));
+    EXPECT_TRUE(page.contains("<li>" + bad.toHtmlEscaped() + "<br>"));
+    EXPECT_TRUE(page.contains("&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;.mp3"));
+    EXPECT_FALSE(page.contains("<b>Tom"));
+}
+
+TEST(LibraryAddFiles, OnlyUnreadableFilesReportNothingAdded)
+{
+    Library lib;
+    EXPECT_FALSE(lib.module->AddFiles(1, {lib.home.file("music/missing.mp3")}, false, false));
+    EXPECT_EQ(lib.count("tblDetail"), 0);
+    EXPECT_EQ(lib.errorLogs.size(), 1);
+}
+
+TEST(LibraryAddFiles, ASubtrackListBecomesMixRows)
+{
+    Library lib;
+    const QString file = lib.write("mix.mp3", {"DJ", "Set", "Live", "", "", {{kMixTag, threeSubtracks()}}});
+    ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
+    EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 1);
+    EXPECT_EQ(lib.column("SELECT track FROM tblMix ORDER BY mix_id"),
+              (QStringList{"01/03", "02/03", "03/03"}));
+    EXPECT_EQ(lib.column("SELECT title FROM tblMix ORDER BY mix_id"),
+              (QStringList{"Part 1", "Part 2", "Part 3"}));
+    EXPECT_EQ(lib.column("SELECT cd FROM tblMix"), (QStringList{"01/02", "01/02", "01/02"}));
+    EXPECT_EQ(lib.column("SELECT Rating FROM tblMix ORDER BY mix_id"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(lib.column("SELECT songlength FROM tblMix ORDER BY mix_id"), (QStringList{"60", "120", "180"}));
+    EXPECT_EQ(
+        lib.scalar("SELECT count(*) FROM tblDetail_mix WHERE detail_id = (SELECT id FROM tblDetail)").toInt(),
+        3);
+
+    // The editor removes the mix tag; the refresh drops the rows and the flag.
+    lib.write("mix.mp3", {"DJ", "Set", "Live", "", ""});
+    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 0);
+    EXPECT_EQ(lib.count("tblMix"), 0);
+    EXPECT_EQ(lib.count("tblDetail_mix"), 0);
+    EXPECT_TRUE(lib.rec.Errors.isEmpty());
+}
+
+TEST(LibraryAddFiles, RatingPicturesAndQualityColumns)
+{
+    Library lib;
+    const QString file = lib.write("r.mp3", {"A", "T", "X", "", "", {{"#Zelvar2 Rating", "-1"}}});
+    ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
+    EXPECT_EQ(lib.scalar("SELECT rating FROM tblDetail").toInt(), 0);
+    EXPECT_EQ(lib.scalar("SELECT pics FROM tblDetail").toInt(), 0);
+    EXPECT_EQ(lib.scalar("SELECT itemtype FROM tblDetail").toInt(), 0);
+
+    const struct {
+        qint64 count;
+        int stored;
+    } pictures[] = {{-1, 0}, {0, 0}, {3, 3}, {65535, 65535}, {65536, 0}, {1LL << 40, 0}};
+    for (const auto &p : pictures)
+        EXPECT_EQ(TManagementDataModule::PictureCountColumn(p.count), p.stored) << p.count;
+}
+
+TEST(LibraryAddFiles, ReleaseYearFallsBackToTheYearWhenAsked)
+{
+    for (bool copy : {true, false}) {
+        Library lib;
+        lib.management.CopyRecToRel = copy;
+        ASSERT_TRUE(lib.module->AddFiles(1, {lib.write("y.mp3", {"A", "T", "X", "1987", ""})}, false, false));
+        EXPECT_EQ(lib.scalar("SELECT recyear FROM tblDetail").toInt(), 1987);
+        EXPECT_EQ(lib.scalar("SELECT relyear FROM tblDetail").toInt(), copy ? 1987 : 0);
+    }
+}
+
+TEST(LibraryAddFiles, NulInsideATextIsCutAlikeOnInsertAndRefresh)
+{
+    Library lib;
+    const QByteArray withNul("Art\0ist", 7);
+    const QString file = lib.write("nul.mp3", {withNul, "Ti", "Alb", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
+    const QString inserted = lib.scalar("SELECT artist FROM tblDetail").toString();
+    EXPECT_FALSE(inserted.contains(QChar(0)));
+    EXPECT_EQ(inserted, "Art");
+    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.scalar("SELECT artist FROM tblDetail").toString(), inserted);
+    EXPECT_EQ(lib.scalar("SELECT artistsortorder FROM tblDetail").toString(), inserted);
+}
+
+TEST(LibraryAddFiles, HelperForms)
+{
+    const struct {
+        const char *in;
+        const char *folder;
+        const char *name;
+    } splits[] = {
+        {"/music/a.mp3", "/music", "a.mp3"},
+        {"/music//a.mp3", "/music", "a.mp3"},
+        {"/a.mp3", "", "a.mp3"},
+        {"a.mp3", "", "a.mp3"},
+    };
+    for (const auto &s : splits) {
+        QString folder;
+        QString name;
+        TManagementDataModule::SplitFileName(s.in, folder, name);
+        EXPECT_EQ(folder, QString::fromLatin1(s.folder)) << s.in;
+        EXPECT_EQ(name, QString::fromLatin1(s.name)) << s.in;
+    }
+    EXPECT_EQ(TManagementDataModule::StoredFolder("/m/x///"), "/m/x");
+    EXPECT_EQ(TManagementDataModule::CleanText(QString("ab") + QChar(0) + "cd"), "ab");
+    EXPECT_EQ(TManagementDataModule::CleanText("abc"), "abc");
+}
+
+TEST(LibraryAddFiles, AnUntaggedFileTakesItsFieldsFromItsNameWhenDetectTagsIsOn)
+{
+    for (bool detect : {true, false}) {
+        Library lib;
+        TFilenameTagFields parsed;
+        parsed.Artist = QStringLiteral("Name Artist");
+        parsed.Title = QStringLiteral("Name Title");
+        parsed.Album = QStringLiteral("Name Album");
+        parsed.Track = QStringLiteral("3");
+        parsed.TrackTotal = QStringLiteral("12");
+        parsed.Disc = QStringLiteral("1");
+        parsed.DiscTotal = QStringLiteral("2");
+        parsed.Year = QStringLiteral("19x9");
+        lib.management.DetectTags = detect;
+        // A new module reads the switch when made.
+        TManagementHost host;
+        host.Base = dbtest::recordingHost(lib.rec);
+        host.MakeFilenameParser = [&](const QString &) { return std::make_unique<FixedParser>(parsed); };
+        TManagementDataModule module(lib.db(), lib.management, host);
+        const QString untagged = lib.write("Name Artist - Name Title.mp3", {"", "", "", "", ""});
+        const QString tagged = lib.write("tagged.mp3", {"Tag Artist", "T", "A", "", ""});
+        ASSERT_TRUE(module.AddFiles(1, {untagged, tagged}, false, false));
+        EXPECT_EQ(lib.column("SELECT artist FROM tblDetail ORDER BY id"),
+                  (QStringList{detect ? "Name Artist" : "", "Tag Artist"}));
+        if (detect) {
+            EXPECT_EQ(lib.scalar("SELECT tags FROM tblDetail WHERE filename LIKE 'Name%'").toInt(), 1);
+            EXPECT_EQ(lib.scalar("SELECT track FROM tblDetail WHERE filename LIKE 'Name%'").toString(),
+                      "03/12");
+            EXPECT_EQ(lib.scalar("SELECT cd FROM tblDetail WHERE filename LIKE 'Name%'").toString(), "01/02");
+            EXPECT_EQ(lib.scalar("SELECT recyear FROM tblDetail WHERE filename LIKE 'Name%'").toInt(), 0);
+            EXPECT_EQ(lib.scalar("SELECT album FROM tblDetail WHERE filename LIKE 'Name%'").toString(),
+                      "Name Album");
+        } else {
+            EXPECT_EQ(lib.scalar("SELECT tags FROM tblDetail WHERE filename LIKE 'Name%'").toInt(), 0);
+        }
+    }
+}
+
+TEST(LibraryAddFiles, TheFirstFrontCoverOfAnAlbumIsExtracted)
+{
+    Library lib;
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(60, 'j');
+    auto apic = [&](quint8 type) {
+        const QByteArray body = QByteArray(1, '\0') + "image/jpeg" + QByteArray(1, '\0') + char(type) +
+                                "cover" + QByteArray(1, '\0') + jpeg;
+        QByteArray out("APIC", 4);
+        putBE32(out, quint32(body.size()));
+        out.append(2, '\0');
+        return out + body;
+    };
+    Tags back("A", "T1", "Pics", "", "");
+    back.extraFrames = apic(4);
+    Tags front("A", "T2", "Pics", "", "");
+    front.extraFrames = apic(3);
+    Tags second("A", "T3", "Pics", "", "");
+    second.extraFrames = apic(3);
+    const QStringList files = {lib.write("p1.mp3", back), lib.write("p2.mp3", front),
+                               lib.write("p3.mp3", second)};
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, true));
+    EXPECT_EQ(lib.column("SELECT pics FROM tblDetail"), (QStringList{"1", "1", "1"}));
+    TAddTempList &albums = lib.module->AlbumList();
+    ASSERT_EQ(albums.Count(), 1);
+    const QString picture = albums.Items(0).PictureFile;
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(picture.startsWith(lib.home.file("temp/")));
+    EXPECT_EQ(zvtest::readAll(picture), jpeg);
+    EXPECT_EQ(albums.Items(0).Artist, "A"); // filled in by the album commit
+    // Only the first front cover: one picture file in the folder.
+    EXPECT_EQ(QDir(lib.home.file("temp")).entryList({"*.jpg"}, QDir::Files).size(), 1);
+}
+
+TEST(LibraryAddFiles, RowsAreCommittedInGroupsAndEventsRunNowAndThen)
+{
+    Library lib;
+    QStringList files;
+    for (int i = 0; i < 130; ++i)
+        files << lib.write(QStringLiteral("g%1.mp3").arg(i), {"A", "T", "Group", "", ""});
+    dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
+    ASSERT_TRUE(outside.ok());
+    QList<qint64> seen;
+    lib.module->OnAddProgress = [&](int written) {
+        if (written == 0 || written == 100 || written == 129)
+            seen << outside.count("tblDetail");
+    };
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, false));
+    // Another reader sees whole groups while the batch runs: neither each row at
+    // once nor nothing until the end.
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_LT(seen[1], 100);
+    EXPECT_LT(seen[2], 129);
+    EXPECT_EQ(outside.count("tblDetail"), 130);
+    EXPECT_EQ(lib.processEventsCalls, 3); // after the 1st, 64th and 128th file
+    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE album = 'Group'").toInt(), 130);
+}
