@@ -1,5 +1,7 @@
 #include "HelperRoutines.h"
 
+#include "platform/XmlDocument.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -143,36 +145,7 @@ QString FormatSecondsAsTime(qint64 seconds, bool withHours)
 
 QString EscapeXMLText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case ' ':
-            out += QLatin1String("&#32;");
-            break;
-        case '@':
-            out += QLatin1String("&#64;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return Xml::escapeText(text);
 }
 
 QString MakeID32CacheName(const QString &folder, const QString &name, int number)

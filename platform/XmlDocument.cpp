@@ -112,6 +112,40 @@ QList<Node> collect(xmlXPathObjectPtr result, const std::function<Node(xmlNodePt
 
 } // namespace
 
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case ' ':
+            out += QLatin1String("&#32;");
+            break;
+        case '@':
+            out += QLatin1String("&#64;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString Error::toString() const
 {
     if (line > 0)

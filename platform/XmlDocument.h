@@ -25,6 +25,10 @@ struct Error {
 
 class Document;
 
+// Text as the suite stores it inside XML it writes by hand (mix tags, reports):
+// each of & < > ' " blank @ replaced by its entity.
+QString escapeText(const QString &text);
+
 // A handle to an element (or other node) of a document; keeps the document alive.
 class Node {
 public:

@@ -164,36 +164,7 @@ void TSubtrackManager::Parse()
 
 QString EncodeMixTagText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case ' ':
-            out += QLatin1String("&#32;");
-            break;
-        case '@':
-            out += QLatin1String("&#64;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return Xml::escapeText(text);
 }
 
 void AppendTrackXML(QStringList &lines, const TSubtrack &s)
