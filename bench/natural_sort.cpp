@@ -1,5 +1,5 @@
 // Sorting a large folder listing by the natural file-name comparison.
-#include "foundation/NaturalSort.h"
+#include "foundation/core/NaturalSort.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

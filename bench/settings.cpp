@@ -1,7 +1,7 @@
 // A settings dialog reads and writes every setting at once: all getters on a new
 // user's branch (each one stores its default), on a filled branch, and all setters,
 // one by one and inside one key-store batch.
-#include "foundation/RegZelvar.h"
+#include "foundation/core/RegZelvar.h"
 #include "platform/KeyStore.h"
 
 #include <QDir>

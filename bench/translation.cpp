@@ -1,6 +1,6 @@
 // Loading a language file the size of a full translation, and text look-ups.
-#include "foundation/TranslationEngine.h"
-#include "foundation/TranslationManager.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/core/TranslationManager.h"
 
 #include <QTemporaryDir>
 

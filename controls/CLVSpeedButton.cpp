@@ -2,7 +2,7 @@
 
 #include "ImageList.h"
 
-#include "foundation/CLVHelpersUnit.h"
+#include "foundation/gui/GuiHelpers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "CLVXPPanel.h"
 
-#include "foundation/CLVHelpersUnit.h"
+#include "foundation/gui/GuiHelpers.h"
 
 #include <QApplication>
 #include <QPainter>

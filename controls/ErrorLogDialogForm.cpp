@@ -1,7 +1,8 @@
 #include "ErrorLogDialogForm.h"
 
-#include "foundation/TitlePanel.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/TitlePanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ TErrorLogDialogForm::TErrorLogDialogForm(QWidget *owner, const QString &logFile)
 
     WebBrowser->setSource(QUrl::fromLocalFile(logFile), QTextDocument::HtmlResource);
 
-    TTranslationEngine::Create()->TranslateForm(this);
+    FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
 }
 
 TErrorLogDialogForm::~TErrorLogDialogForm()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/DialogBase.h"
+#include "foundation/gui/DialogBase.h"
 
 class QLabel;
 class QPushButton;

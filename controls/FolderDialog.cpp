@@ -1,6 +1,7 @@
 #include "FolderDialog.h"
 
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/FormTranslation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -404,7 +405,7 @@ TCLVFolderBrowser::TCLVFolderBrowser(TCLVFolderDialog *component, QWidget *paren
             [this](const QModelIndex &current) { selectionChanged(current); });
     setRoot(0);
     updateButtons();
-    engine->TranslateForm(this);
+    FormTranslation::TranslateForm(*engine, this);
 }
 
 void TCLVFolderBrowser::setRoot(int index)

@@ -1,8 +1,8 @@
 #include "SharedMessageBoxes.h"
 
-#include "foundation/MessageService.h"
-#include "foundation/SharedMessages.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/SharedMessages.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "foundation/StartupManager.h"
+#include "foundation/gui/StartupManager.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "DatabaseHost.h"
 
-#include "foundation/EventManagerUnit.h"
+#include "foundation/core/EventManagerUnit.h"
 #include "platform/AppFolders.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "DatabaseHost.h"
 #include "SqlConnection.h"
 
-#include "foundation/DataTypesUnit.h"
-#include "foundation/IntegerList.h"
+#include "foundation/core/DataTypesUnit.h"
+#include "foundation/core/IntegerList.h"
 
 #include <QSet>
 #include <QSqlQuery>

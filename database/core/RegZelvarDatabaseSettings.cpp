@@ -1,6 +1,6 @@
 #include "RegZelvarDatabaseSettings.h"
 
-#include "foundation/RegZelvar.h"
+#include "foundation/core/RegZelvar.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 

@@ -1,7 +1,7 @@
 // Properties that must hold for any text: escaping round-trips, decoding never
 // grows the text, and the natural comparison is antisymmetric.
-#include "foundation/HelperRoutines.h"
-#include "foundation/NaturalSort.h"
+#include "foundation/core/HelperRoutines.h"
+#include "foundation/core/NaturalSort.h"
 #include "platform/LoggerUnit.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // etfc: compiles a folder of XML language fragments into one .etf language file.
 //   etfc <fragment folder> -o <out.etf> [-o <another.etf> ...]
 
-#include "foundation/TranslationManagerSource.h"
+#include "foundation/core/TranslationManagerSource.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

@@ -1,7 +1,8 @@
 #include "controls/CLVSpeedButton.h"
 #include "controls/ImageList.h"
-#include "foundation/CLVHelpersUnit.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/GuiHelpers.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -442,7 +443,7 @@ TEST(SpeedButtonTest, TranslationSetsTheCaptionUnlessAnActionOwnsIt)
 
     auto engine = TTranslationEngine::Create();
     engine->LoadLanguageFile(path);
-    engine->TranslateForm(&window);
+    FormTranslation::TranslateForm(*engine, &window);
     EXPECT_EQ(play->Caption(), QStringLiteral("translated"));
     EXPECT_EQ(stop->Caption(), QStringLiteral("Stop"));
 }

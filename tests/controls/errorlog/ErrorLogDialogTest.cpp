@@ -1,9 +1,9 @@
 #include "controls/ErrorLogDialogForm.h"
 #include "controls/SharedMessageBoxes.h"
 
-#include "foundation/SharedMessages.h"
-#include "foundation/TitlePanel.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/SharedMessages.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/TitlePanel.h"
 #include "platform/AppFolders.h"
 
 #include <QAbstractButton>

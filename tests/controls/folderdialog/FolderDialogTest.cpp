@@ -1,6 +1,6 @@
 #include "controls/FolderDialog.h"
 
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include "platform/AppFolders.h"
 

@@ -3,7 +3,7 @@
 #include "database/core/RegZelvarDatabaseSettings.h"
 #include "database/DatabaseTestSupport.h"
 
-#include "foundation/RegZelvar.h"
+#include "foundation/core/RegZelvar.h"
 #include "platform/KeyStore.h"
 
 #include "support/TestEnv.h"

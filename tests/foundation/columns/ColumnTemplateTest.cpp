@@ -1,7 +1,8 @@
-#include "foundation/ColumnTemplate.h"
-#include "foundation/ListErrors.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/ColumnTemplate.h"
+#include "foundation/core/ListErrors.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/ColumnTemplateHeader.h"
 
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"

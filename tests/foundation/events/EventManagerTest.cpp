@@ -1,4 +1,4 @@
-#include "foundation/EventManagerUnit.h"
+#include "foundation/core/EventManagerUnit.h"
 
 #include <gtest/gtest.h>
 

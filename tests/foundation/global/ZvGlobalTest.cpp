@@ -1,8 +1,8 @@
 #include "../startup/StartupFixture.h"
 
-#include "foundation/AccountSetup.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/AccountSetup.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
-#include "foundation/DataTypesUnit.h"
-#include "foundation/EventManagerUnit.h"
+#include "foundation/core/DataTypesUnit.h"
+#include "foundation/core/EventManagerUnit.h"
 
 #include <QLocale>
 

@@ -1,7 +1,8 @@
 #include "QtPrinters.h"
 
-#include "foundation/CLVHelpersUnit.h"
-#include "foundation/HelperRoutines.h"
+#include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/HelperRoutines.h"
+#include "foundation/gui/GuiHelpers.h"
 
 #include "platform/KeyStore.h"
 

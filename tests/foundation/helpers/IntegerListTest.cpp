@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 
-#include "foundation/IntegerList.h"
+#include "foundation/core/IntegerList.h"
 
 #include <gtest/gtest.h>
 

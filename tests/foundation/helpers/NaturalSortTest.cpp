@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
-#include "foundation/NaturalSort.h"
-#include "foundation/VersionText.h"
+#include "foundation/core/NaturalSort.h"
+#include "foundation/core/VersionText.h"
 
 #include "platform/LoggerUnit.h"
 

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 
-#include "foundation/HelperRoutines.h"
+#include "foundation/core/HelperRoutines.h"
 
 #include "support/TestEnv.h"
 

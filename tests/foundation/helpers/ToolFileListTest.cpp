@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 
-#include "foundation/ToolFileList.h"
+#include "foundation/core/ToolFileList.h"
 
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 
-#include "foundation/UserInterface.h"
+#include "foundation/gui/UserInterface.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "PlayerLinkTestSupport.h"
 
-#include "foundation/PlayerLink.h"
-#include "foundation/PlayerLinkContract.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/ZvGlobal.h"
+#include "foundation/core/PlayerLinkContract.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/gui/PlayerLink.h"
+#include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
 #include "platform/dbus/OrsenBusNames.h"
 #include "support/TestEnv.h"

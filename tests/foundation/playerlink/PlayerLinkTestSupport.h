@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/EventManagerUnit.h"
-#include "foundation/PlayerUpdateItem.h"
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/PlayerUpdateItem.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,5 +1,5 @@
-#include "foundation/PluginManager.h"
-#include "foundation/ListErrors.h"
+#include "foundation/core/PluginManager.h"
+#include "foundation/core/ListErrors.h"
 
 #include "support/TestEnv.h"
 

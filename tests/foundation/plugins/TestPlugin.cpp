@@ -1,5 +1,5 @@
 // One source, several test plug-ins: the build picks the flavour by a definition.
-#include "foundation/ZvPluginInterface.h"
+#include "foundation/core/ZvPluginInterface.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/AccountSetup.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/SecretStore.h"
+#include "foundation/core/AccountSetup.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/SecretStore.h"
 #include "platform/KeyStore.h"
 #include "platform/KeyStoreFormat.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/EngineCheck.h"
+#include "foundation/gui/EngineCheck.h"
 
 #include <gtest/gtest.h>
 

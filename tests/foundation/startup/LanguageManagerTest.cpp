@@ -1,6 +1,6 @@
 #include "StartupFixture.h"
 
-#include "foundation/LanguageManager.h"
+#include "foundation/core/LanguageManager.h"
 
 using namespace zvstartup;
 

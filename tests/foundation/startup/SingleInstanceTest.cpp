@@ -1,4 +1,4 @@
-#include "foundation/SingleInstance.h"
+#include "foundation/gui/SingleInstance.h"
 
 #include "support/TestEnv.h"
 

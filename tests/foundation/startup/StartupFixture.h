@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/MessageService.h"
-#include "foundation/StartupManager.h"
-#include "foundation/TranslationManager.h"
-#include "foundation/ZvGlobal.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationManager.h"
+#include "foundation/gui/StartupManager.h"
+#include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
 
 #include "support/TestEnv.h"

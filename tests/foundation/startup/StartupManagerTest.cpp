@@ -1,8 +1,8 @@
 #include "StartupFixture.h"
 
-#include "foundation/EventManagerUnit.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QApplication>
 #include <QLabel>

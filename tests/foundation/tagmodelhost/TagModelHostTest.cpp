@@ -1,5 +1,5 @@
-#include "foundation/RegZelvar.h"
-#include "foundation/TagModelHost.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/gui/TagModelHost.h"
 #include "platform/KeyStore.h"
 #include "support/TestEnv.h"
 

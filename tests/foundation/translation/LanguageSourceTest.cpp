@@ -1,5 +1,5 @@
-#include "foundation/TranslationEngine.h"
-#include "foundation/TranslationManagerSource.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/core/TranslationManagerSource.h"
 
 #include "support/TestEnv.h"
 

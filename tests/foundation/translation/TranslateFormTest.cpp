@@ -1,6 +1,7 @@
 #include "TranslationFixtures.h"
 
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/FormTranslation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,7 +93,7 @@ struct TestForm {
         table = named<QTableView>(&form, "ResultView");
         table->setModel(&tableModel);
         frame = named<QWidget>(&form, "InnerFrame");
-        TTranslationEngine::MarkAsFrame(frame);
+        FormTranslation::MarkAsFrame(frame);
         frame->setLayout(new QVBoxLayout);
         deep = named<QLabel>(frame, "DeepLabel");
         deep->setText(QStringLiteral("frame's own"));
@@ -136,7 +137,7 @@ protected:
 TEST_F(TranslateFormTest, AppliesEachComponentByItsKind)
 {
     TestForm t;
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
 
     EXPECT_EQ(t.form.windowTitle(), QStringLiteral("Translated Form"));
     EXPECT_EQ(t.info->text(), QStringLiteral("Information"));
@@ -174,7 +175,7 @@ TEST_F(TranslateFormTest, AppliesEachComponentByItsKind)
 TEST_F(TranslateFormTest, ActionBoundButtonsKeepTheActionsTranslation)
 {
     TestForm t;
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
     EXPECT_EQ(t.runAction->text(), QStringLiteral("&Run"));
     EXPECT_EQ(t.runAction->toolTip(), QStringLiteral("Run the job"));
     EXPECT_NE(t.run->text(), QStringLiteral("Not applied"));
@@ -183,17 +184,17 @@ TEST_F(TranslateFormTest, ActionBoundButtonsKeepTheActionsTranslation)
     // The same rule for a button bound through the "action" property.
     t.plain->setText(QStringLiteral("designed"));
     t.plain->setProperty("action", QVariant::fromValue<QObject *>(t.runAction));
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
     EXPECT_EQ(t.plain->text(), QStringLiteral("designed"));
 }
 
 TEST_F(TranslateFormTest, NestedFramesKeepTheirOwnSection)
 {
     TestForm t;
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
     EXPECT_EQ(t.deep->text(), QStringLiteral("frame's own"));
 
-    m_engine->TranslateFrame(t.frame);
+    FormTranslation::TranslateFrame(*m_engine, t.frame);
     EXPECT_EQ(t.deep->text(), QStringLiteral("From the frame's section"));
     EXPECT_EQ(t.frame->windowTitle(), QString()); // frames get no caption
 }
@@ -202,7 +203,7 @@ TEST_F(TranslateFormTest, TranslateActionsOnlyTouchesActions)
 {
     TestForm t;
     t.form.setObjectName(QStringLiteral("TestForm"));
-    m_engine->TranslateActions(&t.form);
+    FormTranslation::TranslateActions(*m_engine, &t.form);
     EXPECT_EQ(t.runAction->text(), QStringLiteral("&Run"));
     EXPECT_EQ(t.info->text(), QStringLiteral("designed"));
     EXPECT_EQ(t.form.windowTitle(), QStringLiteral("Designed caption"));
@@ -212,12 +213,12 @@ TEST_F(TranslateFormTest, UnknownFormsAndUnloadedEnginesChangeNothing)
 {
     TestForm t;
     t.form.setObjectName(QStringLiteral("OtherForm"));
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
     EXPECT_EQ(t.form.windowTitle(), QStringLiteral("Designed caption"));
     EXPECT_EQ(t.info->text(), QStringLiteral("designed"));
 
     t.form.setObjectName(QStringLiteral("TestForm"));
     m_engine->LoadLanguageFile(m_dir.filePath(QStringLiteral("gone.etf")));
-    m_engine->TranslateForm(&t.form);
+    FormTranslation::TranslateForm(*m_engine, &t.form);
     EXPECT_EQ(t.info->text(), QStringLiteral("designed"));
 }

@@ -1,6 +1,6 @@
 #include "TranslationFixtures.h"
 
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/TranslationManager.h"
+#include "foundation/core/TranslationManager.h"
 
 #include <QString>
 

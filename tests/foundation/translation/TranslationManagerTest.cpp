@@ -1,6 +1,6 @@
 #include "TranslationFixtures.h"
 
-#include "foundation/TranslationManager.h"
+#include "foundation/core/TranslationManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "foundation/AbstractWizard.h"
-#include "foundation/AbstractWizardTypes.h"
-#include "foundation/AbstractWizardWelcomePage.h"
-#include "foundation/DialogBase.h"
-#include "foundation/ListErrors.h"
-#include "foundation/RegZelvar.h"
-#include "foundation/TitlePanel.h"
-#include "foundation/TranslationEngine.h"
-#include "foundation/TranslationManagerSource.h"
+#include "foundation/core/ListErrors.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/core/TranslationManagerSource.h"
+#include "foundation/gui/AbstractWizard.h"
+#include "foundation/gui/AbstractWizardTypes.h"
+#include "foundation/gui/AbstractWizardWelcomePage.h"
+#include "foundation/gui/DialogBase.h"
+#include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/TitlePanel.h"
 
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
@@ -365,8 +366,8 @@ TEST_F(WizardTest, WizardAndPagesAreTranslatedFromTheirOwnSections)
         ThreePages t;
         t.middle->Label->setObjectName(QStringLiteral("Label"));
         t.first->Label->setObjectName(QStringLiteral("Label"));
-        engine->TranslateForm(&t.wizard);
-        engine->TranslateFrame(t.middle);
+        FormTranslation::TranslateForm(*engine, &t.wizard);
+        FormTranslation::TranslateFrame(*engine, t.middle);
         EXPECT_EQ(t.wizard.windowTitle(), QStringLiteral("Testassistent"));
         EXPECT_EQ(t.wizard.CancelButton->text(), QStringLiteral("Abbrechen"));
         EXPECT_EQ(t.wizard.ATTitlePanel->Title(), QStringLiteral("Titel"));

@@ -1,7 +1,7 @@
 // A stand-in player for the link's tests: implements the whole bus contract,
 // remembers every call it gets, and offers a control object (/Test) through
 // which a test makes it call its clients back, release its name or quit.
-#include "foundation/PlayerLinkContract.h"
+#include "foundation/core/PlayerLinkContract.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -57,12 +57,13 @@ public:
     // The registry access object; the settings dialog opens the colours key through it.
     RegistryKey &registry() { return FRegistry; }
 
-    // Where the store's two error boxes go. Without a reporter: a message box when a
-    // widget application runs, else a warning on the console.
+    // Where the store's two error messages go. Without a reporter: the message
+    // service (standard error, and a box once the GUI library installed them).
     using ErrorReporter = std::function<void(const QString &)>;
     static void setErrorReporter(ErrorReporter reporter);
 
-    // The screen size the tag editor's centred position is computed for.
+    // The screen size the tag editor's centred position is computed for; 1024 x 768
+    // until the program hands in its screen.
     using ScreenSizeProvider = std::function<QSize()>;
     static void setScreenSizeProvider(ScreenSizeProvider provider);
 

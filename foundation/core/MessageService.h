@@ -4,18 +4,24 @@
 
 #include <functional>
 
-// The program's message boxes (error, warning, information; one OK button).
-// Every text also goes to standard error, so a message shown before or without a
-// window is never lost. Tests and unattended runs replace the boxes: in-process
-// through setHandler, for a started program with ZV_NO_MESSAGE_BOXES=1.
+// The program's messages (error, warning, information; one OK button). Every text
+// goes to standard error, so a message shown before or without a window is never
+// lost; the GUI library adds the message boxes (MessageBoxes::Install). Tests and
+// unattended runs replace the output: in-process through setHandler, for a started
+// program with ZV_NO_MESSAGE_BOXES=1.
 enum class TMessageKind { Information, Warning, Error };
 
 namespace MessageService {
 
 using Handler = std::function<void(TMessageKind kind, const QString &caption, const QString &text)>;
 
-// Replaces the boxes (and the standard-error line); an empty handler restores them.
+// Replaces the standard-error line and the boxes; an empty handler restores them.
 void setHandler(Handler handler);
+
+// Shows a message after its standard-error line (the message boxes); the text is
+// already in display form. An empty presenter shows nothing more.
+using Presenter = std::function<void(TMessageKind kind, const QString &caption, const QString &shownText)>;
+void setPresenter(Presenter presenter);
 
 // The texts keep the system's "\r" line breaks; they are shown as line feeds.
 void Show(TMessageKind kind, const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "PlayerUpdateItem.h"
 #include "ZvGlobal.h"
+
+#include "foundation/core/PlayerUpdateItem.h"
+
 #include "tagmodel/TagModelServices.h"
 
 #include <QDBusContext>

@@ -3,18 +3,9 @@
 
 #include "platform/KeyStore.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QFontMetrics>
-#include <QIcon>
 #include <QLocale>
-#include <QPalette>
-#include <QProcess>
-#include <QUrl>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -47,39 +38,6 @@ QString QuoteScriptString(const QString &text)
     }
     out += QLatin1Char('\'');
     return out;
-}
-
-QColor LightenColor(const QColor &colour, int percent)
-{
-    percent = std::clamp(percent, 0, 100);
-    auto lighten = [percent](int c) { return c + int(std::lround((255 - c) * percent / 100.0)); };
-    return QColor(lighten(colour.red()), lighten(colour.green()), lighten(colour.blue()));
-}
-
-QColor GreyOfColor(const QColor &colour, int amount)
-{
-    const int grey =
-        std::min(240, std::min(amount, 100) + (colour.red() + colour.green() + colour.blue()) / 3);
-    const int level = std::max(grey, 0);
-    return QColor(level, level, level);
-}
-
-bool ShellOpenFile(const QString &file)
-{
-    if (file.isEmpty())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-}
-
-bool ShellOpen(const QString &file, const QStringList &arguments)
-{
-    if (file.isEmpty())
-        return false;
-    if (arguments.isEmpty()) {
-        const QUrl url = QUrl::fromUserInput(file, QString(), QUrl::AssumeLocalFile);
-        return url.isValid() && QDesktopServices::openUrl(url);
-    }
-    return QProcess::startDetached(file, arguments);
 }
 
 QString FormatDuration(qint64 seconds, bool withHours)
@@ -184,29 +142,6 @@ QString EllipsizeWideText(const std::function<int(const QString &)> &measure, co
     return text.left(keep) + ellipsis;
 }
 
-QString EllipsizeWideText(const QFontMetrics &metrics, const QString &text, int maximum, int ellipsisWidth)
-{
-    return EllipsizeWideText([&metrics](const QString &s) { return metrics.horizontalAdvance(s); }, text,
-                             maximum, ellipsisWidth);
-}
-
-QColor LightenColorNearest(const QColor &colour, int percent)
-{
-    return LightenColor(colour, percent);
-}
-
-bool ThemesActive()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-QColor GetExplorerBarColor()
-{
-    if (ThemesActive())
-        return QApplication::palette().color(QPalette::Window);
-    return QColor(Qt::white);
-}
-
 QString GetPlayerFolder()
 {
     RegistryKey key(RegistryHive::LocalMachine, true);
@@ -217,12 +152,4 @@ QString GetPlayerFolder()
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-void AddFileIconToImageList(const QString &file, QList<QIcon> &images)
-{
-    QIcon icon;
-    if (ThemesActive() && QFileInfo::exists(file))
-        icon = QFileIconProvider().icon(QFileInfo(file));
-    images.append(icon);
 }

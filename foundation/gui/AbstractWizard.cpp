@@ -1,9 +1,11 @@
 #include "AbstractWizard.h"
 
 #include "AbstractWizardWelcomePage.h"
-#include "ListErrors.h"
+#include "FormTranslation.h"
 #include "TitlePanel.h"
-#include "TranslationEngine.h"
+
+#include "foundation/core/ListErrors.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -35,7 +37,7 @@ TAbstractWizardPageFrame::TAbstractWizardPageFrame(QWidget *owner) : QScrollArea
     setWidget(m_content);
     resize(489, 340);
     // A page is translated from its own section, not from its wizard's.
-    TTranslationEngine::MarkAsFrame(this);
+    FormTranslation::MarkAsFrame(this);
 }
 
 IWizardMainForm *TAbstractWizardPageFrame::GetWizard() const
@@ -102,7 +104,7 @@ TAbstractWizardDialog::TAbstractWizardDialog(QWidget *owner) : QDialog(owner)
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The base's own texts; a wizard's section translates them again under its name.
-    TTranslationEngine::Create()->TranslateForm(this);
+    FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
     ShowTitlePanel();
 }
 

@@ -2,8 +2,6 @@
 
 #include "ListErrors.h"
 
-#include <QColor>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +10,8 @@
 
 // Shared non-visual helpers: display-text tables, side-file names, XML text
 // escaping, name uniqueness, folder operations, and the helpers that the global
-// application object hands on (file sizes, pictures, file names).
+// application object hands on (file sizes, file names). Colours and pictures are
+// in the GUI library (GuiHelpers.h).
 
 // Display-text tables, indexed from 0.
 extern const char *const TagKindLongTexts[11]; // 1 ID3v1 + 2 ID3v2 + 4 Lyrics3; 9 Ogg, 10 WMA
@@ -96,13 +95,3 @@ QString FormatFileSize(bool asFraction, qint64 bytes);
 
 // Every \ / : * ? " < > | replaced by the replacement (which may be empty).
 QString ReplaceIllegalFileNameChars(const QString &name, const QString &replacement);
-
-// Each channel multiplied by the factor and rounded, kept within 0..255.
-QColor ShadeColor(const QColor &colour, double factor);
-
-// Scales a picture into a box of maxWidth x maxHeight keeping its shape. A
-// picture that fits is copied. With pad, the result fills the box with fill
-// colour around the centred picture; without, it is just the scaled picture.
-// Smooth (bilinear) scaling in both modes; useGdi picks 24-bit output.
-QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth, bool useGdi,
-                     const QColor &fill = QColor(Qt::white));

@@ -1,17 +1,14 @@
 #include "RegZelvar.h"
 
-#include "SecretStore.h"
 #include "MessageService.h"
+#include "SecretStore.h"
 
 #include "platform/AppFolders.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <limits>
@@ -413,12 +410,8 @@ qint32 TRegZelvar::centredPosition(const char *name, bool horizontal)
     const qint32 stored = ReadIntegerValue(fullKey("Wizards\\Dynamic"), QLatin1String(name), -1);
     if (stored != -1)
         return stored;
-    QSize screen(1024, 768);
-    if (screenSizeProvider())
-        screen = screenSizeProvider()();
-    else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-             QGuiApplication::primaryScreen())
-        screen = QGuiApplication::primaryScreen()->size();
+    // The program hands in its screen; without one the window is centred on 1024 x 768.
+    const QSize screen = screenSizeProvider() ? screenSizeProvider()() : QSize(1024, 768);
     // Integer division truncates toward zero, also for a window larger than the screen.
     const qint32 position =
         horizontal ? (screen.width() - GetDynamicWidth()) / 2 : (screen.height() - GetDynamicHeight()) / 2;

@@ -1,8 +1,10 @@
 #include "TagModelHost.h"
 
-#include "MessageService.h"
-#include "RegZelvar.h"
-#include "TranslationEngine.h"
+#include "MessageBoxes.h"
+
+#include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,19 +13,13 @@ namespace {
 
 using TagModelServices::TPromptResult;
 
-bool boxesAllowed()
-{
-    if (qEnvironmentVariable("ZV_NO_MESSAGE_BOXES") == QLatin1String("1"))
-        return false;
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 TPromptResult ask(const QString &text, QMessageBox::StandardButtons buttons)
 {
     // Unattended, a write that would need the user is skipped, never forced.
-    if (!boxesAllowed())
+    if (!MessageBoxes::Allowed())
         return TPromptResult::Cancel;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zelvar 2"), MessageService::DisplayText(text), buttons);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zelvar 2"), MessageService::DisplayText(text),
+                    buttons);
     switch (box.exec()) {
     case QMessageBox::Retry:
         return TPromptResult::Retry;

@@ -1,7 +1,8 @@
 #include "PlayerLink.h"
 
-#include "EventManagerUnit.h"
-#include "RegZelvar.h"
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/RegZelvar.h"
+
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 #include "platform/dbus/OrsenBusNames.h"

@@ -1,16 +1,18 @@
 #include "StartupManager.h"
 
-#include "AccountSetup.h"
 #include "EngineCheck.h"
-#include "EventManagerUnit.h"
-#include "LanguageManager.h"
-#include "MessageService.h"
+#include "MessageBoxes.h"
 #include "PlayerLink.h"
-#include "TagModelHost.h"
-#include "RegZelvar.h"
 #include "SingleInstance.h"
-#include "TranslationEngine.h"
+#include "TagModelHost.h"
 #include "ZvGlobal.h"
+
+#include "foundation/core/AccountSetup.h"
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/LanguageManager.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
@@ -27,6 +29,7 @@
 #include <QLibrary>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <QUuid>
@@ -178,6 +181,14 @@ QString exceptionClassName(const std::exception &e)
 void showInformation(const QString &text)
 {
     MessageService::ShowInformation(text);
+}
+
+// Where the settings centre the tag editor when no position is stored.
+QSize primaryScreenSize()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->size();
+    return QSize(1024, 768);
 }
 
 } // namespace
@@ -451,6 +462,8 @@ int ZelvarMain(QApplication &app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Calverin Design"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvar2"));
+    MessageBoxes::Install();
+    TRegZelvar::setScreenSizeProvider(primaryScreenSize);
 
     // Unit initialisation: guard, journal, event manager, global object.
     TSingleInstanceGuard guard;

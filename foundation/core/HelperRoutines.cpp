@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPainter>
 
 #include <cmath>
 
@@ -343,40 +342,4 @@ QString ReplaceIllegalFileNameChars(const QString &name, const QString &replacem
     for (QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
         out.replace(c, replacement);
     return out;
-}
-
-QColor ShadeColor(const QColor &colour, double factor)
-{
-    auto shade = [factor](int channel) { return std::clamp(int(std::lround(channel * factor)), 0, 255); };
-    return QColor(shade(colour.red()), shade(colour.green()), shade(colour.blue()));
-}
-
-QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth, bool useGdi,
-                     const QColor &fill)
-{
-    if (source.isNull() || maxHeight <= 0 || maxWidth <= 0)
-        return QImage();
-    if (maxWidth >= source.width() && maxHeight >= source.height())
-        return source.copy();
-    int w, h;
-    if (source.width() > source.height()) {
-        w = maxWidth;
-        h = int(std::lround(double(maxHeight) * source.height() / source.width()));
-    } else {
-        h = maxHeight;
-        w = int(std::lround(double(maxWidth) * source.width() / source.height()));
-    }
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    const QImage::Format format = useGdi ? QImage::Format_RGB888 : QImage::Format_ARGB32;
-    const QImage scaled =
-        source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(format);
-    if (!pad)
-        return scaled;
-    QImage boxed(maxWidth, maxHeight, format);
-    boxed.fill(fill);
-    QPainter painter(&boxed);
-    painter.drawImage((maxWidth - w) / 2, (maxHeight - h) / 2, scaled);
-    painter.end();
-    return boxed;
 }

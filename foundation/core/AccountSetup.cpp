@@ -3,7 +3,6 @@
 
 #include "platform/KeyStore.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 #include <utility>

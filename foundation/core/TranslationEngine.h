@@ -7,9 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-class QObject;
-class QWidget;
-
 // A numbered text the active language file lacks (or holds empty).
 class EETE : public std::runtime_error {
 public:
@@ -21,9 +18,10 @@ private:
 };
 
 // The program-wide translation service: one language file loaded into one shared
-// manager, applied to forms, frames and action modules by component name, and
-// numbered texts by category. Callers write look-ups with literal arguments,
-// GetText("Misc Strings", 33), so a test can check each against the English file.
+// manager, handing out numbered texts by category (the GUI library applies the same
+// file to forms, see FormTranslation.h). Callers write look-ups with literal
+// arguments, GetText("Misc Strings", 33), so a test can check each against the
+// English file.
 class TTranslationEngine {
 public:
     // Every caller shares one instance; it lives while any holder keeps its pointer.
@@ -39,13 +37,6 @@ public:
     QString LanguageFile() const { return m_path; }
     bool IsLoaded() const { return !m_path.isEmpty(); }
 
-    // Component names are objectNames. A widget marked as a frame (MarkAsFrame)
-    // or a dialog or main window inside the form is itself translated but its
-    // contents are not: they belong to its own section.
-    void TranslateForm(QWidget *form) const;
-    void TranslateFrame(QWidget *frame) const;
-    void TranslateActions(QObject *module) const;
-
     // Empty when no file is loaded or the category is unknown; throws EETE when the
     // category lacks the number or its text is empty.
     QString GetText(const QString &category, int id) const;
@@ -57,16 +48,8 @@ public:
 
     const TTranslationManager &Manager() const { return m_manager; }
 
-    static void MarkAsFrame(QWidget *widget);
-    static bool IsFrame(const QObject *object);
-    // A button "bound to an action" keeps the action's translation: a tool button
-    // with a default action, or any component whose "action" property holds one.
-    static bool HasAction(const QObject *component);
-
 private:
     TTranslationEngine() = default;
-    enum class Scope { Form, Frame, Actions };
-    void Translate(QObject *root, Scope scope) const;
 
     QString m_path;
     TTranslationManager m_manager;

@@ -22,7 +22,7 @@ public:
     static bool IsPathValue(const QString &fullName);
     static bool PathTargetExists(const QString &path);
 
-    // The two error messages of the copy go here; without one, to a message box or the console.
+    // The two error messages of the copy go here; without one, to the message service.
     using ErrorReporter = std::function<void(const QString &)>;
     static void setErrorReporter(ErrorReporter reporter);
 };

@@ -1,11 +1,12 @@
 #include "ZvGlobal.h"
 
-#include "CLVHelpersUnit.h"
-#include "HelperRoutines.h"
-#include "NaturalSort.h"
-#include "PluginManager.h"
-#include "RegZelvar.h"
-#include "TranslationEngine.h"
+#include "GuiHelpers.h"
+
+#include "foundation/core/HelperRoutines.h"
+#include "foundation/core/NaturalSort.h"
+#include "foundation/core/PluginManager.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include "platform/LoggerUnit.h"
 

@@ -1,6 +1,6 @@
 #include "EngineCheck.h"
 
-#include "MessageService.h"
+#include "foundation/core/MessageService.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

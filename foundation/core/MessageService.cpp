@@ -1,8 +1,5 @@
 #include "MessageService.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include <cstdio>
 
 namespace {
@@ -11,6 +8,12 @@ MessageService::Handler &handler()
 {
     static MessageService::Handler h;
     return h;
+}
+
+MessageService::Presenter &presenter()
+{
+    static MessageService::Presenter p;
+    return p;
 }
 
 const char *kindName(TMessageKind kind)
@@ -26,18 +29,16 @@ const char *kindName(TMessageKind kind)
     return "Error";
 }
 
-bool boxesAllowed()
-{
-    if (qEnvironmentVariable("ZV_NO_MESSAGE_BOXES") == QLatin1String("1"))
-        return false;
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace
 
 void MessageService::setHandler(Handler h)
 {
     handler() = std::move(h);
+}
+
+void MessageService::setPresenter(Presenter p)
+{
+    presenter() = std::move(p);
 }
 
 QString MessageService::DisplayText(const QString &text)
@@ -61,14 +62,6 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind), line.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (!boxesAllowed())
-        return;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    if (kind == TMessageKind::Information)
-        icon = QMessageBox::Information;
-    else if (kind == TMessageKind::Warning)
-        icon = QMessageBox::Warning;
-    QMessageBox box(icon, caption, shown, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.exec();
+    if (presenter())
+        presenter()(kind, caption, shown);
 }

@@ -1,7 +1,7 @@
 #include "AbstractWizardWelcomePage.h"
 
-#include "RegZelvar.h"
-#include "TranslationEngine.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"

@@ -8,10 +8,6 @@
 #include <functional>
 #include <stdexcept>
 
-class QAction;
-class QMenu;
-class QTreeView;
-
 // A column template that cannot be read, parsed or written, or a "width" or
 // "visible" that is not a number.
 class EColumnTemplateError : public std::runtime_error {
@@ -129,18 +125,12 @@ inline constexpr const char *FixedMixColumnId = "cn_mix";
 // version are not rewritten. Throws EColumnTemplateError.
 void UpgradeColumnsTemplateFile(const QString &fileName);
 
-using TColumnMenuClick = std::function<void(QAction *item)>;
+// The template's "id" for a kind: 1 "#zv_columns_afe", 2 "#zv_columns_dbe",
+// 3 "#zv_columns_orsen"; empty for other kinds, which write no id.
+QString ColumnsTemplateKindId(int kind);
+// The version a template written now carries.
+QString CurrentColumnsTemplateVersion();
 
-// Replaces the tree's header columns with the fixed "cn_mix" column and the
-// template's columns; returns the template's description. The tree's model must
-// accept column removal, insertion and header data (QStandardItemModel does).
-// Each header section carries its column id as tool tip (Qt::ToolTipRole), the
-// hint of the column from then on. With a menu, one checkable item per column.
-// Throws EColumnTemplateError, or EETE when the language file lacks a caption.
-QString BuildColumnsFromTemplate(QTreeView *tree, const QString &fileName, QMenu *columnMenu = nullptr,
-                                 const TColumnMenuClick &onClick = {});
-
-// Kind 1 "#zv_columns_afe", 2 "#zv_columns_dbe", 3 "#zv_columns_orsen", other
-// kinds write no id. Written atomically as ISO-8859-1 with CR LF line ends.
-// Throws EColumnTemplateError when the file cannot be written.
-void SaveColumnsTemplate(QTreeView *tree, const QString &fileName, int kind, const QString &description);
+// Written atomically as ISO-8859-1 with CR LF line ends. Throws
+// EColumnTemplateError when the file cannot be written.
+void WriteColumnsTemplate(const TXMLColumnsTemplateType &columnsTemplate, const QString &fileName);

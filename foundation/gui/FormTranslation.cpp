@@ -1,4 +1,6 @@
-#include "TranslationEngine.h"
+#include "FormTranslation.h"
+
+#include "foundation/core/TranslationEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -8,7 +10,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -22,8 +23,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
-
-#include <mutex>
 
 namespace {
 
@@ -180,7 +179,7 @@ void setDialog(QObject *o, const QString &title, const QString &filter)
 
 void apply(QObject *o, const TControlItem &item)
 {
-    const bool bound = TTranslationEngine::HasAction(o);
+    const bool bound = FormTranslation::HasAction(o);
     switch (item.ControlType) {
     case TDefinedType::dtUnknown:
         return;
@@ -261,7 +260,7 @@ void apply(QObject *o, const TControlItem &item)
 // and floating tool windows are windows too but belong to the form.
 bool endsSection(const QObject *o)
 {
-    if (TTranslationEngine::IsFrame(o))
+    if (FormTranslation::IsFrame(o))
         return true;
     return qobject_cast<const QDialog *>(o) || qobject_cast<const QMainWindow *>(o);
 }
@@ -275,61 +274,13 @@ template <typename Visit> void walk(QObject *parent, Visit &visit)
     }
 }
 
-} // namespace
+enum class Scope { Form, Frame, Actions };
 
-EETE::EETE(const QString &category, int id)
-    : std::runtime_error(
-          QStringLiteral("String not found. cat: %1, id: %2").arg(category).arg(id).toStdString()),
-      m_message(QStringLiteral("String not found. cat: %1, id: %2").arg(category).arg(id))
+void translate(const TTranslationEngine &engine, QObject *root, Scope scope)
 {
-}
-
-std::shared_ptr<TTranslationEngine> TTranslationEngine::Create()
-{
-    static std::mutex lock;
-    static std::weak_ptr<TTranslationEngine> shared;
-    std::lock_guard guard(lock);
-    std::shared_ptr<TTranslationEngine> engine = shared.lock();
-    if (!engine) {
-        engine.reset(new TTranslationEngine());
-        shared = engine;
-    }
-    return engine;
-}
-
-void TTranslationEngine::LoadLanguageFile(const QString &path)
-{
-    if (!QFileInfo(path).isFile()) {
-        m_path.clear();
+    if (!root || !engine.IsLoaded())
         return;
-    }
-    m_manager.LoadFromFile(path); // keeps the previous texts when it throws
-    m_path = path;
-}
-
-void TTranslationEngine::TranslateForm(QWidget *form) const
-{
-    if (form)
-        Translate(form, Scope::Form);
-}
-
-void TTranslationEngine::TranslateFrame(QWidget *frame) const
-{
-    if (frame)
-        Translate(frame, Scope::Frame);
-}
-
-void TTranslationEngine::TranslateActions(QObject *module) const
-{
-    if (module)
-        Translate(module, Scope::Actions);
-}
-
-void TTranslationEngine::Translate(QObject *root, Scope scope) const
-{
-    if (!IsLoaded())
-        return;
-    const TFormItem *form = m_manager.FindForm(root->objectName());
+    const TFormItem *form = engine.Manager().FindForm(root->objectName());
     if (!form)
         return;
     if (scope == Scope::Form) {
@@ -355,54 +306,35 @@ void TTranslationEngine::Translate(QObject *root, Scope scope) const
     walk(root, visit);
 }
 
-QString TTranslationEngine::GetText(const QString &category, int id) const
+} // namespace
+
+void FormTranslation::TranslateForm(const TTranslationEngine &engine, QWidget *form)
 {
-    if (!IsLoaded())
-        return QString();
-    const TCategoryItem *cat = m_manager.FindCategory(category);
-    if (!cat)
-        return QString();
-    for (const TCStringItem &s : cat->StringsCollection) {
-        if (s.ID == id) {
-            if (s.TextString.isEmpty())
-                break;
-            return s.TextString;
-        }
-    }
-    throw EETE(category, id);
+    translate(engine, form, Scope::Form);
 }
 
-QString TTranslationEngine::GetTextDef(const QString &category, int id, const QString &defaultText) const
+void FormTranslation::TranslateFrame(const TTranslationEngine &engine, QWidget *frame)
 {
-    const TCategoryItem *cat = m_manager.FindCategory(category);
-    if (!cat)
-        return defaultText;
-    for (const TCStringItem &s : cat->StringsCollection) {
-        if (s.ID == id)
-            return s.TextString.isEmpty() ? defaultText : s.TextString;
-    }
-    return defaultText;
+    translate(engine, frame, Scope::Frame);
 }
 
-QString TTranslationEngine::GetLanguageName(const QString &file)
+void FormTranslation::TranslateActions(const TTranslationEngine &engine, QObject *module)
 {
-    TTranslationManager manager;
-    manager.LoadFromFile(file);
-    return manager.Language;
+    translate(engine, module, Scope::Actions);
 }
 
-void TTranslationEngine::MarkAsFrame(QWidget *widget)
+void FormTranslation::MarkAsFrame(QWidget *widget)
 {
     if (widget)
         widget->setProperty(kFrameProperty, true);
 }
 
-bool TTranslationEngine::IsFrame(const QObject *object)
+bool FormTranslation::IsFrame(const QObject *object)
 {
     return object && object->property(kFrameProperty).toBool();
 }
 
-bool TTranslationEngine::HasAction(const QObject *component)
+bool FormTranslation::HasAction(const QObject *component)
 {
     if (!component)
         return false;

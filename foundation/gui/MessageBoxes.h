@@ -1,0 +1,13 @@
+#pragma once
+
+// The message boxes behind MessageService: once installed, every message that
+// reaches standard error is also shown in a modal box with an OK button.
+namespace MessageBoxes {
+
+void Install();
+
+// Whether a box may be shown: a widget application runs and ZV_NO_MESSAGE_BOXES
+// is not 1 (unattended runs, tests).
+bool Allowed();
+
+} // namespace MessageBoxes
