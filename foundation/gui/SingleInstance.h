@@ -5,14 +5,19 @@
 
 class QLocalServer;
 
-// Only one main program runs per user: the first instance listens on a local
-// socket named after the program and the user; a later start asks it to restore
-// its window and then ends without starting.
+// Only one main program runs per user. The first instance is the one that holds
+// an exclusive lock on a lock file beside its socket; it listens on a local socket
+// named after the program and the user. A later start asks it to restore its window
+// and then ends without starting. Taking the lock is atomic, so of several starts
+// at once exactly one goes on.
 class TSingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
     // "Calverin.Zelvar 2"
     static QString DefaultName();
+    // How long a later start keeps trying to reach the first instance, which may
+    // hold the lock before it listens.
+    static constexpr int kDefaultConnectBound = 5000;
 
     explicit TSingleInstanceGuard(const QString &name = DefaultName(), QObject *parent = nullptr);
     ~TSingleInstanceGuard() override;
@@ -20,23 +25,35 @@ public:
     // The socket of a name for this user: in $XDG_RUNTIME_DIR when set, else in
     // the temporary folder.
     static QString SocketPath(const QString &name);
+    // The lock file beside the socket. It stays in place; only its lock comes and goes.
+    static QString LockPath(const QString &name);
 
-    // True for the first instance (also when no socket could be made: the
-    // program then starts unguarded). False when another instance runs; it has
-    // been asked to restore its window.
+    // True for the first instance (also when the lock file cannot be used: the
+    // program then starts unguarded). False when another instance holds the lock;
+    // it has been asked to restore its window when it could be reached within
+    // the connect bound.
     bool Acquire();
     bool DoNotStart() const { return m_doNotStart; }
     bool IsListening() const;
+    bool HoldsLock() const { return m_lockFd >= 0; }
+
+    void SetConnectBound(int milliseconds) { m_connectBound = milliseconds; }
 
 signals:
     // A later start asked this instance to show its window.
     void restoreRequested();
 
 private:
+    enum class Lock { Taken, Held, Unusable };
+    Lock TakeLock();
+    bool SendRestore();
+    void Listen();
     void onNewConnection();
 
     QString m_name;
     QString m_path;
     QLocalServer *m_server = nullptr;
+    int m_lockFd = -1;
+    int m_connectBound = kDefaultConnectBound;
     bool m_doNotStart = false;
 };

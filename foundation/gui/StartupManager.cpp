@@ -472,7 +472,9 @@ int ZelvarMain(QApplication &app)
         Log(QStringLiteral("Restore requested by another instance"), LogLevel::Info);
         TStartupManager::RestoreMainWindow();
     });
-    Logger::startFromCommandLine(app.arguments());
+    // The day's journal file belongs to the running instance: a later start leaves it alone.
+    if (!doNotStart)
+        Logger::startFromCommandLine(app.arguments());
     EventManager();
 
     int code = TStartupManager::ExitOk;

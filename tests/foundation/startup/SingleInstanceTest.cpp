@@ -4,14 +4,23 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +41,25 @@ protected:
         else
             qunsetenv("XDG_RUNTIME_DIR");
     }
+
+    // Holds the instance lock the way another running instance would.
+    struct ForeignLock {
+        explicit ForeignLock(const QString &name)
+            : fd(::open(QFile::encodeName(TSingleInstanceGuard::LockPath(name)).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        {
+            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        }
+        ~ForeignLock() { release(); }
+        void release()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        int fd;
+        bool held = false;
+    };
 
     QTemporaryDir m_runtime;
     std::optional<QByteArray> m_savedRuntime;
@@ -105,6 +133,112 @@ TEST_F(SingleInstanceTest, TheSocketGoesAwayWithTheFirstInstance)
     EXPECT_FALSE(QFileInfo::exists(path));
     TSingleInstanceGuard next(m_name);
     EXPECT_TRUE(next.Acquire());
+}
+
+TEST_F(SingleInstanceTest, TheLockHolderIsTheRunningInstanceEvenBeforeItListens)
+{
+    ForeignLock running(m_name);
+    ASSERT_TRUE(running.held);
+    // Its socket is not up yet; what lies there is not the later start's to remove.
+    const QString path = TSingleInstanceGuard::SocketPath(m_name);
+    ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
+
+    TSingleInstanceGuard later(m_name);
+    later.SetConnectBound(300);
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_TRUE(later.DoNotStart());
+    EXPECT_FALSE(later.IsListening());
+    EXPECT_FALSE(later.HoldsLock());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(SingleInstanceTest, ALaterStartKeepsTryingUntilTheRunningInstanceListens)
+{
+    ForeignLock running(m_name);
+    ASSERT_TRUE(running.held);
+    std::atomic<int> result{-1};
+    std::thread later([&] {
+        TSingleInstanceGuard guard(m_name);
+        result = guard.Acquire() ? 1 : 0;
+    });
+    QThread::msleep(300);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(TSingleInstanceGuard::SocketPath(m_name)));
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QLocalSocket *peer = server.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    while (!peer->canReadLine() && peer->waitForReadyRead(10000)) {
+    }
+    EXPECT_EQ(peer->readLine(), QByteArray("restore\n"));
+    later.join();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(SingleInstanceTest, ALockFreedWhileWaitingMakesTheLaterStartTheFirst)
+{
+    ForeignLock ending(m_name);
+    ASSERT_TRUE(ending.held);
+    std::atomic<int> result{-1};
+    std::atomic<bool> listening{false};
+    std::thread later([&] {
+        TSingleInstanceGuard guard(m_name);
+        result = guard.Acquire() ? 1 : 0;
+        listening = guard.IsListening();
+    });
+    QThread::msleep(300);
+    ending.release();
+    later.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(listening);
+}
+
+TEST_F(SingleInstanceTest, OfManyStartsAtOnceExactlyOneGoesOn)
+{
+    constexpr int kStarts = 8;
+    std::atomic<int> ready{0};
+    std::atomic<int> first{0};
+    std::atomic<int> later{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        starts.emplace_back([&] {
+            TSingleInstanceGuard guard(m_name);
+            ++ready;
+            while (ready < kStarts)
+                std::this_thread::yield();
+            if (guard.Acquire()) {
+                ++first;
+                // Stay the running instance until every other start has decided.
+                while (!done)
+                    QThread::msleep(10);
+            } else {
+                ++later;
+            }
+        });
+    }
+    while (first + later < kStarts)
+        QThread::msleep(10);
+    done = true;
+    for (std::thread &t : starts)
+        t.join();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(later, kStarts - 1);
+}
+
+TEST_F(SingleInstanceTest, AProgramStartedByTheFirstInstanceDoesNotInheritTheLock)
+{
+    auto first = std::make_unique<TSingleInstanceGuard>(m_name);
+    ASSERT_TRUE(first->Acquire());
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    first.reset();
+
+    TSingleInstanceGuard next(m_name);
+    next.SetConnectBound(300);
+    EXPECT_TRUE(next.Acquire());
+    child.kill();
+    child.waitForFinished(5000);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
+#include <functional>
+
 using namespace zvstartup;
 
 namespace {
@@ -70,16 +73,20 @@ protected:
     }
 
     // Polls the journal; generous, since a sanitizer build starts slowly under load.
-    bool waitForJournal(const QString &text, int timeoutMs = 60000) const
+    bool waitForJournal(const std::function<bool(const QString &)> &ready, int timeoutMs = 60000) const
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (journalText().contains(text))
+            if (ready(journalText()))
                 return true;
             QThread::msleep(50);
         }
         return false;
+    }
+    bool waitForJournal(const QString &text, int timeoutMs = 60000) const
+    {
+        return waitForJournal([&](const QString &journal) { return journal.contains(text); }, timeoutMs);
     }
 
     std::unique_ptr<StartupEnv> m_env;
@@ -173,6 +180,39 @@ TEST_F(ZelvarProcessTest, JournalsTheStartInOrderAndASecondStartRestoresTheFirst
     EXPECT_TRUE(waitForJournal(QStringLiteral("Restore requested by another instance")))
         << journalText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ZelvarProcessTest, OfThreeStartsAtOnceOneRunsAndRestoresOncePerLaterStart)
+{
+    QList<QProcess *> starts;
+    for (int i = 0; i < 3; ++i)
+        starts << start({QStringLiteral("-LOG_STARTUP")}, environment());
+
+    QElapsedTimer clock;
+    clock.start();
+    auto finished = [&] {
+        QCoreApplication::processEvents(); // the processes' ends arrive as events
+        return std::count_if(starts.begin(), starts.end(),
+                             [](QProcess *p) { return p->state() == QProcess::NotRunning; });
+    };
+    while (finished() < 2 && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(finished(), 2);
+    for (QProcess *p : starts) {
+        if (p->state() != QProcess::NotRunning)
+            continue;
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    const QString restored = QStringLiteral("Restore requested by another instance");
+    EXPECT_TRUE(waitForJournal(QStringLiteral("Init instance"))) << journalText().toStdString();
+    EXPECT_TRUE(waitForJournal([&](const QString &journal) { return journal.count(restored) >= 2; }))
+        << journalText().toStdString();
+    QThread::msleep(500); // nothing more comes
+    EXPECT_EQ(journalText().count(restored), 2) << journalText().toStdString();
+    EXPECT_EQ(journalText().count(QStringLiteral("Do Not Start: 0")), 1);
+    EXPECT_EQ(finished(), 2);
 }
 
 } // namespace
