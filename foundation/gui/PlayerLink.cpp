@@ -280,13 +280,8 @@ bool TPlayerLink::Connect()
     emit ConnectionChanged(true);
     if (!alive)
         return false;
-    if (m_busy) {
-        try {
-            Call(OrsenBus::kPlayer3Interface, QStringLiteral("SetClientBusy"), {true});
-        } catch (const EPlayerLinkError &e) {
-            Log(QStringLiteral("Player link: SetClientBusy: ") + e.message(), LogLevel::Error);
-        }
-    }
+    // The state may have changed while no player was there; a new player knows nothing of it.
+    TellBusy();
     return IsConnected();
 }
 
@@ -452,18 +447,20 @@ void TPlayerLink::UnregisterFromPlayer()
 void TPlayerLink::SetBusy(bool busy)
 {
     m_busy = busy;
+    TellBusy();
+}
+
+// Only this client is marked: the player's own "notify clients" switch
+// (SetClientUpdates) is persisted and player-wide, so a program that ended while
+// busy would leave the player silent towards every client, also after a restart.
+void TPlayerLink::TellBusy()
+{
     if (!IsConnected())
         return;
-    for (const char *member : {"SetClientUpdates", "SetClientBusy"}) {
-        if (!IsConnected())
-            break;
-        try {
-            const bool value = qstrcmp(member, "SetClientBusy") == 0 ? busy : !busy;
-            Call(OrsenBus::kPlayer3Interface, QString::fromLatin1(member), {value});
-        } catch (const EPlayerLinkError &e) {
-            Log(QStringLiteral("Player link: %1: %2").arg(QString::fromLatin1(member), e.message()),
-                LogLevel::Error);
-        }
+    try {
+        Call(OrsenBus::kPlayer3Interface, QStringLiteral("SetClientBusy"), {m_busy});
+    } catch (const EPlayerLinkError &e) {
+        Log(QStringLiteral("Player link: SetClientBusy: ") + e.message(), LogLevel::Error);
     }
 }
 

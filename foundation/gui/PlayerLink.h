@@ -135,15 +135,15 @@ public:
     // Errors ignored.
     void UnregisterFromPlayer();
     bool IsPlayerClosing() const { return m_closing; }
-    // Tells the player (client updates off while busy); a player error is only
-    // logged, so a long job never fails on it.
-    void SetBusy(bool busy);
-    bool IsBusy() const { return m_busy; }
+    // Kept also while no player is connected; a connected player is told at once
+    // (SetClientBusy, for this client only), a player that registers later right
+    // after its registration. A player error is only logged, so a long job never
+    // fails on it.
+    void SetBusy(bool busy) override;
+    bool IsBusy() const override { return m_busy; }
 
     // ---- what the global object holds the link by
     bool HasPlayer() const override { return IsConnected(); }
-    // Same as SetBusy(!enabled): never throws.
-    void SetClientUpdates(bool enabled) override { SetBusy(!enabled); }
     // Unregisters when the main window has not done so, then closes the link.
     void Finalize() override;
 
@@ -183,6 +183,7 @@ private:
     bool IsFromPlayer(const QString &sender) const;
 
     bool StartPlayerUntil(qint64 deadline);
+    void TellBusy();
     void OnOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void DropPlayer();
     // Waits with the event loop running (bus traffic, timers), user input held back.

@@ -162,22 +162,32 @@ TAlbumDetailUpdateDataModule *TZvGlobal::GetAlbumDetailDataModule() const
 
 void TZvGlobal::SetPlayerLink(std::unique_ptr<IZvPlayerLink> link)
 {
-    if (m_playerLink)
+    if (m_playerLink) {
+        m_busy = m_playerLink->IsBusy();
         m_playerLink->Finalize();
+    }
     m_playerLink = std::move(link);
+    if (m_playerLink)
+        m_playerLink->SetBusy(m_busy);
 }
 
 void TZvGlobal::SetBusy(bool busy)
 {
-    if (m_playerLink && m_playerLink->HasPlayer())
-        m_playerLink->SetClientUpdates(!busy);
+    if (m_playerLink)
+        m_playerLink->SetBusy(busy);
     m_busy = busy;
+}
+
+bool TZvGlobal::IsBusy() const
+{
+    return m_playerLink ? m_playerLink->IsBusy() : m_busy;
 }
 
 void TZvGlobal::SetPlayerLinkClosed(bool closed)
 {
     m_playerLinkClosed = closed;
     if (closed && m_playerLink) {
+        m_busy = m_playerLink->IsBusy();
         m_playerLink->Finalize();
         m_playerLink.reset();
     }

@@ -25,9 +25,12 @@ public:
     virtual ~IZvPlayerLink() = default;
     // Whether a running player is held.
     virtual bool HasPlayer() const = 0;
-    // Turns the player's client notifications on or off; throws when the player
+    // The program's busy state, the one copy of it: kept while no player is held
+    // and told to the player at once and after every registration, so that the
+    // player leaves this client alone during long jobs. May throw when the player
     // answers with an error.
-    virtual void SetClientUpdates(bool enabled) = 0;
+    virtual void SetBusy(bool busy) = 0;
+    virtual bool IsBusy() const = 0;
     // Unregisters from the player and stops looking for one.
     virtual void Finalize() = 0;
 };
@@ -121,12 +124,14 @@ public:
     QWidget *MainFormUnderConstruction() const { return m_mainForm; }
 
     // --- player link and states
-    // Takes ownership; null leaves no link.
+    // Takes ownership and hands the link the busy state; null leaves no link.
     void SetPlayerLink(std::unique_ptr<IZvPlayerLink> link);
     IZvPlayerLink *PlayerLink() const { return m_playerLink.get(); }
-    // Tells a held player to stop (busy) or resume its notifications, then stores the flag.
+    // The program is inside a long job. While a link exists the state lives there
+    // (it tells the player, now or once one registers); without one it is kept
+    // here. A player error leaves the state as it was.
     void SetBusy(bool busy);
-    bool IsBusy() const { return m_busy; }
+    bool IsBusy() const;
     // Closing finalises and drops the player link for good.
     void SetPlayerLinkClosed(bool closed);
     bool IsPlayerLinkClosed() const { return m_playerLinkClosed; }

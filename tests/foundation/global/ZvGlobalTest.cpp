@@ -17,27 +17,30 @@ namespace {
 
 struct FakePlayerLink : IZvPlayerLink {
     struct Record {
-        QList<bool> updates;
+        QList<bool> told; // every busy state handed to the link
         int finalized = 0;
         bool destroyed = false;
     };
-    explicit FakePlayerLink(std::shared_ptr<Record> r, bool hasPlayer = true, bool fails = false)
-        : record(std::move(r)), player(hasPlayer), failing(fails)
+    explicit FakePlayerLink(std::shared_ptr<Record> r, bool hasPlayer = true)
+        : record(std::move(r)), player(hasPlayer)
     {
     }
     ~FakePlayerLink() override { record->destroyed = true; }
     bool HasPlayer() const override { return player; }
-    void SetClientUpdates(bool enabled) override
+    void SetBusy(bool value) override
     {
         if (failing)
             throw std::runtime_error("player said no");
-        record->updates << enabled;
+        busy = value;
+        record->told << value;
     }
+    bool IsBusy() const override { return busy; }
     void Finalize() override { ++record->finalized; }
 
     std::shared_ptr<Record> record;
     bool player;
-    bool failing;
+    bool failing = false;
+    bool busy = false;
 };
 
 struct FakeModules : IZvDataModules {
@@ -184,40 +187,49 @@ TEST_F(ZvGlobalTest, TextsComeFromTheActiveLanguageFileByCategory)
     EXPECT_THROW(g->GetTagNameText(2), EETE);
 }
 
-TEST_F(ZvGlobalTest, BusyReachesOnlyAHeldPlayerAndClosingDropsTheLink)
+TEST_F(ZvGlobalTest, TheLinkKeepsTheBusyStateWithOrWithoutAPlayerAndClosingDropsIt)
 {
     TZvGlobal *g = TZvGlobal::Create();
-    auto record = std::make_shared<FakePlayerLink::Record>();
-
     g->SetBusy(true); // no link at all
     EXPECT_TRUE(g->IsBusy());
 
-    g->SetPlayerLink(std::make_unique<FakePlayerLink>(record, /*hasPlayer*/ false));
-    g->SetBusy(false);
-    EXPECT_TRUE(record->updates.isEmpty());
+    auto first = std::make_shared<FakePlayerLink::Record>();
+    g->SetPlayerLink(std::make_unique<FakePlayerLink>(first, /*hasPlayer*/ false));
+    EXPECT_EQ(first->told, QList<bool>{true}); // handed the state it takes over
+    g->SetBusy(false);                         // no player, still the link's to keep
+    EXPECT_EQ(first->told, (QList<bool>{true, false}));
+    EXPECT_FALSE(g->IsBusy());
 
-    auto playing = std::make_shared<FakePlayerLink::Record>();
-    g->SetPlayerLink(std::make_unique<FakePlayerLink>(playing));
-    EXPECT_EQ(record->finalized, 1); // the replaced link was finalised and freed
-    EXPECT_TRUE(record->destroyed);
-    g->SetBusy(true);
-    g->SetBusy(false);
-    EXPECT_EQ(playing->updates, (QList<bool>{false, true}));
+    auto second = std::make_shared<FakePlayerLink::Record>();
+    auto link = std::make_unique<FakePlayerLink>(second);
+    FakePlayerLink *held = link.get();
+    g->SetPlayerLink(std::move(link));
+    EXPECT_EQ(first->finalized, 1); // the replaced link was finalised and freed
+    EXPECT_TRUE(first->destroyed);
+    EXPECT_EQ(second->told, QList<bool>{false});
+    // The player marks the client busy through the link: the global object sees it.
+    held->SetBusy(true);
+    EXPECT_TRUE(g->IsBusy());
 
     g->SetPlayerLinkClosed(true);
     EXPECT_TRUE(g->IsPlayerLinkClosed());
-    EXPECT_EQ(playing->finalized, 1);
-    EXPECT_TRUE(playing->destroyed);
+    EXPECT_EQ(second->finalized, 1);
+    EXPECT_TRUE(second->destroyed);
     EXPECT_EQ(g->PlayerLink(), nullptr);
-    g->SetBusy(true);
-    EXPECT_EQ(playing->updates.size(), 2);
+    EXPECT_TRUE(g->IsBusy()); // the state outlives the link
+    g->SetBusy(false);
+    EXPECT_FALSE(g->IsBusy());
+    EXPECT_EQ(second->told, (QList<bool>{false, true}));
 }
 
 TEST_F(ZvGlobalTest, APlayerErrorOnBusyKeepsTheOldFlag)
 {
     TZvGlobal *g = TZvGlobal::Create();
     auto record = std::make_shared<FakePlayerLink::Record>();
-    g->SetPlayerLink(std::make_unique<FakePlayerLink>(record, true, /*fails*/ true));
+    auto link = std::make_unique<FakePlayerLink>(record);
+    FakePlayerLink *held = link.get();
+    g->SetPlayerLink(std::move(link));
+    held->failing = true;
     EXPECT_THROW(g->SetBusy(true), std::runtime_error);
     EXPECT_FALSE(g->IsBusy());
     TZvGlobal::Destroy();

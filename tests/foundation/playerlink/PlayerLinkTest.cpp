@@ -151,7 +151,8 @@ TEST_F(PlayerLinkTest, PlayWithoutPlayerStartsTheConfiguredProgramThenSendsThePl
     ASSERT_TRUE(m_fake->attach(5000));
     QStringList playlistCalls;
     for (const QString &c : m_fake->calls()) {
-        if (!c.startsWith(QLatin1String("RegisterClient")))
+        // Registration is followed by the client's busy state.
+        if (!c.startsWith(QLatin1String("RegisterClient")) && !c.startsWith(QLatin1String("SetClientBusy")))
             playlistCalls << c;
     }
     EXPECT_EQ(
@@ -544,25 +545,53 @@ TEST_F(PlayerLinkTest, VolumeStepsAndTransportCallsReachThePlayer)
     EXPECT_EQ(fake.callsNamed(QStringLiteral("ShowOrsenWindow")).size(), 1);
 }
 
-TEST_F(PlayerLinkTest, BusyIsToldToThePlayer)
+TEST_F(PlayerLinkTest, BusyIsToldToThePlayerForThisClientOnly)
 {
     FakePlayer &fake = startFake();
     TPlayerLink &link = connectedLink();
     link.SetBusy(true);
     EXPECT_TRUE(link.IsBusy());
-    EXPECT_EQ(fake.callsNamed(QStringLiteral("SetClientUpdates")),
-              QStringList{QStringLiteral("SetClientUpdates(false)")});
     ASSERT_EQ(fake.clients().size(), 1);
     EXPECT_TRUE(fake.clients().constFirst().endsWith(QLatin1String("|busy")));
     link.SetBusy(false);
     EXPECT_TRUE(fake.clients().constFirst().endsWith(QLatin1String("|free")));
+    // The player's own persisted switch for all its clients is never touched.
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("SetClientUpdates")), QStringList());
+}
 
-    // A player that fails to store the switch must not break a long job.
-    fake.control(QStringLiteral("FailClientUpdates"), {true});
-    EXPECT_NO_THROW(link.SetBusy(true));
-    EXPECT_TRUE(link.IsBusy());
-    EXPECT_TRUE(link.IsConnected());
-    EXPECT_TRUE(fake.clients().constFirst().endsWith(QLatin1String("|busy")));
+TEST_F(PlayerLinkTest, BusyChangedWhileThePlayerIsAwayIsToldWhenItComesBack)
+{
+    startFake();
+    connectedLink();
+    TZvGlobal global;
+    global.SetPlayerLink(std::unique_ptr<IZvPlayerLink>(m_link.release()));
+    auto *link = static_cast<TPlayerLink *>(global.PlayerLink());
+
+    global.SetBusy(true);
+    ASSERT_TRUE(m_fake->clients().constFirst().endsWith(QLatin1String("|busy")));
+    m_fake.reset(); // the player quits
+    ASSERT_TRUE(waitFor([&] { return !link->IsConnected(); }, 5000));
+    global.SetBusy(false);
+    EXPECT_FALSE(global.IsBusy());
+
+    FakePlayer &again = startFake();
+    ASSERT_TRUE(waitFor([&] { return link->IsConnected(); }, 5000));
+    ASSERT_EQ(again.clients().size(), 1);
+    EXPECT_TRUE(again.clients().constFirst().endsWith(QLatin1String("|free")));
+    EXPECT_EQ(again.callsNamed(QStringLiteral("SetClientBusy")),
+              QStringList{QStringLiteral("SetClientBusy(false)")});
+    again.control(QStringLiteral("NotifyTimer"),
+                  {QStringLiteral("00:01"), QStringLiteral("03:00"), QStringLiteral("02:59")});
+    EXPECT_TRUE(waitFor([&] { return m_recorder->count(ZvEvent::PlayerStatus) == 1; }, 5000));
+
+    // And the other way round: busy set while away reaches the next player too.
+    global.SetBusy(true);
+    m_fake.reset();
+    ASSERT_TRUE(waitFor([&] { return !link->IsConnected(); }, 5000));
+    FakePlayer &third = startFake();
+    ASSERT_TRUE(waitFor([&] { return link->IsConnected(); }, 5000));
+    EXPECT_TRUE(third.clients().constFirst().endsWith(QLatin1String("|busy")));
+    global.SetPlayerLinkClosed(true);
 }
 
 TEST_F(PlayerLinkTest, DisconnectUnregistersByNameAndKeepsTheReference)
@@ -589,8 +618,6 @@ TEST_F(PlayerLinkTest, GlobalObjectBusyAndClosingGoThroughTheLink)
 
     global.SetBusy(true);
     EXPECT_TRUE(link->IsBusy());
-    EXPECT_EQ(fake.callsNamed(QStringLiteral("SetClientUpdates")),
-              QStringList{QStringLiteral("SetClientUpdates(false)")});
     EXPECT_TRUE(fake.clients().constFirst().endsWith(QLatin1String("|busy")));
 
     // Closing without the main window's unregistration still leaves the player's list.
