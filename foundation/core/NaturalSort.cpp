@@ -2,6 +2,10 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QVarLengthArray>
+
 namespace {
 
 inline bool isDigit(QChar c)
@@ -9,12 +13,46 @@ inline bool isDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-inline char32_t folded(QChar c)
+qsizetype textRunEnd(QStringView s, qsizetype from)
 {
-    const char16_t u = c.unicode();
-    if (u < 128)
-        return (u >= u'A' && u <= u'Z') ? char32_t(u + 32) : char32_t(u);
-    return c.toCaseFolded().unicode();
+    while (from < s.size() && !isDigit(s[from]))
+        ++from;
+    return from;
+}
+
+QCollator caseInsensitiveCollator(const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// One collator per thread, following the default locale.
+const QCollator &collator()
+{
+    struct Cached {
+        QLocale locale;
+        QCollator collator;
+    };
+    thread_local Cached cached{QLocale(), caseInsensitiveCollator(QLocale())};
+    if (const QLocale current; cached.locale != current) {
+        cached.locale = current;
+        cached.collator = caseInsensitiveCollator(current);
+    }
+    return cached.collator;
+}
+
+// The text up to the next number, and a stand-in digit for that number when one
+// follows: a number then sorts where the locale puts digits among the other
+// characters ("a-1" before "a1", "1.mp3" before "a.mp3"), whatever its value.
+using TextKey = QVarLengthArray<QChar, 64>;
+QStringView textKey(QStringView s, qsizetype from, qsizetype end, TextKey &key)
+{
+    key.clear();
+    key.append(s.constData() + from, end - from);
+    if (end < s.size())
+        key.append(QLatin1Char('0'));
+    return QStringView(key.constData(), key.size());
 }
 
 } // namespace
@@ -49,12 +87,17 @@ int NaturalCompare(QStringView a, QStringView b)
             j = ej;
             continue;
         }
-        const char32_t ca = folded(a[i]);
-        const char32_t cb = folded(b[j]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+        // Text on at least one side (the other may be at a number).
+        const qsizetype ei = textRunEnd(a, i), ej = textRunEnd(b, j);
+        const bool same = ei - i == ej - j && a.mid(i, ei - i) == b.mid(j, ej - j);
+        if (!same) {
+            TextKey keyA, keyB;
+            const int order = collator().compare(textKey(a, i, ei, keyA), textKey(b, j, ej, keyB));
+            if (order != 0)
+                return order < 0 ? -1 : 1;
+        }
+        i = ei;
+        j = ej;
     }
     const qsizetype restA = a.size() - i, restB = b.size() - j;
     if (restA != restB)

@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,9 +21,26 @@ int sign(int v)
 {
     return (v > 0) - (v < 0);
 }
+
+// The text between numbers follows the default locale; these cases are English.
+class NaturalSortTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(m_saved); }
+
+    static QStringList sorted(QStringList names)
+    {
+        std::stable_sort(names.begin(), names.end(),
+                         [](const QString &a, const QString &b) { return NaturalCompare(a, b) < 0; });
+        return names;
+    }
+
+private:
+    QLocale m_saved;
+};
 } // namespace
 
-TEST(NaturalSortTest, ComparisonTable)
+TEST_F(NaturalSortTest, ComparisonTable)
 {
     struct Case {
         const char *a;
@@ -49,6 +67,14 @@ TEST(NaturalSortTest, ComparisonTable)
         {"Disc 2 Track 1", "Disc 10 Track 1", -1},
         {"\xc3\x84rger", "\xc3\xa4rger", 0}, // Ä and ä fold together
         {"1.mp3", "a.mp3", -1},
+        // Accented letters sort with their base letters, not after "z".
+        {"\xc3\x89lan", "Zed", -1}, // Élan
+        {"\xc3\xa1"
+         "bc",
+         "\xc3\x89lan", -1},                                 // ábc
+        {"\xc3\xa9t\xc3\xa9 2", "\xc3\xa9t\xc3\xa9 10", -1}, // été: the numbers still count
+        {"Caf\xc3\xa9 1", "cafe 1", 1},                      // accents differ: decided after the base letters
+        {"ab", "ABC1", -1},
     };
     for (const Case &c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -57,17 +83,33 @@ TEST(NaturalSortTest, ComparisonTable)
     }
 }
 
-TEST(NaturalSortTest, SortsAFolderListingAsExpected)
+TEST_F(NaturalSortTest, SortsAFolderListingAsExpected)
 {
-    QStringList names = {"track10.mp3", "Track1.mp3",  "track2.mp3",  "track01.mp3",
-                         "intro.mp3",   "track20.mp3", "track3b.mp3", "track3a.mp3"};
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return NaturalCompare(a, b) < 0; });
-    EXPECT_EQ(names, QStringList({"intro.mp3", "Track1.mp3", "track01.mp3", "track2.mp3", "track3a.mp3",
-                                  "track3b.mp3", "track10.mp3", "track20.mp3"}));
+    EXPECT_EQ(sorted({"track10.mp3", "Track1.mp3", "track2.mp3", "track01.mp3", "intro.mp3", "track20.mp3",
+                      "track3b.mp3", "track3a.mp3"}),
+              QStringList({"intro.mp3", "Track1.mp3", "track01.mp3", "track2.mp3", "track3a.mp3",
+                           "track3b.mp3", "track10.mp3", "track20.mp3"}));
+    EXPECT_EQ(sorted({"Zed", QString::fromUtf8("\xc3\x89lan"),
+                      QString::fromUtf8("\xc3\xa1"
+                                        "bc"),
+                      "track10", "track2"}),
+              QStringList({QString::fromUtf8("\xc3\xa1"
+                                             "bc"),
+                           QString::fromUtf8("\xc3\x89lan"), "track2", "track10", "Zed"}));
 }
 
-TEST(NaturalSortTest, SorterIsAvailableAndLogsItsStart)
+TEST_F(NaturalSortTest, FollowsTheLocaleInForce)
+{
+    const QString aerger = QString::fromUtf8("\xc3\xa4rger"); // ärger
+    EXPECT_LT(NaturalCompare(aerger, u"zebra"), 0);
+    // Swedish puts ä after z.
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    EXPECT_GT(NaturalCompare(aerger, u"zebra"), 0);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_LT(NaturalCompare(aerger, u"zebra"), 0);
+}
+
+TEST_F(NaturalSortTest, SorterIsAvailableAndLogsItsStart)
 {
     QTemporaryDir dir;
     Logger::startJournal(dir.path(), "sorter");
