@@ -111,9 +111,11 @@ TEST_F(LanguageManagerTest, AFileThatDoesNotLoadLeavesTheNamesAndGivesNoLanguage
     EXPECT_EQ(TLanguageManager::GetLanguageName(named), QStringLiteral("Svenska"));
 }
 
-TEST_F(LanguageManagerTest, TheShippedIndexNamesFilesThatTheBuildStages)
+TEST_F(LanguageManagerTest, TheShippedIndexNamesItsLanguageAndFilesThatTheBuildStages)
 {
     const QString shipped = stagedResources() + QStringLiteral("/languages/eng_trindex.xml");
+    // Shown as the active language.
+    EXPECT_EQ(TLanguageManager::GetLanguageName(shipped), QStringLiteral("English"));
     QString strings;
     QString resources;
     ASSERT_TRUE(TLanguageManager::ReadLanguageIndex(shipped, strings, resources));
