@@ -10,6 +10,7 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,6 +157,53 @@ TManagementDataModule *TZvGlobal::GetManagementDataModule() const
 TAlbumDetailUpdateDataModule *TZvGlobal::GetAlbumDetailDataModule() const
 {
     return m_dataModules ? m_dataModules->AlbumDetail() : nullptr;
+}
+
+// --- the main window's services ---------------------------------------------------
+
+namespace {
+
+// A service the main window has not set yet is a program fault worth a line in the
+// journal, never a silent nothing.
+template <typename Service> bool available(const Service &service, const char *name)
+{
+    if (service)
+        return true;
+    Log(QStringLiteral("%1: the main window has not set this service yet").arg(QLatin1String(name)),
+        LogLevel::Warning);
+    return false;
+}
+
+} // namespace
+
+TZelvarDataModule *TZvGlobal::GetMainDataModule()
+{
+    return available(m_mainWindow.MainDataModule, "GetMainDataModule") ? m_mainWindow.MainDataModule()
+                                                                       : nullptr;
+}
+
+TGeneralDataModule *TZvGlobal::GetGeneralDataModule()
+{
+    return available(m_mainWindow.GeneralDataModule, "GetGeneralDataModule")
+               ? m_mainWindow.GeneralDataModule()
+               : nullptr;
+}
+
+void TZvGlobal::RefreshDatabaseView()
+{
+    if (available(m_mainWindow.RefreshDatabaseView, "RefreshDatabaseView"))
+        m_mainWindow.RefreshDatabaseView();
+}
+
+void TZvGlobal::UpdateAlbumsOfFiles(const QString &fileList)
+{
+    if (available(m_mainWindow.ClearBatchLists, "UpdateAlbumsOfFiles (batch lists)"))
+        m_mainWindow.ClearBatchLists();
+    // One file per line; a line break at the end adds no empty name.
+    const QStringList files = SplitItemLines(fileList);
+    if (!files.isEmpty() && available(m_mainWindow.UpdateAlbumDetails, "UpdateAlbumsOfFiles (album details)"))
+        m_mainWindow.UpdateAlbumDetails(files);
+    QCoreApplication::processEvents();
 }
 
 // --- player link and states -----------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ class TXPSorter;
 class TStandardDatabaseDataModule;
 class TManagementDataModule;
 class TAlbumDetailUpdateDataModule;
+class TZelvarDataModule;
+class TGeneralDataModule;
 
 // What the global object needs of the link to the player program.
 class IZvPlayerLink {
@@ -33,6 +36,20 @@ public:
     virtual bool IsBusy() const = 0;
     // Unregisters from the player and stops looking for one.
     virtual void Finalize() = 0;
+};
+
+// What the main window offers the rest of the program through the global object;
+// the main window sets these while it is built.
+struct TMainWindowServices {
+    // The library database's data module and the program's general data module.
+    std::function<TZelvarDataModule *()> MainDataModule;
+    std::function<TGeneralDataModule *()> GeneralDataModule;
+    // Runs the refresh command of the database view.
+    std::function<void()> RefreshDatabaseView;
+    // Clears the management data module's batch lists.
+    std::function<void()> ClearBatchLists;
+    // Recomputes the album details of the files (full paths).
+    std::function<void(const QStringList &files)> UpdateAlbumDetails;
 };
 
 // The three shared data modules, owned as one set.
@@ -123,6 +140,17 @@ public:
     void SetMainForm(QWidget *form) { m_mainForm = form; }
     QWidget *MainFormUnderConstruction() const { return m_mainForm; }
 
+    // --- the main window's services. Until the main window has set them each of
+    // these writes a warning into the journal and does nothing (null results).
+    void SetMainWindowServices(TMainWindowServices services) { m_mainWindow = std::move(services); }
+    TZelvarDataModule *GetMainDataModule();
+    TGeneralDataModule *GetGeneralDataModule();
+    void RefreshDatabaseView();
+    // Clears the batch lists; recomputes the album details of the files named
+    // one per line (CR LF, LF or CR), when there is at least one; then handles the
+    // pending events once.
+    void UpdateAlbumsOfFiles(const QString &fileList);
+
     // --- player link and states
     // Takes ownership and hands the link the busy state; null leaves no link.
     void SetPlayerLink(std::unique_ptr<IZvPlayerLink> link);
@@ -208,6 +236,7 @@ private:
     QString m_stringsFile;
     quint8 m_miniPlayerTimeMode = 0;
     QWidget *m_mainForm = nullptr;
+    TMainWindowServices m_mainWindow;
     int m_tipIndex = 0;
 };
 

@@ -4,6 +4,10 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 
+#include "platform/LoggerUnit.h"
+
+#include <QTemporaryDir>
+
 #include <stdexcept>
 
 using namespace zvstartup;
@@ -12,6 +16,8 @@ using namespace zvstartup;
 class TStandardDatabaseDataModule {};
 class TManagementDataModule {};
 class TAlbumDetailUpdateDataModule {};
+class TZelvarDataModule {};
+class TGeneralDataModule {};
 
 namespace {
 
@@ -235,6 +241,71 @@ TEST_F(ZvGlobalTest, APlayerErrorOnBusyKeepsTheOldFlag)
     TZvGlobal::Destroy();
     EXPECT_EQ(record->finalized, 1);
     EXPECT_TRUE(record->destroyed);
+}
+
+TEST_F(ZvGlobalTest, MainWindowServicesSayInTheJournalWhileTheMainWindowHasNotSetThem)
+{
+    TZvGlobal *g = TZvGlobal::Create();
+    QTemporaryDir dir;
+    Logger::startJournal(dir.path(), QStringLiteral("services"));
+    EXPECT_EQ(g->GetMainDataModule(), nullptr);
+    EXPECT_EQ(g->GetGeneralDataModule(), nullptr);
+    g->RefreshDatabaseView();
+    g->UpdateAlbumsOfFiles(QStringLiteral("/m/a.mp3"));
+    const QString path = Logger::journal()->fileName();
+    Logger::stopJournal();
+    const QString journal = QString::fromUtf8(zvtest::readAll(path));
+    for (const char *service : {"GetMainDataModule", "GetGeneralDataModule", "RefreshDatabaseView",
+                                "UpdateAlbumsOfFiles (batch lists)", "UpdateAlbumsOfFiles (album details)"})
+        EXPECT_TRUE(
+            journal.contains(QStringLiteral("[Warning] %1: the main window has not set this service yet")
+                                 .arg(QLatin1String(service))))
+            << service << "\n"
+            << journal.toStdString();
+}
+
+TEST_F(ZvGlobalTest, MainWindowServicesAreReachedThroughTheGlobalObject)
+{
+    TZvGlobal *g = TZvGlobal::Create();
+    TZelvarDataModule library;
+    TGeneralDataModule general;
+    QStringList calls;
+    TMainWindowServices services;
+    services.MainDataModule = [&] { return &library; };
+    services.GeneralDataModule = [&] { return &general; };
+    services.RefreshDatabaseView = [&] { calls << QStringLiteral("refresh"); };
+    services.ClearBatchLists = [&] { calls << QStringLiteral("clear"); };
+    services.UpdateAlbumDetails = [&](const QStringList &files) {
+        calls << QStringLiteral("details:") + files.join(QLatin1Char(','));
+    };
+    g->SetMainWindowServices(services);
+
+    EXPECT_EQ(g->GetMainDataModule(), &library);
+    EXPECT_EQ(g->GetGeneralDataModule(), &general);
+    g->RefreshDatabaseView();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("refresh")});
+
+    struct Case {
+        const char *name;
+        const char *list;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"lines", "/m/a.mp3\r\n/m/b c.mp3\n/m/d.mp3\r", {"clear", "details:/m/a.mp3,/m/b c.mp3,/m/d.mp3"}},
+        {"one without a break", "/m/a.mp3", {"clear", "details:/m/a.mp3"}},
+        {"empty: the lists are still cleared", "", {"clear"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        // An event waiting before the call is handled by it.
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { handled = true; }, Qt::QueuedConnection);
+        g->UpdateAlbumsOfFiles(QString::fromUtf8(c.list));
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_TRUE(handled);
+    }
 }
 
 TEST_F(ZvGlobalTest, DataModulesComeFromTheFactoryAndGoWithTheGlobalObject)
