@@ -81,45 +81,13 @@ QString TZvGlobal::categoryText(const char *category, int id)
     return GetTranslationEngine()->GetText(QString::fromLatin1(category), id);
 }
 
-#define ZV_TEXT_ACCESSOR(fn, category)                                                                       \
-    QString TZvGlobal::fn(int id)                                                                            \
+#define ZV_DEFINE_TEXT_ACCESSOR(accessor, category)                                                          \
+    QString TZvGlobal::accessor(int id)                                                                      \
     {                                                                                                        \
         return categoryText(category, id);                                                                   \
     }
-ZV_TEXT_ACCESSOR(GetTagEditorText, "Tag Editor")
-ZV_TEXT_ACCESSOR(GetAddToDBWizardText, "AddToDBWizard")
-ZV_TEXT_ACCESSOR(GetMixTaggerText, "MixTaggerToolBaseForm")
-ZV_TEXT_ACCESSOR(GetCDDBWizardText, "CDDBW_BaseForm")
-ZV_TEXT_ACCESSOR(GetCDDBText, "CDDB")
-ZV_TEXT_ACCESSOR(GetCustomViewFrameText, "DBENewCustomViewFrame")
-ZV_TEXT_ACCESSOR(GetDatabaseViewText, "DBEViewBaseFrame")
-ZV_TEXT_ACCESSOR(GetMiscText, "Misc Strings")
-ZV_TEXT_ACCESSOR(GetSummaryText, "Summary")
-ZV_TEXT_ACCESSOR(GetMPEGAnalyzerText, "MPEGAnalyzerToolBaseForm")
-ZV_TEXT_ACCESSOR(GetRTWText, "RTW Strings")
-ZV_TEXT_ACCESSOR(GetFRWText, "FRW Strings")
-ZV_TEXT_ACCESSOR(GetFRWDialogText, "FRW Dialog Strings")
-ZV_TEXT_ACCESSOR(GetDBUpgradeText, "DBUpgrade")
-ZV_TEXT_ACCESSOR(GetMiniPlayerText, "MiniPlayer")
-ZV_TEXT_ACCESSOR(GetTagEditorStringsText, "Tag Editor Strings")
-ZV_TEXT_ACCESSOR(GetCustomViewText, "Custom View")
-ZV_TEXT_ACCESSOR(GetAlbumFrameText, "DBENewAlbumFrameFrame")
-ZV_TEXT_ACCESSOR(GetCustomViewCaptionText, "Custom View Captions")
-ZV_TEXT_ACCESSOR(GetGeneralWizardText, "General Wizard")
-ZV_TEXT_ACCESSOR(GetRatingText, "Ratings")
-ZV_TEXT_ACCESSOR(GetEmphasisText, "Emphasis")
-ZV_TEXT_ACCESSOR(GetFileFilterText, "File Filters")
-ZV_TEXT_ACCESSOR(GetCDWriteWizardText, "CDWriteWizard")
-ZV_TEXT_ACCESSOR(GetAlbumHandlingText, "AlbumHandling")
-ZV_TEXT_ACCESSOR(GetSetAlbumPictureText, "Set Album Picture")
-ZV_TEXT_ACCESSOR(GetAlbumContentsText, "ViewAlbumContentsForm")
-ZV_TEXT_ACCESSOR(GetSynchronizationText, "Synchronization")
-ZV_TEXT_ACCESSOR(GetSettingsDialogText, "SettingsDialog")
-ZV_TEXT_ACCESSOR(GetAddAudioCDText, "AddAudioCD")
-ZV_TEXT_ACCESSOR(GetMPEGAText, "MPEGAStrings")
-ZV_TEXT_ACCESSOR(GetSFVText, "SFVStrings")
-ZV_TEXT_ACCESSOR(GetReleaseTypeText, "Release Types")
-#undef ZV_TEXT_ACCESSOR
+ZV_GLOBAL_TEXT_ACCESSORS(ZV_DEFINE_TEXT_ACCESSOR)
+#undef ZV_DEFINE_TEXT_ACCESSOR
 
 QString TZvGlobal::GetTagNameText(int index)
 {

@@ -61,6 +61,44 @@ public:
     virtual TAlbumDetailUpdateDataModule *AlbumDetail() = 0;
 };
 
+// The global object's text accessors and the category each reads.
+// clang-format off
+#define ZV_GLOBAL_TEXT_ACCESSORS(X) \
+    X(GetTagEditorText, "Tag Editor") \
+    X(GetAddToDBWizardText, "AddToDBWizard") \
+    X(GetMixTaggerText, "MixTaggerToolBaseForm") \
+    X(GetCDDBWizardText, "CDDBW_BaseForm") \
+    X(GetCDDBText, "CDDB") \
+    X(GetCustomViewFrameText, "DBENewCustomViewFrame") \
+    X(GetDatabaseViewText, "DBEViewBaseFrame") \
+    X(GetMiscText, "Misc Strings") \
+    X(GetSummaryText, "Summary") \
+    X(GetMPEGAnalyzerText, "MPEGAnalyzerToolBaseForm") \
+    X(GetRTWText, "RTW Strings") \
+    X(GetFRWText, "FRW Strings") \
+    X(GetFRWDialogText, "FRW Dialog Strings") \
+    X(GetDBUpgradeText, "DBUpgrade") \
+    X(GetMiniPlayerText, "MiniPlayer") \
+    X(GetTagEditorStringsText, "Tag Editor Strings") \
+    X(GetCustomViewText, "Custom View") \
+    X(GetAlbumFrameText, "DBENewAlbumFrameFrame") \
+    X(GetCustomViewCaptionText, "Custom View Captions") \
+    X(GetGeneralWizardText, "General Wizard") \
+    X(GetRatingText, "Ratings") \
+    X(GetEmphasisText, "Emphasis") \
+    X(GetFileFilterText, "File Filters") \
+    X(GetCDWriteWizardText, "CDWriteWizard") \
+    X(GetAlbumHandlingText, "AlbumHandling") \
+    X(GetSetAlbumPictureText, "Set Album Picture") \
+    X(GetAlbumContentsText, "ViewAlbumContentsForm") \
+    X(GetSynchronizationText, "Synchronization") \
+    X(GetSettingsDialogText, "SettingsDialog") \
+    X(GetAddAudioCDText, "AddAudioCD") \
+    X(GetMPEGAText, "MPEGAStrings") \
+    X(GetSFVText, "SFVStrings") \
+    X(GetReleaseTypeText, "Release Types")
+// clang-format on
+
 // The one application object of the main program: it owns the settings store,
 // the natural sorter, the plug-in manager, the player link and the shared data
 // modules, hands out translated texts by category, keeps a few program-wide
@@ -78,57 +116,39 @@ public:
     static TZvGlobal *Create();
     static void Destroy();
 
-    // --- texts of the active language file, one accessor per category. Empty
-    // when no file is loaded or the file lacks the category; throws EETE for a
-    // missing or empty number.
-    QString GetTagEditorText(int id);
-    QString GetAddToDBWizardText(int id);
-    QString GetMixTaggerText(int id);
-    QString GetCDDBWizardText(int id);
-    QString GetCDDBText(int id);
-    QString GetCustomViewFrameText(int id);
-    QString GetDatabaseViewText(int id);
-    QString GetMiscText(int id);
-    QString GetSummaryText(int id);
-    QString GetMPEGAnalyzerText(int id);
-    QString GetRTWText(int id);
-    QString GetFRWText(int id);
-    QString GetFRWDialogText(int id);
-    QString GetDBUpgradeText(int id);
-    QString GetMiniPlayerText(int id);
-    QString GetTagEditorStringsText(int id);
-    QString GetCustomViewText(int id);
-    QString GetAlbumFrameText(int id);
-    QString GetCustomViewCaptionText(int id);
-    QString GetGeneralWizardText(int id);
-    QString GetRatingText(int id);
-    QString GetEmphasisText(int id);
-    QString GetFileFilterText(int id);
-    QString GetCDWriteWizardText(int id);
-    QString GetAlbumHandlingText(int id);
-    QString GetSetAlbumPictureText(int id);
-    // index is 0-based: text number index + 1.
+    // --- texts of the active language file, one accessor per category (the
+    // list above the class). Empty when no file is loaded or the file lacks the
+    // category; throws EETE for a missing or empty number.
+#define ZV_DECLARE_TEXT_ACCESSOR(accessor, category) QString accessor(int id);
+    ZV_GLOBAL_TEXT_ACCESSORS(ZV_DECLARE_TEXT_ACCESSOR)
+#undef ZV_DECLARE_TEXT_ACCESSOR
+    // "TagNames": index is 0-based, the text is number index + 1.
     QString GetTagNameText(int index);
-    QString GetAlbumContentsText(int id);
-    QString GetSynchronizationText(int id);
-    QString GetSettingsDialogText(int id);
-    QString GetAddAudioCDText(int id);
-    QString GetMPEGAText(int id);
-    QString GetSFVText(int id);
-    QString GetReleaseTypeText(int id);
 
     // The program's shared engine, taken on first use.
     TTranslationEngine *GetTranslationEngine();
 
-    TRegZelvar &Settings() { return *m_settings; }
-    TPluginManager &PluginManager() { return *m_plugins; }
-    QString PluginFolder() const { return m_pluginFolder; }
+    TRegZelvar &Settings()
+    {
+        return *m_settings;
+    }
+    TPluginManager &PluginManager()
+    {
+        return *m_plugins;
+    }
+    QString PluginFolder() const
+    {
+        return m_pluginFolder;
+    }
     TAbstractZvPlugin *GetPlugin(int index) const;
     int GetPluginCount() const;
 
     // --- data modules
     using DataModuleFactory = std::function<std::unique_ptr<IZvDataModules>()>;
-    void SetDataModuleFactory(DataModuleFactory factory) { m_dataModuleFactory = std::move(factory); }
+    void SetDataModuleFactory(DataModuleFactory factory)
+    {
+        m_dataModuleFactory = std::move(factory);
+    }
     // Makes the standard, management and album-detail modules (in this order,
     // through the factory); called while the main window is being built.
     void CreateDataModules();
@@ -137,12 +157,21 @@ public:
     TAlbumDetailUpdateDataModule *GetAlbumDetailDataModule() const;
 
     // The main window while its constructor runs.
-    void SetMainForm(QWidget *form) { m_mainForm = form; }
-    QWidget *MainFormUnderConstruction() const { return m_mainForm; }
+    void SetMainForm(QWidget *form)
+    {
+        m_mainForm = form;
+    }
+    QWidget *MainFormUnderConstruction() const
+    {
+        return m_mainForm;
+    }
 
     // --- the main window's services. Until the main window has set them each of
     // these writes a warning into the journal and does nothing (null results).
-    void SetMainWindowServices(TMainWindowServices services) { m_mainWindow = std::move(services); }
+    void SetMainWindowServices(TMainWindowServices services)
+    {
+        m_mainWindow = std::move(services);
+    }
     TZelvarDataModule *GetMainDataModule();
     TGeneralDataModule *GetGeneralDataModule();
     void RefreshDatabaseView();
@@ -154,7 +183,10 @@ public:
     // --- player link and states
     // Takes ownership and hands the link the busy state; null leaves no link.
     void SetPlayerLink(std::unique_ptr<IZvPlayerLink> link);
-    IZvPlayerLink *PlayerLink() const { return m_playerLink.get(); }
+    IZvPlayerLink *PlayerLink() const
+    {
+        return m_playerLink.get();
+    }
     // The program is inside a long job. While a link exists the state lives there
     // (it tells the player, now or once one registers); without one it is kept
     // here. A player error leaves the state as it was.
@@ -162,20 +194,44 @@ public:
     bool IsBusy() const;
     // Closing finalises and drops the player link for good.
     void SetPlayerLinkClosed(bool closed);
-    bool IsPlayerLinkClosed() const { return m_playerLinkClosed; }
+    bool IsPlayerLinkClosed() const
+    {
+        return m_playerLinkClosed;
+    }
 
-    void SetStringsFileName(const QString &path) { m_stringsFile = path; }
-    void SetResourcesFileName(const QString &path) { m_resourcesFile = path; }
-    QString StringsFileName() const { return m_stringsFile; }
-    QString ResourcesFileName() const { return m_resourcesFile; }
+    void SetStringsFileName(const QString &path)
+    {
+        m_stringsFile = path;
+    }
+    void SetResourcesFileName(const QString &path)
+    {
+        m_resourcesFile = path;
+    }
+    QString StringsFileName() const
+    {
+        return m_stringsFile;
+    }
+    QString ResourcesFileName() const
+    {
+        return m_resourcesFile;
+    }
     // "mpega" for the native strings file, else "mpegager".
     QString GetMPEGReportStyleName() const;
 
     void SetMiniPlayerTimeMode(quint8 mode);
     quint8 GetMiniPlayerTimeMode();
-    void SetTipIndex(int index) { m_tipIndex = index; }
-    int TipIndex() const { return m_tipIndex; }
-    QString FallbackPlayFile() const { return QString(); }
+    void SetTipIndex(int index)
+    {
+        m_tipIndex = index;
+    }
+    int TipIndex() const
+    {
+        return m_tipIndex;
+    }
+    QString FallbackPlayFile() const
+    {
+        return QString();
+    }
 
     // Writes "Use XP Sorting" (2 with natural sorting, else 0). Done at creation;
     // the start-up repeats it once the settings branch surely exists.
@@ -184,10 +240,22 @@ public:
     int CompareFileNames(const QString &a, const QString &b);
 
     // --- display defaults
-    QString UntitledAlbumText() const { return m_untitledAlbum; }
-    QString UntitledArtistText() const { return m_untitledArtist; }
-    QString UnnamedGenreText() const { return m_unnamedGenre; }
-    QString VariousArtistsText() const { return m_variousArtists; }
+    QString UntitledAlbumText() const
+    {
+        return m_untitledAlbum;
+    }
+    QString UntitledArtistText() const
+    {
+        return m_untitledArtist;
+    }
+    QString UnnamedGenreText() const
+    {
+        return m_unnamedGenre;
+    }
+    QString VariousArtistsText() const
+    {
+        return m_variousArtists;
+    }
     QString AlbumOrDefault(const QString &text) const;
     QString AlbumFromDisplay(const QString &text) const;
     QString ArtistOrDefault(const QString &text) const;
@@ -197,7 +265,10 @@ public:
 
     // The capitaliser's conversion; without one set the text is returned unchanged.
     using Capitalizer = std::function<QString(const QString &)>;
-    void SetCapitalizer(Capitalizer capitalizer) { m_capitalizer = std::move(capitalizer); }
+    void SetCapitalizer(Capitalizer capitalizer)
+    {
+        m_capitalizer = std::move(capitalizer);
+    }
     QString ApplyCapitalizer(bool enabled, const QString &text) const;
 
     // --- helpers

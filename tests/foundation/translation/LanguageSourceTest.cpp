@@ -1,5 +1,6 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/core/TranslationManagerSource.h"
+#include "foundation/gui/ZvGlobal.h"
 
 #include "support/TestEnv.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -38,6 +40,41 @@ const QRegularExpression &lookUpCall()
     static const QRegularExpression call(QString::fromLatin1(
         R"re(\bGetText(?:Def)?\s*\(\s*(?:QStringLiteral\s*\(\s*|QString\s*\(\s*|u)?"((?:[^"\\]|\\.)*)"\s*\)?\s*,\s*(-?\d+)\s*[,)])re"));
     return call;
+}
+
+// A text accessor of the global object with a literal number: GetMiscText(33).
+const QRegularExpression &accessorCall()
+{
+    static const QRegularExpression call(QStringLiteral(R"re(\b(Get\w+Text)\s*\(\s*(-?\d+)\s*\))re"));
+    return call;
+}
+
+struct LookUp {
+    QString category;
+    int id;
+};
+
+// Every literal look-up in a piece of code, through the engine or the global object.
+QList<LookUp> lookUpsIn(const QString &code)
+{
+#define ZV_ACCESSOR_ENTRY(accessor, category) {QStringLiteral(#accessor), QStringLiteral(category)},
+    static const QMap<QString, QString> accessors = {ZV_GLOBAL_TEXT_ACCESSORS(ZV_ACCESSOR_ENTRY)};
+#undef ZV_ACCESSOR_ENTRY
+    QList<LookUp> found;
+    for (auto m = lookUpCall().globalMatch(code); m.hasNext();) {
+        const auto match = m.next();
+        found.append({match.captured(1), match.captured(2).toInt()});
+    }
+    for (auto m = accessorCall().globalMatch(code); m.hasNext();) {
+        const auto match = m.next();
+        const QString accessor = match.captured(1);
+        const int number = match.captured(2).toInt();
+        if (accessor == QLatin1String("GetTagNameText"))
+            found.append({QStringLiteral("TagNames"), number + 1}); // a 0-based index
+        else if (accessors.contains(accessor))
+            found.append({accessors.value(accessor), number});
+    }
+    return found;
 }
 
 class LanguageSourceTest : public ::testing::Test {
@@ -186,13 +223,18 @@ TEST(LanguageSourceScanTest, FindsTheLookUpsTheCodeWrites)
         {"GetText(category, 3)", nullptr, 0},
         {"GetText(\"Misc Strings\", id)", nullptr, 0},
         {"MyGetText(\"Misc Strings\", 3)", nullptr, 0},
+        {"ZvGlobal()->GetMiscText(33)", "Misc Strings", 33},
+        {"global.GetReleaseTypeText( 4 );", "Release Types", 4},
+        {"ZvGlobal()->GetTagNameText(0)", "TagNames", 1},
+        {"ZvGlobal()->GetMiscText(id)", nullptr, 0},
+        {"GetProgramVersionText(3)", nullptr, 0},
     };
     for (const Case &c : cases) {
-        const auto m = lookUpCall().match(QString::fromUtf8(c.code));
-        EXPECT_EQ(m.hasMatch(), c.category != nullptr) << c.code;
-        if (m.hasMatch() && c.category) {
-            EXPECT_EQ(m.captured(1), QString::fromUtf8(c.category)) << c.code;
-            EXPECT_EQ(m.captured(2).toInt(), c.id) << c.code;
+        const QList<LookUp> found = lookUpsIn(QString::fromUtf8(c.code));
+        ASSERT_EQ(found.size(), c.category ? 1 : 0) << c.code;
+        if (c.category) {
+            EXPECT_EQ(found.first().category, QString::fromUtf8(c.category)) << c.code;
+            EXPECT_EQ(found.first().id, c.id) << c.code;
         }
     }
 }
@@ -201,7 +243,6 @@ TEST(LanguageSourceScanTest, FindsTheLookUpsTheCodeWrites)
 TEST_F(LanguageSourceTest, EveryLiteralLookUpInTheCodeExistsInEnglish)
 {
     const TTranslationManager english = LanguageSource::LoadFolder(englishSource());
-    const QRegularExpression &call = lookUpCall();
     const QString root = repoRoot();
     const QStringList skipped = {QStringLiteral("tests"), QStringLiteral("bench"),
                                  QStringLiteral("resources")};
@@ -219,18 +260,14 @@ TEST_F(LanguageSourceTest, EveryLiteralLookUpInTheCodeExistsInEnglish)
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QString code = QString::fromUtf8(f.readAll());
-        for (auto m = call.globalMatch(code); m.hasNext();) {
-            const auto match = m.next();
+        for (const LookUp &lookUp : lookUpsIn(QString::fromUtf8(f.readAll()))) {
             ++calls;
-            const QString category = match.captured(1);
-            const int id = match.captured(2).toInt();
-            const TCategoryItem *cat = english.FindCategory(category);
+            const TCategoryItem *cat = english.FindCategory(lookUp.category);
             const bool found =
                 cat && std::any_of(cat->StringsCollection.begin(), cat->StringsCollection.end(),
-                                   [id](const TCStringItem &s) { return s.ID == id; });
+                                   [&](const TCStringItem &s) { return s.ID == lookUp.id; });
             if (!found)
-                missing << QStringLiteral("%1: \"%2\" %3").arg(rel, category).arg(id);
+                missing << QStringLiteral("%1: \"%2\" %3").arg(rel, lookUp.category).arg(lookUp.id);
         }
     }
     EXPECT_GT(calls, 0); // the engine's own header shows the call form
