@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
 
 void recordFrontendError(int line)
@@ -30,9 +34,6 @@ template <typename Result, typename Work> Result guarded(Result failure, int lin
     }
 }
 
-const char kLicense[] =
-    "Muvolta audio analysis library. Decoding by FFmpeg; both FFmpeg and SoundTouch are used under "
-    "the GNU Lesser General Public License.\n";
 
 } // namespace
 
@@ -108,7 +109,11 @@ MUVOLTA_API char *GetBuildTime(char *buffer, int32_t bufferLen)
 MUVOLTA_API char *GetLicense(char *buffer, int32_t bufferLen)
 {
     if (buffer && bufferLen > 0)
-        std::snprintf(buffer, static_cast<size_t>(bufferLen), "%s", kLicense);
+        // FFmpeg's terms depend on how it was configured; the linked build says which apply.
+        std::snprintf(buffer, static_cast<size_t>(bufferLen),
+                      "Muvolta audio analysis library. Decoding by FFmpeg (libavformat, libavcodec, "
+                      "libswresample), used under the licence its build states: %s.\n",
+                      avcodec_license());
     return buffer;
 }
 

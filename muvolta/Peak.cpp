@@ -56,8 +56,11 @@ PeakFound findPeak(const float *curve, int first, int last)
             bestIndex = i;
         }
     }
+    // The curve's last slot never receives a lag and stays 0; starting there would end the
+    // skip of a flank that climbs towards the window's end at once and take that flank for
+    // the peak.
     falling = true;
-    for (int i = last; i >= mid; --i) {
+    for (int i = std::min(last, kHi - 1); i >= mid; --i) {
         if (falling) {
             if (curve[i] < curve[i - 1])
                 falling = false;

@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace mvtest;
 
@@ -83,6 +86,60 @@ TEST_P(MuvoltaBpmFoldedTempoTest, ClickTrackFoldsToTruth)
 INSTANTIATE_TEST_SUITE_P(Tempos, MuvoltaBpmFoldedTempoTest,
                          ::testing::Values(FoldCase{85.5, 85.5}, FoldCase{100.0, 100.0},
                                            FoldCase{128.0, 128.0}, FoldCase{174.0, 87.0}));
+
+struct DrumCase {
+    double bpm;
+    double swing;
+    double noiseDb;
+};
+
+void PrintTo(const DrumCase &c, std::ostream *out)
+{
+    *out << c.bpm << " BPM, swing " << c.swing << ", noise " << c.noiseDb << " dB";
+}
+
+std::string drumCaseName(const ::testing::TestParamInfo<DrumCase> &info)
+{
+    std::string name = std::to_string(static_cast<int>(info.param.bpm)) + "bpm";
+    if (info.param.swing > 0.0)
+        name += "_swing";
+    if (info.param.noiseDb < 0.0)
+        name += "_noise";
+    return name;
+}
+
+class MuvoltaDrumPatternTest : public MuvoltaFileTest, public ::testing::WithParamInterface<DrumCase> {};
+
+// Kick, snare, hats and bass: the two-beat period is as strong as the beat. Below about 99 BPM
+// that period lies just past the longest lag examined, and the curve still climbing towards it
+// must not be taken for a peak.
+TEST_P(MuvoltaDrumPatternTest, FoldsToItsTempoOrAnOctave)
+{
+    const DrumCase c = GetParam();
+    DrumPattern pattern;
+    pattern.bpm = c.bpm;
+    pattern.swing = c.swing;
+    pattern.noiseDb = c.noiseDb;
+    pattern.seed = static_cast<uint32_t>(c.bpm * 10.0);
+    const std::string file = writeWav("drums.wav", drumPattern(pattern));
+    ASSERT_EQ(DoAnalyses(file.c_str()), 1);
+    EXPECT_EQ(GetError(), nullptr);
+    const double folded = bpmOf(80);
+    const double octaves = std::round(std::log2(folded / c.bpm));
+    EXPECT_NEAR(folded / std::exp2(octaves), c.bpm, c.bpm * 0.015) << "folded " << folded;
+}
+
+std::vector<DrumCase> drumCases()
+{
+    std::vector<DrumCase> cases;
+    for (const double bpm : {75.0, 93.0, 96.0, 120.0, 140.0, 172.0})
+        for (const double swing : {0.0, 1.0 / 3.0})
+            for (const double noiseDb : {0.0, -12.0})
+                cases.push_back({bpm, swing, noiseDb});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, MuvoltaDrumPatternTest, ::testing::ValuesIn(drumCases()), drumCaseName);
 
 TEST_F(MuvoltaBpmAnalysisTest, OtherSampleRatesAndMono)
 {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using namespace mvtest;
 
 namespace {
@@ -184,6 +188,9 @@ TEST(MuvoltaBuildStampTest, BuildTimeAndLicenseStayInTheBuffer)
     char license[512];
     EXPECT_EQ(GetLicense(license, sizeof license), license);
     EXPECT_NE(std::strstr(license, "Muvolta"), nullptr);
+    // The terms are those the linked FFmpeg states; nothing else is linked to license.
+    EXPECT_NE(std::strstr(license, avcodec_license()), nullptr) << license;
+    EXPECT_EQ(std::strstr(license, "SoundTouch"), nullptr) << license;
     EXPECT_EQ(GetLicense(nullptr, 10), nullptr);
 }
 

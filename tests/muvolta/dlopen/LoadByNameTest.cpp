@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,28 @@ TEST(MuvoltaLoadByName, FreshLibraryThenOnePass)
 
     EXPECT_EQ(getError(), nullptr);
     EXPECT_EQ(freeMuvolta(), 1);
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+// The time-stretch engine is not linked until a unit uses it: loading the library pulls in
+// its decoders and nothing more.
+TEST(MuvoltaLoadByName, BringsNoTimeStretchEngineAlong)
+{
+    void *library = dlopen("libmuvolta.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    std::vector<std::string> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *names) {
+            static_cast<std::vector<std::string> *>(names)->push_back(info->dlpi_name ? info->dlpi_name : "");
+            return 0;
+        },
+        &loaded);
+    bool sawMuvolta = false;
+    for (const std::string &name : loaded) {
+        sawMuvolta = sawMuvolta || name.find("libmuvolta.so") != std::string::npos;
+        EXPECT_EQ(name.find("SoundTouch"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(sawMuvolta);
     EXPECT_EQ(dlclose(library), 0);
 }
 

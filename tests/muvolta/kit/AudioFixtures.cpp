@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,6 +71,125 @@ Pcm constantSignal(int16_t left, int16_t right, double seconds, int rate, int ch
 Pcm silence(double seconds, int rate, int channels)
 {
     return constantSignal(0, 0, seconds, rate, channels);
+}
+
+namespace {
+
+// The same numbers from the same seed with every standard library.
+class SeededNoise {
+public:
+    explicit SeededNoise(uint32_t seed) : m_engine(seed) {}
+    double uniform() { return static_cast<double>(m_engine()) / 4294967296.0; }
+    double between(double low, double high) { return low + (high - low) * uniform(); }
+
+private:
+    std::mt19937 m_engine;
+};
+
+using Mix = std::vector<double>;
+
+void addKick(Mix &mix, double start, int rate, double gain)
+{
+    const auto first = static_cast<size_t>(std::max(0.0, start));
+    const auto length = static_cast<size_t>(0.25 * rate);
+    double phase = 0.0;
+    for (size_t i = 0; i < length && first + i < mix.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        // The pitch drops from about 120 Hz to 50 Hz in the first few tens of milliseconds.
+        phase += 2.0 * M_PI * (50.0 + 70.0 * std::exp(-t / 0.04)) / rate;
+        mix[first + i] += gain * std::exp(-t / 0.12) * std::sin(phase);
+    }
+}
+
+void addSnare(Mix &mix, double start, int rate, double gain, SeededNoise &noise)
+{
+    const auto first = static_cast<size_t>(std::max(0.0, start));
+    const auto length = static_cast<size_t>(0.18 * rate);
+    for (size_t i = 0; i < length && first + i < mix.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double rattle = noise.between(-1.0, 1.0) * std::exp(-t / 0.05);
+        const double body = std::sin(2.0 * M_PI * 185.0 * t) * std::exp(-t / 0.08);
+        mix[first + i] += gain * (0.7 * rattle + 0.5 * body);
+    }
+}
+
+void addHat(Mix &mix, double start, int rate, double gain, SeededNoise &noise)
+{
+    const auto first = static_cast<size_t>(std::max(0.0, start));
+    const auto length = static_cast<size_t>(0.05 * rate);
+    double previous = 0.0;
+    for (size_t i = 0; i < length && first + i < mix.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        // The difference of successive noise values keeps only the hiss.
+        const double n = noise.between(-1.0, 1.0);
+        mix[first + i] += gain * 0.5 * (n - previous) * std::exp(-t / 0.012);
+        previous = n;
+    }
+}
+
+void addBass(Mix &mix, double start, double seconds, double frequency, int rate, double gain)
+{
+    const auto first = static_cast<size_t>(std::max(0.0, start));
+    const auto length = static_cast<size_t>(seconds * rate);
+    const double edge = 0.005 * rate;
+    for (size_t i = 0; i < length && first + i < mix.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double ramp = std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(length - i) / edge});
+        mix[first + i] += gain * ramp * std::exp(-t / 0.3) * std::sin(2.0 * M_PI * frequency * t);
+    }
+}
+
+} // namespace
+
+Pcm drumPattern(const DrumPattern &p)
+{
+    SeededNoise random(p.seed);
+    Mix mix(static_cast<size_t>(p.seconds * p.rate), 0.0);
+    const double beat = 60.0 / p.bpm * p.rate;
+    const double eighth = beat / 2.0;
+    const double jitter = 0.0015 * p.rate;
+    // E, E, A, G: one root per bar.
+    const double roots[] = {41.2, 41.2, 55.0, 49.0};
+    for (int b = 0; b * beat < static_cast<double>(mix.size()); ++b) {
+        const double onBeat = b * beat + random.between(-jitter, jitter);
+        const double offBeat = b * beat + eighth * (1.0 + p.swing) + random.between(-jitter, jitter);
+        if (b % 4 == 0 || b % 4 == 2)
+            addKick(mix, onBeat, p.rate, random.between(0.9, 1.0));
+        else
+            addSnare(mix, onBeat, p.rate, random.between(0.55, 0.65), random);
+        addHat(mix, onBeat, p.rate, random.between(0.25, 0.35), random);
+        addHat(mix, offBeat, p.rate, random.between(0.15, 0.25), random);
+        const double root = roots[(b / 4) % 4];
+        addBass(mix, onBeat, 0.9 * eighth * (1.0 + p.swing) / p.rate, root, p.rate, 0.45);
+        addBass(mix, offBeat, 0.9 * eighth * (1.0 - p.swing) / p.rate, root, p.rate, 0.4);
+    }
+
+    double peak = 0.0;
+    double energy = 0.0;
+    for (const double v : mix) {
+        peak = std::max(peak, std::abs(v));
+        energy += v * v;
+    }
+    // Headroom for the noise.
+    const double scale = peak > 0.0 ? 0.7 * 32767.0 / peak : 0.0;
+    if (p.noiseDb < 0.0 && !mix.empty()) {
+        const double rms = std::sqrt(energy / static_cast<double>(mix.size())) * scale;
+        // Uniform noise in [-a, a] has an RMS level of a / sqrt(3).
+        const double amplitude = rms * std::pow(10.0, p.noiseDb / 20.0) * std::sqrt(3.0) / scale;
+        for (double &v : mix)
+            v += random.between(-amplitude, amplitude);
+    }
+
+    Pcm pcm;
+    pcm.rate = p.rate;
+    pcm.channels = p.channels;
+    pcm.samples.reserve(mix.size() * static_cast<size_t>(p.channels));
+    for (const double v : mix) {
+        const auto sample = static_cast<int16_t>(std::clamp(std::lround(v * scale), -32768L, 32767L));
+        for (int c = 0; c < p.channels; ++c)
+            pcm.samples.push_back(sample);
+    }
+    return pcm;
 }
 
 RiffBuilder &RiffBuilder::chunk(const std::string &id, const std::vector<uint8_t> &body, bool pad)

@@ -25,6 +25,24 @@ Pcm constantSignal(int16_t left, int16_t right, double seconds, int rate = 44100
 
 Pcm silence(double seconds, int rate = 44100, int channels = 2);
 
+// A four-beat rock pattern: kick on beats 1 and 3, snare on 2 and 4, closed hi-hat on every
+// eighth, a bass note on each beat and its off-beat eighth. Velocities and timing vary a
+// little, drawn from a generator seeded with `seed`, so a pattern is the same on every run.
+struct DrumPattern {
+    double bpm = 120.0;
+    double seconds = 12.0;
+    // How far the off-beat eighths are pushed late, as a share of an eighth: 0 is straight,
+    // 1/3 the triplet shuffle.
+    double swing = 0.0;
+    // Level of white noise under the music relative to the music's RMS level in dB; none
+    // when not below 0.
+    double noiseDb = 0.0;
+    uint32_t seed = 1;
+    int rate = 44100;
+    int channels = 2;
+};
+Pcm drumPattern(const DrumPattern &pattern);
+
 // RIFF chunks by hand, so tests can shape odd headers.
 class RiffBuilder {
 public:

@@ -56,6 +56,21 @@ TEST(MuvoltaPeakSearchTest, SecondPeakAndGroundRatio)
     EXPECT_NEAR(peaks.groundRatio, 100.0 / 1100.0, 0.01);
 }
 
+// The two-beat period of a slow song lies just past the longest lag: the curve still climbs at
+// the window's end, higher there than the beat's own peak, but that climb is no peak.
+TEST(MuvoltaPeakSearchTest, AFlankClimbingToTheWindowsEndIsNoPeak)
+{
+    Curve c = bumps({{355.0, 1000.0}});
+    for (int lag = 600; lag < kWindowLen; ++lag)
+        c[lag] = 1500.0f * static_cast<float>(lag - 600) / (kWindowLen - 1 - 600);
+    ASSERT_GT(c[kWindowLen - 1], c[355]);
+    const CurvePeaks peaks = findPeaks(c.data());
+    EXPECT_NEAR(peaks.firstLag, 355.0, 0.5);
+    EXPECT_EQ(peaks.secondLag, 0.0);
+    const PeakFound right = findPeak(c.data(), 400, kWindowLen);
+    EXPECT_EQ(right.lag, 0.0);
+}
+
 TEST(MuvoltaPeakSearchTest, ValleyWalkStopsAfterSixNetRises)
 {
     Curve c{};
