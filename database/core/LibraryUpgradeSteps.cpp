@@ -3,6 +3,8 @@
 // dropped constraint, rebuild the table; BYTE and COUNTER columns are INTEGER.
 #include "UpgradeDataModuleUnit.h"
 
+#include "DetailColumns.h"
+#include "Megabytes.h"
 #include "SqlConnection.h"
 #include "TableRebuild.h"
 
@@ -71,12 +73,6 @@ const QString kPictures17 = QStringLiteral("Pic_ID INTEGER PRIMARY KEY AUTOINCRE
 QString newGuid()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
-
-// Whole megabytes, rounded, as every album total keeps them.
-qint64 megabytes(qint64 bytes)
-{
-    return qRound64(double(bytes) / 1048576.0);
 }
 
 // "<album><id, three digits at least>.jpg" without the characters that no file
@@ -328,7 +324,7 @@ bool TUpgradeDataModule::recountUncountedAlbums(QString &error)
             continue;
         if (!m_connection.Exec(QStringLiteral("UPDATE tblPictures SET NumFiles=?, TotalSize=?, TotalLength=? "
                                               "WHERE Pic_ID=?"),
-                               {found->files, megabytes(found->bytes), found->seconds, ids.at(index)})) {
+                               {found->files, WholeMegabytes(found->bytes), found->seconds, ids.at(index)})) {
             // The counts written so far are kept; the rest stay uncounted.
             m_host.ShowError(QStringLiteral("Upgrade DB Error: %1 - Class: %2 - Index: %3")
                                  .arg(m_connection.LastError(), QStringLiteral("QSqlError"))
@@ -391,49 +387,71 @@ bool TUpgradeDataModule::upgradeTo161(QString &error)
     return recountUncountedAlbums(error);
 }
 
+QStringList TUpgradeDataModule::emptyTextColumns()
+{
+    const QStringList present = m_connection.ColumnNames(QStringLiteral("tblDetail"));
+    QStringList columns;
+    for (const QString &column : DetailColumns::EmptyTextColumns())
+        if (present.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    return columns;
+}
+
+bool TUpgradeDataModule::emptyNullTexts(QString &error)
+{
+    const QStringList columns = emptyTextColumns();
+    if (columns.isEmpty())
+        return true;
+    // One pass over the files, writing only the rows that hold a NULL.
+    QStringList assignments;
+    QStringList tests;
+    QVariantList values;
+    for (const QString &column : columns) {
+        assignments << QStringLiteral("%1=coalesce(%1, ?)").arg(column);
+        tests << QStringLiteral("%1 IS NULL").arg(column);
+        values << kEmptyText;
+    }
+    return exec(QStringLiteral("UPDATE tblDetail SET %1 WHERE %2")
+                    .arg(assignments.join(QStringLiteral(", ")), tests.join(QStringLiteral(" OR "))),
+                error, values);
+}
+
+bool TUpgradeDataModule::MendEmptyTexts()
+{
+    QStringList withoutDefault;
+    {
+        QSqlQuery query = m_connection.NewQuery();
+        QHash<QString, QString> defaults;
+        if (m_connection.Run(query, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('tblDetail')")))
+            while (query.next())
+                defaults.insert(query.value(0).toString().toLower(), query.value(1).toString());
+        for (const QString &column : emptyTextColumns())
+            if (defaults.value(column.toLower()) != QLatin1String("''"))
+                withoutDefault << column;
+    }
+    QString error;
+    const bool ok = RunSchemaChange(
+        m_connection, !withoutDefault.isEmpty(),
+        [&](QString &why) {
+            if (!withoutDefault.isEmpty() &&
+                !TableRebuild::ChangeColumns(
+                    m_connection, QStringLiteral("tblDetail"), withoutDefault,
+                    [](const QString &item) { return TableRebuild::WithDefault(item, QStringLiteral("''")); },
+                    why))
+                return false;
+            return emptyNullTexts(why);
+        },
+        error);
+    if (!ok)
+        Log(QStringLiteral("Error: the empty texts of the files could not be mended: ") + error, LogLevel::Error);
+    return ok;
+}
+
 bool TUpgradeDataModule::upgradeTo17(QString &error)
 {
     // From here on "no value" is an empty text, not NULL.
-    static const char *const columns[] = {"artist",
-                                          "title",
-                                          "subtitle",
-                                          "album",
-                                          "remix",
-                                          "bpm",
-                                          "genre",
-                                          "track",
-                                          "cd",
-                                          "tempo",
-                                          "mood",
-                                          "preference",
-                                          "situation",
-                                          "featured_artist",
-                                          "artistsortorder",
-                                          "titlesortorder",
-                                          "albumsortorder",
-                                          "comment",
-                                          "composer",
-                                          "copyright",
-                                          "encoded_by",
-                                          "media",
-                                          "produced",
-                                          "publisher",
-                                          "software_settings",
-                                          "lyricist",
-                                          "set_subtitle",
-                                          "lang",
-                                          "org_artist",
-                                          "org_title",
-                                          "org_lyricist",
-                                          "band_orch",
-                                          "conductor"};
-    for (const char *column : columns) {
-        const QString name = QString::fromLatin1(column);
-        if (!exec(QStringLiteral("UPDATE tblDetail SET %1=? WHERE %1 IS NULL").arg(name), error,
-                  {kEmptyText}))
-            return false;
-    }
-    return TableRebuild::Rebuild(m_connection, QStringLiteral("tblPictures"), kPictures17, error);
+    return emptyNullTexts(error) &&
+           TableRebuild::Rebuild(m_connection, QStringLiteral("tblPictures"), kPictures17, error);
 }
 
 bool TUpgradeDataModule::upgradeTo172(QString &error)
@@ -479,7 +497,7 @@ bool TUpgradeDataModule::upgradeTo172(QString &error)
         if (!exec(QStringLiteral(
                       "INSERT INTO tblPictures (Alias_ID, album, Artist, id_guid, NumFiles, TotalLength, "
                       "TotalSize) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  error, {a.volume, a.album, a.artist, newGuid(), a.files, a.seconds, megabytes(a.bytes)}))
+                  error, {a.volume, a.album, a.artist, newGuid(), a.files, a.seconds, WholeMegabytes(a.bytes)}))
             return false;
     }
 
@@ -533,7 +551,7 @@ bool TUpgradeDataModule::recountAlbumsWithoutTotals(QString &error)
     for (const Totals &t : albums) {
         if (!exec(QStringLiteral(
                       "UPDATE tblPictures SET NumFiles=?, TotalLength=?, TotalSize=? WHERE Pic_ID=?"),
-                  error, {t.files, t.seconds, megabytes(t.bytes), t.id}))
+                  error, {t.files, t.seconds, WholeMegabytes(t.bytes), t.id}))
             return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include "tagmodel/MediaObject.h"
 #include "tagmodel/SubtrackManager.h"
 
+#include "platform/LoggerUnit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -26,75 +28,6 @@ namespace {
 // Files per transaction while adding: large enough to spare the journal, small
 // enough that another process waiting on the file gets its turn.
 constexpr int kFilesPerTransaction = 48;
-
-// The columns of a new file row, in the order they are filled.
-constexpr std::array kDetailColumns = {
-    "alias_id",
-    "path",
-    "filename",
-    "songlength",
-    "filesize",
-    "file_timestamp",
-    "vbr_cbr",
-    "bitrate",
-    "frequency",
-    "artist",
-    "title",
-    "album",
-    "subtitle",
-    "remix",
-    "recyear",
-    "bpm",
-    "genre",
-    "tags",
-    "track",
-    "cd",
-    "tempo",
-    "mood",
-    "preference",
-    "situation",
-    "featured_artist",
-    "artistsortorder",
-    "titlesortorder",
-    "albumsortorder",
-    "itemtype",
-    "comment",
-    "composer",
-    "copyright",
-    "encoded_by",
-    "media",
-    "produced",
-    "publisher",
-    "band_orch",
-    "conductor",
-    "relyear",
-    "software_settings",
-    "lyricist",
-    "set_subtitle",
-    "lang",
-    "org_artist",
-    "org_title",
-    "org_lyricist",
-    "orgyear",
-    "rating",
-    "pics",
-    "mixmaster",
-    "releasetype",
-    "PictureID",
-    "Quality",
-    "PartOfSeries",
-};
-
-QString insertDetailSql()
-{
-    QStringList names;
-    QStringList marks;
-    for (const char *c : kDetailColumns) {
-        names << QLatin1String(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO tblDetail (%1) VALUES (%2)").arg(names.join(", "), marks.join(", "));
-}
 
 int itemTypeOf(quint8 fileType)
 {
@@ -213,23 +146,63 @@ void TManagementDataModule::execPrepared(QSqlQuery &query, const QVariantList &v
 void TManagementDataModule::beginBatch()
 {
     // A caller's own transaction (the tag editor keeps one) takes our rows with it.
-    if (m_db.InTransaction())
+    if (m_ownTransaction || m_db.InTransaction())
         return;
     if (!m_db.BeginTrans())
         throw EManagementError(m_db.LastError());
     m_ownTransaction = true;
+    m_batchFiles.clear();
+    m_albumsBeforeBatch = m_newAlbumList.Count();
+    m_idsBeforeBatch = m_oldNewIdList.Count();
+}
+
+bool TManagementDataModule::tryCommitBatch(QString &reason)
+{
+    if (!m_ownTransaction)
+        return true;
+    m_ownTransaction = false;
+    if (m_db.CommitTrans())
+        return true;
+    reason = m_db.LastError();
+    m_db.RollbackTrans();
+    return false;
 }
 
 void TManagementDataModule::commitBatch()
 {
-    if (!m_ownTransaction)
-        return;
-    m_ownTransaction = false;
-    if (!m_db.CommitTrans()) {
-        const QString reason = m_db.LastError();
-        m_db.RollbackTrans();
+    QString reason;
+    if (!tryCommitBatch(reason))
         throw EManagementError(reason);
+}
+
+void TManagementDataModule::settleBatch()
+{
+    QString reason;
+    if (!tryCommitBatch(reason)) {
+        Log(QStringLiteral("Error: the files could not be written into the library: ") + reason,
+            LogLevel::Error);
+        // The rows went with the rollback: their files are not in the library, and the
+        // album rows made for them are gone too.
+        m_errorList << m_batchFiles;
+        m_insertedCount -= int(m_batchFiles.size());
+        m_batchCount -= int(m_batchFiles.size());
+        forgetAlbumsSince(m_albumsBeforeBatch, m_idsBeforeBatch);
     }
+    m_batchFiles.clear();
+}
+
+void TManagementDataModule::forgetAlbumsSince(int newAlbums, int oldNewIds)
+{
+    TAddTempList2 albums;
+    for (int i = 0; i < std::min(newAlbums, m_newAlbumList.Count()); ++i)
+        albums.Add(m_newAlbumList.Items(i).Guid, m_newAlbumList.Items(i).PictureId);
+    m_newAlbumList = albums;
+    TOldNewIDList ids;
+    for (int i = 0; i < std::min(oldNewIds, m_oldNewIdList.Count()); ++i) {
+        const TOldNewIDItem &item = m_oldNewIdList.Items(i);
+        ids.Add(item.OldId, item.NewId, item.Guid);
+    }
+    m_oldNewIdList = ids;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -258,16 +231,6 @@ QString TManagementDataModule::CleanText(const QString &text)
 int TManagementDataModule::PictureCountColumn(qint64 count)
 {
     return count < 0 || count > 65535 ? 0 : int(count);
-}
-
-qint64 TManagementDataModule::MegabytesRounded(qint64 bytes)
-{
-    constexpr qint64 mb = 1048576;
-    qint64 q = bytes / mb;
-    const qint64 r = bytes % mb;
-    if (2 * r > mb || (2 * r == mb && (q & 1)))
-        ++q;
-    return q;
 }
 
 QString TManagementDataModule::NewGuid()
@@ -307,9 +270,18 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     AddFileRecord(files, volumeId, checkDuplicates ? &skipList : nullptr, extractPictures, copyRecToRel);
 
     if (!m_errorList.isEmpty()) {
-        WriteAddErrorsPage();
-        m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"),
-                            QStringLiteral("There was error when the files was added to the database"));
+        try {
+            WriteAddErrorsPage();
+            m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"),
+                                QStringLiteral("There was error when the files was added to the database"));
+        } catch (const EManagementError &e) {
+            // The rows written stay written; the user still learns which files failed.
+            Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
+                LogLevel::Error);
+            Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
+            m_host.Base.ShowError(QStringLiteral("There was error when the files was added to the database\r\r") +
+                                  m_errorList.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + e.message());
+        }
     }
     const bool result = m_insertedCount >= 1;
     m_albumNames.sort(Qt::CaseInsensitive);
@@ -340,44 +312,47 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_joinedAlbums.clear();
     m_batchCount = 0;
 
-    // Duplicates compare without regard to case; a set keeps large volumes cheap.
+    // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
+    // large volumes cheap.
     QSet<QString> skip;
     if (skipList)
-        for (const QString &name : *skipList)
-            skip.insert(name.toCaseFolded());
+        skip = QSet<QString>(skipList->begin(), skipList->end());
 
     TMediaObject media;
     std::unique_ptr<IFilenameTagParser> parser = m_host.MakeFilenameParser(m_templateFolder);
     TMP3Object mp3(false, false, true);
 
     int index = 0;
-    int sinceCommit = 0;
-    beginBatch();
     for (const QString &fileName : files) {
         try {
-            if (OnAddProgress)
+            if (OnAddProgress) {
+                // The handler may let the user's events through, and with them other code on
+                // this connection: it must find no half-written batch open.
+                settleBatch();
                 OnAddProgress(m_insertedCount);
-            if (!skip.isEmpty() && skip.contains(fileName.toCaseFolded()))
+            }
+            if (skip.contains(fileName))
                 continue;
             ++index;
             m_currentFile = fileName;
+            beginBatch();
             addOneFile(fileName, volumeId, extractPictures, copyRecordingYear, apicType, mp3, media,
                        parser.get());
             ++m_insertedCount;
             ++m_batchCount;
+            m_batchFiles << fileName;
         } catch (...) {
             // Any failure of one file, the progress handler's included, only skips that file.
             m_errorList << fileName;
         }
-        if (index == 1 || index % 64 == 0)
+        if (index == 1 || index % 64 == 0) {
+            settleBatch();
             m_host.ProcessEvents();
-        if (++sinceCommit >= kFilesPerTransaction) {
-            sinceCommit = 0;
-            commitBatch();
-            beginBatch();
         }
+        if (m_batchFiles.size() >= kFilesPerTransaction)
+            settleBatch();
     }
-    commitBatch();
+    settleBatch();
     CommitAlbumChanges(false);
     // Files that joined an album stored by an earlier batch (by its album id)
     // change its totals too.
@@ -405,78 +380,33 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
     const bool fromName =
         mp3.TagPresence == 0 && m_detectTags && parser && parser->ParseFileName(name, parsed);
 
-    const QString artist = CleanText(fromName ? parsed.Artist : mp3.GetArtist());
-    const QString title = CleanText(fromName ? parsed.Title : mp3.GetTitle());
-    const QString album = CleanText(fromName ? parsed.Album : mp3.GetAlbum());
+    TDetailRow row = rowFromTags(mp3, media, fromName ? &parsed : nullptr);
+    const QString album = row.Stored(TDetailField::Album).toString();
     if (!m_albumNames.contains(album, Qt::CaseInsensitive))
         m_albumNames << album;
-    const int year = fromName ? numberOr0(parsed.Year) : mp3.GetYear();
     int releaseYear = mp3.GetReleaseYear();
     if (copyRecordingYear && releaseYear == 0)
-        releaseYear = year;
+        releaseYear = row.Stored(TDetailField::RecYear).toInt();
     const bool hasMix = mp3.HasMixTag();
 
     QString guid;
     const int pictureId = albumOfNewRow(album, mp3, guid);
     m_joinedAlbums.insert(pictureId);
 
-    const QVariantList values = {
-        volumeId,
-        folder,
-        name,
-        qint32(mp3.GetDurationSeconds()),
-        mp3.GetFileSize(),
-        mp3.FileAge,
-        mp3.IsVBR() ? 1 : 0,
-        mp3.GetBitRate(),
-        mp3.GetSampleRate(),
-        artist,
-        title,
-        album,
-        CleanText(fromName ? parsed.Subtitle : mp3.GetSubtitle()),
-        CleanText(fromName ? parsed.Remix : mp3.GetRemix()),
-        year,
-        fromName ? parsed.BPM : mp3.GetBPM(),
-        CleanText(mp3.GetGenre()),
-        fromName ? 1 : int(mp3.GetTagKind()),
-        fromName ? numberPair(parsed.Track, parsed.TrackTotal) : mp3.GetTrackText(),
-        fromName ? numberPair(parsed.Disc, parsed.DiscTotal) : mp3.GetCDText(),
-        CleanText(mp3.GetTempo()),
-        CleanText(mp3.GetMood()),
-        CleanText(mp3.GetPreference()),
-        CleanText(mp3.GetSituation()),
-        CleanText(fromName ? parsed.FeaturedArtist : mp3.GetFeaturedArtist()),
-        orFallback(CleanText(mp3.GetID32ArtistSortOrder()), artist),
-        orFallback(CleanText(mp3.GetID32TitleSortOrder()), title),
-        orFallback(CleanText(mp3.GetID32AlbumSortOrder()), album),
-        itemTypeOf(mp3.FileTypeCode),
-        fromName ? parsed.Comment : mp3.GetComment(),
-        mp3.GetID32Composer(),
-        mp3.GetID32Copyright(),
-        mp3.GetID32EncodedBy(),
-        mediaCode(mp3, media),
-        mp3.GetID32Produced(),
-        mp3.GetPublisher(),
-        mp3.GetBand(),
-        mp3.GetID32Conductor(),
-        releaseYear,
-        mp3.GetID32EncoderSettings(),
-        mp3.GetID32Lyricist(),
-        mp3.GetAlbumSubtitle(),
-        mp3.GetID32Language(),
-        mp3.GetID32OriginalArtist(),
-        mp3.GetID32OriginalAlbum(),
-        mp3.GetID32OriginalLyricist(),
-        mp3.GetID32OriginalReleaseYear(),
-        std::max(0, mp3.GetRating()),
-        PictureCountColumn(mp3.GetPictureCount()),
-        hasMix ? 1 : 0,
-        int(mp3.GetReleaseType()),
-        pictureId,
-        std::clamp(mp3.GetSongsDBPreference(), 0, 5),
-        mp3.GetPartOfSeries(),
-    };
-    Q_ASSERT(values.size() == qsizetype(kDetailColumns.size()));
+    row.Set(TDetailField::AliasId, volumeId);
+    row.Set(TDetailField::Path, folder);
+    row.Set(TDetailField::FileName, name);
+    row.Set(TDetailField::SongLength, qint32(mp3.GetDurationSeconds()));
+    row.Set(TDetailField::FileSize, mp3.GetFileSize());
+    row.Set(TDetailField::VbrCbr, mp3.IsVBR() ? 1 : 0);
+    row.Set(TDetailField::BitRate, mp3.GetBitRate());
+    row.Set(TDetailField::Frequency, mp3.GetSampleRate());
+    row.Set(TDetailField::Tags, fromName ? 1 : int(mp3.GetTagKind()));
+    row.Set(TDetailField::ItemType, itemTypeOf(mp3.FileTypeCode));
+    row.Set(TDetailField::Copyright, mp3.GetID32Copyright());
+    row.Set(TDetailField::RelYear, releaseYear);
+    row.Set(TDetailField::MixMaster, hasMix ? 1 : 0);
+    row.Set(TDetailField::PictureId, pictureId);
 
     if (extractPictures) {
         if (!guid.isEmpty() && !m_albumList.HasPictureFile(guid)) {
@@ -490,12 +420,81 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
         }
     }
 
-    static const QString sql = insertDetailSql();
-    execPrepared(prepared(m_insertDetail, sql), values);
-    m_lastFileId = m_insertDetail.lastInsertId().toInt();
-
+    insertDetailRow(row);
     if (hasMix)
         AddMixRows(m_lastFileId, mp3.GetMixTag());
+}
+
+TDetailRow TManagementDataModule::rowFromTags(const TMP3Object &mp3, const TMediaObject &media,
+                                              const TFilenameTagFields *parsed)
+{
+    using F = TDetailField;
+    TDetailRow row;
+    // Texts are cut at NUL alike on insert and refresh, so a refresh never changes a
+    // row whose file did not change.
+    const QString artist = CleanText(parsed ? parsed->Artist : mp3.GetArtist());
+    const QString title = CleanText(parsed ? parsed->Title : mp3.GetTitle());
+    const QString album = CleanText(parsed ? parsed->Album : mp3.GetAlbum());
+    row.Set(F::Artist, artist);
+    row.Set(F::Title, title);
+    row.Set(F::Album, album);
+    row.Set(F::Subtitle, CleanText(parsed ? parsed->Subtitle : mp3.GetSubtitle()));
+    row.Set(F::Remix, CleanText(parsed ? parsed->Remix : mp3.GetRemix()));
+    row.Set(F::RecYear, parsed ? numberOr0(parsed->Year) : mp3.GetYear());
+    row.Set(F::Bpm, parsed ? parsed->BPM : mp3.GetBPM());
+    row.Set(F::Genre, CleanText(mp3.GetGenre()));
+    row.Set(F::Track, parsed ? numberPair(parsed->Track, parsed->TrackTotal) : mp3.GetTrackText());
+    row.Set(F::Cd, parsed ? numberPair(parsed->Disc, parsed->DiscTotal) : mp3.GetCDText());
+    row.Set(F::Tempo, CleanText(mp3.GetTempo()));
+    row.Set(F::Mood, CleanText(mp3.GetMood()));
+    row.Set(F::Preference, CleanText(mp3.GetPreference()));
+    row.Set(F::Situation, CleanText(mp3.GetSituation()));
+    row.Set(F::FeaturedArtist, CleanText(parsed ? parsed->FeaturedArtist : mp3.GetFeaturedArtist()));
+    row.Set(F::FileTimestamp, mp3.FileAge);
+    row.Set(F::ArtistSortOrder, orFallback(CleanText(mp3.GetID32ArtistSortOrder()), artist));
+    row.Set(F::TitleSortOrder, orFallback(CleanText(mp3.GetID32TitleSortOrder()), title));
+    row.Set(F::AlbumSortOrder, orFallback(CleanText(mp3.GetID32AlbumSortOrder()), album));
+    row.Set(F::Comment, parsed ? parsed->Comment : mp3.GetComment());
+    row.Set(F::Composer, mp3.GetID32Composer());
+    row.Set(F::EncodedBy, mp3.GetID32EncodedBy());
+    row.Set(F::Media, mediaCode(mp3, media));
+    row.Set(F::Produced, mp3.GetID32Produced());
+    row.Set(F::Publisher, mp3.GetPublisher());
+    row.Set(F::BandOrch, mp3.GetBand());
+    row.Set(F::Conductor, mp3.GetID32Conductor());
+    row.Set(F::SoftwareSettings, mp3.GetID32EncoderSettings());
+    row.Set(F::Lyricist, mp3.GetID32Lyricist());
+    row.Set(F::SetSubtitle, mp3.GetAlbumSubtitle());
+    row.Set(F::Lang, mp3.GetID32Language());
+    row.Set(F::OrgArtist, mp3.GetID32OriginalArtist());
+    row.Set(F::OrgTitle, mp3.GetID32OriginalAlbum());
+    row.Set(F::OrgLyricist, mp3.GetID32OriginalLyricist());
+    row.Set(F::OrgYear, mp3.GetID32OriginalReleaseYear());
+    row.Set(F::Rating, std::max(0, mp3.GetRating()));
+    row.Set(F::Pics, PictureCountColumn(mp3.GetPictureCount()));
+    row.Set(F::ReleaseType, int(mp3.GetReleaseType()));
+    row.Set(F::Quality, std::clamp(mp3.GetSongsDBPreference(), 0, 5));
+    row.Set(F::PartOfSeries, mp3.GetPartOfSeries());
+    return row;
+}
+
+void TManagementDataModule::insertDetailRow(const TDetailRow &row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const TDetailColumn &column : DetailColumns::All()) {
+        // A text the row does not set still goes in, as ''.
+        if (!row.Has(column.Field) && column.ColumnKind == TDetailColumn::Number)
+            continue;
+        names << QLatin1String(column.Name);
+        marks << QStringLiteral("?");
+        values << row.Stored(column.Field);
+    }
+    const QString sql =
+        QStringLiteral("INSERT INTO tblDetail (%1) VALUES (%2)").arg(names.join(", "), marks.join(", "));
+    execPrepared(prepared(m_insertDetail, sql), values);
+    m_lastFileId = m_insertDetail.lastInsertId().toInt();
 }
 
 int TManagementDataModule::albumOfNewRow(const QString &albumText, const TMP3Object &mp3, QString &guid)
@@ -605,20 +604,12 @@ void TManagementDataModule::AddAudioCDItems(int volumeId, const QString &album, 
     albumGuid = NewGuid();
     const int pictureId = AddAlbumRow(albumGuid, album.isEmpty() ? UntitledAlbum : album);
     const bool copyRecToRel = m_settings.GetDBECopyRecToRel();
-    static const QString sql =
-        QStringLiteral("INSERT INTO tblDetail (alias_id, PictureID, file_timestamp, songlength, path, "
-                       "filename, track, cd, album, "
-                       "artist, title, artistsortorder, titlesortorder, albumsortorder, subtitle, remix, "
-                       "relyear, recyear, genre, "
-                       "lyricist, lang, comment, copyright, bpm) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     beginBatch();
     try {
+        using F = TDetailField;
         for (const TAudioCDItem &item : items) {
             const QString folder = StoredFolder(item.Folder);
             const QFileInfo info(folder + QLatin1Char('/') + item.FileName);
-            const QVariant stamp =
-                info.exists() ? QVariant(PackedFileDateTime(info.lastModified())) : QVariant();
             const QString itemAlbum = CleanText(item.Album);
             const QString artist = CleanText(item.Artist);
             const QString title = CleanText(item.Title);
@@ -627,32 +618,34 @@ void TManagementDataModule::AddAudioCDItems(int volumeId, const QString &album, 
             if (!item.Year.isEmpty() && !item.Year.contains(QChar(0)) &&
                 !item.Year.contains(QLatin1String("#0")))
                 year = numberOr0(item.Year);
-            execPrepared(prepared(m_insertDetail, sql),
-                         {volumeId,
-                          pictureId,
-                          stamp,
-                          item.SongLength,
-                          folder,
-                          item.FileName,
-                          item.Track,
-                          item.Disc,
-                          itemAlbum,
-                          artist,
-                          title,
-                          orFallback(CleanText(item.ArtistSortOrder), artist),
-                          orFallback(CleanText(item.TitleSortOrder), title),
-                          orFallback(CleanText(item.AlbumSortOrder), itemAlbum),
-                          CleanText(item.Subtitle),
-                          CleanText(item.Remix),
-                          year,
-                          copyRecToRel ? QVariant(year) : QVariant(),
-                          CleanText(item.Genre),
-                          item.Lyricist,
-                          item.Language,
-                          item.Comment,
-                          item.Copyright,
-                          item.BPM});
-            m_lastFileId = m_insertDetail.lastInsertId().toInt();
+            TDetailRow row;
+            row.Set(F::AliasId, volumeId);
+            row.Set(F::PictureId, pictureId);
+            row.Set(F::FileTimestamp,
+                    info.exists() ? QVariant(PackedFileDateTime(info.lastModified())) : QVariant());
+            row.Set(F::SongLength, item.SongLength);
+            row.Set(F::Path, folder);
+            row.Set(F::FileName, item.FileName);
+            row.Set(F::Track, item.Track);
+            row.Set(F::Cd, item.Disc);
+            row.Set(F::Album, itemAlbum);
+            row.Set(F::Artist, artist);
+            row.Set(F::Title, title);
+            row.Set(F::ArtistSortOrder, orFallback(CleanText(item.ArtistSortOrder), artist));
+            row.Set(F::TitleSortOrder, orFallback(CleanText(item.TitleSortOrder), title));
+            row.Set(F::AlbumSortOrder, orFallback(CleanText(item.AlbumSortOrder), itemAlbum));
+            row.Set(F::Subtitle, CleanText(item.Subtitle));
+            row.Set(F::Remix, CleanText(item.Remix));
+            row.Set(F::RelYear, year);
+            if (copyRecToRel)
+                row.Set(F::RecYear, year);
+            row.Set(F::Genre, CleanText(item.Genre));
+            row.Set(F::Lyricist, item.Lyricist);
+            row.Set(F::Lang, item.Language);
+            row.Set(F::Comment, item.Comment);
+            row.Set(F::Copyright, item.Copyright);
+            row.Set(F::Bpm, item.BPM);
+            insertDetailRow(row);
         }
     } catch (...) {
         commitBatch(); // rows written before the failure stay

@@ -6,6 +6,7 @@
 // write, album totals and the end-of-batch album commit.
 
 #include "DatabaseHost.h"
+#include "DetailColumns.h"
 #include "SqlConnection.h"
 
 #include "foundation/core/DataTypesUnit.h"
@@ -196,13 +197,12 @@ public:
     TOldNewIDList &OldNewIdList() { return m_oldNewIdList; }
     int InsertedCount() const { return m_insertedCount; }
 
-    // Helpers shared with the tests: the stored form of a folder, text cut at NUL,
-    // the picture count and the rounded megabytes of a size.
+    // Helpers shared with the tests: the stored form of a folder, text cut at NUL and
+    // the picture count.
     static QString StoredFolder(const QString &folder);
     static void SplitFileName(const QString &fileName, QString &folder, QString &name);
     static QString CleanText(const QString &text);
     static int PictureCountColumn(qint64 count);
-    static qint64 MegabytesRounded(qint64 bytes);
     static QString NewGuid();
 
 private:
@@ -215,6 +215,11 @@ private:
     void addOneFile(const QString &fileName, int volumeId, bool extractPictures, bool copyRecordingYear,
                     int apicType, TMP3Object &mp3, const TMediaObject &media, IFilenameTagParser *parser);
     int albumOfNewRow(const QString &albumText, const TMP3Object &mp3, QString &guid);
+    // The columns that adding a file and refreshing its row read alike from the tags;
+    // parsed replaces the tags' fields when an untagged file's name gave them.
+    static TDetailRow rowFromTags(const TMP3Object &mp3, const TMediaObject &media,
+                                  const TFilenameTagFields *parsed);
+    void insertDetailRow(const TDetailRow &row);
     void refreshRow(TMP3Object &mp3, const TMediaObject &media, int rowId, const QString &fileName,
                     const QString &mixSource, bool updateTags);
     std::optional<Totals> albumTotals(int pictureId);
@@ -226,8 +231,14 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     QSqlQuery &prepared(QSqlQuery &query, const QString &sql);
     void execPrepared(QSqlQuery &query, const QVariantList &values);
+    // Rows are written in batches, one transaction each, opened by the first row.
     void beginBatch();
+    bool tryCommitBatch(QString &reason);
     void commitBatch();
+    // Commits the open batch; when that fails, its files are listed as failed instead
+    // of as added.
+    void settleBatch();
+    void forgetAlbumsSince(int newAlbums, int oldNewIds);
 
     TSqlConnection &m_db;
     IManagementSettings &m_settings;
@@ -247,6 +258,9 @@ private:
     int m_lastPictureId = -1;
     int m_lastMixId = -1;
     bool m_ownTransaction = false;
+    QStringList m_batchFiles;
+    int m_albumsBeforeBatch = 0;
+    int m_idsBeforeBatch = 0;
     QSet<int> m_joinedAlbums;
 
     // Statements that run once per file, prepared once.

@@ -1,5 +1,6 @@
 // Row refresh, album bookkeeping, subtrack clean-up and the module's small queries.
 #include "ManagementDataModule.h"
+#include "Megabytes.h"
 
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/MediaObject.h"
@@ -14,19 +15,6 @@ namespace {
 QString displayAlbum(const QString &album)
 {
     return album.isEmpty() ? TManagementDataModule::UntitledAlbum : album;
-}
-
-QString orFallback(const QString &text, const QString &fallback)
-{
-    return text.isEmpty() ? fallback : text;
-}
-
-QString mediaCode(const TMP3Object &mp3, const TMediaObject &media)
-{
-    const int index = mp3.GetID32MediaIndex();
-    if (index < 0 || index > 255)
-        return QString();
-    return media.GetCode(uint8_t(index));
 }
 
 // The last statement's rows, first column, as texts.
@@ -64,17 +52,20 @@ void TManagementDataModule::RefreshFileRecord(const QString &fileName, bool /*fl
 
     TMP3Object mp3(false, false, true);
     TMediaObject media;
-    beginBatch();
     for (int rowId : rows) {
         try {
+            beginBatch();
             mp3.ResetTags();
             if (!mp3.LoadTags(fileName, true, true, false, true))
                 throw EManagementError(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file")
                                                                : mp3.LastError);
             refreshRow(mp3, media, rowId, fileName, fileName, true);
         } catch (const EManagementError &e) {
+            // The box lets events through: the rows done so far are committed first.
+            commitBatch();
             m_host.Base.ShowError(QStringLiteral("SetDatabaseData: EManagementError ") + e.message());
         } catch (const std::exception &e) {
+            commitBatch();
             m_host.Base.ShowError(QStringLiteral("SetDatabaseData: Exception ") +
                                   QString::fromUtf8(e.what()));
         }
@@ -125,66 +116,24 @@ void TManagementDataModule::FillRecordFromFile(TMP3Object &mp3, const TMediaObje
 void TManagementDataModule::refreshRow(TMP3Object &mp3, const TMediaObject &media, int rowId,
                                        const QString &fileName, const QString &mixSource, bool updateTags)
 {
-    QStringList columns;
-    QVariantList values;
-    auto set = [&](const char *column, const QVariant &value) {
-        columns << QLatin1String(column) + QStringLiteral(" = ?");
-        values << value;
-    };
-    // The same texts are cut at NUL as on insert, so a refresh never changes a row
-    // whose file did not change.
-    const QString artist = CleanText(mp3.GetArtist());
-    const QString title = CleanText(mp3.GetTitle());
-    const QString album = CleanText(mp3.GetAlbum());
+    TDetailRow row = rowFromTags(mp3, media, nullptr);
     const int year = mp3.GetYear();
     const int releaseYear = mp3.GetReleaseYear();
-
     if (updateTags)
-        set("tags", int(mp3.GetTagKind()));
+        row.Set(TDetailField::Tags, int(mp3.GetTagKind()));
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
-        set("filesize", mp3.GetFileSize());
-    set("pics", PictureCountColumn(mp3.GetPictureCount()));
-    set("artist", artist);
-    set("title", title);
-    set("album", album);
-    set("subtitle", CleanText(mp3.GetSubtitle()));
-    set("remix", CleanText(mp3.GetRemix()));
-    set("recyear", year);
-    set("bpm", mp3.GetBPM());
-    set("genre", CleanText(mp3.GetGenre()));
-    set("track", mp3.GetTrackText());
-    set("cd", mp3.GetCDText());
-    set("tempo", CleanText(mp3.GetTempo()));
-    set("mood", CleanText(mp3.GetMood()));
-    set("preference", CleanText(mp3.GetPreference()));
-    set("situation", CleanText(mp3.GetSituation()));
-    set("featured_artist", CleanText(mp3.GetFeaturedArtist()));
-    set("file_timestamp", mp3.FileAge);
-    set("artistsortorder", orFallback(CleanText(mp3.GetID32ArtistSortOrder()), artist));
-    set("titlesortorder", orFallback(CleanText(mp3.GetID32TitleSortOrder()), title));
-    set("albumsortorder", orFallback(CleanText(mp3.GetID32AlbumSortOrder()), album));
-    set("comment", mp3.GetComment());
-    set("composer", mp3.GetID32Composer());
-    set("copyright", mp3.GetCopyright());
-    set("encoded_by", mp3.GetID32EncodedBy());
-    set("media", mediaCode(mp3, media));
-    set("produced", mp3.GetID32Produced());
-    set("publisher", mp3.GetPublisher());
-    set("band_orch", mp3.GetBand());
-    set("conductor", mp3.GetID32Conductor());
-    set("relyear", releaseYear == 0 ? year : releaseYear);
-    set("software_settings", mp3.GetID32EncoderSettings());
-    set("lyricist", mp3.GetID32Lyricist());
-    set("set_subtitle", mp3.GetAlbumSubtitle());
-    set("lang", mp3.GetID32Language());
-    set("org_artist", mp3.GetID32OriginalArtist());
-    set("org_title", mp3.GetID32OriginalAlbum());
-    set("org_lyricist", mp3.GetID32OriginalLyricist());
-    set("orgyear", mp3.GetID32OriginalReleaseYear());
-    set("rating", std::max(0, mp3.GetRating()));
-    set("Quality", std::clamp(mp3.GetSongsDBPreference(), 0, 5));
-    set("PartOfSeries", mp3.GetPartOfSeries());
-    set("releasetype", int(mp3.GetReleaseType()));
+        row.Set(TDetailField::FileSize, mp3.GetFileSize());
+    row.Set(TDetailField::Copyright, mp3.GetCopyright());
+    row.Set(TDetailField::RelYear, releaseYear == 0 ? year : releaseYear);
+
+    QStringList columns;
+    QVariantList values;
+    for (const TDetailColumn &column : DetailColumns::All()) {
+        if (column.Refreshed && row.Has(column.Field)) {
+            columns << QLatin1String(column.Name) + QStringLiteral(" = ?");
+            values << row.Stored(column.Field);
+        }
+    }
 
     QSqlQuery mixFlag = run(QStringLiteral("SELECT mixmaster FROM tblDetail WHERE id = ?"), {rowId});
     if (!mixFlag.next())
@@ -192,8 +141,10 @@ void TManagementDataModule::refreshRow(TMP3Object &mp3, const TMediaObject &medi
     const bool wasMix = mixFlag.value(0).toInt() == 1;
     mixFlag.finish();
     const bool hasMix = !mixSource.isEmpty() && mp3.HasMixTag();
-    if (wasMix || hasMix)
-        set("mixmaster", hasMix ? 1 : 0);
+    if (wasMix || hasMix) {
+        columns << QStringLiteral("mixmaster = ?");
+        values << (hasMix ? 1 : 0);
+    }
 
     values << rowId;
     run(QStringLiteral("UPDATE tblDetail SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", "))),
@@ -269,7 +220,7 @@ std::optional<TManagementDataModule::Totals> TManagementDataModule::albumTotals(
                       {pictureId});
     if (!q.next() || q.value(0).toLongLong() == 0)
         return std::nullopt;
-    return Totals{q.value(0).toLongLong(), MegabytesRounded(q.value(1).toLongLong()),
+    return Totals{q.value(0).toLongLong(), WholeMegabytes(q.value(1).toLongLong()),
                   q.value(2).toLongLong()};
 }
 
@@ -573,7 +524,8 @@ void TManagementDataModule::AddVolumePaths(int volumeId, const QStringList &fold
     GetVolumePaths(volumeId, stored);
     for (const QString &folder : folders) {
         const QString path = StoredFolder(folder);
-        if (stored.contains(path, Qt::CaseInsensitive))
+        // Folders compare exactly: /music/Rock and /music/rock are two folders.
+        if (stored.contains(path))
             continue;
         run(QStringLiteral("INSERT INTO tblVolumePaths (alias_id, path) VALUES (?, ?)"), {volumeId, path});
         stored << path;

@@ -259,8 +259,19 @@ bool TableRebuild::Rebuild(TSqlConnection &connection, const QString &table, con
     return true;
 }
 
-bool TableRebuild::ChangeColumnTypes(TSqlConnection &connection, const QString &table,
-                                     const QList<QPair<QString, QString>> &columnTypes, QString &error)
+QString TableRebuild::WithDefault(const QString &item, const QString &literal)
+{
+    // A default is a quoted text, a number or a word; quoted texts may hold spaces.
+    static const QRegularExpression existing(
+        QStringLiteral("\\s+DEFAULT\\s+('(?:[^']|'')*'|\\([^)]*\\)|[^\\s,]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString result = item.trimmed();
+    result.remove(existing);
+    return result + QStringLiteral(" DEFAULT ") + literal;
+}
+
+bool TableRebuild::ChangeColumns(TSqlConnection &connection, const QString &table, const QStringList &columns,
+                                 const std::function<QString(const QString &item)> &change, QString &error)
 {
     bool ok = false;
     const QString createSql =
@@ -278,11 +289,11 @@ bool TableRebuild::ChangeColumnTypes(TSqlConnection &connection, const QString &
         error = QStringLiteral("The table %1 does not exist.").arg(table);
         return false;
     }
-    for (const auto &[column, type] : columnTypes) {
+    for (const QString &column : columns) {
         bool found = false;
         for (QString &item : items) {
             if (ColumnName(item).compare(column, Qt::CaseInsensitive) == 0) {
-                item = WithType(item, type);
+                item = change(item);
                 found = true;
                 break;
             }
@@ -293,4 +304,21 @@ bool TableRebuild::ChangeColumnTypes(TSqlConnection &connection, const QString &
         }
     }
     return Rebuild(connection, table, items.join(QStringLiteral(",\n  ")), error);
+}
+
+bool TableRebuild::ChangeColumnTypes(TSqlConnection &connection, const QString &table,
+                                     const QList<QPair<QString, QString>> &columnTypes, QString &error)
+{
+    QStringList columns;
+    for (const auto &[column, type] : columnTypes)
+        columns << column;
+    return ChangeColumns(
+        connection, table, columns,
+        [&columnTypes](const QString &item) {
+            for (const auto &[column, type] : columnTypes)
+                if (ColumnName(item).compare(column, Qt::CaseInsensitive) == 0)
+                    return WithType(item, type);
+            return item;
+        },
+        error);
 }

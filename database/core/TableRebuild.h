@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TSqlConnection;
 
 // SQLite cannot change a column's type, nullability or default, nor drop a
@@ -25,10 +27,18 @@ QString ColumnName(const QString &item);
 // default and references stay.
 QString WithType(const QString &item, const QString &type);
 
+// The item with its default set to the given SQL literal, replacing one it had.
+QString WithDefault(const QString &item, const QString &literal);
+
 // Replaces the table by one with the given definition items, copying every column
 // that both share by name. The table's indexes and triggers are made again, and its
 // AUTOINCREMENT counter never goes back.
 bool Rebuild(TSqlConnection &connection, const QString &table, const QString &definition, QString &error);
+
+// Rebuild with the items of the named columns passed through change, everything else
+// as it is.
+bool ChangeColumns(TSqlConnection &connection, const QString &table, const QStringList &columns,
+                   const std::function<QString(const QString &item)> &change, QString &error);
 
 // Rebuild with the types of the named columns changed, everything else as it is.
 bool ChangeColumnTypes(TSqlConnection &connection, const QString &table,

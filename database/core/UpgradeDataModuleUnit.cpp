@@ -218,6 +218,8 @@ bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host, con
             Log(QStringLiteral("Checking the library tables failed: ") + error, LogLevel::Error);
             ok = false;
         }
+        if (!upgrade.MendEmptyTexts())
+            ok = false;
     } else {
         Log(QStringLiteral("The library database stays at version \"%1\"")
                 .arg(upgrade.GetVersion().value_or(QString())),

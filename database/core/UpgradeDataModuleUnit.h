@@ -43,6 +43,12 @@ public:
     // journalled, and the result is false.
     bool DeleteOrphanPictures();
 
+    // A file's text columns hold '' for no value: NULLs that older versions or other
+    // programs wrote become '', and a file table made before its text columns had that
+    // default gets it. Run at every open of a library at the current version; a failure
+    // is journalled and the result is false.
+    bool MendEmptyTexts();
+
     // The folder that receives the pictures of a 1.2 database, ending in '/'.
     QString PictureExportFolder() const;
 
@@ -75,6 +81,9 @@ private:
     bool linkFilesToAlbums(QString &error);
     bool recountUncountedAlbums(QString &error);
     bool recountAlbumsWithoutTotals(QString &error);
+    // The file table's text columns that are there at its version.
+    QStringList emptyTextColumns();
+    bool emptyNullTexts(QString &error);
 
     TSqlConnection &m_connection;
     TDatabaseHost &m_host;

@@ -21,28 +21,13 @@ TVersionStepRunner::TVersionStepRunner(TSqlConnection &connection, IVersionStore
 {
 }
 
-bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, QString &error)
-{
-    if (!step.Body) {
-        error = QStringLiteral("The step to %1 is not available in this build.").arg(step.Target);
-        return false;
-    }
-    // SQLite ignores this pragma inside a transaction.
-    if (step.RebuildsTables && !m_connection.Exec(QStringLiteral("PRAGMA foreign_keys=OFF"))) {
-        error = m_connection.LastError();
-        return false;
-    }
-    const bool ok = runInTransaction(step, from, error);
-    if (step.RebuildsTables && !m_connection.Exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-        Log(QStringLiteral("Foreign keys stay off: ") + m_connection.LastError(), LogLevel::Error);
-    return ok;
-}
+namespace {
 
-bool TVersionStepRunner::foreignKeysHold(QString &error)
+bool foreignKeysHold(TSqlConnection &connection, QString &error)
 {
-    QSqlQuery check = m_connection.NewQuery();
-    if (!m_connection.Run(check, QStringLiteral("PRAGMA foreign_key_check"))) {
-        error = m_connection.LastError();
+    QSqlQuery check = connection.NewQuery();
+    if (!connection.Run(check, QStringLiteral("PRAGMA foreign_key_check"))) {
+        error = connection.LastError();
         return false;
     }
     if (!check.next())
@@ -52,24 +37,53 @@ bool TVersionStepRunner::foreignKeysHold(QString &error)
     return false;
 }
 
-bool TVersionStepRunner::runInTransaction(const TVersionStep &step, const QString &from, QString &error)
+bool runInTransaction(TSqlConnection &connection, bool rebuildsTables,
+                      const std::function<bool(QString &)> &body, QString &error)
 {
-    TSqlTransaction transaction(m_connection);
+    TSqlTransaction transaction(connection);
     if (!transaction.Started()) {
-        error = m_connection.LastError();
+        error = connection.LastError();
         return false;
     }
-    if (!step.Body(m_connection, error))
+    if (!body(error))
         return false;
-    if (step.RebuildsTables && !foreignKeysHold(error))
-        return false;
-    if (!m_store.WriteVersion(m_connection, from, step.Target, error))
+    if (rebuildsTables && !foreignKeysHold(connection, error))
         return false;
     if (!transaction.Commit()) {
-        error = m_connection.LastError();
+        error = connection.LastError();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RunSchemaChange(TSqlConnection &connection, bool rebuildsTables,
+                     const std::function<bool(QString &error)> &body, QString &error)
+{
+    // SQLite ignores this pragma inside a transaction.
+    if (rebuildsTables && !connection.Exec(QStringLiteral("PRAGMA foreign_keys=OFF"))) {
+        error = connection.LastError();
+        return false;
+    }
+    const bool ok = runInTransaction(connection, rebuildsTables, body, error);
+    if (rebuildsTables && !connection.Exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        Log(QStringLiteral("Foreign keys stay off: ") + connection.LastError(), LogLevel::Error);
+    return ok;
+}
+
+bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, QString &error)
+{
+    if (!step.Body) {
+        error = QStringLiteral("The step to %1 is not available in this build.").arg(step.Target);
+        return false;
+    }
+    return RunSchemaChange(m_connection, step.RebuildsTables,
+                           [&](QString &why) {
+                               return step.Body(m_connection, why) &&
+                                      m_store.WriteVersion(m_connection, from, step.Target, why);
+                           },
+                           error);
 }
 
 TVersionStepRunner::Outcome TVersionStepRunner::Run(const TVersionStep &step)

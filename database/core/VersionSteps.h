@@ -50,6 +50,11 @@ public:
 // when it has no row.
 std::optional<QString> ReadVersionTable(TSqlConnection &connection);
 
+// Runs body inside one transaction: all of it or nothing. With rebuildsTables, foreign
+// keys are switched off around the transaction and checked before it commits.
+bool RunSchemaChange(TSqlConnection &connection, bool rebuildsTables,
+                     const std::function<bool(QString &error)> &body, QString &error);
+
 class TVersionStepRunner {
 public:
     enum class Outcome { NotNeeded, Done, Failed };
@@ -62,8 +67,6 @@ public:
 
 private:
     bool runBody(const TVersionStep &step, const QString &from, QString &error);
-    bool runInTransaction(const TVersionStep &step, const QString &from, QString &error);
-    bool foreignKeysHold(QString &error);
 
     TSqlConnection &m_connection;
     IVersionStore &m_store;

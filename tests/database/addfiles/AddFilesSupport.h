@@ -6,6 +6,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/Megabytes.h"
 
 #include "support/TestEnv.h"
 
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QList>
 #include <QPair>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -138,7 +141,10 @@ public:
         host.ShowErrorLog = [this](const QString &f, const QString &c, const QString &s) {
             errorLogs.append({f, c, s});
         };
-        host.ProcessEvents = [this] { ++processEventsCalls; };
+        host.ProcessEvents = [this] {
+            if (processEvents)
+                processEvents();
+        };
         module = std::make_unique<TManagementDataModule>(db, management, host);
     }
 
@@ -173,7 +179,8 @@ public:
     std::unique_ptr<TZelvarDataModule> zelvar;
     std::unique_ptr<TManagementDataModule> module;
     QList<ErrorLogCall> errorLogs;
-    int processEventsCalls = 0;
+    // Runs where the module lets pending events through.
+    std::function<void()> processEvents;
 };
 
 } // namespace addfiles

@@ -1,11 +1,15 @@
 // Adding files into the library: rows, albums, duplicates, errors and subtracks.
 #include "AddFilesSupport.h"
 
+#include "database/core/DetailColumns.h"
 #include "tagmodel/SubtrackManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/LoggerUnit.h"
 
 using namespace addfiles;
 
@@ -92,7 +96,7 @@ TEST(LibraryAddFiles, TwelveFilesInTwoBatchesMakeTheirAlbums)
                                  {e.album}));
         ASSERT_TRUE(q.next()) << e.album;
         EXPECT_EQ(q.value(0).toInt(), e.files) << e.album;
-        EXPECT_EQ(q.value(1).toLongLong(), TManagementDataModule::MegabytesRounded(e.files * fileSize))
+        EXPECT_EQ(q.value(1).toLongLong(), WholeMegabytes(e.files * fileSize))
             << e.album;
         EXPECT_EQ(q.value(2).toLongLong(), e.files * length) << e.album;
         EXPECT_EQ(q.value(3).toString(), QString::fromLatin1(e.artist)) << e.album;
@@ -107,14 +111,59 @@ TEST(LibraryAddFiles, TwelveFilesInTwoBatchesMakeTheirAlbums)
     EXPECT_TRUE(stored.contains(folder + "/a1.mp3"));
 }
 
+namespace {
+
+// The text columns that hold NULL in the rows, by name.
+QStringList nullTextColumns(Library &lib)
+{
+    QStringList found;
+    for (const QString &column : DetailColumns::EmptyTextColumns())
+        if (lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE %1 IS NULL").arg(column)).toInt() > 0)
+            found << column;
+    return found;
+}
+
+} // namespace
+
+// No value is an empty text, so `album = ''` finds the files without album and a
+// grouping does not split NULL from ''.
+TEST(LibraryAddFiles, MissingTextsAreStoredEmptyOnInsertAndRefresh)
+{
+    Library lib;
+    const QString untagged = lib.write("untagged.mp3", {"", "", "", "", ""});
+    const QString partly = lib.write("partly.mp3", {"Artist", "", "Album", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {untagged, partly}, false, false));
+    EXPECT_EQ(nullTextColumns(lib), QStringList());
+    EXPECT_EQ(lib.column("SELECT filename FROM tblDetail WHERE album = ''"), QStringList{"untagged.mp3"});
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM (SELECT genre FROM tblDetail GROUP BY genre)").toInt(), 1);
+
+    // Rows that another program left with NULLs get empty texts from the refresh.
+    QStringList assignments;
+    for (const QString &column : DetailColumns::EmptyTextColumns())
+        assignments << column + QStringLiteral(" = NULL");
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblDetail SET ") + assignments.join(", ")));
+    lib.module->RefreshFileRecord(untagged);
+    lib.module->RefreshFileRecord(partly);
+    EXPECT_EQ(nullTextColumns(lib), QStringList());
+    EXPECT_EQ(lib.column("SELECT album FROM tblDetail ORDER BY id"), (QStringList{"", "Album"}));
+    EXPECT_EQ(lib.column("SELECT artistsortorder FROM tblDetail ORDER BY id"), (QStringList{"", "Artist"}));
+
+    TAudioCDItem track;
+    track.Folder = lib.home.file("cd");
+    track.FileName = QStringLiteral("Track01.cda");
+    QString guid;
+    lib.module->AddAudioCDItems(1, QString(), guid, {track});
+    EXPECT_EQ(nullTextColumns(lib), QStringList());
+    EXPECT_EQ(lib.count("tblDetail"), 3);
+}
+
 TEST(LibraryAddFiles, DuplicatesAreSkippedOnlyWhenAsked)
 {
     Library lib;
     const QStringList files = {lib.write("one.mp3", {"A", "T", "X", "", ""}),
                                lib.write("two.mp3", {"A", "T", "X", "", ""})};
     ASSERT_TRUE(lib.module->AddFiles(1, files, true, false));
-    // Letters in another case are the same file for the check.
-    EXPECT_FALSE(lib.module->AddFiles(1, {files[0], files[1].toUpper()}, true, false));
+    EXPECT_FALSE(lib.module->AddFiles(1, files, true, false));
     EXPECT_EQ(lib.count("tblDetail"), 2);
     EXPECT_EQ(lib.module->InsertedCount(), 0);
     // Another volume is not checked against.
@@ -123,6 +172,23 @@ TEST(LibraryAddFiles, DuplicatesAreSkippedOnlyWhenAsked)
     EXPECT_TRUE(lib.module->AddFiles(1, {files[0]}, false, false));
     EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE alias_id = 1").toInt(), 3);
     EXPECT_TRUE(lib.errorLogs.isEmpty());
+}
+
+// File names differ by their letters' case on Linux: two names, two files.
+TEST(LibraryAddFiles, NamesThatDifferOnlyInCaseAreTwoFiles)
+{
+    Library lib;
+    const QString upper = lib.write("Song.mp3", {"A", "Upper", "X", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {upper}, true, false));
+    const QString lower = lib.write("song.mp3", {"A", "Lower", "X", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {upper, lower}, true, false));
+    EXPECT_EQ(lib.module->InsertedCount(), 1);
+    EXPECT_EQ(lib.column("SELECT filename || ' ' || title FROM tblDetail ORDER BY id"),
+              (QStringList{"Song.mp3 Upper", "song.mp3 Lower"}));
+    QStringList stored;
+    lib.module->GetVolumeFiles(1, stored);
+    EXPECT_EQ(stored, (QStringList{upper, lower}));
+    EXPECT_TRUE(lib.module->ErrorList().isEmpty());
 }
 
 TEST(LibraryAddFiles, AnEmptyListWritesNothing)
@@ -342,20 +408,109 @@ TEST(LibraryAddFiles, RowsAreCommittedInGroupsAndEventsRunNowAndThen)
         files << lib.write(QStringLiteral("g%1.mp3").arg(i), {"A", "T", "Group", "", ""});
     dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
     ASSERT_TRUE(outside.ok());
-    QList<qint64> seen;
-    lib.module->OnAddProgress = [&](int written) {
-        if (written == 0 || written == 100 || written == 129)
-            seen << outside.count("tblDetail");
+    QList<qint64> seenByEvents;
+    lib.processEvents = [&] {
+        EXPECT_FALSE(lib.db().InTransaction());
+        seenByEvents << outside.count("tblDetail");
     };
     ASSERT_TRUE(lib.module->AddFiles(1, files, false, false));
-    // Another reader sees whole groups while the batch runs: neither each row at
-    // once nor nothing until the end.
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0], 0);
-    EXPECT_GT(seen[1], 0);
-    EXPECT_LT(seen[1], 100);
-    EXPECT_LT(seen[2], 129);
+    // Events run after the 1st, 64th and 128th file, with every row before them
+    // committed; in between, rows go in groups.
+    EXPECT_EQ(seenByEvents, (QList<qint64>{1, 64, 128}));
     EXPECT_EQ(outside.count("tblDetail"), 130);
-    EXPECT_EQ(lib.processEventsCalls, 3); // after the 1st, 64th and 128th file
     EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE album = 'Group'").toInt(), 130);
+}
+
+// The progress handler lets the user's events through, and with them other code on the
+// same connection: it finds every row written so far committed and no batch open, its
+// own transaction works, and rolling it back takes none of the added rows with it.
+TEST(LibraryAddFiles, TheProgressHandlerFindsNoBatchOpen)
+{
+    Library lib;
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << lib.write(QStringLiteral("p%1.mp3").arg(i), {"A", "T", "Progress", "", ""});
+    dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
+    QList<qint64> seen;
+    lib.module->OnAddProgress = [&](int written) {
+        seen << outside.count("tblDetail");
+        EXPECT_EQ(seen.last(), written);
+        ASSERT_TRUE(lib.db().BeginTrans()) << lib.db().LastError().toStdString();
+        EXPECT_TRUE(lib.db().Exec("INSERT INTO tblCollections (DisplayName) VALUES ('undone')"));
+        EXPECT_TRUE(lib.db().RollbackTrans());
+    };
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, false));
+    EXPECT_EQ(seen, (QList<qint64>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(lib.count("tblDetail"), 6);
+    EXPECT_EQ(lib.count("tblCollections"), 1);
+    EXPECT_TRUE(lib.module->ErrorList().isEmpty());
+}
+
+// A batch whose commit fails loses its rows: its files are listed as failed, the rows of
+// the other batches stay, and the result still says that files were added.
+TEST(LibraryAddFiles, AFailedCommitListsItsFilesAndKeepsTheOtherBatches)
+{
+    Library lib;
+    QStringList files;
+    for (int i = 0; i < 100; ++i)
+        files << lib.write(QStringLiteral("c%1.mp3").arg(i), {"A", "T", "Commit", "", ""});
+    // A reference checked only at commit time fails the batch holding file 70.
+    ASSERT_TRUE(lib.db().Exec("CREATE TABLE probe (volume INTEGER REFERENCES tblAliases (alias_id) "
+                              "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(lib.db().Exec("CREATE TRIGGER spoil AFTER INSERT ON tblDetail WHEN NEW.filename = 'c70.mp3' "
+                              "BEGIN INSERT INTO probe VALUES (999); END"));
+    QTemporaryDir journalDir;
+    TJournal *journal = Logger::startJournal(journalDir.path(), "addfiles");
+    ASSERT_TRUE(journal && journal->isOpen());
+    const QString journalFile = journal->fileName();
+
+    EXPECT_TRUE(lib.module->AddFiles(1, files, false, false));
+    Logger::stopJournal();
+
+    const qint64 stored = lib.count("tblDetail");
+    // The batches before the one holding file 70 stay.
+    EXPECT_GE(stored, 48);
+    EXPECT_LE(stored, 70);
+    EXPECT_EQ(lib.module->InsertedCount(), stored);
+    EXPECT_EQ(lib.module->ErrorList().size(), 100 - stored);
+    EXPECT_TRUE(lib.module->ErrorList().contains(files[70]));
+    for (const QString &failed : lib.module->ErrorList())
+        EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE filename = ?", {QFileInfo(failed).fileName()})
+                      .toInt(),
+                  0);
+    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE album = 'Commit'").toLongLong(), stored);
+    ASSERT_EQ(lib.errorLogs.size(), 1);
+    const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
+    EXPECT_TRUE(page.contains(QStringLiteral("(%1 files)").arg(100 - stored)));
+    const QString written = QString::fromUtf8(zvtest::readAll(journalFile));
+    EXPECT_TRUE(written.contains(TJournal::levelName(LogLevel::Error))) << written.toStdString();
+    EXPECT_TRUE(written.contains("FOREIGN KEY")) << written.toStdString();
+}
+
+// Without a page of failed files the rows written stay written, the result says so, and
+// the user is told which files failed in a box instead.
+TEST(LibraryAddFiles, AnErrorPageThatCannotBeWrittenStillReportsWhatWasAdded)
+{
+    Library lib;
+    const QString blocked = lib.home.file("blocked");
+    ASSERT_TRUE(zvtest::writeAll(blocked, "a file where the folder should be"));
+    lib.management.Temp = blocked;
+    const QString good = lib.write("good.mp3", {"A", "T", "X", "", ""});
+    const QString missing = lib.home.file("music/missing.mp3");
+    QTemporaryDir journalDir;
+    TJournal *journal = Logger::startJournal(journalDir.path(), "addfiles");
+    const QString journalFile = journal->fileName();
+
+    EXPECT_TRUE(lib.module->AddFiles(1, {good, missing}, false, false));
+    Logger::stopJournal();
+
+    EXPECT_EQ(lib.count("tblDetail"), 1);
+    EXPECT_EQ(lib.module->ErrorList(), QStringList{missing});
+    EXPECT_TRUE(lib.errorLogs.isEmpty());
+    ASSERT_EQ(lib.rec.Errors.size(), 1);
+    EXPECT_TRUE(lib.rec.Errors[0].startsWith("There was error when the files was added to the database\r\r"));
+    EXPECT_TRUE(lib.rec.Errors[0].contains(missing));
+    const QString written = QString::fromUtf8(zvtest::readAll(journalFile));
+    EXPECT_TRUE(written.contains(TJournal::levelName(LogLevel::Error))) << written.toStdString();
+    EXPECT_TRUE(written.contains(missing)) << written.toStdString();
 }

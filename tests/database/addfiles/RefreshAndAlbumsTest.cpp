@@ -133,7 +133,7 @@ TEST(AlbumBookkeeping, TotalsRoundToWholeMegabytesAndNameTheArtist)
         qint64 mb;
     } rounding[] = {{0, 0}, {524287, 0}, {524288, 0}, {524289, 1}, {1572864, 2}, {2621440, 2}, {3000000, 3}};
     for (const auto &r : rounding)
-        EXPECT_EQ(TManagementDataModule::MegabytesRounded(r.bytes), r.mb) << r.bytes;
+        EXPECT_EQ(WholeMegabytes(r.bytes), r.mb) << r.bytes;
 }
 
 TEST(AlbumBookkeeping, CommitPassesOverAnAlbumWithoutFiles)
@@ -236,12 +236,23 @@ TEST(AudioCDInsert, AYearThatIsNoNumberStoresZeroAndTheImportGoesOn)
 TEST(ManagementQueries, VolumePathsAreStoredWithoutTrailingSeparatorAndOnce)
 {
     Library lib;
-    lib.module->AddVolumePaths(1, {"/music/", "/MUSIC", "/other//", "/music"});
+    lib.module->AddVolumePaths(1, {"/music/", "/other//", "/music"});
     QStringList paths;
     lib.module->GetVolumePaths(1, paths);
     EXPECT_EQ(paths, (QStringList{"/music", "/other"}));
     lib.module->AddVolumePaths(1, {"/other/"});
     EXPECT_EQ(lib.count("tblVolumePaths"), 2);
+}
+
+// Folder names differ by their letters' case on Linux: two names, two folders.
+TEST(ManagementQueries, FoldersThatDifferOnlyInCaseAreBothStored)
+{
+    Library lib;
+    lib.module->AddVolumePaths(1, {"/music/Rock", "/music/rock"});
+    lib.module->AddVolumePaths(1, {"/music/ROCK/", "/music/rock"});
+    QStringList paths;
+    lib.module->GetVolumePaths(1, paths);
+    EXPECT_EQ(paths, (QStringList{"/music/Rock", "/music/rock", "/music/ROCK"}));
 }
 
 TEST(ManagementQueries, AlbumLookUpsTakeTextsAsValues)

@@ -2,6 +2,7 @@
 // kinds, keys and defaults, and the meaning of the relations between them.
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/DetailColumns.h"
 
 #include "support/TestEnv.h"
 
@@ -29,22 +30,22 @@ const std::vector<std::pair<QString, QStringList>> kSchema = {
      {"id INTEGER 0 - 1",          "alias_id INTEGER 1 - 0",       "path TEXT 1 - 0",
       "filename TEXT 1 - 0",       "songlength INTEGER 0 - 0",     "filesize INTEGER 0 - 0",
       "file_timestamp INTEGER 0 - 0", "vbr_cbr INTEGER 0 - 0",     "bitrate INTEGER 0 - 0",
-      "frequency INTEGER 0 - 0",   "artist TEXT(128) 0 - 0",       "title TEXT(128) 0 - 0",
-      "album TEXT(128) 0 - 0",     "subtitle TEXT(128) 0 - 0",     "remix TEXT(128) 0 - 0",
-      "recyear INTEGER 0 - 0",     "bpm TEXT 0 - 0",               "genre TEXT(255) 0 - 0",
-      "tags INTEGER 0 - 0",        "track TEXT(11) 0 - 0",         "cd TEXT(11) 0 - 0",
-      "tempo TEXT(64) 0 - 0",      "mood TEXT(64) 0 - 0",          "preference TEXT(64) 0 - 0",
-      "situation TEXT 0 - 0",      "featured_artist TEXT(128) 0 - 0", "artistsortorder TEXT(128) 0 - 0",
-      "titlesortorder TEXT(128) 0 - 0", "albumsortorder TEXT(128) 0 - 0", "itemtype INTEGER 0 - 0",
-      "comment TEXT(128) 0 - 0",   "composer TEXT 0 - 0",          "copyright TEXT 0 - 0",
-      "encoded_by TEXT 0 - 0",     "media TEXT 0 - 0",             "produced TEXT 0 - 0",
-      "publisher TEXT 0 - 0",      "band_orch TEXT 0 - 0",         "conductor TEXT 0 - 0",
-      "relyear INTEGER 0 - 0",     "software_settings TEXT 0 - 0", "lyricist TEXT 0 - 0",
-      "set_subtitle TEXT(128) 0 - 0", "lang TEXT 0 - 0",           "org_artist TEXT 0 - 0",
-      "org_title TEXT 0 - 0",      "org_lyricist TEXT 0 - 0",      "orgyear INTEGER 0 - 0",
+      "frequency INTEGER 0 - 0",   "artist TEXT(128) 0 '' 0",       "title TEXT(128) 0 '' 0",
+      "album TEXT(128) 0 '' 0",     "subtitle TEXT(128) 0 '' 0",     "remix TEXT(128) 0 '' 0",
+      "recyear INTEGER 0 - 0",     "bpm TEXT 0 '' 0",               "genre TEXT(255) 0 '' 0",
+      "tags INTEGER 0 - 0",        "track TEXT(11) 0 '' 0",         "cd TEXT(11) 0 '' 0",
+      "tempo TEXT(64) 0 '' 0",      "mood TEXT(64) 0 '' 0",          "preference TEXT(64) 0 '' 0",
+      "situation TEXT 0 '' 0",      "featured_artist TEXT(128) 0 '' 0", "artistsortorder TEXT(128) 0 '' 0",
+      "titlesortorder TEXT(128) 0 '' 0", "albumsortorder TEXT(128) 0 '' 0", "itemtype INTEGER 0 - 0",
+      "comment TEXT(128) 0 '' 0",   "composer TEXT 0 '' 0",          "copyright TEXT 0 '' 0",
+      "encoded_by TEXT 0 '' 0",     "media TEXT 0 '' 0",             "produced TEXT 0 '' 0",
+      "publisher TEXT 0 '' 0",      "band_orch TEXT 0 '' 0",         "conductor TEXT 0 '' 0",
+      "relyear INTEGER 0 - 0",     "software_settings TEXT 0 '' 0", "lyricist TEXT 0 '' 0",
+      "set_subtitle TEXT(128) 0 '' 0", "lang TEXT 0 '' 0",           "org_artist TEXT 0 '' 0",
+      "org_title TEXT 0 '' 0",      "org_lyricist TEXT 0 '' 0",      "orgyear INTEGER 0 - 0",
       "rating INTEGER 0 - 0",      "pics INTEGER 0 - 0",           "mixmaster INTEGER 0 0 0",
       "releasetype INTEGER 0 0 0", "PictureID INTEGER 0 - 0",      "Quality INTEGER 1 0 0",
-      "PartOfSeries TEXT(64) 0 - 0"}},
+      "PartOfSeries TEXT(64) 0 '' 0"}},
     {"tblMix",
      {"mix_id INTEGER 0 - 1", "artist TEXT(64) 0 - 0", "title TEXT(64) 0 - 0", "remix TEXT(64) 0 - 0",
       "featured_artist TEXT(64) 0 - 0", "subtitle TEXT(48) 0 - 0", "cd TEXT(5) 0 - 0", "rel_year INTEGER 0 0 0",
@@ -117,6 +118,18 @@ TEST_F(LibrarySchema, EveryTableHasTheReferenceColumns)
     actual.removeAll(QStringLiteral("sqlite_sequence"));
     expectedTables.sort();
     EXPECT_EQ(actual, expectedTables);
+}
+
+TEST_F(LibrarySchema, AFileRowWithoutTextsHoldsEmptyOnes)
+{
+    qint64 library = 0, volume = 0, file = 0, mix = 0;
+    addVolumeWithFile(library, volume, file, mix);
+    for (const QString &column : DetailColumns::EmptyTextColumns())
+        EXPECT_EQ(db().Scalar(QStringLiteral("SELECT quote(%1) FROM tblDetail WHERE id=?").arg(column), {file})
+                      .toString(),
+                  "''")
+            << column.toStdString();
+    EXPECT_TRUE(db().Scalar("SELECT rating FROM tblDetail WHERE id=?", {file}).isNull());
 }
 
 TEST_F(LibrarySchema, TheQueriedColumnsAreIndexed)

@@ -2,6 +2,8 @@
 // version ends up, what the steps do to the rows, and how failures are handled.
 #include "UpgradeFixtures.h"
 
+#include "database/core/DetailColumns.h"
+#include "database/core/Megabytes.h"
 #include "database/core/UpgradeDataModuleUnit.h"
 
 #include "support/TestEnv.h"
@@ -319,6 +321,84 @@ TEST_F(LibraryUpgradeChain, Version17TurnsMissingTextsIntoEmptyOnes)
               (QStringList{"1   120 '' '' NULL", "2 Ann Karl  '' '' NULL"}));
     EXPECT_TRUE(peek.db().Exec("INSERT INTO tblPictures (Album) VALUES ('no volume')"));
     EXPECT_EQ(peek.scalar("SELECT Alias_ID FROM tblPictures").toInt(), 0);
+}
+
+// A library that an earlier build left at the current version, with NULL texts from before
+// empty texts were enforced and a file table without their default: opening it mends both,
+// and leaves numbers and the rows' other values alone.
+TEST_F(LibraryUpgradeChain, ALibraryAtTheCurrentVersionHasItsMissingTextsMendedOnOpen)
+{
+    const QString path = fixture(
+        "zv1.762", {"INSERT INTO tblCollections (collection_id) VALUES (1)",
+                    "INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1)",
+                    "INSERT INTO tblPictures (Pic_ID, Album) VALUES (1, 'Blue')",
+                    "INSERT INTO tblDetail (id, alias_id, path, filename, artist, album, PictureID) VALUES "
+                    "(1, 1, '/a', '1', 'Ann', NULL, 1), (2, 1, '/a', '2', NULL, 'Blue', 1)",
+                    "INSERT INTO tblFavAlias (fav_alias_id, DisplayName) VALUES (1, 'Best')",
+                    "INSERT INTO tblFav (fk_fav_alias_id, mp3detail_id) VALUES (1, 2)"});
+    EXPECT_TRUE(upgrade(path));
+    EXPECT_EQ(rec.Errors, QStringList());
+    Peek peek(path);
+    for (const QString &column : DetailColumns::EmptyTextColumns()) {
+        EXPECT_EQ(peek.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE %1 IS NULL").arg(column)).toInt(),
+                  0)
+            << column.toStdString();
+        EXPECT_EQ(peek.scalar("SELECT dflt_value FROM pragma_table_info('tblDetail') WHERE name = ?", {column})
+                      .toString(),
+                  "''")
+            << column.toStdString();
+    }
+    EXPECT_EQ(rows(peek.db(), "SELECT id, artist, quote(album), PictureID, quote(rating) FROM tblDetail ORDER BY id"),
+              (QStringList{"1 Ann '' 1 NULL", "2  'Blue' 1 NULL"}));
+    EXPECT_EQ(peek.column("SELECT id FROM tblDetail WHERE album = ''"), QStringList{"1"});
+    EXPECT_EQ(peek.count("tblFav"), 1);
+    EXPECT_TRUE(peek.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (1, '/b', 'new')"));
+    EXPECT_EQ(peek.scalar("SELECT quote(PartOfSeries) FROM tblDetail WHERE filename = 'new'").toString(), "''");
+
+    // Another program writes a NULL again: the next open mends it without rebuilding.
+    ASSERT_TRUE(peek.db().Exec("UPDATE tblDetail SET genre = NULL WHERE id = 2"));
+    EXPECT_TRUE(upgrade(path));
+    EXPECT_EQ(peek.scalar("SELECT quote(genre) FROM tblDetail WHERE id = 2").toString(), "''");
+}
+
+// Album sizes are whole megabytes, an exact half going to the even number, whichever step
+// or operation counts them.
+TEST_F(LibraryUpgradeChain, HalfMegabytesRoundAlikeInEveryStepAndInTheBookkeeping)
+{
+    struct Case {
+        const char *version;
+        const char *target;
+        QStringList fill;
+    };
+    const QString files = "INSERT INTO tblDetail (alias_id, path, filename, album, songlength, filesize%1) VALUES "
+                          "(1, '/a', '1', 'Two', 1, 1572864%2), (1, '/a', '2', 'Two', 1, 1048576%2), "
+                          "(1, '/b', '1', 'Three', 1, 3670016%3)";
+    const Case cases[] = {
+        {"zv1.6",
+         "zv1.61",
+         {"INSERT INTO tblPictures (Pic_ID, Alias_ID, Album, OriginalLocation, NumFiles) VALUES "
+          "(1, 1, 'Two', '', -1), (2, 1, 'Three', '', -1)",
+          files.arg("", "", "")}},
+        {"zv1.7", "zv1.72", {files.arg("", "", "")}},
+        {"zv1.761",
+         "zv1.762",
+         {"INSERT INTO tblPictures (Pic_ID, Alias_ID, Album) VALUES (1, 1, 'Two'), (2, 1, 'Three')",
+          files.arg(", PictureID", ", 1", ", 2")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        QStringList fill = {"INSERT INTO tblCollections (collection_id) VALUES (1)",
+                            "INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1)"};
+        fill << c.fill;
+        const QString path = fixture(c.version, fill, QStringLiteral("mb-%1.zdf").arg(c.version));
+        EXPECT_EQ(runStep(path, c.target), TVersionStepRunner::Outcome::Done);
+        Peek peek(path);
+        // 2.5 MB and 3.5 MB.
+        EXPECT_EQ(rows(peek.db(), "SELECT Album, TotalSize FROM tblPictures ORDER BY Album"),
+                  (QStringList{"Three 4", "Two 2"}));
+    }
+    EXPECT_EQ(WholeMegabytes(2621440), 2);
+    EXPECT_EQ(WholeMegabytes(3670016), 4);
 }
 
 TEST_F(LibraryUpgradeChain, Version172MakesAlbumRowsForFilesThatHaveNone)

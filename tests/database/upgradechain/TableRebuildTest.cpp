@@ -45,6 +45,21 @@ TEST(TableRebuildText, ATypeChangeKeepsTheRestOfTheColumn)
         EXPECT_EQ(TableRebuild::WithType(c.item, c.type), QString(c.expected)) << c.item;
 }
 
+TEST(TableRebuildText, ADefaultIsSetOrReplaced)
+{
+    struct Case {
+        const char *item, *expected;
+    };
+    const Case cases[] = {
+        {"album TEXT(128) COLLATE NOCASE", "album TEXT(128) COLLATE NOCASE DEFAULT ''"},
+        {"album TEXT DEFAULT 'it''s, (x)' COLLATE NOCASE", "album TEXT COLLATE NOCASE DEFAULT ''"},
+        {"n INTEGER DEFAULT -1 NOT NULL", "n INTEGER NOT NULL DEFAULT ''"},
+        {"n INTEGER default (1 + 2) REFERENCES t (x)", "n INTEGER REFERENCES t (x) DEFAULT ''"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TableRebuild::WithDefault(c.item, "''"), QString(c.expected)) << c.item;
+}
+
 namespace {
 
 class TableRebuildDb : public ::testing::Test {
