@@ -180,6 +180,28 @@ BENCHMARK(BM_AddFilesIntoFilledLibrary)
     ->Iterations(2)
     ->UseRealTime();
 
+// The wizard's progress handler runs before every file, and the rows written so far are
+// committed before it: the same 2,000 files with a handler that does nothing.
+void BM_AddFilesWithProgressHandler(benchmark::State &state)
+{
+    constexpr int batch = 2000;
+    const QStringList files = sourceFiles(batch).mid(0, batch);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<Library>();
+        lib->module->OnAddProgress = [](int written) { benchmark::DoNotOptimize(written); };
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(lib->module->AddFiles(1, files, true, false));
+        state.PauseTiming();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_file"] =
+        benchmark::Counter(double(batch) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddFilesWithProgressHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -91,6 +91,40 @@ void BM_UpgradeLibrary(benchmark::State &state, const char *version)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromNoVersion, "")->Unit(benchmark::kMillisecond);
+// A library an earlier build left at the current version: its file table is rebuilt once
+// to give the text columns their empty default.
+BENCHMARK_CAPTURE(BM_UpgradeLibrary, AtCurrentVersionOnce, "zv1.762")->Unit(benchmark::kMillisecond);
+
+// Every later open of a current library: the safety copy, the orphan albums, the table
+// check and the look for NULL texts.
+void BM_OpenCurrentLibrary(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("current.zdf");
+    const QString work = dir.filePath("dbe.zdf");
+    TDatabaseHost host = quietHost();
+    bool opened = makeLibrary(source, QStringLiteral("zv1.762"));
+    {
+        TSqlConnection db(QStringLiteral("DBEConnection"));
+        opened = opened && db.Open(source) && UpgradeLibraryDatabase(db, host, dir.path());
+    }
+    if (!opened) {
+        state.SkipWithError("could not build the fixture");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        QFile::copy(source, work);
+        state.ResumeTiming();
+        TSqlConnection db(QStringLiteral("DBEConnection"));
+        opened = db.Open(work) && UpgradeLibraryDatabase(db, host, dir.path()) && opened;
+    }
+    if (!opened)
+        state.SkipWithError("the open reported a failure");
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_OpenCurrentLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromZv16, "zv1.6")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -101,7 +101,6 @@ public:
     bool Has(TDetailField field) const { return m_set.test(size_t(field)); }
     // The value to store: '' for a text column that has none.
     QVariant Stored(TDetailField field) const;
-    void Remove(TDetailField field) { m_set.reset(size_t(field)); }
 
 private:
     std::array<QVariant, DetailColumns::Count> m_values;

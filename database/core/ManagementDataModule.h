@@ -126,7 +126,8 @@ public:
     TManagementDataModule &operator=(const TManagementDataModule &) = delete;
 
     // ---- adding files
-    // True when at least one row was written.
+    // True when at least one row was written. Rows go in in batches; a batch whose
+    // commit fails is journalled and its files are listed with the failed ones.
     bool AddFiles(int volumeId, const QStringList &files, bool checkDuplicates, bool extractPictures);
     void AddFileRecord(const QStringList &files, int volumeId, const QStringList *skipList,
                        bool extractPictures, bool copyRecordingYear);
@@ -139,7 +140,9 @@ public:
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);
 
-    // Called before each file with the number of rows written so far.
+    // Called before each file with the number of rows written so far. Those rows are
+    // committed by then, and no transaction of the module is open while it runs; the same
+    // holds for the host's ProcessEvents.
     std::function<void(int)> OnAddProgress;
 
     // ---- refresh
