@@ -152,16 +152,17 @@ void BM_AddFilesToEmptyLibrary(benchmark::State &state)
 }
 BENCHMARK(BM_AddFilesToEmptyLibrary)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The same batch of 2,000 files into libraries of growing size: the per-file
-// time should be about the same for 10,000 and 50,000 stored rows.
-void BM_AddFilesIntoFilledLibrary(benchmark::State &state)
+// Adds the same batch of 2,000 files to a library that holds storedRows rows already.
+void addBatch(benchmark::State &state, int storedRows, bool progressHandler)
 {
     constexpr int batch = 2000;
     const QStringList files = sourceFiles(batch).mid(0, batch);
     for (auto _ : state) {
         state.PauseTiming();
         auto lib = std::make_unique<Library>();
-        lib->prefill(int(state.range(0)));
+        lib->prefill(storedRows);
+        if (progressHandler)
+            lib->module->OnAddProgress = [](int written) { benchmark::DoNotOptimize(written); };
         state.ResumeTiming();
         benchmark::DoNotOptimize(lib->module->AddFiles(1, files, true, false));
         state.PauseTiming();
@@ -171,6 +172,13 @@ void BM_AddFilesIntoFilledLibrary(benchmark::State &state)
     state.counters["us_per_file"] =
         benchmark::Counter(double(batch) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Into libraries of growing size: the per-file time should be about the same for 10,000
+// and 50,000 stored rows.
+void BM_AddFilesIntoFilledLibrary(benchmark::State &state)
+{
+    addBatch(state, int(state.range(0)), false);
     state.counters["library_rows"] = double(state.range(0));
 }
 BENCHMARK(BM_AddFilesIntoFilledLibrary)
@@ -181,24 +189,10 @@ BENCHMARK(BM_AddFilesIntoFilledLibrary)
     ->UseRealTime();
 
 // The wizard's progress handler runs before every file, and the rows written so far are
-// committed before it: the same 2,000 files with a handler that does nothing.
+// committed before it: here a handler that does nothing.
 void BM_AddFilesWithProgressHandler(benchmark::State &state)
 {
-    constexpr int batch = 2000;
-    const QStringList files = sourceFiles(batch).mid(0, batch);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lib = std::make_unique<Library>();
-        lib->module->OnAddProgress = [](int written) { benchmark::DoNotOptimize(written); };
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(lib->module->AddFiles(1, files, true, false));
-        state.PauseTiming();
-        lib.reset();
-        state.ResumeTiming();
-    }
-    state.counters["us_per_file"] =
-        benchmark::Counter(double(batch) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    addBatch(state, 0, true);
 }
 BENCHMARK(BM_AddFilesWithProgressHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -67,28 +67,35 @@ bool makeLibrary(const QString &path, const QString &version)
     return db.CommitTrans();
 }
 
-void BM_UpgradeLibrary(benchmark::State &state, const char *version)
+// Opens a fresh copy of source in every iteration, as the main data module opens the
+// library at start-up.
+void openCopies(benchmark::State &state, const QTemporaryDir &dir, const QString &source)
 {
-    QTemporaryDir dir;
-    const QString source = dir.filePath("old.zdf");
     const QString work = dir.filePath("dbe.zdf");
-    if (!makeLibrary(source, QString::fromLatin1(version))) {
-        state.SkipWithError("could not build the fixture");
-        return;
-    }
     TDatabaseHost host = quietHost();
-    bool upgraded = true;
+    bool opened = true;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(work);
         QFile::copy(source, work);
         state.ResumeTiming();
         TSqlConnection db(QStringLiteral("DBEConnection"));
-        upgraded = db.Open(work) && UpgradeLibraryDatabase(db, host, dir.path()) && upgraded;
+        opened = db.Open(work) && UpgradeLibraryDatabase(db, host, dir.path()) && opened;
     }
-    if (!upgraded)
+    if (!opened)
         state.SkipWithError("the upgrade reported a failure");
     state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void BM_UpgradeLibrary(benchmark::State &state, const char *version)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("old.zdf");
+    if (!makeLibrary(source, QString::fromLatin1(version))) {
+        state.SkipWithError("could not build the fixture");
+        return;
+    }
+    openCopies(state, dir, source);
 }
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromNoVersion, "")->Unit(benchmark::kMillisecond);
 // A library an earlier build left at the current version: its file table is rebuilt once
@@ -101,28 +108,17 @@ void BM_OpenCurrentLibrary(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("current.zdf");
-    const QString work = dir.filePath("dbe.zdf");
     TDatabaseHost host = quietHost();
-    bool opened = makeLibrary(source, QStringLiteral("zv1.762"));
+    bool made = makeLibrary(source, QStringLiteral("zv1.762"));
     {
         TSqlConnection db(QStringLiteral("DBEConnection"));
-        opened = opened && db.Open(source) && UpgradeLibraryDatabase(db, host, dir.path());
+        made = made && db.Open(source) && UpgradeLibraryDatabase(db, host, dir.path());
     }
-    if (!opened) {
+    if (!made) {
         state.SkipWithError("could not build the fixture");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(work);
-        QFile::copy(source, work);
-        state.ResumeTiming();
-        TSqlConnection db(QStringLiteral("DBEConnection"));
-        opened = db.Open(work) && UpgradeLibraryDatabase(db, host, dir.path()) && opened;
-    }
-    if (!opened)
-        state.SkipWithError("the open reported a failure");
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    openCopies(state, dir, source);
 }
 BENCHMARK(BM_OpenCurrentLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromZv16, "zv1.6")->Unit(benchmark::kMillisecond);

@@ -156,6 +156,15 @@ public:
         return path;
     }
 
+    // prefix0.mp3, prefix1.mp3 ... of one album.
+    QStringList writeMany(const QString &prefix, int count, const QByteArray &album)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << write(prefix + QString::number(i) + QStringLiteral(".mp3"), {"A", "T", album, "", ""});
+        return files;
+    }
+
     TSqlConnection &db() { return zelvar->DBEConnection(); }
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().Scalar(sql, values); }
     qint64 count(const QString &table)

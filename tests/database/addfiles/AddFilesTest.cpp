@@ -403,9 +403,7 @@ TEST(LibraryAddFiles, TheFirstFrontCoverOfAnAlbumIsExtracted)
 TEST(LibraryAddFiles, RowsAreCommittedInGroupsAndEventsRunNowAndThen)
 {
     Library lib;
-    QStringList files;
-    for (int i = 0; i < 130; ++i)
-        files << lib.write(QStringLiteral("g%1.mp3").arg(i), {"A", "T", "Group", "", ""});
+    const QStringList files = lib.writeMany("g", 130, "Group");
     dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
     ASSERT_TRUE(outside.ok());
     QList<qint64> seenByEvents;
@@ -427,9 +425,7 @@ TEST(LibraryAddFiles, RowsAreCommittedInGroupsAndEventsRunNowAndThen)
 TEST(LibraryAddFiles, TheProgressHandlerFindsNoBatchOpen)
 {
     Library lib;
-    QStringList files;
-    for (int i = 0; i < 6; ++i)
-        files << lib.write(QStringLiteral("p%1.mp3").arg(i), {"A", "T", "Progress", "", ""});
+    const QStringList files = lib.writeMany("p", 6, "Progress");
     dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
     QList<qint64> seen;
     lib.module->OnAddProgress = [&](int written) {
@@ -451,9 +447,7 @@ TEST(LibraryAddFiles, TheProgressHandlerFindsNoBatchOpen)
 TEST(LibraryAddFiles, AFailedCommitListsItsFilesAndKeepsTheOtherBatches)
 {
     Library lib;
-    QStringList files;
-    for (int i = 0; i < 100; ++i)
-        files << lib.write(QStringLiteral("c%1.mp3").arg(i), {"A", "T", "Commit", "", ""});
+    const QStringList files = lib.writeMany("c", 100, "Commit");
     // A reference checked only at commit time fails the batch holding file 70.
     ASSERT_TRUE(lib.db().Exec("CREATE TABLE probe (volume INTEGER REFERENCES tblAliases (alias_id) "
                               "DEFERRABLE INITIALLY DEFERRED)"));
