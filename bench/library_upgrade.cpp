@@ -98,13 +98,11 @@ void BM_UpgradeLibrary(benchmark::State &state, const char *version)
     openCopies(state, dir, source);
 }
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromNoVersion, "")->Unit(benchmark::kMillisecond);
-// A library an earlier build left at the current version: its file table is rebuilt once
-// to give the text columns their empty default.
-BENCHMARK_CAPTURE(BM_UpgradeLibrary, AtCurrentVersionOnce, "zv1.762")->Unit(benchmark::kMillisecond);
 
-// Every later open of a current library: the safety copy, the orphan albums, the table
-// check and the look for NULL texts.
-void BM_OpenCurrentLibrary(benchmark::State &state)
+// A library an earlier build left at the current version, with its indexes: the file
+// table is rebuilt once to give the text columns their empty default (mended = false), or
+// already was (mended = true).
+void BM_OpenCurrentLibrary(benchmark::State &state, bool mended)
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("current.zdf");
@@ -112,7 +110,11 @@ void BM_OpenCurrentLibrary(benchmark::State &state)
     bool made = makeLibrary(source, QStringLiteral("zv1.762"));
     {
         TSqlConnection db(QStringLiteral("DBEConnection"));
-        made = made && db.Open(source) && UpgradeLibraryDatabase(db, host, dir.path());
+        made = made && db.Open(source) &&
+               db.ExecScript(QStringLiteral("CREATE INDEX idxDetailPicture ON tblDetail (PictureID);"
+                                            "CREATE INDEX idxDetailPathFile ON tblDetail (path, filename)"));
+        if (mended)
+            made = made && UpgradeLibraryDatabase(db, host, dir.path());
     }
     if (!made) {
         state.SkipWithError("could not build the fixture");
@@ -120,7 +122,8 @@ void BM_OpenCurrentLibrary(benchmark::State &state)
     }
     openCopies(state, dir, source);
 }
-BENCHMARK(BM_OpenCurrentLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCurrentLibrary, FirstOpen, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenCurrentLibrary, LaterOpens, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UpgradeLibrary, FromZv16, "zv1.6")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -59,6 +59,11 @@ bool TSqlConnection::Open(const QString &fileName)
                 m_lastError = errorText(probe.lastError());
             else if (!probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
                 m_lastError = errorText(probe.lastError());
+            // With the write-ahead journal this never corrupts the file; only the last
+            // commits before a power cut may be lost. Commits stop waiting for the disk,
+            // so batches can be committed before every progress step.
+            else if (!probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+                m_lastError = errorText(probe.lastError());
         }
     }
     if (!m_lastError.isEmpty()) {

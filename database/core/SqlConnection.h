@@ -17,9 +17,9 @@ public:
     TSqlConnection &operator=(const TSqlConnection &) = delete;
 
     // Opens an existing database file (a missing file is an error, never created),
-    // with foreign keys on, write-ahead journal and a busy timeout, because the
-    // file-manager extension opens the same file from another process. A file that
-    // is no database fails here as well.
+    // with foreign keys on, write-ahead journal (synchronised at checkpoints, not at
+    // every commit) and a busy timeout, because the file-manager extension opens the
+    // same file from another process. A file that is no database fails here as well.
     bool Open(const QString &fileName);
     void Close();
     bool IsOpen() const;

@@ -121,6 +121,13 @@ TEST(AlbumBookkeeping, TotalsRoundToWholeMegabytesAndNameTheArtist)
     EXPECT_EQ(lib.scalar("SELECT Artist FROM tblPictures WHERE Pic_ID = ?", {album}).toString(),
               "DBENewAlbumFrameFrame 15");
 
+    // 2.5 MB: an exact half goes to the even number, as in the upgrade steps.
+    const int half = lib.module->AddAlbumRow(TManagementDataModule::NewGuid(), "Half");
+    insertFileRow(lib, half, 2 * 1048576, 1, "Same");
+    insertFileRow(lib, half, 524288, 1, "Same");
+    lib.module->UpdateAlbumTotals(half);
+    EXPECT_EQ(lib.scalar("SELECT TotalSize FROM tblPictures WHERE Pic_ID = ?", {half}).toInt(), 2);
+
     // No files: the old totals stay.
     const int empty = lib.module->AddAlbumRow(TManagementDataModule::NewGuid(), "Empty");
     lib.db().Exec("UPDATE tblPictures SET NumFiles = 9, Artist = 'kept' WHERE Pic_ID = ?", {empty});
