@@ -134,7 +134,11 @@ void TAbstractWizardDialog::guarded(const std::function<void()> &action)
 const TWizardFrame &TAbstractWizardDialog::entryAt(int index) const
 {
     CheckListIndex(index, qint64(m_pages.size()));
-    return *m_pages[size_t(index)];
+    const TWizardFrame &entry = *m_pages[size_t(index)];
+    // A page deleted after it was added is as missing as an index past the end.
+    if (!entry.Frame)
+        throw EListError::indexOutOfBounds(index);
+    return entry;
 }
 
 const TWizardFrame &TAbstractWizardDialog::Page(int index) const
@@ -156,11 +160,13 @@ void TAbstractWizardDialog::watchPage(TAbstractWizardPageFrame *frame)
 void TAbstractWizardDialog::AddPage(TAbstractWizardPageFrame *frame, const QString &title,
                                     const QString &subtitle)
 {
+    if (!frame)
+        throw std::invalid_argument("AddPage needs a page frame");
     auto entry = std::make_unique<TWizardFrame>();
     entry->Frame = frame;
     entry->Title = title;
     entry->Subtitle = subtitle;
-    entry->PageName = frame ? frame->objectName() : QString();
+    entry->PageName = frame->objectName();
     m_pages.push_back(std::move(entry));
     watchPage(frame);
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -335,6 +336,43 @@ TEST_F(WizardTest, ABadPageIndexIsReportedNotThrownIntoTheEventLoop)
     });
     QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
     EXPECT_TRUE(seen);
+}
+
+TEST_F(WizardTest, AMissingPageIsAListErrorNotACrash)
+{
+    TestWizard wizard;
+    EXPECT_THROW(wizard.AddPage(nullptr), std::invalid_argument);
+    EXPECT_EQ(wizard.GetPageCount(), 0);
+
+    auto *first = new TestPage(&wizard, "FirstPage", -1, 1);
+    auto *second = new TestPage(&wizard, "SecondPage", 0, 9999);
+    wizard.AddPage(first);
+    wizard.AddPage(second);
+    delete second;
+    EXPECT_THROW(wizard.Page(1), EListError);
+    EXPECT_THROW(wizard.GotoPage(1), EListError);
+
+    // Through the button the error is shown, and the shown page stays usable.
+    wizard.GotoPage(0);
+    wizard.show();
+    auto clickNext = [&wizard] {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->reject();
+            }
+        });
+        QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+        return shown;
+    };
+    EXPECT_EQ(clickNext(), QStringLiteral("List index out of bounds (1)"));
+    wizard.GotoPage(0);
+    EXPECT_TRUE(embedded(wizard, first));
+    // The shown page itself deleted.
+    delete first;
+    EXPECT_EQ(clickNext(), QStringLiteral("List index out of bounds (0)"));
+    EXPECT_EQ(wizard.Finished, 0);
 }
 
 // A wizard's own section names its buttons and title panel; its pages keep theirs.
