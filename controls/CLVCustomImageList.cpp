@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kThumbnailMargin = 6;
 constexpr int kEmptyCDOffset = 3;
+// A scaled-down cover larger than this is not decoded (16 MB of pixels).
+constexpr qint64 kMaxDecodedPixels = 2048 * 2048;
 
 QImage BlankCell(int width, int height)
 {
@@ -77,6 +79,28 @@ void TCLVCustomImageList::AddEmptyCD()
     Add(cell);
 }
 
+QSize TCLVCustomImageList::DecodeSize(const QSize &picture, const QSize &atLeast)
+{
+    if (picture.isEmpty())
+        return QSize();
+    // The smallest DCT scale that still covers the cell, so big covers decode fast.
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    QSize out = picture;
+    for (int i = 0; factors && i < count; ++i) {
+        const QSize scaled(TJSCALED(picture.width(), factors[i]), TJSCALED(picture.height(), factors[i]));
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height() &&
+            qint64(scaled.width()) * scaled.height() < qint64(out.width()) * out.height())
+            out = scaled;
+    }
+    // The header alone decides the buffer: a few bytes claiming 65535 x 65535
+    // must not cost hundreds of megabytes before the body turns out broken.
+    const qint64 cap = qMax(kMaxDecodedPixels, 4 * qint64(qMax(0, atLeast.width())) * qMax(0, atLeast.height()));
+    if (qint64(out.width()) * out.height() > cap)
+        return QSize();
+    return out;
+}
+
 QImage TCLVCustomImageList::DecodeJPEGScaled(const QByteArray &bytes, const QSize &atLeast)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max())
@@ -94,19 +118,11 @@ QImage TCLVCustomImageList::DecodeJPEGScaled(const QByteArray &bytes, const QSiz
         width <= 0 || height <= 0)
         return QImage();
 
-    // The smallest DCT scale that still covers the cell, so big covers decode fast.
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    int outWidth = width;
-    int outHeight = height;
-    for (int i = 0; factors && i < count; ++i) {
-        const int w = TJSCALED(width, factors[i]);
-        const int h = TJSCALED(height, factors[i]);
-        if (w >= atLeast.width() && h >= atLeast.height() && qint64(w) * h < qint64(outWidth) * outHeight) {
-            outWidth = w;
-            outHeight = h;
-        }
-    }
+    const QSize out = DecodeSize(QSize(width, height), atLeast);
+    if (out.isEmpty())
+        return QImage();
+    const int outWidth = out.width();
+    const int outHeight = out.height();
 
     QImage image(outWidth, outHeight, QImage::Format_RGB32);
     if (image.isNull())

@@ -30,6 +30,9 @@ public:
     // The picture decoded at a reduced scale no smaller than the size asked for
     // where the decoder allows; null when the data is not a whole JPEG picture.
     static QImage DecodeJPEGScaled(const QByteArray &bytes, const QSize &atLeast);
+    // The size a picture of that size is decoded at for such a cell; empty when
+    // even the smallest scale would be too large to hold (a hostile header).
+    static QSize DecodeSize(const QSize &picture, const QSize &atLeast);
 
 protected:
     void Change() override;

@@ -128,6 +128,48 @@ TEST(CustomImageListTest, LargeCoversAreDecodedAtAReducedScale)
     EXPECT_GE(tall.width(), 88);
 }
 
+namespace {
+
+// A real picture whose frame header claims another size.
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
+{
+    const int sof = int(jpeg.indexOf(QByteArray("\xff\xc0", 2)));
+    if (sof < 0 || sof + 9 > jpeg.size())
+        return QByteArray();
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xff);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xff);
+    return jpeg;
+}
+
+} // namespace
+
+TEST(CustomImageListTest, HugeClaimedSizesAreNotDecoded)
+{
+    struct Case {
+        QSize picture, cell, decoded;
+    };
+    const Case cases[] = {
+        {{1600, 1200}, {88, 88}, {200, 150}},
+        {{40, 40}, {88, 88}, {40, 40}},          // smaller than the cell: as it is
+        {{16384, 16384}, {88, 88}, {2048, 2048}}, // an eighth is still allowed
+        {{16392, 16384}, {88, 88}, {}},          // a column more is not
+        {{65535, 65535}, {88, 88}, {}},
+        {{65535, 65535}, {4000, 4000}, {}},
+        {{4000, 4000}, {3000, 3000}, {3000, 3000}}, // a giant cell may take a giant picture
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TCLVCustomImageList::DecodeSize(c.picture, c.cell), c.decoded)
+            << c.picture.width() << "x" << c.picture.height() << " into " << c.cell.width();
+
+    const QByteArray claimed = WithClaimedSize(SolidJpeg(64, 64, Qt::blue), 65535, 65535);
+    ASSERT_FALSE(claimed.isEmpty());
+    EXPECT_TRUE(TCLVCustomImageList::DecodeJPEGScaled(claimed, QSize(88, 88)).isNull());
+    std::unique_ptr<TCLVCustomImageList> list(TCLVCustomImageList::CreateSize(100, 100));
+    EXPECT_EQ(list->AddJPEG(claimed), 1);
+}
+
 TEST(CustomImageListTest, UpdatingHoldsBackChangeNotices)
 {
     std::unique_ptr<TCLVCustomImageList> list(TCLVCustomImageList::CreateSize(32, 32));
