@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 
 TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(parent)
@@ -12,6 +13,7 @@ TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(pa
     m_picker = new QDateEdit(this);
     m_picker->setObjectName(QStringLiteral("DatePicker"));
     m_picker->setCalendarPopup(true);
+    m_picker->setDisplayFormat(FourDigitYearFormat(m_picker->locale().dateFormat(QLocale::ShortFormat)));
     m_picker->setGeometry(50, 0, 80, 21);
     m_button = CreateSaveFieldButton();
     AnchorRight(m_picker, true);
@@ -27,6 +29,25 @@ TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(pa
     connect(m_button, &QToolButton::clicked, this, &TCLVSpeedButtonDateEdit::SaveFieldButtonClick);
     new TCLVLockKeyFilter(m_picker, [this] { SetLocked(!GetLocked()); });
     UpdateStateColor();
+}
+
+QString TCLVSpeedButtonDateEdit::FourDigitYearFormat(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('y')) {
+            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('y'))
+                ++i;
+            result += QStringLiteral("yyyy");
+            continue;
+        }
+        result += c;
+    }
+    return result;
 }
 
 void TCLVSpeedButtonDateEdit::LoadDate(const QDate &value)

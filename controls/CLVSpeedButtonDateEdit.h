@@ -9,11 +9,14 @@ class QCheckBox;
 
 // A date with lock box and save-field toggle, of the mask edit's shape with a
 // date picker in place of the masked text. The picker follows the locale's
-// date format.
+// short date format, with the year always in four digits.
 class TCLVSpeedButtonDateEdit : public TCLVPanel {
     Q_OBJECT
 public:
     explicit TCLVSpeedButtonDateEdit(QWidget *parent = nullptr);
+
+    // The date format with every year field widened to four digits.
+    static QString FourDigitYearFormat(const QString &format);
 
     void LoadDate(const QDate &value);
     void LoadSaveField(bool saveFlag);

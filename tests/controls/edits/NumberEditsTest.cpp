@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <ostream>
 
 using zvtest::ColourName;
@@ -335,20 +337,27 @@ TEST(CLVSpeedButtonDateEdit, LoadEditAndSaveField)
     EXPECT_EQ(EditorColour(date.Picker()), "off");
 }
 
-TEST(CLVSpeedButtonDateEdit, ShowsTheLocaleOrder)
+// The locale's order, and always the whole year.
+TEST(CLVSpeedButtonDateEdit, ShowsTheLocaleOrderWithFourDigitYears)
 {
     struct Case {
         QLocale::Language language;
         QLocale::Territory territory;
-        const char *prefix;
-    } cases[] = {{QLocale::English, QLocale::UnitedStates, "12"}, {QLocale::German, QLocale::Germany, "05"}};
+        const char *shown;
+    } cases[] = {{QLocale::English, QLocale::UnitedStates, "3/17/2004"},
+                 {QLocale::German, QLocale::Germany, "17.03.2004"},
+                 {QLocale::English, QLocale::UnitedKingdom, "17/03/2004"}};
     for (const Case &c : cases) {
         zvtest::ScopedLocale locale(QLocale(c.language, c.territory));
         TCLVSpeedButtonDateEdit date;
-        date.LoadDate(QDate(2004, 12, 5));
-        EXPECT_TRUE(date.Picker()->text().startsWith(QLatin1String(c.prefix)))
-            << date.Picker()->text().toStdString();
+        date.LoadDate(QDate(2004, 3, 17));
+        EXPECT_EQ(date.Picker()->text().toStdString(), std::string(c.shown));
     }
+    for (const auto &[format, widened] :
+         {std::pair{"M/d/yy", "M/d/yyyy"}, std::pair{"dd.MM.yyyy", "dd.MM.yyyy"},
+          std::pair{"yy-MM-dd", "yyyy-MM-dd"}, std::pair{"d 'yy' y", "d 'yy' yyyy"}})
+        EXPECT_EQ(TCLVSpeedButtonDateEdit::FourDigitYearFormat(QString::fromUtf8(format)).toStdString(),
+                  std::string(widened));
 }
 
 // ---- TCLVTrack ----
