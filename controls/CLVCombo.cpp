@@ -19,6 +19,7 @@ TCLVCombo::TCLVCombo(QWidget *parent) : TCLVPanel(parent), m_lockedColor(ClvLock
     m_combo->setGeometry(50, 0, 80, 21);
     AnchorRight(m_combo, true);
     setFocusProxy(m_combo);
+    FitLockBox(m_lockBox, m_combo);
     HookLineEdit();
 
     connect(m_combo, &QComboBox::currentTextChanged, this, [this] { ComboChange(); });
@@ -34,7 +35,7 @@ void TCLVCombo::HookLineEdit()
         if (m_combo->completer())
             m_combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
         line->installEventFilter(this);
-        TCLVTypingLimit::SetLimitOf(line, m_maxLength);
+        TCLVInputRule::Of(line)->SetLimit(m_maxLength);
     }
 }
 
@@ -127,7 +128,8 @@ void TCLVCombo::SetSorted(bool value)
 void TCLVCombo::SetMaxLength(int value)
 {
     m_maxLength = value;
-    TCLVTypingLimit::SetLimitOf(m_combo->lineEdit(), value);
+    if (QLineEdit *line = m_combo->lineEdit())
+        TCLVInputRule::Of(line)->SetLimit(value);
 }
 
 QStringList TCLVCombo::Items() const

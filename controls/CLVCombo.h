@@ -40,7 +40,7 @@ public:
     QColor CheckColor() const { return ClvCheckColor(m_lockBox); }
     void SetCheckColor(const QColor &colour) { ClvSetCheckColor(m_lockBox, colour); }
     QString CheckCaption() const;
-    void SetCheckCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption); }
+    void SetCheckCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption, m_combo); }
     int CheckWidth() const;
     void SetCheckWidth(int value) { ApplyCheckWidth(m_lockBox, m_combo, value); }
     bool State() const { return m_state; }

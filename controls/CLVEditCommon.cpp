@@ -67,6 +67,11 @@ QStringList ClvComboItems(const QComboBox *combo)
     return items;
 }
 
+void ClvFitCaption(QWidget *part, int minWidth)
+{
+    part->resize(qMax(minWidth, part->sizeHint().width()), part->height());
+}
+
 QColor ClvCheckColor(const QWidget *box)
 {
     return box->palette().color(QPalette::WindowText);
@@ -88,13 +93,27 @@ QIcon ClvGlyphIcon(const QPixmap &strip, int count)
     const int w = strip.width() / count;
     auto image = [&](int index) { return strip.copy(index * w, 0, w, strip.height()); };
     icon.addPixmap(image(0), QIcon::Normal, QIcon::Off);
-    if (count >= 2)
+    if (count >= 2) {
         icon.addPixmap(image(1), QIcon::Disabled, QIcon::Off);
+        icon.addPixmap(image(1), QIcon::Disabled, QIcon::On);
+    }
     if (count >= 3)
         icon.addPixmap(image(2), QIcon::Active, QIcon::Off);
-    if (count >= 4)
+    if (count >= 4) {
         icon.addPixmap(image(3), QIcon::Normal, QIcon::On);
+        icon.addPixmap(image(3), QIcon::Active, QIcon::On);
+    }
     return icon;
+}
+
+QPixmap ClvSaveFieldGlyph()
+{
+    return QPixmap(QStringLiteral(":/glyphs/savefield.png"));
+}
+
+QPixmap ClvEditButtonGlyph()
+{
+    return QPixmap(QStringLiteral(":/glyphs/editbutton.png"));
 }
 
 TCLVLockKeyFilter::TCLVLockKeyFilter(QWidget *editor, std::function<void()> toggle)
@@ -126,46 +145,101 @@ bool TCLVLockKeyFilter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-TCLVTypingLimit::TCLVTypingLimit(QLineEdit *edit) : QObject(edit), m_edit(edit)
+TCLVInputRule::Change TCLVInputRule::Diff(const QString &before, const QString &after, int caretAfter)
 {
-    edit->installEventFilter(this);
+    caretAfter = qBound(0, caretAfter, int(after.size()));
+    // The unchanged tail ends no earlier than the caret, the unchanged head
+    // before the tail: so a typed "6" in front of "6487DC" is an insertion at
+    // 0, where the caret says it was, not at 1.
+    int tail = 0;
+    const int tailMax = int(qMin(before.size(), after.size() - caretAfter));
+    while (tail < tailMax && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    int head = 0;
+    const int headMax = int(qMin(before.size(), after.size()) - tail);
+    while (head < headMax && before.at(head) == after.at(head))
+        ++head;
+    Change change;
+    change.start = head;
+    change.removed = before.mid(head, before.size() - head - tail);
+    change.inserted = after.mid(head, after.size() - head - tail);
+    return change;
 }
 
-int TCLVTypingLimit::LimitOf(const QLineEdit *edit)
+TCLVInputRule::TCLVInputRule(QLineEdit *edit) : QValidator(edit), m_edit(edit), m_before(edit->text())
 {
-    const auto *filter =
-        edit ? edit->findChild<TCLVTypingLimit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return filter ? filter->Limit() : 0;
-}
-
-void TCLVTypingLimit::SetLimitOf(QLineEdit *edit, int value)
-{
-    if (!edit)
-        return;
-    auto *filter = edit->findChild<TCLVTypingLimit *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!filter)
-        filter = new TCLVTypingLimit(edit);
-    filter->SetLimit(value);
-}
-
-bool TCLVTypingLimit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_limit > 0 && watched == m_edit && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int kept = m_edit->text().size() - m_edit->selectedText().size();
-        if (key->matches(QKeySequence::Paste)) {
-            const QString pasted = QGuiApplication::clipboard()->text();
-            if (kept + pasted.size() > m_limit) {
-                m_edit->insert(pasted.left(qMax(0, m_limit - kept)));
-                return true;
-            }
-        } else if (!key->text().isEmpty() && key->text().at(0).unicode() >= 32 &&
-                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-                   kept + key->text().size() > m_limit) {
-            return true;
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (m_userChange) {
+            m_userChange = false;
+            // Placing the kept text resets the edit's flag; it was the user's change all the same.
+            m_edit->setModified(true);
+            emit Edited();
         }
+    });
+    edit->setValidator(this);
+}
+
+TCLVInputRule *TCLVInputRule::Of(QLineEdit *edit)
+{
+    auto *rule = qobject_cast<TCLVInputRule *>(const_cast<QValidator *>(edit->validator()));
+    return rule ? rule : new TCLVInputRule(edit);
+}
+
+int TCLVInputRule::LimitOf(const QLineEdit *edit)
+{
+    const auto *rule = edit ? qobject_cast<const TCLVInputRule *>(edit->validator()) : nullptr;
+    return rule ? rule->Limit() : 0;
+}
+
+QValidator::State TCLVInputRule::validate(QString &input, int &pos) const
+{
+    // Every change of the text passes here, also one made with the edit's
+    // signals blocked, so this is where the text before a change is known.
+    // setText clears the edit's modified flag before its text is checked; every
+    // change by the user sets it.
+    if (!m_edit->isModified() || !m_edit->inputMask().isEmpty() || input == m_before) {
+        m_before = input;
+        return Acceptable;
     }
-    return QObject::eventFilter(watched, event);
+    QString text;
+    int caret = 0;
+    if (!Apply(m_before, Diff(m_before, input, pos), text, caret) || text == m_before)
+        return Invalid;
+    m_userChange = true;
+    if (text != input) {
+        // Qt puts the kept text in as if the program set it; that pass records it.
+        input = text;
+        pos = caret;
+    } else {
+        m_before = input;
+    }
+    return Acceptable;
+}
+
+QString TCLVInputRule::Accepted(const QString &inserted) const
+{
+    if (!m_accepts)
+        return inserted;
+    QString kept;
+    for (const QChar c : inserted)
+        if (m_accepts(c))
+            kept += c;
+    return kept;
+}
+
+bool TCLVInputRule::Apply(const QString &before, const Change &change, QString &text, int &caret) const
+{
+    QString inserted = Accepted(change.inserted);
+    if (m_limit > 0) {
+        const qsizetype kept = before.size() - change.removed.size();
+        inserted.truncate(qMax<qsizetype>(0, m_limit - kept));
+    }
+    // A paste or drop of nothing usable changes nothing, not even the selection it would replace.
+    if (!change.inserted.isEmpty() && inserted.isEmpty())
+        return false;
+    text = before.left(change.start) + inserted + before.mid(change.start + change.removed.size());
+    caret = change.start + int(inserted.size());
+    return true;
 }
 
 TCLVSaveFieldButton::TCLVSaveFieldButton(QWidget *parent) : QToolButton(parent)
@@ -173,6 +247,14 @@ TCLVSaveFieldButton::TCLVSaveFieldButton(QWidget *parent) : QToolButton(parent)
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(16, 16));
+    ApplyGlyph();
+}
+
+void TCLVSaveFieldButton::ApplyGlyph()
+{
+    setIcon(m_glyph.isNull() ? ClvGlyphIcon(ClvSaveFieldGlyph(), ClvSaveFieldGlyphCount)
+                             : ClvGlyphIcon(m_glyph, m_numIcons));
 }
 
 void TCLVSaveFieldButton::SetPushButton(bool value)
@@ -193,13 +275,13 @@ void TCLVSaveFieldButton::SetDown(bool value)
 void TCLVSaveFieldButton::SetGlyph(const QPixmap &glyph)
 {
     m_glyph = glyph;
-    setIcon(ClvGlyphIcon(m_glyph, m_numIcons));
+    ApplyGlyph();
 }
 
 void TCLVSaveFieldButton::SetNumIcons(int value)
 {
     m_numIcons = qBound(1, value, 4);
-    setIcon(ClvGlyphIcon(m_glyph, m_numIcons));
+    ApplyGlyph();
 }
 
 TCLVPanel::TCLVPanel(QWidget *parent) : QFrame(parent)
@@ -230,18 +312,42 @@ void TCLVPanel::UpdateAnchor(QWidget *part)
             a.gap = width() - (part->x() + part->width());
 }
 
-void TCLVPanel::ApplyCheckCaption(QCheckBox *box, const QString &caption)
+bool TCLVPanel::event(QEvent *event)
+{
+    // A part whose caption changed asks its parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange)
+        FitCaptions();
+    return QFrame::event(event);
+}
+
+void TCLVPanel::FitCaptions()
+{
+    for (const auto &[box, editor] : m_lockBoxes)
+        ApplyCheckWidth(box, editor, box->width());
+}
+
+void TCLVPanel::FitLockBox(QCheckBox *box, QWidget *editor)
+{
+    m_lockBoxes.emplace_back(box, editor);
+}
+
+void TCLVPanel::ApplyCheckCaption(QCheckBox *box, const QString &caption, QWidget *editor)
 {
     if (m_autoSize)
         box->resize(fontMetrics().horizontalAdvance(caption) + 19, box->height());
     box->setText(caption);
+    ApplyCheckWidth(box, editor, box->width());
 }
 
 void TCLVPanel::ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width)
 {
+    if (!box->text().isEmpty())
+        width = qMax(width, box->sizeHint().width());
     box->resize(width, box->height());
     if (editor && width > editor->x()) {
-        editor->move(width + 19, editor->y());
+        const int left = width + 19;
+        const int right = editor->x() + editor->width();
+        editor->setGeometry(left, editor->y(), qMax(0, right - left), editor->height());
         UpdateAnchor(editor);
     }
 }
@@ -283,6 +389,7 @@ TCLVLineField::TCLVLineField(QWidget *parent) : TCLVPanel(parent), m_lockedColor
     m_edit->setObjectName(QStringLiteral("Editor"));
     m_edit->setGeometry(50, 0, 80, 21);
     setFocusProxy(m_edit);
+    FitLockBox(m_lockBox, m_edit);
 
     connect(m_lockBox, &QCheckBox::toggled, this, &TCLVLineField::LockCheckBoxClick);
     new TCLVLockKeyFilter(m_edit, [this] { SetLocked(!Locked()); });
@@ -296,12 +403,12 @@ void TCLVLineField::SetEditWidth(int value)
 
 int TCLVLineField::MaxLength() const
 {
-    return TCLVTypingLimit::LimitOf(m_edit);
+    return TCLVInputRule::LimitOf(m_edit);
 }
 
 void TCLVLineField::SetMaxLength(int value)
 {
-    TCLVTypingLimit::SetLimitOf(m_edit, value);
+    TCLVInputRule::Of(m_edit)->SetLimit(value);
 }
 
 bool TCLVLineField::Locked() const

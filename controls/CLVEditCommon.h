@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QToolButton>
+#include <QValidator>
 
 #include <functional>
 #include <vector>
@@ -36,6 +37,10 @@ QColor ClvEditorColor(const QWidget *editor);
 // The texts of a combo's items, in order.
 QStringList ClvComboItems(const QComboBox *combo);
 
+// A part that shows a caption (check box, radio button, label) made as wide as
+// the caption needs in its font, and never narrower than minWidth.
+void ClvFitCaption(QWidget *part, int minWidth);
+
 // Caption colour of a lock box or radio button.
 QColor ClvCheckColor(const QWidget *box);
 void ClvSetCheckColor(QWidget *box, const QColor &colour);
@@ -43,6 +48,12 @@ void ClvSetCheckColor(QWidget *box, const QColor &colour);
 // Button glyph of a strip of `count` images side by side (normal, disabled,
 // pressed, down), as the program's button bitmaps hold them.
 QIcon ClvGlyphIcon(const QPixmap &strip, int count);
+// The built-in strips: the save-field button's four images and the edit
+// button's three (normal, disabled, pressed).
+QPixmap ClvSaveFieldGlyph();
+QPixmap ClvEditButtonGlyph();
+constexpr int ClvSaveFieldGlyphCount = 4;
+constexpr int ClvEditButtonGlyphCount = 3;
 
 // Alt+L on an editor: raises the toggle callback and keeps the key from
 // reaching mnemonics or shortcuts while the editor has the focus.
@@ -59,30 +70,61 @@ private:
     std::function<void()> m_toggle;
 };
 
-// Maximum text length of a field that limits typing and pasting only: a text
-// loaded from a file is shown whole (QLineEdit's own limit would cut it, and
-// the cut text would then be written back).
-class TCLVTypingLimit : public QObject {
+// The one rule every change by the user passes, typed, pasted, dropped or
+// composed by an input method alike: the inserted text keeps only the
+// characters the field takes and is cut to the room the length limit leaves.
+// Text the program sets is taken whole, so a longer text loaded from a file is
+// never cut (QLineEdit's own limit would cut it, and the cut text would then be
+// written back). Fields with an input mask take their length from the mask.
+class TCLVInputRule : public QValidator {
     Q_OBJECT
 public:
-    explicit TCLVTypingLimit(QLineEdit *edit);
+    // One change by the user seen as a single replacement of `removed` at
+    // `start` by `inserted`; the caret after the change tells where.
+    struct Change {
+        int start = 0;
+        QString removed;
+        QString inserted;
+    };
+    static Change Diff(const QString &before, const QString &after, int caretAfter);
+
+    // Attached to the edit as its validator; owned by it.
+    explicit TCLVInputRule(QLineEdit *edit);
+    // The edit's rule, made on first use.
+    static TCLVInputRule *Of(QLineEdit *edit);
+    // The limit of the edit's rule; 0 when it has none.
+    static int LimitOf(const QLineEdit *edit);
+
     // 0: no limit.
     int Limit() const { return m_limit; }
     void SetLimit(int value) { m_limit = qMax(0, value); }
-    // The limit of the edit's filter; 0 when it has none.
-    static int LimitOf(const QLineEdit *edit);
-    static void SetLimitOf(QLineEdit *edit, int value);
+    // Which characters the field takes; all when not set.
+    void SetAccepts(std::function<bool(QChar)> accepts) { m_accepts = std::move(accepts); }
+
+    State validate(QString &input, int &pos) const override;
+
+signals:
+    // After the text changed by the user's hand, not by the program.
+    void Edited();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The text after the user's change of `before`, and its caret; false when
+    // nothing of the change is kept.
+    virtual bool Apply(const QString &before, const Change &change, QString &text, int &caret) const;
 
 private:
+    QString Accepted(const QString &inserted) const;
+
     QLineEdit *m_edit;
+    mutable QString m_before;
     int m_limit = 0;
+    std::function<bool(QChar)> m_accepts;
+    mutable bool m_userChange = false;
 };
 
 // The save-field button: a flat button that, as a toggle (PushButton), says
-// whether the field is to be written. Its glyph is a strip of NumIcons images.
+// whether the field is to be written. Its glyph is a strip of NumIcons images;
+// until one is given it shows the built-in disk, so it is never a blank face.
 class TCLVSaveFieldButton : public QToolButton {
     Q_OBJECT
 public:
@@ -94,12 +136,15 @@ public:
     // Down is only held by a toggle; set from code it raises no click.
     bool Down() const { return isCheckable() && isChecked(); }
     void SetDown(bool value);
+    // The glyph given; null while the built-in one shows.
     QPixmap Glyph() const { return m_glyph; }
     void SetGlyph(const QPixmap &glyph);
     int NumIcons() const { return m_numIcons; }
     void SetNumIcons(int value);
 
 private:
+    void ApplyGlyph();
+
     QPixmap m_glyph;
     int m_numIcons = 1;
 };
@@ -119,6 +164,17 @@ public:
     void SetAutoSize(bool value) { m_autoSize = value; }
 
 protected:
+    // Widens the parts that show captions to what their captions need in the
+    // font here (the designed widths are minimums) and moves what follows out
+    // of their way. Runs after every caption change, also one made from
+    // outside, such as a translation. The base fits the lock boxes named by
+    // FitLockBox.
+    virtual void FitCaptions();
+    bool event(QEvent *event) override;
+    // From now on the box is as wide as its caption needs, and `editor` (may
+    // be null) makes room for it by the width rule.
+    void FitLockBox(QCheckBox *box, QWidget *editor);
+
     // With `stretch` the part keeps both edges' distances (anchored left and
     // right), otherwise it moves with the right edge. The distance to the right
     // edge is taken now and again by UpdateAnchor after a part is placed, so a
@@ -126,9 +182,11 @@ protected:
     void AnchorRight(QWidget *part, bool stretch);
     void UpdateAnchor(QWidget *part);
     // Lock-box caption: with AutoSize the box first becomes as wide as the
-    // caption in the panel's font plus 19 pixels.
-    void ApplyCheckCaption(QCheckBox *box, const QString &caption);
-    // Lock-box width: an editor left of the box's new right edge moves to width + 19.
+    // caption in the panel's font plus 19 pixels; then the width rule below.
+    void ApplyCheckCaption(QCheckBox *box, const QString &caption, QWidget *editor = nullptr);
+    // Lock-box width, at least what its caption needs: an editor left of the
+    // box's new right edge moves to width + 19, keeping its right edge so it
+    // does not run over the parts beside it.
     void ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width);
     // The lock box at the left edge: 18 wide, unchecked, no caption, no tab stop.
     QCheckBox *CreateLockBox();
@@ -144,6 +202,7 @@ private:
         int gap;
     };
     std::vector<Anchor> m_anchors;
+    std::vector<std::pair<QCheckBox *, QWidget *>> m_lockBoxes;
     int m_tabIndex = -1;
     QString m_panelCaption;
     bool m_autoSize = false;
@@ -167,7 +226,7 @@ public:
     int ChkWidth() const;
     void SetChkWidth(int value) { ApplyCheckWidth(m_lockBox, m_edit, value); }
     QString ChkCaption() const;
-    void SetChkCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption); }
+    void SetChkCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption, m_edit); }
     bool State() const { return m_state; }
 
     QLineEdit *Editor() const { return m_edit; }

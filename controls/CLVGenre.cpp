@@ -206,6 +206,20 @@ void TAbstractCLVGenre::SetRadioCaptions(const QString &standard, const QString 
         radio->setText(standard);
     if (auto *radio = findChild<QRadioButton *>(QStringLiteral("rbCustomGenre"), Qt::FindDirectChildrenOnly))
         radio->setText(custom);
+    FitCaptions();
+}
+
+void TAbstractCLVGenre::FitCaptions()
+{
+    TCLVPanel::FitCaptions();
+    FitGenreRadios(this);
+}
+
+void FitGenreRadios(QWidget *parent)
+{
+    for (const char *name : {"rbDefaultGenre", "rbCustomGenre"})
+        if (auto *radio = parent->findChild<QRadioButton *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            ClvFitCaption(radio, GenreRadioWidth);
 }
 
 namespace {
@@ -227,11 +241,11 @@ TGenreChoiceParts MakeGenreChoiceParts(QWidget *parent, int left, int width)
     TGenreChoiceParts parts;
     parts.standardRadio = new QRadioButton(QStringLiteral("Standard genres"), parent);
     parts.standardRadio->setObjectName(QStringLiteral("rbDefaultGenre"));
-    parts.standardRadio->setGeometry(left, 0, 113, 21);
+    parts.standardRadio->setGeometry(left, 0, GenreRadioWidth, 21);
     parts.standardRadio->setChecked(true);
     parts.customRadio = new QRadioButton(QStringLiteral("Custom genre"), parent);
     parts.customRadio->setObjectName(QStringLiteral("rbCustomGenre"));
-    parts.customRadio->setGeometry(left, 72, 113, 21);
+    parts.customRadio->setGeometry(left, 72, GenreRadioWidth, 21);
 
     parts.categoryCombo = MakeCombo(parent, "CategoryCombo", false, QRect(left, 24, width, 21));
     parts.subGenreCombo = MakeCombo(parent, "GenresCombo", false, QRect(left, 48, width, 21));
@@ -346,6 +360,8 @@ TCLVGenre::TCLVGenre(QWidget *parent) : TAbstractCLVGenre(parent)
     new TCLVLockKeyFilter(m_customCombo->lineEdit(), [this] { SetLocked(!GetLocked()); });
     m_customCombo->installEventFilter(this);
     m_customCombo->lineEdit()->installEventFilter(this);
+    FitLockBox(m_lockBox, nullptr);
+    FitCaptions();
     ClearCaption();
 }
 
@@ -705,6 +721,8 @@ TCLVSimpleGenre::TCLVSimpleGenre(QWidget *parent) : TAbstractCLVGenre(parent)
     new TCLVLockKeyFilter(m_combo->lineEdit(), [this] { SetLocked(!GetLocked()); });
     m_combo->installEventFilter(this);
     m_combo->lineEdit()->installEventFilter(this);
+    FitLockBox(m_lockBox, nullptr);
+    FitCaptions();
     ClearCaption();
 }
 

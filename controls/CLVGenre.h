@@ -35,6 +35,9 @@ struct TGenreChoiceParts {
     QComboBox *customCombo;
 };
 TGenreChoiceParts MakeGenreChoiceParts(QWidget *parent, int left, int width);
+// The designed width of the radio buttons; a longer caption widens them.
+constexpr int GenreRadioWidth = 113;
+void FitGenreRadios(QWidget *parent);
 // Exact, case-sensitive; -1 when the combo has no such item.
 int FindGenreItem(const QComboBox *combo, const QString &text);
 // Without the combo's signals.
@@ -83,6 +86,9 @@ signals:
     void OnEditExit();
 
 protected:
+    // The two radio buttons, where the form has them, and the lock box.
+    void FitCaptions() override;
+
     bool m_cEnabled = true;
     QString m_loadedText;
     bool m_state = false;

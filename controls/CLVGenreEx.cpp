@@ -48,7 +48,36 @@ TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(C
     connect(m_lockBox, &QCheckBox::toggled, this, &TCLVGenreEx::LockBoxClick);
     m_customCombo->installEventFilter(this);
     m_customCombo->lineEdit()->installEventFilter(this);
+    FitLockBox(m_lockBox, nullptr);
+    FitCaptions();
     SetPanelCaption(QString());
+}
+
+int TCLVGenreEx::EffectiveSubControlsLeft() const
+{
+    const QWidget *caption = m_checkBoxVisible ? static_cast<const QWidget *>(m_lockBox) : m_nameLabel;
+    return qMax(m_subControlsLeft, caption->x() + caption->width() + 2);
+}
+
+void TCLVGenreEx::FitCaptions()
+{
+    TCLVPanel::FitCaptions();
+    ClvFitCaption(m_nameLabel, 0);
+    FitGenreRadios(this);
+    if (m_standardRadio->x() != EffectiveSubControlsLeft())
+        PlaceSubControls(true);
+}
+
+void TCLVGenreEx::PlaceSubControls(bool keepRightEdges)
+{
+    const int left = EffectiveSubControlsLeft();
+    for (QWidget *part : {static_cast<QWidget *>(m_standardRadio), static_cast<QWidget *>(m_customRadio)})
+        part->move(left, part->y());
+    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo}) {
+        const int right = keepRightEdges ? combo->x() + combo->width() : width();
+        combo->setGeometry(left, combo->y(), qMax(0, right - left), combo->height());
+        UpdateAnchor(combo);
+    }
 }
 
 bool TCLVGenreEx::Locked() const
@@ -71,17 +100,13 @@ void TCLVGenreEx::SetCheckBoxVisible(bool value)
     m_checkBoxVisible = value;
     m_lockBox->setVisible(value);
     m_nameLabel->setVisible(!value);
+    FitCaptions();
 }
 
 void TCLVGenreEx::SetSubControlsLeft(int value)
 {
     m_subControlsLeft = value;
-    for (QWidget *part : {static_cast<QWidget *>(m_standardRadio), static_cast<QWidget *>(m_customRadio)})
-        part->move(value, part->y());
-    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo}) {
-        combo->setGeometry(value, combo->y(), qMax(0, width() - value), combo->height());
-        UpdateAnchor(combo);
-    }
+    PlaceSubControls(false);
     SetPanelCaption(QString());
 }
 
@@ -106,6 +131,7 @@ void TCLVGenreEx::SetRadioCaptions(const QString &standard, const QString &custo
 {
     m_standardRadio->setText(standard);
     m_customRadio->setText(custom);
+    FitCaptions();
 }
 
 void TCLVGenreEx::SelectCategory(int index)

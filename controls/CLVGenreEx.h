@@ -53,8 +53,16 @@ signals:
 protected:
     virtual void EditExit();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Lock box, name label and radios from their captions; the sub-controls
+    // start right of the caption at the left when it needs more room than
+    // SubControlsLeft leaves.
+    void FitCaptions() override;
 
 private:
+    int EffectiveSubControlsLeft() const;
+    // Radios and combos at the sub-controls' left; the combos end at the
+    // panel's right edge, or keep where they end.
+    void PlaceSubControls(bool keepRightEdges);
     void CategoryChange();
     void FillSubGenres();
     void SubGenreChange();

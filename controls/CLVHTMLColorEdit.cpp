@@ -1,7 +1,14 @@
 #include "CLVHTMLColorEdit.h"
 
-#include <QKeyEvent>
+#include "CLVEditCommon.h"
+
+#include "foundation/TranslationEngine.h"
+
+#include <QColorDialog>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 
 namespace {
 
@@ -25,11 +32,41 @@ bool IsHexChar(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
 }
 
+// The digits are edited in place: what the user removes becomes "0", what he
+// enters overwrites the digits from there on, hex digits only, upper-cased,
+// never past the sixth. An empty edit starts again from black.
+class THexDigitRule : public TCLVInputRule {
+public:
+    using TCLVInputRule::TCLVInputRule;
+
+protected:
+    bool Apply(const QString &before, const Change &change, QString &text, int &caret) const override
+    {
+        text = before.isEmpty() ? Black : before;
+        const int end = int(qMin<qsizetype>(text.size(), TCLVHTMLColorEditBase::DigitCount));
+        for (int i = change.start; i < change.start + change.removed.size() && i < text.size(); ++i)
+            text[i] = QLatin1Char('0');
+        caret = change.start;
+        bool typed = false;
+        for (const QChar c : change.inserted) {
+            if (!IsHexChar(c))
+                continue;
+            typed = true;
+            if (caret < end)
+                text[caret++] = c.toUpper();
+        }
+        return typed || !change.removed.isEmpty();
+    }
+};
+
 } // namespace
 
 TCLVHTMLColorEditBase::TCLVHTMLColorEditBase(QWidget *parent) : QLineEdit(parent)
 {
-    setMaxLength(6);
+    // The six digits are kept by the rule; QLineEdit's own limit would refuse
+    // a paste into a full edit before the rule could place it.
+    auto *rule = new THexDigitRule(this);
+    connect(rule, &TCLVInputRule::Edited, this, [this] { UpdateAttached(); });
     setText(Black);
     setModified(true);
 }
@@ -38,7 +75,7 @@ void TCLVHTMLColorEditBase::SetHTMLColor(const QString &value)
 {
     QString digits = value;
     digits.remove(QLatin1Char('#'));
-    setText(digits.left(6));
+    setText(digits.left(DigitCount));
     UpdateAttached();
 }
 
@@ -51,7 +88,7 @@ int TCLVHTMLColorEditBase::HexPairToByte(const QString &pair)
 
 int TCLVHTMLColorEditBase::RGBColor() const
 {
-    const QString digits = text().rightJustified(6, QLatin1Char('0'), true);
+    const QString digits = text().rightJustified(DigitCount, QLatin1Char('0'), true);
     const int r = HexPairToByte(digits.mid(0, 2));
     const int g = HexPairToByte(digits.mid(2, 2));
     const int b = HexPairToByte(digits.mid(4, 2));
@@ -88,37 +125,6 @@ void TCLVHTMLColorEditBase::SetRGBColor(const QColor &colour)
     setText(ColorToHTMLColor(colour));
 }
 
-void TCLVHTMLColorEditBase::keyPressEvent(QKeyEvent *event)
-{
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const bool backspace = event->key() == Qt::Key_Backspace && plain;
-    const QString typed = event->text();
-    const bool character =
-        plain && typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0) != QChar(127);
-    if (!backspace && !character) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (character && !IsHexChar(typed.at(0)))
-        return;
-
-    const int p = cursorPosition();
-    QString buffer = text().isEmpty() ? Black : text();
-    if (backspace) {
-        if (p >= 1 && p <= 6 && p - 1 < buffer.size()) {
-            buffer[p - 1] = QLatin1Char('0');
-            setText(buffer);
-            setCursorPosition(p - 1);
-        }
-    } else if (p >= 0 && p <= 5 && p < buffer.size()) {
-        buffer[p] = typed.at(0).toUpper();
-        setText(buffer);
-        setCursorPosition(p + 1);
-    }
-    UpdateAttached();
-}
-
 TCLVHTMLColorEdit::TCLVHTMLColorEdit(QWidget *parent) : TCLVHTMLColorEditBase(parent)
 {
     // Flat and borderless.
@@ -135,10 +141,99 @@ void TCLVHTMLColorEdit::UpdateAttached()
     m_panel->setAutoFillBackground(true);
 }
 
-TCLVHTMLColorEditEx::TCLVHTMLColorEditEx(QWidget *parent) : TCLVHTMLColorEditBase(parent) {}
+// ---- TColorPickerButton ----
+
+TColorPickerButton::TColorPickerButton(QWidget *parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("ColorButton"));
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QToolButton::clicked, this, &TColorPickerButton::Pick);
+}
+
+void TColorPickerButton::SetSelectionColor(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void TColorPickerButton::Pick()
+{
+    QColorDialog dialog(m_colour, window());
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(TTranslationEngine::Create()->GetText(QStringLiteral("Edit Controls"), 1));
+    m_dialog = &dialog;
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    m_dialog = nullptr;
+    if (!chosen)
+        return;
+    SetSelectionColor(dialog.selectedColor());
+    emit ColorChosen(m_colour);
+}
+
+void TColorPickerButton::paintEvent(QPaintEvent *event)
+{
+    QToolButton::paintEvent(event);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QRect face = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+    const int inset = qMax(3, qMin(face.width(), face.height()) / 5);
+    const QRect swatch = face.adjusted(inset, inset, -inset - 1, -inset - 1);
+    QPainter painter(this);
+    painter.setPen(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid));
+    painter.setBrush(isEnabled() ? m_colour : palette().color(QPalette::Button));
+    painter.drawRect(swatch);
+}
+
+// ---- TCLVHTMLColorEditEx ----
+
+TCLVHTMLColorEditEx::TCLVHTMLColorEditEx(QWidget *parent) : TCLVHTMLColorEditBase(parent)
+{
+    m_swatch = new TColorPickerButton(this);
+    connect(m_swatch, &TColorPickerButton::ColorChosen, this, &TCLVHTMLColorEditEx::Chosen);
+    m_button = m_swatch;
+    PlaceSwatch();
+    UpdateAttached();
+}
+
+void TCLVHTMLColorEditEx::SetColorButton(QObject *button)
+{
+    if (auto *old = qobject_cast<TColorPickerButton *>(m_button.data()); old && old != m_swatch)
+        disconnect(old, &TColorPickerButton::ColorChosen, this, &TCLVHTMLColorEditEx::Chosen);
+    m_button = button;
+    if (auto *picker = qobject_cast<TColorPickerButton *>(button); picker && picker != m_swatch)
+        connect(picker, &TColorPickerButton::ColorChosen, this, &TCLVHTMLColorEditEx::Chosen);
+    m_swatch->setVisible(button == m_swatch);
+    PlaceSwatch();
+}
 
 void TCLVHTMLColorEditEx::UpdateAttached()
 {
     if (m_button)
         m_button->setProperty("SelectionColor", Color());
+}
+
+void TCLVHTMLColorEditEx::Chosen(const QColor &colour)
+{
+    SetHTMLColor(ColorToHTMLColor(colour));
+}
+
+void TCLVHTMLColorEditEx::resizeEvent(QResizeEvent *event)
+{
+    TCLVHTMLColorEditBase::resizeEvent(event);
+    PlaceSwatch();
+}
+
+// A square at the right end inside the frame; the digits stop short of it.
+void TCLVHTMLColorEditEx::PlaceSwatch()
+{
+    if (m_swatch->isHidden() && m_button != m_swatch) {
+        setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    const int side = qMax(8, height() - 2 * frame);
+    m_swatch->setGeometry(width() - frame - side, frame, side, side);
+    setTextMargins(0, 0, side, 0);
 }

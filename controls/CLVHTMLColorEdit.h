@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 
-// An edit that holds a colour as six hexadecimal digits RRGGBB. Typing
-// overwrites the digit after the caret and Backspace zeroes the one before it,
-// so the text keeps its six digits; an attached control shows the colour.
+class QColorDialog;
+
+// An edit that holds a colour as six hexadecimal digits RRGGBB. Whatever the
+// user does (typing, Delete, Backspace, cut, paste, drop) overwrites or zeroes
+// digits in place, so the text keeps its six digits and no channel shifts into
+// its neighbour; an attached control shows the colour.
 class TCLVHTMLColorEditBase : public QLineEdit {
     Q_OBJECT
 public:
+    static constexpr int DigitCount = 6;
+
     explicit TCLVHTMLColorEditBase(QWidget *parent = nullptr);
 
     QString HTMLColor() const { return text(); }
@@ -29,7 +36,6 @@ public:
     static QColor ColorOfRGB(int value);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     virtual void UpdateAttached() = 0;
 };
 
@@ -49,18 +55,54 @@ private:
     QPointer<QWidget> m_panel;
 };
 
-// Sets the "SelectionColor" property of an attached colour-picker button.
+// A swatch of the selection colour; a click offers the colour dialog, and a
+// colour chosen there becomes the selection.
+class TColorPickerButton : public QToolButton {
+    Q_OBJECT
+    Q_PROPERTY(QColor SelectionColor READ SelectionColor WRITE SetSelectionColor)
+public:
+    explicit TColorPickerButton(QWidget *parent = nullptr);
+
+    QColor SelectionColor() const { return m_colour; }
+    void SetSelectionColor(const QColor &colour);
+
+    // The dialog while it is open (tests answer it); null otherwise.
+    QColorDialog *Dialog() const { return m_dialog; }
+
+signals:
+    // A colour chosen in the dialog; not raised on Cancel.
+    void ColorChosen(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void Pick();
+
+    QColor m_colour = Qt::black;
+    QColorDialog *m_dialog = nullptr;
+};
+
+// Keeps a colour-picker button's selection colour. Its own swatch sits at the
+// right end of the edit; a colour picked there is shown as the edit's digits
+// (which raises textChanged). Attaching another button puts the own one away.
 class TCLVHTMLColorEditEx : public TCLVHTMLColorEditBase {
     Q_OBJECT
 public:
     explicit TCLVHTMLColorEditEx(QWidget *parent = nullptr);
 
     QObject *ColorButton() const { return m_button; }
-    void SetColorButton(QObject *button) { m_button = button; }
+    void SetColorButton(QObject *button);
+    TColorPickerButton *Swatch() const { return m_swatch; }
 
 protected:
     void UpdateAttached() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void PlaceSwatch();
+    void Chosen(const QColor &colour);
+
+    TColorPickerButton *m_swatch;
     QPointer<QObject> m_button;
 };

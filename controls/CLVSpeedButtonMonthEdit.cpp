@@ -18,6 +18,7 @@ TCLVSpeedButtonMonthEdit::TCLVSpeedButtonMonthEdit(QWidget *parent) : TCLVButton
     m_editButton->setFocusPolicy(Qt::NoFocus);
     m_editButton->setGeometry(109, 0, 21, 21);
     m_editButton->setEnabled(false);
+    SetEditButtonGlyph(QPixmap());
     m_button = CreateSaveFieldButton();
 
     connect(m_button, &QToolButton::clicked, this, &TCLVSpeedButtonMonthEdit::SaveFieldButtonClick);
@@ -60,7 +61,8 @@ void TCLVSpeedButtonMonthEdit::SetcEnabled(bool value)
 void TCLVSpeedButtonMonthEdit::SetEditButtonGlyph(const QPixmap &glyph)
 {
     m_editButtonGlyph = glyph;
-    m_editButton->setIcon(ClvGlyphIcon(glyph, 1));
+    m_editButton->setIcon(glyph.isNull() ? ClvGlyphIcon(ClvEditButtonGlyph(), ClvEditButtonGlyphCount)
+                                         : ClvGlyphIcon(glyph, 1));
 }
 
 void TCLVSpeedButtonMonthEdit::SetButtonLeft(int value)

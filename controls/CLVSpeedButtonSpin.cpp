@@ -26,6 +26,7 @@ TCLVSpeedButtonSpin::TCLVSpeedButtonSpin(QWidget *parent) : TCLVPanel(parent), m
     m_lockBox->setEnabled(false);
     m_button = CreateSaveFieldButton();
     setFocusProxy(m_spin);
+    FitLockBox(m_lockBox, m_spin);
 
     connect(m_spin, &TCLVSpinEditXP::OnChange, this, &TCLVSpeedButtonSpin::SpinChange);
     connect(m_lockBox, &QCheckBox::toggled, this, &TCLVSpeedButtonSpin::LockCheckBoxClick);
@@ -154,6 +155,11 @@ QString TCLVSpeedButtonSpin::CheckCaption() const
 int TCLVSpeedButtonSpin::CheckWidth() const
 {
     return m_lockBox->width();
+}
+
+void TCLVSpeedButtonSpin::SetCheckCaption(const QString &caption)
+{
+    ApplyCheckCaption(m_lockBox, caption, m_spin);
 }
 
 void TCLVSpeedButtonSpin::SetCheckWidth(int value)

@@ -41,7 +41,7 @@ public:
     QColor CheckColor() const { return ClvCheckColor(m_lockBox); }
     void SetCheckColor(const QColor &colour) { ClvSetCheckColor(m_lockBox, colour); }
     QString CheckCaption() const;
-    void SetCheckCaption(const QString &caption) { ApplyCheckCaption(m_lockBox, caption); }
+    void SetCheckCaption(const QString &caption);
     int CheckWidth() const;
     void SetCheckWidth(int value);
     int ButtonLeft() const { return m_button->x(); }

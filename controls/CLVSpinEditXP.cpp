@@ -9,7 +9,11 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 // ---- TTimerSpeedButton ----
 
@@ -180,19 +184,47 @@ void TSpinButton::SetFocusBtn(TTimerSpeedButton *button)
 
 // ---- TCLVSpinEditEditControl ----
 
+namespace {
+
+int ClampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 TCLVSpinEditEditControl::TCLVSpinEditEditControl(QWidget *parent) : QLineEdit(parent)
 {
     setText(QStringLiteral("0"));
+    // Pasted and dropped text passes the same character rule as typing.
+    TCLVInputRule::Of(this)->SetAccepts([this](QChar c) { return c.unicode() >= 32 && IsValidChar(c); });
+}
+
+int TCLVSpinEditEditControl::TypingLimit() const
+{
+    return TCLVInputRule::LimitOf(this);
+}
+
+void TCLVSpinEditEditControl::SetTypingLimit(int value)
+{
+    TCLVInputRule::Of(this)->SetLimit(value);
 }
 
 int TCLVSpinEditEditControl::Value() const
 {
+    const QString digits = text().trimmed();
     bool ok = false;
-    const int value = text().trimmed().toInt(&ok);
-    return ok ? value : m_minValue;
+    const qint64 value = digits.toLongLong(&ok);
+    if (ok)
+        return ClampToInt(value);
+    static const QRegularExpression longNumber(QStringLiteral("^[-+]?[0-9]+$"));
+    if (longNumber.match(digits).hasMatch())
+        return digits.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
+                                                   : std::numeric_limits<int>::max();
+    return m_minValue;
 }
 
-int TCLVSpinEditEditControl::CheckValue(int value) const
+int TCLVSpinEditEditControl::CheckValue(qint64 value) const
 {
     if (m_maxValue != m_minValue) {
         if (value < m_minValue)
@@ -200,20 +232,22 @@ int TCLVSpinEditEditControl::CheckValue(int value) const
         if (value > m_maxValue)
             return m_maxValue;
     }
-    return value;
+    return ClampToInt(value);
 }
 
-void TCLVSpinEditEditControl::SetValue(int value)
+void TCLVSpinEditEditControl::SetValue(qint64 value)
 {
     setText(QString::number(CheckValue(value)));
 }
 
+// The steps are counted wide: at the ends of the integer range a step stops
+// there instead of wrapping round.
 void TCLVSpinEditEditControl::UpClick()
 {
     if (isReadOnly())
         QApplication::beep();
     else
-        SetValue(Value() + m_increment);
+        SetValue(qint64(Value()) + m_increment);
 }
 
 void TCLVSpinEditEditControl::DownClick()
@@ -221,7 +255,7 @@ void TCLVSpinEditEditControl::DownClick()
     if (isReadOnly())
         QApplication::beep();
     else
-        SetValue(Value() - m_increment);
+        SetValue(qint64(Value()) - m_increment);
 }
 
 bool TCLVSpinEditEditControl::IsValidChar(QChar c) const
@@ -258,12 +292,6 @@ void TCLVSpinEditEditControl::keyPressEvent(QKeyEvent *event)
     const bool typed =
         !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed && !IsValidChar(text.at(0))) {
-        QApplication::beep();
-        return;
-    }
-    // QLineEdit's own limit would also cut values set from code, so it is kept here.
-    if (typed && m_typingLimit > 0 && text.at(0).unicode() >= 32 &&
-        this->text().size() - selectedText().size() + text.size() > m_typingLimit) {
         QApplication::beep();
         return;
     }
@@ -391,7 +419,7 @@ void TCLVSpinEditXP::UpClick()
         QApplication::beep();
         return;
     }
-    int value = Value() + Increment();
+    qint64 value = qint64(Value()) + Increment();
     if (MaxValue() != 0 && value > MaxValue())
         value = MaxValue();
     SetValue(value);
@@ -403,7 +431,7 @@ void TCLVSpinEditXP::DownClick()
         QApplication::beep();
         return;
     }
-    int value = Value() - Increment();
+    qint64 value = qint64(Value()) - Increment();
     if (value < MinValue())
         value = MinValue();
     SetValue(value);

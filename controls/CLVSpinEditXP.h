@@ -106,15 +106,16 @@ public:
     void SetEditorEnabled(bool value) { m_editorEnabled = value; }
     bool AutoSelect() const { return m_autoSelect; }
     void SetAutoSelect(bool value) { m_autoSelect = value; }
-    // Limits typing only (0: none); a value set from code is shown whole.
-    int TypingLimit() const { return m_typingLimit; }
-    void SetTypingLimit(int value) { m_typingLimit = qMax(0, value); }
+    // Limits what the user enters (0: none); a value set from code is shown whole.
+    int TypingLimit() const;
+    void SetTypingLimit(int value);
 
-    // The text as an integer; MinValue when it is not one.
+    // The text as an integer; MinValue when it is not one. A number beyond the
+    // integer range reads as the nearest end of it.
     int Value() const;
     // Clamped to MinValue..MaxValue unless the two are equal, then shown.
-    void SetValue(int value);
-    int CheckValue(int value) const;
+    void SetValue(qint64 value);
+    int CheckValue(qint64 value) const;
 
     void UpClick();
     void DownClick();
@@ -134,7 +135,6 @@ private:
     int m_increment = 1;
     bool m_editorEnabled = true;
     bool m_autoSelect = true;
-    int m_typingLimit = 0;
 };
 
 // Integer input with arrows that remembers the value it was loaded with and
@@ -145,7 +145,7 @@ public:
     explicit TCLVSpinEditXP(QWidget *parent = nullptr);
 
     int Value() const { return m_edit->Value(); }
-    void SetValue(int value) { m_edit->SetValue(value); }
+    void SetValue(qint64 value) { m_edit->SetValue(value); }
     // Shows the value and takes it as the loaded one: State becomes false.
     void LoadValue(int value);
     // Sets the value; the change handling runs as for an edit by the user.

@@ -30,6 +30,8 @@ TCLVTrack::TCLVTrack(QWidget *parent) : TCLVPanel(parent), m_lockedColor(ClvLock
     m_currentSpin = makeSpin("CurrentSpin");
     m_lockBox2 = makeBox("LockCheckBox2");
     m_totalSpin = makeSpin("TotalSpin");
+    FitLockBox(m_lockBox1, nullptr);
+    FitLockBox(m_lockBox2, nullptr);
     m_button = new TCLVSaveFieldButton(this);
     m_button->setObjectName(QStringLiteral("SaveFieldButton"));
     m_button->hide();
@@ -166,7 +168,7 @@ int TCLVTrack::Check1Width() const
 }
 void TCLVTrack::SetCheck1Width(int value)
 {
-    m_lockBox1->resize(value, m_lockBox1->height());
+    ApplyCheckWidth(m_lockBox1, nullptr, value);
 }
 bool TCLVTrack::Locked2() const
 {
@@ -198,7 +200,7 @@ int TCLVTrack::Check2Width() const
 }
 void TCLVTrack::SetCheck2Width(int value)
 {
-    m_lockBox2->resize(value, m_lockBox2->height());
+    ApplyCheckWidth(m_lockBox2, nullptr, value);
 }
 
 QColor TCLVTrack::CheckColor() const

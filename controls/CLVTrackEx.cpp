@@ -4,6 +4,12 @@
 
 #include <QLabel>
 
+namespace {
+
+constexpr int kLabel2Left = 139;
+
+} // namespace
+
 TCLVTrackEx::TCLVTrackEx(QWidget *parent)
     : TCLVPanel(parent), m_disabledColor(ClvOffColor()), m_caption1(QStringLiteral("&Track: ")),
       m_caption2(QStringLiteral("of: "))
@@ -21,13 +27,24 @@ TCLVTrackEx::TCLVTrackEx(QWidget *parent)
     m_label1->setBuddy(m_currentSpin->EditControl());
     m_label2 = new QLabel(m_caption2, this);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->move(139, 3);
+    m_label2->move(kLabel2Left, 3);
     m_label2->setBuddy(m_totalSpin->EditControl());
-    for (QLabel *label : {m_label1, m_label2})
-        label->adjustSize();
+    FitCaptions();
     connect(m_currentSpin, &TCLVSpinEditXP::OnChange, this, [this] { CurrentChange(); });
     connect(m_totalSpin, &TCLVSpinEditXP::OnChange, this, [this] { TotalChange(); });
     SetPanelCaption(QString());
+}
+
+void TCLVTrackEx::FitCaptions()
+{
+    if (!m_label2)
+        return;
+    for (QLabel *label : {m_label1, m_label2})
+        label->adjustSize();
+    constexpr int gap = 2;
+    m_currentSpin->move(qMax(m_edit1Left, m_label1->geometry().right() + 1 + gap), m_currentSpin->y());
+    m_label2->move(qMax(kLabel2Left, m_currentSpin->geometry().right() + 1 + 5 * gap), m_label2->y());
+    m_totalSpin->move(qMax(m_edit2Left, m_label2->geometry().right() + 1 + gap), m_totalSpin->y());
 }
 
 void TCLVTrackEx::SetcEnabled(bool value)
@@ -45,18 +62,21 @@ void TCLVTrackEx::SetEdit1Left(int value)
 {
     m_edit1Left = value;
     m_currentSpin->move(value, m_currentSpin->y());
+    FitCaptions();
 }
 
 void TCLVTrackEx::SetEdit2Left(int value)
 {
     m_edit2Left = value;
     m_totalSpin->move(value, m_totalSpin->y());
+    FitCaptions();
 }
 
 void TCLVTrackEx::SetEdit1Width(int value)
 {
     m_edit1Width = value;
     m_currentSpin->resize(value, m_currentSpin->height());
+    FitCaptions();
 }
 
 void TCLVTrackEx::SetEdit2Width(int value)
@@ -79,14 +99,14 @@ void TCLVTrackEx::SetCaption1(const QString &value)
 {
     m_caption1 = value;
     m_label1->setText(value);
-    m_label1->adjustSize();
+    FitCaptions();
 }
 
 void TCLVTrackEx::SetCaption2(const QString &value)
 {
     m_caption2 = value;
     m_label2->setText(value);
-    m_label2->adjustSize();
+    FitCaptions();
 }
 
 void TCLVTrackEx::SetTotalValue(int value)

@@ -47,6 +47,9 @@ public:
 protected:
     virtual void CurrentChange();
     virtual void TotalChange();
+    // The labels take their captions' widths; a spin or label after a caption
+    // that needs more room than designed moves right.
+    void FitCaptions() override;
 
 private:
     void SetTotalValue(int value);
@@ -54,10 +57,10 @@ private:
     QColor m_disabledColor;
     int m_loadedCurrent = 0;
     int m_loadedTotal = 0;
-    QLabel *m_label1;
-    QLabel *m_label2;
-    TCLVSpinEditXP *m_currentSpin;
-    TCLVSpinEditXP *m_totalSpin;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    TCLVSpinEditXP *m_currentSpin = nullptr;
+    TCLVSpinEditXP *m_totalSpin = nullptr;
     int m_edit1Left = 64;
     int m_edit2Left = 192;
     int m_edit1Width = 65;

@@ -2,11 +2,19 @@
 #include "controls/ImageList.h"
 #include "controls/PictureComboBox.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDropEvent>
 #include <QFrame>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -29,7 +37,6 @@ TEST(CLVHTMLColorEdit, StartsBlack)
 {
     TCLVHTMLColorEdit edit;
     EXPECT_EQ(edit.text(), QString("000000"));
-    EXPECT_EQ(edit.maxLength(), 6);
     EXPECT_TRUE(edit.isModified());
     EXPECT_EQ(edit.RGBColor(), 0);
 }
@@ -140,6 +147,168 @@ TEST(CLVHTMLColorEdit, AttachedControlsFollowTyping)
     QTest::keyClick(&ex, Qt::Key_Backspace);
     EXPECT_EQ(ex.text(), QString("336690"));
     EXPECT_EQ(button.property("SelectionColor").value<QColor>(), QColor(0x33, 0x66, 0x90));
+}
+
+// Every way the user changes the digits keeps six of them in place: Delete
+// zeroes the digit after the caret as Backspace zeroes the one before it, a cut
+// zeroes what it takes, and pasted text is typed digit by digit.
+TEST(CLVHTMLColorEdit, DeleteCutAndPasteKeepSixDigitsInPlace)
+{
+    enum class Act { Delete, Cut, Paste, PasteFromMenu };
+    struct Case {
+        const char *name;
+        int from, to; // selection, or the caret when equal
+        Act act;
+        const char *clipboard;
+        const char *text;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"delete at 0", 0, 0, Act::Delete, "", "0487DC", 0},
+        {"delete in the middle", 3, 3, Act::Delete, "", "6480DC", 3},
+        {"delete after the last digit", 6, 6, Act::Delete, "", "6487DC", 6},
+        {"delete a selection", 2, 4, Act::Delete, "", "6400DC", 2},
+        {"cut", 0, 2, Act::Cut, "", "0087DC", 0},
+        {"paste nothing usable", 0, 0, Act::Paste, "zz#q!x", "6487DC", 0},
+        {"paste a page colour", 0, 0, Act::Paste, "#ff0000", "FF0000", 6},
+        {"paste two digits", 2, 2, Act::Paste, "1a", "641ADC", 4},
+        {"paste past the end", 3, 3, Act::Paste, "123456789", "648123", 6},
+        {"paste over everything", 0, 6, Act::Paste, "ab", "AB0000", 2},
+        {"paste from the menu", 4, 4, Act::PasteFromMenu, "0 0", "648700", 6},
+    };
+    for (const Case &c : cases) {
+        TCLVHTMLColorEdit edit;
+        QFrame panel;
+        edit.SetColorPanel(&panel);
+        edit.SetHTMLColor("6487DC");
+        edit.setCursorPosition(c.to);
+        if (c.from != c.to)
+            edit.setSelection(c.from, c.to - c.from);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        switch (c.act) {
+        case Act::Delete:
+            QTest::keyClick(&edit, Qt::Key_Delete);
+            break;
+        case Act::Cut:
+            QTest::keySequence(&edit, QKeySequence::Cut);
+            EXPECT_EQ(QApplication::clipboard()->text(), QString("64"));
+            break;
+        case Act::Paste:
+            QTest::keySequence(&edit, QKeySequence::Paste);
+            break;
+        case Act::PasteFromMenu:
+            edit.paste();
+            break;
+        }
+        EXPECT_EQ(edit.text().toStdString(), std::string(c.text)) << c.name;
+        EXPECT_EQ(edit.cursorPosition(), c.caretAfter) << c.name;
+        EXPECT_EQ(panel.palette().color(QPalette::Window), edit.Color()) << c.name;
+    }
+
+    // After a Delete the digits still take typing.
+    TCLVHTMLColorEdit edit;
+    edit.SetHTMLColor("6487DC");
+    edit.setCursorPosition(0);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QTest::keyClicks(&edit, "9");
+    EXPECT_EQ(edit.text(), QString("9487DC"));
+}
+
+TEST(CLVHTMLColorEdit, DroppedAndComposedTextIsTypedDigitByDigit)
+{
+    TCLVHTMLColorEdit edit;
+    edit.resize(120, 21);
+    edit.SetHTMLColor("6487DC");
+    QMimeData data;
+    data.setText("f-F");
+    QDragEnterEvent enter(QPoint(1, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QDropEvent drop(QPointF(1, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    EXPECT_EQ(edit.text(), QString("FF87DC"));
+
+    edit.setCursorPosition(5);
+    QInputMethodEvent compose;
+    compose.setCommitString("e");
+    QApplication::sendEvent(&edit, &compose);
+    EXPECT_EQ(edit.text(), QString("FF87DE"));
+    EXPECT_TRUE(edit.isModified());
+}
+
+namespace {
+
+// Answers the colour dialog the next click opens: a colour to choose, or none to cancel.
+void AnswerDialog(TColorPickerButton *button, const QColor &choice, bool *seen)
+{
+    QTimer::singleShot(0, [button, choice, seen] {
+        QColorDialog *dialog = button->Dialog();
+        if (!dialog)
+            return;
+        *seen = true;
+        EXPECT_EQ(dialog->currentColor(), button->SelectionColor());
+        if (choice.isValid()) {
+            dialog->setCurrentColor(choice);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+}
+
+} // namespace
+
+TEST(CLVHTMLColorEditEx, SwatchPicksTheColourThroughTheDialog)
+{
+    QWidget window;
+    auto *edit = new TCLVHTMLColorEditEx(&window);
+    edit->setGeometry(10, 10, 120, 24);
+    window.show();
+    edit->SetHTMLColor("336699");
+    TColorPickerButton *swatch = edit->Swatch();
+    ASSERT_TRUE(swatch->isVisibleTo(&window));
+    EXPECT_EQ(edit->ColorButton(), swatch);
+    EXPECT_EQ(swatch->SelectionColor(), QColor(0x33, 0x66, 0x99));
+    // The digits stop before the swatch.
+    EXPECT_LE(edit->textMargins().right(), swatch->width());
+    EXPECT_GE(swatch->x(), edit->width() - swatch->width() - 4);
+
+    QSignalSpy changes(edit, &QLineEdit::textChanged);
+    bool seen = false;
+    AnswerDialog(swatch, QColor(0xC0, 0x10, 0x2A), &seen);
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(edit->text(), QString("C0102A"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(swatch->SelectionColor(), QColor(0xC0, 0x10, 0x2A));
+
+    seen = false;
+    AnswerDialog(swatch, QColor(), &seen);
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(edit->text(), QString("C0102A"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(swatch->SelectionColor(), QColor(0xC0, 0x10, 0x2A));
+
+    // Typing recolours the swatch as it does an attached panel.
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, "0");
+    EXPECT_EQ(swatch->SelectionColor(), QColor(0x00, 0x10, 0x2A));
+}
+
+TEST(CLVHTMLColorEditEx, AnotherPickerButtonTakesTheSwatchsPlace)
+{
+    TCLVHTMLColorEditEx edit;
+    TColorPickerButton other;
+    edit.SetColorButton(&other);
+    EXPECT_TRUE(edit.Swatch()->isHidden());
+    EXPECT_EQ(edit.textMargins().right(), 0);
+    edit.SetHTMLColor("010203");
+    EXPECT_EQ(other.SelectionColor(), QColor(1, 2, 3));
+    bool seen = false;
+    AnswerDialog(&other, QColor(4, 5, 6), &seen);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(edit.text(), QString("040506"));
 }
 
 // ---- TPictureComboBox ----

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -452,6 +454,62 @@ TEST(CLVPanel, MaxLengthNeverCutsALoadedText)
     EXPECT_EQ(edit.EditText(), QStringLiteral("Author"));
 }
 
+// Every way text comes in passes the same limit: typing, pasting by key or
+// from the menu, dropping, composing with an input method.
+TEST(CLVPanel, MaxLengthHoldsForEveryWayTextComesIn)
+{
+    struct Way {
+        const char *name;
+        std::function<void(QLineEdit *, const QString &)> enter;
+    };
+    const Way ways[] = {
+        {"typed", [](QLineEdit *e, const QString &t) { QTest::keyClicks(e, t); }},
+        {"pasted by key",
+         [](QLineEdit *e, const QString &t) {
+             QApplication::clipboard()->setText(t);
+             QTest::keySequence(e, QKeySequence::Paste);
+         }},
+        {"pasted from the menu",
+         [](QLineEdit *e, const QString &t) {
+             QApplication::clipboard()->setText(t);
+             e->paste();
+         }},
+        {"dropped",
+         [](QLineEdit *e, const QString &t) {
+             QMimeData data;
+             data.setText(t);
+             // Dropped at the end of the text.
+             zvtest::Drop(e, &data, QPoint(e->width() - 2, 5));
+         }},
+        {"composed",
+         [](QLineEdit *e, const QString &t) {
+             QInputMethodEvent compose;
+             compose.setCommitString(t);
+             QApplication::sendEvent(e, &compose);
+         }},
+    };
+    for (const Way &way : ways) {
+        TCLVSpeedButtonEdit field;
+        TCLVCombo combo;
+        field.SetMaxLength(5);
+        combo.SetMaxLength(5);
+        for (QLineEdit *edit : {field.Editor(), combo.Combo()->lineEdit()}) {
+            edit->resize(200, 21);
+            edit->setText(QStringLiteral("abc"));
+            edit->end(false);
+            way.enter(edit, QStringLiteral("defgh"));
+            EXPECT_EQ(edit->text().toStdString(), "abcde")
+                << way.name << " into " << edit->objectName().toStdString();
+
+            // A longer text from a file stays whole, and grows no further.
+            edit->setText(QStringLiteral("A longer title"));
+            edit->end(false);
+            way.enter(edit, QStringLiteral("x"));
+            EXPECT_EQ(edit->text().toStdString(), "A longer title") << way.name;
+        }
+    }
+}
+
 TEST(CLVPanel, CheckBoxWidthMovesTheEditor)
 {
     TCLVEdit field;
@@ -462,16 +520,32 @@ TEST(CLVPanel, CheckBoxWidthMovesTheEditor)
     EXPECT_EQ(field.ChkWidth(), 100);
 }
 
-TEST(CLVPanel, AutoSizeCaption)
+// The designed widths are minimums: a caption always gets the room it needs
+// in the font here, with AutoSize or without.
+TEST(CLVPanel, CaptionWidensTheBox)
 {
     TCLVSpeedButtonEdit field;
     field.SetChkCaption(QStringLiteral("Short"));
-    EXPECT_EQ(field.ChkWidth(), 18); // without AutoSize the width stays
-    field.SetAutoSize(true);
-    field.SetChkCaption(QStringLiteral("A longer caption"));
-    EXPECT_EQ(field.ChkWidth(),
-              field.fontMetrics().horizontalAdvance(QStringLiteral("A longer caption")) + 19);
-    EXPECT_EQ(field.ChkCaption(), QStringLiteral("A longer caption"));
+    EXPECT_EQ(field.ChkWidth(), qMax(18, field.LockBox()->sizeHint().width()));
+    field.SetChkWidth(200);
+    EXPECT_EQ(field.ChkWidth(), 200); // wider than needed is kept
+    field.SetChkWidth(10);
+    EXPECT_EQ(field.ChkWidth(), field.LockBox()->sizeHint().width());
+
+    TCLVSpeedButtonEdit sized;
+    sized.SetAutoSize(true);
+    sized.SetChkCaption(QStringLiteral("A longer caption"));
+    EXPECT_EQ(sized.ChkWidth(),
+              qMax(sized.fontMetrics().horizontalAdvance(QStringLiteral("A longer caption")) + 19,
+                   sized.LockBox()->sizeHint().width()));
+    EXPECT_EQ(sized.ChkCaption(), QStringLiteral("A longer caption"));
+
+    // The editor starts after the box and still ends where it did, before the button.
+    TCLVSpeedButtonEdit moved;
+    moved.SetChkCaption(QStringLiteral("Composer"));
+    ASSERT_GT(moved.ChkWidth(), 50);
+    EXPECT_EQ(moved.EditLeft(), moved.ChkWidth() + 19);
+    EXPECT_EQ(moved.EditLeft() + moved.EditWidth(), 130);
 }
 
 TEST(CLVPanel, PartsPlacedBeforeTheFirstShowKeepTheirPlace)

@@ -3,6 +3,7 @@
 #include "controls/CLVEditCommon.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLocale>
 #include <QWidget>
 
@@ -27,6 +28,16 @@ inline std::string ColourName(const QColor &colour)
 inline std::string EditorColour(const QWidget *editor)
 {
     return ColourName(ClvEditorColor(editor));
+}
+
+// Drops the data at the left end of the widget, as a drag from another
+// program would (a drop goes to the widget that accepted the drag's entry).
+inline void Drop(QWidget *target, const QMimeData *data, const QPoint &at = QPoint(0, 5))
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
 }
 
 // Pins the default locale for the life of the object.

@@ -3,13 +3,16 @@
 #include "EditTestSupport.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 namespace {
@@ -50,8 +53,75 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{1, 99, "1", Arrow::Down, "1"}, ArrowCase{1, 99, "abc", Arrow::Up, "2"},
                       // No upper limit when both bounds are 0.
                       ArrowCase{0, 0, "9999", Arrow::Up, "10000"}, ArrowCase{0, 0, "0", Arrow::Down, "0"},
-                      ArrowCase{0, 9999, "", Arrow::Up, "1"}),
+                      ArrowCase{0, 9999, "", Arrow::Up, "1"},
+                      // The ends of the integer range: a step stops there, it never wraps.
+                      ArrowCase{INT_MIN, INT_MAX, "2147483647", Arrow::Up, "2147483647"},
+                      ArrowCase{INT_MIN, INT_MAX, "-2147483648", Arrow::Down, "-2147483648"},
+                      ArrowCase{0, 0, "2147483647", Arrow::Up, "2147483647"},
+                      ArrowCase{0, 0, "-2147483648", Arrow::Down, "0"},
+                      ArrowCase{INT_MIN, 0, "-2147483648", Arrow::Down, "-2147483648"},
+                      // A number past the range reads as its end.
+                      ArrowCase{0, 0, "99999999999", Arrow::Up, "2147483647"},
+                      ArrowCase{0, 0, "99999999999999999999999", Arrow::Down, "2147483646"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST(CLVSpinEditXP, ArrowKeysStopAtTheEndsOfTheRange)
+{
+    struct Case {
+        int min, max;
+        const char *text;
+        Qt::Key key;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {0, 0, "2147483647", Qt::Key_Up, "2147483647"},
+        {0, 0, "-2147483648", Qt::Key_Down, "-2147483648"}, // no bounds: the range is the bound
+        {INT_MIN, INT_MAX, "-2147483648", Qt::Key_Down, "-2147483648"},
+    };
+    for (const Case &c : cases) {
+        TCLVSpinEditXP spin;
+        spin.SetMinValue(c.min);
+        spin.SetMaxValue(c.max);
+        spin.SetIncrement(1);
+        spin.SetSpinEditText(QString::fromUtf8(c.text));
+        QTest::keyClick(spin.EditControl(), c.key);
+        EXPECT_EQ(spin.SpinEditText().toStdString(), std::string(c.expected)) << c.text;
+    }
+    TCLVSpinEditXP big;
+    big.SetIncrement(INT_MAX);
+    big.SetSpinEditText(QStringLiteral("2147483000"));
+    QTest::mouseClick(big.SpinButton()->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(big.Value(), INT_MAX);
+}
+
+// Pasted and dropped text passes the rule typed characters pass: digits only,
+// within the length limit.
+TEST(CLVSpinEditXP, PastedAndDroppedTextKeepsOnlyDigits)
+{
+    TCLVSpinEditXP spin;
+    spin.LoadValue(0);
+    QLineEdit *edit = spin.EditControl();
+    QApplication::clipboard()->setText(QStringLiteral("-2147483648"));
+    edit->selectAll();
+    edit->paste();
+    EXPECT_EQ(spin.SpinEditText(), QStringLiteral("2147483648"));
+    EXPECT_EQ(spin.Value(), INT_MAX);
+    QTest::mouseClick(spin.SpinButton()->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(spin.SpinEditText(), QStringLiteral("2147483646"));
+
+    spin.SetMaxLength(4);
+    spin.LoadValue(7);
+    QMimeData data;
+    data.setText(QStringLiteral("1x2-3 45"));
+    zvtest::Drop(edit, &data);
+    EXPECT_EQ(spin.SpinEditText(), QStringLiteral("1237"));
+    EXPECT_TRUE(spin.State());
+
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    edit->selectAll();
+    edit->paste(); // nothing usable: the selected text stays
+    EXPECT_EQ(spin.SpinEditText(), QStringLiteral("1237"));
+}
 
 TEST(CLVSpinEditXP, ValueOfNonNumberIsMinimum)
 {
