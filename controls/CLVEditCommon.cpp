@@ -13,6 +13,8 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 QColor ClvLockedColor()
 {
     return QApplication::palette().color(QPalette::ToolTipBase);
@@ -344,12 +346,30 @@ void TCLVPanel::ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width)
     if (!box->text().isEmpty())
         width = qMax(width, box->sizeHint().width());
     box->resize(width, box->height());
-    if (editor && width > editor->x()) {
-        const int left = width + 19;
+    if (!editor || width <= editor->x())
+        return;
+    const int oldLeft = editor->x();
+    const int left = width + 19;
+    if (IsStretched(editor)) {
+        // Stretched between the box and the right edge: it keeps its right edge.
         const int right = editor->x() + editor->width();
         editor->setGeometry(left, editor->y(), qMax(0, right - left), editor->height());
         UpdateAnchor(editor);
+        return;
     }
+    // A fixed-width editor moves, and the parts after it (its buttons) with it.
+    for (QWidget *part : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (part != box && part->x() >= oldLeft) {
+            part->move(part->x() + left - oldLeft, part->y());
+            UpdateAnchor(part);
+        }
+    }
+}
+
+bool TCLVPanel::IsStretched(const QWidget *part) const
+{
+    return std::any_of(m_anchors.begin(), m_anchors.end(),
+                       [part](const Anchor &a) { return a.part == part && a.stretch; });
 }
 
 QCheckBox *TCLVPanel::CreateLockBox()

@@ -185,9 +185,11 @@ protected:
     // caption in the panel's font plus 19 pixels; then the width rule below.
     void ApplyCheckCaption(QCheckBox *box, const QString &caption, QWidget *editor = nullptr);
     // Lock-box width, at least what its caption needs: an editor left of the
-    // box's new right edge moves to width + 19, keeping its right edge so it
-    // does not run over the parts beside it.
+    // box's new right edge moves to width + 19. A stretched editor keeps its
+    // right edge; a fixed-width one takes the parts after it along, so nothing
+    // runs over its buttons.
     void ApplyCheckWidth(QCheckBox *box, QWidget *editor, int width);
+    bool IsStretched(const QWidget *part) const;
     // The lock box at the left edge: 18 wide, unchecked, no caption, no tab stop.
     QCheckBox *CreateLockBox();
     // The save-field button "SaveFieldButton" at 130..151, 21 high.

@@ -14,8 +14,12 @@ TCLVSpeedButtonDateEdit::TCLVSpeedButtonDateEdit(QWidget *parent) : TCLVPanel(pa
     m_picker->setObjectName(QStringLiteral("DatePicker"));
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(FourDigitYearFormat(m_picker->locale().dateFormat(QLocale::ShortFormat)));
-    m_picker->setGeometry(50, 0, 80, 21);
+    // The whole date is shown: the picker is at least as wide as its format needs,
+    // the button and the panel make room after it.
+    m_picker->setGeometry(50, 0, qMax(80, m_picker->sizeHint().width()), 21);
     m_button = CreateSaveFieldButton();
+    m_button->move(m_picker->geometry().right() + 1, 0);
+    resize(qMax(width(), m_button->geometry().right() + 1 + 34), height());
     AnchorRight(m_picker, true);
     AnchorRight(m_button, false);
     setFocusProxy(m_picker);

@@ -352,6 +352,8 @@ TEST(CLVSpeedButtonDateEdit, ShowsTheLocaleOrderWithFourDigitYears)
         TCLVSpeedButtonDateEdit date;
         date.LoadDate(QDate(2004, 3, 17));
         EXPECT_EQ(date.Picker()->text().toStdString(), std::string(c.shown));
+        EXPECT_GE(date.Picker()->width(), date.Picker()->sizeHint().width()) << c.shown;
+        EXPECT_EQ(date.SaveFieldButton()->x(), date.Picker()->geometry().right() + 1) << c.shown;
     }
     for (const auto &[format, widened] :
          {std::pair{"M/d/yy", "M/d/yyyy"}, std::pair{"dd.MM.yyyy", "dd.MM.yyyy"},

@@ -171,3 +171,27 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+// A fixed-width editor keeps its width and takes its buttons along; a
+// stretched one keeps its right edge.
+TEST(CaptionFit, EditorsMakeRoomWithoutLosingTheirShape)
+{
+    TCLVSpeedButtonSpin year;
+    year.SetCheckCaption(QStringLiteral("Rel. &Year"));
+    ASSERT_GT(year.CheckWidth(), 50);
+    EXPECT_EQ(year.SpinLeft(), year.CheckWidth() + 19);
+    EXPECT_EQ(year.SpinWidth(), 80);
+    EXPECT_EQ(year.ButtonLeft(), year.SpinLeft() + 80);
+
+    TCLVSpeedButtonMonthEdit month;
+    month.SetChkCaption(QStringLiteral("Rel. &Date"));
+    EXPECT_EQ(month.EditLeft(), month.ChkWidth() + 19);
+    EXPECT_EQ(month.EditWidth(), 80);
+    EXPECT_EQ(month.EditButton()->x(), month.EditLeft() + 80 - 21);
+    EXPECT_EQ(month.ButtonLeft(), month.EditLeft() + 80);
+
+    TCLVEdit author;
+    author.SetChkCaption(QStringLiteral("Au&thor"));
+    EXPECT_EQ(author.Editor()->x(), author.ChkWidth() + 19);
+    EXPECT_EQ(author.Editor()->geometry().right(), 129);
+}
