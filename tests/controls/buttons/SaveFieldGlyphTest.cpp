@@ -2,6 +2,7 @@
 #include "controls/CLVSpeedButtonMonthEdit.h"
 #include "controls/CLVSpeedButtonSpin.h"
 #include "controls/CLVTrack.h"
+#include "controls/edits/EditTestSupport.h"
 
 #include <QImage>
 #include <QToolButton>
@@ -17,14 +18,7 @@ const QColor DisabledOutline(168, 168, 168);
 const QColor DownTick(24, 140, 36);
 const QColor CalendarBand(196, 52, 44);
 
-int Count(const QImage &image, const QColor &colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == colour;
-    return n;
-}
+using zvtest::CountPixels;
 
 QImage Shown(QWidget *button)
 {
@@ -50,18 +44,18 @@ TEST(SaveFieldGlyph, EveryStateShowsTheDisk)
     EXPECT_TRUE(button->Glyph().isNull());
 
     QImage up = Shown(button);
-    EXPECT_GT(Count(up, UpOutline), 20);
-    EXPECT_EQ(Count(up, DownTick), 0);
+    EXPECT_GT(CountPixels(up, UpOutline), 20);
+    EXPECT_EQ(CountPixels(up, DownTick), 0);
 
     field.SetPushButton(true);
     field.SetSaveField(true);
     QImage down = Shown(button);
-    EXPECT_GT(Count(down, DownTick), 10);
+    EXPECT_GT(CountPixels(down, DownTick), 10);
 
     field.SetcEnabled(false);
     QImage off = Shown(button);
-    EXPECT_GT(Count(off, DisabledOutline), 20);
-    EXPECT_EQ(Count(off, UpOutline), 0);
+    EXPECT_GT(CountPixels(off, DisabledOutline), 20);
+    EXPECT_EQ(CountPixels(off, UpOutline), 0);
 }
 
 TEST(SaveFieldGlyph, EveryFieldWithAButtonHasIt)
@@ -76,11 +70,12 @@ TEST(SaveFieldGlyph, EveryFieldWithAButtonHasIt)
         EXPECT_FALSE(button->icon().isNull());
     }
     month.show();
-    EXPECT_GT(Count(Shown(month.EditButton()), DisabledOutline), 20); // off until the field is switched on
+    EXPECT_GT(CountPixels(Shown(month.EditButton()), DisabledOutline),
+              20); // off until the field is switched on
     month.SetcEnabled(true);
     month.SetPushButton(true);
     month.SetSaveField(true);
-    EXPECT_GT(Count(Shown(month.EditButton()), CalendarBand), 10);
+    EXPECT_GT(CountPixels(Shown(month.EditButton()), CalendarBand), 10);
 }
 
 TEST(SaveFieldGlyph, AGivenGlyphReplacesTheBuiltInOne)
@@ -92,6 +87,6 @@ TEST(SaveFieldGlyph, AGivenGlyphReplacesTheBuiltInOne)
     field.SetButtonGlyph(strip);
     field.SetNumIcons(2);
     const QImage shown = Shown(field.SaveFieldButton());
-    EXPECT_GT(Count(shown, Qt::magenta), 100);
-    EXPECT_EQ(Count(shown, UpOutline), 0);
+    EXPECT_GT(CountPixels(shown, Qt::magenta), 100);
+    EXPECT_EQ(CountPixels(shown, UpOutline), 0);
 }

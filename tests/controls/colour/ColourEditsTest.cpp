@@ -1,6 +1,7 @@
 #include "controls/CLVHTMLColorEdit.h"
 #include "controls/ImageList.h"
 #include "controls/PictureComboBox.h"
+#include "controls/edits/EditTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -322,14 +323,7 @@ QImage Solid(const QColor &colour)
     return image;
 }
 
-int CountPixels(const QImage &image, const QColor &colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == colour;
-    return n;
-}
+using zvtest::CountPixels;
 
 } // namespace
 

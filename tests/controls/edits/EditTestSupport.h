@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QLocale>
 #include <QWidget>
 
@@ -28,6 +29,16 @@ inline std::string ColourName(const QColor &colour)
 inline std::string EditorColour(const QWidget *editor)
 {
     return ColourName(ClvEditorColor(editor));
+}
+
+// How many pixels of the picture have exactly that colour.
+inline int CountPixels(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
 }
 
 // Drops the data at the left end of the widget, as a drag from another
