@@ -2,7 +2,7 @@
 
 #include "CLVEditCommon.h"
 
-#include "foundation/TranslationEngine.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QColorDialog>
 #include <QPainter>
