@@ -378,14 +378,14 @@ QList<Node> Document::selectList(const QString &xpath, Error *error) const
     return documentElement().selectList(xpath, error);
 }
 
-QByteArray Document::toBytes() const
+QByteArray Document::toBytes(bool indent) const
 {
     if (!m_doc)
         return {};
     xmlChar *buffer = nullptr;
     int size = 0;
     const QByteArray enc = encoding().toUtf8();
-    xmlDocDumpFormatMemoryEnc(m_doc.get(), &buffer, &size, enc.constData(), 1);
+    xmlDocDumpFormatMemoryEnc(m_doc.get(), &buffer, &size, enc.constData(), indent ? 1 : 0);
     QByteArray out(reinterpret_cast<const char *>(buffer), size);
     xmlFree(buffer);
     return out;

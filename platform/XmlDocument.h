@@ -92,8 +92,9 @@ public:
     Node selectSingle(const QString &xpath, Error *error = nullptr) const;
     QList<Node> selectList(const QString &xpath, Error *error = nullptr) const;
 
-    // Serialised in the declared encoding, indented.
-    QByteArray toBytes() const;
+    // Serialised in the declared encoding; characters it cannot hold become
+    // character references. Unindented, the tree is written as it stands.
+    QByteArray toBytes(bool indent = true) const;
     // Atomic: the old file stays whole until the new one is complete.
     bool save(const QString &path, Error *error = nullptr) const;
 
