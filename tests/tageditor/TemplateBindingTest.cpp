@@ -4,17 +4,7 @@
 
 namespace {
 
-class TemplateBinding : public ::testing::Test {
-protected:
-    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("t.xml"))
-    {
-        const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
-    }
-
-    QTemporaryDir m_dir;
-};
+class TemplateBinding : public tetest::TemplateFiles {};
 
 } // namespace
 
@@ -75,7 +65,7 @@ TEST_F(TemplateBinding, UnusableFilesGiveTypedErrors)
          ETemplateError::Kind::Parse, "(line 2, column"},
         {"another root", tetest::templateFile("<Foo><tabs/><fields/></Foo>"), ETemplateError::Kind::Interface,
          "Interface not supported"},
-        {"empty file", QByteArray(), ETemplateError::Kind::Parse, "t.xml"},
+        {"empty file", QByteArray(), ETemplateError::Kind::Parse, "template"},
     };
     for (const auto &c : cases) {
         const QString path = write(c.bytes);

@@ -8,15 +8,8 @@
 
 namespace {
 
-class TemplateContent : public ::testing::Test {
+class TemplateContent : public tetest::TemplateFiles {
 protected:
-    QString write(const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("read%1.xml").arg(++m_count));
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
-    }
-
     QStringList codes(const QList<TAdjustFieldData> &fields)
     {
         QStringList out;
@@ -27,8 +20,6 @@ protected:
 
     tetest::ScopedLanguage m_language;
     TTEFieldNameTranslator m_names;
-    QTemporaryDir m_dir;
-    int m_count = 0;
 };
 
 TAdjustFieldData field(const char *code, int type, int tab)
@@ -108,7 +99,7 @@ TEST_F(TemplateContent, UserTextsRoundTripThroughBothEscapes)
     // Characters ISO-8859-1 lacks are references, not question marks.
     EXPECT_TRUE(bytes.contains("&#1078;")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("&#128512;")) << bytes.constData();
-    EXPECT_EQ(bytes.count('?'), 2); // the declaration's own
+    EXPECT_EQ(bytes.count('?'), 2);      // the declaration's own
     EXPECT_TRUE(bytes.contains("\xa9")); // held by the code page as it is
 
     const TDTETemplateContent back = TDTETemplateContent::Load(path, m_names);

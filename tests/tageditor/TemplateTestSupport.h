@@ -93,4 +93,18 @@ private:
     std::shared_ptr<TTranslationEngine> m_engine;
 };
 
+// Template files written into a folder of the test's own.
+class TemplateFiles : public ::testing::Test {
+protected:
+    QString write(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("template%1.xml").arg(++m_count));
+        EXPECT_TRUE(zvtest::writeAll(path, bytes));
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+
 } // namespace tetest

@@ -8,18 +8,7 @@
 
 namespace {
 
-class TemplateUpgrade : public ::testing::Test {
-protected:
-    QString write(const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("template%1.xml").arg(++m_count));
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
-    }
-
-    QTemporaryDir m_dir;
-    int m_count = 0;
-};
+class TemplateUpgrade : public tetest::TemplateFiles {};
 
 const QStringList kAddedCodes = {QStringLiteral("TOLY"),   QStringLiteral("TLAN"), QStringLiteral("TFDT"),
                                  QStringLiteral("TRTY"),   QStringLiteral("WOAR"), QStringLiteral("WOAF"),
