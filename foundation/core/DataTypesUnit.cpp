@@ -81,7 +81,7 @@ const TOldNewIDItem &TOldNewIDList::Items(int index) const
     return m_items[index];
 }
 
-QString FormatBytesAsMb(quint32 bytes)
+QString FormatBytesAsMb(quint64 bytes)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -126,7 +126,8 @@ extern const char *const BitrateModeTexts[2];
 inline constexpr const char *CLASS_OrsenPlayer3 = "{CC232593-1723-4C0A-AD96-2CC3B60C1B7A}";
 
 // Bytes / 1048576 with two decimals and the locale's decimal separator, + " Mb".
-QString FormatBytesAsMb(quint32 bytes);
+// 64-bit: files beyond 4 GB exist.
+QString FormatBytesAsMb(quint64 bytes);
 
 // Each of & < > ' " blank @ replaced once by its entity.
 QString EncodeXMLText(const QString &text);

@@ -135,13 +135,6 @@ void TPictureFormats::FillStrings(QStringList &list) const
     list = m_names;
 }
 
-QString FormatSecondsAsTime(qint64 seconds, bool withHours)
-{
-    if (withHours)
-        return QString::asprintf("%.2lld:%.2lld:%.2lld", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-    return QString::asprintf("%.2lld:%.2lld", seconds / 60, seconds % 60);
-}
-
 QString EscapeXMLText(const QString &text)
 {
     return Xml::escapeText(text);

@@ -56,9 +56,6 @@ private:
 // The extension with its dot, upper-case; empty when the name has none.
 QString UpperFileExtension(const QString &fileName);
 
-// "mm:ss" (minutes may pass 59), or "hh:mm:ss" with hours.
-QString FormatSecondsAsTime(qint64 seconds, bool withHours);
-
 // Each of & < > ' " blank @ replaced once by its entity.
 QString EscapeXMLText(const QString &text);
 

@@ -240,9 +240,16 @@ void TZvGlobal::StoreSortingSetting()
 
 int TZvGlobal::CompareFileNames(const QString &a, const QString &b)
 {
-    if (m_sorter && m_settings->GetUseXPSorting() == 2)
-        return m_sorter->Compare(a, b);
-    return QString::localeAwareCompare(a, b);
+    return FileNameComparer()(a, b);
+}
+
+std::function<int(const QString &, const QString &)> TZvGlobal::FileNameComparer()
+{
+    if (m_sorter && m_settings->GetUseXPSorting() == 2) {
+        const TXPSorter *sorter = m_sorter.get();
+        return [sorter](const QString &a, const QString &b) { return sorter->Compare(a, b); };
+    }
+    return [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b); };
 }
 
 // --- display defaults -------------------------------------------------------------

@@ -238,6 +238,8 @@ public:
     void StoreSortingSetting();
     // Natural order when "Use XP Sorting" is 2, else case-sensitive locale order.
     int CompareFileNames(const QString &a, const QString &b);
+    // The same rule, with the setting read once: for the many comparisons of a sort.
+    std::function<int(const QString &, const QString &)> FileNameComparer();
 
     // --- display defaults
     QString UntitledAlbumText() const

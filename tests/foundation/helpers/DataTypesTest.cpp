@@ -113,13 +113,14 @@ TEST(DataTypesTest, TextTables)
     EXPECT_STREQ(CLASS_OrsenPlayer3, "{CC232593-1723-4C0A-AD96-2CC3B60C1B7A}");
 }
 
-TEST(DataTypesTest, FormatBytesAsMbTakesTheValueAsUnsigned)
+TEST(DataTypesTest, FormatBytesAsMbTakesTheValueAsUnsigned64)
 {
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FormatBytesAsMb(1572864), "1.50 Mb");
     EXPECT_EQ(FormatBytesAsMb(0), "0.00 Mb");
     EXPECT_EQ(FormatBytesAsMb(0x80000000u), "2048.00 Mb"); // top bit set: above 2 GB, not negative
     EXPECT_EQ(FormatBytesAsMb(0xFFFFFFFFu), "4096.00 Mb");
+    EXPECT_EQ(FormatBytesAsMb(3ull << 30), "3072.00 Mb"); // beyond 32 bits
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatBytesAsMb(1572864), "1,50 Mb");
     EXPECT_EQ(FormatBytesAsMb(0xFFFFFFFFu), "4096,00 Mb"); // no thousands separator

@@ -41,10 +41,8 @@ TEST_F(HelperFormatsTest, DurationsWithAndWithoutHours)
         {3725, false, "62:05"}, {3725, true, "01:02:05"}, {0, false, "00:00"},         {0, true, "00:00:00"},
         {59, false, "00:59"},   {60, false, "01:00"},     {360000, true, "100:00:00"},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
         EXPECT_EQ(FormatDuration(c.seconds, c.hours), c.text) << c.seconds;
-        EXPECT_EQ(FormatSecondsAsTime(c.seconds, c.hours), c.text) << c.seconds;
-    }
 }
 
 TEST_F(HelperFormatsTest, SizesInMegabytesAndGigabytes)

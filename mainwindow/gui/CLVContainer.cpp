@@ -1,0 +1,363 @@
+#include "CLVContainer.h"
+
+#include "ListImages.h"
+#include "ListItemDelegate.h"
+
+#include "controls/ImageList.h"
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTreeView>
+
+#include <exception>
+
+namespace {
+
+const QString kExplorerTree = QStringLiteral("MP3ExplorerListView");
+const QString kDatabaseTree = QStringLiteral("DBEListView");
+
+// A stored colour: 0x00BBGGRR, or a system colour (high byte 0x80 or 0xFF, the
+// low byte its number) taken from the desktop's palette.
+QColor storedColour(qint32 value, const QPalette &palette)
+{
+    const quint32 bits = quint32(value);
+    const quint32 high = bits >> 24;
+    if (high == 0x80 || high == 0xFF) {
+        switch (bits & 0xFF) {
+        case 4: return palette.color(QPalette::Window);
+        case 5: return palette.color(QPalette::Base);
+        case 6: case 21: return palette.color(QPalette::Shadow);
+        case 7: return palette.color(QPalette::WindowText);
+        case 8: return palette.color(QPalette::Text);
+        case 13: return palette.color(QPalette::Highlight);
+        case 14: return palette.color(QPalette::HighlightedText);
+        case 15: return palette.color(QPalette::Button);
+        case 16: return palette.color(QPalette::Dark);
+        case 17: return palette.color(QPalette::Disabled, QPalette::Text);
+        case 18: return palette.color(QPalette::ButtonText);
+        case 20: return palette.color(QPalette::Light);
+        case 22: return palette.color(QPalette::Midlight);
+        case 23: return palette.color(QPalette::ToolTipText);
+        case 24: return palette.color(QPalette::ToolTipBase);
+        default: return palette.color(QPalette::Window);
+        }
+    }
+    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+}
+
+QColor halfBright(const QColor &c)
+{
+    return QColor(c.red() >> 1, c.green() >> 1, c.blue() >> 1);
+}
+
+QColor sortShade(const QColor &c)
+{
+    return QColor(int(c.red() * 0.95), int(c.green() * 0.95), int(c.blue() * 0.95));
+}
+
+} // namespace
+
+TCLVContainer::TCLVContainer(QWidget *ownerView, QTreeView *tree, const QString &columnsFile, bool option1,
+                             bool italicizeMissing, bool option2)
+    : QObject(ownerView), m_ownerView(ownerView), m_tree(tree)
+{
+    Log(QStringLiteral("CreateWithParamsFile"), LogLevel::Begin);
+    m_dateMask = ListDateMask();
+    Log(QStringLiteral("C:Date"), LogLevel::Info);
+    m_qualityNames = std::make_unique<TQualityTypeFields>();
+    Log(QStringLiteral("QualityList"), LogLevel::Info);
+    m_layoutChanged = false;
+    m_option1 = option1;
+    m_italicizeMissing = italicizeMissing;
+    m_option2 = option2;
+    const QPalette palette = m_tree->palette();
+    for (int i = 0; i < ListRowColourCount; ++i) {
+        m_rowColours[std::size_t(i)] = storedColour(DefaultListRowColours()[std::size_t(i)], palette);
+        m_missingColours[std::size_t(i)] = halfBright(m_rowColours[std::size_t(i)]);
+        m_sortColours[std::size_t(i)] = sortShade(m_rowColours[std::size_t(i)]);
+    }
+    m_sortedHeaderColour = sortShade(palette.color(QPalette::Base));
+
+    Log(QStringLiteral("B.InitTree"), LogLevel::Info);
+    InitTree();
+    Log(QStringLiteral("A.InitTree"), LogLevel::Info);
+
+    Log(QStringLiteral("B.CreateColumnsFromFile: ") + columnsFile, LogLevel::Info);
+    try {
+        CreateColumnsFromFile(columnsFile);
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("CreateColumnsFromFile: ") + QString::fromLocal8Bit(e.what()), LogLevel::Error);
+        // Once more from the built-in template of the list's kind; a second failure is the caller's.
+        CreateColumnsFromFile(fallbackColumnsFile());
+    }
+    Log(QStringLiteral("A.CreateColumnsFromFile: ") + m_columnsFile, LogLevel::Info);
+
+    m_releaseTypeNames = TReleaseTypeFields().Lines();
+    Log(QStringLiteral("CreateWithParamsFile"), LogLevel::End);
+}
+
+TCLVContainer::~TCLVContainer()
+{
+    // The tree outlives the container: it must not keep drawing through it.
+    if (m_tree) {
+        m_tree->viewport()->removeEventFilter(this);
+        if (m_tree->itemDelegate() == m_delegate)
+            m_tree->setItemDelegate(nullptr);
+        if (m_tree->model() == m_model)
+            m_tree->setModel(nullptr);
+    }
+}
+
+QString TCLVContainer::fallbackColumnsFile()
+{
+    if (!ZvGlobal())
+        return m_columnsFile;
+    TRegZelvar &settings = ZvGlobal()->Settings();
+    const QString name = m_tree->objectName();
+    if (name == kExplorerTree) {
+        settings.SetMP3EColumnFile(QString());
+        return settings.GetMP3EColumnFile();
+    }
+    if (name == kDatabaseTree) {
+        settings.SetDBEColumnFile(QString());
+        return settings.GetDBEColumnFile();
+    }
+    return m_columnsFile;
+}
+
+bool TCLVContainer::IsDatabaseList() const
+{
+    return m_tree->objectName() == kDatabaseTree;
+}
+
+void TCLVContainer::InitTree()
+{
+    m_model = new TListItemModel(this);
+    TCellTextContext context;
+    context.DatabaseList = IsDatabaseList();
+    context.QualityNames = &m_qualityNames->Lines();
+    m_model->SetCellTextContext(context);
+    m_tree->setModel(m_model);
+    m_delegate = new TListItemDelegate(this);
+    m_tree->setItemDelegate(m_delegate);
+    m_ownImages = CreateListImages(this);
+    m_images = m_ownImages;
+
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setIndentation(0);
+    m_tree->setSortingEnabled(false);
+    m_tree->setExpandsOnDoubleClick(true);
+    m_tree->setMouseTracking(true);
+    m_tree->setAutoScroll(true);
+
+    QHeaderView *header = m_tree->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setFixedHeight(qMax(18, header->sizeHint().height()));
+    connect(header, &QHeaderView::sectionClicked, this, &TCLVContainer::HeaderClick);
+    auto userChangedLayout = [this] {
+        if (!m_buildingColumns)
+            m_layoutChanged = true;
+    };
+    connect(header, &QHeaderView::sectionResized, this, userChangedLayout);
+    connect(header, &QHeaderView::sectionMoved, this, userChangedLayout);
+    m_tree->viewport()->installEventFilter(this);
+}
+
+void TCLVContainer::SetImages(TImageList *images)
+{
+    m_images = images ? images : m_ownImages;
+    m_tree->viewport()->update();
+}
+
+void TCLVContainer::readColours()
+{
+    if (!ZvGlobal())
+        return;
+    TListRowColours stored = DefaultListRowColours();
+    if (!ReadListRowColours(ZvGlobal()->Settings().registry(), stored))
+        return;
+    const QPalette palette = m_tree->palette();
+    for (int i = 0; i < ListRowColourCount; ++i) {
+        const QColor colour = storedColour(stored[std::size_t(i)], palette);
+        m_rowColours[std::size_t(i)] = colour;
+        m_missingColours[std::size_t(i)] = halfBright(colour);
+        m_sortColours[std::size_t(i)] = sortShade(colour);
+    }
+    m_sortedHeaderColour = sortShade(palette.color(QPalette::Base));
+}
+
+void TCLVContainer::CreateColumnsFromFile(const QString &file, QMenu *columnMenu, const TColumnMenuClick &onClick)
+{
+    readColours();
+    if (!file.isEmpty())
+        m_columnsFile = file;
+    m_buildingColumns = true;
+    const auto done = qScopeGuard([this] { m_buildingColumns = false; });
+    UpgradeColumnsTemplateFile(m_columnsFile);
+    m_templateDescription = BuildColumnsFromTemplate(m_tree, m_columnsFile, columnMenu, onClick);
+    // The new columns hold no sort.
+    m_sortColumn = -1;
+    m_tree->header()->setSortIndicator(-1, m_sortOrder);
+}
+
+void TCLVContainer::SaveColumnSettings(const QString &file, const QString &description)
+{
+    SaveColumnsTemplate(m_tree, file.isEmpty() ? m_columnsFile : file, m_templateKind,
+                        description.isEmpty() ? m_templateDescription : description);
+}
+
+void TCLVContainer::SetDisplayOptions(bool option1, bool italicizeMissing, bool option2)
+{
+    m_option1 = option1;
+    m_italicizeMissing = italicizeMissing;
+    m_option2 = option2;
+    m_tree->viewport()->update();
+}
+
+void TCLVContainer::SetCurrentRow(const QModelIndex &row)
+{
+    const QModelIndex old = m_currentRow;
+    m_currentRow = row.isValid() ? row.siblingAtColumn(0) : QModelIndex();
+    m_model->RowChanged(old);
+    m_model->RowChanged(m_currentRow);
+}
+
+TTextCompare TCLVContainer::TextComparer() const
+{
+    if (ZvGlobal())
+        return ZvGlobal()->FileNameComparer();
+    return [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b); };
+}
+
+void TCLVContainer::HeaderClick(int column)
+{
+    if (column < 0)
+        return;
+    m_tree->setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] { m_tree->setUpdatesEnabled(true); });
+    m_previousSortColumn = m_sortColumn;
+    if (m_previousSortColumn != -1)
+        m_model->setHeaderData(m_previousSortColumn, Qt::Horizontal, QColor(Qt::white), Qt::BackgroundRole);
+    m_sortColumn = column;
+    m_model->setHeaderData(column, Qt::Horizontal, m_sortedHeaderColour, Qt::BackgroundRole);
+    if (column != m_previousSortColumn)
+        m_sortOrder = Qt::AscendingOrder;
+    else if (!m_keepSortDirection)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_tree->header()->setSortIndicator(column, m_sortOrder);
+    m_model->SortRows(column, m_sortOrder, TextComparer());
+    AfterSort();
+}
+
+void TCLVContainer::ReapplySort()
+{
+    if (m_sortColumn < 0)
+        return;
+    m_keepSortDirection = true;
+    const auto done = qScopeGuard([this] { m_keepSortDirection = false; });
+    HeaderClick(m_sortColumn);
+}
+
+TCLVContainer::TCellLook TCLVContainer::CellLook(const QModelIndex &index, bool selected) const
+{
+    TCellLook look;
+    const TListItemData *item = m_model->ItemData(index);
+    if (!item)
+        return look;
+    const bool inSortColumn = index.column() == m_sortColumn;
+    if (!selected) {
+        const int kind = item->IsMixRow() ? ListColourMix : item->TagKind;
+        if (kind < ListRowColourCount)
+            look.Background = inSortColumn ? m_sortColours[std::size_t(kind)] : m_rowColours[std::size_t(kind)];
+    }
+
+    if (m_currentRow.isValid() && index.siblingAtColumn(0) == m_currentRow)
+        return look;
+    const TListColumnRule *rule = m_model->ColumnRule(index.column());
+    const bool fromID3v1 = rule && rule->IsFromID3v1(*item);
+    const bool present = item->IsPresent();
+    const QPalette palette = m_tree->palette();
+    look.Italic = m_italicizeMissing && !present;
+    if (selected) {
+        look.Text = palette.color(QPalette::HighlightedText);
+    } else if (present) {
+        look.Text = fromID3v1 ? m_rowColours[ListColourID3v1Text] : palette.color(QPalette::Text);
+    } else if (fromID3v1) {
+        look.Text = m_missingColours[ListColourID3v1Text];
+    } else {
+        look.Text = item->TagKind < ListRowColourCount ? m_missingColours[item->TagKind]
+                                                       : palette.color(QPalette::Text);
+    }
+    return look;
+}
+
+QString TCLVContainer::FormatFileDate(const QString &fileName, const QString &previous) const
+{
+    return ::FormatFileDate(fileName, m_dateMask, previous);
+}
+
+QString TCLVContainer::FormatFileStamp(qint32 stamp, const QString &previous) const
+{
+    return ::FormatFileStamp(stamp, m_dateMask, previous);
+}
+
+bool TCLVContainer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                handleRatingClick(mouse->position().toPoint(), mouse->modifiers());
+        } else if (event->type() == QEvent::MouseMove) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            handleMouseMove(mouse->position().toPoint(), mouse->modifiers());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TCLVContainer::handleRatingClick(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers)
+{
+    QHeaderView *header = m_tree->header();
+    const int column = header->logicalIndexAt(viewportPos.x());
+    if (column < 0 || m_model->ColumnId(column) != QLatin1String("cn_rating") ||
+        !modifiers.testFlag(Qt::AltModifier))
+        return;
+    const TListItemData *item = m_model->ItemData(m_tree->currentIndex());
+    if (!item || item->IsSubtrack ||
+        (item->AudioType != ZvAudioType::MPEG && item->AudioType != ZvAudioType::OggVorbis))
+        return;
+    // The view turns the distance into a rating.
+    TPointObject point(viewportPos.x() - header->sectionViewportPosition(column),
+                       m_tree->viewport()->mapTo(m_tree, viewportPos).y());
+    EventManager().Broadcast(ZvEvent::RatingCellClicked, &point);
+}
+
+void TCLVContainer::handleMouseMove(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *viewport = m_tree->viewport();
+    const int column = m_tree->header()->logicalIndexAt(viewportPos.x());
+    if (column == m_hoverColumn) {
+        if (!m_tree->indexAt(viewportPos).isValid() && viewport->cursor().shape() == Qt::PointingHandCursor)
+            viewport->unsetCursor();
+    } else if (column != -1 && modifiers.testFlag(Qt::AltModifier)) {
+        if (m_model->ColumnId(column) == QLatin1String("cn_rating"))
+            viewport->setCursor(Qt::PointingHandCursor);
+        else
+            viewport->unsetCursor();
+    }
+    m_hoverColumn = column;
+}
