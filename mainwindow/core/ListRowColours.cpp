@@ -7,20 +7,19 @@ const char *const ListRowColourNames[ListRowColourCount] = {"NoTag", "1",  "2", 
 
 const TListRowColours &DefaultListRowColours()
 {
-    // Pale tints that tell the tag states apart without hiding the text; the
-    // ID3v1 entry is a text colour.
+    // The values the installation brings (the machine-wide settings branch).
     static const TListRowColours defaults = {
-        0x00E0E0FF, // no tag: pale red
-        0x00D8F4FF, // ID3v1 only: pale amber
-        0x00FFFFFF, // ID3v2
-        0x00FFFFFF, // ID3v1 and ID3v2
-        0x00FFF0E8, // Lyrics3: pale blue
-        0x00F0ECF8, // ID3v1, Lyrics3
-        0x00FFF8F0, // ID3v2, Lyrics3
-        0x00FFF8F0, // ID3v1, ID3v2, Lyrics3
-        0x00A00000, // text from ID3v1: dark blue
-        0x00E8FFF0, // Ogg Vorbis: pale green
-        0x00F0E6F0, // subtracks of a mix: pale violet
+        0x00FFFFFF, // no tag
+        0x00E6F0FF, // ID3v1
+        0x00FFF0E6, // ID3v2
+        0x00E6FFE6, // ID3v1, ID3v2
+        0x00FFE6FF, // Lyrics3
+        0x00E6FFFF, // ID3v1, Lyrics3
+        0x00FFFFE6, // ID3v2, Lyrics3
+        0x00F0F0F0, // ID3v1, ID3v2, Lyrics3
+        0x00808080, // text read from ID3v1
+        0x00F0E6FF, // Ogg Vorbis
+        0x00FAFAFA, // subtracks of a mix
     };
     return defaults;
 }

@@ -104,8 +104,9 @@ TCLVContainer::TCLVContainer(QWidget *ownerView, QTreeView *tree, const QString 
 TCLVContainer::~TCLVContainer()
 {
     // The tree outlives the container: it must not keep drawing through it.
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     if (m_tree) {
-        m_tree->viewport()->removeEventFilter(this);
         if (m_tree->itemDelegate() == m_delegate)
             m_tree->setItemDelegate(nullptr);
         if (m_tree->model() == m_model)
@@ -173,7 +174,8 @@ void TCLVContainer::InitTree()
     };
     connect(header, &QHeaderView::sectionResized, this, userChangedLayout);
     connect(header, &QHeaderView::sectionMoved, this, userChangedLayout);
-    m_tree->viewport()->installEventFilter(this);
+    m_viewport = m_tree->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 void TCLVContainer::SetImages(TImageList *images)
@@ -316,15 +318,15 @@ QString TCLVContainer::FormatFileStamp(qint32 stamp, const QString &previous) co
 
 bool TCLVContainer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                handleRatingClick(mouse->position().toPoint(), mouse->modifiers());
-        } else if (event->type() == QEvent::MouseMove) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only the event's type until the viewport is known: this runs while the tree
+    // is being torn down as well.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) && watched == m_viewport) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseMove)
             handleMouseMove(mouse->position().toPoint(), mouse->modifiers());
-        }
+        else if (mouse->button() == Qt::LeftButton)
+            handleRatingClick(mouse->position().toPoint(), mouse->modifiers());
     }
     return QObject::eventFilter(watched, event);
 }

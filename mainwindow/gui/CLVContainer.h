@@ -130,6 +130,7 @@ private:
 
     QWidget *m_ownerView;
     QPointer<QTreeView> m_tree;
+    QPointer<QWidget> m_viewport;
     TListItemModel *m_model = nullptr;
     TListItemDelegate *m_delegate = nullptr;
     QPointer<TImageList> m_images;
