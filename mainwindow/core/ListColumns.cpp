@@ -35,7 +35,11 @@ bool isStream(const Item &r)
 bool isFileKind(const Item &r)
 {
     switch (r.ItemType) {
-    case 0: case 3: case 5: case 6: case 7:
+    case 0:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
         return true;
     default:
         return false;
@@ -45,7 +49,10 @@ bool isFileKind(const Item &r)
 bool isMediaKind(const Item &r)
 {
     switch (r.ItemType) {
-    case 0: case 5: case 6: case 7:
+    case 0:
+    case 5:
+    case 6:
+    case 7:
         return true;
     default:
         return false;
@@ -127,7 +134,8 @@ QString lastPlayedText(const Item &r, const Context &)
     if (r.LastPlayed == 0)
         return kNA;
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime time = epoch.addMSecs(qint64(r.LastPlayed * 86400000.0 + (r.LastPlayed < 0 ? -0.5 : 0.5)));
+    const QDateTime time =
+        epoch.addMSecs(qint64(r.LastPlayed * 86400000.0 + (r.LastPlayed < 0 ? -0.5 : 0.5)));
     return QLocale().toString(time, QLocale::ShortFormat);
 }
 
@@ -229,7 +237,8 @@ const TListColumnRule kRules[] = {
     textColumn<&Item::EncodingDate>("Encoding Date"),
     textColumn<&Item::PlaylistId>("cn_playlist_id"),
     {"cn_order_id", &decimalText<&Item::OrderId>, nullptr, &numberKey<&Item::OrderId>, kNone, kText},
-    {"cn_playcounter", &decimalText<&Item::PlayCounter>, nullptr, &numberKey<&Item::PlayCounter>, kNone, kText},
+    {"cn_playcounter", &decimalText<&Item::PlayCounter>, nullptr, &numberKey<&Item::PlayCounter>, kNone,
+     kText},
     {"cn_lastplayed", &lastPlayedText, nullptr, &numberKey<&Item::LastPlayed>, kNone, kText},
     unsortedTextColumn<&Item::PartOfSeries>("cn_partofseries"),
     textColumn<&Item::FileOwner>("File Owner"),
@@ -260,13 +269,15 @@ const TListColumnRule kRules[] = {
     textColumn<&Item::Conductor>("cn_conductor"),
     {"cn_recyear", &yearCellText<&Item::RecordingYear>, nullptr, &numberKey<&Item::RecordingYear>,
      TFromID3v1::Year, kText},
-    {"cn_orgyear", &yearCellText<&Item::OriginalYear>, nullptr, &numberKey<&Item::OriginalYear>, kNone, kText},
+    {"cn_orgyear", &yearCellText<&Item::OriginalYear>, nullptr, &numberKey<&Item::OriginalYear>, kNone,
+     kText},
     {"cn_relyear", &yearCellText<&Item::ReleaseYear>, nullptr, &numberKey<&Item::ReleaseYear>, kNone, kText},
     {"cn_size", &sizeText, nullptr, &numberKey<&Item::FileSize>, kNone, kText},
     {"cn_tags", &tagsText, nullptr, &numberKey<&Item::TagKind>, kNone, kText},
     {"cn_enctype", &encodingTypeText, nullptr, &numberKey<&Item::IsVBR>, kNone, kText},
     {"cn_bitrate", &streamNumberText<&Item::Bitrate>, nullptr, &numberKey<&Item::Bitrate>, kNone, kText},
-    {"cn_frequency", &streamNumberText<&Item::Frequency>, nullptr, &numberKey<&Item::Frequency>, kNone, kText},
+    {"cn_frequency", &streamNumberText<&Item::Frequency>, nullptr, &numberKey<&Item::Frequency>, kNone,
+     kText},
     {"cn_length", &lengthText, nullptr, &numberKey<&Item::LengthSeconds>, kNone, kText},
     {"cn_numpics", &picturesText, nullptr, &numberKey<&Item::PictureCount>, kNone, TDrawnCell::Pictures},
     {"cn_track", &trackText, nullptr, &numberKey<&Item::TrackNumber>, TFromID3v1::Track, kText},
@@ -343,7 +354,9 @@ QString FormatTrack(const TListItemData &item)
         return {};
     if (item.TrackTotal == 0)
         return QString::number(item.TrackNumber);
-    auto padded = [](qint32 n) { return n < 10 && n >= 0 ? QStringLiteral("0%1").arg(n) : QString::number(n); };
+    auto padded = [](qint32 n) {
+        return n < 10 && n >= 0 ? QStringLiteral("0%1").arg(n) : QString::number(n);
+    };
     return padded(item.TrackNumber) + QLatin1Char('/') + padded(item.TrackTotal);
 }
 

@@ -13,7 +13,7 @@ class TSelectedItems : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    qint32 Count = 0;          // 0 also when the first selected row is a subtrack
+    qint32 Count = 0;           // 0 also when the first selected row is a subtrack
     bool FileAvailable = false; // the first selected file exists
     bool HasPictures = false;   // the first selected row has pictures
     TListItemData Item;         // the first selected row, when one is selected

@@ -2,7 +2,7 @@
 
 #include "platform/KeyStore.h"
 
-const char *const ListRowColourNames[ListRowColourCount] = {"NoTag", "1",  "2",     "12",  "L",  "1L",
+const char *const ListRowColourNames[ListRowColourCount] = {"NoTag", "1",   "2",     "12",  "L",  "1L",
                                                             "2L",    "12L", "TID31", "Ogg", "MIX"};
 
 const TListRowColours &DefaultListRowColours()
@@ -30,7 +30,8 @@ bool ReadListRowColours(RegistryKey &registry, TListRowColours &colours)
     TListRowColours read = DefaultListRowColours();
     try {
         // A store that cannot take the new key counts as a key that cannot be opened.
-        if (!registry.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Colors"), true))
+        if (!registry.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Colors"),
+                              true))
             return false;
         for (int i = 0; i < ListRowColourCount; ++i) {
             const QString name = QString::fromLatin1(ListRowColourNames[i]);

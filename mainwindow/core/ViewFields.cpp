@@ -143,7 +143,9 @@ QString TViewFields::GetColumnName(const QString &displayName) const
 
 TRatingFields::TRatingFields() : m_lines(languageTexts("Ratings", {6, 5, 4, 3, 2, 1})) {}
 
-TReleaseTypeFields::TReleaseTypeFields() : m_lines(languageTexts("Release Types", {1, 2, 3, 4, 5, 6, 7, 8})) {}
+TReleaseTypeFields::TReleaseTypeFields() : m_lines(languageTexts("Release Types", {1, 2, 3, 4, 5, 6, 7, 8}))
+{
+}
 
 TQualityTypeFields::TQualityTypeFields() : m_lines(languageTexts("Custom View", {36, 31, 32, 33, 34, 35})) {}
 

@@ -29,22 +29,39 @@ QColor storedColour(qint32 value, const QPalette &palette)
     const quint32 high = bits >> 24;
     if (high == 0x80 || high == 0xFF) {
         switch (bits & 0xFF) {
-        case 4: return palette.color(QPalette::Window);
-        case 5: return palette.color(QPalette::Base);
-        case 6: case 21: return palette.color(QPalette::Shadow);
-        case 7: return palette.color(QPalette::WindowText);
-        case 8: return palette.color(QPalette::Text);
-        case 13: return palette.color(QPalette::Highlight);
-        case 14: return palette.color(QPalette::HighlightedText);
-        case 15: return palette.color(QPalette::Button);
-        case 16: return palette.color(QPalette::Dark);
-        case 17: return palette.color(QPalette::Disabled, QPalette::Text);
-        case 18: return palette.color(QPalette::ButtonText);
-        case 20: return palette.color(QPalette::Light);
-        case 22: return palette.color(QPalette::Midlight);
-        case 23: return palette.color(QPalette::ToolTipText);
-        case 24: return palette.color(QPalette::ToolTipBase);
-        default: return palette.color(QPalette::Window);
+        case 4:
+            return palette.color(QPalette::Window);
+        case 5:
+            return palette.color(QPalette::Base);
+        case 6:
+        case 21:
+            return palette.color(QPalette::Shadow);
+        case 7:
+            return palette.color(QPalette::WindowText);
+        case 8:
+            return palette.color(QPalette::Text);
+        case 13:
+            return palette.color(QPalette::Highlight);
+        case 14:
+            return palette.color(QPalette::HighlightedText);
+        case 15:
+            return palette.color(QPalette::Button);
+        case 16:
+            return palette.color(QPalette::Dark);
+        case 17:
+            return palette.color(QPalette::Disabled, QPalette::Text);
+        case 18:
+            return palette.color(QPalette::ButtonText);
+        case 20:
+            return palette.color(QPalette::Light);
+        case 22:
+            return palette.color(QPalette::Midlight);
+        case 23:
+            return palette.color(QPalette::ToolTipText);
+        case 24:
+            return palette.color(QPalette::ToolTipBase);
+        default:
+            return palette.color(QPalette::Window);
         }
     }
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
@@ -201,7 +218,8 @@ void TCLVContainer::readColours()
     m_sortedHeaderColour = sortShade(palette.color(QPalette::Base));
 }
 
-void TCLVContainer::CreateColumnsFromFile(const QString &file, QMenu *columnMenu, const TColumnMenuClick &onClick)
+void TCLVContainer::CreateColumnsFromFile(const QString &file, QMenu *columnMenu,
+                                          const TColumnMenuClick &onClick)
 {
     readColours();
     if (!file.isEmpty())
@@ -283,7 +301,8 @@ TCLVContainer::TCellLook TCLVContainer::CellLook(const QModelIndex &index, bool 
     if (!selected) {
         const int kind = item->IsMixRow() ? ListColourMix : item->TagKind;
         if (kind < ListRowColourCount)
-            look.Background = inSortColumn ? m_sortColours[std::size_t(kind)] : m_rowColours[std::size_t(kind)];
+            look.Background =
+                inSortColumn ? m_sortColours[std::size_t(kind)] : m_rowColours[std::size_t(kind)];
     }
 
     if (m_currentRow.isValid() && index.siblingAtColumn(0) == m_currentRow)

@@ -70,7 +70,8 @@ void TListItemDelegate::paintDrawnCell(QPainter *painter, const QStyleOptionView
         break;
     case TDrawnCell::ReleaseType:
         if (item->ReleaseType >= 1 && item->ReleaseType <= 7) {
-            images->Draw(*painter, cell.left(), cell.top(), ListImage::FirstReleaseType + item->ReleaseType - 1);
+            images->Draw(*painter, cell.left(), cell.top(),
+                         ListImage::FirstReleaseType + item->ReleaseType - 1);
             writeAfterMark(m_container->ReleaseTypeNames().value(item->ReleaseType));
         }
         break;

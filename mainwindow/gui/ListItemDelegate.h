@@ -13,7 +13,8 @@ class TListItemDelegate : public QStyledItemDelegate {
 public:
     explicit TListItemDelegate(TCLVContainer *container);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Distance of the rating stars and of the text after a mark.
@@ -21,7 +22,8 @@ public:
     static constexpr int TextAfterMark = 18;
 
 private:
-    void paintDrawnCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintDrawnCell(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const;
 
     TCLVContainer *m_container;
 };

@@ -32,7 +32,8 @@ protected:
     {
         const TListColumnRule *rule = FindListColumnRule(QString::fromLatin1(id));
         EXPECT_NE(rule, nullptr) << id;
-        return rule ? rule->Compare(a, b, [](const QString &x, const QString &y) { return NaturalCompare(x, y); })
+        return rule ? rule->Compare(a, b,
+                                    [](const QString &x, const QString &y) { return NaturalCompare(x, y); })
                     : -99;
     }
 
@@ -141,18 +142,19 @@ TEST_F(ListColumnsTest, FieldsAndNumbers)
         const char *id;
         const char *text;
     };
-    for (const Case &c : {Case{"cn_artist", "Artist"}, Case{"Artist Sort Order", "Sort key"},
-                          Case{"cn_enctype", "VBR"}, Case{"cn_recyear", "1999"}, Case{"cn_orgyear", ""},
-                          Case{"cn_albumid", "Yes"}, Case{"cn_quality", "Good"}, Case{"cn_order_id", "12"},
-                          Case{"cn_bitrate", "192"}, Case{"cn_frequency", "44100"}, Case{"cn_tags", "21"},
-                          Case{"cn_numpics", ""}, Case{"cn_rating", ""}, Case{"cn_releasetype", ""},
-                          Case{"cn_lastplayed", "N/A"}}) {
+    for (const Case &c :
+         {Case{"cn_artist", "Artist"}, Case{"Artist Sort Order", "Sort key"}, Case{"cn_enctype", "VBR"},
+          Case{"cn_recyear", "1999"}, Case{"cn_orgyear", ""}, Case{"cn_albumid", "Yes"},
+          Case{"cn_quality", "Good"}, Case{"cn_order_id", "12"}, Case{"cn_bitrate", "192"},
+          Case{"cn_frequency", "44100"}, Case{"cn_tags", "21"}, Case{"cn_numpics", ""}, Case{"cn_rating", ""},
+          Case{"cn_releasetype", ""}, Case{"cn_lastplayed", "N/A"}}) {
         EXPECT_EQ(cell(c.id, r), QString::fromLatin1(c.text)) << c.id;
     }
     r.TagBroken = true;
     EXPECT_EQ(cell("cn_tags", r), QStringLiteral("Broken"));
     r.LastPlayed = 45000.5; // 2023-03-15 noon
-    EXPECT_TRUE(cell("cn_lastplayed", r).contains(QStringLiteral("2023"))) << cell("cn_lastplayed", r).toStdString();
+    EXPECT_TRUE(cell("cn_lastplayed", r).contains(QStringLiteral("2023")))
+        << cell("cn_lastplayed", r).toStdString();
 }
 
 TEST_F(ListColumnsTest, ValuesOutsideTheTablesShowEmptyCells)
@@ -266,7 +268,8 @@ TEST_F(ListColumnsTest, FileDatesThroughTheDateMask)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     file.close();
-    EXPECT_EQ(FormatFileDate(path, QStringLiteral("D.M.Y"), QString()), QStringLiteral("05.03.2024 14:07:09"));
+    EXPECT_EQ(FormatFileDate(path, QStringLiteral("D.M.Y"), QString()),
+              QStringLiteral("05.03.2024 14:07:09"));
     EXPECT_EQ(FormatFileDate(dir.filePath(QStringLiteral("gone.mp3")), QStringLiteral("D.M.Y"),
                              QStringLiteral("kept")),
               QStringLiteral("kept"));

@@ -36,7 +36,7 @@ TEST_F(ListRowColoursTest, StoredValuesAreReadAndMissingOnesTakeTheirDefault)
         RegistryKey reg;
         ASSERT_TRUE(reg.openKey(kColors, true));
         reg.writeInteger(QStringLiteral("NoTag"), 0x0000FF);
-        reg.writeInteger(QStringLiteral("tid31"), 0x123456); // names without regard to case
+        reg.writeInteger(QStringLiteral("tid31"), 0x123456);             // names without regard to case
         reg.writeString(QStringLiteral("Ogg"), QStringLiteral("green")); // not an integer
     }
     RegistryKey reg;

@@ -73,7 +73,8 @@ protected:
     static bool notBackground(QRgb p)
     {
         return qAbs(qRed(p) - qRed(s_background)) + qAbs(qGreen(p) - qGreen(s_background)) +
-                   qAbs(qBlue(p) - qBlue(s_background)) > 24;
+                   qAbs(qBlue(p) - qBlue(s_background)) >
+               24;
     }
 
     QPoint ratingPoint(const QModelIndex &rowIndex, int x) const
@@ -143,7 +144,8 @@ TEST_F(CLVContainerCellTest, ReleaseTypesAndPicturesShowAMarkAndTheirText)
     };
     auto written = [&](const QModelIndex &r, const char *id) {
         const QRect cell = m_tree->visualRect(r.siblingAtColumn(column(id)));
-        return countPixels(image, cell.adjusted(TListItemDelegate::TextAfterMark, 0, 0, 0), 0, &notBackground) > 5;
+        return countPixels(image, cell.adjusted(TListItemDelegate::TextAfterMark, 0, 0, 0), 0,
+                           &notBackground) > 5;
     };
     EXPECT_TRUE(marked(rows[0], "cn_releasetype"));
     EXPECT_TRUE(written(rows[0], "cn_releasetype"));
@@ -195,7 +197,8 @@ TEST_F(CLVContainerCellTest, AltOverTheRatingColumnShowsAHand)
     const QModelIndex r = add(row(QStringLiteral("a")));
     QWidget *viewport = m_tree->viewport();
     auto move = [&](const QPoint &pos, Qt::KeyboardModifiers modifiers) {
-        QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, modifiers);
+        QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                          modifiers);
         QApplication::sendEvent(viewport, &event);
     };
     const QPoint title = m_tree->visualRect(r.siblingAtColumn(column("cn_title"))).center();

@@ -20,7 +20,8 @@ QStringList templateIds(const QString &file)
 
 QString storedColumnFile(const char *key)
 {
-    return ZvGlobal()->Settings().ReadStringValue(TRegZelvar::rootKey() + QLatin1Char('\\') + QLatin1String(key),
+    return ZvGlobal()->Settings().ReadStringValue(TRegZelvar::rootKey() + QLatin1Char('\\') +
+                                                      QLatin1String(key),
                                                   QStringLiteral("Column File"), QStringLiteral("<none>"));
 }
 
@@ -54,8 +55,9 @@ TEST_F(CLVContainerConstructionTest, ABrokenExplorerColumnFileFallsBackToTheBuil
         {"missing", QByteArray()},
         {"not XML", "this is no template"},
         {"another root", "<?xml version=\"1.0\"?><Columns/>"},
-        {"width not a number", "<?xml version=\"1.0\"?><ColumnsTemplate version=\"1.4\"><column name=\"cn_title\" "
-                               "displayname=\"Title\" width=\"wide\" visible=\"1\"/></ColumnsTemplate>"},
+        {"width not a number",
+         "<?xml version=\"1.0\"?><ColumnsTemplate version=\"1.4\"><column name=\"cn_title\" "
+         "displayname=\"Title\" width=\"wide\" visible=\"1\"/></ColumnsTemplate>"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -105,13 +107,14 @@ TEST_F(CLVContainerConstructionTest, RowColoursComeFromTheSettingsAndAMissingOne
 {
     {
         RegistryKey reg;
-        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Colors"), true));
+        ASSERT_TRUE(
+            reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Colors"), true));
         const char *names[] = {"NoTag", "1", "2", "12", "L", "1L", "2L", "12L", "TID31", "Ogg"}; // no "MIX"
         for (const char *name : names)
             reg.writeInteger(QString::fromLatin1(name), 0x00FFFFFF);
         reg.writeInteger(QStringLiteral("NoTag"), 0x000000FF);     // red, stored as BBGGRR
         reg.writeInteger(QStringLiteral("1"), qint32(0x80000005)); // the desktop's window colour
-        reg.deleteValue(QStringLiteral("MIX"));                      // copied from the machine's branch
+        reg.deleteValue(QStringLiteral("MIX"));                    // copied from the machine's branch
     }
     create();
     const QPalette palette = m_tree->palette();
@@ -121,7 +124,8 @@ TEST_F(CLVContainerConstructionTest, RowColoursComeFromTheSettingsAndAMissingOne
     EXPECT_EQ(m_list->RowColour(1), palette.color(QPalette::Base));
     EXPECT_EQ(m_list->RowColour(2), QColor(255, 255, 255));
     const quint32 mix = quint32(DefaultListRowColours()[ListColourMix]);
-    EXPECT_EQ(m_list->RowColour(ListColourMix), QColor(int(mix & 0xFF), int((mix >> 8) & 0xFF), int(mix >> 16)));
+    EXPECT_EQ(m_list->RowColour(ListColourMix),
+              QColor(int(mix & 0xFF), int((mix >> 8) & 0xFF), int(mix >> 16)));
     const QColor base = palette.color(QPalette::Base);
     EXPECT_EQ(m_list->SortedHeaderColour(),
               QColor(int(base.red() * 0.95), int(base.green() * 0.95), int(base.blue() * 0.95)));

@@ -11,11 +11,9 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
-        create(writeTemplate(QStringLiteral("sort.xml"), {{"cn_title", 150},
-                                                          {"cn_artist", 150},
-                                                          {"cn_length", 60},
-                                                          {"cn_size", 80},
-                                                          {"cn_mixedcd", 60}}));
+        create(writeTemplate(
+            QStringLiteral("sort.xml"),
+            {{"cn_title", 150}, {"cn_artist", 150}, {"cn_length", 60}, {"cn_size", 80}, {"cn_mixedcd", 60}}));
         show();
     }
 
@@ -60,7 +58,8 @@ TEST_F(CLVContainerSortTest, HeaderClicksToggleTheSameColumnAndStartAnotherAscen
     };
     int clicks = 0;
     for (const Step &s : steps) {
-        SCOPED_TRACE(QStringLiteral("click %1 on %2").arg(++clicks).arg(QLatin1String(s.column)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("click %1 on %2").arg(++clicks).arg(QLatin1String(s.column)).toStdString());
         clickHeader(s.column);
         EXPECT_EQ(m_list->SortColumn(), column(s.column));
         EXPECT_EQ(m_list->SortDirection(), s.order);

@@ -50,7 +50,8 @@ TEST_F(ListItemModelTest, BareRowsAreFilledOnFirstReadOnce)
     m_model.SetRowInitializer([&](const QModelIndex &row, TListItemData &data) {
         filled << row.row();
         // A row filled again still holds what it had.
-        data.Title = data.Title.isEmpty() ? QStringLiteral("row %1").arg(row.row()) : data.Title + QLatin1Char('+');
+        data.Title =
+            data.Title.isEmpty() ? QStringLiteral("row %1").arg(row.row()) : data.Title + QLatin1Char('+');
     });
     m_model.SetTopLevelCount(3);
     EXPECT_EQ(m_model.rowCount(), 3);

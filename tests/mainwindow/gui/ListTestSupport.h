@@ -30,9 +30,9 @@ namespace listtest {
 // The list of the tests: AddFile appends a present row of the file.
 class TTestContainer : public TCLVContainer {
 public:
-    using TCLVContainer::TCLVContainer;
     using TCLVContainer::ReapplySort;
     using TCLVContainer::SetTemplateKind;
+    using TCLVContainer::TCLVContainer;
 
     void AddFile(const QString &fileName) override
     {
@@ -116,8 +116,8 @@ protected:
 
     TTestContainer *create(const QString &columnsFile = QString(), bool italicize = true)
     {
-        m_list = new TTestContainer(m_view.get(), m_tree, columnsFile.isEmpty() ? m_columns : columnsFile, false,
-                                    italicize, false);
+        m_list = new TTestContainer(m_view.get(), m_tree, columnsFile.isEmpty() ? m_columns : columnsFile,
+                                    false, italicize, false);
         return m_list;
     }
 
@@ -154,7 +154,8 @@ protected:
     {
         QHeaderView *header = m_tree->header();
         const int c = column(id);
-        const QPoint centre(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+        const QPoint centre(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 
