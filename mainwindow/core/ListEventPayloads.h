@@ -2,6 +2,8 @@
 
 #include "ListItemData.h"
 
+#include "foundation/core/EventManagerUnit.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,12 +35,8 @@ public:
 };
 
 // Events 49 and 50: the path of a file or folder deleted through the desktop.
-class TStringEventObject : public QObject {
+class TStringEventObject : public TGeneralEventObject {
     Q_OBJECT
 public:
-    explicit TStringEventObject(const QString &text = QString(), QObject *parent = nullptr)
-        : QObject(parent), Text(text)
-    {
-    }
-    QString Text;
+    using TGeneralEventObject::TGeneralEventObject;
 };

@@ -21,6 +21,31 @@ namespace {
 const QString kExplorerTree = QStringLiteral("MP3ExplorerListView");
 const QString kDatabaseTree = QStringLiteral("DBEListView");
 
+// The desktop's stand-ins for the system colours a stored colour may name.
+struct SystemColour {
+    quint8 Number;
+    QPalette::ColorGroup Group;
+    QPalette::ColorRole Role;
+};
+const SystemColour kSystemColours[] = {
+    {4, QPalette::Active, QPalette::Window},
+    {5, QPalette::Active, QPalette::Base},
+    {6, QPalette::Active, QPalette::Shadow},
+    {7, QPalette::Active, QPalette::WindowText},
+    {8, QPalette::Active, QPalette::Text},
+    {13, QPalette::Active, QPalette::Highlight},
+    {14, QPalette::Active, QPalette::HighlightedText},
+    {15, QPalette::Active, QPalette::Button},
+    {16, QPalette::Active, QPalette::Dark},
+    {17, QPalette::Disabled, QPalette::Text},
+    {18, QPalette::Active, QPalette::ButtonText},
+    {20, QPalette::Active, QPalette::Light},
+    {21, QPalette::Active, QPalette::Shadow},
+    {22, QPalette::Active, QPalette::Midlight},
+    {23, QPalette::Active, QPalette::ToolTipText},
+    {24, QPalette::Active, QPalette::ToolTipBase},
+};
+
 // A stored colour: 0x00BBGGRR, or a system colour (high byte 0x80 or 0xFF, the
 // low byte its number) taken from the desktop's palette.
 QColor storedColour(qint32 value, const QPalette &palette)
@@ -28,41 +53,11 @@ QColor storedColour(qint32 value, const QPalette &palette)
     const quint32 bits = quint32(value);
     const quint32 high = bits >> 24;
     if (high == 0x80 || high == 0xFF) {
-        switch (bits & 0xFF) {
-        case 4:
-            return palette.color(QPalette::Window);
-        case 5:
-            return palette.color(QPalette::Base);
-        case 6:
-        case 21:
-            return palette.color(QPalette::Shadow);
-        case 7:
-            return palette.color(QPalette::WindowText);
-        case 8:
-            return palette.color(QPalette::Text);
-        case 13:
-            return palette.color(QPalette::Highlight);
-        case 14:
-            return palette.color(QPalette::HighlightedText);
-        case 15:
-            return palette.color(QPalette::Button);
-        case 16:
-            return palette.color(QPalette::Dark);
-        case 17:
-            return palette.color(QPalette::Disabled, QPalette::Text);
-        case 18:
-            return palette.color(QPalette::ButtonText);
-        case 20:
-            return palette.color(QPalette::Light);
-        case 22:
-            return palette.color(QPalette::Midlight);
-        case 23:
-            return palette.color(QPalette::ToolTipText);
-        case 24:
-            return palette.color(QPalette::ToolTipBase);
-        default:
-            return palette.color(QPalette::Window);
+        for (const SystemColour &system : kSystemColours) {
+            if (system.Number == (bits & 0xFF))
+                return palette.color(system.Group, system.Role);
         }
+        return palette.color(QPalette::Window);
     }
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
 }
