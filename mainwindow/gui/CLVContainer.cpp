@@ -87,13 +87,7 @@ TCLVContainer::TCLVContainer(QWidget *ownerView, QTreeView *tree, const QString 
     m_option1 = option1;
     m_italicizeMissing = italicizeMissing;
     m_option2 = option2;
-    const QPalette palette = m_tree->palette();
-    for (int i = 0; i < ListRowColourCount; ++i) {
-        m_rowColours[std::size_t(i)] = storedColour(DefaultListRowColours()[std::size_t(i)], palette);
-        m_missingColours[std::size_t(i)] = halfBright(m_rowColours[std::size_t(i)]);
-        m_sortColours[std::size_t(i)] = sortShade(m_rowColours[std::size_t(i)]);
-    }
-    m_sortedHeaderColour = sortShade(palette.color(QPalette::Base));
+    applyColours(DefaultListRowColours());
 
     Log(QStringLiteral("B.InitTree"), LogLevel::Info);
     InitTree();
@@ -180,6 +174,8 @@ void TCLVContainer::InitTree()
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setFixedHeight(qMax(18, header->sizeHint().height()));
     connect(header, &QHeaderView::sectionClicked, this, &TCLVContainer::HeaderClick);
+    // A double click on a column's edge fits the column to its content.
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, m_tree, &QTreeView::resizeColumnToContents);
     auto userChangedLayout = [this] {
         if (!m_buildingColumns)
             m_layoutChanged = true;
@@ -201,14 +197,18 @@ void TCLVContainer::readColours()
     if (!ZvGlobal())
         return;
     TListRowColours stored = DefaultListRowColours();
-    if (!ReadListRowColours(ZvGlobal()->Settings().registry(), stored))
-        return;
+    if (ReadListRowColours(ZvGlobal()->Settings().registry(), stored))
+        applyColours(stored);
+}
+
+void TCLVContainer::applyColours(const TListRowColours &stored)
+{
     const QPalette palette = m_tree->palette();
-    for (int i = 0; i < ListRowColourCount; ++i) {
-        const QColor colour = storedColour(stored[std::size_t(i)], palette);
-        m_rowColours[std::size_t(i)] = colour;
-        m_missingColours[std::size_t(i)] = halfBright(colour);
-        m_sortColours[std::size_t(i)] = sortShade(colour);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const QColor colour = storedColour(stored[i], palette);
+        m_rowColours[i] = colour;
+        m_missingColours[i] = halfBright(colour);
+        m_sortColours[i] = sortShade(colour);
     }
     m_sortedHeaderColour = sortShade(palette.color(QPalette::Base));
 }

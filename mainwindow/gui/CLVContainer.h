@@ -124,6 +124,7 @@ protected:
 private:
     void InitTree();
     void readColours();
+    void applyColours(const TListRowColours &stored);
     void handleRatingClick(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
     void handleMouseMove(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
     QString fallbackColumnsFile();
