@@ -41,9 +41,6 @@ case "$mode" in
 run)
     install_packages
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
-    # The playlist object library is not part of the suite yet; start-up names it
-    # as missing and goes on.
-    export ZV_ALLOW_MISSING_COMPONENTS=${ZV_ALLOW_MISSING_COMPONENTS:-1}
     exec build/release/bin/zelvar2 "$@"
     ;;
 test)

@@ -19,6 +19,8 @@
 #include "platform/LoggerUnit.h"
 #include "platform/XmlDocument.h"
 
+#include "playlistobject/OrsenPlaylistObject.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -127,19 +129,17 @@ QWidget *placeholderMainWindow()
 }
 
 // Loads a library by file name from the program's library folders, then through
-// the system's loader; frees it again at once. Empty on success, else why not.
-QString probeLibrary(const QString &fileName)
+// the system's loader, into lib. Empty on success, else why not.
+QString loadLibrary(const QString &fileName, QLibrary &lib)
 {
     QString lastError;
     for (const QString &folder : TStartupManager::LibraryFolders()) {
         const QString path = QDir(folder).filePath(fileName);
         if (!QFileInfo(path).isFile())
             continue;
-        QLibrary lib(path);
-        if (lib.load()) {
-            lib.unload();
+        lib.setFileName(path);
+        if (lib.load())
             return QString();
-        }
         lastError = lib.errorString();
     }
     // Folders handed in are the only places looked at.
@@ -147,18 +147,41 @@ QString probeLibrary(const QString &fileName)
         return lastError.isEmpty()
                    ? QStringLiteral("not found in ") + libraryFolders().join(QLatin1String(", "))
                    : lastError;
-    QLibrary lib(fileName);
-    if (lib.load()) {
-        lib.unload();
+    lib.setFileName(fileName);
+    if (lib.load())
         return QString();
-    }
     return lastError.isEmpty() ? lib.errorString() : lastError;
 }
 
+// Loads a library and frees it again at once.
+QString probeLibrary(const QString &fileName)
+{
+    QLibrary lib;
+    const QString error = loadLibrary(fileName, lib);
+    if (error.isEmpty())
+        lib.unload();
+    return error;
+}
+
+// Creates the playlist object and releases it again, which reads the player's
+// store and creates it when missing. The library stays loaded: texts it made may
+// outlive the call.
 QString defaultPlaylistObjectCheck()
 {
-    const QString error = probeLibrary(TStartupManager::PlaylistObjectLibraryName());
-    return error.isEmpty() ? QString() : QStringLiteral("The playlist object could not be created: ") + error;
+    QLibrary lib;
+    const QString error = loadLibrary(TStartupManager::PlaylistObjectLibraryName(), lib);
+    if (!error.isEmpty())
+        return error;
+    const auto create =
+        reinterpret_cast<TCreateOrsenPlaylistAutoObject>(lib.resolve(ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL));
+    if (!create)
+        return lib.errorString();
+    QString why;
+    IOrsenPlaylistAutoObject *object = create(&why);
+    if (!object)
+        return why.isEmpty() ? QStringLiteral("the object could not be created") : why;
+    object->Release();
+    return QString();
 }
 
 class ETranslationVersion : public std::runtime_error {
@@ -240,11 +263,6 @@ void TStartupManager::RestoreMainWindow()
 QWidget *TStartupManager::Splash()
 {
     return g_splash;
-}
-
-bool TStartupManager::AllowMissingComponents()
-{
-    return qEnvironmentVariable("ZV_ALLOW_MISSING_COMPONENTS") == QLatin1String("1");
 }
 
 QString TStartupManager::DataFolder()
@@ -351,11 +369,8 @@ int TStartupManager::Execute()
         return ExitCheckFailed;
     }
     if (resourcesName.isEmpty() || !QFileInfo(resourcesFile).isFile()) {
-        if (!AllowMissingComponents()) {
-            showInformation(QStringLiteral("Resources file not found.") + kRestoreHint);
-            return ExitCheckFailed;
-        }
-        Log(QStringLiteral("Resources file not found, going on: ") + resourcesFile, LogLevel::Warning);
+        showInformation(QStringLiteral("Resources file not found.") + kRestoreHint);
+        return ExitCheckFailed;
     }
     if (!RestoreStandardDatabase()) {
         showInformation(QStringLiteral("Main database not found.") + kRestoreHint);
@@ -388,28 +403,22 @@ int TStartupManager::Execute()
     // 6. Components loaded at run time.
     const QString missing = CheckComponents();
     if (!missing.isEmpty()) {
-        if (missing.startsWith(QLatin1String("OrsenPlaylistObject")) && AllowMissingComponents()) {
-            Log(QStringLiteral("Missing DLL, going on: ") + missing, LogLevel::Warning);
+        if (missing == QLatin1String("XML")) {
+            MessageService::ShowError(
+                QStringLiteral("Could not initialize XML parser\r\rA possible reason why you recieves this "
+                               "message\ris because that you installed Zelvar without\radministration "
+                               "access.\r\rYou can try to download the XML parser (libxml2) manually\rfrom ") +
+                kXmlParserAddress +
+                QStringLiteral("\r\ror try to re-install Zelvar with an user account\rthat has administration "
+                               "rights"));
         } else {
-            if (missing == QLatin1String("XML")) {
-                MessageService::ShowError(
-                    QStringLiteral(
-                        "Could not initialize XML parser\r\rA possible reason why you recieves this "
-                        "message\ris because that you installed Zelvar without\radministration "
-                        "access.\r\rYou can try to download the XML parser (libxml2) manually\rfrom ") +
-                    kXmlParserAddress +
-                    QStringLiteral(
-                        "\r\ror try to re-install Zelvar with an user account\rthat has administration "
-                        "rights"));
-            } else {
-                MessageService::ShowError(QStringLiteral("The fowllowing DLL file could not be found: \r\r") +
-                                          missing + QStringLiteral("\r\r") +
-                                          QStringLiteral("If you haven't removed it with purpose, you should "
-                                                         "reinstall Zelvar 2"));
-            }
-            LogFmt(QStringLiteral("Missing DLL: %s"), {missing}, LogLevel::Error);
-            return ExitCheckFailed;
+            MessageService::ShowError(QStringLiteral("The fowllowing DLL file could not be found: \r\r") +
+                                      missing + QStringLiteral("\r\r") +
+                                      QStringLiteral("If you haven't removed it with purpose, you should "
+                                                     "reinstall Zelvar 2"));
         }
+        LogFmt(QStringLiteral("Missing DLL: %s"), {missing}, LogLevel::Error);
+        return ExitCheckFailed;
     }
 
     // 7. The database engine.

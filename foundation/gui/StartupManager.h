@@ -51,7 +51,8 @@ public:
     static QString PlaylistObjectLibraryName() { return QStringLiteral("liborsenplaylistobject.so"); }
 
     // Replaceable pieces: the main window (a stand-in until the real one is
-    // handed in) and the playlist object's creation check (empty text: created).
+    // handed in) and the playlist object's creation check (empty text: created;
+    // by default the object is created from its library and released again).
     using MainWindowFactory = std::function<QWidget *()>;
     static void setMainWindowFactory(MainWindowFactory factory);
     using ComponentCheck = std::function<QString()>;
@@ -63,10 +64,6 @@ public:
     static void RestoreMainWindow();
     // The splash window while it exists.
     static QWidget *Splash();
-
-    // Development switch ZV_ALLOW_MISSING_COMPONENTS=1: a missing playlist object
-    // or resources file is logged as a warning and the start goes on.
-    static bool AllowMissingComponents();
 };
 
 // The program's main block over the application object: single-instance guard,

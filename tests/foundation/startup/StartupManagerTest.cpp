@@ -26,7 +26,6 @@ protected:
         ASSERT_TRUE(m_env->ok());
         qunsetenv("ZV_HKCU_FILE");
         qunsetenv("ZV_HKLM_FILE");
-        qunsetenv("ZV_ALLOW_MISSING_COMPONENTS");
         qputenv("ZV_RESOURCES_DIR", QFile::encodeName(m_env->resources()));
         KeyStore::resetCache();
         MessageService::setHandler([this](TMessageKind kind, const QString &, const QString &text) {
@@ -52,7 +51,6 @@ protected:
         TZvGlobal::Destroy();
         KeyStore::resetCache();
         qunsetenv("ZV_RESOURCES_DIR");
-        qunsetenv("ZV_ALLOW_MISSING_COMPONENTS");
         m_env.reset();
     }
 
@@ -250,17 +248,29 @@ TEST_F(StartupManagerTest, ComponentChecksNameTheLastMissingPiece)
     EXPECT_EQ(TStartupManager::CheckComponents(), QString());
 }
 
-TEST_F(StartupManagerTest, TheBuiltInPlaylistObjectCheckLooksForItsLibrary)
+TEST_F(StartupManagerTest, TheBuiltInPlaylistObjectCheckCreatesTheObjectFromItsLibrary)
 {
     TStartupManager::setPlaylistObjectCheck({});
     const QString empty = m_env->home().file(QStringLiteral("nolibs"));
     QDir().mkpath(empty);
+    // Without the library only the playlist object is missing.
+    ASSERT_TRUE(QFile::copy(stagedLibraries() + QStringLiteral("/libmuvolta.so"),
+                            empty + QStringLiteral("/libmuvolta.so")));
+    TStartupManager::setLibraryFolders({empty});
+    EXPECT_TRUE(TStartupManager::CheckComponents().startsWith(QStringLiteral("OrsenPlaylistObject not found in ")))
+        << TStartupManager::CheckComponents().toStdString();
+
+    // Creating the object writes the player's missing store.
+    const QString store = m_env->home().file(QStringLiteral("player/playlists.ops"));
+    {
+        KeyStore::Batch batch;
+        RegistryKey reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true));
+        reg.writeString(QStringLiteral("PlaylistPath"), store);
+    }
     TStartupManager::setLibraryFolders({empty, stagedLibraries()});
-    const QString result = TStartupManager::CheckComponents();
-    if (QFileInfo::exists(stagedLibraries() + QStringLiteral("/liborsenplaylistobject.so")))
-        EXPECT_EQ(result, QString());
-    else
-        EXPECT_TRUE(result.startsWith(QStringLiteral("OrsenPlaylistObject "))) << result.toStdString();
+    EXPECT_EQ(TStartupManager::CheckComponents(), QString());
+    EXPECT_EQ(QFileInfo(store).size(), 71);
 }
 
 TEST_F(StartupManagerTest, AMissingAnalysisLibraryEndsTheStartWithItsName)
@@ -279,27 +289,17 @@ TEST_F(StartupManagerTest, AMissingAnalysisLibraryEndsTheStartWithItsName)
     EXPECT_EQ(m_windowsMade, 0);
 }
 
-TEST_F(StartupManagerTest, TheDevelopmentSwitchLetsAMissingPlaylistObjectAndResourcesFilePass)
+TEST_F(StartupManagerTest, APlaylistObjectThatCannotBeCreatedEndsTheStartWithItsName)
 {
     TStartupManager::setPlaylistObjectCheck([] { return QStringLiteral("not built"); });
-    QFile::remove(m_env->languages(QStringLiteral("english.res")));
 
     EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitCheckFailed);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].text.startsWith(QStringLiteral("Resources file not found.")));
-
-    m_messages.clear();
-    ASSERT_TRUE(zvtest::writeAll(m_env->languages(QStringLiteral("english.res")), "x"));
-    EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitCheckFailed);
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("OrsenPlaylistObject not built")));
-
-    m_messages.clear();
-    QFile::remove(m_env->languages(QStringLiteral("english.res")));
-    qputenv("ZV_ALLOW_MISSING_COMPONENTS", "1");
-    EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitOk);
-    EXPECT_TRUE(m_messages.isEmpty()) << messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(m_windowsMade, 1);
+    EXPECT_EQ(m_messages[0].kind, TMessageKind::Error);
+    EXPECT_EQ(m_messages[0].text,
+              QStringLiteral("The fowllowing DLL file could not be found: \r\rOrsenPlaylistObject not built\r\r"
+                             "If you haven't removed it with purpose, you should reinstall Zelvar 2"));
+    EXPECT_EQ(m_windowsMade, 0);
 }
 
 TEST_F(StartupManagerTest, ThePlaceholderMainWindowAndTheSplashAreShown)

@@ -47,7 +47,6 @@ protected:
         env.insert(QStringLiteral("ZV_RESOURCES_DIR"), m_env->resources());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ZV_ALLOW_MISSING_COMPONENTS"), QStringLiteral("1"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         env.remove(QStringLiteral("ZV_HKCU_FILE"));
         env.remove(QStringLiteral("ZV_HKLM_FILE"));
@@ -117,12 +116,10 @@ TEST_F(ZelvarProcessTest, AFailedFileCheckShowsItsMessageAndEndsWithNonZeroExit)
     }
 }
 
-TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStartWithoutTheDevelopmentSwitch)
+TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStart)
 {
     ASSERT_TRUE(QFile::remove(m_env->languages(QStringLiteral("english.res"))));
-    QProcessEnvironment env = environment();
-    env.remove(QStringLiteral("ZV_ALLOW_MISSING_COMPONENTS"));
-    QProcess *p = start({}, env);
+    QProcess *p = start({}, environment());
     ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(p->readAllStandardError())

@@ -1,0 +1,297 @@
+#include "PlaylistHandler.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QDate kTimestampEpoch(1899, 12, 30);
+constexpr double kMsecsPerDay = 86400000.0;
+
+} // namespace
+
+double DateTimeToTimestamp(const QDateTime &value)
+{
+    const QDateTime local = value.toLocalTime();
+    const double days = double(kTimestampEpoch.daysTo(local.date()));
+    const double fraction = local.time().msecsSinceStartOfDay() / kMsecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime TimestampToDateTime(double value)
+{
+    const double days = std::trunc(value);
+    const int msecs = int(std::llround(std::fabs(value - days) * kMsecsPerDay));
+    return QDateTime(kTimestampEpoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);
+}
+
+QString GuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithBraces).toUpper();
+}
+
+// --- subtracks --------------------------------------------------------------------
+
+TPlaylistEntryMixItem *TPlaylistEntryMixCollection::AddMixEntry(const QString &artist, const QString &title,
+                                                                const QString &genre, const QString &remix,
+                                                                const QString &subtitle, quint8 rating,
+                                                                qint32 year, quint32 length,
+                                                                quint32 playCounter)
+{
+    TPlaylistEntryMixItem *mix = Add();
+    mix->Artist = artist;
+    mix->Title = title;
+    mix->Genre = genre;
+    mix->Remix = remix;
+    mix->Subtitle = subtitle;
+    mix->Rating = rating;
+    mix->Year = year;
+    mix->Length = length;
+    mix->PlayCounter = playCounter;
+    return mix;
+}
+
+TPlaylistEntryMixItem *TPlaylistEntryMixCollection::Add()
+{
+    m_items.push_back(std::make_unique<TPlaylistEntryMixItem>());
+    return m_items.back().get();
+}
+
+// --- entries ----------------------------------------------------------------------
+
+void TPlaylistEntryItem::Assign(const TPlaylistEntryItem &other)
+{
+    if (&other == this)
+        return;
+    m_id = other.m_id;
+    Filename = other.Filename;
+    Artist = other.Artist;
+    Album = other.Album;
+    Title = other.Title;
+    Subtitle = other.Subtitle;
+    Genre = other.Genre;
+    Remix = other.Remix;
+    Comment = other.Comment;
+    Year = other.Year;
+    Bitrate = other.Bitrate;
+    Length = other.Length;
+    PlayCounter = other.PlayCounter;
+    Track = other.Track;
+    Rating = other.Rating;
+    for (int i = 0; i < other.MixEntryCollection.Count(); ++i) {
+        const TPlaylistEntryMixItem *m = other.MixEntryCollection.GetItem(i);
+        MixEntryCollection.AddMixEntry(m->Artist, m->Title, m->Genre, m->Remix, m->Subtitle, m->Rating, m->Year,
+                                       m->Length, m->PlayCounter);
+    }
+}
+
+TPlaylistEntryItem *TPlaylistEntryCollection::AddEntry(const QString &fileName, const QString &artist,
+                                                       const QString &title, const QString &album,
+                                                       const QString &genre, const QString &remix,
+                                                       const QString &subtitle, const QString &comment,
+                                                       quint8 rating, qint32 year, quint32 length,
+                                                       quint32 bitrate, const QString &track,
+                                                       quint32 playCounter)
+{
+    return InsertEntry(Count(), fileName, artist, title, album, genre, remix, subtitle, comment, rating, year,
+                       length, bitrate, track, playCounter);
+}
+
+TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(int index, const QString &fileName,
+                                                          const QString &artist, const QString &title,
+                                                          const QString &album, const QString &genre,
+                                                          const QString &remix, const QString &subtitle,
+                                                          const QString &comment, quint8 rating, qint32 year,
+                                                          quint32 length, quint32 bitrate,
+                                                          const QString &track, quint32 playCounter)
+{
+    if (index < 0 || index > Count())
+        throw EListError::indexOutOfBounds(index);
+    auto entry = std::make_unique<TPlaylistEntryItem>();
+    entry->Filename = fileName;
+    entry->Artist = artist;
+    entry->Title = title;
+    entry->Album = album;
+    entry->Genre = genre;
+    entry->Remix = remix;
+    entry->Subtitle = subtitle;
+    entry->Comment = comment;
+    entry->Rating = rating;
+    entry->Year = year;
+    entry->Length = length;
+    entry->Bitrate = bitrate;
+    entry->Track = track;
+    entry->PlayCounter = playCounter;
+    return m_items.insert(m_items.begin() + index, std::move(entry))->get();
+}
+
+TPlaylistEntryItem *TPlaylistEntryCollection::Add()
+{
+    m_items.push_back(std::make_unique<TPlaylistEntryItem>());
+    return m_items.back().get();
+}
+
+int TPlaylistEntryCollection::IndexOfID(const QUuid &id) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)]->ID() == id)
+            return i;
+    }
+    return -1;
+}
+
+int TPlaylistEntryCollection::IndexOf(const TPlaylistEntryItem *entry) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)].get() == entry)
+            return i;
+    }
+    return -1;
+}
+
+int TPlaylistEntryCollection::IndexOfFile(const QString &fileName) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)]->Filename == fileName)
+            return i;
+    }
+    return -1;
+}
+
+void TPlaylistEntryCollection::DeleteByID(const QUuid &id)
+{
+    const int index = IndexOfID(id);
+    if (index >= 0)
+        Delete(index);
+}
+
+void TPlaylistEntryCollection::Delete(int index)
+{
+    CheckListIndex(index, Count());
+    forgetIfCurrent(m_items[size_t(index)].get());
+    m_items.erase(m_items.begin() + index);
+}
+
+void TPlaylistEntryCollection::Clear()
+{
+    if (m_owner)
+        m_owner->forgetCurrentEntry();
+    m_items.clear();
+}
+
+// The playlist must never point at an entry that is gone.
+void TPlaylistEntryCollection::forgetIfCurrent(const TPlaylistEntryItem *entry)
+{
+    if (m_owner && m_owner->m_currentEntry == entry)
+        m_owner->forgetCurrentEntry();
+}
+
+// --- playlists --------------------------------------------------------------------
+
+TPlaylistItem::TPlaylistItem()
+{
+    m_playOrder.SetDuplicates(TIntegerList::dupAccept);
+}
+
+TPlaylistEntryItem *TPlaylistItem::AddEntry(const QString &fileName, const QString &artist,
+                                            const QString &title, const QString &album, const QString &genre,
+                                            const QString &remix, const QString &subtitle,
+                                            const QString &comment, quint8 rating, qint32 year, quint32 length,
+                                            quint32 bitrate, const QString &track, quint32 playCounter)
+{
+    return EntryCollection.AddEntry(fileName, artist, title, album, genre, remix, subtitle, comment, rating,
+                                    year, length, bitrate, track, playCounter);
+}
+
+TPlaylistEntryItem *TPlaylistItem::InsertEntry(int index, const QString &fileName, const QString &artist,
+                                               const QString &title, const QString &album,
+                                               const QString &genre, const QString &remix,
+                                               const QString &subtitle, const QString &comment, quint8 rating,
+                                               qint32 year, quint32 length, quint32 bitrate,
+                                               const QString &track, quint32 playCounter)
+{
+    return EntryCollection.InsertEntry(index, fileName, artist, title, album, genre, remix, subtitle, comment,
+                                       rating, year, length, bitrate, track, playCounter);
+}
+
+QString TPlaylistItem::TotalLengthText() const
+{
+    quint64 total = 0;
+    for (int i = 0; i < EntryCount(); ++i)
+        total += EntryCollection.GetEntry(i)->Length;
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600, 2, 10, QLatin1Char('0'))
+        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool TPlaylistItem::HasExistingFile() const
+{
+    return FirstExistingEntryIndex() >= 0;
+}
+
+int TPlaylistItem::FirstExistingEntryIndex() const
+{
+    for (int i = 0; i < EntryCount(); ++i) {
+        if (entryFileExists(i))
+            return i;
+    }
+    return -1;
+}
+
+bool TPlaylistItem::entryFileExists(int entryIndex) const
+{
+    if (entryIndex < 0 || entryIndex >= EntryCount())
+        return false;
+    const QString &file = EntryCollection.GetEntry(entryIndex)->Filename;
+    return !file.isEmpty() && QFileInfo::exists(file);
+}
+
+void TPlaylistItem::forgetCurrentEntry()
+{
+    m_currentEntry = nullptr;
+    m_orderPosition = -1;
+}
+
+// --- the collection of playlists ---------------------------------------------------
+
+TPlaylistItem *TPlaylistCollection::Add(const QString &name, const QString &comment, const QString &picture)
+{
+    TPlaylistItem *item = Add();
+    item->DisplayName = name;
+    item->Comment = comment;
+    item->PictureFilename = picture;
+    item->Timestamp = DateTimeToTimestamp(QDateTime::currentDateTime());
+    return item;
+}
+
+TPlaylistItem *TPlaylistCollection::Add()
+{
+    m_items.push_back(std::make_unique<TPlaylistItem>());
+    return m_items.back().get();
+}
+
+int TPlaylistCollection::IndexOfName(const QString &name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)]->DisplayName == name)
+            return i;
+    }
+    return -1;
+}
+
+int TPlaylistCollection::IndexOfID(const QUuid &id) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)]->ID() == id)
+            return i;
+    }
+    return -1;
+}
+
+void TPlaylistCollection::Delete(int index)
+{
+    CheckListIndex(index, Count());
+    m_items.erase(m_items.begin() + index);
+}
