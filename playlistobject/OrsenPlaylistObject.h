@@ -72,6 +72,15 @@ protected:
     ~IOrsenPlaylistAutoObject() = default;
 };
 
+// For std::unique_ptr<IOrsenPlaylistAutoObject, TReleaseOrsenPlaylistObject>.
+struct TReleaseOrsenPlaylistObject {
+    void operator()(IOrsenPlaylistAutoObject *object) const
+    {
+        if (object)
+            object->Release();
+    }
+};
+
 // The entry point: a new object, or null with *error saying why (error may be null).
 #define ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL "CreateOrsenPlaylistAutoObject"
 using TCreateOrsenPlaylistAutoObject = IOrsenPlaylistAutoObject *(*)(QString *error);
