@@ -18,6 +18,7 @@ constexpr int kMaxDepth = 64;    // far beyond any real tree; keeps hostile inpu
 constexpr int kHeaderProbe = 79; // bytes the header's name must end within
 constexpr quint16 kMemoryFlags = 0x1030;
 constexpr int kMaxResourceName = 63;
+constexpr size_t kMaxSharedNames = 256;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -93,6 +94,28 @@ private:
 
     QString shortString() { return TextCodecs::fromWindows1252(take(byte(), "short string")); }
 
+    // Every item of a collection repeats the same few property names, mostly in the
+    // same order: each name is decoded once and shared, looked for first after the
+    // one matched last.
+    QString propertyName()
+    {
+        const QByteArrayView raw = take(byte(), "short string");
+        const size_t count = m_names.size();
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = (m_lastName + 1 + i) % count;
+            if (m_names[at].first == raw) {
+                m_lastName = at;
+                return m_names[at].second;
+            }
+        }
+        QString name = TextCodecs::fromWindows1252(raw);
+        if (count < kMaxSharedNames) {
+            m_names.emplace_back(raw, name);
+            m_lastName = count;
+        }
+        return name;
+    }
+
     qsizetype length32(const char *what)
     {
         const quint32 n = little<quint32>(what);
@@ -116,7 +139,7 @@ private:
         PropertyList props;
         while (peek() != 0) {
             Property p;
-            p.name = shortString();
+            p.name = propertyName();
             p.value = readValue(depth);
             props.push_back(std::move(p));
         }
@@ -256,6 +279,8 @@ private:
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
+    std::vector<std::pair<QByteArrayView, QString>> m_names; // views into m_data
+    size_t m_lastName = 0;
 };
 
 class Writer {
@@ -268,8 +293,10 @@ public:
     {
         std::make_unsigned_t<T> u;
         std::memcpy(&u, &v, sizeof(T));
+        char bytes[sizeof(T)];
         for (size_t i = 0; i < sizeof(T); ++i)
-            out.append(char((u >> (8 * i)) & 0xFF));
+            bytes[i] = char((u >> (8 * i)) & 0xFF);
+        out.append(bytes, qsizetype(sizeof(T)));
     }
 
     void shortString(const QString &s, const char *what)

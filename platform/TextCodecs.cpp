@@ -24,33 +24,29 @@ int byteFor(char16_t c)
 
 } // namespace
 
+// Both directions write into a buffer of the final size: large stores convert
+// millions of short texts, and growing them character by character showed.
 QString TextCodecs::fromWindows1252(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0)
-            out.append(QChar(kHigh[b - 0x80]));
-        else
-            out.append(QChar(b));
+        *to++ = (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) ? kHigh[b - 0x80] : char16_t(b);
     }
     return out;
 }
 
 QByteArray TextCodecs::toWindows1252(const QString &text, bool *lossless)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
     bool ok = true;
     for (QChar c : text) {
         const int b = byteFor(c.unicode());
-        if (b < 0) {
+        if (b < 0)
             ok = false;
-            out.append('?');
-        } else {
-            out.append(static_cast<char>(b));
-        }
+        *to++ = b < 0 ? '?' : static_cast<char>(b);
     }
     if (lossless)
         *lossless = ok;

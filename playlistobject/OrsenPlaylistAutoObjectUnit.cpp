@@ -119,11 +119,11 @@ void TOrsenPlaylistAutoObject::readOrCreateStore()
         PlaylistStore::ReadStoreBytes(bytes, *m_store);
     } catch (const ComponentStream::Error &e) {
         const QString kept = keepUnreadableStore(m_storePath, bytes);
-        throw ComponentStream::Error(
-            QStringLiteral("The playlist store \"%1\" cannot be read: %2. %3")
-                .arg(m_storePath, e.message(),
-                     kept.isEmpty() ? QStringLiteral("No copy of it could be kept.")
-                                    : QStringLiteral("It is kept as \"%1\".").arg(kept)));
+        throw ComponentStream::Error(QStringLiteral("The playlist store \"%1\" cannot be read: %2. %3")
+                                         .arg(m_storePath, e.message(),
+                                              kept.isEmpty()
+                                                  ? QStringLiteral("No copy of it could be kept.")
+                                                  : QStringLiteral("It is kept as \"%1\".").arg(kept)));
     }
     m_changed = false;
 }
@@ -151,8 +151,8 @@ TOrsenResult TOrsenPlaylistAutoObject::PlaylistName(int AIndex, QString &AResult
     return guarded([&] { AResult = m_store->PlaylistCollection.GetItem(AIndex)->DisplayName; });
 }
 
-TOrsenResult TOrsenPlaylistAutoObject::AddPlaylist(const QString &AName, const QString &, const QString &AComment,
-                                                   const QString &APicture)
+TOrsenResult TOrsenPlaylistAutoObject::AddPlaylist(const QString &AName, const QString &,
+                                                   const QString &AComment, const QString &APicture)
 {
     return guarded([&] {
         const QUuid id = m_store->PlaylistCollection.Add(AName, AComment, APicture)->ID();

@@ -405,12 +405,14 @@ int TStartupManager::Execute()
     if (!missing.isEmpty()) {
         if (missing == QLatin1String("XML")) {
             MessageService::ShowError(
-                QStringLiteral("Could not initialize XML parser\r\rA possible reason why you recieves this "
-                               "message\ris because that you installed Zelvar without\radministration "
-                               "access.\r\rYou can try to download the XML parser (libxml2) manually\rfrom ") +
+                QStringLiteral(
+                    "Could not initialize XML parser\r\rA possible reason why you recieves this "
+                    "message\ris because that you installed Zelvar without\radministration "
+                    "access.\r\rYou can try to download the XML parser (libxml2) manually\rfrom ") +
                 kXmlParserAddress +
-                QStringLiteral("\r\ror try to re-install Zelvar with an user account\rthat has administration "
-                               "rights"));
+                QStringLiteral(
+                    "\r\ror try to re-install Zelvar with an user account\rthat has administration "
+                    "rights"));
         } else {
             MessageService::ShowError(QStringLiteral("The fowllowing DLL file could not be found: \r\r") +
                                       missing + QStringLiteral("\r\r") +

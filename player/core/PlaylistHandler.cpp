@@ -1,6 +1,7 @@
 #include "PlaylistHandler.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -29,6 +30,16 @@ QDateTime TimestampToDateTime(double value)
 QString GuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithBraces).toUpper();
+}
+
+QUuid NewRuntimeID()
+{
+    quint64 words[2];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(bytes);
 }
 
 // --- subtracks --------------------------------------------------------------------
@@ -81,30 +92,24 @@ void TPlaylistEntryItem::Assign(const TPlaylistEntryItem &other)
     Rating = other.Rating;
     for (int i = 0; i < other.MixEntryCollection.Count(); ++i) {
         const TPlaylistEntryMixItem *m = other.MixEntryCollection.GetItem(i);
-        MixEntryCollection.AddMixEntry(m->Artist, m->Title, m->Genre, m->Remix, m->Subtitle, m->Rating, m->Year,
-                                       m->Length, m->PlayCounter);
+        MixEntryCollection.AddMixEntry(m->Artist, m->Title, m->Genre, m->Remix, m->Subtitle, m->Rating,
+                                       m->Year, m->Length, m->PlayCounter);
     }
 }
 
-TPlaylistEntryItem *TPlaylistEntryCollection::AddEntry(const QString &fileName, const QString &artist,
-                                                       const QString &title, const QString &album,
-                                                       const QString &genre, const QString &remix,
-                                                       const QString &subtitle, const QString &comment,
-                                                       quint8 rating, qint32 year, quint32 length,
-                                                       quint32 bitrate, const QString &track,
-                                                       quint32 playCounter)
+TPlaylistEntryItem *TPlaylistEntryCollection::AddEntry(
+    const QString &fileName, const QString &artist, const QString &title, const QString &album,
+    const QString &genre, const QString &remix, const QString &subtitle, const QString &comment,
+    quint8 rating, qint32 year, quint32 length, quint32 bitrate, const QString &track, quint32 playCounter)
 {
     return InsertEntry(Count(), fileName, artist, title, album, genre, remix, subtitle, comment, rating, year,
                        length, bitrate, track, playCounter);
 }
 
-TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(int index, const QString &fileName,
-                                                          const QString &artist, const QString &title,
-                                                          const QString &album, const QString &genre,
-                                                          const QString &remix, const QString &subtitle,
-                                                          const QString &comment, quint8 rating, qint32 year,
-                                                          quint32 length, quint32 bitrate,
-                                                          const QString &track, quint32 playCounter)
+TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(
+    int index, const QString &fileName, const QString &artist, const QString &title, const QString &album,
+    const QString &genre, const QString &remix, const QString &subtitle, const QString &comment,
+    quint8 rating, qint32 year, quint32 length, quint32 bitrate, const QString &track, quint32 playCounter)
 {
     if (index < 0 || index > Count())
         throw EListError::indexOutOfBounds(index);
@@ -197,8 +202,9 @@ TPlaylistItem::TPlaylistItem()
 TPlaylistEntryItem *TPlaylistItem::AddEntry(const QString &fileName, const QString &artist,
                                             const QString &title, const QString &album, const QString &genre,
                                             const QString &remix, const QString &subtitle,
-                                            const QString &comment, quint8 rating, qint32 year, quint32 length,
-                                            quint32 bitrate, const QString &track, quint32 playCounter)
+                                            const QString &comment, quint8 rating, qint32 year,
+                                            quint32 length, quint32 bitrate, const QString &track,
+                                            quint32 playCounter)
 {
     return EntryCollection.AddEntry(fileName, artist, title, album, genre, remix, subtitle, comment, rating,
                                     year, length, bitrate, track, playCounter);

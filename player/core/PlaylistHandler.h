@@ -26,6 +26,11 @@ QDateTime TimestampToDateTime(double value);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case: how entries are named to clients.
 QString GuidText(const QUuid &id);
 
+// A random (version 4) GUID for the run-time identity of a playlist, entry or
+// subtrack. Drawn from a generator seeded once by the system: a large store makes
+// hundreds of thousands of them on every read.
+QUuid NewRuntimeID();
+
 // The owned items of one collection, in order. Items never move in memory, so a
 // reference to one stays good until it is removed.
 template <typename T> class TOwningCollection {
@@ -63,7 +68,7 @@ public:
     const QUuid &ID() const { return m_id; }
 
 private:
-    QUuid m_id = QUuid::createUuid();
+    QUuid m_id = NewRuntimeID();
 };
 
 class TPlaylistEntryMixCollection : public TOwningCollection<TPlaylistEntryMixItem> {
@@ -99,7 +104,7 @@ public:
     void Assign(const TPlaylistEntryItem &other);
 
 private:
-    QUuid m_id = QUuid::createUuid();
+    QUuid m_id = NewRuntimeID();
 };
 
 class TPlaylistItem;
@@ -211,7 +216,7 @@ private:
     void rebuildOrder(bool reset, const std::vector<int> &candidates);
     void forgetCurrentEntry();
 
-    QUuid m_id = QUuid::createUuid();
+    QUuid m_id = NewRuntimeID();
     TIntegerList m_playOrder;
     TPlaylistEntryItem *m_currentEntry = nullptr;
     int m_orderPosition = -1;

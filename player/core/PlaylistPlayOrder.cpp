@@ -169,8 +169,8 @@ QString TPlaylistItem::OrderText() const
     QString out;
     for (int position = 0; position < m_playOrder.Count(); ++position) {
         const int index = m_playOrder[position];
-        const QString file = index >= 0 && index < EntryCount() ? EntryCollection.GetEntry(index)->Filename
-                                                                : QString();
+        const QString file =
+            index >= 0 && index < EntryCount() ? EntryCollection.GetEntry(index)->Filename : QString();
         out += QStringLiteral("%1. %2 %3\r").arg(position).arg(index).arg(file);
     }
     return out + QStringLiteral("Active: ") + QString::number(m_orderPosition);

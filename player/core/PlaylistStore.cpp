@@ -120,7 +120,8 @@ CollectionItem playlistItem(const TPlaylistItem &p)
 
 qint32 readInt32(const Property &p, const QString &owner)
 {
-    return qint32(expectInteger(p, owner, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    return qint32(
+        expectInteger(p, owner, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 // Written as the signed pattern, so both readings of the 32 bits are taken.
@@ -132,7 +133,8 @@ quint32 readUnsigned32(const Property &p, const QString &owner)
 
 quint8 readByte(const Property &p, const QString &owner)
 {
-    return quint8(expectInteger(p, owner, std::numeric_limits<qint8>::min(), std::numeric_limits<quint8>::max()));
+    return quint8(
+        expectInteger(p, owner, std::numeric_limits<qint8>::min(), std::numeric_limits<quint8>::max()));
 }
 
 TLockedState readLockedState(const Property &p, const QString &owner)

@@ -33,10 +33,10 @@ inline void fillTwoPlaylists(TPlaylistHandler &handler)
     TPlaylistItem *evening = handler.PlaylistCollection.Add(QStringLiteral("Evening"),
                                                             QStringLiteral("For the evening"), QString());
     evening->Timestamp = 36526.5; // 2000-01-01 12:00
-    TPlaylistEntryItem *entry = evening->AddEntry(
-        QStringLiteral("/music/Set.mp3"), QStringLiteral("DJ"), QStringLiteral("Live Set"),
-        QStringLiteral("Live"), QStringLiteral("House"), QString(), QString(), QString(), 4, 2004, 3600, 192,
-        QStringLiteral("01/02"), 7);
+    TPlaylistEntryItem *entry =
+        evening->AddEntry(QStringLiteral("/music/Set.mp3"), QStringLiteral("DJ"), QStringLiteral("Live Set"),
+                          QStringLiteral("Live"), QStringLiteral("House"), QString(), QString(), QString(), 4,
+                          2004, 3600, 192, QStringLiteral("01/02"), 7);
     entry->MixEntryCollection.AddMixEntry(QStringLiteral("First"), QStringLiteral("Opening"), QString(),
                                           QString(), QString(), 3, 2001, 1800, 0);
     entry->MixEntryCollection.AddMixEntry(QStringLiteral("Second"), QStringLiteral("Closing"),

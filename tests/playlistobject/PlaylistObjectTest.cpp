@@ -29,7 +29,8 @@ using ObjectPtr = std::unique_ptr<IOrsenPlaylistAutoObject, TReleaseOrsenPlaylis
 
 QString libraryPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/liborsenplaylistobject.so"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../lib/liborsenplaylistobject.so"));
 }
 
 TCreateOrsenPlaylistAutoObject entryPoint()
@@ -37,7 +38,8 @@ TCreateOrsenPlaylistAutoObject entryPoint()
     static QLibrary library(libraryPath());
     if (!library.isLoaded() && !library.load())
         return nullptr;
-    return reinterpret_cast<TCreateOrsenPlaylistAutoObject>(library.resolve(ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL));
+    return reinterpret_cast<TCreateOrsenPlaylistAutoObject>(
+        library.resolve(ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL));
 }
 
 class RecordingClient : public IOrsenPlaylistClient {
@@ -105,10 +107,10 @@ protected:
     static void addItem(IOrsenPlaylistAutoObject &object, const QString &playlist, const QString &file,
                         bool existCheck, bool subtracks = false, TOrsenResult *result = nullptr)
     {
-        const TOrsenResult r =
-            object.AddItemToPlaylist(playlist, file, QStringLiteral("Artist"), QStringLiteral("Title"),
-                                     QStringLiteral("Album"), QStringLiteral("Genre"), 215, 1999, QString(),
-                                     QString(), 192, QString(), QStringLiteral("03"), 0x104, existCheck, subtracks);
+        const TOrsenResult r = object.AddItemToPlaylist(
+            playlist, file, QStringLiteral("Artist"), QStringLiteral("Title"), QStringLiteral("Album"),
+            QStringLiteral("Genre"), 215, 1999, QString(), QString(), 192, QString(), QStringLiteral("03"),
+            0x104, existCheck, subtracks);
         if (result)
             *result = r;
         else
@@ -204,8 +206,9 @@ TEST_F(PlaylistObjectTest, AddPlaylistTellsTheClientsAndWritesNothingUntilSaved)
     object->RegisterClient(&a, id);
     object->RegisterClient(&b, id);
 
-    ASSERT_TRUE(object->AddPlaylist(QStringLiteral("Road"), QStringLiteral("internal"), QStringLiteral("note"),
-                                    QStringLiteral("/p/road.jpg"))
+    ASSERT_TRUE(object
+                    ->AddPlaylist(QStringLiteral("Road"), QStringLiteral("internal"), QStringLiteral("note"),
+                                  QStringLiteral("/p/road.jpg"))
                     .Ok);
     ASSERT_EQ(a.added.size(), 1);
     EXPECT_FALSE(a.added[0].isNull());
@@ -282,9 +285,9 @@ TEST_F(PlaylistObjectTest, AFileWithThreeSubtracksGivesThreeMixItems)
         subtracks << s;
     }
     const QString mp3 = m_home.file(QStringLiteral("mix.mp3"));
-    ASSERT_TRUE(zvtest::writeAll(
-        mp3, mp3fixture::id3v23(mp3fixture::txxxFrame23("#Zelvar2 MixTag", BuildTracksXML(subtracks).toUtf8())) +
-                 mp3fixture::mpegFrames(4)));
+    ASSERT_TRUE(zvtest::writeAll(mp3, mp3fixture::id3v23(mp3fixture::txxxFrame23(
+                                          "#Zelvar2 MixTag", BuildTracksXML(subtracks).toUtf8())) +
+                                          mp3fixture::mpegFrames(4)));
     const QString plain = m_home.file(QStringLiteral("plain.mp3"));
     ASSERT_TRUE(zvtest::writeAll(plain, mp3fixture::mpegFrames(4)));
 

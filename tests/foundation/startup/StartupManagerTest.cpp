@@ -257,7 +257,8 @@ TEST_F(StartupManagerTest, TheBuiltInPlaylistObjectCheckCreatesTheObjectFromItsL
     ASSERT_TRUE(QFile::copy(stagedLibraries() + QStringLiteral("/libmuvolta.so"),
                             empty + QStringLiteral("/libmuvolta.so")));
     TStartupManager::setLibraryFolders({empty});
-    EXPECT_TRUE(TStartupManager::CheckComponents().startsWith(QStringLiteral("OrsenPlaylistObject not found in ")))
+    EXPECT_TRUE(
+        TStartupManager::CheckComponents().startsWith(QStringLiteral("OrsenPlaylistObject not found in ")))
         << TStartupManager::CheckComponents().toStdString();
 
     // Creating the object writes the player's missing store.
@@ -296,9 +297,10 @@ TEST_F(StartupManagerTest, APlaylistObjectThatCannotBeCreatedEndsTheStartWithIts
     EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitCheckFailed);
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0].kind, TMessageKind::Error);
-    EXPECT_EQ(m_messages[0].text,
-              QStringLiteral("The fowllowing DLL file could not be found: \r\rOrsenPlaylistObject not built\r\r"
-                             "If you haven't removed it with purpose, you should reinstall Zelvar 2"));
+    EXPECT_EQ(
+        m_messages[0].text,
+        QStringLiteral("The fowllowing DLL file could not be found: \r\rOrsenPlaylistObject not built\r\r"
+                       "If you haven't removed it with purpose, you should reinstall Zelvar 2"));
     EXPECT_EQ(m_windowsMade, 0);
 }
 

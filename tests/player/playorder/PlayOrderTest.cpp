@@ -30,8 +30,8 @@ protected:
             if (!name.startsWith(QLatin1String("gone"))) {
                 ASSERT_TRUE(zvtest::writeAll(file(name), "audio"));
             }
-            playlist.AddEntry(file(name), QString(), name, QString(), QString(), QString(), QString(), QString(),
-                              0, 0, 60, 128, QString(), 0);
+            playlist.AddEntry(file(name), QString(), name, QString(), QString(), QString(), QString(),
+                              QString(), 0, 0, 60, 128, QString(), 0);
         }
     }
 
@@ -243,8 +243,8 @@ TEST(PlaylistModelTest, TotalsLookupsAndCopies)
     TPlaylistItem playlist;
     const quint32 lengths[] = {3600, 120, 5};
     for (quint32 length : lengths)
-        playlist.AddEntry(QStringLiteral("/m/Song.mp3"), QString(), QString(), QString(), QString(), QString(),
-                          QString(), QString(), 0, 0, length, 0, QString(), 0);
+        playlist.AddEntry(QStringLiteral("/m/Song.mp3"), QString(), QString(), QString(), QString(),
+                          QString(), QString(), QString(), 0, 0, length, 0, QString(), 0);
     EXPECT_EQ(playlist.TotalLengthText(), QStringLiteral("01:02:05"));
     playlist.EntryCollection.GetEntry(0)->Length = 100 * 3600;
     EXPECT_EQ(playlist.TotalLengthText(), QStringLiteral("100:02:05"));
@@ -254,11 +254,10 @@ TEST(PlaylistModelTest, TotalsLookupsAndCopies)
     EXPECT_EQ(playlist.EntryCollection.IndexOfFile(QStringLiteral("/m/Song.mp3")), 0);
     EXPECT_EQ(playlist.EntryCollection.IndexOfFile(QStringLiteral("/m/song.mp3")), -1);
 
-    TPlaylistEntryItem *inserted =
-        playlist.InsertEntry(1, QStringLiteral("/m/In.mp3"), QStringLiteral("Artist"), QStringLiteral("Title"),
-                             QStringLiteral("Album"), QStringLiteral("Genre"), QStringLiteral("Remix"),
-                             QStringLiteral("Subtitle"), QStringLiteral("Comment"), 4, 1999, 200, 320,
-                             QStringLiteral("03/12"), 9);
+    TPlaylistEntryItem *inserted = playlist.InsertEntry(
+        1, QStringLiteral("/m/In.mp3"), QStringLiteral("Artist"), QStringLiteral("Title"),
+        QStringLiteral("Album"), QStringLiteral("Genre"), QStringLiteral("Remix"), QStringLiteral("Subtitle"),
+        QStringLiteral("Comment"), 4, 1999, 200, 320, QStringLiteral("03/12"), 9);
     EXPECT_EQ(playlist.EntryCollection.IndexOfID(inserted->ID()), 1);
     EXPECT_THROW(playlist.InsertEntry(9, QString(), QString(), QString(), QString(), QString(), QString(),
                                       QString(), QString(), 0, 0, 0, 0, QString(), 0),
@@ -267,8 +266,8 @@ TEST(PlaylistModelTest, TotalsLookupsAndCopies)
                                              QString(), 1, 2000, 10, 0);
 
     TPlaylistEntryItem copy;
-    copy.MixEntryCollection.AddMixEntry(QStringLiteral("Own"), QString(), QString(), QString(), QString(), 0, 0,
-                                        0, 0);
+    copy.MixEntryCollection.AddMixEntry(QStringLiteral("Own"), QString(), QString(), QString(), QString(), 0,
+                                        0, 0, 0);
     copy.Assign(*inserted);
     EXPECT_EQ(copy.ID(), inserted->ID());
     EXPECT_EQ(copy.Comment, QStringLiteral("Comment"));

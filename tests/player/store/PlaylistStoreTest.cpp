@@ -107,39 +107,54 @@ TEST(PlaylistStoreTest, ValuesAreWrittenInTheirSmallestForm)
     };
     const QString ascii256(256, QLatin1Char('x'));
     const Case cases[] = {
-        {"year 1999", [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = 1999; },
-         property("Year", bytes({3, 0xCF, 0x07})), {}},
-        {"rating 5", [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Rating = 5; },
-         property("Rating", bytes({2, 5})), {}},
-        {"negative year", [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = -200; },
-         property("Year", bytes({3, 0x38, 0xFF})), {}},
-        {"large length", [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Length = 100000; },
-         property("Length", bytes({4, 0xA0, 0x86, 0x01, 0x00})), {}},
+        {"year 1999",
+         [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = 1999; },
+         property("Year", bytes({3, 0xCF, 0x07})),
+         {}},
+        {"rating 5",
+         [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Rating = 5; },
+         property("Rating", bytes({2, 5})),
+         {}},
+        {"negative year",
+         [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = -200; },
+         property("Year", bytes({3, 0x38, 0xFF})),
+         {}},
+        {"large length",
+         [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Length = 100000; },
+         property("Length", bytes({4, 0xA0, 0x86, 0x01, 0x00})),
+         {}},
         {"unsigned above 2^31 as its signed pattern",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.PlayCounter = 0xFFFFFFFEu; },
-         property("PlayCounter", bytes({2, 0xFE})), {}},
-        {"short ASCII text", [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Artist = QStringLiteral("Ab"); },
-         property("Artist", bytes({6, 2, 'A', 'b'})), {}},
+         property("PlayCounter", bytes({2, 0xFE})),
+         {}},
+        {"short ASCII text",
+         [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Artist = QStringLiteral("Ab"); },
+         property("Artist", bytes({6, 2, 'A', 'b'})),
+         {}},
         {"256 ASCII characters",
          [&](TPlaylistItem &, TPlaylistEntryItem &e) { e.Title = ascii256; },
-         property("Title", bytes({12, 0x00, 0x01, 0x00, 0x00}) + ascii256.toLatin1()), {}},
+         property("Title", bytes({12, 0x00, 0x01, 0x00, 0x00}) + ascii256.toLatin1()),
+         {}},
         {"one non-ASCII character among ASCII ones",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Filename = QStringLiteral("/m/Caf\u00e9.mp3"); },
-         property("Filename", bytes({20, 12, 0, 0, 0}) + QByteArray("/m/Caf\xC3\xA9.mp3")), {}},
+         property("Filename", bytes({20, 12, 0, 0, 0}) + QByteArray("/m/Caf\xC3\xA9.mp3")),
+         {}},
         {"only non-ASCII characters",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Album = QStringLiteral("\u00e9\u20ac"); },
-         property("Album", bytes({18, 2, 0, 0, 0, 0xE9, 0x00, 0xAC, 0x20})), {}},
-        {"no timestamp, no comment, no picture, unlocked",
-         [](TPlaylistItem &, TPlaylistEntryItem &) {},
+         property("Album", bytes({18, 2, 0, 0, 0, 0xE9, 0x00, 0xAC, 0x20})),
+         {}},
+        {"no timestamp, no comment, no picture, unlocked", [](TPlaylistItem &, TPlaylistEntryItem &) {},
          property("LockedState", bytes({7}) + shortString("lsNormal")), shortString("Timestamp")},
-        {"empty texts are left out", [](TPlaylistItem &, TPlaylistEntryItem &) {}, property("Year", bytes({2, 0})),
-         shortString("Comment")},
-        {"password-locked", [](TPlaylistItem &p, TPlaylistEntryItem &) {
-             p.LockedState = TLockedState::lsPasswordLocked;
-         },
-         property("LockedState", bytes({7}) + shortString("lsPasswordLocked")), {}},
-        {"timestamp as extended", [](TPlaylistItem &p, TPlaylistEntryItem &) { p.Timestamp = 1.0; },
-         property("Timestamp", bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})), {}},
+        {"empty texts are left out", [](TPlaylistItem &, TPlaylistEntryItem &) {},
+         property("Year", bytes({2, 0})), shortString("Comment")},
+        {"password-locked",
+         [](TPlaylistItem &p, TPlaylistEntryItem &) { p.LockedState = TLockedState::lsPasswordLocked; },
+         property("LockedState", bytes({7}) + shortString("lsPasswordLocked")),
+         {}},
+        {"timestamp as extended",
+         [](TPlaylistItem &p, TPlaylistEntryItem &) { p.Timestamp = 1.0; },
+         property("Timestamp", bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -179,8 +194,9 @@ TEST(PlaylistStoreTest, TheReaderTakesEveryIntegerAndTextKindInAnyOrder)
     };
     Component root;
     root.className = QStringLiteral("TPlaylistHandler");
-    root.properties = {{QStringLiteral("PlaylistCollection"), Value::collection({playlist})},
-                       {QStringLiteral("Version"), Value::textOfKind(ValueKind::String, QStringLiteral("2"))}};
+    root.properties = {
+        {QStringLiteral("PlaylistCollection"), Value::collection({playlist})},
+        {QStringLiteral("Version"), Value::textOfKind(ValueKind::String, QStringLiteral("2"))}};
     const QByteArray file = writeResource(root);
     // The euro sign went out as the one Windows-1252 byte 0x80.
     ASSERT_TRUE(file.contains(property("Genre", bytes({6, 1, 0x80}))));
@@ -236,15 +252,15 @@ TEST(PlaylistStoreTest, ABadFileLeavesTheHandlerUnchanged)
         {"not raw data", QByteArray(good).replace(1, 1, "\x05")},
         {"another root class", writeResource(otherRoot)},
         {"unknown property", withEntryProperty({QStringLiteral("Colour"), Value::integer(1)})},
-        {"text for a number", withEntryProperty({QStringLiteral("Year"), Value::text(QStringLiteral("1999"))})},
+        {"text for a number",
+         withEntryProperty({QStringLiteral("Year"), Value::text(QStringLiteral("1999"))})},
         {"number for a text", withEntryProperty({QStringLiteral("Title"), Value::integer(1)})},
         {"rating out of range", withEntryProperty({QStringLiteral("Rating"), Value::integer(256)})},
         {"identifier for a text",
          withEntryProperty({QStringLiteral("Filename"), Value::identifier(QStringLiteral("x"))})},
         {"unknown lock state",
          storeOf({{QStringLiteral("LockedState"), Value::identifier(QStringLiteral("lsOpen"))}}, {})},
-        {"list for a collection",
-         storeOf({{QStringLiteral("EntryCollection"), Value::list({})}}, {})},
+        {"list for a collection", storeOf({{QStringLiteral("EntryCollection"), Value::list({})}}, {})},
     };
     // Every truncation of a good file.
     for (int n = 0; n < good.size(); n += 7)

@@ -28,7 +28,8 @@ TEST(ZelvarStartTest, AFreshHomePassesThePlaylistObjectCheckAndGetsAnEmptyStore)
     const QString store = env.home().file(QStringLiteral("data/Calverin Design/Orsen/playlists.ops"));
     ASSERT_FALSE(QFileInfo::exists(store));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(); // the fresh home's XDG folders
+    QProcessEnvironment environment =
+        QProcessEnvironment::systemEnvironment(); // the fresh home's XDG folders
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), env.runtimeFolder());
     environment.insert(QStringLiteral("ZV_RESOURCES_DIR"), env.resources());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
