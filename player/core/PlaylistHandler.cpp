@@ -199,28 +199,6 @@ TPlaylistItem::TPlaylistItem()
     m_playOrder.SetDuplicates(TIntegerList::dupAccept);
 }
 
-TPlaylistEntryItem *TPlaylistItem::AddEntry(const QString &fileName, const QString &artist,
-                                            const QString &title, const QString &album, const QString &genre,
-                                            const QString &remix, const QString &subtitle,
-                                            const QString &comment, quint8 rating, qint32 year,
-                                            quint32 length, quint32 bitrate, const QString &track,
-                                            quint32 playCounter)
-{
-    return EntryCollection.AddEntry(fileName, artist, title, album, genre, remix, subtitle, comment, rating,
-                                    year, length, bitrate, track, playCounter);
-}
-
-TPlaylistEntryItem *TPlaylistItem::InsertEntry(int index, const QString &fileName, const QString &artist,
-                                               const QString &title, const QString &album,
-                                               const QString &genre, const QString &remix,
-                                               const QString &subtitle, const QString &comment, quint8 rating,
-                                               qint32 year, quint32 length, quint32 bitrate,
-                                               const QString &track, quint32 playCounter)
-{
-    return EntryCollection.InsertEntry(index, fileName, artist, title, album, genre, remix, subtitle, comment,
-                                       rating, year, length, bitrate, track, playCounter);
-}
-
 QString TPlaylistItem::TotalLengthText() const
 {
     quint64 total = 0;

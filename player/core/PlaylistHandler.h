@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum class TLockedState : quint8 { lsNormal = 0, lsLocked = 1, lsPasswordLocked = 2 };
@@ -163,15 +164,15 @@ public:
     int CurrentOrderPosition() const { return m_orderPosition; }
     bool SuppressPlayCount = false; // set around a selection that is not a play
 
-    TPlaylistEntryItem *AddEntry(const QString &fileName, const QString &artist, const QString &title,
-                                 const QString &album, const QString &genre, const QString &remix,
-                                 const QString &subtitle, const QString &comment, quint8 rating, qint32 year,
-                                 quint32 length, quint32 bitrate, const QString &track, quint32 playCounter);
-    TPlaylistEntryItem *InsertEntry(int index, const QString &fileName, const QString &artist,
-                                    const QString &title, const QString &album, const QString &genre,
-                                    const QString &remix, const QString &subtitle, const QString &comment,
-                                    quint8 rating, qint32 year, quint32 length, quint32 bitrate,
-                                    const QString &track, quint32 playCounter);
+    // As TPlaylistEntryCollection::AddEntry and InsertEntry, same arguments.
+    template <typename... Args> TPlaylistEntryItem *AddEntry(Args &&...args)
+    {
+        return EntryCollection.AddEntry(std::forward<Args>(args)...);
+    }
+    template <typename... Args> TPlaylistEntryItem *InsertEntry(int index, Args &&...args)
+    {
+        return EntryCollection.InsertEntry(index, std::forward<Args>(args)...);
+    }
     int EntryCount() const { return EntryCollection.Count(); }
     void Clear() { EntryCollection.Clear(); }
     // The sum of the entries' lengths as hh:mm:ss (hours may take more digits).

@@ -11,109 +11,201 @@ using namespace ComponentStream;
 
 namespace {
 
-const QString kHandlerClass = QStringLiteral("TPlaylistHandler");
-const QString kPlaylistClass = QStringLiteral("TPlaylistItem");
-const QString kEntryClass = QStringLiteral("TPlaylistEntryItem");
-const QString kMixClass = QStringLiteral("TPlaylistEntryMixItem");
-
 const char *const kLockedStateNames[] = {"lsNormal", "lsLocked", "lsPasswordLocked"};
+
+// --- the stored properties of each class --------------------------------------------
+
+enum class FieldKind { Text, Int32, UInt32, Byte, Special };
+// Properties whose value is more than a plain field: written and read by the class's own code.
+enum class Special { None, MixEntries, Entries, Playlists, Timestamp, LockedState };
+
+template <typename T> struct Field {
+    QString name;
+    FieldKind kind = FieldKind::Special;
+    QString T::*text = nullptr;
+    qint32 T::*int32 = nullptr;
+    quint32 T::*uint32 = nullptr;
+    quint8 T::*byte = nullptr;
+    Special special = Special::None;
+};
+
+template <typename T> Field<T> textField(const QString &name, QString T::*member)
+{
+    Field<T> f{name, FieldKind::Text};
+    f.text = member;
+    return f;
+}
+template <typename T> Field<T> int32Field(const QString &name, qint32 T::*member)
+{
+    Field<T> f{name, FieldKind::Int32};
+    f.int32 = member;
+    return f;
+}
+template <typename T> Field<T> uint32Field(const QString &name, quint32 T::*member)
+{
+    Field<T> f{name, FieldKind::UInt32};
+    f.uint32 = member;
+    return f;
+}
+template <typename T> Field<T> byteField(const QString &name, quint8 T::*member)
+{
+    Field<T> f{name, FieldKind::Byte};
+    f.byte = member;
+    return f;
+}
+template <typename T> Field<T> specialField(const QString &name, Special special)
+{
+    Field<T> f{name, FieldKind::Special};
+    f.special = special;
+    return f;
+}
+
+// A class's name (for the reader's errors) and its published properties in
+// declaration order, the order the writer keeps.
+template <typename T> struct ClassFields {
+    QString className;
+    std::vector<Field<T>> fields;
+};
+
+const ClassFields<TPlaylistEntryMixItem> &mixFields()
+{
+    using M = TPlaylistEntryMixItem;
+    static const ClassFields<M> spec{QStringLiteral("TPlaylistEntryMixItem"),
+                                     {
+                                         textField<M>(QStringLiteral("Artist"), &M::Artist),
+                                         textField<M>(QStringLiteral("Title"), &M::Title),
+                                         textField<M>(QStringLiteral("Subtitle"), &M::Subtitle),
+                                         textField<M>(QStringLiteral("Genre"), &M::Genre),
+                                         textField<M>(QStringLiteral("Remix"), &M::Remix),
+                                         int32Field<M>(QStringLiteral("Year"), &M::Year),
+                                         uint32Field<M>(QStringLiteral("Length"), &M::Length),
+                                         uint32Field<M>(QStringLiteral("PlayCounter"), &M::PlayCounter),
+                                         byteField<M>(QStringLiteral("Rating"), &M::Rating),
+                                     }};
+    return spec;
+}
+
+const ClassFields<TPlaylistEntryItem> &entryFields()
+{
+    using E = TPlaylistEntryItem;
+    static const ClassFields<E> spec{
+        QStringLiteral("TPlaylistEntryItem"),
+        {
+            specialField<E>(QStringLiteral("MixEntryCollection"), Special::MixEntries),
+            textField<E>(QStringLiteral("Filename"), &E::Filename),
+            textField<E>(QStringLiteral("Artist"), &E::Artist),
+            textField<E>(QStringLiteral("Album"), &E::Album),
+            textField<E>(QStringLiteral("Title"), &E::Title),
+            textField<E>(QStringLiteral("Subtitle"), &E::Subtitle),
+            textField<E>(QStringLiteral("Genre"), &E::Genre),
+            textField<E>(QStringLiteral("Remix"), &E::Remix),
+            textField<E>(QStringLiteral("Comment"), &E::Comment),
+            int32Field<E>(QStringLiteral("Year"), &E::Year),
+            uint32Field<E>(QStringLiteral("Bitrate"), &E::Bitrate),
+            uint32Field<E>(QStringLiteral("Length"), &E::Length),
+            uint32Field<E>(QStringLiteral("PlayCounter"), &E::PlayCounter),
+            textField<E>(QStringLiteral("Track"), &E::Track),
+            byteField<E>(QStringLiteral("Rating"), &E::Rating),
+        }};
+    return spec;
+}
+
+const ClassFields<TPlaylistItem> &playlistFields()
+{
+    using P = TPlaylistItem;
+    static const ClassFields<P> spec{QStringLiteral("TPlaylistItem"),
+                                     {
+                                         specialField<P>(QStringLiteral("Timestamp"), Special::Timestamp),
+                                         textField<P>(QStringLiteral("DisplayName"), &P::DisplayName),
+                                         textField<P>(QStringLiteral("Comment"), &P::Comment),
+                                         specialField<P>(QStringLiteral("EntryCollection"), Special::Entries),
+                                         textField<P>(QStringLiteral("PictureFilename"), &P::PictureFilename),
+                                         specialField<P>(QStringLiteral("LockedState"), Special::LockedState),
+                                         textField<P>(QStringLiteral("Password"), &P::Password),
+                                     }};
+    return spec;
+}
+
+const ClassFields<TPlaylistHandler> &handlerFields()
+{
+    using H = TPlaylistHandler;
+    static const ClassFields<H> spec{
+        QStringLiteral("TPlaylistHandler"),
+        {
+            textField<H>(QStringLiteral("Version"), &H::Version),
+            specialField<H>(QStringLiteral("PlaylistCollection"), Special::Playlists),
+        }};
+    return spec;
+}
 
 // --- writing ----------------------------------------------------------------------
 
-// Published properties in declaration order; empty texts and a zero date are left
-// out, numbers and collections always written.
-class PropertyWriter {
-public:
-    explicit PropertyWriter(PropertyList &out) : m_out(out) {}
-
-    void text(const QString &name, const QString &value)
-    {
-        if (!value.isEmpty())
-            m_out.push_back({name, Value::text(value, TextForm::AsciiOrUtf8OrWide)});
-    }
-    void integer(const QString &name, qint64 value) { m_out.push_back({name, Value::integer(value)}); }
-    // 32-bit unsigned values go out as their signed bit pattern.
-    void unsigned32(const QString &name, quint32 value) { integer(name, qint32(value)); }
-    void dateTime(const QString &name, double value)
-    {
-        if (value != 0)
-            m_out.push_back({name, Value::extended(value)});
-    }
-    void identifier(const QString &name, const QString &value)
-    {
-        m_out.push_back({name, Value::identifier(value)});
-    }
-    void collection(const QString &name, std::vector<CollectionItem> items)
-    {
-        m_out.push_back({name, Value::collection(std::move(items))});
-    }
-
-private:
-    PropertyList &m_out;
-};
-
-CollectionItem mixItem(const TPlaylistEntryMixItem &m)
+// Empty texts are left out, numbers always written; a special property is written
+// when specialValue gives a value for it.
+template <typename T, typename SpecialValue>
+PropertyList writeFields(const ClassFields<T> &spec, const T &object, SpecialValue &&specialValue)
 {
-    CollectionItem item;
-    item.properties.reserve(9);
-    PropertyWriter w(item.properties);
-    w.text(QStringLiteral("Artist"), m.Artist);
-    w.text(QStringLiteral("Title"), m.Title);
-    w.text(QStringLiteral("Subtitle"), m.Subtitle);
-    w.text(QStringLiteral("Genre"), m.Genre);
-    w.text(QStringLiteral("Remix"), m.Remix);
-    w.integer(QStringLiteral("Year"), m.Year);
-    w.unsigned32(QStringLiteral("Length"), m.Length);
-    w.unsigned32(QStringLiteral("PlayCounter"), m.PlayCounter);
-    w.integer(QStringLiteral("Rating"), m.Rating);
-    return item;
+    PropertyList out;
+    out.reserve(spec.fields.size());
+    for (const Field<T> &f : spec.fields) {
+        switch (f.kind) {
+        case FieldKind::Text:
+            if (!(object.*f.text).isEmpty())
+                out.push_back({f.name, Value::text(object.*f.text, TextForm::AsciiOrUtf8OrWide)});
+            break;
+        case FieldKind::Int32:
+            out.push_back({f.name, Value::integer(object.*f.int32)});
+            break;
+        case FieldKind::UInt32: // as its signed bit pattern
+            out.push_back({f.name, Value::integer(qint32(object.*f.uint32))});
+            break;
+        case FieldKind::Byte:
+            out.push_back({f.name, Value::integer(object.*f.byte)});
+            break;
+        case FieldKind::Special:
+            if (std::optional<Value> v = specialValue(f.special))
+                out.push_back({f.name, std::move(*v)});
+            break;
+        }
+    }
+    return out;
 }
 
-CollectionItem entryItem(const TPlaylistEntryItem &e)
+template <typename T, typename Write>
+Value collectionOf(const TOwningCollection<T> &collection, Write &&write)
 {
-    std::vector<CollectionItem> mixes;
-    mixes.reserve(size_t(e.MixEntryCollection.Count()));
-    for (int i = 0; i < e.MixEntryCollection.Count(); ++i)
-        mixes.push_back(mixItem(*e.MixEntryCollection.GetItem(i)));
-
-    CollectionItem item;
-    item.properties.reserve(15);
-    PropertyWriter w(item.properties);
-    w.collection(QStringLiteral("MixEntryCollection"), std::move(mixes));
-    w.text(QStringLiteral("Filename"), e.Filename);
-    w.text(QStringLiteral("Artist"), e.Artist);
-    w.text(QStringLiteral("Album"), e.Album);
-    w.text(QStringLiteral("Title"), e.Title);
-    w.text(QStringLiteral("Subtitle"), e.Subtitle);
-    w.text(QStringLiteral("Genre"), e.Genre);
-    w.text(QStringLiteral("Remix"), e.Remix);
-    w.text(QStringLiteral("Comment"), e.Comment);
-    w.integer(QStringLiteral("Year"), e.Year);
-    w.unsigned32(QStringLiteral("Bitrate"), e.Bitrate);
-    w.unsigned32(QStringLiteral("Length"), e.Length);
-    w.unsigned32(QStringLiteral("PlayCounter"), e.PlayCounter);
-    w.text(QStringLiteral("Track"), e.Track);
-    w.integer(QStringLiteral("Rating"), e.Rating);
-    return item;
+    std::vector<CollectionItem> items(size_t(collection.Count()));
+    for (int i = 0; i < collection.Count(); ++i)
+        items[size_t(i)].properties = write(*collection.GetItem(i));
+    return Value::collection(std::move(items));
 }
 
-CollectionItem playlistItem(const TPlaylistItem &p)
+PropertyList mixProperties(const TPlaylistEntryMixItem &m)
 {
-    std::vector<CollectionItem> entries;
-    entries.reserve(size_t(p.EntryCount()));
-    for (int i = 0; i < p.EntryCount(); ++i)
-        entries.push_back(entryItem(*p.EntryCollection.GetEntry(i)));
+    return writeFields(mixFields(), m, [](Special) { return std::optional<Value>(); });
+}
 
-    CollectionItem item;
-    PropertyWriter w(item.properties);
-    w.dateTime(QStringLiteral("Timestamp"), p.Timestamp);
-    w.text(QStringLiteral("DisplayName"), p.DisplayName);
-    w.text(QStringLiteral("Comment"), p.Comment);
-    w.collection(QStringLiteral("EntryCollection"), std::move(entries));
-    w.text(QStringLiteral("PictureFilename"), p.PictureFilename);
-    w.identifier(QStringLiteral("LockedState"), QString::fromLatin1(kLockedStateNames[int(p.LockedState)]));
-    w.text(QStringLiteral("Password"), p.Password);
-    return item;
+PropertyList entryProperties(const TPlaylistEntryItem &e)
+{
+    return writeFields(entryFields(), e, [&](Special) -> std::optional<Value> {
+        return collectionOf(e.MixEntryCollection, mixProperties);
+    });
+}
+
+PropertyList playlistProperties(const TPlaylistItem &p)
+{
+    return writeFields(playlistFields(), p, [&](Special special) -> std::optional<Value> {
+        switch (special) {
+        case Special::Timestamp:
+            if (p.Timestamp == 0)
+                return std::nullopt;
+            return Value::extended(p.Timestamp);
+        case Special::LockedState:
+            return Value::identifier(QString::fromLatin1(kLockedStateNames[int(p.LockedState)]));
+        default:
+            return collectionOf(p.EntryCollection, entryProperties);
+        }
+    });
 }
 
 // --- reading ----------------------------------------------------------------------
@@ -147,100 +239,84 @@ TLockedState readLockedState(const Property &p, const QString &owner)
     throw Error(QStringLiteral("Error reading %1.%2: Invalid property value %3").arg(owner, p.name, name));
 }
 
+// Properties may come in any order; they mostly come in ours, so the search starts
+// after the field found last.
+template <typename T, typename ReadSpecial>
+void readFields(const ClassFields<T> &spec, const PropertyList &properties, T &object,
+                ReadSpecial &&readSpecial)
+{
+    const size_t count = spec.fields.size();
+    size_t next = 0;
+    for (const Property &p : properties) {
+        const Field<T> *f = nullptr;
+        for (size_t i = 0; i < count && !f; ++i) {
+            const Field<T> &candidate = spec.fields[(next + i) % count];
+            if (candidate.name == p.name) {
+                f = &candidate;
+                next = (next + i + 1) % count;
+            }
+        }
+        if (!f)
+            unknownProperty(p, spec.className);
+        switch (f->kind) {
+        case FieldKind::Text:
+            object.*f->text = expectText(p, spec.className);
+            break;
+        case FieldKind::Int32:
+            object.*f->int32 = readInt32(p, spec.className);
+            break;
+        case FieldKind::UInt32:
+            object.*f->uint32 = readUnsigned32(p, spec.className);
+            break;
+        case FieldKind::Byte:
+            object.*f->byte = readByte(p, spec.className);
+            break;
+        case FieldKind::Special:
+            readSpecial(f->special, p, spec.className);
+            break;
+        }
+    }
+}
+
+// A collection property clears the collection before its items are read.
+template <typename Collection, typename Read>
+void readCollection(const Property &p, const QString &owner, Collection &collection, Read &&read)
+{
+    const std::vector<CollectionItem> &items = expectCollection(p, owner);
+    collection.Clear();
+    collection.Reserve(int(items.size()));
+    for (const CollectionItem &item : items)
+        read(item.properties, *collection.Add());
+}
+
 void readMix(const PropertyList &properties, TPlaylistEntryMixItem &m)
 {
-    for (const Property &p : properties) {
-        if (p.name == u"Artist")
-            m.Artist = expectText(p, kMixClass);
-        else if (p.name == u"Title")
-            m.Title = expectText(p, kMixClass);
-        else if (p.name == u"Subtitle")
-            m.Subtitle = expectText(p, kMixClass);
-        else if (p.name == u"Genre")
-            m.Genre = expectText(p, kMixClass);
-        else if (p.name == u"Remix")
-            m.Remix = expectText(p, kMixClass);
-        else if (p.name == u"Year")
-            m.Year = readInt32(p, kMixClass);
-        else if (p.name == u"Length")
-            m.Length = readUnsigned32(p, kMixClass);
-        else if (p.name == u"PlayCounter")
-            m.PlayCounter = readUnsigned32(p, kMixClass);
-        else if (p.name == u"Rating")
-            m.Rating = readByte(p, kMixClass);
-        else
-            unknownProperty(p, kMixClass);
-    }
+    readFields(mixFields(), properties, m, [](Special, const Property &, const QString &) {});
 }
 
 void readEntry(const PropertyList &properties, TPlaylistEntryItem &e)
 {
-    for (const Property &p : properties) {
-        if (p.name == u"Filename") {
-            e.Filename = expectText(p, kEntryClass);
-        } else if (p.name == u"Artist") {
-            e.Artist = expectText(p, kEntryClass);
-        } else if (p.name == u"Album") {
-            e.Album = expectText(p, kEntryClass);
-        } else if (p.name == u"Title") {
-            e.Title = expectText(p, kEntryClass);
-        } else if (p.name == u"Subtitle") {
-            e.Subtitle = expectText(p, kEntryClass);
-        } else if (p.name == u"Genre") {
-            e.Genre = expectText(p, kEntryClass);
-        } else if (p.name == u"Remix") {
-            e.Remix = expectText(p, kEntryClass);
-        } else if (p.name == u"Comment") {
-            e.Comment = expectText(p, kEntryClass);
-        } else if (p.name == u"Year") {
-            e.Year = readInt32(p, kEntryClass);
-        } else if (p.name == u"Bitrate") {
-            e.Bitrate = readUnsigned32(p, kEntryClass);
-        } else if (p.name == u"Length") {
-            e.Length = readUnsigned32(p, kEntryClass);
-        } else if (p.name == u"PlayCounter") {
-            e.PlayCounter = readUnsigned32(p, kEntryClass);
-        } else if (p.name == u"Track") {
-            e.Track = expectText(p, kEntryClass);
-        } else if (p.name == u"Rating") {
-            e.Rating = readByte(p, kEntryClass);
-        } else if (p.name == u"MixEntryCollection") {
-            const auto &items = expectCollection(p, kEntryClass);
-            e.MixEntryCollection.Clear();
-            e.MixEntryCollection.Reserve(int(items.size()));
-            for (const CollectionItem &item : items)
-                readMix(item.properties, *e.MixEntryCollection.Add());
-        } else {
-            unknownProperty(p, kEntryClass);
-        }
-    }
+    readFields(entryFields(), properties, e, [&](Special, const Property &p, const QString &owner) {
+        readCollection(p, owner, e.MixEntryCollection, readMix);
+    });
 }
 
 void readPlaylist(const PropertyList &properties, TPlaylistItem &playlist)
 {
-    for (const Property &p : properties) {
-        if (p.name == u"Timestamp") {
-            playlist.Timestamp = expectDouble(p, kPlaylistClass);
-        } else if (p.name == u"DisplayName") {
-            playlist.DisplayName = expectText(p, kPlaylistClass);
-        } else if (p.name == u"Comment") {
-            playlist.Comment = expectText(p, kPlaylistClass);
-        } else if (p.name == u"PictureFilename") {
-            playlist.PictureFilename = expectText(p, kPlaylistClass);
-        } else if (p.name == u"LockedState") {
-            playlist.LockedState = readLockedState(p, kPlaylistClass);
-        } else if (p.name == u"Password") {
-            playlist.Password = expectText(p, kPlaylistClass);
-        } else if (p.name == u"EntryCollection") {
-            const auto &items = expectCollection(p, kPlaylistClass);
-            playlist.EntryCollection.Clear();
-            playlist.EntryCollection.Reserve(int(items.size()));
-            for (const CollectionItem &item : items)
-                readEntry(item.properties, *playlist.EntryCollection.Add());
-        } else {
-            unknownProperty(p, kPlaylistClass);
-        }
-    }
+    readFields(playlistFields(), properties, playlist,
+               [&](Special special, const Property &p, const QString &owner) {
+                   switch (special) {
+                   case Special::Timestamp:
+                       playlist.Timestamp = expectDouble(p, owner);
+                       break;
+                   case Special::LockedState:
+                       playlist.LockedState = readLockedState(p, owner);
+                       break;
+                   default:
+                       readCollection(p, owner, playlist.EntryCollection, readEntry);
+                       break;
+                   }
+               });
 }
 
 } // namespace
@@ -249,43 +325,31 @@ namespace PlaylistStore {
 
 Component ToComponent(const TPlaylistHandler &handler)
 {
-    std::vector<CollectionItem> playlists;
-    playlists.reserve(size_t(handler.PlaylistCollection.Count()));
-    for (int i = 0; i < handler.PlaylistCollection.Count(); ++i)
-        playlists.push_back(playlistItem(*handler.PlaylistCollection.GetItem(i)));
-
     Component root;
-    root.className = kHandlerClass;
-    PropertyWriter w(root.properties);
-    w.text(QStringLiteral("Version"), handler.Version);
-    w.collection(QStringLiteral("PlaylistCollection"), std::move(playlists));
+    root.className = handlerFields().className;
+    root.properties = writeFields(handlerFields(), handler, [&](Special) -> std::optional<Value> {
+        return collectionOf(handler.PlaylistCollection, playlistProperties);
+    });
     return root;
 }
 
 void FromComponent(const Component &root, TPlaylistHandler &handler)
 {
-    if (root.className != kHandlerClass)
+    const QString &handlerClass = handlerFields().className;
+    if (root.className != handlerClass)
         throw Error(QStringLiteral("Not a playlist store: its root is a %1, not a %2")
-                        .arg(root.className, kHandlerClass));
-    // Everything is read aside first, so a bad file changes nothing.
-    QString version = handler.Version;
-    std::optional<TPlaylistCollection> playlists;
-    for (const Property &p : root.properties) {
-        if (p.name == u"Version") {
-            version = expectText(p, kHandlerClass);
-        } else if (p.name == u"PlaylistCollection") {
-            const auto &items = expectCollection(p, kHandlerClass);
-            playlists.emplace();
-            playlists->Reserve(int(items.size()));
-            for (const CollectionItem &item : items)
-                readPlaylist(item.properties, *playlists->Add());
-        } else {
-            unknownProperty(p, kHandlerClass);
-        }
-    }
-    handler.Version = version;
-    if (playlists)
-        handler.PlaylistCollection.Swap(*playlists);
+                        .arg(root.className, handlerClass));
+    // Read aside first, so a bad file changes nothing.
+    TPlaylistHandler read;
+    read.Version = handler.Version;
+    bool hasPlaylists = false;
+    readFields(handlerFields(), root.properties, read, [&](Special, const Property &p, const QString &owner) {
+        readCollection(p, owner, read.PlaylistCollection, readPlaylist);
+        hasPlaylists = true;
+    });
+    handler.Version = read.Version;
+    if (hasPlaylists)
+        handler.PlaylistCollection.Swap(read.PlaylistCollection);
 }
 
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,30 @@ public:
     QString dataFolder() const { return m_home.file(QStringLiteral("data/Calverin Design/Zelvar2")); }
     QString runtimeFolder() const { return m_home.file(QStringLiteral("runtime")); }
     QString userHive() const { return m_home.file(QStringLiteral("config/Calverin Design/registry.zks")); }
+
+    // For zelvar2 started as a process in this home: offscreen, messages on
+    // standard error, the copied resources, the key store's files of the home.
+    QProcessEnvironment processEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // HOME and XDG_* of the home
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+        env.insert(QStringLiteral("ZV_RESOURCES_DIR"), resources());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.remove(QStringLiteral("ZV_HKCU_FILE"));
+        env.remove(QStringLiteral("ZV_HKLM_FILE"));
+        return env;
+    }
+
+    // The journal zelvar2 wrote with LOG_STARTUP; empty when there is none.
+    QString journalText() const
+    {
+        const QDir folder(dataFolder());
+        const QStringList journals = folder.entryList({QStringLiteral("zelvar2-log_*.mjf")}, QDir::Files);
+        return journals.isEmpty() ? QString()
+                                  : QString::fromUtf8(zvtest::readAll(folder.filePath(journals.first())));
+    }
 
 private:
     zvtest::ScopedHome m_home;

@@ -40,18 +40,7 @@ protected:
         m_env.reset();
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // HOME and XDG_* of the test home
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_env->runtimeFolder());
-        env.insert(QStringLiteral("ZV_RESOURCES_DIR"), m_env->resources());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        env.remove(QStringLiteral("ZV_HKCU_FILE"));
-        env.remove(QStringLiteral("ZV_HKLM_FILE"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return m_env->processEnvironment(); }
 
     QProcess *start(const QStringList &arguments, const QProcessEnvironment &env)
     {
@@ -63,13 +52,7 @@ protected:
         return p;
     }
 
-    QString journalText() const
-    {
-        const QDir folder(m_env->dataFolder());
-        const QStringList journals = folder.entryList({QStringLiteral("zelvar2-log_*.mjf")}, QDir::Files);
-        return journals.isEmpty() ? QString()
-                                  : QString::fromUtf8(zvtest::readAll(folder.filePath(journals.first())));
-    }
+    QString journalText() const { return m_env->journalText(); }
 
     // Polls the journal; generous, since a sanitizer build starts slowly under load.
     bool waitForJournal(const std::function<bool(const QString &)> &ready, int timeoutMs = 60000) const

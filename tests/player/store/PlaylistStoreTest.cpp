@@ -18,14 +18,6 @@ using namespace playlistfixture;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
 // A property as it appears in the stream: its name, then the value's bytes.
 QByteArray property(const QByteArray &name, const QByteArray &valueBytes)
 {
@@ -109,51 +101,52 @@ TEST(PlaylistStoreTest, ValuesAreWrittenInTheirSmallestForm)
     const Case cases[] = {
         {"year 1999",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = 1999; },
-         property("Year", bytes({3, 0xCF, 0x07})),
+         property("Year", QByteArray::fromHex("03 cf 07")),
          {}},
         {"rating 5",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Rating = 5; },
-         property("Rating", bytes({2, 5})),
+         property("Rating", QByteArray::fromHex("02 05")),
          {}},
         {"negative year",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Year = -200; },
-         property("Year", bytes({3, 0x38, 0xFF})),
+         property("Year", QByteArray::fromHex("03 38 ff")),
          {}},
         {"large length",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Length = 100000; },
-         property("Length", bytes({4, 0xA0, 0x86, 0x01, 0x00})),
+         property("Length", QByteArray::fromHex("04 a0 86 01 00")),
          {}},
         {"unsigned above 2^31 as its signed pattern",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.PlayCounter = 0xFFFFFFFEu; },
-         property("PlayCounter", bytes({2, 0xFE})),
+         property("PlayCounter", QByteArray::fromHex("02 fe")),
          {}},
         {"short ASCII text",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Artist = QStringLiteral("Ab"); },
-         property("Artist", bytes({6, 2, 'A', 'b'})),
+         property("Artist", QByteArray::fromHex("06 02") + "Ab"),
          {}},
         {"256 ASCII characters",
          [&](TPlaylistItem &, TPlaylistEntryItem &e) { e.Title = ascii256; },
-         property("Title", bytes({12, 0x00, 0x01, 0x00, 0x00}) + ascii256.toLatin1()),
+         property("Title", QByteArray::fromHex("0c 00 01 00 00") + ascii256.toLatin1()),
          {}},
         {"one non-ASCII character among ASCII ones",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Filename = QStringLiteral("/m/Caf\u00e9.mp3"); },
-         property("Filename", bytes({20, 12, 0, 0, 0}) + QByteArray("/m/Caf\xC3\xA9.mp3")),
+         property("Filename", QByteArray::fromHex("14 0c 00 00 00") + QByteArray("/m/Caf\xC3\xA9.mp3")),
          {}},
         {"only non-ASCII characters",
          [](TPlaylistItem &, TPlaylistEntryItem &e) { e.Album = QStringLiteral("\u00e9\u20ac"); },
-         property("Album", bytes({18, 2, 0, 0, 0, 0xE9, 0x00, 0xAC, 0x20})),
+         property("Album", QByteArray::fromHex("12 02 00 00 00 e9 00 ac 20")),
          {}},
         {"no timestamp, no comment, no picture, unlocked", [](TPlaylistItem &, TPlaylistEntryItem &) {},
-         property("LockedState", bytes({7}) + shortString("lsNormal")), shortString("Timestamp")},
+         property("LockedState", QByteArray::fromHex("07") + shortString("lsNormal")),
+         shortString("Timestamp")},
         {"empty texts are left out", [](TPlaylistItem &, TPlaylistEntryItem &) {},
-         property("Year", bytes({2, 0})), shortString("Comment")},
+         property("Year", QByteArray::fromHex("02 00")), shortString("Comment")},
         {"password-locked",
          [](TPlaylistItem &p, TPlaylistEntryItem &) { p.LockedState = TLockedState::lsPasswordLocked; },
-         property("LockedState", bytes({7}) + shortString("lsPasswordLocked")),
+         property("LockedState", QByteArray::fromHex("07") + shortString("lsPasswordLocked")),
          {}},
         {"timestamp as extended",
          [](TPlaylistItem &p, TPlaylistEntryItem &) { p.Timestamp = 1.0; },
-         property("Timestamp", bytes({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})),
+         property("Timestamp", QByteArray::fromHex("05 00 00 00 00 00 00 00 80 ff 3f")),
          {}},
     };
     for (const Case &c : cases) {
@@ -199,7 +192,7 @@ TEST(PlaylistStoreTest, TheReaderTakesEveryIntegerAndTextKindInAnyOrder)
         {QStringLiteral("Version"), Value::textOfKind(ValueKind::String, QStringLiteral("2"))}};
     const QByteArray file = writeResource(root);
     // The euro sign went out as the one Windows-1252 byte 0x80.
-    ASSERT_TRUE(file.contains(property("Genre", bytes({6, 1, 0x80}))));
+    ASSERT_TRUE(file.contains(property("Genre", QByteArray::fromHex("06 01 80"))));
 
     TPlaylistHandler handler;
     PlaylistStore::ReadStoreBytes(file, handler);

@@ -5,19 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 using namespace zvstartup;
 
 namespace {
-
-QString journalText(const QString &folder)
-{
-    const QStringList journals = QDir(folder).entryList({QStringLiteral("zelvar2-log_*.mjf")}, QDir::Files);
-    return journals.isEmpty() ? QString()
-                              : QString::fromUtf8(zvtest::readAll(QDir(folder).filePath(journals.first())));
-}
 
 TEST(ZelvarStartTest, AFreshHomePassesThePlaylistObjectCheckAndGetsAnEmptyStore)
 {
@@ -28,18 +20,8 @@ TEST(ZelvarStartTest, AFreshHomePassesThePlaylistObjectCheckAndGetsAnEmptyStore)
     const QString store = env.home().file(QStringLiteral("data/Calverin Design/Orsen/playlists.ops"));
     ASSERT_FALSE(QFileInfo::exists(store));
 
-    QProcessEnvironment environment =
-        QProcessEnvironment::systemEnvironment(); // the fresh home's XDG folders
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), env.runtimeFolder());
-    environment.insert(QStringLiteral("ZV_RESOURCES_DIR"), env.resources());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    environment.remove(QStringLiteral("ZV_HKCU_FILE"));
-    environment.remove(QStringLiteral("ZV_HKLM_FILE"));
-
     QProcess zelvar;
-    zelvar.setProcessEnvironment(environment);
+    zelvar.setProcessEnvironment(env.processEnvironment());
     zelvar.start(program, {QStringLiteral("LOG_STARTUP")});
     ASSERT_TRUE(zelvar.waitForStarted(30000));
 
@@ -48,7 +30,7 @@ TEST(ZelvarStartTest, AFreshHomePassesThePlaylistObjectCheckAndGetsAnEmptyStore)
     clock.start();
     QString journal;
     while (clock.elapsed() < 90000 && zelvar.state() == QProcess::Running) {
-        journal = journalText(env.dataFolder());
+        journal = env.journalText();
         if (journal.contains(QStringLiteral("Init instance")))
             break;
         QThread::msleep(50);
