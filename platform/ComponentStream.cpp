@@ -299,17 +299,17 @@ public:
         out.append(bytes, qsizetype(sizeof(T)));
     }
 
+    // Encoded straight into the output: a large store writes millions of them.
     void shortString(const QString &s, const char *what)
     {
-        bool lossless = true;
-        const QByteArray b = TextCodecs::toWindows1252(s, &lossless);
-        if (!lossless)
+        const qsizetype lengthAt = out.size();
+        byte(0);
+        if (!TextCodecs::appendWindows1252(out, s))
             fail(QStringLiteral("Stream write error: %1 \"%2\" has characters outside the 8-bit code page")
                      .arg(QLatin1String(what), s));
-        if (b.size() > 255)
+        if (s.size() > 255)
             fail(QStringLiteral("Stream write error: %1 longer than 255 bytes").arg(QLatin1String(what)));
-        byte(quint8(b.size()));
-        out.append(b);
+        out[lengthAt] = char(quint8(s.size()));
     }
 
     void length32(qsizetype n)

@@ -39,8 +39,18 @@ QString TextCodecs::fromWindows1252(QByteArrayView bytes)
 
 QByteArray TextCodecs::toWindows1252(const QString &text, bool *lossless)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *to = out.data();
+    QByteArray out;
+    const bool ok = appendWindows1252(out, text);
+    if (lossless)
+        *lossless = ok;
+    return out;
+}
+
+bool TextCodecs::appendWindows1252(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *to = out.data() + start;
     bool ok = true;
     for (QChar c : text) {
         const int b = byteFor(c.unicode());
@@ -48,9 +58,7 @@ QByteArray TextCodecs::toWindows1252(const QString &text, bool *lossless)
             ok = false;
         *to++ = b < 0 ? '?' : static_cast<char>(b);
     }
-    if (lossless)
-        *lossless = ok;
-    return out;
+    return ok;
 }
 
 bool TextCodecs::fitsWindows1252(const QString &text)

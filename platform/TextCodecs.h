@@ -12,6 +12,8 @@ QString fromWindows1252(QByteArrayView bytes);
 
 // Characters without a Windows-1252 byte become '?'; *lossless tells whether any did.
 QByteArray toWindows1252(const QString &text, bool *lossless = nullptr);
+// The same bytes appended to out; false when any character became '?'.
+bool appendWindows1252(QByteArray &out, QStringView text);
 bool fitsWindows1252(const QString &text);
 
 // ISO-8859-1 (ID3's 8-bit encoding): every character below U+0100 fits.
