@@ -70,25 +70,25 @@ template <typename T> struct ClassFields {
 const ClassFields<TPlaylistEntryMixItem> &mixFields()
 {
     using M = TPlaylistEntryMixItem;
-    static const ClassFields<M> spec{QStringLiteral("TPlaylistEntryMixItem"),
-                                     {
-                                         textField<M>(QStringLiteral("Artist"), &M::Artist),
-                                         textField<M>(QStringLiteral("Title"), &M::Title),
-                                         textField<M>(QStringLiteral("Subtitle"), &M::Subtitle),
-                                         textField<M>(QStringLiteral("Genre"), &M::Genre),
-                                         textField<M>(QStringLiteral("Remix"), &M::Remix),
-                                         int32Field<M>(QStringLiteral("Year"), &M::Year),
-                                         uint32Field<M>(QStringLiteral("Length"), &M::Length),
-                                         uint32Field<M>(QStringLiteral("PlayCounter"), &M::PlayCounter),
-                                         byteField<M>(QStringLiteral("Rating"), &M::Rating),
-                                     }};
-    return spec;
+    static const ClassFields<M> table{QStringLiteral("TPlaylistEntryMixItem"),
+                                      {
+                                          textField<M>(QStringLiteral("Artist"), &M::Artist),
+                                          textField<M>(QStringLiteral("Title"), &M::Title),
+                                          textField<M>(QStringLiteral("Subtitle"), &M::Subtitle),
+                                          textField<M>(QStringLiteral("Genre"), &M::Genre),
+                                          textField<M>(QStringLiteral("Remix"), &M::Remix),
+                                          int32Field<M>(QStringLiteral("Year"), &M::Year),
+                                          uint32Field<M>(QStringLiteral("Length"), &M::Length),
+                                          uint32Field<M>(QStringLiteral("PlayCounter"), &M::PlayCounter),
+                                          byteField<M>(QStringLiteral("Rating"), &M::Rating),
+                                      }};
+    return table;
 }
 
 const ClassFields<TPlaylistEntryItem> &entryFields()
 {
     using E = TPlaylistEntryItem;
-    static const ClassFields<E> spec{
+    static const ClassFields<E> table{
         QStringLiteral("TPlaylistEntryItem"),
         {
             specialField<E>(QStringLiteral("MixEntryCollection"), Special::MixEntries),
@@ -107,35 +107,36 @@ const ClassFields<TPlaylistEntryItem> &entryFields()
             textField<E>(QStringLiteral("Track"), &E::Track),
             byteField<E>(QStringLiteral("Rating"), &E::Rating),
         }};
-    return spec;
+    return table;
 }
 
 const ClassFields<TPlaylistItem> &playlistFields()
 {
     using P = TPlaylistItem;
-    static const ClassFields<P> spec{QStringLiteral("TPlaylistItem"),
-                                     {
-                                         specialField<P>(QStringLiteral("Timestamp"), Special::Timestamp),
-                                         textField<P>(QStringLiteral("DisplayName"), &P::DisplayName),
-                                         textField<P>(QStringLiteral("Comment"), &P::Comment),
-                                         specialField<P>(QStringLiteral("EntryCollection"), Special::Entries),
-                                         textField<P>(QStringLiteral("PictureFilename"), &P::PictureFilename),
-                                         specialField<P>(QStringLiteral("LockedState"), Special::LockedState),
-                                         textField<P>(QStringLiteral("Password"), &P::Password),
-                                     }};
-    return spec;
+    static const ClassFields<P> table{
+        QStringLiteral("TPlaylistItem"),
+        {
+            specialField<P>(QStringLiteral("Timestamp"), Special::Timestamp),
+            textField<P>(QStringLiteral("DisplayName"), &P::DisplayName),
+            textField<P>(QStringLiteral("Comment"), &P::Comment),
+            specialField<P>(QStringLiteral("EntryCollection"), Special::Entries),
+            textField<P>(QStringLiteral("PictureFilename"), &P::PictureFilename),
+            specialField<P>(QStringLiteral("LockedState"), Special::LockedState),
+            textField<P>(QStringLiteral("Password"), &P::Password),
+        }};
+    return table;
 }
 
 const ClassFields<TPlaylistHandler> &handlerFields()
 {
     using H = TPlaylistHandler;
-    static const ClassFields<H> spec{
+    static const ClassFields<H> table{
         QStringLiteral("TPlaylistHandler"),
         {
             textField<H>(QStringLiteral("Version"), &H::Version),
             specialField<H>(QStringLiteral("PlaylistCollection"), Special::Playlists),
         }};
-    return spec;
+    return table;
 }
 
 // --- writing ----------------------------------------------------------------------
@@ -143,11 +144,11 @@ const ClassFields<TPlaylistHandler> &handlerFields()
 // Empty texts are left out, numbers always written; a special property is written
 // when specialValue gives a value for it.
 template <typename T, typename SpecialValue>
-PropertyList writeFields(const ClassFields<T> &spec, const T &object, SpecialValue &&specialValue)
+PropertyList writeFields(const ClassFields<T> &table, const T &object, SpecialValue &&specialValue)
 {
     PropertyList out;
-    out.reserve(spec.fields.size());
-    for (const Field<T> &f : spec.fields) {
+    out.reserve(table.fields.size());
+    for (const Field<T> &f : table.fields) {
         switch (f.kind) {
         case FieldKind::Text:
             if (!(object.*f.text).isEmpty())
@@ -242,37 +243,37 @@ TLockedState readLockedState(const Property &p, const QString &owner)
 // Properties may come in any order; they mostly come in ours, so the search starts
 // after the field found last.
 template <typename T, typename ReadSpecial>
-void readFields(const ClassFields<T> &spec, const PropertyList &properties, T &object,
+void readFields(const ClassFields<T> &table, const PropertyList &properties, T &object,
                 ReadSpecial &&readSpecial)
 {
-    const size_t count = spec.fields.size();
+    const size_t count = table.fields.size();
     size_t next = 0;
     for (const Property &p : properties) {
         const Field<T> *f = nullptr;
         for (size_t i = 0; i < count && !f; ++i) {
-            const Field<T> &candidate = spec.fields[(next + i) % count];
+            const Field<T> &candidate = table.fields[(next + i) % count];
             if (candidate.name == p.name) {
                 f = &candidate;
                 next = (next + i + 1) % count;
             }
         }
         if (!f)
-            unknownProperty(p, spec.className);
+            unknownProperty(p, table.className);
         switch (f->kind) {
         case FieldKind::Text:
-            object.*f->text = expectText(p, spec.className);
+            object.*f->text = expectText(p, table.className);
             break;
         case FieldKind::Int32:
-            object.*f->int32 = readInt32(p, spec.className);
+            object.*f->int32 = readInt32(p, table.className);
             break;
         case FieldKind::UInt32:
-            object.*f->uint32 = readUnsigned32(p, spec.className);
+            object.*f->uint32 = readUnsigned32(p, table.className);
             break;
         case FieldKind::Byte:
-            object.*f->byte = readByte(p, spec.className);
+            object.*f->byte = readByte(p, table.className);
             break;
         case FieldKind::Special:
-            readSpecial(f->special, p, spec.className);
+            readSpecial(f->special, p, table.className);
             break;
         }
     }
