@@ -1,5 +1,6 @@
 #include "DataModuleZelvar.h"
 
+#include "JobProgress.h"
 #include "UpgradeDataModuleUnit.h"
 
 #include "platform/AppFolders.h"
@@ -12,6 +13,7 @@
 const QString TZelvarDataModule::ConnectionName = QStringLiteral("DBEConnection");
 const QString TZelvarDataModule::DefaultFileName = QStringLiteral("dbe.zdf");
 const QString TZelvarDataModule::TemplateFileName = QStringLiteral("db.dat");
+const QString TZelvarDataModule::SummaryPageName = QStringLiteral("~syncmry.html");
 
 QString TZelvarDataModule::ConnectFailureText(const QString &databaseName)
 {
@@ -106,4 +108,33 @@ TZelvarDataModule::~TZelvarDataModule()
     m_connection.Close();
     Log(QStringLiteral("Zelvar DataModule Destructor"), LogLevel::End);
     Log(QStringLiteral("Zv Data Module Freed"), LogLevel::Info);
+}
+
+void TZelvarDataModule::SetLibraryServices(TLibraryServices services)
+{
+    m_services = std::move(services);
+}
+
+QSqlQuery TZelvarDataModule::run(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = m_connection.NewQuery();
+    if (!m_connection.Run(query, sql, values))
+        throw EDatabaseError(m_connection.LastError());
+    return query;
+}
+
+QVariant TZelvarDataModule::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = run(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QDateTime TZelvarDataModule::now() const
+{
+    return m_services.Now ? m_services.Now() : QDateTime::currentDateTime();
+}
+
+IJobProgress &TZelvarDataModule::progress() const
+{
+    return m_services.Progress ? *m_services.Progress : IJobProgress::Inert();
 }

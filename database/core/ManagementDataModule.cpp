@@ -1,4 +1,5 @@
 #include "ManagementDataModule.h"
+#include "ReportPage.h"
 
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/MediaObject.h"
@@ -8,10 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QUuid>
 
@@ -238,12 +237,22 @@ QString TManagementDataModule::NewGuid()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-QString TManagementDataModule::ErrorPagePath() const
+QString TManagementDataModule::TempFolder() const
 {
     QString folder = m_settings.GetTempFolder();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + ErrorPageName;
+    return folder;
+}
+
+QString TManagementDataModule::ErrorPagePath() const
+{
+    return TempFolder() + ErrorPageName;
+}
+
+void TManagementDataModule::ShowErrorLog(const QString &file, const QString &caption, const QString &subtitle)
+{
+    m_host.ShowErrorLog(file, caption, subtitle);
 }
 
 // ---------------------------------------------------------------- adding files
@@ -563,39 +572,13 @@ void TManagementDataModule::AddMixRows(int detailId, const QString &mixTag)
 
 void TManagementDataModule::WriteAddErrorsPage()
 {
-    QString page = QStringLiteral(
-        "<html><head>  <title>Untitled</title>  <style type=\"text/css\">  .pgtitle{    font-family: Tahoma, "
-        "Arial, Helvetica;    font-weight : ligther;    font-size : 20pt;    color: #888BA3;  }  "
-        ".menycategory {    "
-        "font-family: Verdana, Geneva;    font-size : 7.5pt;    font-weight : bold;    text-transform : "
-        "uppercase;    text-decoration: none;    color: #656F83;  }  TD{    font-family: Tahoma, verdana;    "
-        "font-size : 8pt;  }  </style></head><body>\n");
-    page += QStringLiteral(
-                "  <table border=\"0\" width=\"100%\">  <tr><td class=\"pgtitle\">%1</td></tr>  <tr><td>\n")
-                .arg(QStringLiteral("Add errors"));
-    if (!m_errorList.isEmpty()) {
-        QString items;
-        // Names are outside text: a '<' or '&' in a file name must not become markup.
-        for (const QString &name : m_errorList)
-            items += QStringLiteral("<li>") + name.toHtmlEscaped() + QStringLiteral("<br>");
-        page += QStringLiteral("<table border=0 width=\"100%\">\n");
-        page += QStringLiteral(
-                    "<tr><td class=\"menycategory\" bgcolor=\"#656F83\"><span style=\"font-weight: bold; "
-                    "color: white;\">%1 (%2 files)</span></td></tr><tr><td><ul>%3</ul></td></tr>"
-                    "</table><br><br>\n")
-                    .arg(QStringLiteral("The following files caused errors when they was added"))
-                    .arg(m_errorList.size())
-                    .arg(items);
-    }
-    page += QStringLiteral("  </td></tr></body></html>\n");
-
-    QDir().mkpath(QFileInfo(ErrorPagePath()).absolutePath());
-    QSaveFile file(ErrorPagePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EManagementError(file.errorString());
-    file.write(page.toUtf8());
-    if (!file.commit())
-        throw EManagementError(file.errorString());
+    const QString page = ReportPage::Begin(QStringLiteral("Add errors")) +
+                         ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
+                                             QStringLiteral("%1 (%2 files)"), m_errorList) +
+                         ReportPage::End();
+    QString error;
+    if (!ReportPage::Save(ErrorPagePath(), page, error))
+        throw EManagementError(error);
 }
 
 void TManagementDataModule::AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,

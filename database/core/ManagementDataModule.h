@@ -5,6 +5,7 @@
 // their albums and subtracks, the audio-CD insert, the row refresh after a tag
 // write, album totals and the end-of-batch album commit.
 
+#include "DatabaseError.h"
 #include "DatabaseHost.h"
 #include "DetailColumns.h"
 #include "SqlConnection.h"
@@ -20,22 +21,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class TMP3Object;
 class TMediaObject;
 
-// A database statement that failed; passes to the caller.
-class EManagementError : public std::runtime_error {
+// A statement of the module that failed; passes to the caller.
+class EManagementError : public EDatabaseError {
 public:
-    explicit EManagementError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EDatabaseError::EDatabaseError;
 };
 
 // The fields that the file-name-to-tag engine parses out of a file name.
@@ -136,6 +129,12 @@ public:
     void AddMixRows(int detailId, const QString &mixTag);
     void WriteAddErrorsPage();
     QString ErrorPagePath() const;
+    // The program's temporary folder, ending in '/'.
+    QString TempFolder() const;
+    // The host's error-log dialog in its information mode, modal.
+    void ShowErrorLog(const QString &file, const QString &caption, const QString &subtitle);
+    // The file AddFileRecord was adding last.
+    QString CurrentFile() const { return m_currentFile; }
     // Creates a new album for the tracks and returns its GUID.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);

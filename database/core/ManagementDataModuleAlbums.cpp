@@ -1,6 +1,7 @@
 // Row refresh, album bookkeeping, subtrack clean-up and the module's small queries.
 #include "ManagementDataModule.h"
 #include "Megabytes.h"
+#include "VolumePaths.h"
 
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/MediaObject.h"
@@ -480,10 +481,7 @@ void TManagementDataModule::GetPictureIdsOfFiles(const QString &idListText, TInt
 
 void TManagementDataModule::GetVolumePaths(int volumeId, QStringList &list)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT path FROM tblVolumePaths WHERE alias_id = ?"), {volumeId});
-    for (const QString &path : firstColumn(q))
-        if (!list.contains(path))
-            list << path;
+    VolumePaths::Read(m_db, volumeId, list);
 }
 
 void TManagementDataModule::SetFileAlbum(int pictureId, const QString &fileName)
@@ -520,16 +518,7 @@ void TManagementDataModule::RenameAlbumRow(const QString &album, int pictureId)
 
 void TManagementDataModule::AddVolumePaths(int volumeId, const QStringList &folders)
 {
-    QStringList stored;
-    GetVolumePaths(volumeId, stored);
-    for (const QString &folder : folders) {
-        const QString path = StoredFolder(folder);
-        // Folders compare exactly: /music/Rock and /music/rock are two folders.
-        if (stored.contains(path))
-            continue;
-        run(QStringLiteral("INSERT INTO tblVolumePaths (alias_id, path) VALUES (?, ?)"), {volumeId, path});
-        stored << path;
-    }
+    VolumePaths::Add(m_db, volumeId, folders);
 }
 
 void TManagementDataModule::AlbumFromDisplayName(const QString &album, QString &text)

@@ -288,3 +288,38 @@ bool TSqlTransaction::Commit()
     m_done = m_connection.CommitTrans();
     return m_done;
 }
+
+namespace {
+const QString kSavepoint = QStringLiteral("zv_atomic");
+}
+
+TSqlAtomic::TSqlAtomic(TSqlConnection &connection) : m_connection(connection)
+{
+    m_savepoint = m_connection.InTransaction();
+    m_started = m_savepoint ? m_connection.Exec(QStringLiteral("SAVEPOINT ") + kSavepoint) : m_connection.BeginTrans();
+}
+
+TSqlAtomic::~TSqlAtomic()
+{
+    Rollback();
+}
+
+bool TSqlAtomic::Commit()
+{
+    if (!m_started || m_done)
+        return false;
+    m_done = m_savepoint ? m_connection.Exec(QStringLiteral("RELEASE ") + kSavepoint) : m_connection.CommitTrans();
+    return m_done;
+}
+
+bool TSqlAtomic::Rollback()
+{
+    if (!m_started || m_done)
+        return false;
+    m_done = true;
+    if (!m_savepoint)
+        return m_connection.RollbackTrans();
+    // ROLLBACK TO keeps the savepoint open; RELEASE ends it.
+    const bool undone = m_connection.Exec(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+    return m_connection.Exec(QStringLiteral("RELEASE ") + kSavepoint) && undone;
+}

@@ -84,3 +84,25 @@ private:
     bool m_started = false;
     bool m_done = false;
 };
+
+// All of its statements or none: a transaction of its own, or, inside a transaction
+// the caller already runs, a savepoint that undoes only this part. Rolls back on
+// every path unless committed.
+class TSqlAtomic {
+public:
+    explicit TSqlAtomic(TSqlConnection &connection);
+    ~TSqlAtomic();
+    TSqlAtomic(const TSqlAtomic &) = delete;
+    TSqlAtomic &operator=(const TSqlAtomic &) = delete;
+
+    bool Started() const { return m_started; }
+    bool Commit();
+    // Undoes the statements now; false when that failed too.
+    bool Rollback();
+
+private:
+    TSqlConnection &m_connection;
+    bool m_savepoint = false;
+    bool m_started = false;
+    bool m_done = false;
+};

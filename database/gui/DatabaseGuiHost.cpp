@@ -1,5 +1,7 @@
 #include "DatabaseGuiHost.h"
 
+#include "controls/ErrorLogDialogForm.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -32,5 +34,20 @@ TDatabaseHost MakeGuiDatabaseHost()
         else
             QApplication::restoreOverrideCursor();
     };
+    return host.Complete();
+}
+
+void ShowErrorLogDialog(const QString &file, const QString &caption, const QString &subtitle)
+{
+    TErrorLogDialogForm dialog(QApplication::activeWindow(), file);
+    dialog.SetInfoMode(caption, subtitle);
+    dialog.exec();
+}
+
+TManagementHost MakeGuiManagementHost()
+{
+    TManagementHost host;
+    host.Base = MakeGuiDatabaseHost();
+    host.ShowErrorLog = ShowErrorLogDialog;
     return host.Complete();
 }

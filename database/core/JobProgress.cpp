@@ -1,0 +1,7 @@
+#include "JobProgress.h"
+
+IJobProgress &IJobProgress::Inert()
+{
+    static IJobProgress inert;
+    return inert;
+}

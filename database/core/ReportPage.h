@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The small HTML pages that long jobs leave in the temporary folder ("~adderror.html",
+// "~syncmry.html") for the error-log dialog: a title, then sections of file names.
+// File names are outside text and are always escaped here.
+namespace ReportPage {
+
+// The page up to and including the title row.
+QString Begin(const QString &title);
+// One section: its caption with the count in the caption's brackets ("%1 (%2 items)"),
+// then the names as a list. Nothing for an empty list.
+QString Section(const QString &caption, const QString &countFormat, const QStringList &fileNames);
+QString End();
+
+// Writes the page atomically, creating its folder; false with the reason otherwise.
+bool Save(const QString &path, const QString &page, QString &error);
+
+} // namespace ReportPage

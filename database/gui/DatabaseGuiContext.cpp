@@ -1,0 +1,7 @@
+#include "DatabaseGuiContext.h"
+
+TDatabaseGuiContext &DatabaseGuiContext()
+{
+    static TDatabaseGuiContext context;
+    return context;
+}
