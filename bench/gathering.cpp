@@ -21,11 +21,15 @@ struct Tree {
     {
         static const char *const kinds[] = {".mp3", ".mp3", ".mp3", ".ogg", ".wma", ".mpc", ".jpg", ".m3u"};
         for (int i = 0; i < kFiles; ++i) {
-            const QString folder = dir.filePath(QStringLiteral("Artist %1/Album %2").arg(i / 1000).arg(i / 20));
+            const QString folder =
+                dir.filePath(QStringLiteral("Artist %1/Album %2").arg(i / 1000).arg(i / 20));
             if (i % 20 == 0)
                 QDir().mkpath(folder);
             const char *kind = kinds[i % 8];
-            QFile f(QStringLiteral("%1/Track %2%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kind)));
+            QFile f(QStringLiteral("%1/Track %2%3")
+                        .arg(folder)
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(QLatin1String(kind)));
             f.open(QIODevice::WriteOnly);
             f.write("0123456789");
             if (i % 8 < 6)

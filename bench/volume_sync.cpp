@@ -21,7 +21,8 @@ struct SyncedVolume {
         root = lib.dir.filePath(QStringLiteral("volume"));
         for (int i = 0; i < kFiles; ++i) {
             // Album folders of a dozen files, as the tags say.
-            const QString name = QStringLiteral("%1/Album %2/%3.mp3").arg(root).arg(i / 12).arg(i, 6, 10, QLatin1Char('0'));
+            const QString name =
+                QStringLiteral("%1/Album %2/%3.mp3").arg(root).arg(i / 12).arg(i, 6, 10, QLatin1Char('0'));
             benchlib::writeTaggedFile(name, i);
             files << name;
         }
@@ -74,8 +75,9 @@ void BM_SyncVolumeWithChangedFiles(benchmark::State &state)
         v.lib.zelvar->SynchronizeVolume(1, true, {v.root}, false);
     }
     state.counters["changed_files"] = kChanged;
-    state.counters["us_per_changed_file"] = benchmark::Counter(
-        double(kChanged) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_changed_file"] =
+        benchmark::Counter(double(kChanged) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SyncVolumeWithChangedFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

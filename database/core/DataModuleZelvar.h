@@ -45,13 +45,14 @@ struct TLibraryServices {
 // statement fails.
 class TZelvarDataModule {
 public:
-    static const QString ConnectionName;  // "DBEConnection"
-    static const QString DefaultFileName; // "dbe.zdf"
+    static const QString ConnectionName;   // "DBEConnection"
+    static const QString DefaultFileName;  // "dbe.zdf"
     static const QString TemplateFileName; // "db.dat"
     static const QString SummaryPageName;  // "~syncmry.html"
 
     // Ends the program through host.Terminate(1) when the database cannot be opened.
-    TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText, TDatabaseHost host = TDatabaseHost::Default());
+    TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText,
+                      TDatabaseHost host = TDatabaseHost::Default());
     // Closes the connection; compacts the file when "Compress Database" is on.
     ~TZelvarDataModule();
     TZelvarDataModule(const TZelvarDataModule &) = delete;

@@ -24,8 +24,9 @@ void appendFirstColumn(QSqlQuery &q, QStringList &list)
 
 void TZelvarDataModule::GetLibraryName(int libraryId, QString &name)
 {
-    name = scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"), {libraryId})
-               .toString();
+    name =
+        scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"), {libraryId})
+            .toString();
 }
 
 void TZelvarDataModule::GetLibraryNames(QStringList &names)
@@ -69,8 +70,9 @@ bool TZelvarDataModule::DeleteLibrary(int libraryId)
 
 int TZelvarDataModule::CountLibraryFiles(int libraryId)
 {
-    return scalar(QStringLiteral("SELECT count(tblDetail.id) FROM tblDetail INNER JOIN tblAliases "
-                                 "ON tblDetail.alias_id = tblAliases.alias_id WHERE tblAliases.collection_id = ?"),
+    return scalar(QStringLiteral(
+                      "SELECT count(tblDetail.id) FROM tblDetail INNER JOIN tblAliases "
+                      "ON tblDetail.alias_id = tblAliases.alias_id WHERE tblAliases.collection_id = ?"),
                   {libraryId})
         .toInt();
 }
@@ -95,7 +97,8 @@ bool TZelvarDataModule::TakeLibraryChangedFlag()
 
 void TZelvarDataModule::GetVolumeName(int volumeId, QString &name)
 {
-    name = scalar(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE alias_id = ?"), {volumeId}).toString();
+    name = scalar(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE alias_id = ?"), {volumeId})
+               .toString();
 }
 
 void TZelvarDataModule::GetVolumeNameOfLibrary(int libraryId, int volumeId, QString &name)
@@ -112,15 +115,17 @@ void TZelvarDataModule::GetVolumeNames(int libraryId, QStringList &names, bool c
     if (clearFirst)
         names.clear();
     QSqlQuery q =
-        run(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE collection_id = ? ORDER BY alias_id"), {libraryId});
+        run(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE collection_id = ? ORDER BY alias_id"),
+            {libraryId});
     appendFirstColumn(q, names);
 }
 
 int TZelvarDataModule::GetVolumeId(int libraryId, const QString &name)
 {
-    return scalar(QStringLiteral("SELECT alias_id FROM tblAliases WHERE collection_id = ? AND DisplayName = ? "
-                                 "ORDER BY alias_id"),
-                  {libraryId, textValue(name)})
+    return scalar(
+               QStringLiteral("SELECT alias_id FROM tblAliases WHERE collection_id = ? AND DisplayName = ? "
+                              "ORDER BY alias_id"),
+               {libraryId, textValue(name)})
         .toInt();
 }
 
@@ -137,8 +142,9 @@ void TZelvarDataModule::AddVolume(int libraryId, const QString &name, int iconIn
     const QDateTime at = now();
     const QDate date = at.date();
     const QTime time = at.time();
-    run(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName, IconIndex, CreateDate, CreateTime) "
-                       "VALUES (?, ?, ?, ?, ?)"),
+    run(QStringLiteral(
+            "INSERT INTO tblAliases (collection_id, DisplayName, IconIndex, CreateDate, CreateTime) "
+            "VALUES (?, ?, ?, ?, ?)"),
         {libraryId, textValue(name), iconIndex, date.year() * 10000 + date.month() * 100 + date.day(),
          time.hour() * 10000 + time.minute() * 100 + time.second()});
 }
@@ -153,7 +159,8 @@ bool TZelvarDataModule::DeleteVolume(int volumeId)
 
 bool TZelvarDataModule::IsVolumeEmpty(int volumeId)
 {
-    return scalar(QStringLiteral("SELECT count(id) FROM tblDetail WHERE alias_id = ?"), {volumeId}).toInt() == 0;
+    return scalar(QStringLiteral("SELECT count(id) FROM tblDetail WHERE alias_id = ?"), {volumeId}).toInt() ==
+           0;
 }
 
 int TZelvarDataModule::CreateVolumeWithDialog(int libraryId)

@@ -47,7 +47,8 @@ bool TZelvarDataModule::updateIds(const QString &what, const QString &sqlBefore,
         values.reserve(leading.size() + count);
         for (qsizetype i = start; i < start + count; ++i)
             values << ids.at(i);
-        if (!m_connection.Run(query, sqlBefore + QLatin1Char('(') + placeholders(count) + QLatin1Char(')'), values))
+        if (!m_connection.Run(query, sqlBefore + QLatin1Char('(') + placeholders(count) + QLatin1Char(')'),
+                              values))
             return journalFailure(what); // the scope undoes the slices before
     }
     if (!atomic.Commit())
@@ -64,13 +65,14 @@ bool TZelvarDataModule::DeleteFileRecord(qint64 id)
 
 bool TZelvarDataModule::DeleteFileRecords(const QList<qint64> &ids)
 {
-    return updateIds(QStringLiteral("DeleteFileRecords"), QStringLiteral("DELETE FROM tblDetail WHERE id IN "), {},
-                     ids);
+    return updateIds(QStringLiteral("DeleteFileRecords"),
+                     QStringLiteral("DELETE FROM tblDetail WHERE id IN "), {}, ids);
 }
 
 bool TZelvarDataModule::SetPathOfIds(const QList<qint64> &ids, const QString &folder)
 {
-    return updateIds(QStringLiteral("SetPathOfIds"), QStringLiteral("UPDATE tblDetail SET path = ? WHERE id IN "),
+    return updateIds(QStringLiteral("SetPathOfIds"),
+                     QStringLiteral("UPDATE tblDetail SET path = ? WHERE id IN "),
                      {TManagementDataModule::StoredFolder(folder)}, ids);
 }
 

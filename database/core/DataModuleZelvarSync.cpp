@@ -5,8 +5,8 @@
 #include "ManagementDataModule.h"
 #include "ReportPage.h"
 
-#include "tagmodel/MP3Object.h"
 #include "platform/LoggerUnit.h"
+#include "tagmodel/MP3Object.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -52,7 +52,8 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
 {
     TManagementDataModule *management = m_services.Management;
     if (!management)
-        throw EDatabaseError(QStringLiteral("The volume cannot be synchronised: no management module is set."));
+        throw EDatabaseError(
+            QStringLiteral("The volume cannot be synchronised: no management module is set."));
 
     QList<SyncEntry> summary;
     {
@@ -109,8 +110,8 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             for (int k = 0; k < folders.size(); ++k) {
                 const QStringList found = gatherer.Gather(folders.at(k), true);
                 progressWindow->SetProgressRange(int(found.size()));
-                const QString text =
-                    FormatLogText(QStringLiteral("Processing directory %d of %d"), {k + 1, int(folders.size())});
+                const QString text = FormatLogText(QStringLiteral("Processing directory %d of %d"),
+                                                   {k + 1, int(folders.size())});
                 for (int j = 0; j < found.size(); ++j) {
                     const QString &name = found.at(j);
                     progressWindow->SetProgress(j, text);
@@ -127,7 +128,9 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             progressWindow->SetProgressRange(int(newNames.size()));
             const qsizetype failedBefore = management->ErrorList().size();
             const std::function<void(int)> previousHandler = management->OnAddProgress;
-            management->OnAddProgress = [&progressWindow](int added) { progressWindow->SetProgress(added, QString()); };
+            management->OnAddProgress = [&progressWindow](int added) {
+                progressWindow->SetProgress(added, QString());
+            };
             try {
                 TSqlAtomic transaction(m_connection);
                 if (!transaction.Started())
@@ -136,13 +139,14 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 if (!transaction.Commit())
                     throw EDatabaseError(m_connection.LastError());
             } catch (const std::exception &e) {
-                const QString reason =
-                    dynamic_cast<const EDatabaseError *>(&e) ? static_cast<const EDatabaseError &>(e).message()
-                                                             : QString::fromUtf8(e.what());
+                const QString reason = dynamic_cast<const EDatabaseError *>(&e)
+                                           ? static_cast<const EDatabaseError &>(e).message()
+                                           : QString::fromUtf8(e.what());
                 Log(QStringLiteral("SynchronizeVolume: ") + reason, LogLevel::Error);
-                m_host.ShowError(QStringLiteral("An error occured while adding the new files\rThe transaction will "
-                                                "be rolled back\r\rActive file: ") +
-                                 management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason);
+                m_host.ShowError(
+                    QStringLiteral("An error occured while adding the new files\rThe transaction will "
+                                   "be rolled back\r\rActive file: ") +
+                    management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason);
             }
             management->OnAddProgress = previousHandler;
             for (qsizetype i = failedBefore; i < management->ErrorList().size(); ++i)
@@ -157,15 +161,17 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
     }
 
     if (showSummary) {
-        management->ShowErrorLog(writeSummaryPage(summary), m_host.GetText(QStringLiteral("Synchronization"), 7),
+        management->ShowErrorLog(writeSummaryPage(summary),
+                                 m_host.GetText(QStringLiteral("Synchronization"), 7),
                                  m_host.GetText(QStringLiteral("Synchronization"), 8));
     }
 
     QList<int> albums;
     {
-        QSqlQuery q = run(QStringLiteral("SELECT pic_id FROM tblPictures WHERE pic_id IN "
-                                         "(SELECT pictureid FROM tblDetail WHERE alias_id = ?) ORDER BY pic_id"),
-                          {volumeId});
+        QSqlQuery q =
+            run(QStringLiteral("SELECT pic_id FROM tblPictures WHERE pic_id IN "
+                               "(SELECT pictureid FROM tblDetail WHERE alias_id = ?) ORDER BY pic_id"),
+                {volumeId});
         while (q.next())
             albums << q.value(0).toInt();
     }
@@ -193,9 +199,12 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
         };
         const QString count = QStringLiteral("%1 (%2 items)");
         page = ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count, namesOf(NewFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count, namesOf(ChangedFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count, namesOf(RemovedFile)) +
+               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,
+                                   namesOf(NewFile)) +
+               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count,
+                                   namesOf(ChangedFile)) +
+               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count,
+                                   namesOf(RemovedFile)) +
                ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 5), count,
                                    namesOf(UnreachableFile));
     }

@@ -11,10 +11,10 @@ namespace {
 
 struct TopKind {
     const char *column;
-    const char *browse;  // the welcome page's member the link calls
-    const char *plural;  // for "No %s found."
+    const char *browse; // the welcome page's member the link calls
+    const char *plural; // for "No %s found."
     const char *untitled;
-    bool ties;           // every value tied at the tenth place, or ten rows at most
+    bool ties; // every value tied at the tenth place, or ten rows at most
 };
 
 const TopKind &kindOf(int index)
@@ -42,7 +42,8 @@ QString tableRow(int n, const QString &colour, const QString &link, const QStrin
 {
     const QString place = QString::asprintf("%.2d", n);
     if (n % 2 == 1)
-        return QStringLiteral("<tr><td bgcolor=\"%1\">%2 - <b>%3</b></td><td bgcolor=\"%1\" align=right>%4</td></tr>")
+        return QStringLiteral(
+                   "<tr><td bgcolor=\"%1\">%2 - <b>%3</b></td><td bgcolor=\"%1\" align=right>%4</td></tr>")
             .arg(colour, place, link, count);
     return QStringLiteral("<tr><td>%1 - <b>%2</b></td><td align=right>%3</td></tr>").arg(place, link, count);
 }
@@ -60,12 +61,14 @@ void TZelvarDataModule::topTable(TopColumn column, const QString &colour, QStrin
     const TopKind &kind = kindOf(int(column));
     const QString name = QLatin1String(kind.column);
     const QString sql =
-        kind.ties ? QStringLiteral("SELECT value, n FROM (SELECT %1 AS value, count(%1) AS n, "
-                                   "RANK() OVER (ORDER BY count(%1) DESC) AS place FROM tblDetail GROUP BY %1) "
-                                   "WHERE place <= 10 ORDER BY n DESC, value")
-                        .arg(name)
-                  : QStringLiteral("SELECT %1, count(%1) AS n FROM tblDetail GROUP BY %1 ORDER BY n DESC, %1 LIMIT 10")
-                        .arg(name);
+        kind.ties
+            ? QStringLiteral("SELECT value, n FROM (SELECT %1 AS value, count(%1) AS n, "
+                             "RANK() OVER (ORDER BY count(%1) DESC) AS place FROM tblDetail GROUP BY %1) "
+                             "WHERE place <= 10 ORDER BY n DESC, value")
+                  .arg(name)
+            : QStringLiteral(
+                  "SELECT %1, count(%1) AS n FROM tblDetail GROUP BY %1 ORDER BY n DESC, %1 LIMIT 10")
+                  .arg(name);
     QSqlQuery q = run(sql);
     const QString shownColour = colour.toHtmlEscaped();
     QStringList rows;
@@ -74,7 +77,8 @@ void TZelvarDataModule::topTable(TopColumn column, const QString &colour, QStrin
         if (value.isEmpty())
             value = QLatin1String(kind.untitled);
         rows << tableRow(int(rows.size()) + 1, shownColour,
-                         link(kind.browse, QuoteScriptString(value), value.toHtmlEscaped()), q.value(1).toString());
+                         link(kind.browse, QuoteScriptString(value), value.toHtmlEscaped()),
+                         q.value(1).toString());
     }
     if (rows.isEmpty())
         html = emptyRow(shownColour, kind.plural);
@@ -102,21 +106,24 @@ void TZelvarDataModule::GetTopYearsHtml(const QString &colour, QString &html)
     QList<TYearItem> years;
     for (const char *column : {"recyear", "relyear"}) {
         // A group of rows without a year counts 0 and is no year at all.
-        QSqlQuery q = run(QStringLiteral("SELECT year, n FROM (SELECT %1 AS year, count(%1) AS n, "
-                                         "RANK() OVER (ORDER BY count(%1) DESC) AS place FROM tblDetail "
-                                         "WHERE %1 IS NOT NULL GROUP BY %1) WHERE place <= 10 ORDER BY n DESC, year")
-                              .arg(QLatin1String(column)));
+        QSqlQuery q =
+            run(QStringLiteral("SELECT year, n FROM (SELECT %1 AS year, count(%1) AS n, "
+                               "RANK() OVER (ORDER BY count(%1) DESC) AS place FROM tblDetail "
+                               "WHERE %1 IS NOT NULL GROUP BY %1) WHERE place <= 10 ORDER BY n DESC, year")
+                    .arg(QLatin1String(column)));
         while (q.next()) {
             const int year = q.value(0).toInt();
             const qint64 count = q.value(1).toLongLong();
-            auto found = std::find_if(years.begin(), years.end(), [year](const TYearItem &i) { return i.year == year; });
+            auto found = std::find_if(years.begin(), years.end(),
+                                      [year](const TYearItem &i) { return i.year == year; });
             if (found == years.end())
                 years.append({year, count});
             else
                 found->count += count;
         }
     }
-    std::stable_sort(years.begin(), years.end(), [](const TYearItem &a, const TYearItem &b) { return a.count > b.count; });
+    std::stable_sort(years.begin(), years.end(),
+                     [](const TYearItem &a, const TYearItem &b) { return a.count > b.count; });
 
     m_yearRowCount = 0;
     const QString shownColour = colour.toHtmlEscaped();
@@ -127,7 +134,8 @@ void TZelvarDataModule::GetTopYearsHtml(const QString &colour, QString &html)
     for (const TYearItem &item : years.mid(0, 10)) {
         ++m_yearRowCount;
         const QString year = QString::number(item.year);
-        html += tableRow(m_yearRowCount, shownColour, link("BrowseYear", year, year), QString::number(item.count));
+        html += tableRow(m_yearRowCount, shownColour, link("BrowseYear", year, year),
+                         QString::number(item.count));
     }
 }
 

@@ -92,7 +92,10 @@ public:
                 struct stat st {};
                 if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : 0;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : 0;
             }
             if (type == DT_DIR) {
                 if (m_recursive && raw[0] != '.')
@@ -103,8 +106,7 @@ public:
             }
         }
 
-        std::sort(files.begin(), files.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &[name, rawName] : files) {
             const QString folded = name.toCaseFolded();
             bool statted = false;
@@ -115,8 +117,8 @@ public:
                 if (!statted) {
                     statted = true;
                     struct stat st {};
-                    wanted = ::fstatat(fd, rawName.constData(), &st, 0) == 0 &&
-                             S_ISREG(st.st_mode) && st.st_size > 0;
+                    wanted = ::fstatat(fd, rawName.constData(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                             st.st_size > 0;
                 }
                 if (wanted)
                     m_found[size_t(k)].push_back(prefix + name);

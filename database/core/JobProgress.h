@@ -25,7 +25,10 @@ public:
     virtual void ShowActivityProgress(int /*kind*/) {}
     // A notice with a text instead of the bar.
     virtual void ShowMessageProgress(int /*kind*/, const QString & /*text*/) {}
-    virtual void SetProgressRange(int /*total*/, int /*step*/ = 1, const QString & /*captionFormat*/ = QString()) {}
+    virtual void SetProgressRange(int /*total*/, int /*step*/ = 1,
+                                  const QString & /*captionFormat*/ = QString())
+    {
+    }
     // index -1 puts text in place of the counter; otherwise the bar moves to index,
     // text names the item and the counter reads "index of total".
     virtual void SetProgress(int /*index*/, const QString & /*text*/) {}

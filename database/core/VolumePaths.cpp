@@ -19,7 +19,8 @@ void run(TSqlConnection &db, QSqlQuery &query, const QString &sql, const QVarian
 void VolumePaths::Read(TSqlConnection &db, int volumeId, QStringList &list)
 {
     QSqlQuery q = db.NewQuery();
-    run(db, q, QStringLiteral("SELECT path FROM tblVolumePaths WHERE alias_id = ? ORDER BY vp_id"), {volumeId});
+    run(db, q, QStringLiteral("SELECT path FROM tblVolumePaths WHERE alias_id = ? ORDER BY vp_id"),
+        {volumeId});
     while (q.next()) {
         const QString path = q.value(0).toString();
         if (!list.contains(path))
@@ -36,7 +37,8 @@ void VolumePaths::Add(TSqlConnection &db, int volumeId, const QStringList &folde
         const QString path = TManagementDataModule::StoredFolder(folder);
         if (stored.contains(path))
             continue;
-        run(db, insert, QStringLiteral("INSERT INTO tblVolumePaths (alias_id, path) VALUES (?, ?)"), {volumeId, path});
+        run(db, insert, QStringLiteral("INSERT INTO tblVolumePaths (alias_id, path) VALUES (?, ?)"),
+            {volumeId, path});
         stored << path;
     }
 }

@@ -102,8 +102,10 @@ void TGeneralDataModule::ApplyFileFilters()
         QtNameFilters(engine->GetTextDef(QStringLiteral("File Filters"), 1, QString()));
     if (!openFilters.isEmpty())
         AddFilesOpenDialog->setNameFilters(openFilters);
-    FolderDialog->SetFilters(SplitItemLines(engine->GetTextDef(QStringLiteral("File Filters"), 2, QString())));
-    FolderDialog->SetFiltersExt(SplitItemLines(engine->GetTextDef(QStringLiteral("File Filters"), 3, QString())));
+    FolderDialog->SetFilters(
+        SplitItemLines(engine->GetTextDef(QStringLiteral("File Filters"), 2, QString())));
+    FolderDialog->SetFiltersExt(
+        SplitItemLines(engine->GetTextDef(QStringLiteral("File Filters"), 3, QString())));
 }
 
 // ---------------------------------------------------------------- progress

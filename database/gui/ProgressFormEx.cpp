@@ -83,7 +83,8 @@ QLabel *newLabel(QWidget *parent, const char *name)
 } // namespace
 
 TProgressFormEx::TProgressFormEx(TGeneralDataModule *owner, int kind, QWidget *parentWindow)
-    : QWidget(parentWindow, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+    : QWidget(parentWindow,
+              Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
       m_owner(owner), m_kind(kind)
 {
     setObjectName(QStringLiteral("ProgressFormEx"));
@@ -161,7 +162,8 @@ TProgressFormEx::TProgressFormEx(TGeneralDataModule *owner, int kind, QWidget *p
         m_pictureName = QLatin1String(look.picture);
         ProgressImage->setPixmap(style()->standardIcon(look.icon).pixmap(32, 32));
         const auto engine = TTranslationEngine::Create();
-        HeaderLabel->setText(engine->GetTextDef(QStringLiteral("ProgressFormEx"), look.headerText, QString()));
+        HeaderLabel->setText(
+            engine->GetTextDef(QStringLiteral("ProgressFormEx"), look.headerText, QString()));
         LongLabel->setText(engine->GetTextDef(QStringLiteral("ProgressFormEx"), look.longText, QString()));
     }
 }
@@ -186,7 +188,8 @@ void TProgressFormEx::StartProgress(int maximum, int step, const QString &captio
         ProgressBar->setValue(0);
         ProgressBar->setProperty("step", step);
         ProgressBar->show();
-        FilenameLabel->setText(captionFormat.isEmpty() ? QString() : FormatLogText(captionFormat, {0, maximum}));
+        FilenameLabel->setText(captionFormat.isEmpty() ? QString()
+                                                       : FormatLogText(captionFormat, {0, maximum}));
         FilenameLabel->show();
         m_started = true;
         if (m_owner)
@@ -202,7 +205,7 @@ void TProgressFormEx::StepTo(int position, const QString &text)
         ProgressBar->setValue(qBound(ProgressBar->minimum(), position, ProgressBar->maximum()));
     FilenameLabel->setText(text);
     const QString counter = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 8,
-                                                                      QStringLiteral("%d of %d"));
+                                                                     QStringLiteral("%d of %d"));
     FileCounterLabel->setText(FormatLogText(counter, {position, ProgressBar->maximum()}));
     repaintLabels();
 }

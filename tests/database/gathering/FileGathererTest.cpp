@@ -74,7 +74,8 @@ TEST(FileGatherer, EachMaskThroughTheWholeTreeInNameOrder)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"*.MP3;*.OGG", true,
+        {"*.MP3;*.OGG",
+         true,
          {"v/a.mp3", "v/c.mp3", "v/one/two/e.mp3", "v/one/two/three/f.mp3", "v/b.ogg", "v/one/d.ogg",
           "v/one/two/three/g.ogg"}},
         {"*.MP3;*.OGG", false, {"v/a.mp3", "v/c.mp3", "v/b.ogg"}},
@@ -98,10 +99,18 @@ TEST(FileGatherer, MasksIgnoreCaseAndKnowOnlyTwoWildcards)
         bool matches;
     };
     const Case cases[] = {
-        {"a.Mp3", "*.MP3", true},    {"A.MP3", "*.mp3", true},     {"a.mp3x", "*.MP3", false},
-        {"song.mp+", "*.MP+", true}, {"song.mpx", "*.MP+", false}, {"track01.mp3", "track??.*", true},
-        {"track1.mp3", "track??.*", false}, {"[a].mp3", "[a]*", true}, {"a.mp3", "*", true},
-        {"", "*", true},             {"abc", "a*b*c*", true},      {"abd", "a*c", false},
+        {"a.Mp3", "*.MP3", true},
+        {"A.MP3", "*.mp3", true},
+        {"a.mp3x", "*.MP3", false},
+        {"song.mp+", "*.MP+", true},
+        {"song.mpx", "*.MP+", false},
+        {"track01.mp3", "track??.*", true},
+        {"track1.mp3", "track??.*", false},
+        {"[a].mp3", "[a]*", true},
+        {"a.mp3", "*", true},
+        {"", "*", true},
+        {"abc", "a*b*c*", true},
+        {"abd", "a*c", false},
         {"Ärger.OGG", "ä*.ogg", true},
     };
     for (const Case &c : cases)

@@ -1,9 +1,9 @@
 // The general data module offscreen: the progress window as the user sees it,
 // Cancel pressed with the mouse, the pump of pending events, the file-type filters
 // of the language file and gathering through the module.
+#include "database/gui/GeneralDataModule.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/DatabaseGuiHost.h"
-#include "database/gui/GeneralDataModule.h"
 #include "database/gui/ProgressFormEx.h"
 
 #include "controls/ErrorLogDialogForm.h"
@@ -61,7 +61,8 @@ TEST_F(GeneralModuleTest, ProgressShowsCounterBarAndItem)
     EXPECT_EQ(form()->CancelButton->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(form()->height(), TProgressFormEx::FullHeight);
     EXPECT_EQ(form()->HeaderLabel->text(), QStringLiteral("Synchronizing the volume"));
-    EXPECT_EQ(form()->LongLabel->text(), QStringLiteral("The volume is being compared with its folders on disk."));
+    EXPECT_EQ(form()->LongLabel->text(),
+              QStringLiteral("The volume is being compared with its folders on disk."));
     EXPECT_EQ(form()->PictureName(), QStringLiteral("IDI_PRG_DB_OPERATION"));
     EXPECT_FALSE(form()->ProgressImage->pixmap().isNull());
 
@@ -189,7 +190,8 @@ TEST_F(GeneralModuleTest, FileFiltersComeFromTheLanguageFile)
     module.ApplyFileFilters();
     const QStringList open = module.AddFilesOpenDialog->nameFilters();
     ASSERT_EQ(open.size(), 6);
-    EXPECT_EQ(open.first(), QStringLiteral("All supported audio files (*.mp3 *.mp2 *.mpc *.mp+ *.ogg *.wma)"));
+    EXPECT_EQ(open.first(),
+              QStringLiteral("All supported audio files (*.mp3 *.mp2 *.mpc *.mp+ *.ogg *.wma)"));
     EXPECT_EQ(open.last(), QStringLiteral("All files (*)"));
     EXPECT_EQ(module.FolderDialog->Filters().size(), 5);
     EXPECT_EQ(module.FolderDialog->Filters().at(1), QStringLiteral("MPEG audio files"));
@@ -227,7 +229,8 @@ TEST(GeneralDataModule, GatheringKeepsOrAddsToTheList)
     TGeneralDataModule module;
     module.FileMask = QStringLiteral("*.MP3;*.OGG");
     module.GatherFilesRecursive(dir.path());
-    EXPECT_EQ(module.FileList(), (QStringList{dir.filePath("b.mp3"), dir.filePath("sub/c.MP3"), dir.filePath("a.ogg")}));
+    EXPECT_EQ(module.FileList(),
+              (QStringList{dir.filePath("b.mp3"), dir.filePath("sub/c.MP3"), dir.filePath("a.ogg")}));
     module.GatherFiles(dir.path());
     EXPECT_EQ(module.GetFileCount(), 2);
     module.FileMask = QStringLiteral("*.mp3");
@@ -270,7 +273,8 @@ TEST(DatabaseGuiHost, PagesOfLongJobsOpenInTheErrorLogsInformationMode)
         infoShown = !dialog->InfoImage->isHidden() && dialog->ErrorImage->isHidden();
         dialog->accept();
     });
-    MakeGuiManagementHost().ShowErrorLog(page, QStringLiteral("Synchronization"), QStringLiteral("What changed"));
+    MakeGuiManagementHost().ShowErrorLog(page, QStringLiteral("Synchronization"),
+                                         QStringLiteral("What changed"));
     EXPECT_EQ(caption, QStringLiteral("Synchronization"));
     EXPECT_TRUE(infoShown);
 }

@@ -15,10 +15,11 @@ namespace {
 // n rows on volume 1 named f1.mp3 ... fn.mp3 in "/m"; their ids are 1..n on a fresh library.
 void insertRows(Library &lib, int n)
 {
-    ASSERT_TRUE(lib.db().Exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
-                                             "INSERT INTO tblDetail (id, alias_id, path, filename) "
-                                             "SELECT x, 1, '/m', 'f' || x || '.mp3' FROM c"),
-                              {n}))
+    ASSERT_TRUE(lib.db().Exec(
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+                       "INSERT INTO tblDetail (id, alias_id, path, filename) "
+                       "SELECT x, 1, '/m', 'f' || x || '.mp3' FROM c"),
+        {n}))
         << lib.db().LastError().toStdString();
 }
 
@@ -33,10 +34,11 @@ QList<qint64> idsUpTo(qint64 n)
 // A statement on the row with that id fails from now on.
 void spoilRow(Library &lib, const char *event, qint64 id)
 {
-    ASSERT_TRUE(lib.db().Exec(QStringLiteral("CREATE TEMP TRIGGER spoil BEFORE %1 ON tblDetail WHEN OLD.id = %2 "
-                                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-                                  .arg(QLatin1String(event))
-                                  .arg(id)))
+    ASSERT_TRUE(
+        lib.db().Exec(QStringLiteral("CREATE TEMP TRIGGER spoil BEFORE %1 ON tblDetail WHEN OLD.id = %2 "
+                                     "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                          .arg(QLatin1String(event))
+                          .arg(id)))
         << lib.db().LastError().toStdString();
 }
 
@@ -107,8 +109,9 @@ TEST(LibraryFileRows, FoldersAreStoredWithoutTrailingSeparator)
 TEST(LibraryFileRows, RenamedFilesMoveTheirRowsByExactName)
 {
     Library lib;
-    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES "
-                              "(1, '/m', 'A.MP3'), (1, '/m', 'a.mp3'), (1, '/m', 'b.mp3'), (1, '/m', 'c.mp3')"));
+    ASSERT_TRUE(
+        lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES "
+                      "(1, '/m', 'A.MP3'), (1, '/m', 'a.mp3'), (1, '/m', 'b.mp3'), (1, '/m', 'c.mp3')"));
     TToolFileList list;
     list.AddFile("/m/A.MP3", 1);
     list.AddFile("/m/b.mp3", 3);
@@ -145,10 +148,11 @@ TEST(LibraryFileRows, ColumnUpdatesReachOnlyMissingFiles)
     const QString present = lib.write("present.mp3", {"A", "T", "X", "", ""});
     const QString missing = lib.home.file("music/missing.mp3");
     const QString folder = QFileInfo(present).absolutePath();
-    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename, artist, genre, rating, releasetype, "
-                              "Quality, recyear) VALUES (1, ?, 'present.mp3', 'A', 'G', 1, 1, 1, 1990), "
-                              "(1, ?, 'missing.mp3', 'A', 'G', 1, 1, 1, 1990)",
-                              {folder, folder}));
+    ASSERT_TRUE(
+        lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename, artist, genre, rating, releasetype, "
+                      "Quality, recyear) VALUES (1, ?, 'present.mp3', 'A', 'G', 1, 1, 1, 1990), "
+                      "(1, ?, 'missing.mp3', 'A', 'G', 1, 1, 1, 1990)",
+                      {folder, folder}));
     auto &data = lib.data();
     const QStringList both{present, missing};
     data.SetRatingOfFiles(both, 4);

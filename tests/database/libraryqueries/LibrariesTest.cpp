@@ -23,7 +23,8 @@ TEST(LibraryVolumes, AddVolumeStampsDateAndTimeAsNumbers)
 TEST(LibraryVolumes, NamesAndIds)
 {
     Library lib;
-    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('Shared', 1)"));
+    ASSERT_TRUE(
+        lib.db().Exec("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('Shared', 1)"));
     auto &data = lib.data();
     QString name = "stale";
     data.GetLibraryName(1, name);
@@ -135,8 +136,9 @@ TEST(LibraryVolumes, ReplacingFoldersIsAllOrNothing)
     Library lib;
     auto &data = lib.data();
     data.ClearVolumePaths(1, {"/keep/one", "/keep/two"});
-    ASSERT_TRUE(lib.db().Exec("CREATE TEMP TRIGGER spoil BEFORE INSERT ON tblVolumePaths WHEN NEW.path = '/bad' "
-                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    ASSERT_TRUE(
+        lib.db().Exec("CREATE TEMP TRIGGER spoil BEFORE INSERT ON tblVolumePaths WHEN NEW.path = '/bad' "
+                      "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
     EXPECT_THROW(data.ClearVolumePaths(1, {"/new", "/bad"}), EDatabaseError);
     QStringList folders;
     data.GetVolumePaths(1, folders);
@@ -171,7 +173,8 @@ TEST(LibraryCounts, WelcomePageFigures)
     // Names that differ only in case count once, as the name columns compare.
     ASSERT_TRUE(lib.db().Exec(
         "INSERT INTO tblDetail (id, alias_id, path, filename, album, artist, genre, title, recyear) VALUES "
-        "(1, 1, '/m', '1.mp3', 'One', 'A', 'Rock', 't1', 1971), (2, 1, '/m', '2.mp3', 'one', 'a', 'Rock', 't2', 2005), "
+        "(1, 1, '/m', '1.mp3', 'One', 'A', 'Rock', 't1', 1971), (2, 1, '/m', '2.mp3', 'one', 'a', 'Rock', "
+        "'t2', 2005), "
         "(3, 1, '/m', '3.mp3', 'Two', 'B', '', 't3', 1990), (4, 2, '/m', '4.mp3', '', 'B', '', 't4', 1980)"));
     ASSERT_TRUE(lib.db().Exec("INSERT INTO tblMix (mix_id) VALUES (1), (2)"));
     ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail_mix (detail_id, mix_id) VALUES (1, 1), (1, 2)"));

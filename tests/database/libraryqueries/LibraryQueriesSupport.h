@@ -18,7 +18,10 @@ public:
     {
         Calls << QStringLiteral("show %1 %2").arg(kind).arg(cancellable);
     }
-    void SetProgressRange(int total, int, const QString &) override { Calls << QStringLiteral("range %1").arg(total); }
+    void SetProgressRange(int total, int, const QString &) override
+    {
+        Calls << QStringLiteral("range %1").arg(total);
+    }
     void SetProgress(int index, const QString &text) override
     {
         ++Steps;

@@ -23,7 +23,8 @@ void addRows(Library &lib, const char *column, const QString &value, int count)
 
 QString oddRow(int n, const QString &link, int count)
 {
-    return QStringLiteral("<tr><td bgcolor=\"#EEEEEE\">%1 - <b>%2</b></td><td bgcolor=\"#EEEEEE\" align=right>%3</td></tr>")
+    return QStringLiteral("<tr><td bgcolor=\"#EEEEEE\">%1 - <b>%2</b></td><td bgcolor=\"#EEEEEE\" "
+                          "align=right>%3</td></tr>")
         .arg(QString::asprintf("%.2d", n), link)
         .arg(count);
 }
@@ -74,8 +75,8 @@ TEST(LibraryTopTen, RowsAlternateAndValuesAreEscaped)
     const QString expected =
         QStringLiteral("<tr>before</tr>") +
         oddRow(1, link("BrowseArtist", "'\\u003Cb\\u003E\\u0022x\\u0027'", "&lt;b&gt;&quot;x'"), 3) + "\r\n" +
-        evenRow(2, link("BrowseArtist", "'\\u005BUntitled\\u0020Artist\\u005D'", "[Untitled Artist]"), 2) + "\r\n" +
-        oddRow(3, link("BrowseArtist", "'Zed'", "Zed"), 1);
+        evenRow(2, link("BrowseArtist", "'\\u005BUntitled\\u0020Artist\\u005D'", "[Untitled Artist]"), 2) +
+        "\r\n" + oddRow(3, link("BrowseArtist", "'Zed'", "Zed"), 1);
     EXPECT_EQ(html, expected);
 }
 
@@ -85,9 +86,10 @@ TEST(LibraryTopTen, ArtistsAndGenresListEveryValueTiedAtTheTenthPlace)
     Library lib;
     auto add = [&lib](const QString &value, int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename, artist, genre, album) "
-                                      "VALUES (1, '/m', 'f.mp3', ?, ?, ?)",
-                                      {value, value, value}));
+            ASSERT_TRUE(
+                lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename, artist, genre, album) "
+                              "VALUES (1, '/m', 'f.mp3', ?, ?, ?)",
+                              {value, value, value}));
     };
     for (int i = 0; i < 9; ++i)
         add(QStringLiteral("Top%1").arg(i), 20 - i);
@@ -127,8 +129,10 @@ TEST(LibraryTopTen, RecordingAndReleaseYearsAreCountedTogether)
     QString html;
     lib.data().GetTopYearsHtml(kColour, html);
     // 1999: 5 + 3; 2001: 5; 2010: 3; 0: 1. A row without a year is no year.
-    EXPECT_EQ(html, oddRow(1, link("BrowseYear", "1999", "1999"), 8) + evenRow(2, link("BrowseYear", "2001", "2001"), 5) +
-                        oddRow(3, link("BrowseYear", "2010", "2010"), 3) + evenRow(4, link("BrowseYear", "0", "0"), 1));
+    EXPECT_EQ(html, oddRow(1, link("BrowseYear", "1999", "1999"), 8) +
+                        evenRow(2, link("BrowseYear", "2001", "2001"), 5) +
+                        oddRow(3, link("BrowseYear", "2010", "2010"), 3) +
+                        evenRow(4, link("BrowseYear", "0", "0"), 1));
     EXPECT_EQ(lib.data().GetTopYearsRowCount(), QStringLiteral("4"));
 }
 

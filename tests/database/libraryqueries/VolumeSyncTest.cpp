@@ -34,8 +34,9 @@ struct SyncLibrary : Library {
     }
     QStringList storedNames()
     {
-        return column("SELECT path || '/' || filename FROM tblDetail WHERE alias_id = ? ORDER BY path, filename",
-                      {kVolume});
+        return column(
+            "SELECT path || '/' || filename FROM tblDetail WHERE alias_id = ? ORDER BY path, filename",
+            {kVolume});
     }
 
     QStringList files;
@@ -56,7 +57,8 @@ void touch(const QString &file, int secondsLater)
 {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -107,9 +109,11 @@ TEST(VolumeSync, AChangedFileIsReadAgain)
     zvtest::writeAll(lib.files[2], addfiles::mp3({"Artist", "Retitled", "Vol", "2001", ""}));
     touch(lib.files[2], 3600);
     const QString page = lib.sync(false);
-    EXPECT_EQ(section(page, 2, 1), QStringLiteral("Synchronization 2 (1 items)</span></td></tr><tr><td><ul><li>") +
-                                       lib.files[2] + "<br></ul></td></tr>");
-    EXPECT_EQ(lib.scalar("SELECT title FROM tblDetail WHERE filename = 'c.mp3'").toString(), QStringLiteral("Retitled"));
+    EXPECT_EQ(section(page, 2, 1),
+              QStringLiteral("Synchronization 2 (1 items)</span></td></tr><tr><td><ul><li>") + lib.files[2] +
+                  "<br></ul></td></tr>");
+    EXPECT_EQ(lib.scalar("SELECT title FROM tblDetail WHERE filename = 'c.mp3'").toString(),
+              QStringLiteral("Retitled"));
     EXPECT_EQ(lib.storedNames().size(), 6);
     // Read again, the row's stamp is the file's: the next run finds nothing.
     EXPECT_TRUE(lib.sync(false).contains("Synchronization 6"));
@@ -191,9 +195,10 @@ TEST(VolumeSync, AFailedAdditionIsRolledBackAndShown)
     EXPECT_EQ(lib.storedNames().size(), 5);
     EXPECT_FALSE(lib.storedNames().contains(lib.files[0]));
     ASSERT_EQ(lib.rec.Errors.size(), 1);
-    EXPECT_TRUE(lib.rec.Errors[0].startsWith("An error occured while adding the new files\rThe transaction will be "
-                                             "rolled back\r\rActive file: " +
-                                             lib.folder + "/new.mp3\r\rError:\r"))
+    EXPECT_TRUE(
+        lib.rec.Errors[0].startsWith("An error occured while adding the new files\rThe transaction will be "
+                                     "rolled back\r\rActive file: " +
+                                     lib.folder + "/new.mp3\r\rError:\r"))
         << lib.rec.Errors[0].toStdString();
     EXPECT_EQ(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 1").toInt(), 20240308);
     EXPECT_FALSE(lib.db().InTransaction());
