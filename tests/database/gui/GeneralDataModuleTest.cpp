@@ -2,6 +2,7 @@
 // Cancel pressed with the mouse, the pump of pending events, the file-type filters
 // of the language file and gathering through the module.
 #include "database/gui/GeneralDataModule.h"
+#include "database/addfiles/AddFilesSupport.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/ProgressFormEx.h"
@@ -277,4 +278,28 @@ TEST(DatabaseGuiHost, PagesOfLongJobsOpenInTheErrorLogsInformationMode)
                                          QStringLiteral("What changed"));
     EXPECT_EQ(caption, QStringLiteral("Synchronization"));
     EXPECT_TRUE(infoShown);
+}
+
+// The synchronisation drives the real window: kind 14 without Cancel while it runs,
+// none afterwards.
+TEST_F(GeneralModuleTest, TheVolumeSynchronisationShowsItsWindow)
+{
+    addfiles::Library lib;
+    for (const char *name : {"vol/a.mp3", "vol/b.mp3"})
+        lib.write(name, {"A", "T", "X", "", ""});
+    TLibraryServices services;
+    services.Management = lib.module.get();
+    services.Progress = &module;
+    lib.zelvar->SetLibraryServices(services);
+    QStringList seen;
+    module.ProcessEvents = [this, &seen] {
+        if (form())
+            seen << form()->HeaderLabel->text() + (form()->CancelButton->isVisible() ? " cancel" : "");
+    };
+    lib.zelvar->SynchronizeVolume(1, false, {lib.home.file("music/vol")}, false);
+    EXPECT_EQ(lib.count("tblDetail"), 2);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("Synchronizing the volume"));
+    EXPECT_EQ(seen.count(seen.first()), seen.size());
+    EXPECT_EQ(form(), nullptr);
 }

@@ -68,6 +68,22 @@ TEST(LibraryFileRows, AFailingSliceKeepsEveryRowAndIsJournalled)
     EXPECT_FALSE(lib.db().InTransaction());
 }
 
+// Inside a transaction of the caller only this call's slices are undone.
+TEST(LibraryFileRows, AFailingSliceInsideTheCallersTransactionUndoesOnlyItself)
+{
+    Library lib;
+    insertRows(lib, 2000);
+    spoilRow(lib, "DELETE", 1500);
+    ASSERT_TRUE(lib.db().BeginTrans());
+    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (1, '/m', 'mine.mp3')"));
+    EXPECT_FALSE(lib.data().DeleteFileRecords(idsUpTo(2000)));
+    EXPECT_TRUE(lib.db().InTransaction());
+    EXPECT_TRUE(lib.data().DeleteFileRecords({1, 2}));
+    ASSERT_TRUE(lib.db().CommitTrans());
+    EXPECT_EQ(lib.count("tblDetail"), 1999);
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE filename = 'mine.mp3'").toInt(), 1);
+}
+
 TEST(LibraryFileRows, SwallowedFailuresAreJournalledAndAnsweredFalse)
 {
     Library lib;
