@@ -39,7 +39,8 @@ public:
     QString Year;
     quint8 Track = 0;
     QString TrackText;
-    quint8 Genre = 0;
+    // A block made for a file that had none names no genre (0 would be "Blues").
+    quint8 Genre = NoGenre;
     QString GenreName;
 };
 

@@ -249,15 +249,22 @@ bool TID32Header::WriteToStream(QIODevice *stream) const
 
 qint64 TID32ExtendedHeader::ReadSize(const QByteArray &data, uint8_t version)
 {
+    if (data.size() < 10)
+        return 0;
+    // Some writers set the flag without writing the header: a frame that
+    // starts right here wins over the flag.
     qint64 pos = 0;
-    if (version == 3) {
-        const qint64 size = ID32Bytes::ReadBigEndian32(data, pos);
-        return size + 4;
-    }
+    TID32FrameHeader first;
+    first.ReadFromBuffer(data, pos, version == 4);
+    if (first.IdIsWellFormed() && first.SizeLegal && first.Size <= data.size() - 10)
+        return 0;
+    pos = 0;
     bool legal = true;
-    const qint64 size = ID32Bytes::ReadSyncSafe32(data, pos, &legal);
-    if (!legal || size < 6)
-        throw EID32(QStringLiteral("ILLEGAL_SIZE"));
+    const qint64 size = version == 3 ? qint64(ID32Bytes::ReadBigEndian32(data, pos)) + 4
+                                     : qint64(ID32Bytes::ReadSyncSafe32(data, pos, &legal));
+    // A size the tag cannot hold is no extended header either.
+    if (!legal || size < 6 || size > data.size())
+        return 0;
     return size;
 }
 

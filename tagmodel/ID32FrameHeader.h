@@ -82,7 +82,11 @@ public:
 
     bool IsSupportedVersion() const { return Version == 3 || Version == 4; }
     bool IsVersion2() const { return Version == 2; }
-    qint64 GetTotalSize() const { return TagSize + 10; }
+    // A 2.4 tag may end with a ten-byte copy of its header ("3DI"), which the
+    // size field does not count.
+    bool HasFooter() const { return Version == 4 && (Flags & 0x10); }
+    // Header, size field and footer: where the audio begins.
+    qint64 GetTotalSize() const { return TagSize + (HasFooter() ? 20 : 10); }
     // From a stream just behind "ID3"; false when fewer than seven bytes remain.
     bool ReadFromStream(QIODevice *stream);
     void Prepare(qint64 size, bool writeV24);
@@ -93,7 +97,8 @@ public:
 
 class TID32ExtendedHeader {
 public:
-    // Bytes the extended header takes at the start of the tag data.
+    // Bytes the extended header takes at the start of the tag data; 0 when a
+    // frame starts there or the size is impossible (the flag was set wrongly).
     static qint64 ReadSize(const QByteArray &data, uint8_t version);
 };
 

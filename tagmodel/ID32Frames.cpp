@@ -234,48 +234,61 @@ void TTextMediaFrame::UpdateHeader(bool writeV24)
 
 // ---------------------------------------------------------------- genre
 
+namespace {
+
+bool isDecimal(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// One stored value: "(n)" references with an optional refinement (2.3), or a
+// plain text, which is a genre number when it is one of 0..191 (2.4).
+void decodeGenreValue(const TGenreObject &genres, QString w, QStringList &out)
+{
+    if (!w.startsWith(QLatin1Char('('))) {
+        if (isDecimal(w) && w.toInt() <= 191) {
+            const QString name = genres.GetGenreName(uint8_t(w.toInt()));
+            out << (name.isEmpty() ? w : name);
+        } else {
+            out << w;
+        }
+        return;
+    }
+    while (w.contains(QLatin1Char('('))) {
+        w.remove(0, 1);
+        const qsizetype close = w.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            break;
+        const QString inner = w.left(close);
+        out << (isDecimal(inner) ? genres.GetGenreName(uint8_t(inner.toLongLong() % 256)) : inner);
+        w.remove(0, close + 1);
+    }
+    out << w;
+}
+
+} // namespace
+
 QString TTextGenreFrame::DecodeGenre(const QString &text)
 {
-    const TGenreObject genres;
-    QString w = text;
-    QString result;
-    if (w.startsWith(QLatin1Char('('))) {
-        while (w.contains(QLatin1Char('('))) {
-            w.remove(0, 1);
-            const qsizetype close = w.indexOf(QLatin1Char(')'));
-            if (close < 0) {
-                result += w + QStringLiteral(", ");
-                w.clear();
-                break;
-            }
-            const QString inner = w.left(close);
-            bool isNumber = !inner.isEmpty();
-            for (const QChar c : inner) {
-                if (!c.isDigit())
-                    isNumber = false;
-            }
-            if (isNumber) {
-                const uint8_t number = uint8_t(inner.right(9).toLongLong() % 256);
-                const QString name = genres.GetGenreName(number);
-                result += name + QStringLiteral(", ");
-            } else {
-                result += inner + QStringLiteral(", ");
-            }
-            w.remove(0, close + 1);
-        }
-    } else {
-        result = w;
-        w.clear();
+    static const TGenreObject genres;
+    QStringList values;
+    for (const QString &value : text.split(QChar(0)))
+        decodeGenreValue(genres, value, values);
+    // A refinement that repeats the referenced name ("(24)Soundtrack"), and
+    // names of numbers beyond the table, add nothing.
+    QStringList names;
+    for (const QString &value : values) {
+        const QString name = trimControl(value);
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
     }
-    if (!w.isEmpty())
-        result += w + QStringLiteral(", ");
-    result = trimControl(result);
-    // Names of numbers above the table are empty and leave stray commas.
-    while (result.endsWith(QLatin1Char(',')))
-        result = trimControl(result.chopped(1));
-    while (result.startsWith(QLatin1Char(',')))
-        result = trimControl(result.mid(1));
-    return result;
+    return names.join(QStringLiteral(", "));
 }
 
 void TTextGenreFrame::ReadBody(const QByteArray &body)

@@ -2,6 +2,8 @@
 
 #include "TagModelServices.h"
 
+#include "platform/LoggerUnit.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -239,19 +241,23 @@ int TID32Object::read(QIODevice *stream, const QString &fileName, bool light)
         TagSize = Header.TagSize;
         if (!Header.SizeLegal || TagSize <= 0)
             throw EID32(QStringLiteral("ILLEGAL_SIZE"));
-        if (!Header.IsSupportedVersion()) {
+        // 2.2 compression has no defined scheme; such a tag cannot be read.
+        const bool readable22 = Header.IsVersion2() && !(Header.Flags & 0x40);
+        if (!Header.IsSupportedVersion() && !readable22) {
             throw EID32(light ? QStringLiteral("UNKNOWN_VERSION (%1.%2)").arg(Version).arg(Revision)
                               : QStringLiteral("UNKNOWN_VERSION"));
         }
         // A size field larger than the file only gets the bytes that are there.
         TagData = readBounded(stream, TagSize);
-        if (Header.Version == 3 && Header.Unsynchronisation)
+        if (Header.Version != 4 && Header.Unsynchronisation)
             TagData = RemoveUnsynchronisation(TagData);
-        if (Header.ExtendedHeader) {
-            const qint64 extended = TID32ExtendedHeader::ReadSize(TagData, Version);
-            if (extended < 0 || extended > TagData.size())
-                throw EID32(QStringLiteral("ILLEGAL_SIZE"));
-            TagData.remove(0, extended);
+        m_frameVersion = Header.Version;
+        if (readable22) {
+            // Read as the 2.3 tag it stands for, so the next write keeps its fields.
+            TagData = Convert22FramesTo23(TagData, fileName);
+            m_frameVersion = 3;
+        } else if (Header.ExtendedHeader) {
+            TagData.remove(0, TID32ExtendedHeader::ReadSize(TagData, Version));
         }
         parseFrames(fileName, light);
     } catch (const EID32 &e) {
@@ -282,6 +288,86 @@ QByteArray TID32Object::RemoveUnsynchronisation(const QByteArray &data)
     return out;
 }
 
+namespace {
+
+// ID3v2.2 frame ids and the 2.3 frames they became.
+const std::pair<const char *, const char *> k22To23[] = {
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
+    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
+    {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"},
+    {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
+    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
+    {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
+    {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
+    {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
+    {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+    {"WXX", "WXXX"},
+    // Sort orders and the compilation flag as common writers store them.
+    {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"}, {"TST", "TSOT"},
+};
+
+const char *counterpartOf22(const QByteArray &id)
+{
+    for (const auto &[old, now] : k22To23) {
+        if (id == old)
+            return now;
+    }
+    return nullptr;
+}
+
+// PIC names its picture format with three letters where APIC has a MIME type.
+QByteArray pictureBody22To23(const QByteArray &body)
+{
+    if (body.size() < 5)
+        return QByteArray();
+    const QByteArray format = body.mid(1, 3).trimmed().toUpper();
+    QByteArray mime;
+    if (format == "JPG" || format == "JPEG")
+        mime = "image/jpeg";
+    else if (format == "-->")
+        mime = "-->"; // the picture is a link
+    else
+        mime = "image/" + format.toLower();
+    return body.left(1) + mime + QByteArray(1, '\0') + body.mid(4);
+}
+
+} // namespace
+
+QByteArray TID32Object::Convert22FramesTo23(const QByteArray &data, const QString &fileName)
+{
+    QByteArray out;
+    out.reserve(data.size() + data.size() / 8);
+    QStringList dropped;
+    qint64 pos = 0;
+    while (data.size() - pos >= 6 && data[pos] != '\0') {
+        const QByteArray id = data.mid(pos, 3);
+        const auto *b = reinterpret_cast<const uchar *>(data.constData() + pos + 3);
+        const qint64 size = (qint64(b[0]) << 16) | (qint64(b[1]) << 8) | b[2];
+        if (size > data.size() - pos - 6)
+            break; // runs past the tag: the frames so far stay
+        QByteArray body = data.mid(pos + 6, size);
+        pos += 6 + size;
+        const char *now = counterpartOf22(id);
+        if (now && qstrcmp(now, "APIC") == 0)
+            body = pictureBody22To23(body);
+        if (!now || body.isEmpty()) {
+            dropped << QString::fromLatin1(id);
+            continue;
+        }
+        out.append(now, 4);
+        ID32Bytes::WriteBigEndian32(out, quint32(body.size()));
+        out.append(2, '\0');
+        out.append(body);
+    }
+    if (!dropped.isEmpty()) {
+        Log(QStringLiteral("ID3v2.2 frames without an ID3v2.3 counterpart are not kept (%1): %2")
+                .arg(dropped.join(QStringLiteral(", ")), fileName),
+            LogLevel::Warning);
+    }
+    return out;
+}
+
 bool TID32Object::FramesWalkCleanly(bool syncSafe) const
 {
     qint64 pos = 0;
@@ -300,7 +386,7 @@ bool TID32Object::FramesWalkCleanly(bool syncSafe) const
 void TID32Object::DetectFrameSizeMode()
 {
     SyncSafeFrameSizes = false;
-    if (Version != 4)
+    if (m_frameVersion != 4)
         return;
     SyncSafeFrameSizes = true;
     qint64 pos = 0;
@@ -367,7 +453,7 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
         Position += header.Size;
 
         const uint8_t format = header.FormatFlags;
-        const bool undecodable = Version == 3 ? (format & 0xE0) != 0 : (format & 0x4C) != 0;
+        const bool undecodable = m_frameVersion == 3 ? (format & 0xE0) != 0 : (format & 0x4C) != 0;
         if (!catalogued || undecodable) {
             if (!light) {
                 TID32RawFrame raw;
@@ -378,9 +464,9 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
                 if (Version == 4 && Header.Unsynchronisation)
                     raw.FormatFlags |= 0x02;
                 raw.Body = TagData.mid(bodyPos, header.Size);
-                raw.SourceVersion = Version;
+                raw.SourceVersion = m_frameVersion;
                 RawFrames.push_back(std::move(raw));
-                RawFramesVersion = Version;
+                RawFramesVersion = m_frameVersion;
             }
             continue;
         }

@@ -135,6 +135,9 @@ public:
     // padding or the end of the tag.
     bool FramesWalkCleanly(bool syncSafe) const;
     static QByteArray RemoveUnsynchronisation(const QByteArray &data);
+    // The frames of a 2.2 tag as the 2.3 frames they stand for; a frame without
+    // a 2.3 counterpart is dropped, and the journal names it.
+    static QByteArray Convert22FramesTo23(const QByteArray &data, const QString &fileName);
     void DeriveRatingFrame();
     qint64 CalculateTagSize(bool writeV24);
 
@@ -150,6 +153,8 @@ private:
     QByteArray renderFrames(bool writeV24);
     bool isListID(const QString &id) const;
 
+    // The frame layout being parsed: 3 or 4 (a 2.2 tag is parsed as 2.3).
+    uint8_t m_frameVersion = 0;
     std::map<QString, std::unique_ptr<TID32BaseFrame>> m_singles;
     std::map<QString, TID32FrameList<TUndefinedFrame>> m_undefinedLists;
     QString m_firstDecodeError;

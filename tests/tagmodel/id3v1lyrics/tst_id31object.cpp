@@ -209,7 +209,9 @@ TEST(ID31Object, NewClearAndCopy)
     TID31Object fresh;
     EXPECT_FALSE(fresh.Loaded);
     EXPECT_EQ(fresh.Track, 0);
-    EXPECT_EQ(fresh.Genre, 0);
+    // No genre: a block written for an untagged file must not say "Blues".
+    EXPECT_EQ(fresh.Genre, 255);
+    EXPECT_EQ(quint8(fresh.ToBytes().at(127)), 255);
 
     TID31Object tag = read(withTrack(block("Title", "Artist", "Album", "1999", "Note", 17), 0, 7));
     TID31Object copy;

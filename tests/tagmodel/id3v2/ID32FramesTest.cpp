@@ -141,7 +141,7 @@ TEST_F(ID32FrameTest, GenreReferencesBecomeNames)
         const char *genre;
     } cases[] = {
         {"(17)", "Rock"}, {"(17)(20)", "Rock, Alternative"}, {"(RX)", "RX"}, {"Trance", "Trance"},
-        {"(200)", ""}, {"(31)Trance", "Trance, Trance"},
+        {"(200)", ""}, {"(31)Trance", "Trance"},
     };
     for (const auto &c : cases) {
         read3(frame3("TCON", latin1Text(c.stored)));

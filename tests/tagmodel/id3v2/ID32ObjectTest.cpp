@@ -222,7 +222,8 @@ TEST_F(ID32TagTest, HeaderFailures)
         const char *textStart;
         bool hasTag;
     } cases[] = {
-        {"version 2", tagbytes::tag(2, frame3("TT2", latin1Text("x"))), "Unsupported ID3v2 version", false},
+        {"compressed 2.2", tagbytes::tag(2, frame3("TT2", latin1Text("x")), 0, char(0x40)), "Unsupported ID3v2 version",
+         false},
         {"version 5", tagbytes::tag(5, frame4("TIT2", latin1Text("x"))), "Unsupported ID3v2 version", false},
         {"size 0", QByteArray("ID3\x03\0\0\0\0\0\0", 10), "Header size is below or equal zero", false},
         {"size byte 0x80", QByteArray("ID3\x03\0\0\0\0\x80\0", 10) + QByteArray(200, 'A'), "Header size is below", false},
@@ -238,7 +239,7 @@ TEST_F(ID32TagTest, HeaderFailures)
         EXPECT_FALSE(tag.TextFrame(QStringLiteral("TIT2"))->Present) << c.name;
     }
     // The light read reports an unsupported version too.
-    read(tagbytes::tag(2, frame3("TT2", latin1Text("x"))), true);
+    read(tagbytes::tag(5, frame4("TIT2", latin1Text("x"))), true);
     EXPECT_EQ(tag.ErrorTexts.size(), 1);
 }
 
