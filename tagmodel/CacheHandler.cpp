@@ -5,6 +5,7 @@
 #include "TagModelServices.h"
 
 #include "platform/AppFolders.h"
+#include "platform/AsfHeader.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,20 @@ void removeSideFile(const QString &name)
 {
     if (!name.isEmpty())
         QFile::remove(name);
+}
+
+// ASF and Ogg files take no ID3 tags: a tag in front of an ASF header makes
+// the file unplayable. Judged by the name and by the first bytes.
+bool takesNoID3Tags(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("WMA") || ext == QLatin1String("OGG"))
+        return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head.startsWith("OggS") || head == Asf::HeaderObject.ToBytes();
 }
 
 } // namespace
@@ -129,6 +144,12 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitFailed;
     }
 
+    if (takesNoID3Tags(fileName)) {
+        LastError = QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);
+        ui.showInformation(LastError);
+        return kCommitFailed;
+    }
+
     // Puts a cleared read-only attribute back on every way out.
     TReadOnlyGuard readOnly(fileName);
     if (OverrideReadOnly && readOnly.isReadOnly() && !readOnly.clear()) {
@@ -142,12 +163,17 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         TMP3Object object(CompatibleMode, false, true);
         const qint64 oldSize = object.GetID32TagSizeOfFile(fileName);
         const qint64 fileSize = object.GetMeasuredFileSize();
-        const qint64 newSize = object.GetID32TagSizeOfFile(id32SideFileName);
+        // An empty side file is a tag whose every frame was cleared.
+        const bool removal = QFileInfo(id32SideFileName).size() == 0;
+        const qint64 newSize = removal ? 0 : object.GetID32TagSizeOfFile(id32SideFileName);
         bool written = true;
-        if (newSize > 0) {
-            const bool inPlace = newSize == oldSize || (newSize < oldSize && oldSize - newSize <= PadSize);
+        if (!removal && newSize <= 0) {
+            written = false;
+            object.LastError = QStringLiteral("The tag side file %1 holds no ID3v2 tag.").arg(id32SideFileName);
+        } else if (!removal || oldSize > 0) {
+            const bool inPlace = !removal && (newSize == oldSize || (newSize < oldSize && oldSize - newSize <= PadSize));
             // A rewrite holds the old and the new file until the rename.
-            const qint64 needed = inPlace ? 0 : fileSize - qMax<qint64>(0, oldSize) + newSize + PadSize;
+            const qint64 needed = inPlace ? 0 : fileSize - qMax<qint64>(0, oldSize) + newSize + (removal ? 0 : PadSize);
             for (;;) {
                 const int answer = CheckFreeDiskSpace(fileName, needed + MP3ObjectConst::kSaveMargin);
                 if (answer == kFreeSpaceRetry)
@@ -164,12 +190,19 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
                 ui.showInformation(LastError);
                 return kCommitSkipped;
             }
-            if (newSize < oldSize)
+            if (removal)
+                written = object.CommitID32Removal(fileName, oldSize);
+            else if (newSize < oldSize)
                 written = object.CommitID32File(TID32CommitArgs{fileName, id32SideFileName, PadSize, newSize, oldSize});
             else if (newSize == oldSize)
                 written = object.CommitID32FileSameSize(fileName, id32SideFileName, newSize);
             else
                 written = object.CommitID32FileGrow(TID32CommitArgs{fileName, id32SideFileName, PadSize, newSize, oldSize});
+            // The user's answer in a box of the writer itself counts as in ours.
+            if (!written && object.FreeSpaceAnswer == kFreeSpaceAbort)
+                return kCommitAbort;
+            if (!written && object.FreeSpaceAnswer == kFreeSpaceCancel)
+                return kCommitSkipped;
         }
         if (!written) {
             failed = true;

@@ -162,13 +162,15 @@ bool MP3ObjectInternal::MayWriteFile(TReadOnlyGuard &readOnly, const QString &fi
     return false;
 }
 
-bool MP3ObjectInternal::EnoughFreeSpace(const QString &fileName, qint64 required)
+bool MP3ObjectInternal::EnoughFreeSpace(const QString &fileName, qint64 required, int *answer)
 {
     for (;;) {
-        const int answer = CheckFreeDiskSpace(fileName, required);
-        if (answer == kFreeSpaceRetry)
+        const int result = CheckFreeDiskSpace(fileName, required);
+        if (result == kFreeSpaceRetry)
             continue;
-        return answer != kFreeSpaceCancel && answer != kFreeSpaceAbort;
+        if (answer)
+            *answer = result;
+        return result != kFreeSpaceCancel && result != kFreeSpaceAbort;
     }
 }
 
@@ -452,6 +454,50 @@ void TMP3Object::readTagLight(QFile &file, const QString &fileName)
     ID32->TagSize = real.TagSize;
 }
 
+TMP3Object::TSourceIdentity TMP3Object::TSourceIdentity::Of(const QString &fileName)
+{
+    TSourceIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return id;
+    id.Device = st.st_dev;
+    id.Inode = st.st_ino;
+    id.Size = st.st_size;
+    id.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+bool TMP3Object::relocateAudio(QString *why)
+{
+    QFile file(AudioBufferSource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    // The same layout rules as the full load.
+    const qint64 size = file.size();
+    qint64 start = 0;
+    TID32Object tag;
+    if (tag.HasID3Header(&file)) {
+        tag.ReadHeaderOnly(&file);
+        start = qBound<qint64>(0, tag.GetTagSize(), size);
+    }
+    qint64 end = size;
+    const bool hasID31 = size - start >= TID31Object::BlockSize && TID31Object::HasTag(&file);
+    if (hasID31)
+        end -= TID31Object::BlockSize;
+    TLyrics3Object lyrics;
+    if (lyrics.FindTag(&file, hasID31 ? TID31Object::BlockSize : 0, start))
+        end -= lyrics.TagSize;
+    if (end - start != AudioBufferSize) {
+        *why = QStringLiteral("The file changed since it was read; nothing was written.");
+        return false;
+    }
+    AudioBufferStart = start;
+    m_audioSource = TSourceIdentity::Of(AudioBufferSource);
+    return true;
+}
+
 void TMP3Object::captureAudioRange(const QString &fileName)
 {
     FreeAudioBuffer();
@@ -465,6 +511,7 @@ void TMP3Object::captureAudioRange(const QString &fileName)
         return;
     }
     AudioBufferSource = QFileInfo(fileName).absoluteFilePath();
+    m_audioSource = TSourceIdentity::Of(AudioBufferSource);
     AudioBufferStart = AudioStart;
     AudioBufferSize = AudioSize;
     HasAudioBuffer = true;
@@ -542,10 +589,12 @@ bool TMP3Object::writeWhole(const QString &fileName, bool withID31, bool withID3
         return report(QString::fromLocal8Bit(e.what()));
     }
     if (!AudioBufferSource.isEmpty()) {
-        // The audio is taken from the file it was read from, so that file must
-        // still be what was read.
-        if (QFileInfo(AudioBufferSource).size() < AudioBufferStart + AudioBufferSize)
-            return report(QStringLiteral("The audio data lies beyond the end of the file"));
+        // The audio is taken from the file it was read from; when that file
+        // changed meanwhile (another commit grew its tag), the audio is looked
+        // for again rather than copied from where it used to be.
+        QString why;
+        if (!(TSourceIdentity::Of(AudioBufferSource) == m_audioSource) && !relocateAudio(&why))
+            return report(why);
         pieces.push_back(SafeFileRewrite::TPiece::range(AudioBufferSource, AudioBufferStart, AudioBufferSize));
     } else {
         pieces.push_back(SafeFileRewrite::TPiece::literal(AudioBuffer));

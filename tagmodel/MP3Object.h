@@ -118,6 +118,9 @@ public:
     bool HasAudioBuffer = false;
     // The file size remembered by GetID32TagSizeOfFile.
     qint64 MeasuredFileSize = 0;
+    // The last answer of a free-space box during a write: kFreeSpaceCancel or
+    // kFreeSpaceAbort when the user stopped it there.
+    int FreeSpaceAnswer = kFreeSpaceOk;
     // Why the last load or write failed (also shown where the design shows it).
     QString LastError;
 
@@ -169,6 +172,9 @@ public:
     bool CommitID32FileGrow(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                             qint64 oldSize);
     bool CommitID32FileGrow(const TID32CommitArgs &args);
+    // An empty side file: the tag was emptied, so the file loses its ID3v2 tag
+    // (oldSize bytes at its start) through a verified rewrite.
+    bool CommitID32Removal(const QString &fileName, qint64 oldSize);
     // Over the file's ID3v1 block, or appended when it has none.
     bool CommitID31File(const QString &fileName, const QString &sideFileName);
     // Audio, the side file's Lyrics3 tag, then the file's ID3v1 block.
@@ -476,6 +482,22 @@ private:
     };
     bool load(const QString &fileName, LoadKind kind, LoadFlags flags, qint64 *streamResult);
     void captureAudioRange(const QString &fileName);
+    // Where the audio of AudioBufferSource lies now, when the file changed since
+    // it was read (another commit moved it); false when it no longer has the
+    // length that was read.
+    bool relocateAudio(QString *why);
+
+    // What the audio's source file was when it was read: a change of any of
+    // these means its audio may have moved.
+    struct TSourceIdentity {
+        quint64 Device = 0;
+        quint64 Inode = 0;
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        static TSourceIdentity Of(const QString &fileName);
+        bool operator==(const TSourceIdentity &) const = default;
+    };
+    TSourceIdentity m_audioSource;
     void readTagLight(QFile &file, const QString &fileName);
     bool rewriteWithTag(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                         qint64 oldSize);

@@ -179,7 +179,7 @@ bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &side
     const qint64 fileSize = QFileInfo(fileName).size();
     const qint64 audioLength = fileSize - (oldSize < 0 ? 0 : qMin(oldSize, fileSize));
     // The new file is written beside the old one before it replaces it.
-    if (!EnoughFreeSpace(fileName, newSize + padSize + audioLength + kSaveMargin)) {
+    if (!EnoughFreeSpace(fileName, newSize + padSize + audioLength + kSaveMargin, &FreeSpaceAnswer)) {
         LastError = QStringLiteral("Not enough free disk space");
         return false;
     }
@@ -188,6 +188,28 @@ bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &side
     if (!LastError.isEmpty() || !rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
         TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file...\r") + LastError);
         return false;
+    }
+    return true;
+}
+
+bool TMP3Object::CommitID32Removal(const QString &fileName, qint64 oldSize)
+{
+    LastError.clear();
+    const qint64 fileSize = QFileInfo(fileName).size();
+    if (oldSize <= 0)
+        return true; // no tag to remove
+    if (!EnoughFreeSpace(fileName, fileSize - oldSize + kSaveMargin, &FreeSpaceAnswer)) {
+        LastError = QStringLiteral("Not enough free disk space");
+        return false;
+    }
+    if (TReadOnlyGuard(fileName).isReadOnly())
+        return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+    QString error;
+    if (oldSize > fileSize
+        || !SafeFileRewrite::RewriteFileVerified(fileName, {TPiece::range(fileName, oldSize, fileSize - oldSize)},
+                                                 &error)) {
+        return showFailure(LastError, QStringLiteral("Error saving tag for file...\r") + fileName
+                                          + QStringLiteral("\r") + error);
     }
     return true;
 }
@@ -210,8 +232,12 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
     file.close();
     QString error;
     if (!writeAt(fileName, hasBlock ? size - TID31Object::BlockSize : size, block, &error)) {
+        // An append that failed half-way (a full disk) must not leave a piece
+        // of a block behind that every later read would stumble over.
+        if (!hasBlock && ::truncate(QFile::encodeName(fileName).constData(), size) != 0)
+            error += QStringLiteral("\r") + QString::fromLocal8Bit(std::strerror(errno));
         LastError = error;
-        showError(QStringLiteral("Error writing cached ID3v1 tag. 0 bytes written."));
+        showError(QStringLiteral("Error writing cached ID3v1 tag. 0 bytes written.\r") + error);
         return false;
     }
     return true;

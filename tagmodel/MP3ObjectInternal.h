@@ -52,7 +52,8 @@ private:
 bool MayWriteFile(TReadOnlyGuard &readOnly, const QString &fileName, bool overrideReadOnly,
                   QString &lastError);
 
-// Asks while the answer is Retry; true when the write may go on.
-bool EnoughFreeSpace(const QString &fileName, qint64 required);
+// Asks while the answer is Retry; true when the write may go on. answer, when
+// given, receives the last answer (kFreeSpaceOk, kFreeSpaceCancel or kFreeSpaceAbort).
+bool EnoughFreeSpace(const QString &fileName, qint64 required, int *answer = nullptr);
 
 } // namespace MP3ObjectInternal

@@ -26,10 +26,11 @@ QString beforeSlash(const QString &text)
     return at < 0 ? text : text.left(at);
 }
 
-QString afterSlash(const QString &text)
+// "a/b" → b; a text without "/" has no total.
+QString totalAfterSlash(const QString &text)
 {
     const qsizetype at = text.indexOf(QLatin1Char('/'));
-    return at < 0 ? text : text.mid(at + 1);
+    return at < 0 ? QString() : text.mid(at + 1);
 }
 
 QString emptyWhenNoSet(const QString &text)
@@ -202,14 +203,12 @@ QString TMP3Object::GetTrackText() const
         v = QString::number(w->Track);
     } else if (isOgg()) {
         v = vorbis("TRACKNUMBER");
-    } else if (HasID32Tag()) {
-        v = TwoDigitNumber(GetID32TrackNumber());
-        if (GetID32TrackTotal() != 0)
-            v += QLatin1Char('/') + TwoDigitNumber(GetID32TrackTotal());
-    } else if (ID31->Loaded) {
-        v = GetID31TrackText();
-        if (v.size() == 1)
-            v.prepend(QLatin1Char('0'));
+    } else if (HasID32Tag() || ID31->Loaded) {
+        // As for the other roles, an ID3v2 tag without a track leaves the
+        // ID3v1 track showing (a file that had only ID3v1 gets an ID3v2 tag
+        // with the first edit).
+        bool fromID31 = false;
+        v = GetTrackTextEx(fromID31);
     }
     return NormalizeTrackText(v);
 }
@@ -227,9 +226,9 @@ int TMP3Object::GetTrackNumber() const
 int TMP3Object::GetTrackTotal() const
 {
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w)
-        return w->Track;
+        return w->TrackTotal;
     if (isOgg())
-        return numberOf(afterSlash(vorbis("TRACKNUMBER")));
+        return numberOf(totalAfterSlash(vorbis("TRACKNUMBER")));
     return HasID32Tag() ? GetID32TrackTotal() : 0;
 }
 
@@ -252,7 +251,7 @@ int TMP3Object::GetCDNumber() const
 int TMP3Object::GetCDTotal() const
 {
     if (isOgg())
-        return numberOf(afterSlash(vorbis("ZV_CD")));
+        return numberOf(totalAfterSlash(vorbis("ZV_CD")));
     return HasID32Tag() && !isWMA() ? GetID32CDTotal() : 0;
 }
 

@@ -8,7 +8,12 @@
 #include "SafeFileRewrite.h"
 #include "TagModelServices.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
+
+#include <memory>
 
 namespace {
 
@@ -74,6 +79,68 @@ qint64 TMP3Object::GetID32TagSizeOfFile(const QString &fileName)
     return size;
 }
 
+namespace {
+
+// The Vorbis comments an ID3v2 tag stands for, in the order they are set.
+QList<QPair<const char *, QString>> vorbisCommentsOf(const TMP3Object &tag)
+{
+    const int track = tag.GetID32TrackNumber();
+    const int total = tag.GetID32TrackTotal();
+    // A track without a total never gains one.
+    const QString trackText = total != 0 ? pairText(track, total) : QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
+    return {
+        {"TITLE", tag.GetID32Title()},
+        {"VERSION", tag.GetID32Remix()},
+        {"ALBUM", tag.GetID32Album()},
+        {"TRACKNUMBER", trackText},
+        {"ARTIST", tag.GetID32Artist()},
+        {"ORGANIZATION", tag.GetID32Publisher()},
+        {"COMMENT", tag.GetComment()},
+        {"GENRE", tag.GetID32Genre()},
+        {"DATE", tag.GetYearText()},
+        {"LOCATION", tag.GetID32Location()},
+        {"COPYRIGHT", tag.GetID32Copyright()},
+        {"ZV_SUBTITLE", tag.GetID32Subtitle()},
+        {"ZV_ALBUM_SUBTITLE", tag.GetID32SetSubtitle()},
+        {"ZV_BAND_ORCH", tag.GetID32Band()},
+        {"ZV_FEAT_ARTIST", tag.GetID32FeaturedArtist()},
+        {"ZV_CD", pairText(tag.GetID32CDNumber(), tag.GetID32CDTotal())},
+        {"ZV_BPM", tag.GetBPM()},
+        {"ZV_MOOD", tag.GetMood()},
+        {"ZV_PREFERENCE", tag.GetPreference()},
+        {"ZV_RATING", QString::number(tag.GetRating())},
+        {"ZV_TEMPO", tag.GetTempo()},
+        {"ZV_SITUATION", tag.GetSituation()},
+        {"ZV_RELEASE_TYPE", QString::number(tag.GetReleaseType())},
+        {"ZV_RELEASE_YEAR", QString::number(tag.GetID32ReleaseYear())},
+    };
+}
+
+// What the Ogg file's comments give after the round the editors make them take
+// (into an ID3v2 tag of that version, written and read back): a side-file field
+// that comes out the same was not edited.
+QList<QPair<const char *, QString>> uneditedComments(const TOggVorbisAudioTypeEx &ogg, bool writeV24)
+{
+    TMP3Object before(false, false, false);
+    before.FileTypeCode = MP3ObjectConst::kTypeOggVorbis;
+    auto copy = std::make_unique<TOggVorbisAudioTypeEx>();
+    copy->Assign(ogg);
+    before.AudioType = std::move(copy);
+    before.ConvertVorbisToID32();
+    QByteArray bytes = before.ID32->ToBytes(writeV24);
+
+    TMP3Object echo(false, false, false);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!bytes.isEmpty()) {
+        echo.ID32->ReadFromStream(&buffer, ogg.FileName);
+        echo.ID32->HasTag = true;
+    }
+    return vorbisCommentsOf(echo);
+}
+
+} // namespace
+
 bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sideFileName,
                                      const QString &oggSideFileName)
 {
@@ -98,33 +165,21 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
             return failed(side.LastError);
         if (!side.ID32->HasTag)
             return failed(QStringLiteral("The tag side file %1 holds no ID3v2 tag.").arg(sideFileName));
-        const auto set = [ogg](const char *name, const QString &value) {
-            ::SetVorbisComment(*ogg, QString::fromLatin1(name), value);
-        };
-        set("TITLE", side.GetID32Title());
-        set("VERSION", side.GetID32Remix());
-        set("ALBUM", side.GetID32Album());
-        set("TRACKNUMBER", pairText(side.GetID32TrackNumber(), side.GetID32TrackTotal()));
-        set("ARTIST", side.GetID32Artist());
-        set("ORGANIZATION", side.GetID32Publisher());
-        set("COMMENT", side.GetComment());
-        set("GENRE", side.GetID32Genre());
-        set("DATE", side.GetYearText());
-        set("LOCATION", side.GetID32Location());
-        set("COPYRIGHT", side.GetID32Copyright());
-        set("ZV_SUBTITLE", side.GetID32Subtitle());
-        set("ZV_ALBUM_SUBTITLE", side.GetID32SetSubtitle());
-        set("ZV_BAND_ORCH", side.GetID32Band());
-        set("ZV_FEAT_ARTIST", side.GetID32FeaturedArtist());
-        set("ZV_CD", pairText(side.GetID32CDNumber(), side.GetID32CDTotal()));
-        set("ZV_BPM", side.GetBPM());
-        set("ZV_MOOD", side.GetMood());
-        set("ZV_PREFERENCE", side.GetPreference());
-        set("ZV_RATING", QString::number(side.GetRating()));
-        set("ZV_TEMPO", side.GetTempo());
-        set("ZV_SITUATION", side.GetSituation());
-        set("ZV_RELEASE_TYPE", QString::number(side.GetReleaseType()));
-        set("ZV_RELEASE_YEAR", QString::number(side.GetID32ReleaseYear()));
+
+        // Only what the user changed is written: every other comment keeps its
+        // text as the file has it ("7" stays "7", not "07/00"; no "ZV_RATING=0"
+        // appears in a file that had no rating).
+        const auto edited = vorbisCommentsOf(side);
+        const auto unedited = uneditedComments(*ogg, side.ID32->Version == 4);
+        bool changed = false;
+        for (qsizetype i = 0; i < edited.size(); ++i) {
+            if (edited[i].second == unedited[i].second)
+                continue;
+            ::SetVorbisComment(*ogg, QString::fromLatin1(edited[i].first), edited[i].second);
+            changed = true;
+        }
+        if (!changed)
+            return true;
 
         QString error;
         if (!WriteVorbisCommentsToFile(*ogg, fileName, oggSideFileName, &error))

@@ -1,5 +1,6 @@
 #include "../mp3object/Mp3ObjectFixtures.h"
 #include "../oggwma/OggTestFiles.h"
+#include "CacheFakes.h"
 #include "support/TestEnv.h"
 
 #include "tagmodel/CacheHandler.h"
@@ -19,46 +20,9 @@
 
 using namespace mp3fixture;
 using TagModelServices::TPromptResult;
+using namespace cachefakes;
 
 namespace {
-
-class CacheSettings : public TagModelServices::ISettings {
-public:
-    int padSize = 2048;
-    bool overrideReadOnly = false;
-    QString cachePath;
-    bool readBool(const QString &name, bool def) override
-    {
-        if (name == QLatin1String(TagModelServices::kOverrideReadonly))
-            return overrideReadOnly;
-        return name == QLatin1String(TagModelServices::kCompatibleMode) ? true : def;
-    }
-    int readInteger(const QString &name, int def) override
-    {
-        return name == QLatin1String(TagModelServices::kPadSize) ? padSize : def;
-    }
-    QString readString(const QString &name, const QString &def) override
-    {
-        return name == QLatin1String("Path") ? cachePath : def;
-    }
-};
-
-class FakePlayer : public TagModelServices::IPlayerControl {
-public:
-    QString playing;
-    int stops = 0;
-    QString playingFileName() override { return playing; }
-    void stop() override
-    {
-        ++stops;
-        playing.clear();
-    }
-};
-
-class FakeTexts : public TagModelServices::IMessageTexts {
-public:
-    QString miscText(int number) override { return QStringLiteral("Misc %1: %s").arg(number); }
-};
 
 // A tag of exactly total bytes holding a title (and, when asked, own user texts).
 QByteArray sizedTag(const QByteArray &title, int total, const QByteArray &more = QByteArray())
@@ -394,7 +358,8 @@ TEST_F(CacheHandlerTest, OggCommitWritesTheFieldsAndKeepsTheRest)
     ASSERT_TRUE(object.CommitID32FileToOgg(ogg, side, QString())) << object.LastError.toStdString();
     const QByteArray bytes = zvtest::readAll(ogg);
     EXPECT_TRUE(bytes.contains("TITLE=New"));
-    EXPECT_TRUE(bytes.contains("TRACKNUMBER=05/00"));
+    EXPECT_TRUE(bytes.contains("TRACKNUMBER=05"));
+    EXPECT_FALSE(bytes.contains("TRACKNUMBER=05/"));
     EXPECT_TRUE(bytes.contains("DATE=1999"));
     EXPECT_TRUE(bytes.contains("ARTIST=Band"));
     EXPECT_TRUE(bytes.contains("CUSTOM=kept"));

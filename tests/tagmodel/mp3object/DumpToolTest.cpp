@@ -152,7 +152,7 @@ TEST(ZvTagDump, SetCommitsThroughSideFilesAndPrintsWhatWasReadBack)
     }
     EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"artist\":\"Keep\"")));
     EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"track\":\"05\""))) << run.lines[0].toStdString();
-    EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"track\":\"05/00\""))) << run.lines[1].toStdString();
+    EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"track\":\"05\""))) << run.lines[1].toStdString();
     EXPECT_TRUE(run.lines[1].contains(QStringLiteral("\"year\":\"1999\"")));
     EXPECT_TRUE(zvtest::readAll(ogg).contains("CUSTOM=kept"));
     // The audio is where the new tag ends, byte for byte.

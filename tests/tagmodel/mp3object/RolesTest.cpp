@@ -78,8 +78,8 @@ TEST_F(MP3ObjectRoles, TrackTexts)
         {id3v23(textFrame23("TRCK", "5")) + mpegFrames(2), "05", 5, 0},
         {mpegFrames(2) + id3v1("T", "A", 7), "07", 7, 0},
         {mpegFrames(2) + id3v1("T", "A", 255), "", 0, 0},
-        // An ID3v2 tag without TRCK does not fall back to ID3v1.
-        {id3v23(textFrame23("TIT2", "x")) + mpegFrames(2) + id3v1("T", "A", 7), "", 7, 0},
+        // An ID3v2 tag without TRCK leaves the ID3v1 track showing, as the other roles do.
+        {id3v23(textFrame23("TIT2", "x")) + mpegFrames(2) + id3v1("T", "A", 7), "07", 7, 0},
     };
     for (const auto &c : cases) {
         auto object = load(c.bytes);
@@ -108,7 +108,7 @@ TEST_F(MP3ObjectRoles, OggAndWmaSources)
     spec.entries = {"TRACKNUMBER=3", "ARTIST=Ogg", "ZV_PREFERENCE=Good", "ZV_CD=2/3", "DATE=1999"};
     auto ogg = load(oggtest::buildFile(spec), "ogg");
     EXPECT_EQ(ogg->GetTrackNumber(), 3);
-    EXPECT_EQ(ogg->GetTrackTotal(), 3);
+    EXPECT_EQ(ogg->GetTrackTotal(), 0); // no "/": no total
     EXPECT_EQ(ogg->GetTrackText(), QStringLiteral("3"));
     EXPECT_EQ(ogg->GetCDText(), QStringLiteral("02/03"));
     EXPECT_EQ(ogg->GetArtist(), QStringLiteral("Ogg"));
