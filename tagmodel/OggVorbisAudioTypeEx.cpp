@@ -34,24 +34,45 @@ qint32 leadingNumber(const QString &text)
     return ok ? v : 0;
 }
 
+// The granule position of the stream's last page. A page may be up to 64 KiB
+// long (encoders that flush once a second make such pages), and a tag may follow
+// it, so the end of the file is searched backwards block by block, up to a bound.
 void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
 {
-    const qint64 start = qMax(info.SecondPagePos, info.FileSize - TOggVorbisAudioTypeEx::GranuleScanSpan);
-    if (start < 0 || start >= info.FileSize)
-        return;
-    const QByteArray tail = ReadAudioStreamAt(stream, start, info.FileSize - start);
-    for (qsizetype i = tail.size() - TOggPageHeader::FixedSize; i >= 0; --i) {
-        if (tail.at(i) != 'O' || !QByteArrayView(tail).sliced(i).startsWith("OggS"))
-            continue;
-        TOggPageHeader header;
-        if (!ParseOggPageHeader(QByteArrayView(tail).sliced(i), header))
-            continue;
-        if (header.Serial != info.Serial || header.GranulePosition == TOggPageHeader::NoGranule)
-            continue;
-        if (header.GranulePosition > quint64(std::numeric_limits<qint64>::max()))
-            continue;
-        info.Samples = qint64(header.GranulePosition);
-        return;
+    const qint64 floor = qMax<qint64>(0, info.SecondPagePos);
+    // A header found in one block may run into the next: keep a page's worth.
+    constexpr qint64 kOverlap = TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments;
+    qint64 end = info.FileSize;
+    for (qint64 searched = 0; end > floor && searched < TOggVorbisAudioTypeEx::GranuleScanLimit;) {
+        const qint64 start = qMax(floor, end - TOggVorbisAudioTypeEx::GranuleScanBlock);
+        const QByteArray block = ReadAudioStreamAt(stream, start, qMin(info.FileSize, end + kOverlap) - start);
+        for (qsizetype i = qMin<qsizetype>(end - start, block.size()) - 1; i >= 0; --i) {
+            if (block.at(i) != 'O' || !QByteArrayView(block).sliced(i).startsWith("OggS"))
+                continue;
+            TOggPageHeader header;
+            if (!ParseOggPageHeader(QByteArrayView(block).sliced(i), header))
+                continue;
+            if (header.Serial != info.Serial || header.GranulePosition == TOggPageHeader::NoGranule)
+                continue;
+            if (header.GranulePosition > quint64(std::numeric_limits<qint64>::max()))
+                continue;
+            // Audio bytes may spell "OggS" by chance: only a whole page with its
+            // checksum counts.
+            const qint64 at = start + i;
+            if (at + header.PageSize() > info.FileSize)
+                continue;
+            QByteArray page = i + header.PageSize() <= block.size() ? block.mid(i, header.PageSize())
+                                                                     : ReadAudioStreamAt(stream, at, header.PageSize());
+            if (page.size() != header.PageSize())
+                continue;
+            qToLittleEndian<quint32>(0, page.data() + 22);
+            if (OggPageCRC(page) != header.CRC)
+                continue;
+            info.Samples = qint64(header.GranulePosition);
+            return;
+        }
+        searched += end - start;
+        end = start;
     }
 }
 

@@ -47,8 +47,10 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info);
 
 class TOggVorbisAudioTypeEx : public TAbstractAudioType {
 public:
-    // How far from the end a last page is looked for.
-    static constexpr qint64 GranuleScanSpan = 12060;
+    // The last page is looked for from the end backwards, a block at a time,
+    // over at most the limit.
+    static constexpr qint64 GranuleScanBlock = 128 * 1024;
+    static constexpr qint64 GranuleScanLimit = 4 * 1024 * 1024;
 
     TOggVorbisAudioTypeEx() = default;
 

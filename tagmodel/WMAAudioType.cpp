@@ -108,6 +108,7 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
         return 0;
 
     quint32 maxBitrate = 0;
+    double playSeconds = 0;
     quint16 channels = 0;
     quint32 sampleRate = 0;
     quint32 averageBytes = 0;
@@ -117,7 +118,10 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
         if (entry.Index < 0)
             continue;
         if (entry.Id == Asf::FilePropertiesObject) {
-            maxBitrate = header.FileProps.at(entry.Index).MaxBitrate;
+            const Asf::FileProperties &fp = header.FileProps.at(entry.Index);
+            maxBitrate = fp.MaxBitrate;
+            // The play time includes the preroll; a broadcast (flag bit 0) has none.
+            playSeconds = (fp.Flags & 1) ? 0.0 : double(fp.PlayDuration) / 1e7 - double(fp.Preroll) / 1000.0;
         } else if (entry.Id == Asf::StreamPropertiesObject) {
             const Asf::StreamProperties &sp = header.Streams.at(entry.Index);
             if (!sp.IsAudio())
@@ -149,7 +153,9 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     FileSize = header.FileSize;
     ChannelMode = quint8(channels);
     SampleRate = qint32(sampleRate);
-    Duration = double(FileSize) * 8.0 / double(maxBitrate);
+    // The size over the maximum rate is far off for short or variable-rate
+    // files; it only stands in when the header gives no play time.
+    Duration = playSeconds > 0 ? playSeconds : double(FileSize) * 8.0 / double(maxBitrate);
     BitRate = qint32(averageBytes * 8 / 1000);
     Title = trimmedText(attrs.Title);
     Artist = trimmedText(attrs.Author);

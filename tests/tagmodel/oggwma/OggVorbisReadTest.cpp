@@ -150,14 +150,15 @@ TEST(OggVorbisRead, Id3v2SizeLargerThanTheFileCountsAsNone)
     EXPECT_EQ(GetID32SizeForOgg(&buffer), 0);
 }
 
-TEST(OggVorbisRead, WithoutAGranuleNearTheEndTheNominalRateGivesTheDuration)
+TEST(OggVorbisRead, WithoutAnAudioGranuleTheNominalRateGivesTheDuration)
 {
     // Mono and stereo alike: the channel count does not change the length.
     for (const quint8 channels : {quint8(1), quint8(2)}) {
         FileSpec spec;
         spec.channels = channels;
         spec.nominal = 64000;
-        spec.suffix = QByteArray(20000, 'T'); // a long trailing block
+        spec.audioPages = 0; // only the header pages, whose granule is 0
+        spec.suffix = QByteArray(20000, 'T');
         const QByteArray bytes = buildFile(spec);
         const auto oggp = readBytes(bytes);
         const TOggVorbisAudioTypeEx &ogg = *oggp;

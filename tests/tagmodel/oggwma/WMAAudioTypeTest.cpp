@@ -51,8 +51,8 @@ TEST(WMAAudioType, DurationAndBitRateFromTheHeader)
     const auto wma = readBytes(file(hdr, 4000000));
     EXPECT_TRUE(wma->Valid);
     EXPECT_EQ(wma->GetFileSize(), 4000000);
-    // The duration comes from the file size and the maximum bit rate, not the play duration.
-    EXPECT_DOUBLE_EQ(wma->GetDuration(), 250.0);
+    // The play duration less the preroll (3 s).
+    EXPECT_DOUBLE_EQ(wma->GetDuration(), 123.456789 - 3.0);
     EXPECT_EQ(wma->GetBitRate(), 128);
     EXPECT_EQ(wma->GetSampleRate(), 44100);
     EXPECT_EQ(wma->GetChannelModeText(), QStringLiteral("Stereo"));
@@ -178,5 +178,5 @@ TEST(WMAAudioType, ReadsByFileNameWithoutAStream)
     EXPECT_EQ(wma.ReadFromStream(nullptr, 0, false, path), 0);
     EXPECT_TRUE(wma.Valid);
     EXPECT_EQ(wma.GetFileSize(), 8000);
-    EXPECT_DOUBLE_EQ(wma.GetDuration(), 8000 * 8 / 128000.0);
+    EXPECT_DOUBLE_EQ(wma.GetDuration(), 250.0 - 3.0);
 }

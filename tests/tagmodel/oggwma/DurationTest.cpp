@@ -1,0 +1,79 @@
+// Durations of files made by common encoders: Ogg pages of a second's audio,
+// WMA headers whose play time the maximum bit rate does not give.
+
+#include "OggTestFiles.h"
+#include "platform/asf/AsfTestFiles.h"
+
+#include "tagmodel/OggVorbisAudioTypeEx.h"
+#include "tagmodel/WMAAudioType.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace oggtest;
+
+namespace {
+
+template <class T>
+double durationOf(QByteArray bytes, const char *name)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    T reader;
+    reader.ReadFromStream(&buffer, 0, false, QString::fromLatin1(name));
+    return reader.GetDuration();
+}
+
+// Four seconds at 44.1 kHz in pages of one second each, 15,000 bytes a page:
+// well under the nominal 192 kbit/s, as a variable-rate encoder makes them.
+QByteArray fourSecondsOfOgg(const QByteArray &suffix, bool fakePageInTheLastBody = false)
+{
+    FileSpec spec;
+    spec.nominal = 192000;
+    spec.audioPages = 0;
+    QByteArray file = buildFile(spec);
+    for (quint32 p = 0; p < 4; ++p) {
+        QByteArray body(15000, char('a' + p));
+        if (fakePageInTheLastBody && p == 3) {
+            // Audio that happens to spell a page header with a far larger granule.
+            const QByteArray fake = makePage(0, 44100ull * 3600, spec.serial, 99, lacing(10), QByteArray(10, 'x'));
+            body.replace(body.size() - 200, fake.size(), fake);
+            body[body.size() - 200 + 22] = char(body[body.size() - 200 + 22] ^ 0x55); // its checksum is wrong
+        }
+        file += makePage(p == 3 ? 0x04 : 0, 44100ull * (p + 1), spec.serial, 3 + p, lacing(body.size()), body);
+    }
+    return file + suffix;
+}
+
+} // namespace
+
+TEST(Durations, OggLengthComesFromTheLastPageEvenWhenItIsLong)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"pages of a second", fourSecondsOfOgg(QByteArray())},
+        {"a tag behind the pages", fourSecondsOfOgg(QByteArray(30000, 'T'))},
+        {"a page header spelled by audio", fourSecondsOfOgg(QByteArray(), true)},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(durationOf<TOggVorbisAudioTypeEx>(c.bytes, "a.ogg"), 4.0) << c.name;
+}
+
+TEST(Durations, WmaLengthIsThePlayTimeLessThePreroll)
+{
+    using namespace asftest;
+    const QByteArray stream = streamProperties(2, 44100, 16000);
+    // 12.5 s of play time with 3 s of preroll; the size over the maximum rate would say 50 s.
+    const QByteArray withPlayTime = header({fileProperties(800000, 125000000ull, 128000), stream});
+    EXPECT_DOUBLE_EQ(durationOf<TWMAAudioType>(file(withPlayTime, 800000), "a.wma"), 9.5);
+
+    // Without a play time (or for a broadcast, flag bit 0) the rate gives the length.
+    EXPECT_DOUBLE_EQ(durationOf<TWMAAudioType>(file(header({fileProperties(800000, 0, 128000), stream}), 800000), "b.wma"),
+                     50.0);
+    QByteArray broadcast = fileProperties(800000, 125000000ull, 128000);
+    broadcast[24 + 64] = char(broadcast[24 + 64] | 1);
+    EXPECT_DOUBLE_EQ(durationOf<TWMAAudioType>(file(header({broadcast, stream}), 800000), "c.wma"), 50.0);
+}
