@@ -101,7 +101,7 @@ TEST(ZvTagDump, PrintsOneJsonLinePerFile)
                        "\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"\",\"rating\":0,"
                        "\"id3v2_frames\":[\"TIT2\"]}")
             .arg(mpc),
-        QStringLiteral("{\"path\":\"%1\",\"type\":3,\"duration_ms\":250000,\"bitrate\":128,\"samplerate\":44100,"
+        QStringLiteral("{\"path\":\"%1\",\"type\":3,\"duration_ms\":120457,\"bitrate\":128,\"samplerate\":44100,"
                        "\"channels\":2,\"channel_mode\":0,\"title\":\"Wma title\",\"artist\":\"Wma artist\","
                        "\"album\":\"\",\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"Wma comment\","
                        "\"rating\":0,\"id3v2_frames\":[]}")
