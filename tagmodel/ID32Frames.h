@@ -38,6 +38,8 @@ public:
     virtual bool IsWritable() const { return Present; }
     // Header and body as prepared by the last UpdateHeader.
     void WriteToStream(QByteArray &out, bool writeV24);
+    // Forgets what the last read found, before the frame is reused for another tag.
+    virtual void ForgetRead() { Present = false; }
 
 protected:
     virtual void ReadBody(const QByteArray &body) = 0;
@@ -58,12 +60,20 @@ public:
     QString Text;
 
     void UpdateHeader(bool writeV24) override;
+    void ForgetRead() override
+    {
+        TID32BaseFrame::ForgetRead();
+        m_storedText.clear();
+    }
 
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
     // The text as it goes into the file.
     virtual QString StoredText(bool) const { return Text; }
+    // The text as the file had it, for the classes that show it in a form of
+    // their own and write it back unchanged while nobody edits it.
+    QString m_storedText;
 };
 
 class TIPLTextFrame : public TTextFrame {
@@ -80,6 +90,9 @@ public:
 protected:
     void ReadBody(const QByteArray &body) override;
     QString StoredText(bool) const override;
+
+private:
+    QString m_shownText; // Text as the read made it
 };
 
 class TTextTrackFrame : public TTextFrame {
@@ -92,6 +105,11 @@ public:
 
 protected:
     void ReadBody(const QByteArray &body) override;
+
+private:
+    // The numbers as read: while they stand, "05/12" is written as "05/12".
+    int m_readNumber = 0;
+    int m_readTotal = 0;
 };
 
 class TTextMediaFrame : public TTextFrame {
@@ -174,6 +192,12 @@ public:
     uint8_t Encoding = 0;
     QString Description;
     QString Value;
+    // Set when the reader made the frame up (the rating from a popularimeter):
+    // it reaches the file only once its value is changed.
+    bool Derived = false;
+    QString DerivedValue;
+
+    bool IsWritable() const override { return Present && !(Derived && Value == DerivedValue); }
 
 protected:
     void ReadBody(const QByteArray &body) override;
@@ -194,6 +218,14 @@ public:
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
+
+private:
+    // What the file held before the line ends were made CR LF; while the
+    // lyrics and description stand, they are written back as they were.
+    QString m_readLyrics;
+    QString m_storedLyrics;
+    QString m_readDescription;
+    bool m_read = false;
 };
 
 class TPOPMFrame : public TID32BaseFrame {
@@ -315,6 +347,11 @@ public:
 
     bool IsWritable() const override { return Present && TOC.size() >= 2; }
     void UpdateHeader(bool writeV24) override;
+    void ForgetRead() override
+    {
+        TID32BaseFrame::ForgetRead();
+        m_hasReadToc = false;
+    }
 
 protected:
     void ReadBody(const QByteArray &body) override;

@@ -260,6 +260,8 @@ int TID32Object::read(QIODevice *stream, const QString &fileName, bool light)
             TagData.remove(0, TID32ExtendedHeader::ReadSize(TagData, Version));
         }
         parseFrames(fileName, light);
+        if (m_frameVersion == 3)
+            MergeDateAndTime();
     } catch (const EID32 &e) {
         if (e.code().startsWith(QLatin1String("LIGHT:"))) {
             ErrorTexts << ErrorTextForCode(QStringLiteral("TAG_BUFFER"), fileName);
@@ -543,6 +545,59 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool
     }
 }
 
+namespace {
+
+// The digits of a plain 2.3 frame of four digits ("DDMM", "HHMM"); empty otherwise.
+QString fourDigitsOf(const TID32RawFrame &raw)
+{
+    if (raw.FormatFlags != 0 || raw.Body.isEmpty() || !ID32Text::IsKnownEncoding(uint8_t(raw.Body[0])))
+        return QString();
+    QString text = ID32Text::Decode(raw.Body.mid(1), uint8_t(raw.Body[0]));
+    while (!text.isEmpty() && text.back().unicode() == 0)
+        text.chop(1);
+    text = text.trimmed();
+    if (text.size() != 4)
+        return QString();
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            return QString();
+    }
+    return text;
+}
+
+} // namespace
+
+void TID32Object::MergeDateAndTime()
+{
+    TDateFrameExt *date = TDRC();
+    if (!date->Present || date->Year.isEmpty() || date->Precision > 1)
+        return;
+    const auto take = [this](const char *id) {
+        for (auto it = RawFrames.begin(); it != RawFrames.end(); ++it) {
+            if (it->FrameID != QLatin1String(id))
+                continue;
+            const QString digits = fourDigitsOf(*it);
+            if (!digits.isEmpty())
+                RawFrames.erase(it);
+            return digits;
+        }
+        return QString();
+    };
+    const QString dayMonth = take("TDAT");
+    if (dayMonth.isEmpty())
+        return;
+    date->Day = dayMonth.left(2);
+    date->Month = dayMonth.mid(2);
+    date->Precision = 3;
+    if (const QString time = take("TIME"); !time.isEmpty()) {
+        date->Hour = time.left(2);
+        date->Minute = time.mid(2);
+        date->Precision = 5;
+    }
+    date->IsFullDate = true;
+    date->Text = date->GetDateText();
+}
+
 void TID32Object::DeriveRatingFrame()
 {
     static const QString kRating = QStringLiteral("#Zelvar2 Rating");
@@ -562,6 +617,8 @@ void TID32Object::DeriveRatingFrame()
     frame->Description = kRating;
     frame->Value = value;
     frame->Present = true;
+    frame->Derived = true;
+    frame->DerivedValue = value;
     UserTexts.push_back(std::move(frame));
 }
 
@@ -570,7 +627,7 @@ void TID32Object::DeriveRatingFrame()
 void TID32Object::Clear()
 {
     for (auto &[id, frame] : m_singles)
-        frame->Present = false;
+        frame->ForgetRead();
     Pictures.clear();
     Comments.clear();
     PrivateFrames.clear();
@@ -632,9 +689,29 @@ QByteArray TID32Object::renderFrames(bool writeV24)
         } else if (TID32BaseFrame *frame = SingleFrame(id)) {
             if (frame->Present)
                 put(*frame);
+            if (!writeV24 && frame == TDRC() && frame->Present)
+                putDateAndTime23(out);
         }
     }
     return out;
+}
+
+void TID32Object::putDateAndTime23(QByteArray &out) const
+{
+    // 2.3 keeps the day and the time of a recording beside its year.
+    const TDateFrameExt *date = TDRC();
+    const auto put = [&out](const char *id, const QString &digits) {
+        out.append(id, 4);
+        WriteBigEndian32(out, 5);
+        out.append(2, '\0');
+        out.append('\0').append(digits.toLatin1());
+    };
+    const auto two = [](const QString &part) { return part.size() == 2 && part[0].isDigit() && part[1].isDigit(); };
+    if (date->Precision < 3 || !two(date->Day) || !two(date->Month))
+        return;
+    put("TDAT", date->Day + date->Month);
+    if (date->Precision >= 5 && two(date->Hour) && two(date->Minute))
+        put("TIME", date->Hour + date->Minute);
 }
 
 qint64 TID32Object::CalculateTagSize(bool writeV24)

@@ -139,6 +139,9 @@ public:
     // a 2.3 counterpart is dropped, and the journal names it.
     static QByteArray Convert22FramesTo23(const QByteArray &data, const QString &fileName);
     void DeriveRatingFrame();
+    // A 2.3 recording time is spread over TYER, TDAT (DDMM) and TIME (HHMM):
+    // after a 2.3 read the day and time join the year in TDRC.
+    void MergeDateAndTime();
     qint64 CalculateTagSize(bool writeV24);
 
     // The error text of a reader code ("ILLEGAL_SIZE", "UNKNOWN_VERSION",
@@ -151,6 +154,8 @@ private:
     // Decodes one frame whose body lies within its header's data.
     void readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool light);
     QByteArray renderFrames(bool writeV24);
+    // The day and time of TDRC as the 2.3 frames TDAT and TIME.
+    void putDateAndTime23(QByteArray &out) const;
     bool isListID(const QString &id) const;
 
     // The frame layout being parsed: 3 or 4 (a 2.2 tag is parsed as 2.3).

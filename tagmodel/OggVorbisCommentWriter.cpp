@@ -90,32 +90,42 @@ bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, QIODevi
     return copyRange(in, pos, size - pos, out);
 }
 
+// The value the reader shows for an entry.
+QString shownValue(const QByteArray &entry)
+{
+    return UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)).trimmed();
+}
+
+// A known name whose value the model still shows as read keeps every entry byte
+// for byte; a changed one is written once, where the name first stood, and its
+// other entries go (else another reader would still show an old value).
 QList<QByteArray> mergedEntries(const QList<QByteArray> &entries, const QList<QString> &values)
 {
     const QStringList &names = VorbisKnownCommentNames();
-    QList<qsizetype> lastOccurrence(names.size(), -1);
+    QList<qsizetype> first(names.size(), -1);
+    QList<qsizetype> last(names.size(), -1);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const int k = VorbisKnownCommentIndex(TVorbisCommentPacket::EntryName(entries.at(i)));
-        if (k >= 0)
-            lastOccurrence[k] = i;
+        if (k < 0)
+            continue;
+        if (first[k] < 0)
+            first[k] = i;
+        last[k] = i;
     }
+    QList<bool> changed(names.size(), false);
+    for (int k = 0; k < names.size(); ++k)
+        changed[k] = last[k] < 0 ? !values.at(k).isEmpty() : shownValue(entries.at(last[k])) != values.at(k).trimmed();
     QList<QByteArray> out;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QByteArray &entry = entries.at(i);
         const int k = VorbisKnownCommentIndex(TVorbisCommentPacket::EntryName(entry));
-        if (k < 0) {
+        if (k < 0 || !changed[k])
             out.append(entry);
-        } else if (values.at(k).isEmpty()) {
-            // An emptied field leaves no copy behind that a later read would show.
-        } else if (lastOccurrence[k] == i) {
-            // The occurrence the model shows takes the model's value.
+        else if (i == first[k] && !values.at(k).isEmpty())
             out.append(TVorbisCommentPacket::MakeEntry(names.at(k), values.at(k)));
-        } else {
-            out.append(entry);
-        }
     }
     for (int k = 0; k < names.size(); ++k) {
-        if (lastOccurrence[k] < 0 && !values.at(k).isEmpty())
+        if (first[k] < 0 && changed[k])
             out.append(TVorbisCommentPacket::MakeEntry(names.at(k), values.at(k)));
     }
     return out;

@@ -98,13 +98,18 @@ TEST_F(ID32FrameTest, BpmReadAndWritten)
         {"7", "007.00", "7"},
         {"1205", "120.5", "1205"},
         {"12050", "120.50", "12050"},
-        {"120.5", "120.50", "12050"},
+        // Another program's decimal tempo goes back as it was while nobody edits it.
+        {"120.5", "120.50", "120.5"},
     };
     for (const auto &c : cases) {
         read3(frame3("TBPM", latin1Text(c.stored)));
         EXPECT_EQ(tag.TBPM()->Text, QString::fromLatin1(c.shown)) << c.stored;
         EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TBPM"), latin1Text(c.written)) << c.stored;
     }
+    // An edited tempo is stored in the system's own form.
+    read3(frame3("TBPM", latin1Text("120.5")));
+    tag.TBPM()->Text = QStringLiteral("128.50");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TBPM"), latin1Text("12850"));
 }
 
 TEST_F(ID32FrameTest, BpmUsesTheLocaleSeparator)
@@ -122,15 +127,26 @@ TEST_F(ID32FrameTest, TrackAndTotal)
         const char *stored;
         int number;
         int total;
-        const char *written;
-    } cases[] = {
-        {"5/12", 5, 12, "5/12"}, {"7", 7, 0, "7"}, {"/3", 0, 3, "0/3"}, {"x/y", 0, 0, "0"},
-    };
+    } cases[] = {{"5/12", 5, 12}, {"05/12", 5, 12}, {"7", 7, 0}, {"/3", 0, 3}, {"x/y", 0, 0}};
     for (const auto &c : cases) {
         read3(frame3("TRCK", latin1Text(c.stored)));
         EXPECT_EQ(tag.TRCK()->Number, c.number) << c.stored;
         EXPECT_EQ(tag.TRCK()->Total, c.total) << c.stored;
-        EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TRCK"), latin1Text(c.written)) << c.stored;
+        // Unedited, the text goes back as it was.
+        EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TRCK"), latin1Text(c.stored)) << c.stored;
+    }
+    // Edited, the numbers are written.
+    const struct {
+        const char *stored;
+        int number;
+        int total;
+        const char *written;
+    } edits[] = {{"05/12", 6, 12, "6/12"}, {"/3", 0, 4, "0/4"}, {"7", 7, 9, "7/9"}, {"5/12", 5, 0, "5"}};
+    for (const auto &e : edits) {
+        read3(frame3("TRCK", latin1Text(e.stored)));
+        tag.TRCK()->Number = e.number;
+        tag.TRCK()->Total = e.total;
+        EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TRCK"), latin1Text(e.written)) << e.stored;
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(OggVorbisRewrite, KeepsUnmanagedCommentsAndStoresUtf8)
 
     const QByteArray after = zvtest::readAll(path);
     EXPECT_EQ(storedEntries(after),
-              (QList<QByteArray>{"TITLE=Joga", "ARTIST=Bj\xC3\xB6rk", "REPLAYGAIN_TRACK_GAIN=-6.20 dB",
+              (QList<QByteArray>{"TITLE=Joga", "artist=Bj\xC3\xB6rk", "REPLAYGAIN_TRACK_GAIN=-6.20 dB",
                                  longComment, "ALBUM=Homog\xC3\xA9nic"}));
     expectSoundFile(before, after, audioStart);
     // With the header pages the same in number, the audio bytes are untouched.
@@ -105,7 +105,7 @@ TEST_F(OggVorbisRewrite, KeepsUnmanagedCommentsAndStoresUtf8)
     EXPECT_DOUBLE_EQ(again->GetDuration(), 10.0);
 }
 
-TEST_F(OggVorbisRewrite, RepeatedNamesKeepTheirOtherCopiesUntilTheFieldIsEmptied)
+TEST_F(OggVorbisRewrite, AnEditedValueReplacesEveryCopyOfItsName)
 {
     FileSpec spec;
     spec.entries = {"ARTIST=First", "PERFORMER=P1", "ARTIST=Second", "PERFORMER=P2"};
@@ -113,10 +113,15 @@ TEST_F(OggVorbisRewrite, RepeatedNamesKeepTheirOtherCopiesUntilTheFieldIsEmptied
 
     auto ogg = load(path);
     EXPECT_EQ(GetVorbisComment(*ogg, QStringLiteral("ARTIST")), QStringLiteral("Second"));
+    // Unchanged, both copies stay as they are.
+    ASSERT_TRUE(WriteVorbisCommentsToFile(*ogg, path));
+    EXPECT_EQ(storedEntries(zvtest::readAll(path)), spec.entries);
+    // Changed, the new value takes the first copy's place and the old ones go, so
+    // that no reader shows an old artist.
     SetVorbisComment(*ogg, QStringLiteral("ARTIST"), QStringLiteral("Changed"));
     ASSERT_TRUE(WriteVorbisCommentsToFile(*ogg, path));
     EXPECT_EQ(storedEntries(zvtest::readAll(path)),
-              (QList<QByteArray>{"ARTIST=First", "PERFORMER=P1", "ARTIST=Changed", "PERFORMER=P2"}));
+              (QList<QByteArray>{"ARTIST=Changed", "PERFORMER=P1", "PERFORMER=P2"}));
     EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("ARTIST")), QStringLiteral("Changed"));
 
     auto cleared = load(path);
