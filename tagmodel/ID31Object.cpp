@@ -1,6 +1,7 @@
 #include "ID31Object.h"
 
 #include "GenreObject.h"
+#include "TagText.h"
 #include "platform/TextCodecs.h"
 
 #include <QIODevice>
@@ -9,21 +10,9 @@ namespace {
 
 const QString kEmptyYear(4, QChar(0));
 
-// Trims spaces and control characters (zero included) at both ends.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString trimField(const QString &text)
 {
-    return CutAtZero(trimControls(text));
+    return CutAtZero(TrimTagText(text));
 }
 
 // Text as 8-bit bytes, zero-padded or cut to width. ID3v1 has no other

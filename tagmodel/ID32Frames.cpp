@@ -3,6 +3,7 @@
 #include "DateClass.h"
 #include "GenreObject.h"
 #include "MediaObject.h"
+#include "TagText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -16,24 +17,6 @@ using namespace ID32Bytes;
 using namespace ID32Text;
 
 namespace {
-
-// Text frames often carry a terminator; numbers and dates are parsed without it.
-QString withoutTrailingNuls(QString text)
-{
-    while (!text.isEmpty() && text.back().unicode() == 0)
-        text.chop(1);
-    return text;
-}
-
-QString trimControl(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start].unicode() <= 0x20)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString decimalSeparator()
 {
@@ -114,7 +97,7 @@ QByteArray TTextFrame::BuildBody(bool writeV24)
 void TTextBPMFrame::ReadBody(const QByteArray &body)
 {
     TTextFrame::ReadBody(body);
-    QString t = withoutTrailingNuls(Text).trimmed();
+    QString t = TrimTagText(Text);
     // Every way out keeps what the read shows, so an unedited tempo goes back as stored.
     const auto shown = qScopeGuard([this] { m_shownText = Text; });
     if (t.isEmpty()) {
@@ -149,7 +132,7 @@ QString TTextBPMFrame::StoredText(bool) const
     if (!m_storedText.isEmpty() && Text == m_shownText)
         return m_storedText;
     const QString sep = decimalSeparator();
-    const QString t = withoutTrailingNuls(Text).trimmed();
+    const QString t = TrimTagText(Text);
     qsizetype at = t.indexOf(sep);
     if (at < 0)
         at = t.indexOf(QRegularExpression(QStringLiteral("[.,]")));
@@ -183,17 +166,11 @@ QString TTextBPMFrame::StoredText(bool) const
 void TTextTrackFrame::ReadBody(const QByteArray &body)
 {
     TTextFrame::ReadBody(body);
-    const QString t = withoutTrailingNuls(Text).trimmed();
-    if (t.isEmpty())
+    if (TrimTagText(Text).isEmpty())
         return;
-    const qsizetype slash = t.indexOf(QLatin1Char('/'));
-    if (slash < 0) {
-        Number = t.toInt();
-        Total = 0;
-    } else {
-        Number = t.left(slash).trimmed().toInt();
-        Total = t.mid(slash + 1).trimmed().toInt();
-    }
+    const TTagNumberPair numbers = TagNumberPair(Text);
+    Number = numbers.Number;
+    Total = numbers.Total;
     m_readNumber = Number;
     m_readTotal = Total;
 }
@@ -219,7 +196,7 @@ void TTextMediaFrame::ReadBody(const QByteArray &body)
         return;
     }
     const TMediaObject media;
-    Code = withoutTrailingNuls(Text);
+    Code = TrimTagText(Text);
     Name = media.GetNameOfCode(Code);
     const int row = media.IndexOfCode(Code);
     MediaIndex = row < 0 ? 255 : row;
@@ -295,7 +272,7 @@ QString TTextGenreFrame::DecodeGenre(const QString &text)
     // names of numbers beyond the table, add nothing.
     QStringList names;
     for (const QString &value : values) {
-        const QString name = trimControl(value);
+        const QString name = TrimTagText(value);
         if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
             names << name;
     }
@@ -333,7 +310,7 @@ static int precisionOfLength(qsizetype n)
 
 void TDateFrame::SetDateText(const QString &text)
 {
-    const QString t = withoutTrailingNuls(text).trimmed();
+    const QString t = TrimTagText(text);
     TDateClass date;
     date.ParseDateText(t);
     Year = date.Year;

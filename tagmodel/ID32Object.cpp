@@ -1,6 +1,7 @@
 #include "ID32Object.h"
 
 #include "TagModelServices.h"
+#include "TagText.h"
 
 #include "platform/LoggerUnit.h"
 
@@ -98,18 +99,11 @@ QByteArray readBounded(QIODevice *stream, qint64 count)
     return out;
 }
 
-QString withoutTrailingNuls(QString text)
-{
-    while (!text.isEmpty() && text.back().unicode() == 0)
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 uint8_t MusicMatchPreferenceToRating(const QString &text)
 {
-    const QString t = withoutTrailingNuls(text).toUpper();
+    const QString t = TrimTagText(text).toUpper();
     if (t == QLatin1String("EXCELLENT"))
         return 5;
     if (t == QLatin1String("VERY GOOD"))
@@ -552,10 +546,7 @@ QString fourDigitsOf(const TID32RawFrame &raw)
 {
     if (raw.FormatFlags != 0 || raw.Body.isEmpty() || !ID32Text::IsKnownEncoding(uint8_t(raw.Body[0])))
         return QString();
-    QString text = ID32Text::Decode(raw.Body.mid(1), uint8_t(raw.Body[0]));
-    while (!text.isEmpty() && text.back().unicode() == 0)
-        text.chop(1);
-    text = text.trimmed();
+    const QString text = TrimTagText(ID32Text::Decode(raw.Body.mid(1), uint8_t(raw.Body[0])));
     if (text.size() != 4)
         return QString();
     for (const QChar c : text) {
@@ -721,7 +712,7 @@ qint64 TID32Object::CalculateTagSize(bool writeV24)
 
 QByteArray TID32Object::ToBytes(bool writeV24)
 {
-    if (TTextGenreFrame *genre = TCON(); genre->Present && withoutTrailingNuls(genre->Text) == QLatin1String("(255)"))
+    if (TTextGenreFrame *genre = TCON(); genre->Present && TrimTagText(genre->Text) == QLatin1String("(255)"))
         genre->Present = false;
     const QByteArray frames = renderFrames(writeV24);
     if (frames.isEmpty())

@@ -36,19 +36,6 @@ std::function<qint64(const QString &)> &freeSpaceProbe()
 // Picture bodies at least this large are left on disk by the light read.
 constexpr qint64 kSkimPictureSize = 4096;
 
-quint32 bigEndian32(const QByteArray &b, int at)
-{
-    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
-           | quint32(quint8(b[at + 3]));
-}
-
-void appendSize(QByteArray &out, quint32 size, bool syncSafe)
-{
-    if (syncSafe)
-        size = ((size & 0x0FE00000u) << 3) | ((size & 0x001FC000u) << 2) | ((size & 0x00003F80u) << 1) | (size & 0x7Fu);
-    out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
-}
-
 // The file lists read tags with the light parser, which only counts pictures.
 // For a plain tag (2.3 or 2.4, no unsynchronisation, no extended header) this
 // builds a copy whose large picture bodies are cut to one byte, so a cover of
@@ -81,13 +68,11 @@ bool skimTagForLightRead(QFile &file, const TID32Header &header, QByteArray &out
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
                 return false;
         }
-        quint32 size = bigEndian32(h, 4);
-        if (v24) {
-            if (size & 0x80808080u)
-                return false;
-            size = ((size & 0x7F000000u) >> 3) | ((size & 0x007F0000u) >> 2) | ((size & 0x00007F00u) >> 1)
-                   | (size & 0x7Fu);
-        }
+        qint64 at = 4;
+        bool legal = true;
+        const quint32 size = v24 ? ID32Bytes::ReadSyncSafe32(h, at, &legal) : ID32Bytes::ReadBigEndian32(h, at);
+        if (!legal)
+            return false;
         if (pos + 10 + qint64(size) > end)
             return false;
         const bool skim = h.startsWith("APIC") && h[8] == '\0' && h[9] == '\0' && size >= kSkimPictureSize;
@@ -104,7 +89,10 @@ bool skimTagForLightRead(QFile &file, const TID32Header &header, QByteArray &out
         if (f.skim) {
             const QByteArray h = file.read(10);
             body += h.left(4);
-            appendSize(body, 1, v24);
+            if (v24)
+                ID32Bytes::WriteSyncSafe32(body, 1);
+            else
+                ID32Bytes::WriteBigEndian32(body, 1);
             body += h.mid(8, 2);
             body += '\0';
         } else {
@@ -116,7 +104,7 @@ bool skimTagForLightRead(QFile &file, const TID32Header &header, QByteArray &out
     }
     out = QByteArray("ID3", 3);
     out.append(char(header.Version)).append(char(header.Revision)).append('\0');
-    appendSize(out, quint32(body.size()), true);
+    ID32Bytes::WriteSyncSafe32(out, quint32(body.size()));
     out += body;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "MP3Object.h"
 
 #include "GenreObject.h"
+#include "TagText.h"
 #include "TagModelServices.h"
 
 #include <QBuffer>
@@ -16,18 +17,6 @@
 using namespace MP3ObjectConst;
 
 namespace {
-
-QString trimmedText(const QString &text)
-{
-    // Trailing NULs of a badly terminated frame count as blanks.
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 0x20)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool validIndex(int index, size_t count)
 {
@@ -49,17 +38,10 @@ QString twoDigits(int n)
 // The year texts that mean "no year".
 QString cleanYearText(const QString &text)
 {
-    const QString t = trimmedText(text);
+    const QString t = TrimTagText(text);
     if (t == QLatin1String("0") || t == QLatin1String("0000") || t == QLatin1String("1") || t == QLatin1String("-1"))
         return QString();
     return t;
-}
-
-int numberOf(const QString &text)
-{
-    bool ok = false;
-    const int n = trimmedText(text).toInt(&ok);
-    return ok ? n : 0;
 }
 
 // ID3v1 fields are fixed-width: cut, then fill with zero characters.
@@ -142,7 +124,7 @@ void TMP3Object::SetURLFrameValue(TWebFrame *frame, const QString &text)
     QString TMP3Object::GetID32##Role() const                                                                    \
     {                                                                                                            \
         const TTextFrame *f = textFrame(Id);                                                                     \
-        return f && f->Present ? trimmedText(f->Text) : QString();                                               \
+        return f && f->Present ? TrimTagText(f->Text) : QString();                                               \
     }                                                                                                            \
     void TMP3Object::SetID32##Role(const QString &text) { SetTextFrameValue(textFrame(Id), text); }              \
     void TMP3Object::ClearID32##Role()                                                                           \
@@ -157,7 +139,7 @@ ZV_ID32_TEXT_ROLES(ZV_DEFINE_TEXT_ROLE)
     QString TMP3Object::GetID32##Role() const                                                                    \
     {                                                                                                            \
         const TWebFrame *f = webFrame(Id);                                                                       \
-        return f && f->Present ? trimmedText(f->URL) : QString();                                                \
+        return f && f->Present ? TrimTagText(f->URL) : QString();                                                \
     }                                                                                                            \
     void TMP3Object::SetID32##Role(const QString &text) { SetURLFrameValue(webFrame(Id), text); }                \
     void TMP3Object::ClearID32##Role()                                                                           \
@@ -180,13 +162,13 @@ ZV_ID32_CLEAR_ONLY_ROLES(ZV_DEFINE_CLEAR_ROLE)
 QString TMP3Object::GetID32InitialKey() const
 {
     const TTextFrame *f = textFrame("TKEY");
-    return f && f->Present ? trimmedText(f->Text) : QString();
+    return f && f->Present ? TrimTagText(f->Text) : QString();
 }
 
 QString TMP3Object::GetID32Mood() const
 {
     const TTextFrame *f = textFrame("TMOO");
-    return f && f->Present ? trimmedText(f->Text) : QString();
+    return f && f->Present ? TrimTagText(f->Text) : QString();
 }
 
 void TMP3Object::SetID32Mood(const QString &text) { SetTextFrameValue(textFrame("TMOO"), text); }
@@ -211,7 +193,7 @@ bool TMP3Object::HasID32Year() const { return ID32->TDRC()->Present; }
 QString TMP3Object::GetID32Genre() const
 {
     const TTextGenreFrame *f = ID32->TCON();
-    return f->Present ? trimmedText(f->GenreText) : QString();
+    return f->Present ? TrimTagText(f->GenreText) : QString();
 }
 
 void TMP3Object::SetID32Genre(const QString &text)
@@ -288,7 +270,7 @@ QString TMP3Object::GetID32YearText() const
     return f->Present ? cleanYearText(f->Year) : QString();
 }
 
-int TMP3Object::GetID32Year() const { return numberOf(GetID32YearText()); }
+int TMP3Object::GetID32Year() const { return TagNumber(GetID32YearText()); }
 
 void TMP3Object::SetID32Year(int year) { SetID32Year(year, year != 0); }
 
@@ -307,7 +289,7 @@ void TMP3Object::SetID32RecordingDate(int month, int day, bool hasDate)
 int TMP3Object::GetID32ReleaseYear() const
 {
     const TDateFrameExt *f = ID32->TDRL();
-    return f->Present ? numberOf(cleanYearText(f->Year)) : 0;
+    return f->Present ? TagNumber(cleanYearText(f->Year)) : 0;
 }
 
 void TMP3Object::SetID32ReleaseYear(int year) { SetID32ReleaseYear(year, year != 0); }
@@ -326,7 +308,7 @@ void TMP3Object::SetID32ReleaseDate(int month, int day, bool hasDate)
 }
 
 QString TMP3Object::GetID32OriginalReleaseYearText() const { return cleanYearText(ID32->TDOR()->Year); }
-int TMP3Object::GetID32OriginalReleaseYear() const { return numberOf(GetID32OriginalReleaseYearText()); }
+int TMP3Object::GetID32OriginalReleaseYear() const { return TagNumber(GetID32OriginalReleaseYearText()); }
 
 void TMP3Object::SetID32OriginalReleaseYear(int year, bool present)
 {
@@ -722,15 +704,15 @@ QString TMP3Object::GetID31Comment() const { return CutAtZero(ID31->Comment); }
 
 QString TMP3Object::GetID31YearText() const
 {
-    const QString t = trimmedText(CutAtZero(ID31->Year));
+    const QString t = TrimTagText(CutAtZero(ID31->Year));
     return t == QLatin1String("0000") || t == QLatin1String("0") ? QString() : t;
 }
 
-int TMP3Object::GetID31Year() const { return numberOf(GetID31YearText()); }
+int TMP3Object::GetID31Year() const { return TagNumber(GetID31YearText()); }
 
 QString TMP3Object::GetID31TrackText() const
 {
-    const QString t = trimmedText(ID31->TrackText);
+    const QString t = TrimTagText(ID31->TrackText);
     return t == QLatin1String("255") || t == QLatin1String("0") ? QString() : t;
 }
 

@@ -40,14 +40,6 @@ bool showFailure(QString &lastError, const QString &text)
     return false;
 }
 
-QByteArray syncSafe(qint64 value)
-{
-    const quint32 v = quint32(value);
-    QByteArray out;
-    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F)).append(char(v & 0x7F));
-    return out;
-}
-
 // The first count bytes of a file; empty when fewer are there.
 QByteArray readHead(const QString &fileName, qint64 count)
 {
@@ -93,7 +85,7 @@ bool TMP3Object::rewriteWithTag(const QString &fileName, const QString &sideFile
     // between 2.3 and 2.4), so its version byte goes with them.
     QByteArray head("ID3", 3);
     head.append(side[3]).append('\0').append('\0');
-    head += syncSafe(qint64(padSize) + newSize - 10);
+    ID32Bytes::WriteSyncSafe32(head, quint32(qint64(padSize) + newSize - 10));
     head += side.mid(10);
     head += QByteArray(padSize, '\0');
     QString error;
@@ -136,7 +128,9 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
         tag.replace(0, side.size(), side);
         tag[4] = oldHeader[4];
         tag[5] = '\0';
-        tag.replace(6, 4, syncSafe(oldSize - 10));
+        QByteArray size;
+        ID32Bytes::WriteSyncSafe32(size, quint32(oldSize - 10));
+        tag.replace(6, 4, size);
         if (writeAt(fileName, 0, tag, &error))
             return true;
         error = QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error;

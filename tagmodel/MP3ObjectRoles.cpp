@@ -6,32 +6,12 @@
 
 #include "GenreObject.h"
 #include "OggVorbisAudioTypeEx.h"
+#include "TagText.h"
 #include "WMAAudioType.h"
 
 using namespace MP3ObjectConst;
 
 namespace {
-
-int numberOf(const QString &text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
-// "a/b" → a, or the whole text without "/".
-QString beforeSlash(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('/'));
-    return at < 0 ? text : text.left(at);
-}
-
-// "a/b" → b; a text without "/" has no total.
-QString totalAfterSlash(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('/'));
-    return at < 0 ? QString() : text.mid(at + 1);
-}
 
 QString emptyWhenNoSet(const QString &text)
 {
@@ -185,9 +165,9 @@ int TMP3Object::GetYear() const
 {
     int year = 0;
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w) {
-        year = numberOf(w->Year);
+        year = TagNumber(w->Year);
     } else if (isOgg()) {
-        year = numberOf(vorbis("DATE"));
+        year = TagNumber(vorbis("DATE"));
     } else {
         year = GetID32Year();
         if (year == 0)
@@ -218,7 +198,7 @@ int TMP3Object::GetTrackNumber() const
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w)
         return w->Track;
     if (isOgg())
-        return numberOf(beforeSlash(vorbis("TRACKNUMBER")));
+        return TagNumberPair(vorbis("TRACKNUMBER")).Number;
     const int n = GetID32TrackNumber();
     return n != 0 ? n : GetID31TrackNumber();
 }
@@ -228,7 +208,7 @@ int TMP3Object::GetTrackTotal() const
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w)
         return w->TrackTotal;
     if (isOgg())
-        return numberOf(totalAfterSlash(vorbis("TRACKNUMBER")));
+        return TagNumberPair(vorbis("TRACKNUMBER")).Total;
     return HasID32Tag() ? GetID32TrackTotal() : 0;
 }
 
@@ -244,14 +224,14 @@ QString TMP3Object::GetCDText() const
 int TMP3Object::GetCDNumber() const
 {
     if (isOgg())
-        return numberOf(beforeSlash(vorbis("ZV_CD")));
+        return TagNumberPair(vorbis("ZV_CD")).Number;
     return HasID32Tag() && !isWMA() ? GetID32CDNumber() : 0;
 }
 
 int TMP3Object::GetCDTotal() const
 {
     if (isOgg())
-        return numberOf(totalAfterSlash(vorbis("ZV_CD")));
+        return TagNumberPair(vorbis("ZV_CD")).Total;
     return HasID32Tag() && !isWMA() ? GetID32CDTotal() : 0;
 }
 
@@ -305,7 +285,7 @@ int TMP3Object::GetRating() const
 {
     int rating = 0;
     if (isOgg())
-        rating = numberOf(vorbis("ZV_RATING"));
+        rating = TagNumber(vorbis("ZV_RATING"));
     else if (HasID32Tag() && !isWMA())
         rating = GetID32Rating();
     return qBound(0, rating, 5);
@@ -314,7 +294,7 @@ int TMP3Object::GetRating() const
 quint8 TMP3Object::GetReleaseType() const
 {
     if (isOgg())
-        return quint8(numberOf(vorbis("ZV_RELEASE_TYPE")));
+        return quint8(TagNumber(vorbis("ZV_RELEASE_TYPE")));
     return HasID32Tag() && !isWMA() ? GetID32ReleaseType() : 0;
 }
 
@@ -328,7 +308,7 @@ int TMP3Object::GetReleaseYear() const
     if (isWMA())
         return -1;
     if (isOgg())
-        return numberOf(vorbis("ZV_RELEASE_YEAR"));
+        return TagNumber(vorbis("ZV_RELEASE_YEAR"));
     return GetID32ReleaseYear();
 }
 
@@ -400,14 +380,14 @@ QString TMP3Object::GetAlbumEx(bool &fromID31) const
 int TMP3Object::GetYearEx(bool &fromID31) const
 {
     if (isWMA() || isOgg())
-        return numberOf(NormalizeYearText(isOgg() ? vorbis("DATE") : wmaOf(AudioType) ? wmaOf(AudioType)->Year : QString()));
+        return TagNumber(NormalizeYearText(isOgg() ? vorbis("DATE") : wmaOf(AudioType) ? wmaOf(AudioType)->Year : QString()));
     fromID31 = false;
     QString v = NormalizeYearText(GetID32YearText());
     if (v.isEmpty()) {
         v = NormalizeYearText(GetID31YearText());
         fromID31 = true;
     }
-    return numberOf(v);
+    return TagNumber(v);
 }
 
 QString TMP3Object::GetTrackTextEx(bool &fromID31) const
@@ -459,8 +439,8 @@ QString TMP3Object::GetCommentEx(bool &fromID31) const
 
 // ---------------------------------------------------------------- own frames
 
-int TMP3Object::GetID32Rating() const { return numberOf(userText(kUserTextRating)); }
-quint8 TMP3Object::GetID32ReleaseType() const { return quint8(numberOf(userText(kUserTextReleaseType))); }
+int TMP3Object::GetID32Rating() const { return TagNumber(userText(kUserTextRating)); }
+quint8 TMP3Object::GetID32ReleaseType() const { return quint8(TagNumber(userText(kUserTextReleaseType))); }
 QString TMP3Object::GetID32PartOfSeries() const { return userText(kUserTextPartOfSeries); }
 QString TMP3Object::GetAlbumID() const { return userText(kUserTextAlbumID); }
 QString TMP3Object::GetMixTag() const { return userText(kUserTextMixTag); }

@@ -1,5 +1,8 @@
 #include "OggVorbisAudioTypeEx.h"
 
+#include "ID32FrameHeader.h"
+#include "TagText.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
@@ -13,26 +16,6 @@ namespace {
 constexpr qint64 kMaxHeaderBytes = 64 * 1024 * 1024;
 
 const char kIdentHeader[] = "\x01vorbis";
-
-// Trims zero bytes, control characters and blanks at both ends.
-QString trimmedValue(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
-}
-
-// The number at the start of a text, 0 when there is none.
-qint32 leadingNumber(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // The granule position of the stream's last page. A page may be up to 64 KiB
 // long (encoders that flush once a second make such pages), and a tag may follow
@@ -83,12 +66,11 @@ qint64 GetID32SizeForOgg(QIODevice *stream)
     const QByteArray head = ReadAudioStreamAt(stream, 0, 10);
     if (head.size() < 10 || !head.startsWith("ID3"))
         return 0;
-    const auto *p = reinterpret_cast<const uchar *>(head.constData());
-    qint64 size = (qint64(p[6] & 0x7F) << 21) | (qint64(p[7] & 0x7F) << 14) | (qint64(p[8] & 0x7F) << 7) |
-                  qint64(p[9] & 0x7F);
-    size += 10;
-    if (p[5] & 0x10)
-        size += 10;
+    TID32Header header;
+    header.Version = quint8(head[3]);
+    header.Flags = quint8(head[5]);
+    header.TagSize = ID32Bytes::DecodeSyncSafe32(reinterpret_cast<const uint8_t *>(head.constData() + 6));
+    const qint64 size = header.GetTotalSize();
     return size > stream->size() ? 0 : size;
 }
 
@@ -223,17 +205,17 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
     if (ok) {
         TakeFileInfo(info);
         if (info.HasComments) {
-            Vendor = trimmedValue(UTF8ToWide(info.Comment.Vendor));
+            Vendor = TrimTagText(UTF8ToWide(info.Comment.Vendor));
             for (const QByteArray &entry : info.Comment.Entries) {
                 const QString name = TVorbisCommentPacket::EntryName(entry);
                 if (name.isEmpty() && !entry.contains('=')) {
                     if (Vendor.isEmpty())
-                        Vendor = trimmedValue(UTF8ToWide(entry));
+                        Vendor = TrimTagText(UTF8ToWide(entry));
                     continue;
                 }
                 const int k = VorbisKnownCommentIndex(name);
                 if (k >= 0) // a later duplicate replaces an earlier one
-                    values[k] = trimmedValue(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)));
+                    values[k] = TrimTagText(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)));
             }
         }
     }
@@ -249,16 +231,10 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
     for (int k = 0; k < names.size(); ++k)
         Comments.append(TTagItem{names.at(k), values.at(k)});
 
-    const QString track = GetVorbisComment(*this, QStringLiteral("TRACKNUMBER"));
-    const qsizetype slash = track.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        TrackNumber = leadingNumber(track.left(slash));
-        TrackTotal = leadingNumber(track.mid(slash + 1));
-    } else {
-        // A bare track number says nothing about the total.
-        TrackNumber = leadingNumber(track);
-        TrackTotal = 0;
-    }
+    // A bare track number says nothing about the total.
+    const TTagNumberPair track = TagNumberPair(GetVorbisComment(*this, QStringLiteral("TRACKNUMBER")));
+    TrackNumber = track.Number;
+    TrackTotal = track.Total;
     return -1;
 }
 

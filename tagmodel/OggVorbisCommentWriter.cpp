@@ -2,20 +2,13 @@
 
 #include "OggVorbisAudioTypeEx.h"
 
+#include "SafeFileRewrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QtEndian>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-constexpr qint64 kCopyChunk = 1 << 20;
 
 bool fail(QString *errorText, const QString &text)
 {
@@ -24,27 +17,15 @@ bool fail(QString *errorText, const QString &text)
     return false;
 }
 
-bool copyRange(QIODevice &in, qint64 from, qint64 count, QIODevice &out)
-{
-    if (!in.seek(from))
-        return false;
-    while (count > 0) {
-        const QByteArray chunk = in.read(qMin(count, kCopyChunk));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            return false;
-        count -= chunk.size();
-    }
-    return true;
-}
-
 // The pages behind the headers, with sequence numbers moved by delta where the
 // header pages changed in number. Pages of other streams and anything that is not
 // a page (a trailing tag) pass unchanged.
-bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, QIODevice &out)
+bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, SafeFileRewrite::TSink &out,
+                    QString *errorText)
 {
     const qint64 size = in.size();
     if (delta == 0)
-        return copyRange(in, pos, size - pos, out);
+        return out.copyRange(in.fileName(), pos, size - pos, errorText);
     if (!in.seek(pos))
         return false;
     // Read ahead in large pieces: pages are small and many.
@@ -55,7 +36,7 @@ bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, QIODevi
             return true;
         window.remove(0, pos - windowStart);
         windowStart = pos;
-        window += in.read(qMax(need - window.size(), kCopyChunk));
+        window += in.read(qMax(need - window.size(), SafeFileRewrite::kChunkSize));
         return pos + need <= windowStart + window.size();
     };
     while (pos < size) {
@@ -81,13 +62,13 @@ bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, QIODevi
             qToLittleEndian<quint32>(0, bytes.data() + 22);
             qToLittleEndian<quint32>(OggPageCRC(bytes), bytes.data() + 22);
         }
-        if (out.write(bytes) != bytes.size())
+        if (!out.write(bytes))
             return false;
         pos += pageSize;
         if (header.Serial == serial && (header.Flags & TOggPageHeader::FlagLast))
             break;
     }
-    return copyRange(in, pos, size - pos, out);
+    return out.copyRange(in.fileName(), pos, size - pos, errorText);
 }
 
 // The value the reader shows for an entry.
@@ -188,53 +169,23 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
                                                      info.SecondPageSequence, lastFlags);
     const qint64 delta = qint64(pages.size()) - info.HeaderPageCount;
 
-    // A unique file beside the original, so the rename stays on one file system.
-    QTemporaryFile out(fileInfo.absolutePath() + QLatin1String("/.") + fileInfo.fileName() +
-                       QLatin1String(".XXXXXX"));
-    if (!out.open())
-        return fail(
-            errorText,
-            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(fileName, out.errorString()));
-
-    bool ok = copyRange(in, 0, info.SecondPagePos, out);
-    for (const TOggPage &page : pages) {
-        if (!ok)
-            break;
-        const QByteArray bytes = page.Render();
-        ok = out.write(bytes) == bytes.size();
-    }
-    try {
-        ok = ok && copyAudioPages(in, info.HeaderEnd, info.Serial, delta, out);
-    } catch (const EAudioStreamError &) {
-        ok = false;
-    }
-    if (!ok || !out.flush())
-        return fail(errorText,
-                    QStringLiteral("Cannot write the new copy of %1: %2").arg(fileName, out.errorString()));
-
-    struct stat st;
-    if (::fstat(in.handle(), &st) == 0) {
-        // Owner and group can only be kept where we may set them; the mode always.
-        [[maybe_unused]] const int ownerKept = ::fchown(out.handle(), st.st_uid, st.st_gid);
-        ::fchmod(out.handle(), st.st_mode & 07777);
-    }
-    if (::fsync(out.handle()) != 0)
-        return fail(errorText, QStringLiteral("Cannot write the new copy of %1: %2")
-                                   .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-
-    const QByteArray target = QFile::encodeName(fileInfo.absoluteFilePath());
-    const QByteArray temp = QFile::encodeName(out.fileName());
-    in.close();
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return fail(errorText, QStringLiteral("Cannot replace %1: %2")
-                                   .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    out.setAutoRemove(false);
-
-    // The rename itself must reach the disk too.
-    const int dir = ::open(QFile::encodeName(fileInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The safe rewrite keeps the file as it was until the new one is complete.
+    const auto writer = [&](SafeFileRewrite::TSink &out, QString *why) {
+        if (!out.copyRange(in.fileName(), 0, info.SecondPagePos, why))
+            return false;
+        for (const TOggPage &page : pages) {
+            if (!out.write(page.Render()))
+                return false;
+        }
+        try {
+            return copyAudioPages(in, info.HeaderEnd, info.Serial, delta, out, why);
+        } catch (const EAudioStreamError &e) {
+            *why = QString::fromStdString(e.what());
+            return false;
+        }
+    };
+    QString why;
+    if (!SafeFileRewrite::RewriteFileWith(fileInfo.absoluteFilePath(), writer, &why))
+        return fail(errorText, QStringLiteral("Cannot write the new copy of %1: %2").arg(fileName, why));
     return true;
 }

@@ -223,6 +223,8 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
         return fail(errorText, temp.errorString());
 
     const int fd = temp.handle();
+    if (testHooks().FailChmod)
+        return fail(errorText, QStringLiteral("Cannot set the mode of the new copy of ") + fileName);
     if (existed) {
         if ((original.st_uid != ::geteuid() || original.st_gid != ::getegid())
             && ::fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)

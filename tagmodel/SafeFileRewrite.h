@@ -86,6 +86,8 @@ struct TTestHooks {
     qint64 FailWriteAfter = -1;
     bool FailCreateTemp = false;
     bool FailRename = false;
+    // The new file's mode cannot be set (as on a file system that refuses it).
+    bool FailChmod = false;
     // Flips one byte of the temporary file before it is checked (-1 off), as a
     // bad disk or a stray writer would.
     qint64 CorruptByteAt = -1;

@@ -1,5 +1,7 @@
 #include "WMAAudioType.h"
 
+#include "TagText.h"
+
 #include "platform/AsfHeader.h"
 
 #include <QFile>
@@ -18,18 +20,6 @@ QString cutText(const QString &text)
     return text.left(n);
 }
 
-// Trims zero characters, control characters and blanks at both ends.
-QString trimmedText(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
-}
-
 struct Attributes {
     QString Title, Author, Album, Track, Year, Genre, Description;
 };
@@ -38,7 +28,7 @@ void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
 {
     if (d.Type != quint16(Asf::DataType::UnicodeString))
         return; // other types are skipped and set nothing
-    const QString name = trimmedText(cutText(d.Name)).toUpper();
+    const QString name = TrimTagText(cutText(d.Name)).toUpper();
     const QString value = cutText(d.Text());
     if (name == QLatin1String("WM/TITLE"))
         a.Title = value;
@@ -54,13 +44,6 @@ void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
         a.Genre = value;
     else if (name == QLatin1String("WM/DESCRIPTION"))
         a.Description = value;
-}
-
-qint32 numberOf(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 } // namespace
@@ -157,20 +140,15 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     // files; it only stands in when the header gives no play time.
     Duration = playSeconds > 0 ? playSeconds : double(FileSize) * 8.0 / double(maxBitrate);
     BitRate = qint32(averageBytes * 8 / 1000);
-    Title = trimmedText(attrs.Title);
-    Artist = trimmedText(attrs.Author);
-    Album = trimmedText(attrs.Album);
-    Year = trimmedText(attrs.Year);
-    Genre = trimmedText(attrs.Genre);
-    Comment = trimmedText(attrs.Description);
-    const QString track = trimmedText(attrs.Track);
-    const qsizetype slash = track.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        Track = numberOf(track.left(slash));
-        TrackTotal = numberOf(track.mid(slash + 1));
-    } else {
-        Track = numberOf(track);
-    }
+    Title = TrimTagText(attrs.Title);
+    Artist = TrimTagText(attrs.Author);
+    Album = TrimTagText(attrs.Album);
+    Year = TrimTagText(attrs.Year);
+    Genre = TrimTagText(attrs.Genre);
+    Comment = TrimTagText(attrs.Description);
+    const TTagNumberPair track = TagNumberPair(attrs.Track);
+    Track = track.Number;
+    TrackTotal = track.Total;
     return 0;
 }
 

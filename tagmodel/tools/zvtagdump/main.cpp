@@ -63,14 +63,8 @@ QStringList frameIdsInOrder(const QString &fileName, const TID32Object &tag)
     if (version == 3 && tag.Header.Unsynchronisation)
         data = TID32Object::RemoveUnsynchronisation(data);
     qint64 pos = 0;
-    auto be32 = [&](qint64 at) {
-        return (quint32(quint8(data[at])) << 24) | (quint32(quint8(data[at + 1])) << 16)
-               | (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
-    };
-    auto syncSafe = [&](qint64 at) {
-        return (quint32(quint8(data[at]) & 0x7F) << 21) | (quint32(quint8(data[at + 1]) & 0x7F) << 14)
-               | (quint32(quint8(data[at + 2]) & 0x7F) << 7) | quint32(quint8(data[at + 3]) & 0x7F);
-    };
+    auto be32 = [&](qint64 at) { return ID32Bytes::ReadBigEndian32(data, at); };
+    auto syncSafe = [&](qint64 at) { return ID32Bytes::ReadSyncSafe32(data, at); };
     if (tag.Header.ExtendedHeader && data.size() >= 4)
         pos = version == 3 ? 4 + qint64(be32(0)) : qint64(syncSafe(0));
     const bool syncSafeSizes = version == 4 && tag.SyncSafeFrameSizes;

@@ -2,6 +2,7 @@
 #include "support/TestEnv.h"
 
 #include "tagmodel/OggVorbisAudioTypeEx.h"
+#include "tagmodel/SafeFileRewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,4 +302,28 @@ TEST_F(OggVorbisRewrite, MissingFileIsReported)
     QString error;
     EXPECT_FALSE(WriteVorbisCommentsToFile(ogg, dir.filePath(QStringLiteral("none.ogg")), QString(), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(OggVorbisRewrite, AFailedStepOfTheSafeRewriteLeavesTheFile)
+{
+    FileSpec spec;
+    spec.entries = {"TITLE=Old"};
+    const QByteArray before = buildFile(spec);
+    const QString path = put(before);
+    const auto failWith = [](SafeFileRewrite::TTestHooks &h, int step) {
+        h.FailChmod = step == 0; // the new copy's mode cannot be kept
+        h.FailWriteAfter = step == 1 ? 100 : -1;
+        h.FailRename = step == 2;
+    };
+    for (int step = 0; step < 3; ++step) {
+        auto ogg = load(path);
+        SetVorbisComment(*ogg, QStringLiteral("TITLE"), QStringLiteral("New"));
+        failWith(SafeFileRewrite::testHooks(), step);
+        QString error;
+        EXPECT_FALSE(WriteVorbisCommentsToFile(*ogg, path, QString(), &error)) << step;
+        SafeFileRewrite::testHooks() = SafeFileRewrite::TTestHooks();
+        EXPECT_FALSE(error.isEmpty()) << step;
+        EXPECT_EQ(zvtest::readAll(path), before) << step;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.ogg")}) << step;
+    }
 }
