@@ -32,10 +32,7 @@ protected:
 
     void read(const QByteArray &bytes)
     {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        tag.ReadFromStream(&buffer, QStringLiteral("test.mp3"));
+        readTag(tag, bytes, QStringLiteral("test.mp3"));
         ASSERT_TRUE(tag.ErrorTexts.isEmpty()) << tag.ErrorTexts.join(QLatin1Char('\n')).toStdString();
     }
     void read3(const QByteArray &frames) { read(tagbytes::tag(3, frames)); }

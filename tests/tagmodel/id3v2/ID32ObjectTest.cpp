@@ -22,13 +22,7 @@ protected:
 
     void read(const QByteArray &bytes, bool light = false)
     {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        if (light)
-            tag.ReadFromStreamLight(&buffer, QStringLiteral("song.mp3"));
-        else
-            tag.ReadFromStream(&buffer, QStringLiteral("song.mp3"));
+        readTag(tag, bytes, QStringLiteral("song.mp3"), light);
     }
     QString title() const { return tag.TextFrame(QStringLiteral("TIT2"))->Text; }
     QString rating() const

@@ -24,13 +24,7 @@ protected:
     TagModelServices::ScopedServices services{nullptr, &ui};
     TID32Object tag;
 
-    void read(const QByteArray &bytes)
-    {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        tag.ReadFromStream(&buffer, QStringLiteral("song.mp3"));
-    }
+    void read(const QByteArray &bytes) { readTag(tag, bytes, QStringLiteral("song.mp3")); }
     QString text(const char *id) const
     {
         const TTextFrame *frame = tag.TextFrame(QString::fromLatin1(id));

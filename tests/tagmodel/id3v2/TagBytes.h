@@ -98,4 +98,17 @@ inline QList<QByteArray> frameIds(const QByteArray &tagBytes)
     return ids;
 }
 
+// Reads a tag held in memory into an ID3v2 tag object, fully or lightly.
+template <class Tag>
+void readTag(Tag &tag, const QByteArray &bytes, const QString &fileName, bool light = false)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    if (light)
+        tag.ReadFromStreamLight(&buffer, fileName);
+    else
+        tag.ReadFromStream(&buffer, fileName);
+}
+
 } // namespace tagbytes
