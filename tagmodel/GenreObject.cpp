@@ -30,9 +30,15 @@ static_assert(sizeof(kGenreNames) / sizeof(kGenreNames[0]) == 148);
 
 TGenreObject::TGenreObject()
 {
-    Names.reserve(148);
-    for (const char *name : kGenreNames)
-        Names.append(QString::fromLatin1(name));
+    // Built once; every object shares the list (objects are made for single lookups).
+    static const QStringList names = [] {
+        QStringList list;
+        list.reserve(148);
+        for (const char *name : kGenreNames)
+            list.append(QString::fromLatin1(name));
+        return list;
+    }();
+    Names = names;
     MaxIndex = uint8_t(Names.size() - 1);
 }
 

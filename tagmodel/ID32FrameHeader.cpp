@@ -268,10 +268,10 @@ qint64 TID32ExtendedHeader::ReadSize(const QByteArray &data, uint8_t version)
     return size;
 }
 
-void TID32FrameHeader::ReadFromBuffer(const QByteArray &buffer, qint64 &pos, bool syncSafe)
+void TID32FrameHeader::ReadFromBuffer(const QByteArray &buffer, qint64 &pos, bool syncSafe, const QString *knownID)
 {
     ID32Bytes::RequireBytes(buffer, pos, 10);
-    FrameID = QString::fromLatin1(buffer.constData() + pos, 4);
+    FrameID = knownID ? *knownID : QString::fromLatin1(buffer.constData() + pos, 4);
     pos += 4;
     SizeLegal = true;
     Size = syncSafe ? qint64(ID32Bytes::ReadSyncSafe32(buffer, pos, &SizeLegal))

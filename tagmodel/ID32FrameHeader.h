@@ -118,8 +118,9 @@ public:
     bool FormatBit7 = false, FormatBit6 = false, FormatBit5 = false;
 
     void Assign(const TID32FrameHeader &other) { *this = other; }
-    // Ten bytes at pos (which must be there); pos ends ten bytes further.
-    void ReadFromBuffer(const QByteArray &buffer, qint64 &pos, bool syncSafe);
+    // Ten bytes at pos (which must be there); pos ends ten bytes further. A
+    // known id may be handed in, so that its name is shared, not made anew.
+    void ReadFromBuffer(const QByteArray &buffer, qint64 &pos, bool syncSafe, const QString *knownID = nullptr);
     void ClearFlags();
     // Id, size (sync-safe for 2.4, big-endian for 2.3) and the two flag bytes.
     void WriteTo(QByteArray &out, bool writeV24) const;

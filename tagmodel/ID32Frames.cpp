@@ -39,7 +39,8 @@ qint64 TID32BaseFrame::ReadFromBuffer(const TID32FrameHeader &header, qint64 pos
     if (!Data)
         throw EID32(QStringLiteral("Frame without tag data"));
     RequireBytes(*Data, position, header.Size);
-    ReadBody(Data->mid(position, header.Size));
+    // The body is looked at where it lies; a class that keeps bytes copies them.
+    ReadBody(QByteArray::fromRawData(Data->constData() + position, header.Size));
     Data = nullptr;
     return position + header.Size;
 }
@@ -569,7 +570,8 @@ void TPRIVFrame::ReadBody(const QByteArray &body)
 {
     qint64 pos = 0;
     Owner = ReadTerminated(body, pos, body.size(), Latin1);
-    PrivateData = body.mid(qMin<qint64>(pos, body.size()));
+    const qint64 at = qMin<qint64>(pos, body.size());
+    PrivateData = QByteArray(body.constData() + at, body.size() - at);
 }
 
 QByteArray TPRIVFrame::BuildBody(bool)
@@ -581,7 +583,14 @@ QByteArray TPRIVFrame::BuildBody(bool)
 
 // ---------------------------------------------------------------- APIC
 
-TAPICFrame::TAPICFrame() : TID32BaseFrame(QStringLiteral("APIC")), ExportName(QUuid::createUuid().toString().toUpper()) {}
+TAPICFrame::TAPICFrame() : TID32BaseFrame(QStringLiteral("APIC")) {}
+
+const QString &TAPICFrame::GetExportName() const
+{
+    if (ExportName.isEmpty())
+        ExportName = QUuid::createUuid().toString().toUpper();
+    return ExportName;
+}
 
 const QStringList &TAPICFrame::PictureTypeNames()
 {
@@ -609,7 +618,8 @@ void TAPICFrame::ReadBody(const QByteArray &body)
     if (!IsKnownEncoding(Encoding))
         return;
     Description = ReadTerminated(body, pos, body.size(), Encoding);
-    Picture = body.mid(qMin<qint64>(pos, body.size()));
+    const qint64 at = qMin<qint64>(pos, body.size());
+    Picture = QByteArray(body.constData() + at, body.size() - at);
     PictureSize = Picture.size();
 }
 
@@ -688,7 +698,7 @@ void TAPICFrame::LoadPictureFromStream(QIODevice *stream)
 
 QString TAPICFrame::GetExportFileName() const
 {
-    return QStringLiteral("%1.%2").arg(ExportName, GetFileExtForMIME());
+    return QStringLiteral("%1.%2").arg(GetExportName(), GetFileExtForMIME());
 }
 
 // ---------------------------------------------------------------- MCDI
@@ -706,7 +716,7 @@ TMCDIFrame::TMCDIFrame() : TID32BaseFrame(QStringLiteral("MCDI")) {}
 
 void TMCDIFrame::ReadBody(const QByteArray &body)
 {
-    TOC = body;
+    TOC = QByteArray(body.constData(), body.size());
     const qint64 descriptors = body.size() >= 4 ? (body.size() - 4) / 8 : 0;
     TrackCount = uint8_t(qMin<qint64>(descriptors, 255));
     Tracks.assign(TrackCount, Entry());

@@ -268,7 +268,7 @@ public:
     QByteArray RawData = QByteArray(1, '\0');
 
 protected:
-    void ReadBody(const QByteArray &body) override { RawData = body; }
+    void ReadBody(const QByteArray &body) override { RawData = QByteArray(body.constData(), body.size()); }
     QByteArray BuildBody(bool) override { return RawData; }
 };
 
@@ -291,7 +291,10 @@ class TAPICFrame : public TID32BaseFrame {
 public:
     TAPICFrame();
     explicit TAPICFrame(const QString &) : TAPICFrame() {}
-    QString ExportName;
+    // A GUID in braces that names the picture when it is exported; made when
+    // first asked for through GetExportName (reading a tag makes none).
+    mutable QString ExportName;
+    const QString &GetExportName() const;
     static const QStringList &PictureTypeNames();
     uint8_t Encoding = 0;
     QString MIMEType;

@@ -7,64 +7,287 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace ID32Bytes;
 
 namespace {
 
-const QStringList kUndefinedListIDs = {
-    QStringLiteral("AENC"), QStringLiteral("ASPI"), QStringLiteral("COMR"), QStringLiteral("ENCR"),
-    QStringLiteral("EQU2"), QStringLiteral("GEOB"), QStringLiteral("GRID"), QStringLiteral("LINK"),
-    QStringLiteral("SEEK"), QStringLiteral("SIGN"), QStringLiteral("SYLT"), QStringLiteral("UFID"),
-    QStringLiteral("USER"),
+// Where the frames of an id live.
+enum class TStorage : uint8_t {
+    Single,
+    Pictures,
+    Comments,
+    Private,
+    Popularimeters,
+    UserTexts,
+    UserURLs,
+    Lyrics,
+    Undefined,
+    Year, // TYER: read into TDRC
 };
 
-const QStringList kTypedListIDs = {
-    QStringLiteral("APIC"), QStringLiteral("COMM"), QStringLiteral("PRIV"), QStringLiteral("POPM"),
-    QStringLiteral("TXXX"), QStringLiteral("WXXX"), QStringLiteral("USLT"),
+struct TCatalogueRow {
+    const char *Id;
+    TStorage Storage;
+    bool Light; // decoded by the light read
 };
 
-// Frames the light read decodes; it skips every other frame by its size.
-const QStringList kLightIDs = {
-    QStringLiteral("COMM"), QStringLiteral("POPM"), QStringLiteral("PCNT"), QStringLiteral("TXXX"),
-    QStringLiteral("TALB"), QStringLiteral("TBPM"), QStringLiteral("TCOM"), QStringLiteral("TCON"),
-    QStringLiteral("TCOP"), QStringLiteral("TDEN"), QStringLiteral("TDOR"), QStringLiteral("TDRC"),
-    QStringLiteral("TDRL"), QStringLiteral("TDTG"), QStringLiteral("TENC"), QStringLiteral("TEXT"),
-    QStringLiteral("TFEA"), QStringLiteral("TIT1"), QStringLiteral("TIT2"), QStringLiteral("TIT3"),
-    QStringLiteral("TKEY"), QStringLiteral("TLAN"), QStringLiteral("TMCL"), QStringLiteral("TMED"),
-    QStringLiteral("TMOO"), QStringLiteral("TOAL"), QStringLiteral("TOLY"), QStringLiteral("TOPE"),
-    QStringLiteral("TPE1"), QStringLiteral("TPE2"), QStringLiteral("TPE3"), QStringLiteral("TPE4"),
-    QStringLiteral("TPOS"), QStringLiteral("TPRO"), QStringLiteral("TPUB"), QStringLiteral("TRCK"),
-    QStringLiteral("TSOA"), QStringLiteral("TSOP"), QStringLiteral("TSOT"), QStringLiteral("TSRC"),
-    QStringLiteral("TSSE"), QStringLiteral("TSST"), QStringLiteral("TSTU"), QStringLiteral("TYER"),
+using S = TStorage;
+
+// The catalogue in its own order, then TORY (written when a caller sets it,
+// never read) and TYER (the 2.3 year, read into TDRC).
+constexpr TCatalogueRow kCatalogue[] = {
+    {"AENC", S::Undefined, false},
+    {"ASPI", S::Undefined, false},
+    {"APIC", S::Pictures, false},
+    {"COMM", S::Comments, true},
+    {"COMR", S::Undefined, false},
+    {"ENCR", S::Undefined, false},
+    {"EQU2", S::Undefined, false},
+    {"ETCO", S::Single, false},
+    {"GEOB", S::Undefined, false},
+    {"GRID", S::Undefined, false},
+    {"LINK", S::Undefined, false},
+    {"MCDI", S::Single, false},
+    {"MLLT", S::Single, false},
+    {"OWNE", S::Single, false},
+    {"PRIV", S::Private, false},
+    {"PCNT", S::Single, true},
+    {"POPM", S::Popularimeters, true},
+    {"POSS", S::Single, false},
+    {"RBUF", S::Single, false},
+    {"RVA2", S::Single, false},
+    {"RVRB", S::Single, false},
+    {"SEEK", S::Undefined, false},
+    {"SIGN", S::Undefined, false},
+    {"SYLT", S::Undefined, false},
+    {"SYTC", S::Single, false},
+    {"TALB", S::Single, true},
+    {"TBPM", S::Single, true},
+    {"TCOM", S::Single, true},
+    {"TCON", S::Single, true},
+    {"TCOP", S::Single, true},
+    {"TDEN", S::Single, true},
+    {"TDLY", S::Single, false},
+    {"TDOR", S::Single, true},
+    {"TDRC", S::Single, true},
+    {"TDRL", S::Single, true},
+    {"TDTG", S::Single, true},
+    {"TENC", S::Single, true},
+    {"TEXT", S::Single, true},
+    {"TFEA", S::Single, true},
+    {"TFLT", S::Single, false},
+    {"TIPL", S::Single, false},
+    {"TIT1", S::Single, true},
+    {"TIT2", S::Single, true},
+    {"TIT3", S::Single, true},
+    {"TKEY", S::Single, true},
+    {"TLAN", S::Single, true},
+    {"TLEN", S::Single, false},
+    {"TMCL", S::Single, true},
+    {"TMED", S::Single, true},
+    {"TMOO", S::Single, true},
+    {"TOAL", S::Single, true},
+    {"TOFN", S::Single, false},
+    {"TOLY", S::Single, true},
+    {"TOPE", S::Single, true},
+    {"TOWN", S::Single, false},
+    {"TPE1", S::Single, true},
+    {"TPE2", S::Single, true},
+    {"TPE3", S::Single, true},
+    {"TPE4", S::Single, true},
+    {"TPOS", S::Single, true},
+    {"TPRO", S::Single, true},
+    {"TPUB", S::Single, true},
+    {"TRCK", S::Single, true},
+    {"TRSN", S::Single, false},
+    {"TRSO", S::Single, false},
+    {"TSOA", S::Single, true},
+    {"TSOP", S::Single, true},
+    {"TSOT", S::Single, true},
+    {"TSRC", S::Single, true},
+    {"TSSE", S::Single, true},
+    {"TSST", S::Single, true},
+    {"TSTU", S::Single, true},
+    {"TXXX", S::UserTexts, true},
+    {"UFID", S::Undefined, false},
+    {"USER", S::Undefined, false},
+    {"USLT", S::Lyrics, false},
+    {"WCOM", S::Single, false},
+    {"WCOP", S::Single, false},
+    {"WOAF", S::Single, false},
+    {"WOAR", S::Single, false},
+    {"WOAS", S::Single, false},
+    {"WORS", S::Single, false},
+    {"WPAY", S::Single, false},
+    {"WPUB", S::Single, false},
+    {"WXXX", S::UserURLs, false},
+    {"TORY", S::Single, false},
+    {"TYER", S::Year, true},
 };
+constexpr int kCatalogued = 85;
+constexpr int kRows = int(std::size(kCatalogue));
+
+constexpr int countOf(TStorage storage)
+{
+    int n = 0;
+    for (const TCatalogueRow &row : kCatalogue)
+        n += row.Storage == storage ? 1 : 0;
+    return n;
+}
+static_assert(countOf(S::Single) == TID32Object::SingleSlots);
+static_assert(countOf(S::Undefined) == TID32Object::UndefinedLists);
 
 // Write order; "*RAW" marks where undecoded frames go.
-const QStringList kWriteOrder = {
-    QStringLiteral("AENC"), QStringLiteral("ASPI"), QStringLiteral("COMM"), QStringLiteral("COMR"),
-    QStringLiteral("ENCR"), QStringLiteral("EQU2"), QStringLiteral("ETCO"), QStringLiteral("GEOB"),
-    QStringLiteral("GRID"), QStringLiteral("LINK"), QStringLiteral("MCDI"), QStringLiteral("MLLT"),
-    QStringLiteral("OWNE"), QStringLiteral("PCNT"), QStringLiteral("POPM"), QStringLiteral("POSS"),
-    QStringLiteral("PRIV"), QStringLiteral("RBUF"), QStringLiteral("RVA2"), QStringLiteral("RVRB"),
-    QStringLiteral("SEEK"), QStringLiteral("SIGN"), QStringLiteral("SYLT"), QStringLiteral("SYTC"),
-    QStringLiteral("TALB"), QStringLiteral("TBPM"), QStringLiteral("TCOM"), QStringLiteral("TCON"),
-    QStringLiteral("TCOP"), QStringLiteral("TDEN"), QStringLiteral("TDLY"), QStringLiteral("TDOR"),
-    QStringLiteral("TDRC"), QStringLiteral("TDRL"), QStringLiteral("TENC"), QStringLiteral("TEXT"),
-    QStringLiteral("TFEA"), QStringLiteral("TFLT"), QStringLiteral("TIPL"), QStringLiteral("TIT1"),
-    QStringLiteral("TIT2"), QStringLiteral("TIT3"), QStringLiteral("TKEY"), QStringLiteral("TLAN"),
-    QStringLiteral("TLEN"), QStringLiteral("TMCL"), QStringLiteral("TMED"), QStringLiteral("TMOO"),
-    QStringLiteral("TOAL"), QStringLiteral("TOFN"), QStringLiteral("TOLY"), QStringLiteral("TOPE"),
-    QStringLiteral("TORY"), QStringLiteral("TOWN"), QStringLiteral("TPE1"), QStringLiteral("TPE2"),
-    QStringLiteral("TPE3"), QStringLiteral("TPE4"), QStringLiteral("TPOS"), QStringLiteral("TPRO"),
-    QStringLiteral("TPUB"), QStringLiteral("TRCK"), QStringLiteral("TRSN"), QStringLiteral("TRSO"),
-    QStringLiteral("TSOA"), QStringLiteral("TSOP"), QStringLiteral("TSOT"), QStringLiteral("TSRC"),
-    QStringLiteral("TSSE"), QStringLiteral("TSST"), QStringLiteral("TSTU"), QStringLiteral("TXXX"),
-    QStringLiteral("UFID"), QStringLiteral("USER"), QStringLiteral("USLT"), QStringLiteral("WCOM"),
-    QStringLiteral("WCOP"), QStringLiteral("WOAF"), QStringLiteral("WOAR"), QStringLiteral("WOAS"),
-    QStringLiteral("WORS"), QStringLiteral("WPAY"), QStringLiteral("WPUB"), QStringLiteral("WXXX"),
-    QStringLiteral("*RAW"), QStringLiteral("TDTG"), QStringLiteral("APIC"),
+constexpr const char *kWriteOrder[] = {
+    "AENC",
+    "ASPI",
+    "COMM",
+    "COMR",
+    "ENCR",
+    "EQU2",
+    "ETCO",
+    "GEOB",
+    "GRID",
+    "LINK",
+    "MCDI",
+    "MLLT",
+    "OWNE",
+    "PCNT",
+    "POPM",
+    "POSS",
+    "PRIV",
+    "RBUF",
+    "RVA2",
+    "RVRB",
+    "SEEK",
+    "SIGN",
+    "SYLT",
+    "SYTC",
+    "TALB",
+    "TBPM",
+    "TCOM",
+    "TCON",
+    "TCOP",
+    "TDEN",
+    "TDLY",
+    "TDOR",
+    "TDRC",
+    "TDRL",
+    "TENC",
+    "TEXT",
+    "TFEA",
+    "TFLT",
+    "TIPL",
+    "TIT1",
+    "TIT2",
+    "TIT3",
+    "TKEY",
+    "TLAN",
+    "TLEN",
+    "TMCL",
+    "TMED",
+    "TMOO",
+    "TOAL",
+    "TOFN",
+    "TOLY",
+    "TOPE",
+    "TORY",
+    "TOWN",
+    "TPE1",
+    "TPE2",
+    "TPE3",
+    "TPE4",
+    "TPOS",
+    "TPRO",
+    "TPUB",
+    "TRCK",
+    "TRSN",
+    "TRSO",
+    "TSOA",
+    "TSOP",
+    "TSOT",
+    "TSRC",
+    "TSSE",
+    "TSST",
+    "TSTU",
+    "TXXX",
+    "UFID",
+    "USER",
+    "USLT",
+    "WCOM",
+    "WCOP",
+    "WOAF",
+    "WOAR",
+    "WOAS",
+    "WORS",
+    "WPAY",
+    "WPUB",
+    "WXXX",
+    "*RAW",
+    "TDTG",
+    "APIC"
 };
+
+constexpr quint32 packID(const char *id)
+{
+    return (quint32(quint8(id[0])) << 24) | (quint32(quint8(id[1])) << 16) | (quint32(quint8(id[2])) << 8)
+           | quint32(quint8(id[3]));
+}
+
+// The catalogue as the reader and writer use it: ids packed into integers and
+// looked up by a binary search, frame slots by number.
+struct TCatalogue {
+    std::array<std::pair<quint32, int>, kRows> Sorted{};
+    std::array<int, kRows> Slot{}; // single slot or undefined list; -1 for the typed lists
+    std::array<QString, kRows> Names;
+    std::vector<int> WriteOrder; // rows; -1 for the undecoded frames
+
+    TCatalogue()
+    {
+        int singles = 0, undefined = 0;
+        for (int i = 0; i < kRows; ++i) {
+            Sorted[i] = {packID(kCatalogue[i].Id), i};
+            Names[i] = QString::fromLatin1(kCatalogue[i].Id);
+            const TStorage storage = kCatalogue[i].Storage;
+            Slot[i] = storage == S::Single ? singles++ : storage == S::Undefined ? undefined++ : -1;
+        }
+        std::sort(Sorted.begin(), Sorted.end());
+        for (const char *id : kWriteOrder)
+            WriteOrder.push_back(id[0] == '*' ? -1 : rowOf(packID(id)));
+    }
+
+    int rowOf(quint32 packed) const
+    {
+        const auto it = std::lower_bound(Sorted.begin(), Sorted.end(), std::pair<quint32, int>(packed, -1));
+        return it != Sorted.end() && it->first == packed ? it->second : -1;
+    }
+};
+
+const TCatalogue &catalogue()
+{
+    static const TCatalogue c;
+    return c;
+}
+
+// The row of an id given as text (exact letter case); -1 when it is none.
+int rowOfID(QStringView id)
+{
+    if (id.size() != 4)
+        return -1;
+    char bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        const char16_t c = id[i].unicode();
+        if (c > 0xFF)
+            return -1;
+        bytes[i] = char(c);
+    }
+    return catalogue().rowOf(packID(bytes));
+}
 
 const char kIllegalSizeText[] =
     "Header size is below or equal zero, tag is not valid.\rFile:\r\r%1\r\rPossible error solution:\r"
@@ -86,9 +309,16 @@ const char kDecodingErrorText[] =
 
 constexpr qint64 kReadChunk = 64 * 1024;
 
-// Reads up to `count` bytes without reserving more than the stream delivers.
+// Reads up to `count` bytes without reserving more than the stream delivers:
+// a file in one read, a sequential device in chunks.
 QByteArray readBounded(QIODevice *stream, qint64 count)
 {
+    if (!stream->isSequential()) {
+        QByteArray out(qBound<qint64>(0, count, stream->size() - stream->pos()), Qt::Uninitialized);
+        const qint64 got = stream->read(out.data(), out.size());
+        out.truncate(qMax<qint64>(0, got));
+        return out;
+    }
     QByteArray out;
     while (out.size() < count) {
         const QByteArray chunk = stream->read(qMin(kReadChunk, count - out.size()));
@@ -128,39 +358,45 @@ const QStringList &TID32Object::FrameIDs()
     return ids;
 }
 
-TID32Object::TID32Object()
-{
-    for (const QString &id : FrameIDs()) {
-        if (isListID(id))
-            continue;
-        m_singles.emplace(id, CreateFrameForID(id));
-    }
-    m_singles.emplace(QStringLiteral("TORY"), std::make_unique<TTextFrame>(QStringLiteral("TORY")));
-    for (const QString &id : kUndefinedListIDs)
-        m_undefinedLists[id];
-}
+TID32Object::TID32Object() = default;
 
 TID32Object::~TID32Object() = default;
 
-bool TID32Object::isListID(const QString &id) const
-{
-    return kUndefinedListIDs.contains(id) || kTypedListIDs.contains(id);
-}
-
 TID32FrameList<TUndefinedFrame> &TID32Object::UndefinedList(const QString &id)
 {
-    return m_undefinedLists[id.toUpper()];
+    const int row = rowOfID(id.toUpper());
+    if (row < 0 || kCatalogue[row].Storage != S::Undefined) {
+        m_unknownList.clear();
+        return m_unknownList;
+    }
+    return m_undefinedLists[catalogue().Slot[row]];
 }
 
-TID32BaseFrame *TID32Object::SingleFrame(const QString &id) const
+TID32BaseFrame *TID32Object::singleAt(int row) const
 {
-    const auto it = m_singles.find(id);
-    return it == m_singles.end() ? nullptr : it->second.get();
+    if (row < 0 || kCatalogue[row].Storage != S::Single)
+        return nullptr;
+    // Made when first asked for: most tags hold a few of the catalogue's frames.
+    std::unique_ptr<TID32BaseFrame> &slot = m_singles[catalogue().Slot[row]];
+    if (!slot)
+        slot = CreateFrameForID(catalogue().Names[row]);
+    return slot.get();
+}
+
+TID32BaseFrame *TID32Object::SingleFrame(QStringView id) const
+{
+    return singleAt(rowOfID(id));
+}
+
+TID32BaseFrame *TID32Object::SingleFrame(const char *id) const
+{
+    return id && qstrlen(id) == 4 ? singleAt(catalogue().rowOf(packID(id))) : nullptr;
 }
 
 bool TID32Object::IsKnownFrameID(const QString &id) const
 {
-    return FrameIDs().contains(id, Qt::CaseInsensitive);
+    const int row = rowOfID(id.toUpper());
+    return row >= 0 && row < kCatalogued;
 }
 
 // ---------------------------------------------------------------- locating
@@ -417,24 +653,27 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
     PictureCount = 0;
     Position = 0;
     m_firstDecodeError.clear();
+    const TCatalogue &c = catalogue();
     const qint64 size = TagData.size();
     while (size - Position >= 10) {
         const qint64 start = Position;
-        TID32FrameHeader header;
-        header.ReadFromBuffer(TagData, Position, SyncSafeFrameSizes);
-        if (uint8_t(TagData[start]) == 0)
+        const char *id = TagData.constData() + start;
+        if (id[0] == 0)
             break; // padding
-        if (!header.IdIsWellFormed()) {
+        // A known id is looked up as a number and named without a new string.
+        const int row = c.rowOf(packID(id));
+        TID32FrameHeader header;
+        header.ReadFromBuffer(TagData, Position, SyncSafeFrameSizes, row >= 0 ? &c.Names[row] : nullptr);
+        if (row < 0 && !header.IdIsWellFormed()) {
             Position = start + 1; // resynchronise one byte further on
             continue;
         }
-        const QString id = header.FrameID;
-        const bool catalogued = FrameIDs().contains(id) || id == QLatin1String("TYER");
+        const bool catalogued = row >= 0 && (row < kCatalogued || kCatalogue[row].Storage == S::Year);
         if (!header.SizeLegal || header.Size > size - Position) {
             // The frame runs past the end of the tag: what was read so far stays.
             if (light)
                 throw EID32(QStringLiteral("LIGHT:frame past end"));
-            if (id == QLatin1String("APIC")) {
+            if (row >= 0 && kCatalogue[row].Storage == S::Pictures) {
                 auto picture = std::make_unique<TAPICFrame>();
                 picture->Header.Assign(header);
                 picture->Present = true;
@@ -442,7 +681,7 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
                 Pictures.push_back(std::move(picture));
                 ++PictureCount;
             }
-            m_firstDecodeError = QStringLiteral("Frame %1 runs past the end of the tag").arg(id);
+            m_firstDecodeError = QStringLiteral("Frame %1 runs past the end of the tag").arg(header.FrameID);
             break;
         }
         const qint64 bodyPos = Position;
@@ -453,7 +692,7 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
         if (!catalogued || undecodable) {
             if (!light) {
                 TID32RawFrame raw;
-                raw.FrameID = id;
+                raw.FrameID = header.FrameID;
                 raw.StatusFlags = header.StatusFlags;
                 raw.FormatFlags = format;
                 // A 2.4 tag unsynchronised as a whole carries the flag per frame.
@@ -466,8 +705,8 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
             }
             continue;
         }
-        if (light && !kLightIDs.contains(id)) {
-            if (id == QLatin1String("APIC"))
+        if (light && !kCatalogue[row].Light) {
+            if (kCatalogue[row].Storage == S::Pictures)
                 ++PictureCount;
             continue;
         }
@@ -477,7 +716,7 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
                 QByteArray body = TagData.mid(bodyPos, header.Size);
                 if (format & 0x01) {
                     if (body.size() < 4)
-                        throw EID32(QStringLiteral("Frame %1 lacks its data length").arg(id));
+                        throw EID32(QStringLiteral("Frame %1 lacks its data length").arg(header.FrameID));
                     body.remove(0, 4);
                 }
                 if ((format & 0x02) || Header.Unsynchronisation)
@@ -485,9 +724,9 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
                 TID32FrameHeader plain(header);
                 plain.Data = &body;
                 plain.Size = body.size();
-                readFrame(plain, 0, light);
+                readFrame(plain, 0, row);
             } else {
-                readFrame(header, bodyPos, light);
+                readFrame(header, bodyPos, row);
             }
         } catch (const EID32 &e) {
             if (light)
@@ -503,39 +742,52 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
     }
 }
 
-void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool)
+void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row)
 {
-    const QString id = header.FrameID;
+    const QString &id = header.FrameID;
     auto readInto = [&](auto &list, auto frame) {
         frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
         list.push_back(std::move(frame));
     };
-    if (id == QLatin1String("TYER")) {
+    switch (kCatalogue[row].Storage) {
+    case S::Year:
         TDRC()->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
-    } else if (id == QLatin1String("APIC")) {
+        break;
+    case S::Pictures:
         ++PictureCount;
         readInto(Pictures, std::make_unique<TAPICFrame>());
-    } else if (id == QLatin1String("COMM")) {
+        break;
+    case S::Comments:
         readInto(Comments, std::make_unique<TCOMMFrame>(id));
-    } else if (id == QLatin1String("PRIV")) {
+        break;
+    case S::Private:
         readInto(PrivateFrames, std::make_unique<TPRIVFrame>());
-    } else if (id == QLatin1String("POPM")) {
+        break;
+    case S::Popularimeters:
         readInto(POPMFrames, std::make_unique<TPOPMFrame>(id));
-    } else if (id == QLatin1String("TXXX")) {
+        break;
+    case S::UserTexts:
         readInto(UserTexts, std::make_unique<TTXXXWXXXFrame>(id));
-    } else if (id == QLatin1String("WXXX")) {
+        break;
+    case S::UserURLs:
         readInto(UserURLs, std::make_unique<TTXXXWXXXFrame>(id));
-    } else if (id == QLatin1String("USLT")) {
+        break;
+    case S::Lyrics:
         readInto(Lyrics, std::make_unique<TUSLTFrame>(id));
-    } else if (kUndefinedListIDs.contains(id)) {
-        readInto(UndefinedList(id), std::make_unique<TUndefinedFrame>(id));
-    } else if (TID32BaseFrame *frame = SingleFrame(id)) {
+        break;
+    case S::Undefined:
+        readInto(m_undefinedLists[catalogue().Slot[row]], std::make_unique<TUndefinedFrame>(id));
+        break;
+    case S::Single: {
+        TID32BaseFrame *frame = singleAt(row);
         try {
             frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
         } catch (...) {
             frame->Present = false;
             throw;
         }
+        break;
+    }
     }
 }
 
@@ -617,8 +869,10 @@ void TID32Object::DeriveRatingFrame()
 
 void TID32Object::Clear()
 {
-    for (auto &[id, frame] : m_singles)
-        frame->ForgetRead();
+    for (const auto &frame : m_singles) {
+        if (frame)
+            frame->ForgetRead();
+    }
     Pictures.clear();
     Comments.clear();
     PrivateFrames.clear();
@@ -626,7 +880,7 @@ void TID32Object::Clear()
     UserTexts.clear();
     UserURLs.clear();
     Lyrics.clear();
-    for (auto &[id, list] : m_undefinedLists)
+    for (auto &list : m_undefinedLists)
         list.clear();
     RawFrames.clear();
     RawFramesVersion = 0;
@@ -649,39 +903,58 @@ QByteArray TID32Object::renderFrames(bool writeV24)
         for (auto &frame : list)
             put(*frame);
     };
-    for (const QString &id : kWriteOrder) {
-        if (id == QLatin1String("*RAW")) {
+    const TCatalogue &c = catalogue();
+    for (const int row : c.WriteOrder) {
+        if (row < 0) {
             if (RawFramesVersion != (writeV24 ? 4 : 3))
                 continue;
             for (const TID32RawFrame &raw : RawFrames) {
                 // A frame the caller has set in the meantime wins over the old copy.
-                const QString &rawId = raw.FrameID;
-                const TID32BaseFrame *single = SingleFrame(rawId == QLatin1String("TYER") ? QStringLiteral("TDRC") : rawId);
-                if (single && single->Present)
+                const int rawRow = rowOfID(raw.FrameID);
+                const int own = rawRow >= 0 && kCatalogue[rawRow].Storage == S::Year ? rowOfID(u"TDRC") : rawRow;
+                const std::unique_ptr<TID32BaseFrame> *single =
+                    own >= 0 && kCatalogue[own].Storage == S::Single ? &m_singles[c.Slot[own]] : nullptr;
+                if (single && *single && (*single)->Present)
                     continue;
                 raw.WriteToStream(out, writeV24);
             }
-        } else if (id == QLatin1String("APIC")) {
+            continue;
+        }
+        switch (kCatalogue[row].Storage) {
+        case S::Pictures:
             emitList(Pictures);
-        } else if (id == QLatin1String("COMM")) {
+            break;
+        case S::Comments:
             emitList(Comments);
-        } else if (id == QLatin1String("PRIV")) {
+            break;
+        case S::Private:
             emitList(PrivateFrames);
-        } else if (id == QLatin1String("POPM")) {
+            break;
+        case S::Popularimeters:
             emitList(POPMFrames);
-        } else if (id == QLatin1String("TXXX")) {
+            break;
+        case S::UserTexts:
             emitList(UserTexts);
-        } else if (id == QLatin1String("WXXX")) {
+            break;
+        case S::UserURLs:
             emitList(UserURLs);
-        } else if (id == QLatin1String("USLT")) {
+            break;
+        case S::Lyrics:
             emitList(Lyrics);
-        } else if (kUndefinedListIDs.contains(id)) {
-            emitList(UndefinedList(id));
-        } else if (TID32BaseFrame *frame = SingleFrame(id)) {
-            if (frame->Present)
+            break;
+        case S::Undefined:
+            emitList(m_undefinedLists[c.Slot[row]]);
+            break;
+        case S::Single:
+            // A slot never asked for holds no frame.
+            if (TID32BaseFrame *frame = m_singles[c.Slot[row]].get(); frame && frame->Present) {
                 put(*frame);
-            if (!writeV24 && frame == TDRC() && frame->Present)
-                putDateAndTime23(out);
+                if (!writeV24 && frame == TDRC() && frame->Present)
+                    putDateAndTime23(out);
+            }
+            break;
+        case S::Year:
+            break;
         }
     }
     return out;

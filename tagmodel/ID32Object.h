@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -25,6 +25,10 @@ uint8_t MusicMatchPreferenceToRating(const QString &text);
 
 class TID32Object {
 public:
+    // Single-instance ids (TORY included) and ids kept in an undefined list.
+    static constexpr int SingleSlots = 66;
+    static constexpr int UndefinedLists = 13;
+
     TID32Object();
     ~TID32Object();
     TID32Object(const TID32Object &) = delete;
@@ -61,25 +65,29 @@ public:
     std::vector<TID32RawFrame> RawFrames;
     uint8_t RawFramesVersion = 0;
 
-    // The single-instance frame of an id (TORY included); null for other ids.
-    TID32BaseFrame *SingleFrame(const QString &id) const;
-    template <class T>
-    T *Frame(const QString &id) const { return dynamic_cast<T *>(SingleFrame(id)); }
-    TTextFrame *TextFrame(const QString &id) const { return Frame<TTextFrame>(id); }
-    TTextBPMFrame *TBPM() const { return Frame<TTextBPMFrame>(QStringLiteral("TBPM")); }
-    TTextGenreFrame *TCON() const { return Frame<TTextGenreFrame>(QStringLiteral("TCON")); }
-    TTextTrackFrame *TRCK() const { return Frame<TTextTrackFrame>(QStringLiteral("TRCK")); }
-    TTextTrackFrame *TPOS() const { return Frame<TTextTrackFrame>(QStringLiteral("TPOS")); }
-    TTextMediaFrame *TMED() const { return Frame<TTextMediaFrame>(QStringLiteral("TMED")); }
-    TDateFrameExt *TDRC() const { return Frame<TDateFrameExt>(QStringLiteral("TDRC")); }
-    TDateFrameExt *TDOR() const { return Frame<TDateFrameExt>(QStringLiteral("TDOR")); }
-    TDateFrameExt *TDRL() const { return Frame<TDateFrameExt>(QStringLiteral("TDRL")); }
-    TDateFrame *TDEN() const { return Frame<TDateFrame>(QStringLiteral("TDEN")); }
-    TDateFrame *TDTG() const { return Frame<TDateFrame>(QStringLiteral("TDTG")); }
-    TMCDIFrame *MCDI() const { return Frame<TMCDIFrame>(QStringLiteral("MCDI")); }
-    TPCNTFrame *PCNT() const { return Frame<TPCNTFrame>(QStringLiteral("PCNT")); }
-    TWebFrame *WebFrame(const QString &id) const { return Frame<TWebFrame>(id); }
-    TUndefinedFrame *UndefinedFrame(const QString &id) const { return Frame<TUndefinedFrame>(id); }
+    // The single-instance frame of an id (TORY included, exact letter case);
+    // null for other ids. Made when first asked for.
+    TID32BaseFrame *SingleFrame(QStringView id) const;
+    TID32BaseFrame *SingleFrame(const char *id) const;
+    template <class T, class Id>
+    T *Frame(const Id &id) const { return dynamic_cast<T *>(SingleFrame(id)); }
+    TTextFrame *TextFrame(QStringView id) const { return Frame<TTextFrame>(id); }
+    TTextFrame *TextFrame(const char *id) const { return Frame<TTextFrame>(id); }
+    TTextBPMFrame *TBPM() const { return Frame<TTextBPMFrame>("TBPM"); }
+    TTextGenreFrame *TCON() const { return Frame<TTextGenreFrame>("TCON"); }
+    TTextTrackFrame *TRCK() const { return Frame<TTextTrackFrame>("TRCK"); }
+    TTextTrackFrame *TPOS() const { return Frame<TTextTrackFrame>("TPOS"); }
+    TTextMediaFrame *TMED() const { return Frame<TTextMediaFrame>("TMED"); }
+    TDateFrameExt *TDRC() const { return Frame<TDateFrameExt>("TDRC"); }
+    TDateFrameExt *TDOR() const { return Frame<TDateFrameExt>("TDOR"); }
+    TDateFrameExt *TDRL() const { return Frame<TDateFrameExt>("TDRL"); }
+    TDateFrame *TDEN() const { return Frame<TDateFrame>("TDEN"); }
+    TDateFrame *TDTG() const { return Frame<TDateFrame>("TDTG"); }
+    TMCDIFrame *MCDI() const { return Frame<TMCDIFrame>("MCDI"); }
+    TPCNTFrame *PCNT() const { return Frame<TPCNTFrame>("PCNT"); }
+    TWebFrame *WebFrame(QStringView id) const { return Frame<TWebFrame>(id); }
+    TWebFrame *WebFrame(const char *id) const { return Frame<TWebFrame>(id); }
+    TUndefinedFrame *UndefinedFrame(QStringView id) const { return Frame<TUndefinedFrame>(id); }
 
     // Locating a tag; the stream's position is the caller's business.
     bool HasID3Header(QIODevice *stream);
@@ -151,16 +159,17 @@ public:
 private:
     int read(QIODevice *stream, const QString &fileName, bool light);
     void parseFrames(const QString &fileName, bool light);
-    // Decodes one frame whose body lies within its header's data.
-    void readFrame(const TID32FrameHeader &header, qint64 bodyPos, bool light);
+    // Decodes one frame (catalogue row) whose body lies within its header's data.
+    void readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row);
+    TID32BaseFrame *singleAt(int row) const;
     QByteArray renderFrames(bool writeV24);
     // The day and time of TDRC as the 2.3 frames TDAT and TIME.
     void putDateAndTime23(QByteArray &out) const;
-    bool isListID(const QString &id) const;
 
     // The frame layout being parsed: 3 or 4 (a 2.2 tag is parsed as 2.3).
     uint8_t m_frameVersion = 0;
-    std::map<QString, std::unique_ptr<TID32BaseFrame>> m_singles;
-    std::map<QString, TID32FrameList<TUndefinedFrame>> m_undefinedLists;
+    mutable std::array<std::unique_ptr<TID32BaseFrame>, SingleSlots> m_singles;
+    std::array<TID32FrameList<TUndefinedFrame>, UndefinedLists> m_undefinedLists;
+    TID32FrameList<TUndefinedFrame> m_unknownList;
     QString m_firstDecodeError;
 };

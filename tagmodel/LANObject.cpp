@@ -1,5 +1,7 @@
 #include "LANObject.h"
 
+#include <utility>
+
 namespace {
 
 struct LanguageRow
@@ -444,12 +446,19 @@ static_assert(sizeof(kLanguages) / sizeof(kLanguages[0]) == TLANObject::Count);
 
 TLANObject::TLANObject()
 {
-    Codes.reserve(Count);
-    Names.reserve(Count);
-    for (const LanguageRow &row : kLanguages) {
-        Codes.append(QString::fromLatin1(row.code));
-        Names.append(QString::fromUtf16(row.name));
-    }
+    // Built once; every audio-file object has a table of its own, sharing these lists.
+    static const std::pair<QStringList, QStringList> table = [] {
+        std::pair<QStringList, QStringList> t;
+        t.first.reserve(Count);
+        t.second.reserve(Count);
+        for (const LanguageRow &row : kLanguages) {
+            t.first.append(QString::fromLatin1(row.code));
+            t.second.append(QString::fromUtf16(row.name));
+        }
+        return t;
+    }();
+    Codes = table.first;
+    Names = table.second;
 }
 
 void TLANObject::AssignNames(QStringList &strings) const

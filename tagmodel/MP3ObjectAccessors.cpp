@@ -86,12 +86,12 @@ void setYearFrame(TDateFrame *frame, int year, bool present)
 
 TTextFrame *TMP3Object::textFrame(const char *id) const
 {
-    return ID32->TextFrame(QString::fromLatin1(id));
+    return ID32->TextFrame(id);
 }
 
 TWebFrame *TMP3Object::webFrame(const char *id) const
 {
-    return ID32->WebFrame(QString::fromLatin1(id));
+    return ID32->WebFrame(id);
 }
 
 void TMP3Object::SetTextFrameValue(TTextFrame *frame, const QString &text)
@@ -129,7 +129,7 @@ void TMP3Object::SetURLFrameValue(TWebFrame *frame, const QString &text)
     void TMP3Object::SetID32##Role(const QString &text) { SetTextFrameValue(textFrame(Id), text); }              \
     void TMP3Object::ClearID32##Role()                                                                           \
     {                                                                                                            \
-        if (TID32BaseFrame *f = ID32->SingleFrame(QStringLiteral(Id)))                                           \
+        if (TID32BaseFrame *f = ID32->SingleFrame(Id))                                                           \
             f->Present = false;                                                                                  \
     }
 ZV_ID32_TEXT_ROLES(ZV_DEFINE_TEXT_ROLE)
@@ -144,7 +144,7 @@ ZV_ID32_TEXT_ROLES(ZV_DEFINE_TEXT_ROLE)
     void TMP3Object::SetID32##Role(const QString &text) { SetURLFrameValue(webFrame(Id), text); }                \
     void TMP3Object::ClearID32##Role()                                                                           \
     {                                                                                                            \
-        if (TID32BaseFrame *f = ID32->SingleFrame(QStringLiteral(Id)))                                           \
+        if (TID32BaseFrame *f = ID32->SingleFrame(Id))                                                           \
             f->Present = false;                                                                                  \
     }
 ZV_ID32_URL_ROLES(ZV_DEFINE_URL_ROLE)
@@ -153,7 +153,7 @@ ZV_ID32_URL_ROLES(ZV_DEFINE_URL_ROLE)
 #define ZV_DEFINE_CLEAR_ROLE(Role, Id)                                                                           \
     void TMP3Object::ClearID32##Role()                                                                           \
     {                                                                                                            \
-        if (TID32BaseFrame *f = ID32->SingleFrame(QStringLiteral(Id)))                                           \
+        if (TID32BaseFrame *f = ID32->SingleFrame(Id))                                                           \
             f->Present = false;                                                                                  \
     }
 ZV_ID32_CLEAR_ONLY_ROLES(ZV_DEFINE_CLEAR_ROLE)
@@ -570,7 +570,7 @@ QString TMP3Object::ExtractPictureToFolder(const QString &path, const QString &e
     const TAPICFrame &picture = *ID32->Pictures[size_t(index)];
     // The name is ours alone: a GUID and the extension of a known type, never
     // anything the tag carries.
-    QString guid = picture.ExportName;
+    QString guid = picture.GetExportName();
     if (QUuid::fromString(guid).isNull())
         guid = QUuid::createUuid().toString().toUpper();
     QString ext = picture.GetFileExtForMIME();

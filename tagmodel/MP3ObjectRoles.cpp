@@ -698,7 +698,7 @@ void TMP3Object::PrepareForID32v3()
     // TDRC is written under "TYER" by every ID3v2.3 write.
     for (const char *id : {"TDEN", "TDOR", "TDRL", "TDTG", "TIPL", "TMCL", "TMOO", "TPRO", "TSOA", "TSOP", "TSOT",
                            "TSST", "TFEA", "TSTU"}) {
-        if (TID32BaseFrame *f = ID32->SingleFrame(QString::fromLatin1(id)))
+        if (TID32BaseFrame *f = ID32->SingleFrame(id))
             f->Present = false;
     }
 }

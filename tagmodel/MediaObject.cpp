@@ -1,5 +1,7 @@
 #include "MediaObject.h"
 
+#include <utility>
+
 namespace {
 
 struct MediaRow {
@@ -82,10 +84,17 @@ static_assert(sizeof(kMedia) / sizeof(kMedia[0]) == 66);
 
 TMediaObject::TMediaObject()
 {
-    for (const MediaRow &row : kMedia) {
-        Codes.append(QString::fromLatin1(row.code));
-        Names.append(QString::fromLatin1(row.name));
-    }
+    // Built once; every object shares the lists.
+    static const std::pair<QStringList, QStringList> table = [] {
+        std::pair<QStringList, QStringList> t;
+        for (const MediaRow &row : kMedia) {
+            t.first.append(QString::fromLatin1(row.code));
+            t.second.append(QString::fromLatin1(row.name));
+        }
+        return t;
+    }();
+    Codes = table.first;
+    Names = table.second;
     MaxIndex = int(Codes.size()) - 1;
 }
 
