@@ -334,8 +334,10 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
     Attributes = GetFileAttributeLetters(fileName);
     FileAge = PackedFileDateTime(QFileInfo(fileName).lastModified());
 
+    // The reads below go to a few places of the file; a read-ahead buffer would
+    // only copy bytes twice.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         LastError = file.errorString();
         AudioStart = DataEnd = AudioSize = 0;
         return false;

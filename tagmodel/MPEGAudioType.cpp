@@ -263,11 +263,17 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
         return -1;
     const qint64 start = qMax<qint64>(0, id3v2Size);
 
-    // Skip zero bytes (padding, silence written as zeros) in whole blocks.
+    // Skip zero bytes (padding, silence written as zeros) within the first ten
+    // blocks. Most audio starts at once, so a frame buffer's worth is looked at
+    // first and whole blocks only behind it.
     qint64 firstNonZero = -1;
     qint64 pos = start;
-    for (int block = 0; block < MaxZeroBlocks; ++block) {
-        const QByteArray data = ReadAudioStreamAt(stream, pos, ZeroBlockSize);
+    const qint64 limit = start + qint64(MaxZeroBlocks) * ZeroBlockSize;
+    QByteArray data;
+    qint64 dataPos = pos;
+    for (qint64 want = FrameBufferSize; pos < limit; want = ZeroBlockSize) {
+        data = ReadAudioStreamAt(stream, pos, qMin(want, limit - pos));
+        dataPos = pos;
         const auto it = std::find_if(data.cbegin(), data.cend(), [](char c) { return c != 0; });
         if (it != data.cend()) {
             firstNonZero = pos + (it - data.cbegin());
@@ -283,7 +289,9 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
     ID3v2Size = id3v2Size;
     FileLength = stream->size();
 
-    QByteArray buffer = ReadAudioStreamAt(stream, firstNonZero, FrameBufferSize);
+    QByteArray buffer = firstNonZero == dataPos && data.size() >= FrameBufferSize
+                            ? data.left(FrameBufferSize)
+                            : ReadAudioStreamAt(stream, firstNonZero, FrameBufferSize);
     FrameBufferStart = firstNonZero;
     FindFrame(buffer);
 
