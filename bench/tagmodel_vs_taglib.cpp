@@ -6,6 +6,9 @@
 // - Title change: 1,000 MP3 files, through the side-file commit the editors
 //   use (side files, then TCacheHandler) and through TagLib's save followed by
 //   an fsync of the file, one pass per iteration.
+// - The same two, both libraries file by file in turn (the "Paired" runs), with
+//   the ratio of their times as a counter: the figure to quote on a machine
+//   whose load changes.
 //
 // ZV_BENCH_TAGLIB_FILES sets the size of the read set (default 3,200: half MP3,
 // a quarter Ogg, a quarter WMA). TagLib is linked into this benchmark only.
@@ -28,6 +31,7 @@
 #include <mpegfile.h>
 #include <tag.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -191,23 +195,45 @@ Collection &collection()
     return c;
 }
 
+void readTagModel(const QString &path)
+{
+    TMP3Object object;
+    object.LoadTags(path, true, true, true, true);
+    benchmark::DoNotOptimize(object.GetTitle());
+    benchmark::DoNotOptimize(object.GetArtist());
+    benchmark::DoNotOptimize(object.GetAlbum());
+    benchmark::DoNotOptimize(object.GetYearText());
+    benchmark::DoNotOptimize(object.GetTrackText());
+    benchmark::DoNotOptimize(object.GetGenre());
+    benchmark::DoNotOptimize(object.GetComment());
+    benchmark::DoNotOptimize(object.GetDurationSeconds());
+    benchmark::DoNotOptimize(object.GetBitRate());
+}
+
+void readTagLib(const QString &path)
+{
+    TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+    if (TagLib::Tag *tag = file.tag()) {
+        benchmark::DoNotOptimize(tag->title());
+        benchmark::DoNotOptimize(tag->artist());
+        benchmark::DoNotOptimize(tag->album());
+        benchmark::DoNotOptimize(tag->year());
+        benchmark::DoNotOptimize(tag->track());
+        benchmark::DoNotOptimize(tag->genre());
+        benchmark::DoNotOptimize(tag->comment());
+    }
+    if (TagLib::AudioProperties *audio = file.audioProperties()) {
+        benchmark::DoNotOptimize(audio->lengthInSeconds());
+        benchmark::DoNotOptimize(audio->bitrate());
+    }
+}
+
 void BM_ReadTagModel(benchmark::State &state)
 {
     const auto &files = collection().readSet;
     for (auto _ : state) {
-        for (const QString &path : files) {
-            TMP3Object object;
-            object.LoadTags(path, true, true, true, true);
-            benchmark::DoNotOptimize(object.GetTitle());
-            benchmark::DoNotOptimize(object.GetArtist());
-            benchmark::DoNotOptimize(object.GetAlbum());
-            benchmark::DoNotOptimize(object.GetYearText());
-            benchmark::DoNotOptimize(object.GetTrackText());
-            benchmark::DoNotOptimize(object.GetGenre());
-            benchmark::DoNotOptimize(object.GetComment());
-            benchmark::DoNotOptimize(object.GetDurationSeconds());
-            benchmark::DoNotOptimize(object.GetBitRate());
-        }
+        for (const QString &path : files)
+            readTagModel(path);
     }
     state.counters["files"] = double(files.size());
 }
@@ -216,22 +242,8 @@ void BM_ReadTagLib(benchmark::State &state)
 {
     const auto &files = collection().readSet;
     for (auto _ : state) {
-        for (const QString &path : files) {
-            TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
-            if (TagLib::Tag *tag = file.tag()) {
-                benchmark::DoNotOptimize(tag->title());
-                benchmark::DoNotOptimize(tag->artist());
-                benchmark::DoNotOptimize(tag->album());
-                benchmark::DoNotOptimize(tag->year());
-                benchmark::DoNotOptimize(tag->track());
-                benchmark::DoNotOptimize(tag->genre());
-                benchmark::DoNotOptimize(tag->comment());
-            }
-            if (TagLib::AudioProperties *audio = file.audioProperties()) {
-                benchmark::DoNotOptimize(audio->lengthInSeconds());
-                benchmark::DoNotOptimize(audio->bitrate());
-            }
-        }
+        for (const QString &path : files)
+            readTagLib(path);
     }
     state.counters["files"] = double(files.size());
 }
@@ -242,6 +254,40 @@ QString titleFor(int64_t iteration)
     return QStringLiteral("New title %1").arg(iteration % 10);
 }
 
+// The editors' way: the file read, the title set, the tags into side files,
+// the side files committed.
+bool changeTitleTagModel(const QString &path, const QString &title)
+{
+    TMP3Object object;
+    object.LoadTags(path, true, true, true, false);
+    object.SetFieldByName(QStringLiteral("Title"), title);
+    const QString side32 = NewTagSideFileName(QStringLiteral("ID32"));
+    const QString side31 = NewTagSideFileName(QStringLiteral("ID31"));
+    if (!object.SaveID32ToFile(side32) || !object.SaveID31ToFile(side31))
+        return false;
+    return TCacheHandler().CommitTagFiles(path, side32, side31) == kCommitDone;
+}
+
+// TagLib's save of the same tags in the same version, then the file's fsync.
+bool changeTitleTagLib(const QString &path, const TagLib::String &title)
+{
+    const QByteArray name = QFile::encodeName(path);
+    {
+        TagLib::MPEG::File file(name.constData(), false);
+        file.ID3v2Tag(true)->setTitle(title);
+        if (TagLib::ID3v1::Tag *v1 = file.ID3v1Tag())
+            v1->setTitle(title);
+        if (!file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v3,
+                       TagLib::File::DoNotDuplicate))
+            return false;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
 void BM_TitleChangeTagModel(benchmark::State &state)
 {
     const auto &files = collection().ours;
@@ -249,15 +295,7 @@ void BM_TitleChangeTagModel(benchmark::State &state)
     for (auto _ : state) {
         const QString title = titleFor(iteration++);
         for (const QString &path : files) {
-            TMP3Object object;
-            object.LoadTags(path, true, true, true, false);
-            object.SetFieldByName(QStringLiteral("Title"), title);
-            const QString side32 = NewTagSideFileName(QStringLiteral("ID32"));
-            const QString side31 = NewTagSideFileName(QStringLiteral("ID31"));
-            if (!object.SaveID32ToFile(side32) || !object.SaveID31ToFile(side31))
-                state.SkipWithError("side file not written");
-            TCacheHandler handler;
-            if (handler.CommitTagFiles(path, side32, side31) != kCommitDone)
+            if (!changeTitleTagModel(path, title))
                 state.SkipWithError("commit failed");
         }
     }
@@ -271,24 +309,66 @@ void BM_TitleChangeTagLib(benchmark::State &state)
     for (auto _ : state) {
         const TagLib::String title(titleFor(iteration++).toStdWString());
         for (const QString &path : files) {
-            const QByteArray name = QFile::encodeName(path);
-            {
-                TagLib::MPEG::File file(name.constData(), false);
-                file.ID3v2Tag(true)->setTitle(title);
-                if (TagLib::ID3v1::Tag *v1 = file.ID3v1Tag())
-                    v1->setTitle(title);
-                // The same tags in the same version as the tag model writes them.
-                if (!file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                               TagLib::File::DoNotDuplicate))
-                    state.SkipWithError("TagLib did not save");
-            }
-            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fsync(fd) != 0)
-                state.SkipWithError("fsync failed");
-            ::close(fd);
+            if (!changeTitleTagLib(path, title))
+                state.SkipWithError("TagLib did not save");
         }
     }
     state.counters["files"] = double(files.size());
+}
+
+// Both libraries file by file in turn, each timed on its own, so that a
+// machine whose load changes meanwhile weighs on both alike; the ratio is the
+// tag model's total over TagLib's.
+template <class Ours, class Theirs>
+void runPaired(benchmark::State &state, size_t count, Ours ours, Theirs theirs)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, theirsTime{};
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i) {
+            const auto t0 = Clock::now();
+            ours(i);
+            const auto t1 = Clock::now();
+            theirs(i);
+            oursTime += t1 - t0;
+            theirsTime += Clock::now() - t1;
+        }
+    }
+    const double a = std::chrono::duration<double>(oursTime).count();
+    const double b = std::chrono::duration<double>(theirsTime).count();
+    state.counters["tagmodel_ms"] = benchmark::Counter(a * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["taglib_ms"] = benchmark::Counter(b * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = b > 0 ? a / b : 0.0;
+}
+
+void BM_ReadPaired(benchmark::State &state)
+{
+    const auto &files = collection().readSet;
+    runPaired(
+        state, files.size(), [&](size_t i) { readTagModel(files[i]); }, [&](size_t i) { readTagLib(files[i]); });
+}
+
+void BM_TitleChangePaired(benchmark::State &state)
+{
+    const auto &ours = collection().ours;
+    const auto &theirs = collection().theirs;
+    int64_t iteration = 0;
+    QString title;
+    TagLib::String theirTitle;
+    runPaired(
+        state, ours.size(),
+        [&](size_t i) {
+            if (i == 0) {
+                title = titleFor(iteration++);
+                theirTitle = TagLib::String(title.toStdWString());
+            }
+            if (!changeTitleTagModel(ours[i], title))
+                state.SkipWithError("commit failed");
+        },
+        [&](size_t i) {
+            if (!changeTitleTagLib(theirs[i], theirTitle))
+                state.SkipWithError("TagLib did not save");
+        });
 }
 
 } // namespace
@@ -297,5 +377,7 @@ BENCHMARK(BM_ReadTagModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadTagLib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TitleChangeTagModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TitleChangeTagLib)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadPaired)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitleChangePaired)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,8 @@
 #include <QTime>
 #include <QUuid>
 
+#include <fcntl.h>
+
 using MP3ObjectInternal::TReadOnlyGuard;
 using TagModelServices::TPromptResult;
 
@@ -36,19 +38,34 @@ void removeSideFile(const QString &name)
         QFile::remove(name);
 }
 
-// ASF and Ogg files take no ID3 tags: a tag in front of an ASF header makes
-// the file unplayable. Judged by the name and by the first bytes.
-bool takesNoID3Tags(const QString &fileName)
-{
-    const QString ext = QFileInfo(fileName).suffix().toUpper();
-    if (ext == QLatin1String("WMA") || ext == QLatin1String("OGG"))
-        return true;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(16);
-    return head.startsWith("OggS") || head == Asf::HeaderObject.ToBytes();
-}
+// What a commit needs to know of the file before it writes, read at once: its
+// size, its first bytes and the total size of its ID3v2 tag (-1 without one).
+struct TFileProbe {
+    qint64 Size = -1;
+    QByteArray Head;
+    qint64 TagSize = -1;
+
+    explicit TFileProbe(const QString &fileName)
+    {
+        MP3ObjectInternal::TRawFile file(fileName, O_RDONLY);
+        Size = file.size();
+        Head = QByteArray(int(qMin<qint64>(16, qMax<qint64>(0, Size))), Qt::Uninitialized);
+        if (!file.readAt(0, Head.data(), Head.size()))
+            Head.clear();
+        TID32Header header;
+        if (Head.startsWith("ID3") && header.ReadFromBytes(QByteArrayView(Head).sliced(3)))
+            TagSize = header.GetTotalSize();
+    }
+
+    // ASF and Ogg files take no ID3 tags: a tag in front of an ASF header makes
+    // the file unplayable. Judged by the name and by the first bytes.
+    bool TakesNoID3Tags(const QString &fileName) const
+    {
+        const QString ext = QFileInfo(fileName).suffix().toUpper();
+        return ext == QLatin1String("WMA") || ext == QLatin1String("OGG") || Head.startsWith("OggS")
+               || Head == Asf::HeaderObject.ToBytes();
+    }
+};
 
 } // namespace
 
@@ -144,7 +161,8 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitFailed;
     }
 
-    if (takesNoID3Tags(fileName)) {
+    const TFileProbe probe(fileName);
+    if (probe.TakesNoID3Tags(fileName)) {
         LastError = QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);
         ui.showInformation(LastError);
         return kCommitFailed;
@@ -158,14 +176,19 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitReadOnly;
     }
 
+    // In-place writes of both tags reach the disk with one sync at the end; the
+    // side files go only once their tags are there.
+    bool syncPending = false;
+    QStringList committed;
     bool failed = false;
     if (!id32SideFileName.isEmpty() && QFileInfo::exists(id32SideFileName)) {
         TMP3Object object(CompatibleMode, false, true);
-        const qint64 oldSize = object.GetID32TagSizeOfFile(fileName);
-        const qint64 fileSize = object.GetMeasuredFileSize();
+        object.DeferDataSync = true;
+        const qint64 oldSize = probe.TagSize;
+        const qint64 fileSize = probe.Size;
         // An empty side file is a tag whose every frame was cleared.
         const bool removal = QFileInfo(id32SideFileName).size() == 0;
-        const qint64 newSize = removal ? 0 : object.GetID32TagSizeOfFile(id32SideFileName);
+        const qint64 newSize = removal ? 0 : TFileProbe(id32SideFileName).TagSize;
         bool written = true;
         if (!removal && newSize <= 0) {
             written = false;
@@ -204,26 +227,39 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
             if (!written && object.FreeSpaceAnswer == kFreeSpaceCancel)
                 return kCommitSkipped;
         }
+        syncPending = object.DataSyncPending;
         if (!written) {
             failed = true;
             LastError = object.LastError.isEmpty() ? QStringLiteral("The ID3v2 tag of %1 was not saved.").arg(fileName)
                                                    : object.LastError;
-        } else if (DeleteSideFiles) {
-            removeSideFile(id32SideFileName);
+        } else {
+            committed << id32SideFileName;
         }
     }
 
     if (!id31SideFileName.isEmpty() && QFileInfo::exists(id31SideFileName)) {
         TMP3Object object(CompatibleMode, false, true);
+        object.DeferDataSync = true;
         if (!object.CommitID31File(fileName, id31SideFileName)) {
             failed = true;
             if (LastError.isEmpty())
                 LastError = object.LastError.isEmpty()
                                 ? QStringLiteral("The ID3v1 tag of %1 was not saved.").arg(fileName)
                                 : object.LastError;
-        } else if (DeleteSideFiles) {
-            removeSideFile(id31SideFileName);
+        } else {
+            committed << id31SideFileName;
         }
+        syncPending = syncPending || object.DataSyncPending;
+    }
+    QString syncError;
+    if (syncPending && !MP3ObjectInternal::SyncFileData(fileName, &syncError)) {
+        LastError = QStringLiteral("The tags of %1 may not have reached the disk: %2").arg(fileName, syncError);
+        ui.showError(LastError);
+        return kCommitFailed;
+    }
+    if (DeleteSideFiles) {
+        for (const QString &side : committed)
+            removeSideFile(side);
     }
     return failed ? kCommitFailed : kCommitDone;
 }

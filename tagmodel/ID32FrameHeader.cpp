@@ -199,7 +199,11 @@ uint8_t ChooseEncoding(const QStringList &texts, bool writeV24)
 
 bool TID32Header::ReadFromStream(QIODevice *stream)
 {
-    const QByteArray bytes = stream->read(7);
+    return ReadFromBytes(stream->read(7));
+}
+
+bool TID32Header::ReadFromBytes(QByteArrayView bytes)
+{
     if (bytes.size() < 7)
         return false;
     Version = uint8_t(bytes[0]);

@@ -89,6 +89,8 @@ public:
     qint64 GetTotalSize() const { return TagSize + (HasFooter() ? 20 : 10); }
     // From a stream just behind "ID3"; false when fewer than seven bytes remain.
     bool ReadFromStream(QIODevice *stream);
+    // The same from the seven bytes behind "ID3".
+    bool ReadFromBytes(QByteArrayView bytes);
     void Prepare(qint64 size, bool writeV24);
     // The ten header bytes.
     QByteArray ToBytes() const;

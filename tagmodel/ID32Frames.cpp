@@ -57,7 +57,7 @@ void TID32BaseFrame::WriteToStream(QByteArray &out, bool writeV24)
 {
     V24 = writeV24;
     Header.WriteTo(out, writeV24);
-    out.append(m_body);
+    AppendBody(out);
 }
 
 qint64 GetFrameTotalSize(const TID32BaseFrame &frame)
@@ -630,8 +630,19 @@ QByteArray TAPICFrame::BuildBody(bool writeV24)
     body.append(MIMEType.toLatin1()).append('\0');
     body.append(char(PictureType));
     body.append(Encode(Description, Encoding)).append(Terminator(Encoding));
-    body.append(Picture.left(PictureSize));
     return body;
+}
+
+void TAPICFrame::UpdateHeader(bool writeV24)
+{
+    TID32BaseFrame::UpdateHeader(writeV24);
+    Header.Size += pictureBytes();
+}
+
+void TAPICFrame::AppendBody(QByteArray &out) const
+{
+    TID32BaseFrame::AppendBody(out);
+    out.append(Picture.constData(), pictureBytes());
 }
 
 void TAPICFrame::AllocPicture(qint64 size)

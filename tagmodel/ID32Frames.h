@@ -46,8 +46,10 @@ protected:
     virtual QByteArray BuildBody(bool writeV24) = 0;
     // Id the frame is written under (TDRC becomes TYER in 2.3).
     virtual QString WriteID(bool) const { return FrameID; }
+    // Appends the body UpdateHeader prepared; a class whose body ends in a
+    // large block appends that block from where it lies.
+    virtual void AppendBody(QByteArray &out) const { out.append(m_body); }
 
-private:
     QByteArray m_body;
 };
 
@@ -313,10 +315,16 @@ public:
     void LoadPictureFromStream(QIODevice *stream);
     QString GetExportFileName() const;
     bool IsWritable() const override { return Present && PictureSize > 0; }
+    void UpdateHeader(bool writeV24) override;
 
 protected:
     void ReadBody(const QByteArray &body) override;
+    // Everything before the picture bytes, which AppendBody adds.
     QByteArray BuildBody(bool writeV24) override;
+    void AppendBody(QByteArray &out) const override;
+
+private:
+    qint64 pictureBytes() const { return qBound<qint64>(0, PictureSize, Picture.size()); }
 };
 
 class TCDInfo {

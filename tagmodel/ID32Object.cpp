@@ -888,16 +888,28 @@ void TID32Object::Clear()
     HasTag = false;
 }
 
-QByteArray TID32Object::renderFrames(bool writeV24)
+QByteArray TID32Object::renderFrames(bool writeV24, qint64 headerRoom)
 {
-    QByteArray out;
+    // First every frame works out its body, then the tag is written into one
+    // buffer of the right size (a cover is copied once, and never moved again).
+    struct TPiece {
+        TID32BaseFrame *Frame = nullptr;
+        QByteArray Bytes;
+    };
+    std::vector<TPiece> pieces;
+    qint64 total = headerRoom;
     auto put = [&](TID32BaseFrame &frame) {
         frame.UpdateHeader(writeV24);
         if (!frame.IsWritable())
             return;
         if (writeV24 ? frame.Header.Size > kMaxSyncSafe : frame.Header.Size > 0xFFFFFFFFLL)
             throw EID32(QStringLiteral("Frame %1 is too large").arg(frame.FrameID));
-        frame.WriteToStream(out, writeV24);
+        pieces.push_back({&frame, {}});
+        total += GetFrameTotalSize(frame);
+    };
+    auto putBytes = [&](QByteArray bytes) {
+        total += bytes.size();
+        pieces.push_back({nullptr, std::move(bytes)});
     };
     auto emitList = [&](auto &list) {
         for (auto &frame : list)
@@ -916,7 +928,9 @@ QByteArray TID32Object::renderFrames(bool writeV24)
                     own >= 0 && kCatalogue[own].Storage == S::Single ? &m_singles[c.Slot[own]] : nullptr;
                 if (single && *single && (*single)->Present)
                     continue;
-                raw.WriteToStream(out, writeV24);
+                QByteArray bytes;
+                raw.WriteToStream(bytes, writeV24);
+                putBytes(std::move(bytes));
             }
             continue;
         }
@@ -949,13 +963,25 @@ QByteArray TID32Object::renderFrames(bool writeV24)
             // A slot never asked for holds no frame.
             if (TID32BaseFrame *frame = m_singles[c.Slot[row]].get(); frame && frame->Present) {
                 put(*frame);
-                if (!writeV24 && frame == TDRC() && frame->Present)
-                    putDateAndTime23(out);
+                if (!writeV24 && frame == TDRC() && frame->Present) {
+                    QByteArray bytes;
+                    putDateAndTime23(bytes);
+                    putBytes(std::move(bytes));
+                }
             }
             break;
         case S::Year:
             break;
         }
+    }
+    QByteArray out;
+    out.reserve(total);
+    out.resize(headerRoom);
+    for (const TPiece &piece : pieces) {
+        if (piece.Frame)
+            piece.Frame->WriteToStream(out, writeV24);
+        else
+            out.append(piece.Bytes);
     }
     return out;
 }
@@ -987,13 +1013,15 @@ QByteArray TID32Object::ToBytes(bool writeV24)
 {
     if (TTextGenreFrame *genre = TCON(); genre->Present && TrimTagText(genre->Text) == QLatin1String("(255)"))
         genre->Present = false;
-    const QByteArray frames = renderFrames(writeV24);
-    if (frames.isEmpty())
+    QByteArray bytes = renderFrames(writeV24, 10);
+    const qint64 size = bytes.size() - 10;
+    if (size == 0)
         return QByteArray();
-    if (frames.size() > kMaxSyncSafe)
+    if (size > kMaxSyncSafe)
         throw EID32(QStringLiteral("The tag is too large"));
-    Header.Prepare(frames.size(), writeV24);
-    return Header.ToBytes() + frames;
+    Header.Prepare(size, writeV24);
+    bytes.replace(0, 10, Header.ToBytes());
+    return bytes;
 }
 
 bool TID32Object::WriteToStream(QIODevice *stream, bool writeV24, const QString &fileName)

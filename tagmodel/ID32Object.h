@@ -162,7 +162,8 @@ private:
     // Decodes one frame (catalogue row) whose body lies within its header's data.
     void readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row);
     TID32BaseFrame *singleAt(int row) const;
-    QByteArray renderFrames(bool writeV24);
+    // The frames as written, behind headerRoom zero bytes.
+    QByteArray renderFrames(bool writeV24, qint64 headerRoom = 0);
     // The day and time of TDRC as the 2.3 frames TDAT and TIME.
     void putDateAndTime23(QByteArray &out) const;
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -31,6 +32,16 @@ std::function<qint64(const QString &)> &freeSpaceProbe()
 {
     static std::function<qint64(const QString &)> probe;
     return probe;
+}
+
+QString attributeLetters(const QString &fileName, const struct stat &st)
+{
+    QString letters;
+    if (QStringView(fileName).mid(fileName.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.')))
+        letters += QLatin1Char('H');
+    if (!(st.st_mode & S_IWUSR))
+        letters += QLatin1Char('R');
+    return letters;
 }
 
 // Picture bodies at least this large are left on disk by the light read.
@@ -120,16 +131,10 @@ void SetFreeDiskSpaceProbeForTests(std::function<qint64(const QString &)> probe)
 
 QString GetFileAttributeLetters(const QString &fileName)
 {
-    QFileInfo info(fileName);
-    if (!info.exists())
-        return QString();
-    QString letters;
-    if (info.fileName().startsWith(QLatin1Char('.')))
-        letters += QLatin1Char('H');
     struct stat st {};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !(st.st_mode & S_IWUSR))
-        letters += QLatin1Char('R');
-    return letters;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return QString();
+    return attributeLetters(fileName, st);
 }
 
 qint64 GetFileSizeByName(const QString &fileName)
@@ -166,21 +171,27 @@ int CheckFreeDiskSpace(const QString &fileName, qint64 required)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
     qint64 available = -1;
-    QString volume;
+    QString volume = folder;
     if (freeSpaceProbe()) {
         available = freeSpaceProbe()(folder);
-        volume = folder;
     } else {
-        QStorageInfo storage(folder);
-        if (!storage.isValid() || !storage.isReady())
+        // The bytes an unprivileged user may still write; a folder that cannot
+        // be asked does not stop the write.
+        struct statvfs fs {};
+        if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
             return kFreeSpaceOk;
-        available = storage.bytesAvailable();
-        volume = storage.rootPath();
+        available = qint64(fs.f_bavail) * qint64(fs.f_frsize);
     }
     // Callers pass what the write needs plus their margin; a fixed amount of
     // free space says nothing about a large file.
     if (available < 0 || available > required)
         return kFreeSpaceOk;
+    if (!freeSpaceProbe()) {
+        // Only a box names the volume, so only then is its root looked for.
+        const QStorageInfo storage(folder);
+        if (storage.isValid())
+            volume = storage.rootPath();
+    }
     const QString text = QString::fromLatin1(kMsgLowDiskSpace).arg(volume).arg(available).arg(required);
     switch (TagModelServices::userInterface().askCancelAbortRetry(text)) {
     case TPromptResult::Cancel:
@@ -331,8 +342,10 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
     DetectFileType(fileName);
     replaceAudioType();
     TagPresence = 0;
-    Attributes = GetFileAttributeLetters(fileName);
-    FileAge = PackedFileDateTime(QFileInfo(fileName).lastModified());
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
+    Attributes = known ? attributeLetters(fileName, st) : QString();
+    FileAge = known ? PackedFileDateTime(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec)) : 0;
 
     // The reads below go to a few places of the file; a read-ahead buffer would
     // only copy bytes twice.

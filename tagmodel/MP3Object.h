@@ -121,6 +121,12 @@ public:
     // The last answer of a free-space box during a write: kFreeSpaceCancel or
     // kFreeSpaceAbort when the user stopped it there.
     int FreeSpaceAnswer = kFreeSpaceOk;
+    // With DeferDataSync, a commit that overwrites bytes in place leaves the data
+    // sync to its caller and sets DataSyncPending (a caller that writes several
+    // pieces into one file syncs it once). Rewrites and growing writes are
+    // always synced.
+    bool DeferDataSync = false;
+    bool DataSyncPending = false;
     // Why the last load or write failed (also shown where the design shows it).
     QString LastError;
 
@@ -486,6 +492,7 @@ private:
     // it was read (another commit moved it); false when it no longer has the
     // length that was read.
     bool relocateAudio(QString *why);
+    bool *deferredSync() { return DeferDataSync ? &DataSyncPending : nullptr; }
 
     // What the audio's source file was when it was read: a change of any of
     // these means its audio may have moved.

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace MP3ObjectConst;
@@ -40,36 +42,135 @@ bool showFailure(QString &lastError, const QString &text)
     return false;
 }
 
-// The first count bytes of a file; empty when fewer are there.
 QByteArray readHead(const QString &fileName, qint64 count)
 {
-    QFile file(fileName);
-    if (count <= 0 || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray bytes = file.read(count);
-    return bytes.size() == count ? bytes : QByteArray();
+    return MP3ObjectInternal::ReadFileHead(fileName, count);
 }
 
-bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, QString *error)
+// Writes bytes at position of an open file. An overwrite within the file may
+// leave its data sync to the caller (*syncPending, when given, is then set);
+// bytes that make the file grow are synced at once, since a full disk may only
+// show when they reach it.
+bool writeInto(MP3ObjectInternal::TRawFile &file, qint64 position, const QByteArray &bytes, QString *error,
+               bool *syncPending)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite)) {
-        *error = file.errorString();
+    const bool grows = position + bytes.size() > file.size();
+    if (!file.writeAt(position, bytes.constData(), bytes.size())) {
+        *error = file.error();
         return false;
     }
-    if (!file.seek(position) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
-        return false;
+    if (syncPending && !grows) {
+        *syncPending = true;
+        return true;
     }
-    // A full disk may only show when the data reaches it.
-    if (::fsync(file.handle()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!file.syncData()) {
+        *error = file.error();
         return false;
     }
     return true;
 }
 
+bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, QString *error,
+             bool *syncPending = nullptr)
+{
+    MP3ObjectInternal::TRawFile file(fileName, O_RDWR);
+    if (!file.isOpen()) {
+        *error = file.error();
+        return false;
+    }
+    return writeInto(file, position, bytes, error, syncPending);
+}
+
 } // namespace
+
+MP3ObjectInternal::TRawFile::TRawFile(const QString &fileName, int flags)
+    : m_fd(::open(QFile::encodeName(fileName).constData(), flags | O_CLOEXEC))
+{
+    if (m_fd < 0)
+        failed();
+}
+
+MP3ObjectInternal::TRawFile::~TRawFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool MP3ObjectInternal::TRawFile::failed()
+{
+    m_error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+qint64 MP3ObjectInternal::TRawFile::size() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool MP3ObjectInternal::TRawFile::readAt(qint64 position, char *data, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(m_fd, data, size_t(count), off_t(position));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;
+            return failed();
+        }
+        data += got;
+        position += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool MP3ObjectInternal::TRawFile::writeAt(qint64 position, const char *data, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t put = ::pwrite(m_fd, data, size_t(count), off_t(position));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return failed();
+        }
+        data += put;
+        position += put;
+        count -= put;
+    }
+    return true;
+}
+
+bool MP3ObjectInternal::TRawFile::truncate(qint64 size)
+{
+    return ::ftruncate(m_fd, off_t(size)) == 0 || failed();
+}
+
+bool MP3ObjectInternal::TRawFile::syncData()
+{
+    return ::fdatasync(m_fd) == 0 || failed();
+}
+
+QByteArray MP3ObjectInternal::ReadFileHead(const QString &fileName, qint64 count)
+{
+    TRawFile file(fileName, O_RDONLY);
+    QByteArray bytes(qMax<qint64>(0, count), Qt::Uninitialized);
+    if (count <= 0 || !file.isOpen() || !file.readAt(0, bytes.data(), count))
+        return QByteArray();
+    return bytes;
+}
+
+bool MP3ObjectInternal::SyncFileData(const QString &fileName, QString *error)
+{
+    TRawFile file(fileName, O_RDONLY);
+    if (file.isOpen() && file.syncData())
+        return true;
+    *error = file.error();
+    return false;
+}
 
 bool TMP3Object::rewriteWithTag(const QString &fileName, const QString &sideFileName, int padSize, qint64 newSize,
                                 qint64 oldSize)
@@ -114,24 +215,23 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
     }
     // In place: the new frames, then zeros up to the old tag's end, under a
     // header that keeps the old tag's size.
-    const QByteArray side = readHead(sideFileName, newSize);
+    QByteArray tag(qMax(oldSize, newSize), '\0');
+    MP3ObjectInternal::TRawFile side(sideFileName, O_RDONLY);
     const QByteArray oldHeader = readHead(fileName, 10);
     QString error;
-    if (side.size() < 10 || !side.startsWith("ID3"))
+    if (!side.readAt(0, tag.data(), newSize) || newSize < 10 || !tag.startsWith("ID3"))
         error = QStringLiteral("Error reading tag. 0 bytes read.");
     else if (oldHeader.size() < 10 || !oldHeader.startsWith("ID3") || oldSize < newSize)
         error = QStringLiteral("The tag of %1 changed since it was measured; nothing was written.").arg(fileName);
     else if (TReadOnlyGuard(fileName).isReadOnly())
         error = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
     if (error.isEmpty()) {
-        QByteArray tag(oldSize, '\0');
-        tag.replace(0, side.size(), side);
         tag[4] = oldHeader[4];
         tag[5] = '\0';
         QByteArray size;
         ID32Bytes::WriteSyncSafe32(size, quint32(oldSize - 10));
         tag.replace(6, 4, size);
-        if (writeAt(fileName, 0, tag, &error))
+        if (writeAt(fileName, 0, tag, &error, deferredSync()))
             return true;
         error = QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error;
     }
@@ -153,7 +253,7 @@ bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &
     if (TReadOnlyGuard(fileName).isReadOnly())
         return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
     QString error;
-    if (!writeAt(fileName, 0, tag, &error)) {
+    if (!writeAt(fileName, 0, tag, &error, deferredSync())) {
         LastError = error;
         showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error);
         return false;
@@ -217,19 +317,19 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
     const QByteArray block = readHead(sideFileName, TID31Object::BlockSize);
     if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG"))
         return showFailure(LastError, QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return showFailure(LastError, file.errorString());
+    MP3ObjectInternal::TRawFile file(fileName, O_RDWR);
+    if (!file.isOpen())
+        return showFailure(LastError, file.error());
     const qint64 size = file.size();
-    const bool hasBlock = size >= TID31Object::BlockSize && file.seek(size - TID31Object::BlockSize)
-                          && file.read(3) == "TAG";
-    file.close();
+    char mark[3] = {};
+    const bool hasBlock = size >= TID31Object::BlockSize && file.readAt(size - TID31Object::BlockSize, mark, 3)
+                          && std::memcmp(mark, "TAG", 3) == 0;
     QString error;
-    if (!writeAt(fileName, hasBlock ? size - TID31Object::BlockSize : size, block, &error)) {
+    if (!writeInto(file, hasBlock ? size - TID31Object::BlockSize : size, block, &error, deferredSync())) {
         // An append that failed half-way (a full disk) must not leave a piece
         // of a block behind that every later read would stumble over.
-        if (!hasBlock && ::truncate(QFile::encodeName(fileName).constData(), size) != 0)
-            error += QStringLiteral("\r") + QString::fromLocal8Bit(std::strerror(errno));
+        if (!hasBlock && !file.truncate(size))
+            error += QStringLiteral("\r") + file.error();
         LastError = error;
         showError(QStringLiteral("Error writing cached ID3v1 tag. 0 bytes written.\r") + error);
         return false;

@@ -52,6 +52,38 @@ private:
 bool MayWriteFile(TReadOnlyGuard &readOnly, const QString &fileName, bool overrideReadOnly,
                   QString &lastError);
 
+// A file opened with plain system calls: the commits touch a few bytes of a
+// file, where the general file machinery would cost more than the work.
+class TRawFile {
+public:
+    // flags as for open(2).
+    TRawFile(const QString &fileName, int flags);
+    ~TRawFile();
+    TRawFile(const TRawFile &) = delete;
+    TRawFile &operator=(const TRawFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    qint64 size() const;
+    // Whole reads and writes; false (error() says why) on a failure or a short read.
+    bool readAt(qint64 position, char *data, qint64 count);
+    bool writeAt(qint64 position, const char *data, qint64 count);
+    bool truncate(qint64 size);
+    // The data and the size that find it again on the disk.
+    bool syncData();
+    QString error() const { return m_error; }
+
+private:
+    bool failed();
+    int m_fd = -1;
+    QString m_error;
+};
+
+// The first count bytes of a file; empty when fewer are there.
+QByteArray ReadFileHead(const QString &fileName, qint64 count);
+
+// Brings the data written into a file to the disk (its size included).
+bool SyncFileData(const QString &fileName, QString *error);
+
 // Asks while the answer is Retry; true when the write may go on. answer, when
 // given, receives the last answer (kFreeSpaceOk, kFreeSpaceCancel or kFreeSpaceAbort).
 bool EnoughFreeSpace(const QString &fileName, qint64 required, int *answer = nullptr);

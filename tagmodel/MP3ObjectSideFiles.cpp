@@ -5,10 +5,10 @@
 #include "MP3Object.h"
 
 #include "OggVorbisAudioTypeEx.h"
-#include "SafeFileRewrite.h"
 #include "TagModelServices.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
@@ -19,9 +19,16 @@ namespace {
 
 bool writeSideFile(const QString &sideFileName, const QByteArray &bytes, const char *what, QString &lastError)
 {
-    QString error;
-    if (SafeFileRewrite::RewriteFile(sideFileName, {SafeFileRewrite::TPiece::literal(bytes)}, &error))
+    // Side files are scratch: a commit reads them back at once, and one lost in a
+    // crash costs an edit, never a file. So they are written straight and not synced.
+    QFile file(sideFileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size())
         return true;
+    const QString error = file.errorString();
+    file.close();
+    // Half a side file must never be committed.
+    QFile::remove(sideFileName);
     lastError = error;
     TagModelServices::userInterface().showError(QStringLiteral("MP3Object: %1 Error: \r").arg(QLatin1String(what))
                                                 + error + QStringLiteral("\r") + QStringLiteral(" File:")

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace mp3fixture;
 
 namespace {
@@ -67,16 +70,29 @@ TEST_F(MP3ObjectSideFiles, EachSideFileHoldsOneTagAndReadsBack)
 
 TEST_F(MP3ObjectSideFiles, FailedSideFileWriteIsReported)
 {
-    const QString id32 = dir.filePath(QStringLiteral("b.ID32"));
-    ASSERT_TRUE(zvtest::writeAll(id32, "previous"));
-    SafeFileRewrite::testHooks().FailWriteAfter = 4;
     TMP3Object object;
     object.SetID32Title(QStringLiteral("Side"));
-    EXPECT_FALSE(object.SaveID32ToFile(id32));
+    // A folder that is not there.
+    const QString nowhere = dir.filePath(QStringLiteral("missing/b.ID32"));
+    EXPECT_FALSE(object.SaveID32ToFile(nowhere));
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors.first().startsWith(QStringLiteral("MP3Object: SaveID32 Error: \r")));
-    EXPECT_TRUE(ui.errors.first().endsWith(QStringLiteral(" File:") + id32));
-    EXPECT_EQ(zvtest::readAll(id32), "previous");
+    EXPECT_TRUE(ui.errors.first().endsWith(QStringLiteral(" File:") + nowhere));
+
+    // A disk that fills up half-way: no half side file is left to be committed.
+    const QString id32 = dir.filePath(QStringLiteral("b.ID32"));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit tight = old;
+    tight.rlim_cur = 12;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool written = object.SaveID32ToFile(id32);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ui.errors.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(id32));
 }
 
 TEST_F(MP3ObjectSideFiles, ID32SideFileIntoVorbisComments)
