@@ -10,8 +10,9 @@
 //   the ratio of their times as a counter: the figure to quote on a machine
 //   whose load changes.
 //
-// ZV_BENCH_TAGLIB_FILES sets the size of the read set (default 3,200: half MP3,
-// a quarter Ogg, a quarter WMA). TagLib is linked into this benchmark only.
+// ZV_BENCH_TAGLIB_FILES sets the size of the generated set (default 3,200: half
+// MP3, a quarter Ogg, a quarter WMA), ZV_BENCH_TAGLIB_KIND (mp3, ogg, wma)
+// limits the reads to one kind. TagLib is linked into this benchmark only.
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 
@@ -152,6 +153,8 @@ struct Collection {
         int count = 3200;
         if (const char *env = std::getenv("ZV_BENCH_TAGLIB_FILES"))
             count = qMax(4, std::atoi(env));
+        // ZV_BENCH_TAGLIB_KIND (mp3, ogg or wma) reads only the files of that kind.
+        const QString kind = qEnvironmentVariable("ZV_BENCH_TAGLIB_KIND");
         for (int i = 0; i < count; ++i) {
             QString path;
             QByteArray bytes;
@@ -167,10 +170,11 @@ struct Collection {
             }
             if (!writeFile(path, bytes))
                 std::abort();
-            readSet.push_back(path);
+            if (kind.isEmpty() || path.endsWith(QLatin1Char('.') + kind))
+                readSet.push_back(path);
         }
         // Both readers must see the same files: the first of each kind is checked.
-        for (int i = 0; i < qMin(4, count); ++i) {
+        for (int i = 0; i < qMin<int>(4, int(readSet.size())); ++i) {
             TMP3Object object;
             object.LoadTags(readSet[i], true, true, true, true);
             TagLib::FileRef file(QFile::encodeName(readSet[i]).constData());

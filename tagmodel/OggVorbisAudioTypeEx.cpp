@@ -26,8 +26,11 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
     // A header found in one block may run into the next: keep a page's worth.
     constexpr qint64 kOverlap = TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments;
     qint64 end = info.FileSize;
-    for (qint64 searched = 0; end > floor && searched < TOggVorbisAudioTypeEx::GranuleScanLimit;) {
-        const qint64 start = qMax(floor, end - TOggVorbisAudioTypeEx::GranuleScanBlock);
+    // Most last pages are a few KiB: the first block is small, later ones larger.
+    qint64 block = 8 * 1024;
+    for (qint64 searched = 0; end > floor && searched < TOggVorbisAudioTypeEx::GranuleScanLimit;
+         block = qMin(block * 4, TOggVorbisAudioTypeEx::GranuleScanBlock)) {
+        const qint64 start = qMax(floor, end - block);
         const QByteArray block = ReadAudioStreamAt(stream, start, qMin(info.FileSize, end + kOverlap) - start);
         for (qsizetype i = qMin<qsizetype>(end - start, block.size()) - 1; i >= 0; --i) {
             if (block.at(i) != 'O' || !QByteArrayView(block).sliced(i).startsWith("OggS"))
@@ -274,9 +277,8 @@ bool TOggVorbisAudioTypeEx::ClearAllCommentsInFile(const QString &fileName, cons
 
 QString GetVorbisComment(const TOggVorbisAudioTypeEx &object, const QString &name)
 {
-    const QString key = name.toUpper();
     for (const TTagItem &item : object.Comments) {
-        if (item.Name.toUpper() == key)
+        if (item.Name.compare(name, Qt::CaseInsensitive) == 0)
             return item.Value;
     }
     return QString();
@@ -284,9 +286,8 @@ QString GetVorbisComment(const TOggVorbisAudioTypeEx &object, const QString &nam
 
 void SetVorbisComment(TOggVorbisAudioTypeEx &object, const QString &name, const QString &value)
 {
-    const QString key = name.toUpper();
     for (TTagItem &item : object.Comments) {
-        if (item.Name.toUpper() == key) {
+        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) {
             item.Value = value;
             return;
         }

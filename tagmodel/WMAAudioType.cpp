@@ -4,7 +4,9 @@
 
 #include "platform/AsfHeader.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 #include <QIODevice>
 
 namespace {
@@ -46,6 +48,27 @@ void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
         a.Description = value;
 }
 
+// The header object is parsed in many small steps: it is read in one piece
+// first (up to a bound; a larger one is parsed from the device itself).
+bool readHeaderAtOnce(QIODevice *stream, Asf::Header &header)
+{
+    constexpr qint64 kMaxInMemory = 64 * 1024 * 1024;
+    const qint64 fileSize = stream->size();
+    const QByteArray start = ReadAudioStreamAt(stream, 0, Asf::HeaderObjectFixedSize);
+    if (start.size() < Asf::HeaderObjectFixedSize)
+        return Asf::ReadHeader(stream, header);
+    const quint64 stored = qFromLittleEndian<quint64>(start.constData() + 16);
+    const qint64 length = qint64(qMin<quint64>(stored, quint64(fileSize)));
+    if (length > kMaxInMemory || length < Asf::HeaderObjectFixedSize)
+        return Asf::ReadHeader(stream, header);
+    QByteArray bytes = ReadAudioStreamAt(stream, 0, length);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const bool ok = Asf::ReadHeader(&buffer, header);
+    header.FileSize = fileSize;
+    return ok;
+}
+
 } // namespace
 
 QString TWMAAudioType::GetChannelModeText() const
@@ -81,7 +104,7 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     Asf::Header header;
     bool ok = false;
     if (stream && stream->isReadable()) {
-        ok = Asf::ReadHeader(stream, header);
+        ok = readHeaderAtOnce(stream, header);
     } else {
         QFile file(fileName);
         if (file.open(QIODevice::ReadOnly))
