@@ -128,7 +128,11 @@ QByteArray TID31Object::ToBytes()
     putText(block, 63, 30, Album);
     putText(block, 93, 4, Year);
     putText(block, 97, 28, Comment);
-    if (Track == NoTrack) {
+    if (Track == NoTrack && TextCodecs::toWindows1252(Comment).size() > 28) {
+        // A version 1.0 comment of 29 or 30 characters, as read, keeps them all:
+        // without a track, bytes 125 and 126 are free for it.
+        putText(block, 97, 30, Comment);
+    } else if (Track == NoTrack) {
         block[125] = char(255);
         block[126] = 0;
     } else {

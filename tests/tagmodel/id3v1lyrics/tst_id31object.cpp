@@ -75,16 +75,22 @@ TEST(ID31Read, TrackMarkerCases)
     }
 }
 
-TEST(ID31RoundTrip, Version10CommentLosesItsLastTwoCharacters)
+TEST(ID31RoundTrip, Version10CommentKeepsAllThirtyCharacters)
 {
     const QByteArray comment30 = "abcdefghijklmnopqrstuvwxyz0123";
     TID31Object tag = read(block("T", "A", "B", "2001", comment30, 0));
     EXPECT_EQ(tag.Comment, QString::fromLatin1(comment30));
     EXPECT_EQ(tag.Track, 255);
     const QByteArray written = tag.ToBytes();
-    EXPECT_EQ(written.mid(97, 28), comment30.left(28));
-    EXPECT_EQ(quint8(written.at(125)), 255);
-    EXPECT_EQ(quint8(written.at(126)), 0);
+    EXPECT_EQ(written.mid(97, 30), comment30);
+    EXPECT_EQ(read(written).Comment, QString::fromLatin1(comment30));
+
+    // A short comment without a track is written in the 1.1 form, track byte 255.
+    TID31Object shortComment = read(block("T", "A", "B", "2001", "short", 0));
+    shortComment.Track = 255;
+    const QByteArray shortWritten = shortComment.ToBytes();
+    EXPECT_EQ(quint8(shortWritten.at(125)), 255);
+    EXPECT_EQ(quint8(shortWritten.at(126)), 0);
 }
 
 TEST(ID31RoundTrip, GenreOutOfTableBecomesNone)

@@ -270,6 +270,9 @@ QList<Fixture> fixtures()
     using namespace tagbytes;
     const QByteArray audio = mpegFrames(60);
     const QByteArray v1 = id3v1("Old title", "V1 artist", 2, 17, "2004");
+    // Version 1.0: no track, the comment takes all thirty bytes.
+    const QByteArray v10 = QByteArray("TAG") + field("Old title", 30) + field("V1 artist", 30) + field("Album", 30)
+                           + "1999" + "A comment of thirty characters" + char(12);
     const auto latin = [](const char *t) { return latin1(t); };
     const auto wide = [](const char *t) { return utf16(QString::fromLatin1(t) + QString::fromUtf8(" \xE2\x98\x85")); };
     const auto wideBE = [](const char *t) { return utf16(QString::fromLatin1(t) + QString::fromUtf8(" \xC4\x8D"), true); };
@@ -288,6 +291,7 @@ QList<Fixture> fixtures()
         {"2.4 UTF-8", tag(4, frames24(), 200), audio, QByteArray()},
         {"2.2", tag(2, frames22(), 100), audio, QByteArray()},
         {"ID3v1 only", QByteArray(), audio, v1},
+        {"ID3v1.0 with a comment of thirty characters", QByteArray(), audio, v10},
         {"ID3v1 and ID3v2", tag(3, frame3("TIT2", latin1("Old title")) + frame3("TPE1", latin1("V2 artist")), 50), audio,
          v1},
         {"APEv2, Lyrics3 and ID3v1 behind the audio", QByteArray(), audio, apeTag(ape) + lyrics3("la la") + v1},
