@@ -376,8 +376,10 @@ private:
 };
 
 // A frame the tag does not decode (unknown id, or compressed, encrypted or
-// grouped): kept with its flags and body and written back unchanged as long as
-// the tag keeps the version it was read in.
+// grouped): kept with its flags and body and written back unchanged while the
+// tag keeps the version it was read in. A plain one (no format flags) also goes
+// into the other version, a text in an encoding 2.3 lacks as UTF-16; one with
+// format flags cannot be carried over and is left out.
 class TID32RawFrame {
 public:
     QString FrameID;
@@ -386,7 +388,8 @@ public:
     QByteArray Body;
     uint8_t SourceVersion = 0;
 
-    void WriteToStream(QByteArray &out, bool writeV24) const;
+    // False when the frame cannot be written in that version (nothing written).
+    bool WriteToStream(QByteArray &out, bool writeV24) const;
 };
 
 // The frame object of the class that the catalogue gives an id.

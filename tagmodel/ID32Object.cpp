@@ -918,8 +918,6 @@ QByteArray TID32Object::renderFrames(bool writeV24, qint64 headerRoom)
     const TCatalogue &c = catalogue();
     for (const int row : c.WriteOrder) {
         if (row < 0) {
-            if (RawFramesVersion != (writeV24 ? 4 : 3))
-                continue;
             for (const TID32RawFrame &raw : RawFrames) {
                 // A frame the caller has set in the meantime wins over the old copy.
                 const int rawRow = rowOfID(raw.FrameID);
@@ -929,8 +927,8 @@ QByteArray TID32Object::renderFrames(bool writeV24, qint64 headerRoom)
                 if (single && *single && (*single)->Present)
                     continue;
                 QByteArray bytes;
-                raw.WriteToStream(bytes, writeV24);
-                putBytes(std::move(bytes));
+                if (raw.WriteToStream(bytes, writeV24))
+                    putBytes(std::move(bytes));
             }
             continue;
         }

@@ -196,9 +196,11 @@ TEST_F(ID32TagTest, UndecodedFramesAreKeptRaw)
     EXPECT_TRUE(same.contains(grouped));
     EXPECT_TRUE(same.contains(unknown));
 
-    // Their layout belongs to 2.3, so a 2.4 write leaves them out.
+    // The flags of the compressed and grouped ones belong to 2.3, so a 2.4 write
+    // leaves them out; the plain one goes along.
     const QByteArray other = tag.ToBytes(true);
-    EXPECT_EQ(frameIds(other), (QList<QByteArray>{"TCOM", "TIT2"}));
+    EXPECT_EQ(frameIds(other), (QList<QByteArray>{"TCOM", "TIT2", "TORY"}));
+    EXPECT_EQ(findFrameBody(other, "TORY"), latin1Text("1970"));
 
     // A frame the caller sets replaces the kept copy.
     tag.TextFrame(QStringLiteral("TORY"))->Text = QStringLiteral("1971");
@@ -371,7 +373,14 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
     EXPECT_TRUE(out.contains(grouped));
     EXPECT_TRUE(out.contains(encrypted));
     EXPECT_TRUE(out.contains(frame4("ABCD", bytes({9}))));
-    EXPECT_FALSE(tag.ToBytes(false).contains("ABCD"));
+    // Written as 2.3, the flagged frames stay out and the plain one goes along.
+    const QByteArray as23 = tag.ToBytes(false);
+    EXPECT_EQ(frameIds(as23), (QList<QByteArray>{"TIT2", "ABCD"}));
+    EXPECT_EQ(findFrameBody(as23, "ABCD"), bytes({9}));
+
+    // A plain text frame in UTF-8, which 2.3 lacks, goes as UTF-16.
+    read(tagbytes::tag(4, frame4("TSO2", QByteArray("\3Bj\xC3\xB6rk", 7))));
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TSO2"), bytes({1, 0xFF, 0xFE, 'B', 0, 'j', 0, 0xF6, 0, 'r', 0, 'k', 0}));
 
     read(tagbytes::tag(4, frame4("ABCD", bytes({9})), 0, char(0x80)));
     ASSERT_EQ(tag.RawFrames.size(), 1u);

@@ -230,6 +230,8 @@ QByteArray frames24()
            + frame4("TCON", latin1("24")) + frame4("TSOP", utf8("Bjork")) + frame4("TSOA", utf8("Album sort"))
            + frame4("TSOT", utf8("Title sort")) + frame4("TMOO", utf8("Calm")) + frame4("TPRO", utf8("2004 Producer"))
            + frame4("TSST", utf8("Set subtitle")) + frame4("TDTG", latin1("2020-01-02T03:04:05"))
+           // Frames the tag model does not decode, kept all the same.
+           + frame4("TCMP", latin1("1")) + frame4("TSO2", utf8("Bj\xC3\xB6rk, The"))
            + frame4("TIPL", QByteArray(1, '\3') + "producer" + QByteArray(1, '\0') + "Someone")
            + frame4("COMM", QByteArray(1, '\3') + "eng" + QByteArray(1, '\0') + "Sm\xC3\xB8rrebr\xC3\xB8" "d")
            + frame4("TXXX", QByteArray(1, '\3') + "CATALOG" + QByteArray(1, '\0') + "\xE2\x84\x96 42")
