@@ -108,40 +108,34 @@ qint64 MP3ObjectInternal::TRawFile::size() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-bool MP3ObjectInternal::TRawFile::readAt(qint64 position, char *data, qint64 count)
+template <class Data, class Transfer>
+bool MP3ObjectInternal::TRawFile::whole(qint64 position, Data *data, qint64 count, Transfer transfer,
+                                        int errorOnNothing)
 {
     while (count > 0) {
-        const ssize_t got = ::pread(m_fd, data, size_t(count), off_t(position));
-        if (got < 0 && errno == EINTR)
+        const ssize_t done = transfer(m_fd, data, size_t(count), off_t(position));
+        if (done < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;
+        if (done <= 0) {
+            if (done == 0)
+                errno = errorOnNothing;
             return failed();
         }
-        data += got;
-        position += got;
-        count -= got;
+        data += done;
+        position += done;
+        count -= done;
     }
     return true;
 }
 
+bool MP3ObjectInternal::TRawFile::readAt(qint64 position, char *data, qint64 count)
+{
+    return whole(position, data, count, ::pread, EIO);
+}
+
 bool MP3ObjectInternal::TRawFile::writeAt(qint64 position, const char *data, qint64 count)
 {
-    while (count > 0) {
-        const ssize_t put = ::pwrite(m_fd, data, size_t(count), off_t(position));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
-            return failed();
-        }
-        data += put;
-        position += put;
-        count -= put;
-    }
-    return true;
+    return whole(position, data, count, ::pwrite, ENOSPC);
 }
 
 bool MP3ObjectInternal::TRawFile::truncate(qint64 size)

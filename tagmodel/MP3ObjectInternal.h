@@ -74,6 +74,9 @@ public:
 
 private:
     bool failed();
+    // The whole count bytes, however many calls of transfer (pread, pwrite) it takes.
+    template <class Data, class Transfer>
+    bool whole(qint64 position, Data *data, qint64 count, Transfer transfer, int errorOnNothing);
     int m_fd = -1;
     QString m_error;
 };
