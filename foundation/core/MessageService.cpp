@@ -16,6 +16,12 @@ MessageService::Presenter &presenter()
     return p;
 }
 
+MessageService::QuestionHandler &questionHandler()
+{
+    static MessageService::QuestionHandler h;
+    return h;
+}
+
 const char *kindName(TMessageKind kind)
 {
     switch (kind) {
@@ -64,4 +70,20 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
     std::fflush(stderr);
     if (presenter())
         presenter()(kind, caption, shown);
+}
+
+void MessageService::setQuestionHandler(QuestionHandler h)
+{
+    questionHandler() = std::move(h);
+}
+
+bool MessageService::AskYesNo(const QString &text, const QString &caption)
+{
+    if (questionHandler())
+        return questionHandler()(caption, text);
+    QString line = DisplayText(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s: Question: %s: No\n", qPrintable(caption), line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return false;
 }

@@ -38,6 +38,13 @@ inline void ShowError(const QString &text)
     Show(TMessageKind::Error, text);
 }
 
+// Questions with the buttons Yes and No; true for Yes. The GUI library installs
+// its box (MessageBoxes::Install), tests their own answers; without a handler the
+// question goes to standard error and is answered No.
+using QuestionHandler = std::function<bool(const QString &caption, const QString &text)>;
+void setQuestionHandler(QuestionHandler handler);
+bool AskYesNo(const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));
+
 // "\r\n", "\n\r" and "\r" become "\n".
 QString DisplayText(const QString &text);
 

@@ -26,4 +26,13 @@ void MessageBoxes::Install()
         box.setObjectName(QStringLiteral("MessageBox"));
         box.exec();
     });
+    MessageService::setQuestionHandler([](const QString &caption, const QString &text) {
+        if (!Allowed())
+            return false;
+        QMessageBox box(QMessageBox::Question, caption, MessageService::DisplayText(text),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The message boxes behind MessageService: once installed, every message that
-// reaches standard error is also shown in a modal box with an OK button.
+// reaches standard error is also shown in a modal box with an OK button, and
+// every question in a box with Yes and No.
 namespace MessageBoxes {
 
 void Install();

@@ -104,8 +104,13 @@ struct TListItemData {
     bool IsMixRow() const { return IsSubtrack && MixMaster == 1; }
     // The file is there, or the row stands for no file at all.
     bool IsPresent() const { return FileExists || ItemType == 2; }
-    // Folder and name.
-    QString FullName() const { return Path + FileName; }
+    // Folder and name, with a separator between them when the folder lacks one.
+    QString FullName() const
+    {
+        if (Path.isEmpty() || Path.endsWith(QLatin1Char('/')))
+            return Path + FileName;
+        return Path + QLatin1Char('/') + FileName;
+    }
 };
 
 // One selected file: made by the list for the caller, which owns it.

@@ -184,6 +184,7 @@ void TCLVContainer::InitTree()
     connect(header, &QHeaderView::sectionMoved, this, userChangedLayout);
     m_viewport = m_tree->viewport();
     m_viewport->installEventFilter(this);
+    connectChangeHandler();
 }
 
 void TCLVContainer::SetImages(TImageList *images)
@@ -261,6 +262,16 @@ void TCLVContainer::HeaderClick(int column)
 {
     if (column < 0)
         return;
+    Qt::SortOrder order = m_sortOrder;
+    if (column != m_sortColumn)
+        order = Qt::AscendingOrder;
+    else if (!m_keepSortDirection)
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortBy(column, order);
+}
+
+void TCLVContainer::sortBy(int column, Qt::SortOrder order)
+{
     m_tree->setUpdatesEnabled(false);
     const auto repaint = qScopeGuard([this] { m_tree->setUpdatesEnabled(true); });
     m_previousSortColumn = m_sortColumn;
@@ -268,10 +279,7 @@ void TCLVContainer::HeaderClick(int column)
         m_model->setHeaderData(m_previousSortColumn, Qt::Horizontal, QColor(Qt::white), Qt::BackgroundRole);
     m_sortColumn = column;
     m_model->setHeaderData(column, Qt::Horizontal, m_sortedHeaderColour, Qt::BackgroundRole);
-    if (column != m_previousSortColumn)
-        m_sortOrder = Qt::AscendingOrder;
-    else if (!m_keepSortDirection)
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_sortOrder = order;
     m_tree->header()->setSortIndicator(column, m_sortOrder);
     m_model->SortRows(column, m_sortOrder, TextComparer());
     AfterSort();
@@ -335,8 +343,14 @@ bool TCLVContainer::eventFilter(QObject *watched, QEvent *event)
     // Only the event's type until the viewport is known: this runs while the tree
     // is being torn down as well.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) && watched == m_viewport) {
+    const bool mouseEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+    if (mouseEvent && watched == m_viewport) {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (handleDragMouse(type, mouse))
+            return true;
+        if (type == QEvent::MouseButtonPress)
+            return false;
         if (type == QEvent::MouseMove)
             handleMouseMove(mouse->position().toPoint(), mouse->modifiers());
         else if (mouse->button() == Qt::LeftButton)

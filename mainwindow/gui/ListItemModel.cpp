@@ -203,6 +203,17 @@ void TListItemModel::RemoveRow(const QModelIndex &row)
     endRemoveRows();
 }
 
+void TListItemModel::RemoveRowRange(const QModelIndex &parent, int first, int count)
+{
+    Node *parentNode = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (!parentNode || first < 0 || count <= 0 || first + count > int(parentNode->Children.size()))
+        return;
+    beginRemoveRows(parent, first, first + count - 1);
+    parentNode->Children.erase(parentNode->Children.begin() + first, parentNode->Children.begin() + first + count);
+    renumber(parentNode);
+    endRemoveRows();
+}
+
 void TListItemModel::RemoveChildren(const QModelIndex &row)
 {
     Node *node = nodeOf(row);
@@ -316,23 +327,49 @@ void TListItemModel::sortChildren(Node *parent, const TListColumnRule &rule, Qt:
     }
 }
 
-void TListItemModel::SortRows(int column, Qt::SortOrder order, const TTextCompare &compareText)
+void TListItemModel::changeLayout(const std::function<void()> &reorder)
 {
-    InitializeAll();
-    const TListColumnRule *rule = ColumnRule(column);
-    if (!rule || (!rule->TextKey && !rule->NumberKey))
-        return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<std::pair<const Node *, int>> owners;
     owners.reserve(std::size_t(before.size()));
     for (const QModelIndex &index : before)
         owners.emplace_back(nodeOf(index), index.column());
-    sortChildren(m_root.get(), *rule, order, compareText);
+    reorder();
     QModelIndexList after;
     after.reserve(before.size());
     for (const auto &[node, column] : owners)
         after << indexOf(node, column);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TListItemModel::SortRows(int column, Qt::SortOrder order, const TTextCompare &compareText)
+{
+    InitializeAll();
+    const TListColumnRule *rule = ColumnRule(column);
+    if (!rule || (!rule->TextKey && !rule->NumberKey))
+        return;
+    changeLayout([&] { sortChildren(m_root.get(), *rule, order, compareText); });
+}
+
+void TListItemModel::ReorderTopLevel(const std::vector<int> &order)
+{
+    auto &rows = m_root->Children;
+    if (order.size() != rows.size())
+        return;
+    std::vector<char> seen(rows.size(), 0);
+    for (int from : order) {
+        if (from < 0 || from >= int(rows.size()) || seen[std::size_t(from)])
+            return;
+        seen[std::size_t(from)] = 1;
+    }
+    changeLayout([&] {
+        std::vector<std::unique_ptr<Node>> moved;
+        moved.reserve(rows.size());
+        for (int from : order)
+            moved.push_back(std::move(rows[std::size_t(from)]));
+        rows = std::move(moved);
+        renumber(m_root.get());
+    });
 }

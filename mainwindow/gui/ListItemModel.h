@@ -51,6 +51,8 @@ public:
     void Clear();
     // Removes the row with its children.
     void RemoveRow(const QModelIndex &row);
+    // Removes count rows of the parent from first on, with their children.
+    void RemoveRowRange(const QModelIndex &parent, int first, int count);
     void RemoveChildren(const QModelIndex &row);
     // The row is filled again on its next read; its data stays until then.
     void ResetRow(const QModelIndex &row);
@@ -77,6 +79,10 @@ public:
     // Every level, after filling every row; rows whose keys compare equal keep
     // their order. A column without rule leaves the order as it is.
     void SortRows(int column, Qt::SortOrder order, const TTextCompare &compareText);
+    // Puts the top-level rows in this order: entry i is the current row number of
+    // the row that goes to place i; a list that is no permutation of every row is
+    // ignored. Children, selections and other kept indexes go with their rows.
+    void ReorderTopLevel(const std::vector<int> &order);
 
 private:
     struct Node;
@@ -86,6 +92,8 @@ private:
     void ensureInitialized(Node *node) const;
     void initializeTree(Node *node);
     static void renumber(Node *parent);
+    // Runs reorder, which moves nodes within their parents, as one layout change.
+    void changeLayout(const std::function<void()> &reorder);
     void sortChildren(Node *parent, const TListColumnRule &rule, Qt::SortOrder order,
                       const TTextCompare &compareText);
 

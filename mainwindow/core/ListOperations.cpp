@@ -1,0 +1,207 @@
+#include "ListOperations.h"
+
+#include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/ColumnTemplate.h"
+#include "foundation/core/DataTypesUnit.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+using Item = TListItemData;
+
+const QHash<QString, QString Item::*> &filterFields()
+{
+    static const QHash<QString, QString Item::*> fields = {
+        {QStringLiteral("album"), &Item::Album},
+        {QStringLiteral("artist"), &Item::Artist},
+        {QStringLiteral("band_orch"), &Item::BandOrchestra},
+        {QStringLiteral("composer"), &Item::Composer},
+        {QStringLiteral("conductor"), &Item::Conductor},
+        {QStringLiteral("copyright"), &Item::Copyright},
+        {QStringLiteral("filename"), &Item::FileName},
+        {QStringLiteral("genre"), &Item::Genre},
+        {QStringLiteral("lyricist"), &Item::Lyricist},
+        {QStringLiteral("media"), &Item::Media},
+        {QStringLiteral("mood"), &Item::Mood},
+        {QStringLiteral("path"), &Item::Path},
+        {QStringLiteral("preference"), &Item::Preference},
+        {QStringLiteral("produced"), &Item::Produced},
+        {QStringLiteral("publisher"), &Item::Publisher},
+        {QStringLiteral("remix"), &Item::Remix},
+        {QStringLiteral("situation"), &Item::Situation},
+        {QStringLiteral("subtitle"), &Item::Subtitle},
+        {QStringLiteral("title"), &Item::Title},
+    };
+    return fields;
+}
+
+QString ratingText(int rating)
+{
+    return rating >= 0 && rating < int(std::size(RatingTexts)) ? QString::fromLatin1(RatingTexts[rating])
+                                                               : QString();
+}
+
+QString withHours(qint64 seconds)
+{
+    return FormatDuration(seconds, true);
+}
+
+} // namespace
+
+void SummarizeSelection(const TListRows &rows, TSelectionStruct &summary)
+{
+    qint64 size = 0;
+    qint64 bitrate = 0;
+    qint64 seconds = 0;
+    qint64 rating = 0;
+    for (const Item *item : rows) {
+        size += item->FileSize;
+        bitrate += item->Bitrate;
+        seconds += item->LengthSeconds;
+        rating += item->Rating;
+    }
+    const qint64 count = rows.size();
+    summary.ItemCount = qint32(count);
+    summary.TotalSize = size;
+    summary.TotalLengthText = withHours(seconds);
+    summary.AverageBitrate = count ? qint32(bitrate / count) : 0;
+    summary.AverageSize = count ? size / count : 0;
+    summary.AverageRating = count ? double(rating) / double(count) : 0.0;
+}
+
+void SummarizeList(const TListRows &rows, TSelectionStruct &summary)
+{
+    const qint64 count = rows.size();
+    summary.ItemCount = qint32(count);
+    if (count == 0)
+        return;
+    qint64 size = 0;
+    qint64 bitrate = 0;
+    qint64 seconds = 0;
+    qint64 rating = 0;
+    for (const Item *item : rows) {
+        size += item->FileSize;
+        bitrate += item->Bitrate;
+        seconds += item->LengthSeconds;
+        rating += item->Rating;
+    }
+    summary.TotalSize = size / 1048576;
+    summary.AverageSize = summary.TotalSize / count;
+    summary.AverageBitrate = qint32(bitrate / count);
+    summary.AverageRating = double(rating) / double(count);
+    summary.TotalLengthText = withHours(seconds);
+    summary.AverageLengthText = withHours(seconds / count);
+}
+
+TQuickFilter::TQuickFilter(const QString &fieldName, const QString &text, bool exactStart)
+    : m_exactStart(exactStart), m_text(text.toUpper())
+{
+    const QString column = TTranslationClass().GetDBColumn(fieldName);
+    m_rating = column == QLatin1String("rating");
+    m_field = filterFields().value(column, nullptr);
+}
+
+bool TQuickFilter::Shows(const TListItemData &item) const
+{
+    if (m_text.isEmpty() || (!m_field && !m_rating))
+        return true;
+    const QString value = (m_rating ? ratingText(item.Rating) : item.*m_field).toUpper();
+    return m_exactStart ? value.startsWith(m_text) : value.contains(m_text);
+}
+
+QStringList PlaylistTitleParts(const QString &titleFormat)
+{
+    QStringList parts = titleFormat.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        parts = {QStringLiteral("Track -"), QStringLiteral("Artist - "), QStringLiteral("Title")};
+    return parts;
+}
+
+QString PlaylistEntryTitle(const TListItemData &item, const QStringList &parts)
+{
+    const std::pair<QLatin1String, QString> values[] = {
+        {QLatin1String("Album"), item.Album},
+        {QLatin1String("Artist"), item.Artist},
+        {QLatin1String("Title"), item.Title},
+        {QLatin1String("Subtitle"), item.Subtitle},
+        {QLatin1String("Remix"), item.Remix},
+        {QLatin1String("Track"), FormatTrack(item)},
+        {QLatin1String("Bitrate"), item.Bitrate != 0 ? QString::number(item.Bitrate) : QString()},
+    };
+    QString title;
+    for (const QString &part : parts) {
+        for (const auto &[keyword, value] : values) {
+            const qsizetype at = part.indexOf(keyword);
+            if (at < 0 || value.isEmpty())
+                continue;
+            QString replaced = part;
+            replaced.replace(at, keyword.size(), value);
+            title += replaced;
+        }
+    }
+    return title;
+}
+
+std::vector<int> MovedRowOrder(int count, const std::vector<int> &selectedRows, int delta)
+{
+    std::vector<int> order(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        order[std::size_t(i)] = i;
+    // A row's place is still its old one when its turn comes: every earlier move
+    // only shifted rows on the far side of it.
+    if (delta < 0) {
+        for (int row : selectedRows) {
+            const int target = row + delta;
+            if (row < count && target >= 0)
+                std::rotate(order.begin() + target, order.begin() + row, order.begin() + row + 1);
+        }
+    } else if (delta > 0) {
+        for (auto it = selectedRows.rbegin(); it != selectedRows.rend(); ++it) {
+            const int row = *it;
+            const int target = row + delta;
+            if (row >= 0 && target < count)
+                std::rotate(order.begin() + row, order.begin() + row + 1, order.begin() + target + 1);
+        }
+    }
+    return order;
+}
+
+QString SortColumnText(const TListItemData &item, const QString &columnId, const TCellTextContext &context)
+{
+    static const QHash<QString, qint32 (*)(const Item &)> numbers = {
+        {QStringLiteral("cn_quality"), [](const Item &r) { return qint32(r.Quality); }},
+        {QStringLiteral("cn_recyear"), [](const Item &r) { return r.RecordingYear; }},
+        {QStringLiteral("cn_orgyear"), [](const Item &r) { return r.OriginalYear; }},
+        {QStringLiteral("cn_relyear"), [](const Item &r) { return r.ReleaseYear; }},
+        {QStringLiteral("cn_rating"), [](const Item &r) { return qint32(r.Rating); }},
+    };
+    static const QStringList texts = {
+        QStringLiteral("cn_encoder"),       QStringLiteral("cn_format"),         QStringLiteral("cn_volume"),
+        QStringLiteral("cn_library"),       QStringLiteral("cn_filename"),       QStringLiteral("cn_path"),
+        QStringLiteral("cn_artist"),        QStringLiteral("cn_title"),          QStringLiteral("cn_album"),
+        QStringLiteral("File Owner"),       QStringLiteral("Org. Filename"),     QStringLiteral("cn_studio"),
+        QStringLiteral("cn_tagtime"),       QStringLiteral("cn_enctime"),        QStringLiteral("cn_subtitle"),
+        QStringLiteral("cn_remix"),         QStringLiteral("cn_bandorch"),       QStringLiteral("cn_conductor"),
+        QStringLiteral("cn_bpm"),           QStringLiteral("cn_genre"),          QStringLiteral("cn_cd"),
+        QStringLiteral("cn_tempo"),         QStringLiteral("cn_mood"),           QStringLiteral("cn_preference"),
+        QStringLiteral("cn_situation"),     QStringLiteral("cn_featuredartist"), QStringLiteral("cn_comment"),
+        QStringLiteral("cn_composer"),      QStringLiteral("cn_copyright"),      QStringLiteral("cn_encodedby"),
+        QStringLiteral("cn_media"),         QStringLiteral("cn_produced"),       QStringLiteral("cn_publisher"),
+        QStringLiteral("cn_softwaresettings"), QStringLiteral("cn_lyricist"),    QStringLiteral("cn_albumsubtitle"),
+        QStringLiteral("cn_language"),      QStringLiteral("cn_orgartist"),      QStringLiteral("cn_orgtitle"),
+        QStringLiteral("cn_orglyricist"),
+    };
+    if (columnId == QLatin1String("cn_track"))
+        return FormatTrack(item);
+    if (const auto number = numbers.value(columnId, nullptr))
+        return QString::number(number(item));
+    if (texts.contains(columnId)) {
+        if (const TListColumnRule *rule = FindListColumnRule(columnId))
+            return rule->CellText(item, context);
+    }
+    return {};
+}

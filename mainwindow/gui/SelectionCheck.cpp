@@ -1,0 +1,33 @@
+#include "SelectionCheck.h"
+
+#include "CLVContainer.h"
+
+#include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/gui/ZvGlobal.h"
+
+#include <QScopeGuard>
+
+bool EnsureSelection(TCLVContainer &list, bool showMessage, bool allowOgg, bool allowMusepack, bool allowWMA)
+{
+    list.DetachChangeHandler();
+    const auto attach = qScopeGuard([&list] { list.AttachChangeHandler(); });
+    TZvGlobal *global = ZvGlobal();
+    if (list.GetItemCount() == 0) {
+        if (showMessage)
+            MessageService::ShowInformation(global->GetMiscText(63));
+        return false;
+    }
+    if (list.GetSelectedCount() > 0)
+        return true;
+    if (!global->Settings().GetAutoSelectItems()) {
+        QString question = global->GetMiscText(64);
+        const qsizetype at = question.indexOf(QLatin1String("%d"));
+        if (at >= 0)
+            question.replace(at, 2, QString::number(list.GetItemCount()));
+        if (!MessageService::AskYesNo(question))
+            return false;
+    }
+    list.SelectFilesOfTypes(allowOgg, allowMusepack, allowWMA);
+    return list.GetSelectedCount() > 0;
+}
