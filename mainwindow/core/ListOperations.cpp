@@ -52,49 +52,54 @@ QString withHours(qint64 seconds)
 
 } // namespace
 
+namespace {
+
+struct Totals {
+    qint64 Count = 0;
+    qint64 Size = 0;
+    qint64 Bitrate = 0;
+    qint64 Seconds = 0;
+    qint64 Rating = 0;
+};
+
+Totals totalsOf(const TListRows &rows)
+{
+    Totals t;
+    t.Count = rows.size();
+    for (const Item *item : rows) {
+        t.Size += item->FileSize;
+        t.Bitrate += item->Bitrate;
+        t.Seconds += item->LengthSeconds;
+        t.Rating += item->Rating;
+    }
+    return t;
+}
+
+} // namespace
+
 void SummarizeSelection(const TListRows &rows, TSelectionStruct &summary)
 {
-    qint64 size = 0;
-    qint64 bitrate = 0;
-    qint64 seconds = 0;
-    qint64 rating = 0;
-    for (const Item *item : rows) {
-        size += item->FileSize;
-        bitrate += item->Bitrate;
-        seconds += item->LengthSeconds;
-        rating += item->Rating;
-    }
-    const qint64 count = rows.size();
-    summary.ItemCount = qint32(count);
-    summary.TotalSize = size;
-    summary.TotalLengthText = withHours(seconds);
-    summary.AverageBitrate = count ? qint32(bitrate / count) : 0;
-    summary.AverageSize = count ? size / count : 0;
-    summary.AverageRating = count ? double(rating) / double(count) : 0.0;
+    const Totals t = totalsOf(rows);
+    summary.ItemCount = qint32(t.Count);
+    summary.TotalSize = t.Size;
+    summary.TotalLengthText = withHours(t.Seconds);
+    summary.AverageBitrate = t.Count ? qint32(t.Bitrate / t.Count) : 0;
+    summary.AverageSize = t.Count ? t.Size / t.Count : 0;
+    summary.AverageRating = t.Count ? double(t.Rating) / double(t.Count) : 0.0;
 }
 
 void SummarizeList(const TListRows &rows, TSelectionStruct &summary)
 {
-    const qint64 count = rows.size();
-    summary.ItemCount = qint32(count);
-    if (count == 0)
+    const Totals t = totalsOf(rows);
+    summary.ItemCount = qint32(t.Count);
+    if (t.Count == 0)
         return;
-    qint64 size = 0;
-    qint64 bitrate = 0;
-    qint64 seconds = 0;
-    qint64 rating = 0;
-    for (const Item *item : rows) {
-        size += item->FileSize;
-        bitrate += item->Bitrate;
-        seconds += item->LengthSeconds;
-        rating += item->Rating;
-    }
-    summary.TotalSize = size / 1048576;
-    summary.AverageSize = summary.TotalSize / count;
-    summary.AverageBitrate = qint32(bitrate / count);
-    summary.AverageRating = double(rating) / double(count);
-    summary.TotalLengthText = withHours(seconds);
-    summary.AverageLengthText = withHours(seconds / count);
+    summary.TotalSize = t.Size / 1048576;
+    summary.AverageSize = summary.TotalSize / t.Count;
+    summary.AverageBitrate = qint32(t.Bitrate / t.Count);
+    summary.AverageRating = double(t.Rating) / double(t.Count);
+    summary.TotalLengthText = withHours(t.Seconds);
+    summary.AverageLengthText = withHours(t.Seconds / t.Count);
 }
 
 TQuickFilter::TQuickFilter(const QString &fieldName, const QString &text, bool exactStart)

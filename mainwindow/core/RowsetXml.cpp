@@ -117,8 +117,6 @@ const RowsetColumn kColumns[] = {
 };
 static_assert(std::size(kColumns) == 52);
 
-const QLatin1String kLineEnd("\r\n");
-
 QString schemaLine(const RowsetColumn &column, int number)
 {
     QString type;
@@ -145,10 +143,10 @@ QString schemaLine(const RowsetColumn &column, int number)
 
 } // namespace
 
-QByteArray Latin1XmlBytes(const QString &text)
+namespace {
+
+void appendLatin1Xml(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text.at(i).unicode();
@@ -165,38 +163,56 @@ QByteArray Latin1XmlBytes(const QString &text)
         out += QByteArray::number(quint32(code));
         out += ';';
     }
+}
+
+void appendLine(QByteArray &out, QStringView line)
+{
+    appendLatin1Xml(out, line);
+    out += "\r\n";
+}
+
+} // namespace
+
+QByteArray Latin1XmlBytes(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    appendLatin1Xml(out, text);
     return out;
 }
 
 QByteArray RowsetXml(const TListRows &rows)
 {
-    QString xml;
-    xml += QLatin1String("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + kLineEnd;
-    xml += QLatin1String("<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
-                         "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-                         "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>") +
-           kLineEnd;
-    xml += QLatin1String("<s:Schema id='RowsetSchema'>") + kLineEnd;
-    xml += QLatin1String("<s:ElementType name='row' content='eltOnly' rs:updatable='true'>") + kLineEnd;
+    QByteArray xml;
+    xml.reserve(8192 + rows.size() * 1024);
+    appendLine(xml, u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    appendLine(xml, u"<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+                    u"xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+                    u"xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>");
+    appendLine(xml, u"<s:Schema id='RowsetSchema'>");
+    appendLine(xml, u"<s:ElementType name='row' content='eltOnly' rs:updatable='true'>");
     int number = 0;
     for (const RowsetColumn &column : kColumns)
-        xml += schemaLine(column, ++number) + kLineEnd;
-    xml += QLatin1String("<s:extends type='rs:rowbase'/>") + kLineEnd;
-    xml += QLatin1String("</s:ElementType>") + kLineEnd;
-    xml += QLatin1String("</s:Schema>") + kLineEnd;
-    xml += QLatin1String("<rs:data>") + kLineEnd;
+        appendLine(xml, schemaLine(column, ++number));
+    appendLine(xml, u"<s:extends type='rs:rowbase'/>");
+    appendLine(xml, u"</s:ElementType>");
+    appendLine(xml, u"</s:Schema>");
+    appendLine(xml, u"<rs:data>");
     for (const TListItemData *row : rows) {
-        xml += QLatin1String("<z:row");
+        xml += "<z:row";
         for (const RowsetColumn &column : kColumns) {
+            xml += ' ';
+            xml += column.Name;
+            xml += "='";
             const QString value = column.Value(*row);
-            xml += QLatin1Char(' ') + QLatin1String(column.Name) + QLatin1String("='") +
-                   (column.Type == Kind::Number ? value : EncodeXMLText(value)) + QLatin1Char('\'');
+            appendLatin1Xml(xml, column.Type == Kind::Number ? value : EncodeXMLText(value));
+            xml += '\'';
         }
-        xml += QLatin1String("/>") + kLineEnd;
+        xml += "/>\r\n";
     }
-    xml += QLatin1String("</rs:data>") + kLineEnd;
-    xml += QLatin1String("</xml>") + kLineEnd;
-    return Latin1XmlBytes(xml);
+    appendLine(xml, u"</rs:data>");
+    appendLine(xml, u"</xml>");
+    return xml;
 }
 
 void SaveRowsetXml(const QString &fileName, const TListRows &rows)
