@@ -34,7 +34,8 @@ public:
 inline std::vector<TListItemData> makeRows(int count)
 {
     QRandomGenerator random(11);
-    static const char *const words[] = {"Track", "Intro", "Love", "Night", "Remix", "Part", "Blue", "Live at"};
+    static const char *const words[] = {"Track", "Intro", "Love", "Night",
+                                        "Remix", "Part",  "Blue", "Live at"};
     std::vector<TListItemData> rows(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         TListItemData &r = rows[std::size_t(i)];

@@ -5,6 +5,7 @@
 #include "foundation/core/DataTypesUnit.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -184,22 +185,31 @@ QString SortColumnText(const TListItemData &item, const QString &columnId, const
         {QStringLiteral("cn_relyear"), [](const Item &r) { return r.ReleaseYear; }},
         {QStringLiteral("cn_rating"), [](const Item &r) { return qint32(r.Rating); }},
     };
-    static const QStringList texts = {
-        QStringLiteral("cn_encoder"),       QStringLiteral("cn_format"),         QStringLiteral("cn_volume"),
-        QStringLiteral("cn_library"),       QStringLiteral("cn_filename"),       QStringLiteral("cn_path"),
-        QStringLiteral("cn_artist"),        QStringLiteral("cn_title"),          QStringLiteral("cn_album"),
-        QStringLiteral("File Owner"),       QStringLiteral("Org. Filename"),     QStringLiteral("cn_studio"),
-        QStringLiteral("cn_tagtime"),       QStringLiteral("cn_enctime"),        QStringLiteral("cn_subtitle"),
-        QStringLiteral("cn_remix"),         QStringLiteral("cn_bandorch"),       QStringLiteral("cn_conductor"),
-        QStringLiteral("cn_bpm"),           QStringLiteral("cn_genre"),          QStringLiteral("cn_cd"),
-        QStringLiteral("cn_tempo"),         QStringLiteral("cn_mood"),           QStringLiteral("cn_preference"),
-        QStringLiteral("cn_situation"),     QStringLiteral("cn_featuredartist"), QStringLiteral("cn_comment"),
-        QStringLiteral("cn_composer"),      QStringLiteral("cn_copyright"),      QStringLiteral("cn_encodedby"),
-        QStringLiteral("cn_media"),         QStringLiteral("cn_produced"),       QStringLiteral("cn_publisher"),
-        QStringLiteral("cn_softwaresettings"), QStringLiteral("cn_lyricist"),    QStringLiteral("cn_albumsubtitle"),
-        QStringLiteral("cn_language"),      QStringLiteral("cn_orgartist"),      QStringLiteral("cn_orgtitle"),
-        QStringLiteral("cn_orglyricist"),
-    };
+    static const QSet<QString> texts = [] {
+        QSet<QString> ids;
+        for (const char *id : {"cn_encoder",    "cn_format",
+                               "cn_volume",     "cn_library",
+                               "cn_filename",   "cn_path",
+                               "cn_artist",     "cn_title",
+                               "cn_album",      "File Owner",
+                               "Org. Filename", "cn_studio",
+                               "cn_tagtime",    "cn_enctime",
+                               "cn_subtitle",   "cn_remix",
+                               "cn_bandorch",   "cn_conductor",
+                               "cn_bpm",        "cn_genre",
+                               "cn_cd",         "cn_tempo",
+                               "cn_mood",       "cn_preference",
+                               "cn_situation",  "cn_featuredartist",
+                               "cn_comment",    "cn_composer",
+                               "cn_copyright",  "cn_encodedby",
+                               "cn_media",      "cn_produced",
+                               "cn_publisher",  "cn_softwaresettings",
+                               "cn_lyricist",   "cn_albumsubtitle",
+                               "cn_language",   "cn_orgartist",
+                               "cn_orgtitle",   "cn_orglyricist"})
+            ids.insert(QString::fromLatin1(id));
+        return ids;
+    }();
     if (columnId == QLatin1String("cn_track"))
         return FormatTrack(item);
     if (const auto number = numbers.value(columnId, nullptr))

@@ -48,7 +48,8 @@ void addRun(QItemSelection &selection, const QAbstractItemModel *model, const QM
             int last)
 {
     const int lastColumn = qMax(0, model->columnCount(parent) - 1);
-    selection.append(QItemSelectionRange(model->index(first, 0, parent), model->index(last, lastColumn, parent)));
+    selection.append(
+        QItemSelectionRange(model->index(first, 0, parent), model->index(last, lastColumn, parent)));
 }
 
 // The runs of the parent's rows for which take gives true.
@@ -453,7 +454,8 @@ void TCLVContainer::selectTopLevelWhere(const std::function<bool(const TListItem
     QItemSelection selection;
     addRuns(selection, m_model, QModelIndex(),
             [&](int row) { return pass(*m_model->ItemData(m_model->index(row, 0))); });
-    m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->selectionModel()->select(selection,
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TCLVContainer::SelectFilesOfTypes(bool allowOgg, bool allowMusepack, bool allowWMA)
@@ -568,7 +570,8 @@ bool TCLVContainer::FirstSelectedHasPictures() const
 bool TCLVContainer::SelectionHasPictures() const
 {
     const TListRows rows = selectedRows();
-    return std::any_of(rows.begin(), rows.end(), [](const TListItemData *item) { return item->PictureCount > 0; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const TListItemData *item) { return item->PictureCount > 0; });
 }
 
 TListItemData *TCLVContainer::GetFirstSelectedItemData() const
@@ -625,8 +628,8 @@ void TCLVContainer::FocusPrevious()
 {
     if (!m_currentRow.isValid())
         return;
-    const QModelIndex previous = m_currentRow.row() > 0 ? m_currentRow.sibling(m_currentRow.row() - 1, 0)
-                                                        : QModelIndex();
+    const QModelIndex previous =
+        m_currentRow.row() > 0 ? m_currentRow.sibling(m_currentRow.row() - 1, 0) : QModelIndex();
     SetCurrentRow(previous.isValid() ? previous : QModelIndex(m_currentRow));
 }
 
@@ -646,10 +649,11 @@ qint32 TCLVContainer::GetFocusedSongLength() const
 
 void TCLVContainer::connectChangeHandler()
 {
-    m_changeConnection = connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_changeHandler)
-            m_changeHandler();
-    });
+    m_changeConnection =
+        connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (m_changeHandler)
+                m_changeHandler();
+        });
 }
 
 void TCLVContainer::SetChangeHandler(TChangeHandler handler)

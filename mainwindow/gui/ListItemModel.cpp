@@ -209,7 +209,8 @@ void TListItemModel::RemoveRowRange(const QModelIndex &parent, int first, int co
     if (!parentNode || first < 0 || count <= 0 || first + count > int(parentNode->Children.size()))
         return;
     beginRemoveRows(parent, first, first + count - 1);
-    parentNode->Children.erase(parentNode->Children.begin() + first, parentNode->Children.begin() + first + count);
+    parentNode->Children.erase(parentNode->Children.begin() + first,
+                               parentNode->Children.begin() + first + count);
     renumber(parentNode);
     endRemoveRows();
 }

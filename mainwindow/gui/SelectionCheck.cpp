@@ -13,7 +13,8 @@ bool EnsureSelection(TCLVContainer &list, bool showMessage, bool allowOgg, bool 
     list.DetachChangeHandler();
     const auto attach = qScopeGuard([&list] { list.AttachChangeHandler(); });
     TZvGlobal *global = ZvGlobal();
-    if (list.GetItemCount() == 0) {
+    // Without filling the rows: in the explorer that reads every file.
+    if (!list.GetFirstNode().isValid()) {
         if (showMessage)
             MessageService::ShowInformation(global->GetMiscText(63));
         return false;

@@ -141,7 +141,8 @@ TEST(PlaylistTitleTest, PartsGiveOneTextPerKeywordWithAValue)
     EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("Artist/Album;[Bitrate];title"))),
               QStringLiteral("Artist/LA/Album"));
     r.Bitrate = 192;
-    EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("[Bitrate]"))), QStringLiteral("[192]"));
+    EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("[Bitrate]"))),
+              QStringLiteral("[192]"));
 }
 
 TEST(MovedRowOrderTest, BlocksKeepTheirGaps)
@@ -155,10 +156,8 @@ TEST(MovedRowOrderTest, BlocksKeepTheirGaps)
     const Case cases[] = {
         {5, {1, 3}, 1, {0, 2, 1, 4, 3}},  // rows 1 and 3 become 2 and 4
         {5, {1, 3}, -1, {1, 0, 3, 2, 4}}, // and 0 and 2
-        {5, {1, 2}, 2, {0, 3, 4, 1, 2}},
-        {5, {2, 3}, -2, {2, 3, 0, 1, 4}},
-        {5, {0, 4}, 0, {0, 1, 2, 3, 4}},
-        {3, {2}, 1, {0, 1, 2}}, // no row to move after: it stays
+        {5, {1, 2}, 2, {0, 3, 4, 1, 2}},  {5, {2, 3}, -2, {2, 3, 0, 1, 4}},
+        {5, {0, 4}, 0, {0, 1, 2, 3, 4}},  {3, {2}, 1, {0, 1, 2}}, // no row to move after: it stays
     };
     for (const Case &c : cases)
         EXPECT_EQ(MovedRowOrder(c.count, c.selected, c.delta), c.order) << "delta " << c.delta;

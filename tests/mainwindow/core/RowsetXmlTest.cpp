@@ -57,7 +57,8 @@ TEST(RowsetXmlTest, ADocumentOfTwoRowsParsesWithItsSchemaAndValues)
     ASSERT_EQ(types.size(), 52);
     for (int i = 0; i < types.size(); ++i) {
         EXPECT_EQ(types[i].attribute(QStringLiteral("number")), QString::number(i + 1));
-        EXPECT_EQ(types[i].attribute(QStringLiteral("basecolumn")), types[i].attribute(QStringLiteral("name")));
+        EXPECT_EQ(types[i].attribute(QStringLiteral("basecolumn")),
+                  types[i].attribute(QStringLiteral("name")));
     }
     EXPECT_EQ(types[0].attribute(QStringLiteral("name")), QStringLiteral("filename"));
     EXPECT_EQ(types[51].attribute(QStringLiteral("name")), QStringLiteral("channels"));

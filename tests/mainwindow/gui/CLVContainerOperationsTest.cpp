@@ -174,7 +174,8 @@ TEST_F(CLVContainerOperationsTest, SelectedFileNamesLeaveOutMissingAndMusepackFi
 TEST_F(CLVContainerOperationsTest, SelectionByKindReplacesTheSelection)
 {
     // Row n: tag kind n; MPEG, Musepack, Ogg, WMA; the Musepack file is missing.
-    const int audioTypes[] = {ZvAudioType::MPEG, ZvAudioType::Musepack, ZvAudioType::OggVorbis, ZvAudioType::WMA};
+    const int audioTypes[] = {ZvAudioType::MPEG, ZvAudioType::Musepack, ZvAudioType::OggVorbis,
+                              ZvAudioType::WMA};
     for (int n = 0; n < 4; ++n) {
         TListItemData r = row(QStringLiteral("t%1").arg(n), n);
         r.AudioType = audioTypes[n];
@@ -331,8 +332,8 @@ TEST_F(CLVContainerOperationsTest, TheCurrentRowWalksWithoutTouchingTheSelection
     EXPECT_EQ(m_list->GetFocusedSongLength(), 42);
     EXPECT_EQ(m_list->GetSelectedCount(), 0);
 
-    m_tree->selectionModel()->setCurrentIndex(model()->index(1, 0),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->selectionModel()->setCurrentIndex(model()->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
     m_list->FocusCurrent();
     EXPECT_EQ(m_list->CurrentRow(), model()->index(1, 0));
     EXPECT_EQ(selectedRows(), std::vector<int>({1}));
@@ -341,10 +342,15 @@ TEST_F(CLVContainerOperationsTest, TheCurrentRowWalksWithoutTouchingTheSelection
 TEST_F(CLVContainerOperationsTest, MovingABlockKeepsItsGapsAndItsSelection)
 {
     addRows({"a", "b", "c", "d", "e"});
+    add(QStringLiteral("b part"), model()->index(1, 0));
+    m_list->SetCurrentRow(model()->index(3, 0));
     selectRows({1, 3});
     m_list->MoveSelectionDown();
     EXPECT_EQ(texts("cn_title"), QStringList({"a", "c", "b", "e", "d"}));
     EXPECT_EQ(selectedRows(), std::vector<int>({2, 4}));
+    // Subtracks and the current row go with their files.
+    EXPECT_EQ(data(0, model()->index(2, 0)).Title, QStringLiteral("b part"));
+    EXPECT_EQ(m_list->CurrentRow(), model()->index(4, 0));
     m_list->MoveSelectionUp();
     m_list->MoveSelectionUp();
     EXPECT_EQ(texts("cn_title"), QStringList({"b", "a", "d", "c", "e"}));
@@ -417,9 +423,10 @@ TEST_F(CLVContainerOperationsTest, PlaylistEntriesOfTheSelectedRows)
     writer.Entries.push_back({QStringLiteral("old"), QString(), 0});
     m_list->WritePlaylist(writer, QString());
     EXPECT_EQ(writer.Clears, 1);
-    const std::vector<Entry> expected = {{QStringLiteral("/music/T.mp3"), QStringLiteral("03/12 -A - T"), 200},
-                                         {QStringLiteral("/music/P.mp3"), QStringLiteral("P"), 0},
-                                         {QStringLiteral("/music/U.mp3"), QStringLiteral("B - U"), 0}};
+    const std::vector<Entry> expected = {
+        {QStringLiteral("/music/T.mp3"), QStringLiteral("03/12 -A - T"), 200},
+        {QStringLiteral("/music/P.mp3"), QStringLiteral("P"), 0},
+        {QStringLiteral("/music/U.mp3"), QStringLiteral("B - U"), 0}};
     EXPECT_EQ(writer.Entries, expected);
 }
 

@@ -133,4 +133,10 @@ TEST_F(SelectionCheckTest, WithoutAutoSelectTheUserDecides)
     EXPECT_EQ(m_list->GetSelectedCount(), 2);
     EXPECT_EQ(Changes, 0);
     expectViewHearsChanges();
+
+    // Nobody to ask: the answer is No.
+    m_list->ClearSelection();
+    MessageService::setQuestionHandler({});
+    EXPECT_FALSE(check());
+    EXPECT_EQ(m_list->GetSelectedCount(), 0);
 }
