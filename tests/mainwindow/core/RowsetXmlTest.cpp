@@ -85,6 +85,21 @@ TEST(RowsetXmlTest, Latin1BytesReferenceWhatLatin1CannotHold)
 {
     EXPECT_EQ(Latin1XmlBytes(QStringLiteral("a\u00FF\u0100")), QByteArray("a\xFF&#256;"));
     EXPECT_EQ(Latin1XmlBytes(QString(QChar(0xD800))), QByteArray("&#65533;"));
+    EXPECT_EQ(Latin1XmlBytes(QStringLiteral("a\tb\r\nc")), QByteArray("a&#9;b&#13;&#10;c"));
+    EXPECT_EQ(Latin1XmlBytes(QStringLiteral("x\u0001y")), QByteArray("x&#65533;y"));
+}
+
+TEST(RowsetXmlTest, LineBreaksAndControlCharactersKeepTheDocumentReadable)
+{
+    TListItemData row = rowOf(QStringLiteral("A"), QStringLiteral("T"));
+    row.Comment = QStringLiteral("line one\r\nline two\tend\u0007");
+    const QByteArray bytes = RowsetXml({&row});
+
+    Xml::Error error;
+    const Xml::Document document = Xml::Document::fromBytes(bytes, &error);
+    ASSERT_FALSE(document.isNull()) << error.toString().toStdString();
+    const Xml::Node read = document.documentElement().firstChild(QStringLiteral("data")).firstChild();
+    EXPECT_EQ(read.attribute(QStringLiteral("comment")), QStringLiteral("line one\r\nline two\tend\uFFFD"));
 }
 
 TEST(RowsetXmlTest, SavingReplacesTheFileOrThrowsAndLeavesIt)
