@@ -1,0 +1,49 @@
+#include "AlbumJoinFrame.h"
+#include "AlbumDialogSupport.h"
+
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/FormTranslation.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TAlbumJoinFrame::TAlbumJoinFrame(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AlbumJoinFrame"));
+    FormTranslation::MarkAsFrame(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AlbumListView = new QTreeWidget(this);
+    AlbumListView->setObjectName(QStringLiteral("AlbumListView"));
+    AlbumDialogs::SetUpList(AlbumListView);
+    layout->addWidget(AlbumListView);
+
+    const auto engine = TTranslationEngine::Create();
+    FormTranslation::TranslateFrame(*engine, this);
+    AlbumListView->setHeaderLabels({engine->GetTextDef(QStringLiteral("AlbumHandling"), 3, QString()),
+                                    engine->GetTextDef(QStringLiteral("AlbumHandling"), 4, QString())});
+    AlbumListView->header()->resizeSection(0, 250);
+
+    connect(AlbumListView, &QTreeWidget::itemClicked, this, &TAlbumJoinFrame::RowChosen);
+    connect(AlbumListView, &QTreeWidget::currentItemChanged, this, &TAlbumJoinFrame::FocusChanged);
+}
+
+void TAlbumJoinFrame::Fill(int pictureId)
+{
+    m_rows = LoadAlbumJoinRows(AlbumDialogs::LibraryConnection(), AlbumDialogs::Management(), pictureId);
+    AlbumListView->clear();
+    for (const TAlbumJoinRow &row : m_rows)
+        new QTreeWidgetItem(AlbumListView, {row.Album, row.Artist});
+    if (AlbumListView->topLevelItemCount() > 0)
+        AlbumListView->setCurrentItem(AlbumListView->topLevelItem(0));
+}
+
+bool TAlbumJoinFrame::FocusedRow(TAlbumJoinRow &row) const
+{
+    const int index = AlbumListView->indexOfTopLevelItem(AlbumListView->currentItem());
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    row = m_rows[index];
+    return true;
+}
