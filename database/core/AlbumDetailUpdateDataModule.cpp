@@ -26,7 +26,8 @@ QString storedAlbum(const QString &album)
 
 } // namespace
 
-TAlbumDetailUpdateDataModule::TAlbumDetailUpdateDataModule(TSqlConnection &db, TManagementDataModule &management,
+TAlbumDetailUpdateDataModule::TAlbumDetailUpdateDataModule(TSqlConnection &db,
+                                                           TManagementDataModule &management,
                                                            TAlbumDetailServices services, QObject *parent)
     : QObject(parent), m_db(db), m_management(management), m_services(std::move(services)),
       m_headless(std::make_unique<THeadlessAlbumHandling>(db, management))
@@ -120,12 +121,13 @@ QList<TAlbumDetailUpdateDataModule::AlbumCount> TAlbumDetailUpdateDataModule::co
     // Read whole before any album changes.
     QList<AlbumCount> counts;
     for (const AlbumSql::TIdSlice &slice : AlbumSql::IdSlices(m_albumIds.values())) {
-        QSqlQuery q = AlbumSql::Run(m_db,
-                                    QStringLiteral("SELECT tbl.PictureID, count(tbl.album) FROM "
-                                                   "(SELECT PictureID, album FROM tblDetail WHERE PictureID IN (%1) "
-                                                   "GROUP BY PictureID, album) AS tbl GROUP BY tbl.PictureID")
-                                        .arg(slice.Marks),
-                                    slice.Values);
+        QSqlQuery q =
+            AlbumSql::Run(m_db,
+                          QStringLiteral("SELECT tbl.PictureID, count(tbl.album) FROM "
+                                         "(SELECT PictureID, album FROM tblDetail WHERE PictureID IN (%1) "
+                                         "GROUP BY PictureID, album) AS tbl GROUP BY tbl.PictureID")
+                              .arg(slice.Marks),
+                          slice.Values);
         while (q.next())
             counts << AlbumCount{q.value(0).toInt(), q.value(1).toInt()};
     }
@@ -161,11 +163,12 @@ void TAlbumDetailUpdateDataModule::divideAlbum(int pictureId, int splitMode)
         QString rowAlbum;
         m_management.GetAlbumName(pictureId, rowAlbum);
         QStringList texts;
-        QSqlQuery q = AlbumSql::Run(m_db,
-                                    QStringLiteral("SELECT DISTINCT tblDetail.album FROM tblPictures INNER JOIN "
-                                                   "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
-                                                   "WHERE tblDetail.album <> ? AND tblDetail.PictureID = ?"),
-                                    {storedAlbum(rowAlbum), pictureId});
+        QSqlQuery q =
+            AlbumSql::Run(m_db,
+                          QStringLiteral("SELECT DISTINCT tblDetail.album FROM tblPictures INNER JOIN "
+                                         "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
+                                         "WHERE tblDetail.album <> ? AND tblDetail.PictureID = ?"),
+                          {storedAlbum(rowAlbum), pictureId});
         while (q.next())
             texts << q.value(0).toString();
         q.finish();
@@ -193,11 +196,12 @@ void TAlbumDetailUpdateDataModule::moveByCount(int sourceId, const QString &albu
 
 int TAlbumDetailUpdateDataModule::CountOtherAlbumsWithFiles(const QString &album, int pictureId)
 {
-    QSqlQuery q = AlbumSql::Run(m_db,
-                                QStringLiteral("SELECT count(DISTINCT tblPictures.Pic_ID) FROM tblPictures "
-                                               "INNER JOIN tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
-                                               "WHERE tblPictures.album = ? AND tblPictures.Pic_ID <> ?"),
-                                {album, pictureId});
+    QSqlQuery q =
+        AlbumSql::Run(m_db,
+                      QStringLiteral("SELECT count(DISTINCT tblPictures.Pic_ID) FROM tblPictures "
+                                     "INNER JOIN tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
+                                     "WHERE tblPictures.album = ? AND tblPictures.Pic_ID <> ?"),
+                      {album, pictureId});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -223,14 +227,15 @@ void TAlbumDetailUpdateDataModule::MoveFilesToAlbum(int sourceId, const QString 
     m_management.UpdateAlbumTotals(destId);
 }
 
-void TAlbumDetailUpdateDataModule::MoveAndRetagFiles(const QString &album, int destId, const QString &destGuid,
-                                                     int sourceId)
+void TAlbumDetailUpdateDataModule::MoveAndRetagFiles(const QString &album, int destId,
+                                                     const QString &destGuid, int sourceId)
 {
     // Files are never pointed at an album that does not exist.
     if (destId < 0)
         return;
     if (destId != sourceId) {
-        AlbumSql::Run(m_db, QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE album = ? AND PictureID = ?"),
+        AlbumSql::Run(m_db,
+                      QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE album = ? AND PictureID = ?"),
                       {destId, storedAlbum(album), sourceId});
     }
     commitPending();

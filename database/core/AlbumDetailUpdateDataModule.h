@@ -38,7 +38,8 @@ class TAlbumDetailUpdateDataModule : public QObject {
     Q_OBJECT
 public:
     TAlbumDetailUpdateDataModule(TSqlConnection &db, TManagementDataModule &management,
-                                 TAlbumDetailServices services = TAlbumDetailServices(), QObject *parent = nullptr);
+                                 TAlbumDetailServices services = TAlbumDetailServices(),
+                                 QObject *parent = nullptr);
     ~TAlbumDetailUpdateDataModule() override;
 
     // The whole pass over the albums of the files (full names). A failure ends it

@@ -7,10 +7,11 @@ QList<TAlbumChoice> LoadAlbumChoices(TSqlConnection &db, const QString &filter)
 {
     QList<TAlbumChoice> albums;
     QSqlQuery q = AlbumSql::Run(
-        db, QStringLiteral("SELECT DISTINCT tblPictures.Pic_ID, tblPictures.album, tblPictures.artist, "
-                           "tblPictures.id_guid, tblPictures.NumFiles, tblPictures.TotalLength FROM tblPictures "
-                           "INNER JOIN tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
-                           "ORDER BY tblPictures.album"));
+        db,
+        QStringLiteral("SELECT DISTINCT tblPictures.Pic_ID, tblPictures.album, tblPictures.artist, "
+                       "tblPictures.id_guid, tblPictures.NumFiles, tblPictures.TotalLength FROM tblPictures "
+                       "INNER JOIN tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID "
+                       "ORDER BY tblPictures.album"));
     while (q.next()) {
         TAlbumChoice album;
         album.Album = q.value(1).toString();
@@ -33,7 +34,8 @@ QList<TAlbumCover> LoadAlbumCovers(TSqlConnection &db, const QList<qint32> &pict
     for (const AlbumSql::TIdSlice &slice : AlbumSql::IdSlices(pictureIds)) {
         QSqlQuery q = AlbumSql::Run(
             db,
-            QStringLiteral("SELECT pic_id, picture, album FROM tblPictures WHERE Pic_ID IN (%1) ORDER BY Pic_ID")
+            QStringLiteral(
+                "SELECT pic_id, picture, album FROM tblPictures WHERE Pic_ID IN (%1) ORDER BY Pic_ID")
                 .arg(slice.Marks),
             slice.Values);
         while (q.next())
@@ -46,7 +48,9 @@ TAlbumContents LoadAlbumContents(TSqlConnection &db, int pictureId)
 {
     TAlbumContents contents;
     QSqlQuery album = AlbumSql::Run(
-        db, QStringLiteral("SELECT album, artist, TotalLength, picture, NumFiles FROM tblPictures WHERE Pic_ID = ?"),
+        db,
+        QStringLiteral(
+            "SELECT album, artist, TotalLength, picture, NumFiles FROM tblPictures WHERE Pic_ID = ?"),
         {pictureId});
     if (!album.next())
         return contents;
@@ -58,10 +62,11 @@ TAlbumContents LoadAlbumContents(TSqlConnection &db, int pictureId)
     contents.NumFiles = album.value(4).toLongLong();
     album.finish();
 
-    QSqlQuery files = AlbumSql::Run(db,
-                                    QStringLiteral("SELECT path || '/' || filename, track, artist, title FROM "
-                                                   "tblDetail WHERE PictureID = ? ORDER BY track"),
-                                    {pictureId});
+    QSqlQuery files =
+        AlbumSql::Run(db,
+                      QStringLiteral("SELECT path || '/' || filename, track, artist, title FROM "
+                                     "tblDetail WHERE PictureID = ? ORDER BY track"),
+                      {pictureId});
     while (files.next())
         contents.Files << TAlbumContentsFile{files.value(0).toString(), files.value(1).toString(),
                                              files.value(2).toString(), files.value(3).toString()};

@@ -46,7 +46,7 @@ struct TAlbumContents {
     QString Artist;
     qint64 TotalLength = 0;
     qint64 NumFiles = 0;
-    QByteArray Picture; // empty: no picture
+    QByteArray Picture;              // empty: no picture
     QList<TAlbumContentsFile> Files; // by track
 };
 

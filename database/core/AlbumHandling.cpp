@@ -16,8 +16,8 @@ int THeadlessAlbumHandling::ShowAlbumHandler(int pictureId, TAlbumResult &, TSpl
     return 0;
 }
 
-bool THeadlessAlbumHandling::SelectAlbum(int &pictureId, QString &, const TIntegerList *, const QString &, bool,
-                                         quint8)
+bool THeadlessAlbumHandling::SelectAlbum(int &pictureId, QString &, const TIntegerList *, const QString &,
+                                         bool, quint8)
 {
     pictureId = -1;
     return false;

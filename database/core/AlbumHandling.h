@@ -15,7 +15,7 @@ class TSqlConnection;
 struct TAlbumResult {
     enum : quint8 { Divide = 0, Rename = 1 };
     quint8 Kind = Divide;
-    QString Album;       // the name chosen in the rename list
+    QString Album;         // the name chosen in the rename list
     qint32 PictureId = -1; // the handled album
 };
 
@@ -60,8 +60,8 @@ public:
     }
     bool AskRenameOrMerge(const QString &currentName, const QString &newName) override;
     int ShowAlbumHandler(int pictureId, TAlbumResult &result, TSplitStorageList &splitList) override;
-    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds, const QString &filterText,
-                     bool noCancel, quint8 mode) override;
+    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds,
+                     const QString &filterText, bool noCancel, quint8 mode) override;
 
 private:
     TSqlConnection &m_db;

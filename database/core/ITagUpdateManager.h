@@ -19,7 +19,7 @@ public:
         PictureFile = 7,
         Title = 10,
         Comment = 11,
-        ReleaseYear = 12,  // cleared to 0
+        ReleaseYear = 12,   // cleared to 0
         RecordingYear = 13, // cleared to 0
         Track = 14,
         PartOfSet = 15,
@@ -31,8 +31,8 @@ public:
     // that exists and is of a supported kind, under the shared progress window;
     // with refreshRows each written file's library row is read again. True when
     // the tags were written.
-    virtual bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
-                             bool refreshRows) = 0;
+    virtual bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText,
+                             int kind, bool refreshRows) = 0;
     // Empties the field in the tags of each file (the years become 0) and reads
     // their rows again. True when the tags were written.
     virtual bool ClearField(const QStringList &files, int kind) = 0;

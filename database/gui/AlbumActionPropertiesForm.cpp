@@ -65,9 +65,11 @@ TAlbumActionPropertiesForm::TAlbumActionPropertiesForm(QWidget *owner, const TAl
     ActionComboBox->addItem(engine->GetTextDef(QStringLiteral("AlbumHandling"), 2, QString()));
     DestinationAlbumComboBox->addItems(candidateTexts);
     ActionComboBox->setCurrentIndex(item.Action == TSplitStorageItem::ExistingAlbum ? 1 : 0);
-    DestinationAlbumComboBox->setCurrentIndex(item.Destination < candidateTexts.size() ? item.Destination : -1);
+    DestinationAlbumComboBox->setCurrentIndex(item.Destination < candidateTexts.size() ? item.Destination
+                                                                                       : -1);
 
-    connect(ActionComboBox, &QComboBox::currentIndexChanged, this, &TAlbumActionPropertiesForm::actionChanged);
+    connect(ActionComboBox, &QComboBox::currentIndexChanged, this,
+            &TAlbumActionPropertiesForm::actionChanged);
     connect(DestinationAlbumComboBox, &QComboBox::currentIndexChanged, this,
             &TAlbumActionPropertiesForm::updateButtons);
     connect(DetailsButton, &QPushButton::clicked, this, &TAlbumActionPropertiesForm::showDetails);
@@ -79,7 +81,8 @@ TAlbumActionPropertiesForm::TAlbumActionPropertiesForm(QWidget *owner, const TAl
 TAlbumChangeActionItem TAlbumActionPropertiesForm::Item() const
 {
     TAlbumChangeActionItem item = m_item;
-    item.Action = ActionComboBox->currentIndex() == 1 ? TSplitStorageItem::ExistingAlbum : TSplitStorageItem::NewAlbum;
+    item.Action =
+        ActionComboBox->currentIndex() == 1 ? TSplitStorageItem::ExistingAlbum : TSplitStorageItem::NewAlbum;
     item.Destination = DestinationAlbumComboBox->currentIndex();
     return item;
 }
@@ -109,7 +112,8 @@ void TAlbumActionPropertiesForm::showDetails()
         TViewAlbumContentsForm::ShowAlbumContents(m_candidateIds[index]);
 }
 
-int TAlbumActionPropertiesForm::EditAlbumAction(TAlbumChangeActionItem &item, const QStringList &candidateTexts,
+int TAlbumActionPropertiesForm::EditAlbumAction(TAlbumChangeActionItem &item,
+                                                const QStringList &candidateTexts,
                                                 const TIntegerList &candidateIds)
 {
     TAlbumActionPropertiesForm form(QApplication::activeWindow(), item, candidateTexts, candidateIds);

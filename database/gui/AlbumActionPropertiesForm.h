@@ -15,8 +15,8 @@ class QPushButton;
 class TAlbumActionPropertiesForm : public TDialogBaseForm {
     Q_OBJECT
 public:
-    TAlbumActionPropertiesForm(QWidget *owner, const TAlbumChangeActionItem &item, const QStringList &candidateTexts,
-                               const TIntegerList &candidateIds);
+    TAlbumActionPropertiesForm(QWidget *owner, const TAlbumChangeActionItem &item,
+                               const QStringList &candidateTexts, const TIntegerList &candidateIds);
 
     // The modal result; on OK (1) the item takes the chosen action and destination.
     static int EditAlbumAction(TAlbumChangeActionItem &item, const QStringList &candidateTexts,

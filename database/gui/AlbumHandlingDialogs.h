@@ -8,6 +8,6 @@ class TAlbumHandlingDialogs : public IAlbumHandlingUi {
 public:
     bool AskRenameOrMerge(const QString &currentName, const QString &newName) override;
     int ShowAlbumHandler(int pictureId, TAlbumResult &result, TSplitStorageList &splitList) override;
-    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds, const QString &filterText,
-                     bool noCancel, quint8 mode) override;
+    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds,
+                     const QString &filterText, bool noCancel, quint8 mode) override;
 };

@@ -81,9 +81,9 @@ TSelectAlbumBaseForm::TSelectAlbumBaseForm(QWidget *owner) : TDialogBaseForm(own
     TipImage = new QLabel(ClientArea);
     TipImage->setObjectName(QStringLiteral("TipImage"));
     TipImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    TipLabel =
-        new QLabel(QStringLiteral("The colored items shows albums that contains files that are currently affected."),
-                   ClientArea);
+    TipLabel = new QLabel(
+        QStringLiteral("The colored items shows albums that contains files that are currently affected."),
+        ClientArea);
     TipLabel->setObjectName(QStringLiteral("TipLabel"));
     tip->addWidget(TipImage);
     tip->addWidget(TipLabel, 1);
@@ -131,13 +131,14 @@ void TSelectAlbumBaseForm::LoadAlbums()
     } catch (const EDatabaseError &e) {
         MakeGuiDatabaseHost().ShowError(e.message());
     }
-    const QIcon albumIcon(QPixmap::fromImage(TCLVCustomImageList::EmptyCDPicture().scaled(
-        16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QIcon albumIcon(QPixmap::fromImage(
+        TCLVCustomImageList::EmptyCDPicture().scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     AlbumListView->setUpdatesEnabled(false);
     AlbumListView->clear();
     for (const TAlbumChoice &album : albums) {
-        auto *row = new QTreeWidgetItem(AlbumListView, {album.Album, album.Artist, QString::number(album.NumFiles),
-                                                        FormatDuration(album.TotalLength, true)});
+        auto *row =
+            new QTreeWidgetItem(AlbumListView, {album.Album, album.Artist, QString::number(album.NumFiles),
+                                                FormatDuration(album.TotalLength, true)});
         row->setIcon(AlbumColumn, albumIcon);
         row->setData(AlbumColumn, PictureIdRole, album.PictureId);
         row->setData(AlbumColumn, GuidRole, album.Guid);

@@ -68,10 +68,11 @@ TViewAlbumContentsForm::TViewAlbumContentsForm(QWidget *owner, int pictureId) : 
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
-    FilesListView->setHeaderLabels({engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 1, QString()),
-                                    engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 2, QString()),
-                                    engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 3, QString()),
-                                    engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 4, QString())});
+    FilesListView->setHeaderLabels(
+        {engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 1, QString()),
+         engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 2, QString()),
+         engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 3, QString()),
+         engine->GetTextDef(QStringLiteral("ViewAlbumContentsForm"), 4, QString())});
     FilesListView->header()->resizeSection(0, 220);
 
     const TAlbumContents contents = LoadAlbumContents(AlbumDialogs::LibraryConnection(), pictureId);

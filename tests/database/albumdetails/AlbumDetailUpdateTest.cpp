@@ -35,8 +35,8 @@ public:
         handled << pictureId;
         return handler ? handler(pictureId, result, splitList) : 0;
     }
-    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds, const QString &filterText,
-                     bool noCancel, quint8 mode) override
+    bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds,
+                     const QString &filterText, bool noCancel, quint8 mode) override
     {
         selects.append({markedIds ? markedIds->values() : QList<qint32>(), filterText, noCancel, mode});
         pictureId = chosenId;
@@ -75,8 +75,8 @@ protected:
     std::unique_ptr<TAlbumDetailUpdateDataModule> m_module;
 };
 
-const QRegularExpression kBracedUpperGuid(QStringLiteral(
-    "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+const QRegularExpression
+    kBracedUpperGuid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
 
 } // namespace
 
@@ -144,7 +144,8 @@ TEST(AlbumDetailPass, AllFilesRetaggedInEachSplitMode)
         case Case::RenamedRow:
             EXPECT_EQ(lib.albumOf(files[0]), x);
             EXPECT_EQ(lib.albumName(x), newName);
-            EXPECT_EQ(lib.scalar("SELECT Picture FROM tblPictures WHERE Pic_ID = ?", {x}).toByteArray(), "cover");
+            EXPECT_EQ(lib.scalar("SELECT Picture FROM tblPictures WHERE Pic_ID = ?", {x}).toByteArray(),
+                      "cover");
             EXPECT_TRUE(writer.calls.isEmpty());
             break;
         case Case::IntoExisting:
@@ -348,7 +349,8 @@ TEST_F(AlbumDetailTest, TheHandlersDivisionIsCarriedOut)
     EXPECT_EQ(lib.albumOf(toNew[1]), lib.albumOf(toNew[0]));
     EXPECT_EQ(lib.albumOf(toY[0]), y);
     EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {y}).toInt(), 2);
-    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {lib.albumOf(toNew[0])}).toInt(), 2);
+    EXPECT_EQ(
+        lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {lib.albumOf(toNew[0])}).toInt(), 2);
     ASSERT_EQ(writer.calls.size(), 2);
     EXPECT_EQ(m_module->SplitList().size(), 2);
 }

@@ -135,7 +135,8 @@ TEST(AlbumDialogQueries, CoversOfTheListedAlbumsOnly)
     AlbumLibrary lib;
     QList<int> ids;
     for (int i = 1; i <= 17; ++i)
-        ids << lib.album(QStringLiteral("Album %1").arg(i), QString(), i == 3 ? QByteArray("jpeg") : QByteArray());
+        ids << lib.album(QStringLiteral("Album %1").arg(i), QString(),
+                         i == 3 ? QByteArray("jpeg") : QByteArray());
     ASSERT_EQ(ids[2], 3);
     ASSERT_EQ(ids[16], 17);
     const QList<TAlbumCover> covers = LoadAlbumCovers(lib.db(), {3, 17, 99});

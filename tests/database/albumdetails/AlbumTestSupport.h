@@ -60,27 +60,31 @@ public:
 class AlbumLibrary : public addfiles::Library {
 public:
     // An album row; NumFiles -1 as rows are before they are counted.
-    int album(const QString &name, const QString &artist = QString(), const QByteArray &picture = QByteArray())
+    int album(const QString &name, const QString &artist = QString(),
+              const QByteArray &picture = QByteArray())
     {
         const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        EXPECT_TRUE(db().Exec(QStringLiteral("INSERT INTO tblPictures (id_guid, Album, artist, Picture, NumFiles, "
-                                             "TotalLength, TotalSize) VALUES (?, ?, ?, ?, -1, 0, 0)"),
-                              {guid, name, artist.isNull() ? QStringLiteral("") : artist,
-                               picture.isEmpty() ? QVariant() : QVariant(picture)}));
+        EXPECT_TRUE(
+            db().Exec(QStringLiteral("INSERT INTO tblPictures (id_guid, Album, artist, Picture, NumFiles, "
+                                     "TotalLength, TotalSize) VALUES (?, ?, ?, ?, -1, 0, 0)"),
+                      {guid, name, artist.isNull() ? QStringLiteral("") : artist,
+                       picture.isEmpty() ? QVariant() : QVariant(picture)}));
         return scalar(QStringLiteral("SELECT max(Pic_ID) FROM tblPictures")).toInt();
     }
 
     // A file row of the album carrying albumText; returns its full name.
     QString file(int pictureId, const QString &albumText, const QString &artist = QStringLiteral("A"),
-                 const QString &track = QString(), int seconds = 60, const QString &title = QStringLiteral("T"))
+                 const QString &track = QString(), int seconds = 60,
+                 const QString &title = QStringLiteral("T"))
     {
         const QString name = QStringLiteral("f%1.mp3").arg(++m_files, 4, 10, QLatin1Char('0'));
         const QString folder = home.file(QStringLiteral("music"));
-        EXPECT_TRUE(db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, album, artist, "
-                                             "title, track, songlength, filesize, PictureID) "
-                                             "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1048576, ?)"),
-                              {folder, name, albumText.isNull() ? QStringLiteral("") : albumText, artist, title,
-                               track.isNull() ? QStringLiteral("") : track, seconds, pictureId}));
+        EXPECT_TRUE(
+            db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, album, artist, "
+                                     "title, track, songlength, filesize, PictureID) "
+                                     "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1048576, ?)"),
+                      {folder, name, albumText.isNull() ? QStringLiteral("") : albumText, artist, title,
+                       track.isNull() ? QStringLiteral("") : track, seconds, pictureId}));
         return folder + QLatin1Char('/') + name;
     }
 
@@ -94,11 +98,13 @@ public:
 
     QString albumName(int pictureId)
     {
-        return scalar(QStringLiteral("SELECT Album FROM tblPictures WHERE Pic_ID = ?"), {pictureId}).toString();
+        return scalar(QStringLiteral("SELECT Album FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+            .toString();
     }
     QString albumGuid(int pictureId)
     {
-        return scalar(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?"), {pictureId}).toString();
+        return scalar(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+            .toString();
     }
     // The album of a file's row.
     int albumOf(const QString &fileName)

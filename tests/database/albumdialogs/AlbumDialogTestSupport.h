@@ -24,8 +24,7 @@ namespace albumdialogs {
 
 // Runs the action on the next modal dialog of that class once its own loop runs.
 // A different window fails the test; the dialog is then closed so nothing hangs.
-template <class Dialog>
-void onNextModal(const std::function<void(Dialog *)> &action)
+template <class Dialog> void onNextModal(const std::function<void(Dialog *)> &action)
 {
     QTimer::singleShot(0, [action] {
         QWidget *modal = QApplication::activeModalWidget();

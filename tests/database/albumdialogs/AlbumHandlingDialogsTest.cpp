@@ -124,7 +124,8 @@ TEST_F(HandlingDialogTest, RenameWithoutARowCannotBeConfirmedOrClosed)
 
     // Picking a row of the rename list chooses rename and that text.
     QTreeWidget *join = form.JoinFrame->AlbumListView;
-    QTest::mouseClick(join->viewport(), Qt::LeftButton, {}, join->visualItemRect(join->topLevelItem(1)).center());
+    QTest::mouseClick(join->viewport(), Qt::LeftButton, {},
+                      join->visualItemRect(join->topLevelItem(1)).center());
     EXPECT_TRUE(form.RenameRadioButton->isChecked());
     EXPECT_TRUE(form.OKButton->isEnabled());
     QTest::mouseClick(form.OKButton, Qt::LeftButton);
@@ -206,7 +207,8 @@ TEST_F(HandlingDialogTest, ThePassAsksThroughTheDialogs)
     services.AlbumSplitMode = [] { return 1; };
     TAlbumDetailUpdateDataModule module(lib.db(), *lib.module, services);
     QStringList files = lib.column("SELECT path || '/' || filename FROM tblDetail WHERE PictureID = ?", {x});
-    onNextModal<TAlbumHandlerForm>([](TAlbumHandlerForm *form) { QTest::mouseClick(form->OKButton, Qt::LeftButton); });
+    onNextModal<TAlbumHandlerForm>(
+        [](TAlbumHandlerForm *form) { QTest::mouseClick(form->OKButton, Qt::LeftButton); });
     module.UpdateAlbumDetails(files);
     EXPECT_TRUE(lib.rec.Errors.isEmpty());
     // Y into a new album, Z into the album Z.
@@ -255,7 +257,8 @@ TEST_F(HandlingDialogTest, DetailsOfTheActionEditorOpensTheContentsOfTheDestinat
         QTest::mouseClick(editor->DetailsButton, Qt::LeftButton);
         QTest::mouseClick(editor->OKButton, Qt::LeftButton);
     });
-    EXPECT_EQ(TAlbumActionPropertiesForm::EditAlbumAction(item, {"Z - A (3 tracks)"}, ids), QDialog::Accepted);
+    EXPECT_EQ(TAlbumActionPropertiesForm::EditAlbumAction(item, {"Z - A (3 tracks)"}, ids),
+              QDialog::Accepted);
     EXPECT_EQ(shownAlbum, "Z 3");
     EXPECT_EQ(item.Destination, 0);
 }
