@@ -51,13 +51,8 @@ TAlbumActionPropertiesForm::TAlbumActionPropertiesForm(QWidget *owner, const TAl
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    ButtonLayout->addWidget(OKButton);
-    ButtonLayout->addWidget(CancelButton);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout);
+    CancelButton = AlbumDialogs::AddCancelButton(this, ButtonLayout);
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
@@ -73,8 +68,6 @@ TAlbumActionPropertiesForm::TAlbumActionPropertiesForm(QWidget *owner, const TAl
     connect(DestinationAlbumComboBox, &QComboBox::currentIndexChanged, this,
             &TAlbumActionPropertiesForm::updateButtons);
     connect(DetailsButton, &QPushButton::clicked, this, &TAlbumActionPropertiesForm::showDetails);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
 }
 

@@ -4,11 +4,15 @@
 #include "controls/CLVCustomImageList.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
+#include "foundation/gui/FormTranslation.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace AlbumDialogs {
 
@@ -59,6 +63,40 @@ void SetUpList(QTreeWidget *list)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setAllColumnsShowFocus(true);
     list->header()->setStretchLastSection(true);
+}
+
+QTreeWidget *FrameList(QWidget *frame, const char *frameName)
+{
+    frame->setObjectName(QLatin1String(frameName));
+    FormTranslation::MarkAsFrame(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QTreeWidget(frame);
+    list->setObjectName(QStringLiteral("AlbumListView"));
+    SetUpList(list);
+    layout->addWidget(list, 1);
+    return list;
+}
+
+QPushButton *AddOKButton(QDialog *dialog, QBoxLayout *row, bool accepts)
+{
+    auto *button = new QPushButton(QStringLiteral("OK"), dialog);
+    button->setObjectName(QStringLiteral("OKButton"));
+    button->setDefault(true);
+    if (accepts)
+        QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(button);
+    return button;
+}
+
+QPushButton *AddCancelButton(QDialog *dialog, QBoxLayout *row)
+{
+    auto *button = new QPushButton(QStringLiteral("Cancel"), dialog);
+    button->setObjectName(QStringLiteral("CancelButton"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+    row->addWidget(button);
+    return button;
 }
 
 } // namespace AlbumDialogs

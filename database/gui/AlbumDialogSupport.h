@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QSize>
 
+class QBoxLayout;
 class QByteArray;
+class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 class QTreeWidget;
 class TManagementDataModule;
@@ -29,5 +32,14 @@ QLabel *ValueLabel(QWidget *parent, const char *name);
 
 // A read-only list with whole-row selection and one row per line.
 void SetUpList(QTreeWidget *list);
+
+// A frame of the album handler, named frameName: its list "AlbumListView" fills
+// it, in a layout further rows may be added to.
+QTreeWidget *FrameList(QWidget *frame, const char *frameName);
+
+// OK, the default button, appended to the row; with accepts it accepts the dialog.
+QPushButton *AddOKButton(QDialog *dialog, QBoxLayout *row, bool accepts = true);
+// Cancel appended to the row; it rejects the dialog.
+QPushButton *AddCancelButton(QDialog *dialog, QBoxLayout *row);
 
 } // namespace AlbumDialogs

@@ -48,10 +48,7 @@ TAlbumHandlerForm::TAlbumHandlerForm(QWidget *owner, int pictureId) : TDialogBas
     SplitMergeFrame->hide();
     JoinFrame->hide();
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    ButtonLayout->addWidget(OKButton);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout, false);
 
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
 

@@ -6,18 +6,10 @@
 
 #include <QHeaderView>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TAlbumJoinFrame::TAlbumJoinFrame(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("AlbumJoinFrame"));
-    FormTranslation::MarkAsFrame(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    AlbumListView = new QTreeWidget(this);
-    AlbumListView->setObjectName(QStringLiteral("AlbumListView"));
-    AlbumDialogs::SetUpList(AlbumListView);
-    layout->addWidget(AlbumListView);
+    AlbumListView = AlbumDialogs::FrameList(this, "AlbumJoinFrame");
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateFrame(*engine, this);

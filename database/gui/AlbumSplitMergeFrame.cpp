@@ -14,14 +14,7 @@
 
 TAlbumSplitMergeFrame::TAlbumSplitMergeFrame(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("AlbumSplitMergeFrame"));
-    FormTranslation::MarkAsFrame(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    AlbumListView = new QTreeWidget(this);
-    AlbumListView->setObjectName(QStringLiteral("AlbumListView"));
-    AlbumDialogs::SetUpList(AlbumListView);
-    layout->addWidget(AlbumListView, 1);
+    AlbumListView = AlbumDialogs::FrameList(this, "AlbumSplitMergeFrame");
 
     actChange = new QAction(QStringLiteral("Change..."), this);
     actChange->setObjectName(QStringLiteral("actChange"));
@@ -31,7 +24,7 @@ TAlbumSplitMergeFrame::TAlbumSplitMergeFrame(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ChangeButton);
-    layout->addLayout(buttons);
+    static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateFrame(*engine, this);

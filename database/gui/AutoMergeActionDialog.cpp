@@ -37,11 +37,7 @@ TAutoMergeActionDialog::TAutoMergeActionDialog(QWidget *owner) : TDialogBaseForm
     body->addWidget(MergeRadioButton);
     body->addStretch(1);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    ButtonLayout->addWidget(OKButton);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout);
 
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
 }

@@ -43,15 +43,8 @@ TMarkAsNewAlbumListForm::TMarkAsNewAlbumListForm(QWidget *owner, const TIntegerL
     AlbumListView->header()->resizeSection(0, CoverSize + 8);
     body->addWidget(AlbumListView);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    ButtonLayout->addWidget(OKButton);
-    ButtonLayout->addWidget(CancelButton);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout);
+    CancelButton = AlbumDialogs::AddCancelButton(this, ButtonLayout);
     connect(AlbumListView, &QTreeWidget::itemSelectionChanged, this,
             [this] { OKButton->setEnabled(!AlbumListView->selectedItems().isEmpty()); });
 

@@ -1,4 +1,5 @@
 #include "PictureDestDirForm.h"
+#include "AlbumDialogSupport.h"
 
 #include "controls/FolderDialog.h"
 #include "foundation/core/TranslationEngine.h"
@@ -33,13 +34,8 @@ TPictureDestDirForm::TPictureDestDirForm(QWidget *owner) : QDialog(owner)
     layout->setRowStretch(2, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    OKButton = AlbumDialogs::AddOKButton(this, buttons);
+    CancelButton = AlbumDialogs::AddCancelButton(this, buttons);
     layout->addLayout(buttons, 3, 0, 1, 2);
 
     FolderDialog = new TCLVFolderDialog(this);
@@ -49,8 +45,6 @@ TPictureDestDirForm::TPictureDestDirForm(QWidget *owner) : QDialog(owner)
 
     connect(BrowseButton, &QPushButton::clicked, this, &TPictureDestDirForm::browse);
     connect(DestinationEdit, &QLineEdit::textChanged, this, &TPictureDestDirForm::updateOK);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     updateOK();
 }
 

@@ -94,15 +94,9 @@ TSelectAlbumBaseForm::TSelectAlbumBaseForm(QWidget *owner) : TDialogBaseForm(own
     DetailsButton = new QPushButton(actViewContents->text(), this);
     DetailsButton->setObjectName(QStringLiteral("DetailsButton"));
     DetailsButton->setAutoDefault(false);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
     ButtonLayout->insertWidget(0, DetailsButton);
-    ButtonLayout->addWidget(OKButton);
-    ButtonLayout->addWidget(CancelButton);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout);
+    CancelButton = AlbumDialogs::AddCancelButton(this, ButtonLayout);
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
@@ -116,8 +110,6 @@ TSelectAlbumBaseForm::TSelectAlbumBaseForm(QWidget *owner) : TDialogBaseForm(own
     connect(ApplyButton, &QPushButton::clicked, actApplyFilter, &QAction::trigger);
     connect(actViewContents, &QAction::triggered, this, &TSelectAlbumBaseForm::viewContents);
     connect(DetailsButton, &QPushButton::clicked, actViewContents, &QAction::trigger);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(AlbumListView, &QTreeWidget::itemSelectionChanged, this, &TSelectAlbumBaseForm::updateActions);
 
     LoadAlbums();

@@ -60,11 +60,7 @@ TViewAlbumContentsForm::TViewAlbumContentsForm(QWidget *owner, int pictureId) : 
     AlbumDialogs::SetUpList(FilesListView);
     body->addWidget(FilesListView, 1);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    ButtonLayout->addWidget(OKButton);
+    OKButton = AlbumDialogs::AddOKButton(this, ButtonLayout);
 
     const auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);

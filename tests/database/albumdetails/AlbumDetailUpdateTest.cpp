@@ -54,8 +54,8 @@ public:
     QString chosenGuid;
 };
 
-class AlbumDetailTest : public ::testing::Test {
-protected:
+// A library, the module over it and what the module reaches.
+struct PassRig {
     TAlbumDetailUpdateDataModule &module(int splitMode)
     {
         TAlbumDetailServices services;
@@ -74,6 +74,8 @@ protected:
     EventCounter events;
     std::unique_ptr<TAlbumDetailUpdateDataModule> m_module;
 };
+
+class AlbumDetailTest : public ::testing::Test, public PassRig {};
 
 const QRegularExpression
     kBracedUpperGuid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
@@ -101,7 +103,9 @@ TEST(AlbumDetailPass, AllFilesRetaggedInEachSplitMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        AlbumLibrary lib;
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
+        RecordingWriter &writer = rig.writer;
         const QString newName = QStringLiteral("Rock 'n' Roll");
         const int x = lib.album(QStringLiteral("O'Brien"), QStringLiteral("A"), QByteArray("cover"));
         const QStringList files = lib.files(x, newName, 3);
@@ -110,16 +114,9 @@ TEST(AlbumDetailPass, AllFilesRetaggedInEachSplitMode)
             y = lib.album(newName);
             lib.file(y, newName);
         }
-        FakeUi ui;
+        FakeUi &ui = rig.ui;
         ui.rename = c.answerRename;
-        RecordingWriter writer;
-        TAlbumDetailServices services;
-        services.Host = dbtest::recordingHost(lib.rec);
-        services.Ui = &ui;
-        services.TagWriter = &writer;
-        services.AlbumSplitMode = [&c] { return c.mode; };
-        TAlbumDetailUpdateDataModule module(lib.db(), *lib.module, services);
-        module.UpdateAlbumDetails(files);
+        rig.module(c.mode).UpdateAlbumDetails(files);
 
         EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join('\n').toStdString();
         EXPECT_EQ(ui.asked.size(), c.questions);
@@ -261,42 +258,12 @@ TEST_F(AlbumDetailTest, SeveralAlbumsOfTheNameAskTheChooser)
     EXPECT_EQ(lib.albumOf(more[0]), z);
 }
 
-TEST_F(AlbumDetailTest, AutomaticSplitMovesEachOtherTextAway)
-{
-    const int x = lib.album("X");
-    const QStringList stay = lib.files(x, "X", 2);
-    const QStringList toNew = lib.files(x, "New", 2);
-    const QStringList untitled = lib.files(x, "", 1);
-    const int z = lib.album("Z");
-    lib.file(z, "Z");
-    const QStringList toZ = lib.files(x, "z", 1);
-    module(0).UpdateAlbumDetails(stay + toNew + untitled + toZ);
-
-    EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join('\n').toStdString();
-    EXPECT_EQ(lib.albumOf(stay[0]), x);
-    const int created = lib.albumOf(toNew[0]);
-    EXPECT_EQ(lib.albumName(created), "New");
-    EXPECT_EQ(lib.albumOf(toNew[1]), created);
-    EXPECT_EQ(lib.albumName(lib.albumOf(untitled[0])), TManagementDataModule::UntitledAlbum);
-    EXPECT_EQ(lib.albumOf(toZ[0]), z);
-    // No album id is written for untitled files.
-    QStringList values;
-    for (const WriterCall &call : writer.calls) {
-        EXPECT_EQ(call.kind, ITagUpdateManager::AlbumId);
-        values << call.value.toString();
-    }
-    values.sort();
-    QStringList expected{lib.albumGuid(created), lib.albumGuid(z)};
-    expected.sort();
-    EXPECT_EQ(values, expected);
-    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {x}).toInt(), 2);
-}
-
 TEST(AlbumDetailPass, TheHandlerListsNewAndExistingAlbums)
 {
     for (bool yHasFiles : {false, true}) {
         SCOPED_TRACE(yHasFiles ? "an album Y has files" : "no album Y");
-        AlbumLibrary lib;
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
         const int x = lib.album("X");
         const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Y", 2);
         int y = -1;
@@ -304,19 +271,13 @@ TEST(AlbumDetailPass, TheHandlerListsNewAndExistingAlbums)
             y = lib.album("Y", "B");
             lib.file(y, "Y");
         }
-        FakeUi ui;
         TAlbumSplitData seen;
-        ui.handler = [&](int pictureId, TAlbumResult &, TSplitStorageList &) {
+        rig.ui.handler = [&](int pictureId, TAlbumResult &, TSplitStorageList &) {
             seen.Load(lib.db(), *lib.module, pictureId);
             return 0;
         };
-        RecordingWriter writer;
-        TAlbumDetailServices services;
-        services.Ui = &ui;
-        services.TagWriter = &writer;
-        services.AlbumSplitMode = [] { return 1; };
-        TAlbumDetailUpdateDataModule(lib.db(), *lib.module, services).UpdateAlbumDetails(files);
-        EXPECT_EQ(ui.handled, QList<int>{x});
+        rig.module(1).UpdateAlbumDetails(files);
+        EXPECT_EQ(rig.ui.handled, QList<int>{x});
         ASSERT_EQ(seen.Rows.size(), 1);
         EXPECT_EQ(seen.Rows[0].Album, "Y");
         if (yHasFiles) {
@@ -329,30 +290,52 @@ TEST(AlbumDetailPass, TheHandlerListsNewAndExistingAlbums)
     }
 }
 
-TEST_F(AlbumDetailTest, TheHandlersDivisionIsCarriedOut)
+// Album X whose files carry X, New, Z's name in other case and no text: split
+// automatically, or through the handler with every row it lists.
+TEST(AlbumDetailPass, ASplitAlbumEndsAlikeAutomaticallyAndThroughTheHandler)
 {
-    const int x = lib.album("X");
-    const QStringList stay = lib.files(x, "X", 1);
-    const QStringList toNew = lib.files(x, "N", 2);
-    const QStringList toY = lib.files(x, "Y", 1);
-    const int y = lib.album("Y");
-    lib.file(y, "Y");
-    ui.handler = [&](int pictureId, TAlbumResult &, TSplitStorageList &list) {
-        TAlbumSplitData data;
-        data.Load(lib.db(), *lib.module, pictureId);
-        data.AppendSplitItems(data.Rows, list);
-        return 1;
-    };
-    module(1).UpdateAlbumDetails(stay + toNew + toY);
-    EXPECT_EQ(lib.albumOf(stay[0]), x);
-    EXPECT_EQ(lib.albumName(lib.albumOf(toNew[0])), "N");
-    EXPECT_EQ(lib.albumOf(toNew[1]), lib.albumOf(toNew[0]));
-    EXPECT_EQ(lib.albumOf(toY[0]), y);
-    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {y}).toInt(), 2);
-    EXPECT_EQ(
-        lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {lib.albumOf(toNew[0])}).toInt(), 2);
-    ASSERT_EQ(writer.calls.size(), 2);
-    EXPECT_EQ(m_module->SplitList().size(), 2);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "automatic" : "handler");
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
+        const int x = lib.album("X");
+        const QStringList stay = lib.files(x, "X", 2);
+        const QStringList toNew = lib.files(x, "New", 2);
+        const QStringList untitled = lib.files(x, "", 1);
+        const int z = lib.album("Z");
+        lib.file(z, "Z");
+        const QStringList toZ = lib.files(x, "z", 1);
+        rig.ui.handler = [&](int pictureId, TAlbumResult &, TSplitStorageList &list) {
+            TAlbumSplitData data;
+            data.Load(lib.db(), *lib.module, pictureId);
+            data.AppendSplitItems(data.Rows, list);
+            return 1;
+        };
+        TAlbumDetailUpdateDataModule &module = rig.module(mode);
+        module.UpdateAlbumDetails(stay + toNew + untitled + toZ);
+
+        EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join('\n').toStdString();
+        EXPECT_EQ(rig.ui.handled.size(), mode);
+        EXPECT_EQ(module.SplitList().size(), mode == 1 ? 3 : 0);
+        EXPECT_EQ(lib.albumOf(stay[0]), x);
+        const int created = lib.albumOf(toNew[0]);
+        EXPECT_EQ(lib.albumName(created), "New");
+        EXPECT_EQ(lib.albumOf(toNew[1]), created);
+        EXPECT_EQ(lib.albumName(lib.albumOf(untitled[0])), TManagementDataModule::UntitledAlbum);
+        EXPECT_EQ(lib.albumOf(toZ[0]), z);
+        // Album ids are written for the new and the existing album, none for untitled files.
+        QStringList values;
+        for (const WriterCall &call : rig.writer.calls) {
+            EXPECT_EQ(call.kind, ITagUpdateManager::AlbumId);
+            values << call.value.toString();
+        }
+        values.sort();
+        QStringList expected{lib.albumGuid(created), lib.albumGuid(z)};
+        expected.sort();
+        EXPECT_EQ(values, expected);
+        for (const int album : {x, created, z})
+            EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {album}).toInt(), 2);
+    }
 }
 
 TEST_F(AlbumDetailTest, TheHandlersRenameGivesEveryFileTheChosenName)
