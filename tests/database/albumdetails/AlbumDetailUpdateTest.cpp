@@ -360,6 +360,20 @@ TEST_F(AlbumDetailTest, TheHandlersRenameGivesEveryFileTheChosenName)
     EXPECT_EQ(writer.calls[0].files.size(), 3);
 }
 
+TEST_F(AlbumDetailTest, ARowForAnExistingAlbumWithoutDestinationMovesNothing)
+{
+    const int x = lib.album("X");
+    const QStringList files = lib.files(x, "X", 1) + lib.files(x, "Y", 1);
+    ui.handler = [](int pictureId, TAlbumResult &, TSplitStorageList &list) {
+        list.append({-1, pictureId, "Y", TSplitStorageItem::ExistingAlbum});
+        return 1;
+    };
+    module(1).UpdateAlbumDetails(files);
+    EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join('\n').toStdString();
+    EXPECT_EQ(lib.albumOf(files[1]), x);
+    EXPECT_TRUE(writer.calls.isEmpty());
+}
+
 TEST_F(AlbumDetailTest, WithoutAUserOnlyTheFilesWithoutAlbumTextAreDividedOff)
 {
     useHeadless = true;

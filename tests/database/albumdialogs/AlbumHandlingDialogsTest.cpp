@@ -136,6 +136,19 @@ TEST_F(HandlingDialogTest, RenameWithoutARowCannotBeConfirmedOrClosed)
     EXPECT_EQ(form.Result.PictureId, x);
 }
 
+TEST_F(HandlingDialogTest, RenameTakesTheFocusedRowWithoutAClick)
+{
+    TAlbumHandlerForm form(nullptr, x);
+    form.show();
+    ASSERT_EQ(form.JoinFrame->AlbumListView->currentItem(), form.JoinFrame->AlbumListView->topLevelItem(0));
+    QTest::mouseClick(form.RenameRadioButton, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(form.OKButton->isEnabled());
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    EXPECT_EQ(form.Result.Kind, TAlbumResult::Rename);
+    EXPECT_EQ(form.Result.Album, "Y");
+    EXPECT_EQ(form.Result.PictureId, x);
+}
+
 TEST_F(HandlingDialogTest, ChangeOpensTheActionEditorWhichPicksTheFirstDestination)
 {
     TAlbumHandlerForm form(nullptr, x);
