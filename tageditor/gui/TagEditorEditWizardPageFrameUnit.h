@@ -1,0 +1,197 @@
+#pragma once
+
+#include "AbstractContainer.h"
+
+#include "tageditor/core/TagEditorFieldRule.h"
+
+#include "foundation/gui/AbstractWizard.h"
+#include "foundation/gui/AbstractWizardTypes.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ITagEditor;
+class QAction;
+class QMenu;
+class TCLVCombo;
+class TImageList;
+class TMP3Object;
+class TStandardDatabaseDataModule;
+class TTagEditorFieldWriter;
+struct TDTETemplateContent;
+struct TTagEditorFieldState;
+
+// The tag editor's edit page: one audio file at a time in controls built from
+// the tag-editor template, one field container per field. Loading fills the
+// controls from the file's tag side files or the file itself; storing writes
+// them into the side files (the dialog commits those into the files). The page
+// reaches its dialog through ITagEditor, which its owner implements.
+class TTagEditorEditWizardPageFrame : public TAbstractWizardPageFrame {
+    Q_OBJECT
+public:
+    using TContainerList = std::vector<std::unique_ptr<TAbstractContainer>>;
+
+    explicit TTagEditorEditWizardPageFrame(QWidget *owner);
+    ~TTagEditorEditWizardPageFrame() override;
+
+    int GetPreviousPageIndex() override;
+    int GetNextPageIndex() override;
+
+    // --- tabs and fields
+    // W, the width the builders give the fields; the page's width - 18 until set.
+    void SetFieldWidth(int width) { m_fieldWidth = width; }
+    int FieldWidth() const;
+    // The three picture slots (front, back, other): the English picture-type
+    // name of each and the caption of its keep box. Set before the picture field
+    // is built; "Other" for all three until then.
+    void SetPictureSlotNames(const std::array<QString, 3> &typeNames, const std::array<QString, 3> &captions);
+    int AddTab(const QString &tabName);
+    int FindTab(const QString &tabName) const;
+    void ClearTabs();
+    void ShowTab(int index);
+    int TabCount() const { return int(m_tabs.size()); }
+    TTabParentControl *Tab(int index) const;
+    int ShownTab() const { return m_shownTab; }
+
+    // The builders. A tab index that names no tab puts the field on the first
+    // tab; a code already on the page is skipped.
+    void AddComboField(const QString &code, const QString &displayName, int tabIndex);
+    void AddMaskField(const QString &code, const QString &displayName, int tabIndex);
+    void AddTrackField(const QString &code, const QString &displayName, int tabIndex);
+    void AddBPMField(const QString &code, const QString &displayName, int tabIndex);
+    void AddPictureField(const QString &code, const QString &displayName, int tabIndex);
+    void AddYearField(const QString &code, const QString &displayName, int tabIndex);
+    void AddGenreField(const QString &code, const QString &displayName, int tabIndex);
+    void AddMemoField(const QString &code, const QString &displayName, int tabIndex);
+    void AddStaticField(const QString &code, const QString &displayName, int tabIndex);
+    void AddURLField(const QString &code, const QString &displayName, int tabIndex);
+    void AddPeopleListField(const QString &code, const QString &displayName, int tabIndex);
+    // One tab per template tab, then every field in use by its type, its tab
+    // found by its id; types 4, 5, 6 and unknown ones build nothing. Shows tab 0.
+    void BuildFields(const TDTETemplateContent &content);
+
+    // Exit handler of combos, picture descriptions and genre fields.
+    void DoCapitalize(QObject *sender);
+    // The capitaliser's form when the dialog's "Capitalizer" is on.
+    QString Capitalize(const QString &text);
+    void RepaintBPMButtons();
+
+    // --- loading and saving
+    void ClearFields(bool keepTrack);
+    void LoadFields(const QString &fileName, const QString &cacheGuid, int direction, bool autoOriginalFileName,
+                    bool autoTrackNumbering, bool autoSortOrder, bool isFirstFile, int databaseId, bool notExisted,
+                    bool autoTotalTracks, int fileCount, int fileIndex);
+    void StoreCurrentFile(bool saveID31, bool saveLyrics3);
+    void SaveFields(TMP3Object &tag);
+    bool IsAnyFieldModified() const;
+    void AutoAssignSortOrders();
+    void SetTrackTotals(int total);
+    void CommitFocusedCombo();
+    TAbstractContainer *FindContainer(const QString &code) const;
+    bool IsFieldEditable(const QString &code) const;
+    void GetFieldText(const QString &code, QString &text) const;
+    void DisableNonOggFields();
+    void EnableAllFields();
+
+    // "All >>": from now on the ID3v1 and Lyrics3 side files take every field.
+    void SetAllMode() { m_allMode = true; }
+    bool AllMode() const { return m_allMode; }
+    bool OggRestricted() const { return m_oggRestricted; }
+    bool DatabaseMode() const { return m_databaseMode; }
+    QString CurrentFile() const { return m_currentFile; }
+    QString TempFolder() const { return m_tempFolder; }
+    const TContainerList &Containers() const { return m_containers; }
+    const std::vector<std::unique_ptr<TAttachedPicture>> &AttachedPictures() const { return m_pictures; }
+    const QStringList &PictureTypeNames() const { return m_pictureTypeNames; }
+
+    // The page's commands; those of the picture, memo, BPM and people-list
+    // buttons stay off until their handlers exist.
+    QAction *Action(const QString &name) const;
+    // The filter of the picture open dialog.
+    static QString PictureOpenFilter();
+
+private:
+
+    // --- construction
+    void createCommands();
+    QAction *addCommand(const QString &name, const QString &caption, const QString &category = QString());
+    QMenu *addMenu(const QString &name);
+    ITagEditor *tagEditor() const;
+    QString tagEditorText(int number) const;
+    QString tagEditorStringsText(int number) const;
+
+    // --- builders
+    TTabParentControl *fieldTab(const QString &code, int tabIndex);
+    template <class TControl> TControl *placeControl(TTabParentControl *tab, const QString &name);
+    void anchorRight(QWidget *control);
+    template <class TContainer>
+    TContainer *addContainer(QWidget *control, const QString &code, const QString &displayName);
+    void fillComboItems(TCLVCombo *combo, const QString &code);
+    void buildPictureSlot(TTabParentControl *tab, int slot, const QString &code, TPictureContainer *container);
+    void layoutTab(TTabParentControl *tab);
+    void fitAnchored(QWidget *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // --- loading
+    void loadField(TAbstractContainer &container, const TMP3Object &tag, bool autoOriginalFileName,
+                   bool autoSortOrder);
+    void loadTrack(TTrackContainer &container, const TMP3Object &tag, bool autoTrackNumbering, bool isFirstFile,
+                   int direction);
+    void loadPartOfSet(TTrackContainer &container, const TMP3Object &tag);
+    void showCapitalised(TAbstractContainer &container, const QString &value);
+    void fillFileData(TStaticContainer &container);
+    void setFieldsEnabled(bool enabled);
+    void selectFocusedText();
+
+    // --- saving
+    TTagEditorFieldState fieldState(const TAbstractContainer &container) const;
+    void listValue(const TTagEditorFieldRule &rule, TAbstractContainer &container, const QString &text);
+    void fillID31(TMP3Object &tag);
+    void fillLyrics3(TMP3Object &tag);
+    enum class TSideFile { ID32, ID31, Lyrics3 };
+    QString sideFileName(TSideFile kind) const;
+
+    // --- pictures
+    void keepLockedPictures();
+    void loadPictures(TPictureContainer &container, TMP3Object &tag);
+    void savePictures(const TPictureContainer &container, TMP3Object &tag);
+    void showPicturePreview(QLabel *image, const QString &fileName);
+    void clearPicturePreview(QLabel *image);
+    TAttachedPicture *findAttachedPicture(const QString &typeName) const;
+
+    // --- state
+    TContainerList m_containers;
+    std::vector<std::unique_ptr<TTabParentControl>> m_tabs;
+    std::vector<std::unique_ptr<TAttachedPicture>> m_pictures;
+    QStringList m_pictureTypeNames;
+    std::array<QString, 3> m_slotTypeNames;
+    std::array<QString, 3> m_slotCaptions;
+    TStandardDatabaseDataModule *m_standardData = nullptr;
+    QString m_tempFolder;
+    QString m_currentFile;
+    QString m_cacheGuid;
+    bool m_hasID32Side = false;
+    bool m_hasID31Side = false;
+    bool m_databaseMode = false;
+    bool m_notExisted = false;
+    int m_fileIndex = 0;
+    int m_databaseId = -1;
+    bool m_autoSortOrder = false;
+    bool m_allMode = false;
+    qint64 m_durationSeconds = 0;
+    qint64 m_fileSize = 0;
+    int m_bitRate = 0;
+    bool m_oggRestricted = false;
+    TTagEditorLoadedValues m_loadedValues;
+    int m_fieldWidth = -1;
+    int m_shownTab = -1;
+    std::vector<QPointer<QAbstractButton>> m_bpmButtons;
+    TImageList *m_images = nullptr;
+    QMenu *m_slotMenus[3] = {};
+    QMenu *m_slotPluginMenus[3] = {};
+    QMenu *m_bpmMenu = nullptr;
+};
