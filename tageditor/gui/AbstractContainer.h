@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 
-class QAbstractButton;
-class QCheckBox;
-class QLabel;
 class TAbstractCLVGenre;
 class TCLVCombo;
 class TCLVEdit;
