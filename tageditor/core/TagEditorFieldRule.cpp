@@ -17,17 +17,50 @@ using L = TLoadedSlot;
 using T = TStandardDatabaseDataModule::TLookupTable;
 using M = TMP3Object;
 
-int rating(const M &t) { return t.GetRating(); }
-void setRating(M &t, int n) { t.SetRating(n); }
-int releaseType(const M &t) { return t.GetReleaseType(); }
-void setReleaseType(M &t, int n) { t.SetReleaseType(quint8(qBound(0, n, 255))); }
-int quality(const M &t) { return t.GetSongsDBPreference(); }
-void setQuality(M &t, int n) { t.SetSongsDBPreference(n); }
-int year(const M &t) { return t.GetYear(); }
-int id32Year(const M &t) { return t.GetID32Year(); }
-int releaseYear(const M &t) { return t.GetReleaseYear(); }
-int originalYear(const M &t) { return t.GetID32OriginalReleaseYear(); }
-void setID31Year(M &t, int n) { t.SetID31Year(n); }
+int rating(const M &t)
+{
+    return t.GetRating();
+}
+void setRating(M &t, int n)
+{
+    t.SetRating(n);
+}
+int releaseType(const M &t)
+{
+    return t.GetReleaseType();
+}
+void setReleaseType(M &t, int n)
+{
+    t.SetReleaseType(quint8(qBound(0, n, 255)));
+}
+int quality(const M &t)
+{
+    return t.GetSongsDBPreference();
+}
+void setQuality(M &t, int n)
+{
+    t.SetSongsDBPreference(n);
+}
+int year(const M &t)
+{
+    return t.GetYear();
+}
+int id32Year(const M &t)
+{
+    return t.GetID32Year();
+}
+int releaseYear(const M &t)
+{
+    return t.GetReleaseYear();
+}
+int originalYear(const M &t)
+{
+    return t.GetID32OriginalReleaseYear();
+}
+void setID31Year(M &t, int n)
+{
+    t.SetID31Year(n);
+}
 
 constexpr auto kSetYear = static_cast<void (M::*)(int, bool)>(&M::SetID32Year);
 constexpr auto kSetReleaseYear = static_cast<void (M::*)(int, bool)>(&M::SetID32ReleaseYear);
@@ -81,8 +114,8 @@ constexpr TTagEditorFieldRule withTable(TTagEditorFieldRule r, T table)
     return r;
 }
 
-constexpr TTagEditorFieldRule index(const char *code, TTagNumberGetter get, TTagNumberSetter set, TFieldItems items,
-                                    bool ogg)
+constexpr TTagEditorFieldRule index(const char *code, TTagNumberGetter get, TTagNumberSetter set,
+                                    TFieldItems items, bool ogg)
 {
     TTagEditorFieldRule r{code, K::ItemIndex, S::NotEmpty};
     r.Items = items;
@@ -127,20 +160,21 @@ const std::array kRules = {
                  r.SetLyrics3 = &M::SetLyrics3Artist;
              }),
     listed("TFEA", &M::GetFeaturedArtist, &M::SetID32FeaturedArtist, T::FeaturedArtists, true),
-    makeRule(promoted(listed("TITL", &M::GetTitle, &M::SetID32Title, T::Titles, true), &M::GetID32Title,
-                      L::Title),
-             [](TTagEditorFieldRule &r) {
-                 r.SortOrderCode = "TTSO";
-                 r.SetID31 = &M::SetID31Title;
-                 r.SetLyrics3 = &M::SetLyrics3Title;
-             }),
+    makeRule(
+        promoted(listed("TITL", &M::GetTitle, &M::SetID32Title, T::Titles, true), &M::GetID32Title, L::Title),
+        [](TTagEditorFieldRule &r) {
+            r.SortOrderCode = "TTSO";
+            r.SetID31 = &M::SetID31Title;
+            r.SetLyrics3 = &M::SetLyrics3Title;
+        }),
     listed("TSUB", &M::GetSubtitle, &M::SetID32Subtitle, T::Subtitles, true),
-    makeRule(promoted(listed("TALB", &M::GetAlbum, &M::SetID32Album, T::Albums, true), &M::GetAlbum, L::Album),
-             [](TTagEditorFieldRule &r) {
-                 r.SortOrderCode = "TASO";
-                 r.SetID31 = &M::SetID31Album;
-                 r.SetLyrics3 = &M::SetLyrics3Album;
-             }),
+    makeRule(
+        promoted(listed("TALB", &M::GetAlbum, &M::SetID32Album, T::Albums, true), &M::GetAlbum, L::Album),
+        [](TTagEditorFieldRule &r) {
+            r.SortOrderCode = "TASO";
+            r.SetID31 = &M::SetID31Album;
+            r.SetLyrics3 = &M::SetLyrics3Album;
+        }),
     listed("TALBS", &M::GetAlbumSubtitle, &M::SetID32SetSubtitle, T::SetSubtitles, true),
     promoted(listed("TREM", &M::GetRemix, &M::SetID32Remix, T::Remixes, true), &M::GetID32Remix, L::Remix),
     makeRule(kind("TGEN", K::Genre, true, S::Always),
@@ -176,8 +210,8 @@ const std::array kRules = {
              [](TTagEditorFieldRule &r) { r.SetID31 = &M::SetID31Comment; }),
     listed("TCOM", &M::GetID32Composer, &M::SetID32Composer, T::Composers),
     listed("TCONDU", &M::GetID32Conductor, &M::SetID32Conductor, T::Conductors),
-    promoted(listed("TCOP", &M::GetCopyright, &M::SetID32Copyright, T::Copyrights, true), &M::GetID32Copyright,
-             L::Copyright),
+    promoted(listed("TCOP", &M::GetCopyright, &M::SetID32Copyright, T::Copyrights, true),
+             &M::GetID32Copyright, L::Copyright),
     listed("TENC", &M::GetID32EncodedBy, &M::SetID32EncodedBy, T::EncodedBy),
     makeRule(text("TOWN", &M::GetID32FileOwner, &M::SetID32FileOwner, true),
              [](TTagEditorFieldRule &r) { r.EmptyNeedsLock = true; }),
@@ -196,8 +230,8 @@ const std::array kRules = {
     yearField("TORGY", originalYear, &M::SetID32OriginalReleaseYear, &M::SetID32OriginalReleaseDate, false),
     withTable(comment("TPREF", "MusicMatch_Preference", &M::GetPreference, true), T::Preferences),
     listed("TPRO", &M::GetID32Produced, &M::SetID32Produced, T::Produced),
-    promoted(listed("TPUB", &M::GetPublisher, &M::SetID32Publisher, T::Publishers, true), &M::GetID32Publisher,
-             L::Publisher),
+    promoted(listed("TPUB", &M::GetPublisher, &M::SetID32Publisher, T::Publishers, true),
+             &M::GetID32Publisher, L::Publisher),
     withTable(comment("TSIT", "MusicMatch_Situation", &M::GetSituation, true), T::Situations),
     listed("TSST", &M::GetID32EncoderSettings, &M::SetID32EncoderSettings, T::SoftwareSettings),
     promoted(listed("TSTU", &M::GetLocation, &M::SetID32Location, T::Studios, true), &M::GetID32Location,
@@ -360,7 +394,8 @@ void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, TCOMMFrame
     const bool ordinary = description.isEmpty();
     comments.erase(std::remove_if(comments.begin(), comments.end(),
                                   [&](const std::unique_ptr<TCOMMFrame> &c) {
-                                      return ordinary ? c.get() == shownComment : c->Description == description;
+                                      return ordinary ? c.get() == shownComment
+                                                      : c->Description == description;
                                   }),
                    comments.end());
     if (text.isEmpty())

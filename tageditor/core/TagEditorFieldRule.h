@@ -39,7 +39,16 @@ enum class TFieldSaveRule : quint8 {
 };
 
 // Where a combo's drop-down list comes from.
-enum class TFieldItems : quint8 { None, Lookup, Ratings, ReleaseTypes, Qualities, MediaNames, Languages, Genres };
+enum class TFieldItems : quint8 {
+    None,
+    Lookup,
+    Ratings,
+    ReleaseTypes,
+    Qualities,
+    MediaNames,
+    Languages,
+    Genres
+};
 
 // The values the promote rule compares with (what the tag object reported at load).
 enum class TLoadedSlot : quint8 { None, Album, Artist, Copyright, Publisher, Remix, Location, Title };

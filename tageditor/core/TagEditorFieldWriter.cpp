@@ -5,7 +5,8 @@
 
 using K = TFieldValueKind;
 
-TTagEditorFieldWriter::TTagEditorFieldWriter(TMP3Object &tag, const TTagEditorLoadedValues &loaded, bool isOgg)
+TTagEditorFieldWriter::TTagEditorFieldWriter(TMP3Object &tag, const TTagEditorLoadedValues &loaded,
+                                             bool isOgg)
     : m_tag(tag), m_loaded(loaded), m_isOgg(isOgg), m_shownComment(TagEditorFieldRules::ShownComment(tag))
 {
 }
@@ -80,7 +81,8 @@ bool TTagEditorFieldWriter::writeText(const TTagEditorFieldRule &rule, const TTa
             written = !(rule.EmptyNeedsLock && text.isEmpty() && !field.Locked);
         } else if (rule.Present) {
             // A value shown from ID3v1 or a Vorbis comment reaches the ID3v2 tag.
-            written = !text.isEmpty() && (m_tag.*rule.Present)() != text && text == m_loaded.Text(rule.Loaded);
+            written =
+                !text.isEmpty() && (m_tag.*rule.Present)() != text && text == m_loaded.Text(rule.Loaded);
         }
         break;
     case TFieldSaveRule::NotEmpty:
@@ -104,8 +106,8 @@ bool TTagEditorFieldWriter::writeComment(const TTagEditorFieldRule &rule, const 
     if (!changed && text.isEmpty())
         return false;
     const bool ordinary = QLatin1String(rule.CommentDescription).isEmpty();
-    const QString present = ordinary ? (m_shownComment ? m_shownComment->Text.trimmed() : QString())
-                                     : (m_tag.*rule.Get)();
+    const QString present =
+        ordinary ? (m_shownComment ? m_shownComment->Text.trimmed() : QString()) : (m_tag.*rule.Get)();
     // Comment kinds the user left alone keep their frames as they are.
     if (!changed && TagEditorFieldRules::SameText(text, present))
         return false;

@@ -35,8 +35,8 @@ public:
     // The ID3v1 and Lyrics3 tags; allMode makes every field count as changed.
     static void WriteID31(TMP3Object &tag, const TTagEditorFieldRule &rule, const TTagEditorFieldState &field,
                           bool allMode);
-    static void WriteLyrics3(TMP3Object &tag, const TTagEditorFieldRule &rule, const TTagEditorFieldState &field,
-                             bool allMode);
+    static void WriteLyrics3(TMP3Object &tag, const TTagEditorFieldRule &rule,
+                             const TTagEditorFieldState &field, bool allMode);
 
 private:
     bool writeText(const TTagEditorFieldRule &rule, const TTagEditorFieldState &field);

@@ -32,20 +32,53 @@ template <class T, size_t N> T *firstNamed(const std::array<QPointer<T>, N> &par
 
 // --- combo
 
-TCLVCombo *TComboBoxContainer::Combo() const { return controlAs<TCLVCombo>(Control); }
-bool TComboBoxContainer::IsLocked() const { return Combo()->Locked(); }
-bool TComboBoxContainer::IsModified() const { return Combo()->State(); }
-void TComboBoxContainer::GetText(QString &text) const { text = Combo()->EditText(); }
-int TComboBoxContainer::GetItemIndex() const { return Combo()->ItemIndex(); }
+TCLVCombo *TComboBoxContainer::Combo() const
+{
+    return controlAs<TCLVCombo>(Control);
+}
+bool TComboBoxContainer::IsLocked() const
+{
+    return Combo()->Locked();
+}
+bool TComboBoxContainer::IsModified() const
+{
+    return Combo()->State();
+}
+void TComboBoxContainer::GetText(QString &text) const
+{
+    text = Combo()->EditText();
+}
+int TComboBoxContainer::GetItemIndex() const
+{
+    return Combo()->ItemIndex();
+}
 
 // --- year
 
-TCLVSpeedButtonSpin *TSpinContainer::Spin() const { return controlAs<TCLVSpeedButtonSpin>(Control); }
-bool TSpinContainer::IsLocked() const { return Spin()->Locked(); }
-bool TSpinContainer::IsModified() const { return Spin()->State(); }
-void TSpinContainer::GetText(QString &text) const { text = QString::number(Spin()->Value()); }
-bool TSpinContainer::IsSaveChecked() const { return Spin()->SaveField(); }
-bool TSpinContainer::IsEmpty() const { return Spin()->IsEmpty(); }
+TCLVSpeedButtonSpin *TSpinContainer::Spin() const
+{
+    return controlAs<TCLVSpeedButtonSpin>(Control);
+}
+bool TSpinContainer::IsLocked() const
+{
+    return Spin()->Locked();
+}
+bool TSpinContainer::IsModified() const
+{
+    return Spin()->State();
+}
+void TSpinContainer::GetText(QString &text) const
+{
+    text = QString::number(Spin()->Value());
+}
+bool TSpinContainer::IsSaveChecked() const
+{
+    return Spin()->SaveField();
+}
+bool TSpinContainer::IsEmpty() const
+{
+    return Spin()->IsEmpty();
+}
 
 // --- mask edit and BPM
 
@@ -53,9 +86,18 @@ TCLVSpeedButtonMaskEdit *TMaskEditContainer::MaskEdit() const
 {
     return controlAs<TCLVSpeedButtonMaskEdit>(Control);
 }
-bool TMaskEditContainer::IsLocked() const { return MaskEdit()->Locked(); }
-bool TMaskEditContainer::IsModified() const { return MaskEdit()->State(); }
-bool TMaskEditContainer::IsSaveChecked() const { return MaskEdit()->SaveField(); }
+bool TMaskEditContainer::IsLocked() const
+{
+    return MaskEdit()->Locked();
+}
+bool TMaskEditContainer::IsModified() const
+{
+    return MaskEdit()->State();
+}
+bool TMaskEditContainer::IsSaveChecked() const
+{
+    return MaskEdit()->SaveField();
+}
 
 void TBPMContainerEx::GetText(QString &text) const
 {
@@ -69,26 +111,68 @@ void TBPMContainerEx::GetText(QString &text) const
 
 // --- number pair
 
-TCLVTrack *TTrackContainer::Track() const { return controlAs<TCLVTrack>(Control); }
-bool TTrackContainer::IsLocked() const { return Track()->Locked1() || Track()->Locked2(); }
-bool TTrackContainer::IsModified() const { return Track()->State(); }
-bool TTrackContainer::IsSaveChecked() const { return Track()->SaveField(); }
-int TTrackContainer::GetCurrent() const { return Track()->CurrentTrack(); }
-int TTrackContainer::GetTotal() const { return Track()->TotalTrack(); }
+TCLVTrack *TTrackContainer::Track() const
+{
+    return controlAs<TCLVTrack>(Control);
+}
+bool TTrackContainer::IsLocked() const
+{
+    return Track()->Locked1() || Track()->Locked2();
+}
+bool TTrackContainer::IsModified() const
+{
+    return Track()->State();
+}
+bool TTrackContainer::IsSaveChecked() const
+{
+    return Track()->SaveField();
+}
+int TTrackContainer::GetCurrent() const
+{
+    return Track()->CurrentTrack();
+}
+int TTrackContainer::GetTotal() const
+{
+    return Track()->TotalTrack();
+}
 
 // --- genre
 
-TAbstractCLVGenre *TGenreContainer::Genre() const { return controlAs<TAbstractCLVGenre>(Control); }
-bool TGenreContainer::IsLocked() const { return Genre()->Locked(); }
-bool TGenreContainer::IsModified() const { return Genre()->State(); }
-void TGenreContainer::GetText(QString &text) const { text = Genre()->GetGenreText(); }
+TAbstractCLVGenre *TGenreContainer::Genre() const
+{
+    return controlAs<TAbstractCLVGenre>(Control);
+}
+bool TGenreContainer::IsLocked() const
+{
+    return Genre()->Locked();
+}
+bool TGenreContainer::IsModified() const
+{
+    return Genre()->State();
+}
+void TGenreContainer::GetText(QString &text) const
+{
+    text = Genre()->GetGenreText();
+}
 
 // --- memo
 
-TCLVMemo *TMemoContainer::Memo() const { return controlAs<TCLVMemo>(Control); }
-bool TMemoContainer::IsLocked() const { return Memo()->Locked(); }
-bool TMemoContainer::IsModified() const { return Memo()->State(); }
-void TMemoContainer::GetText(QString &text) const { text = Memo()->Content(); }
+TCLVMemo *TMemoContainer::Memo() const
+{
+    return controlAs<TCLVMemo>(Control);
+}
+bool TMemoContainer::IsLocked() const
+{
+    return Memo()->Locked();
+}
+bool TMemoContainer::IsModified() const
+{
+    return Memo()->State();
+}
+void TMemoContainer::GetText(QString &text) const
+{
+    text = Memo()->Content();
+}
 
 // --- pictures
 
@@ -107,16 +191,37 @@ TCLVEdit *TPictureContainer::FindDescriptionEdit(const QString &text) const
     return firstNamed(DescriptionEdits, text);
 }
 
-QLabel *TPictureContainer::FindImage(const QString &text) const { return firstNamed(Images, text); }
-QCheckBox *TPictureContainer::FindKeepBox(const QString &text) const { return firstNamed(KeepBoxes, text); }
+QLabel *TPictureContainer::FindImage(const QString &text) const
+{
+    return firstNamed(Images, text);
+}
+QCheckBox *TPictureContainer::FindKeepBox(const QString &text) const
+{
+    return firstNamed(KeepBoxes, text);
+}
 
 // --- URL and people list
 
-TCLVSpeedButtonEdit *TWEBContainer::Edit() const { return controlAs<TCLVSpeedButtonEdit>(Control); }
-bool TWEBContainer::IsLocked() const { return Edit()->Locked(); }
-bool TWEBContainer::IsModified() const { return Edit()->State(); }
-void TWEBContainer::GetText(QString &text) const { text = Edit()->EditText(); }
-bool TWEBContainer::IsSaveChecked() const { return Edit()->SaveField(); }
+TCLVSpeedButtonEdit *TWEBContainer::Edit() const
+{
+    return controlAs<TCLVSpeedButtonEdit>(Control);
+}
+bool TWEBContainer::IsLocked() const
+{
+    return Edit()->Locked();
+}
+bool TWEBContainer::IsModified() const
+{
+    return Edit()->State();
+}
+void TWEBContainer::GetText(QString &text) const
+{
+    text = Edit()->EditText();
+}
+bool TWEBContainer::IsSaveChecked() const
+{
+    return Edit()->SaveField();
+}
 
 // --- item lists
 

@@ -107,7 +107,8 @@ TTagEditorEditWizardPageFrame::~TTagEditorEditWizardPageFrame()
 void TTagEditorEditWizardPageFrame::createCommands()
 {
     for (const CommandDef &c : kCommands)
-        addCommand(QLatin1String(c.name), QLatin1String(c.caption), QLatin1String(c.category))->setEnabled(false);
+        addCommand(QLatin1String(c.name), QLatin1String(c.caption), QLatin1String(c.category))
+            ->setEnabled(false);
     QAction *selectAll = addCommand(QStringLiteral("actCtrlAHandler"), QString());
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -199,7 +200,7 @@ int TTagEditorEditWizardPageFrame::FieldWidth() const
 }
 
 void TTagEditorEditWizardPageFrame::SetPictureSlotNames(const std::array<QString, 3> &typeNames,
-                                                       const std::array<QString, 3> &captions)
+                                                        const std::array<QString, 3> &captions)
 {
     m_slotTypeNames = typeNames;
     m_slotCaptions = captions;
@@ -274,7 +275,8 @@ bool TTagEditorEditWizardPageFrame::eventFilter(QObject *watched, QEvent *event)
         for (const auto &tab : m_tabs)
             if (tab->Frame && watched == tab->Frame->viewport())
                 layoutTab(tab.get());
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->property("zvBuiltWidth").isValid())
+        if (auto *widget = qobject_cast<QWidget *>(watched);
+            widget && widget->property("zvBuiltWidth").isValid())
             fitAnchored(widget);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         // A preview's double click adds or replaces its slot's picture.
@@ -342,7 +344,8 @@ void TTagEditorEditWizardPageFrame::DoCapitalize(QObject *sender)
 void TTagEditorEditWizardPageFrame::CommitFocusedCombo()
 {
     QWidget *focus = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(focus); line && qobject_cast<QComboBox *>(line->parentWidget()))
+    if (auto *line = qobject_cast<QLineEdit *>(focus);
+        line && qobject_cast<QComboBox *>(line->parentWidget()))
         focus = line->parentWidget();
     auto *inner = qobject_cast<QComboBox *>(focus);
     auto *combo = inner ? qobject_cast<TCLVCombo *>(inner->parentWidget()) : nullptr;

@@ -82,9 +82,9 @@ public:
 
     // --- loading and saving
     void ClearFields(bool keepTrack);
-    void LoadFields(const QString &fileName, const QString &cacheGuid, int direction, bool autoOriginalFileName,
-                    bool autoTrackNumbering, bool autoSortOrder, bool isFirstFile, int databaseId, bool notExisted,
-                    bool autoTotalTracks, int fileCount, int fileIndex);
+    void LoadFields(const QString &fileName, const QString &cacheGuid, int direction,
+                    bool autoOriginalFileName, bool autoTrackNumbering, bool autoSortOrder, bool isFirstFile,
+                    int databaseId, bool notExisted, bool autoTotalTracks, int fileCount, int fileIndex);
     void StoreCurrentFile(bool saveID31, bool saveLyrics3);
     void SaveFields(TMP3Object &tag);
     bool IsAnyFieldModified() const;
@@ -115,7 +115,6 @@ public:
     static QString PictureOpenFilter();
 
 private:
-
     // --- construction
     void createCommands();
     QAction *addCommand(const QString &name, const QString &caption, const QString &category = QString());
@@ -131,7 +130,8 @@ private:
     template <class TContainer>
     TContainer *addContainer(QWidget *control, const QString &code, const QString &displayName);
     void fillComboItems(TCLVCombo *combo, const QString &code);
-    void buildPictureSlot(TTabParentControl *tab, int slot, const QString &code, TPictureContainer *container);
+    void buildPictureSlot(TTabParentControl *tab, int slot, const QString &code,
+                          TPictureContainer *container);
     void layoutTab(TTabParentControl *tab);
     void fitAnchored(QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -139,8 +139,8 @@ private:
     // --- loading
     void loadField(TAbstractContainer &container, const TMP3Object &tag, bool autoOriginalFileName,
                    bool autoSortOrder);
-    void loadTrack(TTrackContainer &container, const TMP3Object &tag, bool autoTrackNumbering, bool isFirstFile,
-                   int direction);
+    void loadTrack(TTrackContainer &container, const TMP3Object &tag, bool autoTrackNumbering,
+                   bool isFirstFile, int direction);
     void loadPartOfSet(TTrackContainer &container, const TMP3Object &tag);
     void showCapitalised(TAbstractContainer &container, const QString &value);
     void fillFileData(TStaticContainer &container);

@@ -65,8 +65,8 @@ TTabParentControl *TTagEditorEditWizardPageFrame::fieldTab(const QString &code, 
     return m_tabs[size_t(tabIndex)].get();
 }
 
-template <class TControl> TControl *TTagEditorEditWizardPageFrame::placeControl(TTabParentControl *tab,
-                                                                               const QString &name)
+template <class TControl>
+TControl *TTagEditorEditWizardPageFrame::placeControl(TTabParentControl *tab, const QString &name)
 {
     auto *control = new TControl(tab->Content());
     control->hide();
@@ -97,7 +97,8 @@ void TTagEditorEditWizardPageFrame::fillComboItems(TCLVCombo *combo, const QStri
         combo->SetItems(TagEditorFieldRules::Items(*rule, m_standardData));
 }
 
-void TTagEditorEditWizardPageFrame::AddComboField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddComboField(const QString &code, const QString &displayName,
+                                                  int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -121,7 +122,8 @@ void TTagEditorEditWizardPageFrame::AddComboField(const QString &code, const QSt
     tab->NextTop += kRowHeight;
 }
 
-void TTagEditorEditWizardPageFrame::AddMaskField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddMaskField(const QString &code, const QString &displayName,
+                                                 int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -139,7 +141,8 @@ void TTagEditorEditWizardPageFrame::AddMaskField(const QString &code, const QStr
     tab->NextTop += kRowHeight;
 }
 
-void TTagEditorEditWizardPageFrame::AddTrackField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddTrackField(const QString &code, const QString &displayName,
+                                                  int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -199,7 +202,8 @@ void TTagEditorEditWizardPageFrame::AddBPMField(const QString &code, const QStri
     tab->NextTop += kRowHeight;
 }
 
-void TTagEditorEditWizardPageFrame::AddYearField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddYearField(const QString &code, const QString &displayName,
+                                                 int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -218,7 +222,8 @@ void TTagEditorEditWizardPageFrame::AddYearField(const QString &code, const QStr
     tab->NextTop += kRowHeight;
 }
 
-void TTagEditorEditWizardPageFrame::AddGenreField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddGenreField(const QString &code, const QString &displayName,
+                                                  int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -248,7 +253,8 @@ void TTagEditorEditWizardPageFrame::AddGenreField(const QString &code, const QSt
     tab->NextTop += simple ? kSimpleGenreRow : kGenreRow;
 }
 
-void TTagEditorEditWizardPageFrame::AddMemoField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddMemoField(const QString &code, const QString &displayName,
+                                                 int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -292,7 +298,8 @@ void TTagEditorEditWizardPageFrame::AddMemoField(const QString &code, const QStr
     tab->NextTop += kMemoRow;
 }
 
-void TTagEditorEditWizardPageFrame::AddStaticField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddStaticField(const QString &code, const QString &displayName,
+                                                   int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
@@ -373,8 +380,8 @@ void TTagEditorEditWizardPageFrame::AddPeopleListField(const QString &code, cons
     edit->SetReadOnlyLook();
     edit->SetButtonGlyph(ClvEditButtonGlyph());
     edit->SetNumIcons(ClvEditButtonGlyphCount);
-    QAction *editor = Action(code == QLatin1String("TIPL") ? QStringLiteral("actEditIPL")
-                                                            : QStringLiteral("actEditMCL"));
+    QAction *editor =
+        Action(code == QLatin1String("TIPL") ? QStringLiteral("actEditIPL") : QStringLiteral("actEditMCL"));
     edit->SaveFieldButton()->setEnabled(editor->isEnabled());
     connect(edit, &TCLVSpeedButtonEdit::OnButtonClick, editor, [editor] {
         if (editor->isEnabled())
@@ -384,7 +391,8 @@ void TTagEditorEditWizardPageFrame::AddPeopleListField(const QString &code, cons
     tab->NextTop += kRowHeight;
 }
 
-void TTagEditorEditWizardPageFrame::AddPictureField(const QString &code, const QString &displayName, int tabIndex)
+void TTagEditorEditWizardPageFrame::AddPictureField(const QString &code, const QString &displayName,
+                                                    int tabIndex)
 {
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)

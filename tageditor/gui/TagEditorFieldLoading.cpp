@@ -110,10 +110,11 @@ void TTagEditorEditWizardPageFrame::ClearFields(bool keepTrack)
     }
 }
 
-void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QString &cacheGuid, int direction,
-                                               bool autoOriginalFileName, bool autoTrackNumbering,
-                                               bool autoSortOrder, bool isFirstFile, int databaseId,
-                                               bool notExisted, bool autoTotalTracks, int fileCount, int fileIndex)
+void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QString &cacheGuid,
+                                               int direction, bool autoOriginalFileName,
+                                               bool autoTrackNumbering, bool autoSortOrder, bool isFirstFile,
+                                               int databaseId, bool notExisted, bool autoTotalTracks,
+                                               int fileCount, int fileIndex)
 {
     m_notExisted = notExisted;
     m_fileIndex = fileIndex;
@@ -166,7 +167,8 @@ void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QS
         if (!rule)
             continue;
         if (container->Kind == TAbstractContainer::KindNumberPair && rule->Kind == K::Track)
-            loadTrack(static_cast<TTrackContainer &>(*container), tag, autoTrackNumbering, isFirstFile, direction);
+            loadTrack(static_cast<TTrackContainer &>(*container), tag, autoTrackNumbering, isFirstFile,
+                      direction);
         else if (container->Kind == TAbstractContainer::KindNumberPair && rule->Kind == K::PartOfSet)
             loadPartOfSet(static_cast<TTrackContainer &>(*container), tag);
         else if (container->Kind == TAbstractContainer::KindFileData)
@@ -219,7 +221,8 @@ void TTagEditorEditWizardPageFrame::loadField(TAbstractContainer &container, con
         if (rule.Capitalise)
             showCapitalised(container, value);
         if (autoSortOrder && rule.SortOrderCode) {
-            const TTagEditorFieldRule *sortRule = TagEditorFieldRules::Find(QLatin1String(rule.SortOrderCode));
+            const TTagEditorFieldRule *sortRule =
+                TagEditorFieldRules::Find(QLatin1String(rule.SortOrderCode));
             auto *sort = dynamic_cast<TComboBoxContainer *>(FindContainer(QLatin1String(rule.SortOrderCode)));
             if (sort && !sort->IsLocked() && (tag.*sortRule->Get)().isEmpty())
                 sort->Combo()->SetEditText(Capitalize(value));
@@ -235,9 +238,8 @@ void TTagEditorEditWizardPageFrame::loadField(TAbstractContainer &container, con
         return;
     }
     case TAbstractContainer::KindMemo: {
-        const QString text = rule.Kind == K::Lyrics
-                                 ? (tag.GetLyricsCount() < 1 ? QString() : tag.GetLyricsText(0))
-                                 : value;
+        const QString text =
+            rule.Kind == K::Lyrics ? (tag.GetLyricsCount() < 1 ? QString() : tag.GetLyricsText(0)) : value;
         static_cast<TMemoContainer &>(container).Memo()->LoadText(text);
         return;
     }
@@ -284,7 +286,8 @@ void TTagEditorEditWizardPageFrame::loadTrack(TTrackContainer &container, const 
         if (tag.HasID32Track()) {
             loadPair(tag.GetID32TrackNumber() == 0 ? 1 : tag.GetID32TrackNumber(), tag.GetID32TrackTotal());
         } else if (ogg) {
-            loadPair(tag.GetVorbisTrackNumber() == 0 ? 1 : tag.GetVorbisTrackNumber(), tag.GetVorbisTrackTotal());
+            loadPair(tag.GetVorbisTrackNumber() == 0 ? 1 : tag.GetVorbisTrackNumber(),
+                     tag.GetVorbisTrackTotal());
         } else {
             const int id31 = tag.GetID31TrackNumber();
             loadPair(id31 != 0 ? id31 : 1, id31 != 0 ? id31 : 1);

@@ -28,7 +28,8 @@ TEST_F(EditPageTest, ABPMReadsAsTextOnlyWhenSavedAndNotZero)
         {"09845", true, false},
     };
     for (const auto &c : cases) {
-        const QString shown = QString::fromLatin1(c.digits).left(3) + sep + QString::fromLatin1(c.digits).mid(3);
+        const QString shown =
+            QString::fromLatin1(c.digits).left(3) + sep + QString::fromLatin1(c.digits).mid(3);
         bpm.MaskEdit()->LoadText(shown);
         bpm.MaskEdit()->LoadSaveField(c.saved);
         EXPECT_EQ(bpm.MaskEdit()->EditFullText(), shown);
@@ -44,7 +45,8 @@ TEST_F(EditPageTest, ANumberPairIsLockedWhenEitherNumberIs)
 {
     buildDefaultPage();
     auto &track = field<TTrackContainer>(QStringLiteral("TRCK"));
-    for (const auto &[current, total] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    for (const auto &[current, total] :
+         {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         track.Track()->SetLocked1(current);
         track.Track()->SetLocked2(total);
         EXPECT_EQ(track.IsLocked(), current || total) << current << total;
@@ -53,9 +55,9 @@ TEST_F(EditPageTest, ANumberPairIsLockedWhenEitherNumberIs)
 
 TEST_F(EditPageTest, ContainersReportEditsAndFileDataNeverDoes)
 {
-    const QString path = addFile(QStringLiteral("song.mp3"),
-                                 mp3(mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", "Title")
-                                                        + lyrics23("eng", "Words"))));
+    const QString path =
+        addFile(QStringLiteral("song.mp3"),
+                mp3(mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", "Title") + lyrics23("eng", "Words"))));
     const QByteArray before = zvtest::readAll(path);
     buildPage(allFieldsTemplate());
     clearAndLoad(0);

@@ -16,8 +16,8 @@ namespace {
 // The container kind each template type builds.
 int kindOfType(int type)
 {
-    static const QMap<int, int> kinds = {{0, 0}, {1, 0}, {2, 3}, {3, 4}, {7, 6}, {8, 7}, {9, 2},
-                                         {10, 9}, {11, 10}, {12, 11}, {13, 12}, {14, 13}};
+    static const QMap<int, int> kinds = {{0, 0}, {1, 0},  {2, 3},   {3, 4},   {7, 6},   {8, 7},
+                                         {9, 2}, {10, 9}, {11, 10}, {12, 11}, {13, 12}, {14, 13}};
     return kinds.value(type, -1);
 }
 
@@ -119,7 +119,8 @@ TEST_F(EditPageTest, AFieldWithoutItsTabGoesOnTheFirstAndARepeatedCodeIsSkipped)
     content.Tabs = {{QStringLiteral("One"), 1}, {QStringLiteral("Two"), 2}};
     const TTEFieldNameTranslator names;
     auto add = [&](const char *code, int type, int tab) {
-        content.ActiveFields.append({QLatin1String(code), names.GetDisplayName(QLatin1String(code)), type, tab});
+        content.ActiveFields.append(
+            {QLatin1String(code), names.GetDisplayName(QLatin1String(code)), type, tab});
     };
     add("TART", 0, 2);
     add("TITL", 0, 9);

@@ -83,8 +83,8 @@ private:
 
 TEST_F(EditPageTest, AValueShownFromID3v1ReachesTheID3v2Tag)
 {
-    addFile(QStringLiteral("a.mp3"),
-            mp3(id3v23(textFrame23("TPE1", "Artist") + textFrame23("TCON", "Rock")), id3v1("V1 Title", "Other")));
+    addFile(QStringLiteral("a.mp3"), mp3(id3v23(textFrame23("TPE1", "Artist") + textFrame23("TCON", "Rock")),
+                                         id3v1("V1 Title", "Other")));
     buildDefaultPage();
     clearAndLoad(0);
     EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TITL")).Text(), QStringLiteral("V1 Title"));
@@ -100,7 +100,8 @@ TEST_F(EditPageTest, AValueShownFromID3v1ReachesTheID3v2Tag)
 
 TEST_F(EditPageTest, ALockedFieldReachesTheFollowingFiles)
 {
-    addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TPE1", "First Artist") + textFrame23("TIT2", "One"))));
+    addFile(QStringLiteral("1.mp3"),
+            mp3(id3v23(textFrame23("TPE1", "First Artist") + textFrame23("TIT2", "One"))));
     addFile(QStringLiteral("2.mp3"), mp3(id3v23(textFrame23("TPE1", "Second") + textFrame23("TIT2", "Two"))));
     buildDefaultPage();
     clearAndLoad(0);
@@ -118,7 +119,8 @@ TEST_F(EditPageTest, ALockedFieldReachesTheFollowingFiles)
 TEST_F(EditPageTest, AutoTrackNumberingCountsOnAndBackFromTheLastNumberShown)
 {
     for (const char *number : {"5", "9", "2"})
-        addFile(QStringLiteral("%1.mp3").arg(number), mp3(id3v23(textFrame23("TRCK", QByteArray(number) + "/12"))));
+        addFile(QStringLiteral("%1.mp3").arg(number),
+                mp3(id3v23(textFrame23("TRCK", QByteArray(number) + "/12"))));
     buildDefaultPage();
     TLoadOptions options;
     options.AutoTrackNumbering = true;
@@ -257,8 +259,9 @@ TEST_F(EditPageTest, TrueID3v23WritesNoTaggingTime)
 
 TEST_F(EditPageTest, OnlyTheCommentKindsOnThePageAreRebuilt)
 {
-    const QByteArray frames = comment23("eng", "", "Plain") + comment23("XXX", "Zazov-OD_Preference", "Good copy")
-                              + comment23("eng", "MusicMatch_Tempo", "Fast") + comment23("eng", "iTunNORM", "0001");
+    const QByteArray frames =
+        comment23("eng", "", "Plain") + comment23("XXX", "Zazov-OD_Preference", "Good copy") +
+        comment23("eng", "MusicMatch_Tempo", "Fast") + comment23("eng", "iTunNORM", "0001");
     addFile(QStringLiteral("untouched.mp3"), mp3(id3v23(frames)));
     addFile(QStringLiteral("edited.mp3"), mp3(id3v23(frames)));
     addFile(QStringLiteral("notempo.mp3"), mp3(id3v23(frames)));
@@ -289,7 +292,8 @@ TEST_F(EditPageTest, OnlyTheCommentKindsOnThePageAreRebuilt)
     EXPECT_TRUE(editedComments.contains({QStringLiteral("iTunNORM"), QStringLiteral("0001")}));
 
     TDTETemplateContent withoutTempo = loadTemplate(defaultTemplate());
-    withoutTempo.ActiveFields.removeIf([](const TAdjustFieldData &f) { return f.Code == QLatin1String("TEMP"); });
+    withoutTempo.ActiveFields.removeIf(
+        [](const TAdjustFieldData &f) { return f.Code == QLatin1String("TEMP"); });
     buildPage(withoutTempo);
     clearAndLoad(2);
     field<TComboBoxContainer>(QStringLiteral("TCOMM")).Combo()->SetEditText(QStringLiteral("Edited"));
@@ -322,9 +326,9 @@ TEST_F(EditPageTest, AnOggFileLeavesExactlyItsTwentyFourFieldsEditable)
     addFile(QStringLiteral("song.mp3"), mp3(id3v23(textFrame23("TIT2", "Mp3 Title"))));
     auto &page = buildPage(allFieldsTemplate());
 
-    const QStringList oggCodes = {"TITL", "TREM", "TALB", "TRCK", "TART", "TPUB", "TCOMM", "TGEN",
-                                  "TRECY", "TSTU", "TCOP", "TSUB", "TBAND", "TALBS", "TFEA", "TBPM",
-                                  "TCD", "TMOO", "TRAT", "TEMP", "TPREF", "TSIT", "TRTY", "TRELY"};
+    const QStringList oggCodes = {"TITL",  "TREM", "TALB", "TRCK", "TART",  "TPUB",  "TCOMM", "TGEN",
+                                  "TRECY", "TSTU", "TCOP", "TSUB", "TBAND", "TALBS", "TFEA",  "TBPM",
+                                  "TCD",   "TMOO", "TRAT", "TEMP", "TPREF", "TSIT",  "TRTY",  "TRELY"};
     // Genre, file data, links and people lists are never switched off.
     const QList<int> untouched = {TAbstractContainer::KindGenre, TAbstractContainer::KindFileData,
                                   TAbstractContainer::KindURL, TAbstractContainer::KindPeopleList};
@@ -348,7 +352,8 @@ TEST_F(EditPageTest, AllModeGivesTheID3v1SideFileEveryFieldAndTheID3v2OneEachFil
         m_owner->Files = TToolFileList();
         for (const char *n : {"1", "2"})
             addFile(QStringLiteral("%1-%2.mp3").arg(allMode).arg(QLatin1String(n)),
-                    mp3(id3v23(textFrame23("TIT2", QByteArray("Long ") + n) + textFrame23("TALB", QByteArray("A") + n)),
+                    mp3(id3v23(textFrame23("TIT2", QByteArray("Long ") + n) +
+                               textFrame23("TALB", QByteArray("A") + n)),
                         id3v1(QByteArray("Old ") + n, "Artist")));
         buildDefaultPage();
         if (allMode)
@@ -360,7 +365,8 @@ TEST_F(EditPageTest, AllModeGivesTheID3v1SideFileEveryFieldAndTheID3v2OneEachFil
         for (int i = 0; i < 2; ++i) {
             const QString n = QString::number(i + 1);
             SCOPED_TRACE(allMode);
-            EXPECT_EQ(sideID31(i)->GetID31Title(), (allMode ? QStringLiteral("Long ") : QStringLiteral("Old ")) + n);
+            EXPECT_EQ(sideID31(i)->GetID31Title(),
+                      (allMode ? QStringLiteral("Long ") : QStringLiteral("Old ")) + n);
             EXPECT_EQ(sideTag(i)->GetID32Album(), QStringLiteral("A") + n);
             EXPECT_EQ(sideTag(i)->GetID32Title(), QStringLiteral("Long ") + n);
         }
@@ -404,9 +410,9 @@ TEST_F(EditPageTest, PicturesStayAsTheyAreUntilTheUserChangesThem)
     const QByteArray red = pngBytes(qRgb(255, 0, 0));
     const QByteArray green = pngBytes(qRgb(0, 255, 0));
     const QByteArray blue = pngBytes(qRgb(0, 0, 255));
-    const QByteArray pictures = apicFrame23("image/png", 0, "First other", red)
-                                + apicFrame23("image/png", 0, "Second other", green)
-                                + apicFrame23("image/png", 3, "Cover", blue);
+    const QByteArray pictures = apicFrame23("image/png", 0, "First other", red) +
+                                apicFrame23("image/png", 0, "Second other", green) +
+                                apicFrame23("image/png", 3, "Cover", blue);
     addFile(QStringLiteral("untouched.mp3"), mp3(id3v23(pictures)));
     addFile(QStringLiteral("described.mp3"), mp3(id3v23(pictures)));
     buildDefaultPage();
@@ -439,23 +445,25 @@ TEST_F(EditPageTest, PicturesStayAsTheyAreUntilTheUserChangesThem)
 TEST_F(EditPageTest, StoringAnUntouchedFileKeepsEveryFieldOfTheTag)
 {
     const QByteArray frames =
-        textFrame23("TPE1", "Artist") + textFrame23("TFEA", "Guest") + textFrame23("TIT2", "Title")
-        + textFrame23("TIT3", "Sub") + textFrame23("TALB", "Album") + textFrame23("TSST", "Disc sub")
-        + textFrame23("TPE4", "Remix") + textFrame23("TCON", "Rock") + textFrame23("TRCK", "5/12")
-        + textFrame23("TPOS", "1/2") + txxxFrame23("#Zelvar2 Rating", "3") + textFrame23("TYER", "1999")
-        + txxxFrame23("#Zelvar2 ReleaseType", "2") + textFrame23("TSOA", "Album, The")
-        + textFrame23("TSOP", "Artist, The") + textFrame23("TPE2", "Band") + comment23("eng", "", "A comment")
-        + comment23("eng", "MusicMatch_Bio", "Born") + textFrame23("TBPM", "12050") + textFrame23("TCOM", "Bach")
-        + textFrame23("TPE3", "Karajan") + textFrame23("TCOP", "(c) Me") + textFrame23("TENC", "Encoder")
-        + textFrame23("TOWN", "Owner") + textFrame23("TEXT", "Poet") + lyrics23("eng", "La la")
-        + comment23("eng", "MusicMatch_Mood", "Happy") + textFrame23("TOFN", "orig.wav")
-        + comment23("eng", "MusicMatch_Preference", "Excellent") + textFrame23("TPUB", "Label")
-        + comment23("eng", "MusicMatch_Situation", "Party") + textFrame23("TSSE", "LAME")
-        + comment23("eng", "MusicMatch_Tempo", "Fast") + textFrame23("TSOT", "Title, The")
-        + textFrame23("TOPE", "Old Artist") + textFrame23("TOAL", "Old Album") + frame23("WOAR", "http://a.test")
-        + frame23("WPUB", "http://p.test") + textFrame23("TOLY", "Old Poet") + textFrame23("TLAN", "eng")
-        + comment23("XXX", "Zazov-OD_Preference", "Good copy") + txxxFrame23("#Zelvar2 PartOfSeries", "Series")
-        + apicFrame23("image/png", 3, "Cover", pngBytes(qRgb(1, 2, 3)));
+        textFrame23("TPE1", "Artist") + textFrame23("TFEA", "Guest") + textFrame23("TIT2", "Title") +
+        textFrame23("TIT3", "Sub") + textFrame23("TALB", "Album") + textFrame23("TSST", "Disc sub") +
+        textFrame23("TPE4", "Remix") + textFrame23("TCON", "Rock") + textFrame23("TRCK", "5/12") +
+        textFrame23("TPOS", "1/2") + txxxFrame23("#Zelvar2 Rating", "3") + textFrame23("TYER", "1999") +
+        txxxFrame23("#Zelvar2 ReleaseType", "2") + textFrame23("TSOA", "Album, The") +
+        textFrame23("TSOP", "Artist, The") + textFrame23("TPE2", "Band") + comment23("eng", "", "A comment") +
+        comment23("eng", "MusicMatch_Bio", "Born") + textFrame23("TBPM", "12050") +
+        textFrame23("TCOM", "Bach") + textFrame23("TPE3", "Karajan") + textFrame23("TCOP", "(c) Me") +
+        textFrame23("TENC", "Encoder") + textFrame23("TOWN", "Owner") + textFrame23("TEXT", "Poet") +
+        lyrics23("eng", "La la") + comment23("eng", "MusicMatch_Mood", "Happy") +
+        textFrame23("TOFN", "orig.wav") + comment23("eng", "MusicMatch_Preference", "Excellent") +
+        textFrame23("TPUB", "Label") + comment23("eng", "MusicMatch_Situation", "Party") +
+        textFrame23("TSSE", "LAME") + comment23("eng", "MusicMatch_Tempo", "Fast") +
+        textFrame23("TSOT", "Title, The") + textFrame23("TOPE", "Old Artist") +
+        textFrame23("TOAL", "Old Album") + frame23("WOAR", "http://a.test") +
+        frame23("WPUB", "http://p.test") + textFrame23("TOLY", "Old Poet") + textFrame23("TLAN", "eng") +
+        comment23("XXX", "Zazov-OD_Preference", "Good copy") +
+        txxxFrame23("#Zelvar2 PartOfSeries", "Series") +
+        apicFrame23("image/png", 3, "Cover", pngBytes(qRgb(1, 2, 3)));
     const QString path = addFile(QStringLiteral("full.mp3"), mp3(id3v23(frames, 512)));
     buildPage(allFieldsTemplate());
     clearAndLoad(0);

@@ -90,7 +90,8 @@ inline QByteArray id3v24(const QList<QPair<QByteArray, QByteArray>> &textFrames)
 // A comment frame of the given language (ID3v2.3).
 inline QByteArray comment23(const QByteArray &language, const QByteArray &description, const QByteArray &text)
 {
-    return mp3fixture::frame23("COMM", QByteArray(1, '\0') + language + description + QByteArray(1, '\0') + text);
+    return mp3fixture::frame23("COMM",
+                               QByteArray(1, '\0') + language + description + QByteArray(1, '\0') + text);
 }
 
 inline QByteArray lyrics23(const QByteArray &language, const QByteArray &text)
@@ -116,10 +117,12 @@ protected:
         const QString db = dataFolder + QStringLiteral("/zelvar2.mdb");
         ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), db));
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        m_standard = std::make_unique<TStandardDatabaseDataModule>(dataFolder, dbtest::recordingHost(m_recorder));
+        m_standard =
+            std::make_unique<TStandardDatabaseDataModule>(dataFolder, dbtest::recordingHost(m_recorder));
         ASSERT_TRUE(m_standard->IsConnected());
-        global->SetDataModuleFactory(
-            [this]() -> std::unique_ptr<IZvDataModules> { return std::make_unique<TStandardOnly>(m_standard.get()); });
+        global->SetDataModuleFactory([this]() -> std::unique_ptr<IZvDataModules> {
+            return std::make_unique<TStandardOnly>(m_standard.get());
+        });
         global->CreateDataModules();
         global->SetCapitalizer([](const QString &text) { return text.toUpper(); });
 
