@@ -330,7 +330,8 @@ QString TTagEditorEditWizardPageFrame::Capitalize(const QString &text)
 void TTagEditorEditWizardPageFrame::DoCapitalize(QObject *sender)
 {
     if (auto *combo = qobject_cast<TCLVCombo *>(sender)) {
-        if (!combo->EditText().isEmpty())
+        // A fixed list's item is no text to capitalise: its changed form names no item.
+        if (!combo->EditText().isEmpty() && combo->Style() == TComboStyle::csDropDown)
             combo->SetEditText(Capitalize(combo->EditText()));
     } else if (auto *edit = qobject_cast<TCLVEdit *>(sender)) {
         if (!edit->EditText().isEmpty())

@@ -58,3 +58,21 @@ TEST_F(EditPageTest, TextStillBeingTypedIsCapitalisedWhenTheFileIsStored)
     store(0);
     EXPECT_EQ(sideTag(0)->GetID32Album(), QStringLiteral("TYPED"));
 }
+
+TEST_F(EditPageTest, LeavingAFixedListKeepsItsItem)
+{
+    addFile(QStringLiteral("a.mp3"), mp3(id3v23(txxxFrame23("#Zelvar2 Rating", "3"))));
+    m_owner->UseCapitalizer = true;
+    auto &page = buildDefaultPage();
+    clearAndLoad(0);
+    m_owner->show();
+    QApplication::setActiveWindow(m_owner.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_owner.get()));
+    TCLVCombo *rating = page.findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zzTRAT"));
+    EXPECT_EQ(rating->ItemIndex(), 3);
+    rating->Combo()->setFocus();
+    QTest::keyClick(rating->Combo(), Qt::Key_Tab);
+    EXPECT_FALSE(rating->Combo()->hasFocus());
+    EXPECT_EQ(rating->ItemIndex(), 3);
+    EXPECT_FALSE(rating->State());
+}
