@@ -18,6 +18,7 @@ class ITagEditor;
 class QAction;
 class QMenu;
 class TCLVCombo;
+class TCLVSpeedButtonEdit;
 class TImageList;
 class TMP3Object;
 class TStandardDatabaseDataModule;
@@ -130,6 +131,9 @@ private:
     template <class TContainer>
     TContainer *addContainer(QWidget *control, const QString &code, const QString &displayName);
     void fillComboItems(TCLVCombo *combo, const QString &code);
+    // The line-and-button field of links and people lists.
+    TCLVSpeedButtonEdit *placeButtonEdit(TTabParentControl *tab, const QString &name,
+                                         const QString &displayName);
     void buildPictureSlot(TTabParentControl *tab, int slot, const QString &code,
                           TPictureContainer *container);
     void layoutTab(TTabParentControl *tab);

@@ -336,13 +336,12 @@ void TTagEditorEditWizardPageFrame::AddStaticField(const QString &code, const QS
     tab->NextTop += kFileDataRow;
 }
 
-void TTagEditorEditWizardPageFrame::AddURLField(const QString &code, const QString &displayName, int tabIndex)
+TCLVSpeedButtonEdit *TTagEditorEditWizardPageFrame::placeButtonEdit(TTabParentControl *tab,
+                                                                    const QString &name,
+                                                                    const QString &displayName)
 {
-    TTabParentControl *tab = fieldTab(code, tabIndex);
-    if (!tab)
-        return;
     const int w = FieldWidth();
-    auto *edit = placeControl<TCLVSpeedButtonEdit>(tab, QStringLiteral("ctrl_webedityear_zz") + code);
+    auto *edit = placeControl<TCLVSpeedButtonEdit>(tab, name);
     edit->SetPanelCaption(QString());
     edit->SetChkCaption(displayName);
     edit->SetChkWidth(100);
@@ -352,6 +351,15 @@ void TTagEditorEditWizardPageFrame::AddURLField(const QString &code, const QStri
     edit->SetButtonLeft(w - 42);
     markAnchored(edit);
     edit->SetPushButton(false);
+    return edit;
+}
+
+void TTagEditorEditWizardPageFrame::AddURLField(const QString &code, const QString &displayName, int tabIndex)
+{
+    TTabParentControl *tab = fieldTab(code, tabIndex);
+    if (!tab)
+        return;
+    auto *edit = placeButtonEdit(tab, QStringLiteral("ctrl_webedityear_zz") + code, displayName);
     edit->SetButtonGlyph(style()->standardPixmap(QStyle::SP_DriveNetIcon).scaled(16, 16));
     edit->SetNumIcons(1);
     // Opening the address comes with the field actions.
@@ -366,17 +374,7 @@ void TTagEditorEditWizardPageFrame::AddPeopleListField(const QString &code, cons
     TTabParentControl *tab = fieldTab(code, tabIndex);
     if (!tab)
         return;
-    const int w = FieldWidth();
-    auto *edit = placeControl<TCLVSpeedButtonEdit>(tab, QStringLiteral("ctrl_ipledityear_zz") + code);
-    edit->SetPanelCaption(QString());
-    edit->SetChkCaption(displayName);
-    edit->SetChkWidth(100);
-    edit->resize(w - 18, edit->height());
-    edit->SetEditWidth(w - 160);
-    edit->SetEditLeft(118);
-    edit->SetButtonLeft(w - 42);
-    markAnchored(edit);
-    edit->SetPushButton(false);
+    auto *edit = placeButtonEdit(tab, QStringLiteral("ctrl_ipledityear_zz") + code, displayName);
     edit->SetReadOnlyLook();
     edit->SetButtonGlyph(ClvEditButtonGlyph());
     edit->SetNumIcons(ClvEditButtonGlyphCount);

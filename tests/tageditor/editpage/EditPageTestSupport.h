@@ -26,8 +26,10 @@
 
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,13 @@ protected:
     }
 
     TRegZelvar &settings() { return ZvGlobal()->Settings(); }
+    // The dialog's window shown and active, so that keys and focus reach the page.
+    bool showOwner()
+    {
+        m_owner->show();
+        QApplication::setActiveWindow(m_owner.get());
+        return QTest::qWaitForWindowActive(m_owner.get());
+    }
 
     // The built-in template, as the dialog writes it out.
     QString defaultTemplate()

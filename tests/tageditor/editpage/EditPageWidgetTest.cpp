@@ -20,9 +20,7 @@ TEST_F(EditPageTest, ATypedTitleIsCapitalisedOnLeavingAndStoredAndListed)
     // Loading already shows the capitalised title.
     EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TITL")).Text(), QStringLiteral("OLD TITLE"));
 
-    m_owner->show();
-    QApplication::setActiveWindow(m_owner.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_owner.get()));
+    ASSERT_TRUE(showOwner());
     auto *title = page.findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zzTITL"));
     ASSERT_NE(title, nullptr);
     QLineEdit *line = title->Combo()->lineEdit();
@@ -48,9 +46,7 @@ TEST_F(EditPageTest, TextStillBeingTypedIsCapitalisedWhenTheFileIsStored)
     m_owner->UseCapitalizer = true;
     auto &page = buildDefaultPage();
     clearAndLoad(0);
-    m_owner->show();
-    QApplication::setActiveWindow(m_owner.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_owner.get()));
+    ASSERT_TRUE(showOwner());
     QLineEdit *line = page.findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zzTALB"))->Combo()->lineEdit();
     line->setFocus();
     line->selectAll();
@@ -65,9 +61,7 @@ TEST_F(EditPageTest, LeavingAFixedListKeepsItsItem)
     m_owner->UseCapitalizer = true;
     auto &page = buildDefaultPage();
     clearAndLoad(0);
-    m_owner->show();
-    QApplication::setActiveWindow(m_owner.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_owner.get()));
+    ASSERT_TRUE(showOwner());
     TCLVCombo *rating = page.findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zzTRAT"));
     EXPECT_EQ(rating->ItemIndex(), 3);
     rating->Combo()->setFocus();
