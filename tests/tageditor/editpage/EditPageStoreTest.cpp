@@ -488,3 +488,36 @@ TEST_F(EditPageTest, StoringAnUntouchedFileKeepsEveryFieldOfTheTag)
     ASSERT_EQ(side->ID32->Pictures.size(), 1u);
     EXPECT_EQ(side->ID32->Pictures[0]->Picture, original.ID32->Pictures[0]->Picture);
 }
+
+TEST_F(EditPageTest, SortOrdersAndTrackTotalsAreAssignedAutomatically)
+{
+    addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TALB", "Album") + textFrame23("TPE1", "Artist") +
+                                                textFrame23("TSOP", "Stored") + textFrame23("TIT2", "Title") +
+                                                textFrame23("TRCK", "4"))));
+    addFile(QStringLiteral("2.mp3"), mp3(id3v23(textFrame23("TALB", "Album"))));
+    buildDefaultPage();
+    TLoadOptions options;
+    options.AutoSortOrder = true;
+    options.AutoTotalTracks = true;
+    clearAndLoad(0, options);
+    QString text;
+    m_page->GetFieldText(QStringLiteral("TASO"), text);
+    EXPECT_EQ(text, QStringLiteral("Album"));
+    m_page->GetFieldText(QStringLiteral("TARSO"), text);
+    EXPECT_EQ(text, QStringLiteral("Stored"));
+    EXPECT_EQ(field<TTrackContainer>(QStringLiteral("TRCK")).GetTotal(), 2);
+    field<TComboBoxContainer>(QStringLiteral("TTSO")).Combo()->SetLocked(true);
+    EXPECT_FALSE(m_page->IsFieldEditable(QStringLiteral("TTSO")));
+    EXPECT_TRUE(m_page->IsFieldEditable(QStringLiteral("TITL")));
+    EXPECT_FALSE(m_page->IsFieldEditable(QStringLiteral("TENCD")));
+    // Storing copies album, artist and title into the unlocked sort orders.
+    store(0);
+    const auto side = sideTag(0);
+    EXPECT_EQ(side->GetID32AlbumSortOrder(), QStringLiteral("Album"));
+    EXPECT_EQ(side->GetID32ArtistSortOrder(), QStringLiteral("Artist"));
+    EXPECT_EQ(side->GetID32TitleSortOrder(), QString());
+    EXPECT_EQ(side->GetID32TrackNumber(), 4);
+    EXPECT_EQ(side->GetID32TrackTotal(), 2);
+    m_page->SetTrackTotals(9);
+    EXPECT_EQ(field<TTrackContainer>(QStringLiteral("TRCK")).GetTotal(), 9);
+}
