@@ -506,6 +506,9 @@ TEST_F(EditPageTest, SortOrdersAndTrackTotalsAreAssignedAutomatically)
     m_page->GetFieldText(QStringLiteral("TARSO"), text);
     EXPECT_EQ(text, QStringLiteral("Stored"));
     EXPECT_EQ(field<TTrackContainer>(QStringLiteral("TRCK")).GetTotal(), 2);
+    m_page->GetFieldText(QStringLiteral("TTSO"), text);
+    EXPECT_EQ(text, QStringLiteral("Title"));
+    field<TComboBoxContainer>(QStringLiteral("TTSO")).Combo()->SetEditText(QStringLiteral("Mine"));
     field<TComboBoxContainer>(QStringLiteral("TTSO")).Combo()->SetLocked(true);
     EXPECT_FALSE(m_page->IsFieldEditable(QStringLiteral("TTSO")));
     EXPECT_TRUE(m_page->IsFieldEditable(QStringLiteral("TITL")));
@@ -515,7 +518,7 @@ TEST_F(EditPageTest, SortOrdersAndTrackTotalsAreAssignedAutomatically)
     const auto side = sideTag(0);
     EXPECT_EQ(side->GetID32AlbumSortOrder(), QStringLiteral("Album"));
     EXPECT_EQ(side->GetID32ArtistSortOrder(), QStringLiteral("Artist"));
-    EXPECT_EQ(side->GetID32TitleSortOrder(), QString());
+    EXPECT_EQ(side->GetID32TitleSortOrder(), QStringLiteral("Mine"));
     EXPECT_EQ(side->GetID32TrackNumber(), 4);
     EXPECT_EQ(side->GetID32TrackTotal(), 2);
     m_page->SetTrackTotals(9);
