@@ -7,6 +7,33 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The order of a case-insensitive compare, equal texts in their given order. The
+// folded keys are made once, so lists of thousands of remembered values sort fast.
+void sortWithoutCase(QStringList &list)
+{
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.emplace_back(list[i].toCaseFolded(), i);
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        const int c = QString::compare(a.first, b.first, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    QStringList sorted;
+    sorted.reserve(list.size());
+    for (const auto &key : keys)
+        sorted.append(list[key.second]);
+    list = std::move(sorted);
+}
+
+} // namespace
+
 TCLVCombo::TCLVCombo(QWidget *parent) : TCLVPanel(parent), m_lockedColor(ClvLockedColor())
 {
     resize(width(), 21);
@@ -141,7 +168,7 @@ void TCLVCombo::SetItems(const QStringList &items)
 {
     QStringList list = items;
     if (m_sorted)
-        list.sort(Qt::CaseInsensitive);
+        sortWithoutCase(list);
     const QString text = m_combo->currentText();
     const QSignalBlocker blocker(m_combo);
     m_combo->clear();
