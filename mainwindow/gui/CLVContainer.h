@@ -133,7 +133,7 @@ public:
     // With their subtracks.
     void DeleteSelectedItems();
     // The rows are filled again on their next read (the explorer reads their files again).
-    void RefreshSelected();
+    virtual void RefreshSelected();
     void RefreshItem(const QModelIndex &node);
     void Repaint();
     void AutoFitColumns();
