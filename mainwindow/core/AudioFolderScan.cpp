@@ -6,8 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -56,7 +56,8 @@ bool isFolderEntry(const FolderReader &reader, const dirent &entry)
 
 const QStringList &TAudioFolderScan::Masks()
 {
-    static const QStringList masks = {QStringLiteral("*.MP?"), QStringLiteral("*.OGG"), QStringLiteral("*.WMA")};
+    static const QStringList masks = {QStringLiteral("*.MP?"), QStringLiteral("*.OGG"),
+                                      QStringLiteral("*.WMA")};
     return masks;
 }
 
@@ -70,8 +71,8 @@ bool TAudioFolderScan::MatchesMask(const QString &name, const QString &mask)
         if (m < mask.size() && mask[m] == QLatin1Char('*')) {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size()
-                   && (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() &&
+                   (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
             ++n;
             ++m;
         } else if (starMask >= 0) {

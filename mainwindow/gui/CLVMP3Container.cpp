@@ -16,8 +16,8 @@ constexpr int kProgressStep = 32;
 
 } // namespace
 
-TCLVMP3Container::TCLVMP3Container(QWidget *ownerView, QTreeView *tree, const QString &columnsFile, bool option1,
-                                   bool italicizeMissing, bool option2)
+TCLVMP3Container::TCLVMP3Container(QWidget *ownerView, QTreeView *tree, const QString &columnsFile,
+                                   bool option1, bool italicizeMissing, bool option2)
     : TCLVContainer(ownerView, tree, columnsFile, option1, italicizeMissing, option2),
       // Damaged tags are reported in boxes, as on every read of the file lists.
       m_reader(std::make_unique<TMP3Object>(true, true, false))
@@ -87,7 +87,8 @@ void TCLVMP3Container::FillTree()
     m_rowsRead = 0;
     const int files = int(m_scan.Files().size());
     if (m_progressStart)
-        m_progressStart(files, kProgressStep, TTranslationEngine::Create()->GetText(QStringLiteral("Explorer List"), 2));
+        m_progressStart(files, kProgressStep,
+                        TTranslationEngine::Create()->GetText(QStringLiteral("Explorer List"), 2));
     SetLoading(true);
     SetCurrentRow({});
     {

@@ -32,8 +32,8 @@ struct Mp3Tags {
 inline QByteArray mp3File(const Mp3Tags &tags)
 {
     using namespace mp3fixture;
-    QByteArray frames = textFrame23("TIT2", tags.Title) + textFrame23("TPE1", tags.Artist)
-                        + textFrame23("TALB", tags.Album) + tags.ExtraFrames;
+    QByteArray frames = textFrame23("TIT2", tags.Title) + textFrame23("TPE1", tags.Artist) +
+                        textFrame23("TALB", tags.Album) + tags.ExtraFrames;
     if (!tags.ReleaseType.isEmpty())
         frames += txxxFrame23("#Zelvar2 ReleaseType", tags.ReleaseType);
     if (!tags.MixTag.isEmpty())

@@ -44,12 +44,15 @@ TEST(AudioFolderMaskTest, WildcardsMatchWithoutRegardToCase)
         bool Matches;
     };
     const Case cases[] = {
-        {"a.mp3", "*.MP?", true},     {"x.Mp3", "*.MP?", true},  {"a.mp4", "*.MP?", true},
-        {"a.MP+", "*.MP?", true},     {"a.mpc", "*.MP?", true},  {"a.mp", "*.MP?", false},
-        {"a.mp34", "*.MP?", false},   {"a.ogg", "*.OGG", true},  {"a.ogg.txt", "*.OGG", false},
-        {".mp3", "*.MP?", true},      {"b.c.wma", "*.WMA", true}, {"wma", "*.WMA", false},
-        {"a.mp3", "*", true},         {"", "*", true},           {"ab", "a*b*", true},
-        {"a*b.mp3", "a*b.MP?", true}, {"axb.mp3", "a?b.*", true}, {"ab.mp3", "a?b.*", false},
+        {"a.mp3", "*.MP?", true},      {"x.Mp3", "*.MP?", true},
+        {"a.mp4", "*.MP?", true},      {"a.MP+", "*.MP?", true},
+        {"a.mpc", "*.MP?", true},      {"a.mp", "*.MP?", false},
+        {"a.mp34", "*.MP?", false},    {"a.ogg", "*.OGG", true},
+        {"a.ogg.txt", "*.OGG", false}, {".mp3", "*.MP?", true},
+        {"b.c.wma", "*.WMA", true},    {"wma", "*.WMA", false},
+        {"a.mp3", "*", true},          {"", "*", true},
+        {"ab", "a*b*", true},          {"a*b.mp3", "a*b.MP?", true},
+        {"axb.mp3", "a?b.*", true},    {"ab.mp3", "a?b.*", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TAudioFolderScan::MatchesMask(QString::fromLatin1(c.Name), QString::fromLatin1(c.Mask)),
@@ -101,7 +104,8 @@ TEST_F(AudioFolderScanTest, ATreeListsAllMpegFilesFirstAndTheFoldersThatGaveFile
     file(QStringLiteral("empty/readme.txt"), 1000);
 
     EXPECT_FALSE(m_scan.ScanTree(root()));
-    EXPECT_EQ(relative(m_scan.Files()), (QStringList{QStringLiteral("sub/deep.mp3"), QStringLiteral("root.ogg")}));
+    EXPECT_EQ(relative(m_scan.Files()),
+              (QStringList{QStringLiteral("sub/deep.mp3"), QStringLiteral("root.ogg")}));
     EXPECT_EQ(m_scan.Folders(), (QStringList{root() + QStringLiteral("sub/"), root()}));
 
     // A new scan starts afresh.
@@ -114,7 +118,7 @@ TEST_F(AudioFolderScanTest, LinksToFoldersAreNotFollowedSoALoopEndsAndFilesCount
 {
     const QString a = file(QStringLiteral("a.mp3"), 1000);
     const QString b = file(QStringLiteral("sub/b.mp3"), 1000);
-    link(m_dir.path(), QStringLiteral("self"));          // the folder itself
+    link(m_dir.path(), QStringLiteral("self"));           // the folder itself
     link(m_dir.path(), QStringLiteral("sub/parent.mp3")); // a parent, named like a file
     link(a, QStringLiteral("sub/linked.mp3"));            // a link to a file is that file
     link(m_dir.filePath(QStringLiteral("gone.mp3")), QStringLiteral("dangling.mp3"));

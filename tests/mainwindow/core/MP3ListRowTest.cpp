@@ -37,12 +37,12 @@ TEST_F(MP3ListRowTest, ATaggedMpegFileFillsItsRow)
     tags.Title = "Song";
     tags.Artist = "Singer";
     tags.ReleaseType = "3";
-    tags.ExtraFrames = textFrame23("TPE2", "Band") + textFrame23("TPE3", "Conductor")
-                       + textFrame23("TCOM", "Composer") + textFrame23("TSOT", "Song, The")
-                       + textFrame23("TRCK", "3/12") + textFrame23("TPOS", "1/2") + textFrame23("TCON", "Rock")
-                       + textFrame23("TYER", "2001") + txxxFrame23("#Zelvar2 Rating", "4")
-                       + txxxFrame23("#Zelvar2 AlbumID", "42") + commFrame23("", "Nice")
-                       + apicFrame23("image/png", 3, "Front", QByteArray("\x89PNG\r\n\x1a\n1234", 12));
+    tags.ExtraFrames =
+        textFrame23("TPE2", "Band") + textFrame23("TPE3", "Conductor") + textFrame23("TCOM", "Composer") +
+        textFrame23("TSOT", "Song, The") + textFrame23("TRCK", "3/12") + textFrame23("TPOS", "1/2") +
+        textFrame23("TCON", "Rock") + textFrame23("TYER", "2001") + txxxFrame23("#Zelvar2 Rating", "4") +
+        txxxFrame23("#Zelvar2 AlbumID", "42") + commFrame23("", "Nice") +
+        apicFrame23("image/png", 3, "Front", QByteArray("\x89PNG\r\n\x1a\n1234", 12));
     tags.Frames = 20;
     bool loaded = false;
     const TListItemData row = read(QStringLiteral("folder/song.mp3"), mp3File(tags), &loaded);

@@ -127,7 +127,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
 
-    TListItemModel *model() const { return m_list->Model(); }
+    // The list the helpers below look at; fixtures of other lists give theirs.
+    virtual TCLVContainer *container() const { return m_list; }
+    TListItemModel *model() const { return container()->Model(); }
 
     int column(const char *id) const
     {
