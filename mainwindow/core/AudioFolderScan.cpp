@@ -1,5 +1,6 @@
 #include "AudioFolderScan.h"
 
+#include "database/core/FileGatherer.h"
 #include "foundation/core/HelperRoutines.h"
 
 #include <QFile>
@@ -61,32 +62,6 @@ const QStringList &TAudioFolderScan::Masks()
     return masks;
 }
 
-bool TAudioFolderScan::MatchesMask(const QString &name, const QString &mask)
-{
-    qsizetype n = 0;
-    qsizetype m = 0;
-    qsizetype starMask = -1;
-    qsizetype starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() &&
-                   (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
-            ++n;
-            ++m;
-        } else if (starMask >= 0) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == QLatin1Char('*'))
-        ++m;
-    return m == mask.size();
-}
-
 void TAudioFolderScan::Clear()
 {
     m_files.clear();
@@ -109,7 +84,7 @@ bool TAudioFolderScan::addMatches(const QString &folder, const QString &mask, QS
                 *subfolders << folder + name + QLatin1Char('/');
             continue;
         }
-        if (!MatchesMask(name, mask))
+        if (!TFileGatherer::MatchesMask(name, mask))
             continue;
         // Links count as what they point to; a dangling one or a link to a folder is no file.
         struct stat st {};

@@ -15,8 +15,6 @@ public:
     using TCancelQuery = std::function<bool()>;
 
     static const QStringList &Masks();
-    // "*" and "?" wildcards, letters compared without regard to case.
-    static bool MatchesMask(const QString &name, const QString &mask);
 
     // Asked once per folder of a tree walk; true stops the walk.
     void SetCancelQuery(TCancelQuery query) { m_cancelQuery = std::move(query); }

@@ -36,30 +36,6 @@ protected:
     TAudioFolderScan m_scan;
 };
 
-TEST(AudioFolderMaskTest, WildcardsMatchWithoutRegardToCase)
-{
-    struct Case {
-        const char *Name;
-        const char *Mask;
-        bool Matches;
-    };
-    const Case cases[] = {
-        {"a.mp3", "*.MP?", true},      {"x.Mp3", "*.MP?", true},
-        {"a.mp4", "*.MP?", true},      {"a.MP+", "*.MP?", true},
-        {"a.mpc", "*.MP?", true},      {"a.mp", "*.MP?", false},
-        {"a.mp34", "*.MP?", false},    {"a.ogg", "*.OGG", true},
-        {"a.ogg.txt", "*.OGG", false}, {".mp3", "*.MP?", true},
-        {"b.c.wma", "*.WMA", true},    {"wma", "*.WMA", false},
-        {"a.mp3", "*", true},          {"", "*", true},
-        {"ab", "a*b*", true},          {"a*b.mp3", "a*b.MP?", true},
-        {"axb.mp3", "a?b.*", true},    {"ab.mp3", "a?b.*", false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(TAudioFolderScan::MatchesMask(QString::fromLatin1(c.Name), QString::fromLatin1(c.Mask)),
-                  c.Matches)
-            << c.Name << " ~ " << c.Mask;
-}
-
 TEST_F(AudioFolderScanTest, OnlyLargeEnoughFilesWithAnAudioExtensionAreListed)
 {
     file(QStringLiteral("small.mp3"), 400);

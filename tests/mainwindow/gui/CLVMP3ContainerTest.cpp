@@ -302,6 +302,18 @@ TEST_F(CLVMP3ContainerTest, RefreshingReadsTheTitleAndSubtracksAgain)
     EXPECT_EQ(model()->rowCount(model()->index(row, 0)), 2);
     EXPECT_EQ(m_explorer->GetItemId(model()->index(row, 0)), id);
 
+    // A row made bare again is read when the view paints it, its subtracks too,
+    // while the view shows them.
+    show();
+    m_tree->expandAll();
+    tags.MixTag = mixTag(4);
+    ASSERT_TRUE(zvtest::writeAll(path, mp3File(tags)));
+    m_explorer->RefreshItem(model()->index(row, 0));
+    m_tree->viewport()->repaint();
+    EXPECT_EQ(model()->rowCount(model()->index(row, 0)), 4);
+    EXPECT_EQ(m_explorer->GetItemId(model()->index(row, 0)), id);
+    m_tree->viewport()->repaint();
+
     // Without a mix tag the subtracks go.
     tags.MixTag.clear();
     ASSERT_TRUE(zvtest::writeAll(path, mp3File(tags)));
