@@ -114,12 +114,16 @@ void TCLVMP3Container::FillTree()
 
 // --- reading rows
 
-bool TCLVMP3Container::readFile(const QString &fullName, TListItemData &row)
+bool TCLVMP3Container::loadFile(const QString &fullName)
 {
     m_reader->ResetTags();
-    const bool loaded = m_reader->LoadTagsChecked(fullName, true, true, true, true);
+    return m_reader->LoadTagsChecked(fullName, true, true, true, true);
+}
+
+void TCLVMP3Container::readFile(const QString &fullName, TListItemData &row)
+{
+    const bool loaded = loadFile(fullName);
     ReadMP3ObjectIntoRow(*m_reader, loaded, fullName, row.Id, FormatFileDate(fullName), row);
-    return loaded;
 }
 
 void TCLVMP3Container::replaceSubtrackRows(const QModelIndex &row, const TListItemData &fileRow)
@@ -167,8 +171,7 @@ void TCLVMP3Container::AddFile(const QString &fullName)
         return;
     files << fullName;
     TListItemData row;
-    m_reader->ResetTags();
-    const bool loaded = m_reader->LoadTagsChecked(fullName, true, true, true, true);
+    const bool loaded = loadFile(fullName);
     // An empty file keeps an empty row.
     if (m_reader->GetFileSize() != 0)
         ReadMP3ObjectIntoRow(*m_reader, loaded, fullName, m_rowsRead++, FormatFileDate(fullName), row);

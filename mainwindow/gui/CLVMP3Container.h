@@ -82,9 +82,10 @@ public:
 private:
     bool scan(const QString &folder, bool recursive, bool announce);
     void initializeRow(const QModelIndex &row, TListItemData &data);
-    // Loads the file into the reader and the row; false (row untouched) when the
-    // file cannot be opened.
-    bool readFile(const QString &fullName, TListItemData &row);
+    // Loads the file into the reader: what LoadTagsChecked answered.
+    bool loadFile(const QString &fullName);
+    // Loads the file and fills the row from it; the row keeps its id.
+    void readFile(const QString &fullName, TListItemData &row);
     // Replaces the row's children by the subtracks of the file in the reader.
     void replaceSubtrackRows(const QModelIndex &row, const TListItemData &fileRow);
     bool cancelQueried();
