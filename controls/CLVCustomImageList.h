@@ -27,11 +27,12 @@ public:
 
     // The 64 x 64 empty-CD picture, transparent outside the disc.
     static QImage EmptyCDPicture();
-    // The picture decoded at a reduced scale no smaller than the size asked for
-    // where the decoder allows; null when the data is not a whole JPEG picture.
+    // JpegCodec::DecodeScaled as an image: the picture at a reduced scale no smaller
+    // than the size asked for where the decoder allows; null when the data is not a
+    // whole JPEG picture.
     static QImage DecodeJPEGScaled(const QByteArray &bytes, const QSize &atLeast);
-    // The size a picture of that size is decoded at for such a cell; empty when
-    // even the smallest scale would be too large to hold (a hostile header).
+    // JpegCodec::DecodeSize: empty when even the smallest scale would be too large
+    // to hold (a hostile header).
     static QSize DecodeSize(const QSize &picture, const QSize &atLeast);
 
 protected:

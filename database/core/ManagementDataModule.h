@@ -48,14 +48,21 @@ struct TFilenameTagFields {
     QString BPM;
 };
 
+// Which templates the file-name-to-tag engine tries, and how they must fit.
+enum class TFilenameTemplateMode {
+    AnchoredPlain,      // the folder's plain set, fitting the whole file name (the default)
+    UnanchoredExtended, // the extended built-in set, found anywhere in a full path
+};
+
 // Fills the tags of an untagged file from its name. The engine arrives with the
 // file-name tools; until then nothing is parsed.
 class IFilenameTagParser {
 public:
     virtual ~IFilenameTagParser() = default;
     // True when a template of the folder fits the file name; fields then hold the values.
-    // fileName is the name without its folder.
+    // fileName is the name without its folder, or in the unanchored mode a full path.
     virtual bool ParseFileName(const QString &fileName, TFilenameTagFields &fields) = 0;
+    virtual void SetTemplateMode(TFilenameTemplateMode /*mode*/) {}
 };
 
 // The settings the module reads.
