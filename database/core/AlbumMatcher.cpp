@@ -59,11 +59,14 @@ void TAlbumMatcher::Prepare(const QStringList &candidates)
 
 QString TAlbumMatcher::FolderName(const QString &fileName)
 {
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    const QStringList pieces = fileName.left(slash).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? QString() : pieces.last();
+    qsizetype end = fileName.lastIndexOf(QLatin1Char('/'));
+    while (end > 0) {
+        const qsizetype start = fileName.lastIndexOf(QLatin1Char('/'), end - 1);
+        if (end - start > 1)
+            return fileName.mid(start + 1, end - start - 1);
+        end = start;
+    }
+    return QString();
 }
 
 void TAlbumMatcher::runPass(Pass pass, const QStringList &candidates)

@@ -18,31 +18,45 @@ void TSimilarityAlgorithm::Prepare()
     TextB = PrepareText(TextB);
 }
 
-QString TSimilarityAlgorithm::PrepareText(const QString &text) const
+QString TSimilarityAlgorithm::PrepareText(const QString &text)
 {
-    QString out = Options.testFlag(TSimilarityOption::UpperCase) ? NormalizeCase(text) : text;
-    if (Options.testFlag(TSimilarityOption::RemoveBlanks))
-        out = RemoveText(out, QLatin1Char(' '));
-    if (Options.testFlag(TSimilarityOption::RemoveDash))
-        out = RemoveText(out, QLatin1Char('-'));
-    if (Options.testFlag(TSimilarityOption::RemoveDot))
-        out = RemoveText(out, QLatin1Char('.'));
-    return out;
+    if (m_preparedWith != Options) {
+        m_prepared.Clear();
+        m_preparedWith = Options;
+    }
+    return m_prepared.Get(text, [this](const QString &raw) {
+        QString out = Options.testFlag(TSimilarityOption::UpperCase) ? NormalizeCase(raw) : raw;
+        if (Options.testFlag(TSimilarityOption::RemoveBlanks))
+            out = RemoveText(out, QLatin1Char(' '));
+        if (Options.testFlag(TSimilarityOption::RemoveDash))
+            out = RemoveText(out, QLatin1Char('-'));
+        if (Options.testFlag(TSimilarityOption::RemoveDot))
+            out = RemoveText(out, QLatin1Char('.'));
+        return out;
+    });
 }
 
 QString TSimilarityAlgorithm::NormalizeCase(const QString &text) const
 {
+    const auto folds = [](char16_t u) {
+        return (u >= u'a' && u <= u'z') || u == u'ä' || u == u'ö' || u == u'ü';
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !folds(text[first].unicode()))
+        ++first;
+    if (first == text.size())
+        return text;
     QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = first; i < out.size(); ++i) {
+        const char16_t u = out[i].unicode();
         if (u >= u'a' && u <= u'z')
-            c = QChar(u - (u'a' - u'A'));
+            out[i] = QChar(u - (u'a' - u'A'));
         else if (u == u'ä')
-            c = QChar(u'Ä');
+            out[i] = QChar(u'Ä');
         else if (u == u'ö')
-            c = QChar(u'Ö');
+            out[i] = QChar(u'Ö');
         else if (u == u'ü')
-            c = QChar(u'Ü');
+            out[i] = QChar(u'Ü');
     }
     return out;
 }
@@ -60,8 +74,14 @@ QString TSimilarityAlgorithm::RemoveText(const QString &text, QChar part) const
 
 int TLike::CommonSubsequence(QStringView a, QStringView b)
 {
-    // One row of the table is enough; lengths stay below MaxTotalLength.
-    std::array<int, MaxTotalLength + 1> row{};
+    // One row of the table is enough; TLike's texts fit on the stack.
+    std::array<int, MaxTotalLength + 1> fixed{};
+    std::vector<int> grown;
+    int *row = fixed.data();
+    if (b.size() > MaxTotalLength) {
+        grown.assign(size_t(b.size()) + 1, 0);
+        row = grown.data();
+    }
     for (qsizetype i = 0; i < a.size(); ++i) {
         int diagonal = 0; // row[j] of the previous i
         for (qsizetype j = 0; j < b.size(); ++j) {
@@ -73,25 +93,130 @@ int TLike::CommonSubsequence(QStringView a, QStringView b)
     return row[size_t(b.size())];
 }
 
+namespace {
+
+// Which characters a text holds; exact for every character.
+class CharacterSet {
+public:
+    explicit CharacterSet(QStringView text) : m_text(text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() < 128)
+                m_ascii[c.unicode() / 64] |= quint64(1) << (c.unicode() % 64);
+    }
+    bool Contains(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u < 128 ? (m_ascii[u / 64] >> (u % 64)) & 1 : m_text.contains(c);
+    }
+
+private:
+    QStringView m_text;
+    quint64 m_ascii[2] = {0, 0};
+};
+
+// The characters of text that the set holds, in order, into out; their count.
+qsizetype keepCommon(QStringView text, const CharacterSet &set, QChar *out)
+{
+    qsizetype length = 0;
+    for (const QChar c : text)
+        if (set.Contains(c))
+            out[length++] = c;
+    return length;
+}
+
+} // namespace
+
 double TLike::Compare(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty() || a.size() + b.size() >= MaxTotalLength)
         return 0;
     // Characters the other text lacks can never be part of a common subsequence.
-    QString shortA;
-    for (const QChar c : a)
-        if (b.contains(c))
-            shortA += c;
-    QString shortB;
-    for (const QChar c : b)
-        if (shortA.contains(c))
-            shortB += c;
-    return double(CommonSubsequence(shortA, shortB)) / double(std::max(a.size(), b.size()));
+    std::array<QChar, MaxTotalLength> shortA;
+    const QStringView keptA(shortA.data(), keepCommon(a, CharacterSet(b), shortA.data()));
+    std::array<QChar, MaxTotalLength> shortB;
+    const QStringView keptB(shortB.data(), keepCommon(b, CharacterSet(keptA), shortB.data()));
+    return double(CommonSubsequence(keptA, keptB)) / double(std::max(a.size(), b.size()));
 }
 
 // ---------------------------------------------------------------- TLevenshtein
 
 int TLevenshtein::Distance(QStringView a, QStringView b)
+{
+    // A common start or end costs nothing and changes no other cell's value.
+    while (!a.isEmpty() && !b.isEmpty() && a.front() == b.front()) {
+        a = a.sliced(1);
+        b = b.sliced(1);
+    }
+    while (!a.isEmpty() && !b.isEmpty() && a.back() == b.back()) {
+        a.chop(1);
+        b.chop(1);
+    }
+    if (a.isEmpty())
+        return int(b.size());
+    if (b.isEmpty())
+        return int(a.size());
+    if (a.size() > b.size())
+        std::swap(a, b);
+    return a.size() <= 64 ? bitDistance(a, b) : MatrixDistance(a, b);
+}
+
+int TLevenshtein::bitDistance(QStringView shorter, QStringView longer)
+{
+    const qsizetype m = shorter.size();
+    for (qsizetype i = 0; i < m; ++i) {
+        const char16_t u = shorter[i].unicode();
+        if (u < m_asciiPositions.size()) {
+            m_asciiPositions[u] |= quint64(1) << i;
+        } else {
+            auto known = std::find_if(m_otherPositions.begin(), m_otherPositions.end(),
+                                      [u](const auto &entry) { return entry.first == QChar(u); });
+            if (known == m_otherPositions.end())
+                m_otherPositions.emplace_back(QChar(u), quint64(1) << i);
+            else
+                known->second |= quint64(1) << i;
+        }
+    }
+    const auto positions = [this](QChar c) -> quint64 {
+        const char16_t u = c.unicode();
+        if (u < m_asciiPositions.size())
+            return m_asciiPositions[u];
+        for (const auto &[other, bits] : m_otherPositions)
+            if (other == c)
+                return bits;
+        return 0;
+    };
+
+    // Vertical and horizontal differences between neighbouring cells of the matrix,
+    // one column of it per character of the longer text.
+    const quint64 last = quint64(1) << (m - 1);
+    quint64 plusV = m == 64 ? ~quint64(0) : (quint64(1) << m) - 1;
+    quint64 minusV = 0;
+    int distance = int(m);
+    for (const QChar c : longer) {
+        const quint64 equal = positions(c);
+        const quint64 xv = equal | minusV;
+        const quint64 xh = (((equal & plusV) + plusV) ^ plusV) | equal;
+        quint64 plusH = minusV | ~(xh | plusV);
+        quint64 minusH = plusV & xh;
+        if (plusH & last)
+            ++distance;
+        else if (minusH & last)
+            --distance;
+        plusH = (plusH << 1) | 1; // the first row counts up by one
+        minusH <<= 1;
+        plusV = minusH | ~(xv | plusH);
+        minusV = plusH & xv;
+    }
+
+    for (const QChar c : shorter)
+        if (c.unicode() < m_asciiPositions.size())
+            m_asciiPositions[c.unicode()] = 0;
+    m_otherPositions.clear();
+    return distance;
+}
+
+int TLevenshtein::MatrixDistance(QStringView a, QStringView b)
 {
     if (a.isEmpty())
         return int(b.size());
@@ -100,18 +225,22 @@ int TLevenshtein::Distance(QStringView a, QStringView b)
     const size_t columns = size_t(b.size()) + 1;
     m_previous.resize(columns);
     m_current.resize(columns);
+    int *previous = m_previous.data();
+    int *current = m_current.data();
     for (size_t j = 0; j < columns; ++j)
-        m_previous[j] = int(j);
+        previous[j] = int(j);
+    const QChar *bs = b.data();
     for (qsizetype i = 0; i < a.size(); ++i) {
-        m_current[0] = int(i + 1);
-        for (qsizetype j = 0; j < b.size(); ++j) {
-            const size_t k = size_t(j) + 1;
-            m_current[k] = std::min(
-                {m_previous[k] + 1, m_current[k - 1] + 1, m_previous[k - 1] + (a[i] == b[j] ? 0 : 1)});
+        const QChar ai = a[i];
+        current[0] = int(i + 1);
+        for (size_t j = 1; j < columns; ++j) {
+            const int substitute = previous[j - 1] + (ai == bs[j - 1] ? 0 : 1);
+            const int insertOrDelete = std::min(previous[j], current[j - 1]) + 1;
+            current[j] = std::min(substitute, insertOrDelete);
         }
-        std::swap(m_previous, m_current);
+        std::swap(previous, current);
     }
-    return m_previous[columns - 1];
+    return previous[columns - 1];
 }
 
 double TLevenshtein::Compare(const QString &a, const QString &b)
@@ -126,8 +255,9 @@ double TLevenshtein::Compare(const QString &a, const QString &b)
 
 double TPhoneticAlgorithm::Compare(const QString &a, const QString &b)
 {
-    m_codes.TextA = Code(a);
-    m_codes.TextB = Code(b);
+    const auto code = [this](const QString &text) { return Code(text); };
+    m_codes.TextA = m_known.Get(a, code);
+    m_codes.TextB = m_known.Get(b, code);
     return m_codes.Similarity();
 }
 
@@ -135,11 +265,26 @@ QString TSoundEx::Code(const QString &text) const
 {
     if (text.isEmpty())
         return QString();
-    QString spelled = text;
-    spelled.replace(u'Ä', QLatin1String("AE"));
-    spelled.replace(u'Ö', QLatin1String("OE"));
-    spelled.replace(u'Ü', QLatin1String("UE"));
-    spelled.replace(u'ß', QLatin1String("SS"));
+    QString spelled;
+    spelled.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'Ä':
+            spelled += QLatin1String("AE");
+            break;
+        case u'Ö':
+            spelled += QLatin1String("OE");
+            break;
+        case u'Ü':
+            spelled += QLatin1String("UE");
+            break;
+        case u'ß':
+            spelled += QLatin1String("SS");
+            break;
+        default:
+            spelled += c;
+        }
+    }
 
     //                              ABCDEFGHIJKLMNOPQRSTUVWXYZ
     static constexpr char16_t kDigits[] = u"01230120022455012623010202";
@@ -149,7 +294,9 @@ QString TSoundEx::Code(const QString &text) const
             c = QChar(kDigits[u - u'A']);
     }
 
-    QString code(spelled.front());
+    QString code;
+    code.reserve(spelled.size());
+    code += spelled.front();
     for (qsizetype i = 1; i < spelled.size(); ++i)
         if (spelled[i] != QLatin1Char('0') && spelled[i] != spelled[i - 1])
             code += spelled[i];
@@ -186,9 +333,12 @@ const MetaphoneRule kMetaphoneRules[] = {
 
 bool ruleApplies(const MetaphoneRule &rule, QStringView text, qsizetype pos)
 {
-    if (!text.sliced(pos).startsWith(rule.pattern))
-        return false;
     const qsizetype end = pos + rule.pattern.size();
+    if (end > text.size())
+        return false;
+    for (qsizetype k = 0; k < rule.pattern.size(); ++k)
+        if (text[pos + k] != rule.pattern[k])
+            return false;
     if (pos > 0 && rule.notAfter.contains(text[pos - 1]))
         return false;
     if (end < text.size() && rule.notBefore.contains(text[end]))
@@ -213,9 +363,17 @@ QString TMetaphone::Code(const QString &text) const
     QString code;
     code.reserve(single.size() + 4);
     qsizetype pos = 0;
+    // The characters some rule starts with.
+    static const CharacterSet kRuleStarts(u"ÄABCDEGPQTVXYZ");
     while (pos < single.size()) {
+        if (!kRuleStarts.Contains(single[pos])) {
+            code += single[pos++];
+            continue;
+        }
         const MetaphoneRule *applied = nullptr;
         for (const MetaphoneRule &rule : kMetaphoneRules) {
+            if (rule.pattern.front() != single[pos])
+                continue;
             if (ruleApplies(rule, single, pos)) {
                 applied = &rule;
                 break;

@@ -3,7 +3,9 @@
 #include <QFlags>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // How alike two texts are, from 0 (nothing in common) to 1 (the same), by four
@@ -21,6 +23,37 @@ enum class TSimilarityOption {
 };
 Q_DECLARE_FLAGS(TSimilarityOptions, TSimilarityOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSimilarityOptions)
+
+// The last two results of a text function. Comparing one album with every
+// candidate prepares and codes the same album text again and again. The function
+// must give the same result for the same text.
+class TTextMemo {
+public:
+    template <typename Make> QString Get(const QString &text, Make make)
+    {
+        for (Slot &slot : m_slots)
+            if (slot.filled && slot.text == text) {
+                m_older = &slot == &m_slots[0] ? 1 : 0;
+                return slot.result;
+            }
+        Slot &slot = m_slots[m_older];
+        slot.result = make(text);
+        slot.text = text;
+        slot.filled = true;
+        m_older = 1 - m_older;
+        return slot.result;
+    }
+    void Clear() { m_slots[0].filled = m_slots[1].filled = false; }
+
+private:
+    struct Slot {
+        QString text;
+        QString result;
+        bool filled = false;
+    };
+    Slot m_slots[2];
+    int m_older = 0;
+};
 
 // One measure. Set TextA and TextB, then ask Similarity.
 class TSimilarityAlgorithm {
@@ -44,12 +77,16 @@ public:
     double Similarity();
     // Applies Options to TextA and TextB: capitals, then blanks, "-" and "." removed.
     void Prepare();
-    QString PrepareText(const QString &text) const;
+    QString PrepareText(const QString &text);
 
     virtual QString NormalizeCase(const QString &text) const;
     virtual QString RemoveText(const QString &text, QChar part) const;
     // 0..1.
     virtual double Compare(const QString &a, const QString &b) = 0;
+
+private:
+    TTextMemo m_prepared;
+    TSimilarityOptions m_preparedWith = AllOptions;
 };
 
 // The longest common subsequence over the longer length. Texts whose lengths add
@@ -68,11 +105,19 @@ public:
     double Compare(const QString &a, const QString &b) override;
     // Unit costs for insertion, deletion and substitution.
     int Distance(QStringView a, QStringView b);
+    // The same by the textbook matrix, for texts of any length.
+    int MatrixDistance(QStringView a, QStringView b);
 
 private:
+    // Bit-parallel (Myers, Hyyrö) for a shorter text of up to 64 characters.
+    int bitDistance(QStringView shorter, QStringView longer);
+
     // Two rows of the distance matrix, kept between calls.
     std::vector<int> m_previous;
     std::vector<int> m_current;
+    // Where each character of the shorter text stands, as bits.
+    std::array<quint64, 128> m_asciiPositions{};
+    std::vector<std::pair<QChar, quint64>> m_otherPositions;
 };
 
 // The sound codes of both texts, compared by TLevenshtein (all options on).
@@ -83,6 +128,7 @@ public:
 
 private:
     TLevenshtein m_codes;
+    TTextMemo m_known;
 };
 
 // Letters become digits (vowels, H, W and Y 0); the first character, then every

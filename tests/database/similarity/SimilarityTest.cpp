@@ -186,3 +186,29 @@ TEST(SimilarityTest, WeightedLink)
     link.Items.Items(1).Weight = 0;
     EXPECT_EQ(link.Similarity(), 0);
 }
+
+TEST(SimilarityTest, FastEditDistanceAgreesWithTheMatrix)
+{
+    // Short alphabets make many matches; the lengths cross the 64 of one machine word.
+    const QString alphabet = QString::fromUtf8("ABCÄ12 ");
+    quint32 seed = 2024;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const auto text = [&](int length) {
+        QString out;
+        for (int i = 0; i < length; ++i)
+            out += alphabet[int(next(quint32(alphabet.size())))];
+        return out;
+    };
+    TLevenshtein levenshtein;
+    for (int round = 0; round < 3000; ++round) {
+        const QString a = text(int(next(80)));
+        const QString b = text(int(next(80)));
+        ASSERT_EQ(levenshtein.Distance(a, b), levenshtein.MatrixDistance(a, b))
+            << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_EQ(levenshtein.Distance(QStringLiteral("KITTEN"), QStringLiteral("SITTING")), 3);
+    EXPECT_EQ(levenshtein.Distance(QString(64, QLatin1Char('A')), QString(65, QLatin1Char('B'))), 65);
+}
