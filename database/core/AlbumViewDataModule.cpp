@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kDefaultThumbnailQuality = 40;
 
-class BusyCursor {
-public:
-    explicit BusyCursor(TDatabaseHost &host) : m_host(host) { m_host.SetBusyCursor(true); }
-    ~BusyCursor() { m_host.SetBusyCursor(false); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    TDatabaseHost &m_host;
-};
-
 // The album list with its summaries. Ratings of 0 and release types of 0 mean
 // "none" and are left out; an album's release type counts when its files agree.
 const QString kLoadAlbums = QStringLiteral(
@@ -107,7 +96,7 @@ void TAlbumViewDataModule::LoadAlbums(const TSqlCondition &condition)
 {
     m_lastCondition = condition;
     m_albums.clear();
-    BusyCursor busy(m_host.Base);
+    TBusyCursorScope busy(m_host.Base);
     QSqlQuery q = run(kLoadAlbums + condition.Where() + QStringLiteral(" ORDER BY tblPictures.Album"),
                       condition.Values());
     while (q.next()) {
@@ -160,7 +149,7 @@ void TAlbumViewDataModule::GetAlbumFiles(QStringList &list, int pictureId)
 bool TAlbumViewDataModule::storePicture(const QString &fileName, const QString &findAlbum,
                                         const QVariant &key)
 {
-    BusyCursor busy(m_host.Base);
+    TBusyCursorScope busy(m_host.Base);
     const QByteArray thumbnail = m_codec.MakeThumbnail(fileName, ThumbnailSize, m_host.ThumbnailQuality());
     if (thumbnail.isEmpty())
         throw EPictureError(QStringLiteral("No thumbnail could be made of \"%1\".").arg(fileName));
@@ -265,7 +254,7 @@ QString TAlbumViewDataModule::ChangeRoot(const QString &path, const QString &old
 
 int TAlbumViewDataModule::ChangeAlbumRoot(int pictureId, const QString &oldRoot, const QString &newRoot)
 {
-    BusyCursor busy(m_host.Base);
+    TBusyCursorScope busy(m_host.Base);
     QList<QPair<qint64, QString>> moves;
     {
         QSqlQuery q = run(QStringLiteral("SELECT id, path FROM tblDetail WHERE PictureID = ?"), {pictureId});

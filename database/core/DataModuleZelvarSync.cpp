@@ -29,17 +29,6 @@ struct StoredRow {
     QString fileName;
 };
 
-class BusyCursor {
-public:
-    explicit BusyCursor(TDatabaseHost &host) : m_host(host) { m_host.SetBusyCursor(true); }
-    ~BusyCursor() { m_host.SetBusyCursor(false); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    TDatabaseHost &m_host;
-};
-
 } // namespace
 
 struct TZelvarDataModule::SyncEntry {
@@ -59,7 +48,7 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
     {
         TJobProgressScope progressWindow(progress(), 14, false);
         management->ClearTempLists();
-        BusyCursor busy(m_host);
+        TBusyCursorScope busy(m_host);
 
         // The rows are read first: deleting and re-reading must not run under an open cursor.
         QList<StoredRow> rows;

@@ -47,3 +47,15 @@ struct TDatabaseHost {
     TDatabaseHost &Complete();
     QString templatePath(const QString &fileName) const;
 };
+
+// The host's hour-glass for the life of the object, also when an exception leaves.
+class TBusyCursorScope {
+public:
+    explicit TBusyCursorScope(const TDatabaseHost &host) : m_host(host) { m_host.SetBusyCursor(true); }
+    ~TBusyCursorScope() { m_host.SetBusyCursor(false); }
+    TBusyCursorScope(const TBusyCursorScope &) = delete;
+    TBusyCursorScope &operator=(const TBusyCursorScope &) = delete;
+
+private:
+    const TDatabaseHost &m_host;
+};

@@ -70,8 +70,9 @@ struct File {
     int volume = 1;
 };
 
-struct Fixture : addfiles::Library {
-    Fixture()
+// A library with the album view's module over the codec.
+template <typename Codec> struct FixtureWith : addfiles::Library {
+    FixtureWith()
     {
         TAlbumViewHost host;
         host.Base = dbtest::recordingHost(rec);
@@ -88,6 +89,11 @@ struct Fixture : addfiles::Library {
                   {name, artist, id});
         return scalar(QStringLiteral("SELECT max(Pic_ID) FROM tblPictures")).toInt();
     }
+    QByteArray picture(int pictureId)
+    {
+        return scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+            .toByteArray();
+    }
     qint64 file(int pictureId, const File &f)
     {
         db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating, releasetype, cd, "
@@ -103,10 +109,12 @@ struct Fixture : addfiles::Library {
         return nullptr;
     }
 
-    FakeCodec codec;
+    Codec codec;
     int quality = 40;
     QList<int> changed;
     std::unique_ptr<TAlbumViewDataModule> view;
 };
+
+using Fixture = FixtureWith<FakeCodec>;
 
 } // namespace albumview

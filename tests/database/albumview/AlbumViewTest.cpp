@@ -119,8 +119,7 @@ TEST(AlbumViewPictures, StoredByIdOrGuid)
     f.quality = 77;
     EXPECT_TRUE(f.view->SetAlbumPictureById(f.home.file("covers/front.png"), id));
     EXPECT_EQ(f.codec.Calls, QStringList{f.home.file("covers/front.png") + QStringLiteral(" 64 77")});
-    EXPECT_EQ(f.scalar("SELECT Picture FROM tblPictures WHERE Pic_ID = ?", {id}).toByteArray(),
-              f.codec.Thumbnail);
+    EXPECT_EQ(f.picture(id), f.codec.Thumbnail);
     EXPECT_EQ(f.scalar("SELECT OriginalLocation FROM tblPictures WHERE Pic_ID = ?", {id}).toString(),
               f.home.file("covers/front.png"));
     EXPECT_EQ(f.changed, QList<int>{id});
@@ -130,8 +129,7 @@ TEST(AlbumViewPictures, StoredByIdOrGuid)
     const QString guid = f.scalar("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?", {id}).toString();
     f.codec.Thumbnail = albumview::solidJpeg(64, 64, 0xFF0000);
     EXPECT_TRUE(f.view->SetAlbumPictureByGuid(f.home.file("other.jpg"), guid.toLower()));
-    EXPECT_EQ(f.scalar("SELECT Picture FROM tblPictures WHERE Pic_ID = ?", {id}).toByteArray(),
-              f.codec.Thumbnail);
+    EXPECT_EQ(f.picture(id), f.codec.Thumbnail);
     EXPECT_EQ(f.changed.size(), 1); // the album view is told of stores by id only
     EXPECT_TRUE(f.rec.Information.isEmpty());
 }

@@ -1,7 +1,6 @@
 // Album thumbnails as the program makes them: fitted into 64 x 64 on white, JPEG
 // covers through the scaled decoder, other formats through Qt, stored as JPEG.
-#include "database/addfiles/AddFilesSupport.h"
-#include "database/core/AlbumViewDataModule.h"
+#include "database/albumview/AlbumViewSupport.h"
 #include "database/gui/ThumbnailCodec.h"
 
 #include "platform/JpegCodec.h"
@@ -35,28 +34,11 @@ bool near(QRgb a, QRgb b, int tolerance)
            qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-struct Library : addfiles::Library {
-    Library()
-    {
-        TAlbumViewHost host;
-        host.Base = dbtest::recordingHost(rec);
-        host.ThumbnailQuality = [this] { return quality; };
-        view = std::make_unique<TAlbumViewDataModule>(db(), codec, host);
-        db().Exec(
-            QStringLiteral("INSERT INTO tblPictures (Album, id_guid, OriginalLocation) VALUES ('A', ?, '')"),
-            {guid});
-        id = scalar(QStringLiteral("SELECT max(Pic_ID) FROM tblPictures")).toInt();
-    }
-    QByteArray stored()
-    {
-        return scalar("SELECT Picture FROM tblPictures WHERE Pic_ID = ?", {id}).toByteArray();
-    }
-
-    TThumbnailCodec codec;
-    int quality = 40;
+// A library with one album, the program's thumbnails.
+struct Library : albumview::FixtureWith<TThumbnailCodec> {
+    QByteArray stored() { return picture(id); }
     QString guid = TManagementDataModule::NewGuid();
-    int id = 0;
-    std::unique_ptr<TAlbumViewDataModule> view;
+    int id = album(QStringLiteral("A"), QStringLiteral("Artist"), guid);
 };
 
 } // namespace
