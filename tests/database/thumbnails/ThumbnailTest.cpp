@@ -107,7 +107,7 @@ TEST(ThumbnailStore, PngBecomesA64By64Jpeg)
               png);
 }
 
-TEST(ThumbnailStore, LargeJpegCoversGoThroughTheScaledDecoder)
+TEST(ThumbnailStore, LargeCmykJpegCoverIsFitted)
 {
     Library lib;
     // A CMYK print cover of 1600 x 1200, stored inverted as print programs do.
