@@ -1,0 +1,120 @@
+#include "DatabaseFiles.h"
+
+#include "SqlConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DatabaseFiles {
+
+const QString Extension = QStringLiteral(".zdf");
+
+namespace {
+
+constexpr QFile::Permissions kOwnerCopy =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+bool isFree(const QDir &folder, const QString &fileName)
+{
+    // A dangling link is not free either: the copy would follow it.
+    const QFileInfo info(folder.filePath(fileName));
+    return !info.exists() && !info.isSymLink();
+}
+
+} // namespace
+
+QStringList List(const QString &folder)
+{
+    QStringList names;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return names;
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*") + Extension},
+                                                    QDir::Files | QDir::Hidden | QDir::CaseSensitive,
+                                                    QDir::Unsorted);
+    for (const QFileInfo &entry : entries)
+        if (entry.fileName().endsWith(Extension, Qt::CaseSensitive))
+            names << entry.fileName();
+    return names;
+}
+
+bool IsValidName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+QString FileNameFor(const QString &name)
+{
+    return name.endsWith(Extension, Qt::CaseSensitive) ? name : name + Extension;
+}
+
+bool IsLibraryDatabase(const QString &file)
+{
+    TSqlConnection check(QStringLiteral("DatabaseFilesCheck"));
+    if (!check.Open(file))
+        return false;
+    for (const char *table : {"tblCollections", "tblAliases", "tblDetail"})
+        if (!check.TableExists(QString::fromLatin1(table)))
+            return false;
+    return true;
+}
+
+TResult CreateFromTemplate(const QString &folder, const QString &name, const QString &templateFile,
+                           QString *created)
+{
+    if (!IsValidName(name))
+        return TResult::InvalidName;
+    const QDir dir(folder);
+    const QString fileName = FileNameFor(name);
+    if (!isFree(dir, fileName))
+        return TResult::Exists;
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
+        return TResult::CopyFailed;
+    const QString target = dir.filePath(fileName);
+    if (!QFile::copy(templateFile, target))
+        return TResult::CopyFailed;
+    // The template may lie in a read-only installed folder; the copy is the user's.
+    QFile::setPermissions(target, kOwnerCopy);
+    if (created)
+        *created = fileName;
+    return TResult::Done;
+}
+
+TResult Import(const QString &folder, const QString &source, QString *imported)
+{
+    const QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
+        return TResult::CopyFailed;
+    const QString base = QFileInfo(source).fileName().endsWith(Extension, Qt::CaseSensitive)
+                             ? QFileInfo(source).fileName().chopped(Extension.size())
+                             : QFileInfo(source).fileName();
+    QString fileName = FileNameFor(base);
+    for (int n = 2; !isFree(dir, fileName); ++n)
+        fileName = base + QStringLiteral(" (%1)").arg(n) + Extension;
+
+    const QString target = dir.filePath(fileName);
+    if (!QFile::copy(source, target))
+        return TResult::CopyFailed;
+    QFile::setPermissions(target, kOwnerCopy);
+    if (!IsLibraryDatabase(target)) {
+        Delete(target);
+        return TResult::NotALibrary;
+    }
+    if (imported)
+        *imported = fileName;
+    return TResult::Done;
+}
+
+bool Delete(const QString &file)
+{
+    if (!QFile::remove(file))
+        return false;
+    // A journal left behind would be replayed into a later database of the same name.
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+    return true;
+}
+
+} // namespace DatabaseFiles

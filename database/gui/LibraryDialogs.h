@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QObject;
+class QPushButton;
+class QWidget;
+class TDialogBaseForm;
+class TImageList;
+struct TLibraryServices;
+class TZelvarDataModule;
+
+// What the library and volume dialogs, the library/volume page and the
+// maintenance dialogs share.
+namespace LibraryDialogs {
+
+// Plugs the new-library and new-volume dialogs into the library module's
+// CreateLibraryWithDialog and CreateVolumeWithDialog.
+void Connect(TLibraryServices &services);
+
+// The library module the main window hands out; throws EDatabaseError while there is none.
+TZelvarDataModule &Module();
+
+// The pictures of libraries and volumes: 0 hard disc, 1 compact disc, 2 removable
+// media, 3 library, 4 open library, and 5 + a volume's icon index again.
+TImageList *CreateImageList(QObject *owner);
+// The three volume pictures as the items of a combo box.
+void AddVolumeIconItems(QComboBox *box, const QStringList &captions);
+
+// OK (the default button, accepting) and Cancel (rejecting) in the form's button row.
+void AddOKCancelButtons(TDialogBaseForm *form, QPushButton *&ok, QPushButton *&cancel);
+QLabel *NewLabel(QWidget *parent, const char *objectName, const QString &text);
+
+// Translates the form from its section but keeps the title the code set.
+void TranslateKeepingTitle(TDialogBaseForm *form);
+
+// The box's text is not empty and none of its items in any case ("rock" is
+// listed when "Rock" is).
+bool IsNewName(const QComboBox *box);
+
+// A Yes/No question, Yes preselected. Where no box may be shown the answer is No.
+bool AskYesNo(QWidget *parent, const QString &text);
+
+} // namespace LibraryDialogs
