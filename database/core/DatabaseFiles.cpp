@@ -30,9 +30,8 @@ QStringList List(const QString &folder)
     const QDir dir(folder);
     if (!dir.exists())
         return names;
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*") + Extension},
-                                                    QDir::Files | QDir::Hidden | QDir::CaseSensitive,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries = dir.entryInfoList(
+        {QStringLiteral("*") + Extension}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Unsorted);
     for (const QFileInfo &entry : entries)
         if (entry.fileName().endsWith(Extension, Qt::CaseSensitive))
             names << entry.fileName();

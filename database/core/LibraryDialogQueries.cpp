@@ -35,7 +35,8 @@ QList<TLibraryEntry> Libraries(TSqlConnection &db)
 {
     QList<TLibraryEntry> out;
     QSqlQuery q =
-        run(db, QStringLiteral("SELECT DISTINCT DisplayName, collection_id FROM tblCollections ORDER BY collection_id"));
+        run(db, QStringLiteral(
+                    "SELECT DISTINCT DisplayName, collection_id FROM tblCollections ORDER BY collection_id"));
     while (q.next())
         out.append({q.value(1).toInt(), q.value(0).toString()});
     return out;
@@ -56,14 +57,16 @@ QList<TVolumeEntry> Volumes(TSqlConnection &db, int libraryId)
 bool LibraryExists(TSqlConnection &db, const QString &name, int libraryType)
 {
     return scalarInt(db,
-                     QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = ? AND CollectionType = ?"),
+                     QStringLiteral(
+                         "SELECT count(*) FROM tblCollections WHERE DisplayName = ? AND CollectionType = ?"),
                      {nameValue(name), libraryType}) > 0;
 }
 
 int InsertLibrary(TSqlConnection &db, const QString &name, int libraryType)
 {
-    QSqlQuery q = run(db, QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES (?, ?)"),
-                      {nameValue(name), libraryType});
+    QSqlQuery q =
+        run(db, QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES (?, ?)"),
+            {nameValue(name), libraryType});
     return q.lastInsertId().toInt();
 }
 
@@ -75,24 +78,27 @@ void RenameLibrary(TSqlConnection &db, int libraryId, const QString &name)
 
 int CountVolumes(TSqlConnection &db, int libraryId)
 {
-    return scalarInt(db, QStringLiteral("SELECT count(alias_id) FROM tblAliases WHERE collection_id = ?"), {libraryId});
+    return scalarInt(db, QStringLiteral("SELECT count(alias_id) FROM tblAliases WHERE collection_id = ?"),
+                     {libraryId});
 }
 
 int CountRecords(TSqlConnection &db, int libraryId)
 {
-    return scalarInt(db,
-                     QStringLiteral("SELECT count(tblDetail.id) FROM tblAliases INNER JOIN tblDetail "
-                                    "ON tblAliases.alias_id = tblDetail.alias_id WHERE tblAliases.collection_id = ?"),
-                     {libraryId});
+    return scalarInt(
+        db,
+        QStringLiteral("SELECT count(tblDetail.id) FROM tblAliases INNER JOIN tblDetail "
+                       "ON tblAliases.alias_id = tblDetail.alias_id WHERE tblAliases.collection_id = ?"),
+        {libraryId});
 }
 
 TVolumeStatistics VolumeStatistics(TSqlConnection &db, int volumeId)
 {
     // Counted apart from the volume's row, so a volume without files still has its dates.
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT (SELECT count(id) FROM tblDetail WHERE alias_id = a.alias_id), "
-                                     "CreateDate, CreateTime, sync_timestamp FROM tblAliases a WHERE alias_id = ?"),
-                      {volumeId});
+    QSqlQuery q =
+        run(db,
+            QStringLiteral("SELECT (SELECT count(id) FROM tblDetail WHERE alias_id = a.alias_id), "
+                           "CreateDate, CreateTime, sync_timestamp FROM tblAliases a WHERE alias_id = ?"),
+            {volumeId});
     TVolumeStatistics s;
     if (q.next()) {
         s.Items = q.value(0).toInt();
@@ -111,9 +117,10 @@ void UpdateVolume(TSqlConnection &db, int volumeId, const QString &name, int ico
 
 int NewestVolumeId(TSqlConnection &db, int libraryId, const QString &name)
 {
-    return scalarInt(db,
-                     QStringLiteral("SELECT max(alias_id) FROM tblAliases WHERE collection_id = ? AND DisplayName = ?"),
-                     {libraryId, nameValue(name)});
+    return scalarInt(
+        db,
+        QStringLiteral("SELECT max(alias_id) FROM tblAliases WHERE collection_id = ? AND DisplayName = ?"),
+        {libraryId, nameValue(name)});
 }
 
 } // namespace LibraryDialogQueries

@@ -53,11 +53,14 @@ QString formText(int id)
         return engine->GetTextDef(QStringLiteral("DBManagementForm"), 1,
                                   QStringLiteral("The active database cannot be deleted."));
     case 2:
-        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 2, QStringLiteral("Delete the selected database?"));
+        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 2,
+                                  QStringLiteral("Delete the selected database?"));
     case 3:
-        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 3, QStringLiteral("Create New Database"));
+        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 3,
+                                  QStringLiteral("Create New Database"));
     case 4:
-        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 4, QStringLiteral("Name of the new database:"));
+        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 4,
+                                  QStringLiteral("Name of the new database:"));
     case 5:
         return engine->GetTextDef(QStringLiteral("DBManagementForm"), 5,
                                   QStringLiteral("\"%s\" cannot be the name of a database."));
@@ -119,7 +122,8 @@ TDBManagementForm::TDBManagementForm(QWidget *owner, IDatabaseSettings &settings
     layout->addWidget(DatabaseListView, 1);
 
     auto *active = new QHBoxLayout;
-    ActiveDatabaseLabel = LibraryDialogs::NewLabel(ClientArea, "ActiveDatabaseLabel", QStringLiteral("Active Database:"));
+    ActiveDatabaseLabel =
+        LibraryDialogs::NewLabel(ClientArea, "ActiveDatabaseLabel", QStringLiteral("Active Database:"));
     ActiveDatabaseNameLabel = LibraryDialogs::NewLabel(ClientArea, "ActiveDatabaseNameLabel", QString());
     active->addWidget(ActiveDatabaseLabel);
     active->addWidget(ActiveDatabaseNameLabel, 1);
@@ -165,8 +169,8 @@ TDBManagementForm::TDBManagementForm(QWidget *owner, IDatabaseSettings &settings
             [this](const QPoint &at) { PopupMenu->popup(DatabaseListView->viewport()->mapToGlobal(at)); });
 
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
-    DatabaseListView->setHeaderLabel(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 26, QStringLiteral("File Name")));
+    DatabaseListView->setHeaderLabel(TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Misc Strings"), 26, QStringLiteral("File Name")));
     FillDatabaseList();
 }
 
@@ -202,7 +206,8 @@ void TDBManagementForm::selectionChanged()
 
 void TDBManagementForm::selectName(const QString &name)
 {
-    const QList<QTreeWidgetItem *> found = DatabaseListView->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QList<QTreeWidgetItem *> found =
+        DatabaseListView->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!found.isEmpty())
         DatabaseListView->setCurrentItem(found.first());
 }
@@ -220,11 +225,13 @@ void TDBManagementForm::makeActive(const QString &path)
 void TDBManagementForm::CreateNew()
 {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, formText(3), formText(4), QLineEdit::Normal, QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, formText(3), formText(4), QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return;
     QString created;
-    const DatabaseFiles::TResult result = DatabaseFiles::CreateFromTemplate(m_dataFolder, name, TemplateFile, &created);
+    const DatabaseFiles::TResult result =
+        DatabaseFiles::CreateFromTemplate(m_dataFolder, name, TemplateFile, &created);
     showFailure(result, name);
     if (result != DatabaseFiles::TResult::Done)
         return;

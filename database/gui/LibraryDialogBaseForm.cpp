@@ -45,7 +45,8 @@ TLibraryDialogBaseForm::TLibraryDialogBaseForm(QWidget *owner) : TDialogBaseForm
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
     // A library without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
+    connect(NameEdit, &QLineEdit::textChanged, this,
+            [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
 }
 
 void TLibraryDialogBaseForm::ShowLibrary(const QString &name, int volumeCount, int recordCount)

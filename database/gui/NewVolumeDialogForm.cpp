@@ -42,7 +42,8 @@ TNewVolumeDialogForm::TNewVolumeDialogForm(QWidget *owner, int libraryId) : TDia
     IconComboBox = new TPictureComboBox(ClientArea);
     IconComboBox->setObjectName(QStringLiteral("IconComboBox"));
     IconComboBox->SetImageList(LibraryDialogs::CreateImageList(IconComboBox));
-    IconComboBox->addItems({QStringLiteral("Harddisc|0"), QStringLiteral("CD-R(W) Disc|1"), QStringLiteral("Zip Disc|2")});
+    IconComboBox->addItems(
+        {QStringLiteral("Harddisc|0"), QStringLiteral("CD-R(W) Disc|1"), QStringLiteral("Zip Disc|2")});
     IconLabel->setBuddy(IconComboBox);
     grid->addWidget(NameLabel, 0, 0);
     grid->addWidget(NameComboBox, 0, 1);
@@ -101,8 +102,9 @@ bool ExecuteNewVolumeDialog(int libraryId, QString &name)
     }
     module.AddVolume(libraryId, name, icon);
     // The newest of the name: another program may have added one of the same name meanwhile.
-    TNewVolumeItem item(name, QString(), LibraryDialogQueries::NewestVolumeId(module.DBEConnection(), libraryId, name),
-                        icon, libraryId);
+    TNewVolumeItem item(name, QString(),
+                        LibraryDialogQueries::NewestVolumeId(module.DBEConnection(), libraryId, name), icon,
+                        libraryId);
     EventManager().Broadcast(ZvEvent::VolumeAdded, &item);
     return true;
 }

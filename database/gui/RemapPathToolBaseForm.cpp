@@ -28,7 +28,8 @@ TRemapPathToolBaseForm::TRemapPathToolBaseForm(QWidget *owner) : TDialogBaseForm
 
     auto *grid = new QGridLayout(ClientArea);
     grid->setContentsMargins(12, 12, 12, 4);
-    HeadingLabel = LibraryDialogs::NewLabel(ClientArea, "HeadingLabel", QStringLiteral("Select the new path"));
+    HeadingLabel =
+        LibraryDialogs::NewLabel(ClientArea, "HeadingLabel", QStringLiteral("Select the new path"));
     QFont bold = HeadingLabel->font();
     bold.setBold(true);
     HeadingLabel->setFont(bold);
@@ -44,8 +45,9 @@ TRemapPathToolBaseForm::TRemapPathToolBaseForm(QWidget *owner) : TDialogBaseForm
     TipBevel->setFrameShadow(QFrame::Sunken);
     TipImage = LibraryDialogs::NewLabel(ClientArea, "TipImage", QString());
     TipImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    TipLabel = LibraryDialogs::NewLabel(ClientArea, "TipLabel",
-                                        QStringLiteral("The selected files path will be change to the path that you selects."));
+    TipLabel = LibraryDialogs::NewLabel(
+        ClientArea, "TipLabel",
+        QStringLiteral("The selected files path will be change to the path that you selects."));
     TipLabel->setWordWrap(true);
     grid->addWidget(HeadingLabel, 0, 0, 1, 3);
     grid->addWidget(PathLabel, 1, 0);
@@ -83,17 +85,24 @@ void TRemapPathToolBaseForm::ApplyMode()
     auto engine = TTranslationEngine::Create();
     const bool folderMode = Mode == RemapFolder;
     if (folderMode) {
-        HeadingLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 1,
-                                                 QStringLiteral("Select the new folder of the selected files")));
-        setWindowTitle(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 2, QStringLiteral("Remap File Paths")));
-        PathLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 3, QStringLiteral("New &path:")));
-        TipLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 4,
-                                             QStringLiteral("The folder of the selected files will be changed to the folder you select.")));
+        HeadingLabel->setText(
+            engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 1,
+                               QStringLiteral("Select the new folder of the selected files")));
+        setWindowTitle(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 2,
+                                          QStringLiteral("Remap File Paths")));
+        PathLabel->setText(
+            engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 3, QStringLiteral("New &path:")));
+        TipLabel->setText(engine->GetTextDef(
+            QStringLiteral("RemapPathToolBaseForm"), 4,
+            QStringLiteral("The folder of the selected files will be changed to the folder you select.")));
     } else {
-        HeadingLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 5,
-                                                 QStringLiteral("Select the new file name of the selected file")));
-        setWindowTitle(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 6, QStringLiteral("Remap File Name")));
-        PathLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 7, QStringLiteral("New &file name:")));
+        HeadingLabel->setText(
+            engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 5,
+                               QStringLiteral("Select the new file name of the selected file")));
+        setWindowTitle(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 6,
+                                          QStringLiteral("Remap File Name")));
+        PathLabel->setText(engine->GetTextDef(QStringLiteral("RemapPathToolBaseForm"), 7,
+                                              QStringLiteral("New &file name:")));
     }
     TipLabel->setVisible(folderMode);
     TipImage->setVisible(folderMode);

@@ -29,7 +29,8 @@ TRemoveItemsForm::TRemoveItemsForm(QWidget *owner) : QDialog(owner)
     DBOnlyRadioButton = new QRadioButton(QStringLiteral("Remove items from database only"), this);
     DBOnlyRadioButton->setObjectName(QStringLiteral("DBOnlyRadioButton"));
     DBOnlyRadioButton->setChecked(true);
-    FileAndDBRadioButton = new QRadioButton(QStringLiteral("Remove items from the database and from the computer"), this);
+    FileAndDBRadioButton =
+        new QRadioButton(QStringLiteral("Remove items from the database and from the computer"), this);
     FileAndDBRadioButton->setObjectName(QStringLiteral("FileAndDBRadioButton"));
     layout->addWidget(QueryLabel);
     layout->addWidget(DBOnlyRadioButton);
@@ -60,8 +61,8 @@ int TRemoveItemsForm::ask(const QString &question, bool &databaseOnly)
 
 int TRemoveItemsForm::AskForItems(int count, bool &databaseOnly)
 {
-    const QString text = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 67,
-                                                                  QStringLiteral("Remove the %d selected items?"));
+    const QString text = TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Misc Strings"), 67, QStringLiteral("Remove the %d selected items?"));
     return ask(FormatLogText(text, {count}), databaseOnly);
 }
 

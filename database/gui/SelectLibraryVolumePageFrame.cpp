@@ -45,8 +45,7 @@ QAction *newAction(QObject *parent, const char *name, const QString &text, const
 
 // The library module's operations reach the user as a message, never as an
 // exception into the event loop.
-template <typename F>
-void guarded(F &&operation)
+template <typename F> void guarded(F &&operation)
 {
     try {
         operation();
@@ -70,9 +69,12 @@ TSelectLibraryVolumePageFrame::TSelectLibraryVolumePageFrame(QWidget *owner) : T
     VST->setIconSize(QSize(ImageList->Width(), ImageList->Height()));
     layout->addWidget(VST, 1);
 
-    actNewLibrary = newAction(this, "actNewLibrary", QStringLiteral("New &Library"), QStringLiteral("Create a new Library"));
-    actNewVolume = newAction(this, "actNewVolume", QStringLiteral("New &Volume"), QStringLiteral("Create a new Volume"));
-    actRemove = newAction(this, "actRemove", QStringLiteral("Remove"), QStringLiteral("Remove the selected item"));
+    actNewLibrary = newAction(this, "actNewLibrary", QStringLiteral("New &Library"),
+                              QStringLiteral("Create a new Library"));
+    actNewVolume =
+        newAction(this, "actNewVolume", QStringLiteral("New &Volume"), QStringLiteral("Create a new Volume"));
+    actRemove =
+        newAction(this, "actRemove", QStringLiteral("Remove"), QStringLiteral("Remove the selected item"));
     actRemove->setShortcut(QKeySequence::Delete);
     actRemove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addActions({actNewLibrary, actNewVolume, actRemove});
@@ -221,7 +223,8 @@ QPair<int, int> TSelectLibraryVolumePageFrame::rowBefore(QTreeWidgetItem *item) 
         return {-1, -1};
     QTreeWidgetItem *previous = VST->topLevelItem(index - 1);
     if (previous->childCount() > 0)
-        return {previous->data(0, IdRole).toInt(), previous->child(previous->childCount() - 1)->data(0, IdRole).toInt()};
+        return {previous->data(0, IdRole).toInt(),
+                previous->child(previous->childCount() - 1)->data(0, IdRole).toInt()};
     return {previous->data(0, IdRole).toInt(), -1};
 }
 
@@ -261,7 +264,8 @@ void TSelectLibraryVolumePageFrame::actRemoveExecute()
     const QString question =
         isLibrary ? TTranslationEngine::Create()->GetTextDef(
                         QStringLiteral("SelectLibraryVolumePageFrame"), 1,
-                        QStringLiteral("Remove the library \"%s\" with all its volumes and files from the database?"))
+                        QStringLiteral(
+                            "Remove the library \"%s\" with all its volumes and files from the database?"))
                   : TTranslationEngine::Create()->GetTextDef(
                         QStringLiteral("SelectLibraryVolumePageFrame"), 2,
                         QStringLiteral("Remove the volume \"%s\" with all its files from the database?"));

@@ -29,8 +29,8 @@ TSelectVolumeDialogForm::TSelectVolumeDialogForm(QWidget *owner, bool allowEditi
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
 
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
-    Page->VST->setHeaderLabel(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 27,
-                                                                       QStringLiteral("Libraries and Volumes")));
+    Page->VST->setHeaderLabel(TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Misc Strings"), 27, QStringLiteral("Libraries and Volumes")));
     // After the page's own handler, which has read the new choice by then.
     connect(Page->VST, &QTreeWidget::itemSelectionChanged, this, &TSelectVolumeDialogForm::selectionChanged);
     selectionChanged();

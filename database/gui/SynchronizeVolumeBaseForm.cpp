@@ -73,9 +73,10 @@ TSynchronizeVolumeBaseForm::TSynchronizeVolumeBaseForm(QWidget *owner, int volum
 
     NoteLabel = LibraryDialogs::NewLabel(
         ClientArea, "NoteLabel",
-        QStringLiteral("The folders that are selected in the list above, will all be scanned for new files. The "
-                       "folders will be scanned recursively. Only files that don't already exist in the selected "
-                       "Volume will be added."));
+        QStringLiteral(
+            "The folders that are selected in the list above, will all be scanned for new files. The "
+            "folders will be scanned recursively. Only files that don't already exist in the selected "
+            "Volume will be added."));
     NoteLabel->setWordWrap(true);
     layout->addWidget(NoteLabel);
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);

@@ -54,15 +54,18 @@ TVolumeDialogBaseForm::TVolumeDialogBaseForm(QWidget *owner) : TDialogBaseForm(o
     IconLabel = LibraryDialogs::NewLabel(ClientArea, "IconLabel", QStringLiteral("Icon:"));
     IconComboBox = new QComboBox(ClientArea);
     IconComboBox->setObjectName(QStringLiteral("IconComboBox"));
-    LibraryDialogs::AddVolumeIconItems(IconComboBox, {QStringLiteral("Hard Disc"), QStringLiteral("Compact Disc"),
-                                                      QStringLiteral("Removable Media")});
+    LibraryDialogs::AddVolumeIconItems(
+        IconComboBox,
+        {QStringLiteral("Hard Disc"), QStringLiteral("Compact Disc"), QStringLiteral("Removable Media")});
     IconLabel->setBuddy(IconComboBox);
     StatisticsSectionLabel = newSection(ClientArea, "StatisticsSectionLabel", QStringLiteral("Statistics"));
-    ItemsLabel = LibraryDialogs::NewLabel(ClientArea, "ItemsLabel", QStringLiteral("Number of items in volume: "));
+    ItemsLabel =
+        LibraryDialogs::NewLabel(ClientArea, "ItemsLabel", QStringLiteral("Number of items in volume: "));
     NumItemsLabel = LibraryDialogs::NewLabel(ClientArea, "NumItemsLabel", QString());
     CreatedLabel = LibraryDialogs::NewLabel(ClientArea, "CreatedLabel", QStringLiteral("Created:"));
     CreatedDateLabel = LibraryDialogs::NewLabel(ClientArea, "CreatedDateLabel", QString());
-    SynchronizedLabel = LibraryDialogs::NewLabel(ClientArea, "SynchronizedLabel", QStringLiteral("Last synchronized:"));
+    SynchronizedLabel =
+        LibraryDialogs::NewLabel(ClientArea, "SynchronizedLabel", QStringLiteral("Last synchronized:"));
     SynchronizedDateLabel = LibraryDialogs::NewLabel(ClientArea, "SynchronizedDateLabel", QString());
 
     int row = 0;
@@ -83,18 +86,20 @@ TVolumeDialogBaseForm::TVolumeDialogBaseForm(QWidget *owner) : TDialogBaseForm(o
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
     // A volume without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
+    connect(NameEdit, &QLineEdit::textChanged, this,
+            [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
 }
 
-void TVolumeDialogBaseForm::ShowVolume(const QString &name, int iconIndex, const TVolumeStatistics &statistics)
+void TVolumeDialogBaseForm::ShowVolume(const QString &name, int iconIndex,
+                                       const TVolumeStatistics &statistics)
 {
     m_iconIndex = iconIndex;
     NumItemsLabel->setText(QString::number(statistics.Items));
     CreatedDateLabel->setText(dateText(statistics.CreateDate));
-    SynchronizedDateLabel->setText(
-        statistics.SyncTimestamp == 0
-            ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 17, QStringLiteral("Never"))
-            : dateText(statistics.SyncTimestamp));
+    SynchronizedDateLabel->setText(statistics.SyncTimestamp == 0
+                                       ? TTranslationEngine::Create()->GetTextDef(
+                                             QStringLiteral("DBEViewBaseFrame"), 17, QStringLiteral("Never"))
+                                       : dateText(statistics.SyncTimestamp));
     const QString title = TTranslationEngine::Create()->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 16,
                                                                    QStringLiteral("Properties of %s"));
     ATTitlePanel->SetTitle(FormatLogText(title, {name}));

@@ -6,9 +6,9 @@
 // English texts, the events and messages recorded, and helpers that act on the
 // next modal window.
 
-#include "database/libraryqueries/LibraryQueriesSupport.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/LibraryDialogs.h"
+#include "database/libraryqueries/LibraryQueriesSupport.h"
 
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/DataTypesUnit.h"
@@ -85,11 +85,11 @@ inline void answerNextBox(QMessageBox::StandardButton button, QString *text = nu
     });
 }
 
-template <typename T>
-T *modalAs(QWidget *modal)
+template <typename T> T *modalAs(QWidget *modal)
 {
     auto *form = qobject_cast<T *>(modal);
-    EXPECT_NE(form, nullptr) << "not the expected window: " << (modal ? modal->objectName().toStdString() : "none");
+    EXPECT_NE(form, nullptr) << "not the expected window: "
+                             << (modal ? modal->objectName().toStdString() : "none");
     return form;
 }
 

@@ -71,7 +71,8 @@ TEST_F(LibraryDialogsTest, NewLibraryRefusesListedNamesAndNamesStoredMeanwhile)
         }
         // Another program stores the name while the dialog is open.
         dbtest::Peek other(db().FileName(), QStringLiteral("otherProgram"));
-        other.db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('jazz', 0)"));
+        other.db().Exec(
+            QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('jazz', 0)"));
         QTest::mouseClick(form->OKButton, Qt::LeftButton);
     });
     QString name;
@@ -151,9 +152,11 @@ TEST_F(LibraryDialogsTest, VolumePropertiesShowDatesAndStoreAChangedIcon)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    db().Exec(QStringLiteral("UPDATE tblAliases SET CreateDate = 20240307, CreateTime = 93005 WHERE alias_id = 1"));
-    db().Exec(QStringLiteral("UPDATE tblAliases SET CreateDate = 20230102, sync_timestamp = 20240401, IconIndex = 1 "
-                             "WHERE alias_id = 2"));
+    db().Exec(
+        QStringLiteral("UPDATE tblAliases SET CreateDate = 20240307, CreateTime = 93005 WHERE alias_id = 1"));
+    db().Exec(QStringLiteral(
+        "UPDATE tblAliases SET CreateDate = 20230102, sync_timestamp = 20240401, IconIndex = 1 "
+        "WHERE alias_id = 2"));
     addFiles(2, 4);
 
     onNextModal([](QWidget *modal) {
@@ -169,7 +172,8 @@ TEST_F(LibraryDialogsTest, VolumePropertiesShowDatesAndStoreAChangedIcon)
         form->OKButton->click();
     });
     EXPECT_EQ(ShowVolumeProperties(1, 1), QDialog::Accepted);
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName || '|' || IconIndex FROM tblAliases WHERE alias_id = 1")),
+    EXPECT_EQ(lib.column(QStringLiteral(
+                  "SELECT DisplayName || '|' || IconIndex FROM tblAliases WHERE alias_id = 1")),
               QStringList{QStringLiteral("Vol1|2")});
     ASSERT_EQ(events.Events.size(), 1);
     const Event &changed = events.Events[0];
@@ -198,7 +202,8 @@ TEST_F(LibraryDialogsTest, VolumePropertiesShowDatesAndStoreAChangedIcon)
         form->OKButton->click();
     });
     ShowVolumeProperties(1, 2);
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName || '|' || IconIndex FROM tblAliases WHERE alias_id = 2")),
+    EXPECT_EQ(lib.column(QStringLiteral(
+                  "SELECT DisplayName || '|' || IconIndex FROM tblAliases WHERE alias_id = 2")),
               QStringList{QStringLiteral("Bob's Disc|1")});
     ASSERT_EQ(events.Events.size(), 2);
     EXPECT_EQ(events.Events[1].oldName, QStringLiteral("Vol2"));
@@ -226,8 +231,9 @@ TEST_F(LibraryDialogsTest, NewVolumeRefusesListedNamesAndRemembersTheIcon)
     ASSERT_TRUE(ExecuteNewVolumeDialog(1, name));
     EXPECT_EQ(okStates, (QList<bool>{false, false, false, true}));
     EXPECT_EQ(name, QStringLiteral("Vol3"));
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT alias_id || '|' || collection_id || '|' || IconIndex || '|' || "
-                                        "CreateDate || '|' || CreateTime FROM tblAliases WHERE DisplayName = 'Vol3'")),
+    EXPECT_EQ(lib.column(QStringLiteral(
+                  "SELECT alias_id || '|' || collection_id || '|' || IconIndex || '|' || "
+                  "CreateDate || '|' || CreateTime FROM tblAliases WHERE DisplayName = 'Vol3'")),
               QStringList{QStringLiteral("3|1|1|20240307|93005")});
     ASSERT_EQ(events.Events.size(), 1);
     EXPECT_EQ(events.Events[0].number, ZvEvent::VolumeAdded);

@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace dialogtest;
@@ -51,7 +51,8 @@ protected:
         // Library 2 with the volumes 3, 4 and 5, two files on volume 4.
         db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Jazz')"));
         for (const char *volume : {"Shelf", "Attic", "Cellar"})
-            db().Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName, IconIndex) VALUES (2, ?, 1)"),
+            db().Exec(QStringLiteral(
+                          "INSERT INTO tblAliases (collection_id, DisplayName, IconIndex) VALUES (2, ?, 1)"),
                       {QString::fromLatin1(volume)});
         for (const char *file : {"a.mp3", "b.mp3"})
             db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename) VALUES (4, '/m', ?)"),
@@ -150,8 +151,10 @@ TEST_F(LibraryVolumePageTest, RemovingALibraryAsksAndTakesItsVolumesAndFiles)
     QString question;
     answerNextBox(QMessageBox::Yes, &question);
     page->actRemove->trigger();
-    EXPECT_EQ(question, QStringLiteral("Remove the library \"Jazz\" with all its volumes and files from the database?"));
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblCollections")), QStringList{QStringLiteral("Lib")});
+    EXPECT_EQ(question, QStringLiteral(
+                            "Remove the library \"Jazz\" with all its volumes and files from the database?"));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblCollections")),
+              QStringList{QStringLiteral("Lib")});
     EXPECT_EQ(volumes(), (QStringList{"1", "2"}));
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
     EXPECT_EQ(lib.count(QStringLiteral("tblVolumePaths")), 0);

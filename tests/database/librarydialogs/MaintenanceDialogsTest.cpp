@@ -128,8 +128,9 @@ TEST_F(MaintenanceTest, OKSynchronisesEveryListedFolderAndStoresTheList)
 
     EXPECT_TRUE(form.Done());
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = 1 ORDER BY filename")),
-              (QStringList{"one.mp3", "two.mp3"}));
+    EXPECT_EQ(
+        lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = 1 ORDER BY filename")),
+        (QStringList{"one.mp3", "two.mp3"}));
     EXPECT_EQ(storedFolders(1), (QStringList{a, b}));
     EXPECT_TRUE(lib.errorLogs.isEmpty()) << "no report was asked for";
     EXPECT_TRUE(lib.progress.Calls.contains(QStringLiteral("show 14 0")));
@@ -172,8 +173,14 @@ TEST_F(MaintenanceTest, RemapEnablesOKForAFolderOrAFileByMode)
         quint8 mode;
         QString text;
         bool ok;
-    } cases[] = {{0, file, false}, {0, dir, true}, {0, dir + QStringLiteral("/"), true}, {0, dir + QStringLiteral("x"), false},
-                 {1, dir, false},  {1, file, true}, {1, file + QStringLiteral("x"), false}, {1, QString(), false}};
+    } cases[] = {{0, file, false},
+                 {0, dir, true},
+                 {0, dir + QStringLiteral("/"), true},
+                 {0, dir + QStringLiteral("x"), false},
+                 {1, dir, false},
+                 {1, file, true},
+                 {1, file + QStringLiteral("x"), false},
+                 {1, QString(), false}};
     for (const auto &c : cases) {
         form.Mode = c.mode;
         form.ApplyMode();
@@ -326,10 +333,12 @@ TEST_F(ManagementTest, NewDatabasesComeFromTheTemplateUnderAFreeName)
     }
     ASSERT_EQ(Messages.size(), 3);
     EXPECT_EQ(Messages[0].second, QStringLiteral("A database named \"other\" exists already."));
-    EXPECT_TRUE(Messages[1].second.startsWith(QStringLiteral("\"../outside\" cannot be the name of a database.")));
+    EXPECT_TRUE(
+        Messages[1].second.startsWith(QStringLiteral("\"../outside\" cannot be the name of a database.")));
     EXPECT_FALSE(QFileInfo::exists(lib.home.file(QStringLiteral("outside.zdf"))));
     EXPECT_EQ(listed().size(), 3);
-    EXPECT_EQ(zvtest::readAll(in(QStringLiteral("other.zdf"))), QByteArray("x")) << "a taken name is not overwritten";
+    EXPECT_EQ(zvtest::readAll(in(QStringLiteral("other.zdf"))), QByteArray("x"))
+        << "a taken name is not overwritten";
 }
 
 TEST_F(ManagementTest, ImportCopiesOnlyLibraryDatabases)
@@ -345,7 +354,8 @@ TEST_F(ManagementTest, ImportCopiesOnlyLibraryDatabases)
     zvtest::writeAll(notes, "no database");
     chooseFile(notes);
     form->actImport->trigger();
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("\"notes.zdf\" is not a Zelvar 2 library database.")});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("\"notes.zdf\" is not a Zelvar 2 library database.")});
     EXPECT_EQ(listed().size(), 3);
     EXPECT_FALSE(form->ChangedFlag());
 }
@@ -367,7 +377,8 @@ TEST_F(DialogTest, TheManagementRoutineReturnsTheChangedFlag)
     settings().SetRecentDatabase(lib.db().FileName());
     const QString dataFolder = TRegZelvarDatabaseSettings(settings()).GetDataPath();
     QDir().mkpath(dataFolder);
-    ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"), dataFolder + QStringLiteral("second.zdf")));
+    ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"),
+                            dataFolder + QStringLiteral("second.zdf")));
     onNextModal([](QWidget *modal) {
         auto *form = modalAs<TDBManagementForm>(modal);
         ASSERT_TRUE(form);
@@ -408,7 +419,8 @@ TEST_F(DialogTest, RemoveItemsAsksAndSetsTheFlagOnlyAfterOK)
     EXPECT_TRUE(databaseOnly);
     EXPECT_EQ(question, QStringLiteral("Remove the 12 items of the selected folder?"));
 
-    db().Exec(QStringLiteral("INSERT INTO tblPictures (Album, artist, id_guid) VALUES ('Blue Train', 'Coltrane', 'g1')"));
+    db().Exec(QStringLiteral(
+        "INSERT INTO tblPictures (Album, artist, id_guid) VALUES ('Blue Train', 'Coltrane', 'g1')"));
     const int pictureId = lib.scalar(QStringLiteral("SELECT Pic_ID FROM tblPictures")).toInt();
     answer(true, true, &question);
     EXPECT_EQ(TRemoveItemsForm::AskForAlbum(pictureId, databaseOnly), QDialog::Accepted);

@@ -75,7 +75,8 @@ TEST(LibraryFileRows, AFailingSliceInsideTheCallersTransactionUndoesOnlyItself)
     insertRows(lib, 2000);
     spoilRow(lib, "DELETE", 1500);
     ASSERT_TRUE(lib.db().BeginTrans());
-    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (1, '/m', 'mine.mp3')"));
+    ASSERT_TRUE(
+        lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (1, '/m', 'mine.mp3')"));
     EXPECT_FALSE(lib.data().DeleteFileRecords(idsUpTo(2000)));
     EXPECT_TRUE(lib.db().InTransaction());
     EXPECT_TRUE(lib.data().DeleteFileRecords({1, 2}));

@@ -1,7 +1,7 @@
 // The library database files of a data folder: what is listed, which names a new
 // database may take, copies from the template and imports, and deletion.
-#include "database/DatabaseTestSupport.h"
 #include "database/core/DatabaseFiles.h"
+#include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
 
 #include "support/TestEnv.h"
@@ -52,7 +52,7 @@ TEST_F(DatabaseFilesTest, NamesOfNewDatabases)
         const char *name;
         bool valid;
     } cases[] = {{"My Library", true}, {"my.lib", true}, {"x.zdf", true}, {"", false},      {"   ", false},
-                 {".", false},          {"..", false},   {"a/b", false},  {"../up", false}, {"/abs", false}};
+                 {".", false},         {"..", false},    {"a/b", false},  {"../up", false}, {"/abs", false}};
     for (const auto &c : cases)
         EXPECT_EQ(DatabaseFiles::IsValidName(QString::fromUtf8(c.name)), c.valid) << c.name;
     EXPECT_EQ(DatabaseFiles::FileNameFor(QStringLiteral("Rock")), QStringLiteral("Rock.zdf"));
@@ -63,18 +63,22 @@ TEST_F(DatabaseFilesTest, NamesOfNewDatabases)
 TEST_F(DatabaseFilesTest, ANewDatabaseIsACopyOfTheTemplate)
 {
     QString created;
-    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("Jazz"), templateFile, &created), TResult::Done);
+    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("Jazz"), templateFile, &created),
+              TResult::Done);
     EXPECT_EQ(created, QStringLiteral("Jazz.zdf"));
     EXPECT_EQ(zvtest::readAll(in(created)), zvtest::readAll(templateFile));
     EXPECT_TRUE(QFileInfo(in(created)).isWritable());
     EXPECT_TRUE(DatabaseFiles::IsLibraryDatabase(in(created)));
 
     EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("Jazz"), templateFile), TResult::Exists);
-    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("../escape"), templateFile), TResult::InvalidName);
-    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral(".."), templateFile), TResult::InvalidName);
+    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("../escape"), templateFile),
+              TResult::InvalidName);
+    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral(".."), templateFile),
+              TResult::InvalidName);
     EXPECT_FALSE(QFileInfo::exists(outside(QStringLiteral("escape.zdf"))));
-    EXPECT_EQ(DatabaseFiles::CreateFromTemplate(data, QStringLiteral("Lost"), outside(QStringLiteral("none.dat"))),
-              TResult::CopyFailed);
+    EXPECT_EQ(
+        DatabaseFiles::CreateFromTemplate(data, QStringLiteral("Lost"), outside(QStringLiteral("none.dat"))),
+        TResult::CopyFailed);
     EXPECT_EQ(DatabaseFiles::List(data), QStringList{QStringLiteral("Jazz.zdf")});
 }
 

@@ -1,8 +1,8 @@
 // The reads and writes behind the library and volume dialogs, on a library made
 // from the template: names with quotes stored as typed, names compared without
 // regard to case, and the statistics of a volume without files.
-#include "database/addfiles/AddFilesSupport.h"
 #include "database/core/LibraryDialogQueries.h"
+#include "database/addfiles/AddFilesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@ protected:
     void addFiles(int volumeId, int count)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(lib.db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename) VALUES (?, ?, ?)"),
-                                      {volumeId, QStringLiteral("/music"), QStringLiteral("f%1.mp3").arg(i)}));
+            ASSERT_TRUE(lib.db().Exec(
+                QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename) VALUES (?, ?, ?)"),
+                {volumeId, QStringLiteral("/music"), QStringLiteral("f%1.mp3").arg(i)}));
     }
 
     addfiles::Library lib;
@@ -30,10 +31,12 @@ TEST_F(LibraryDialogQueriesTest, NamesWithQuotesAndSqlAreStoredAsTyped)
                                 QStringLiteral("Rock \"n\" Roll; DROP TABLE tblAliases;--"), QString()}) {
         const int id = InsertLibrary(lib.db(), name, 0);
         ASSERT_GT(id, 0);
-        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"), {id}),
+        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"),
+                             {id}),
                   name.isNull() ? QStringLiteral("") : name);
-        EXPECT_FALSE(lib.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"), {id})
-                         .isNull());
+        EXPECT_FALSE(
+            lib.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = ?"), {id})
+                .isNull());
         EXPECT_TRUE(LibraryExists(lib.db(), name, 0));
         EXPECT_FALSE(LibraryExists(lib.db(), name, 1)) << "only libraries of the asked type count";
     }
@@ -43,7 +46,8 @@ TEST_F(LibraryDialogQueriesTest, NamesWithQuotesAndSqlAreStoredAsTyped)
     UpdateVolume(lib.db(), 2, QStringLiteral("Bob's Disc"), 2);
     EXPECT_EQ(lib.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections WHERE collection_id = 1")),
               QStringLiteral("Lib's 'new' name"));
-    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName || '|' || IconIndex FROM tblAliases ORDER BY alias_id")),
+    EXPECT_EQ(lib.column(
+                  QStringLiteral("SELECT DisplayName || '|' || IconIndex FROM tblAliases ORDER BY alias_id")),
               (QStringList{QStringLiteral("Vol1|0"), QStringLiteral("Bob's Disc|2")}));
 }
 
@@ -57,7 +61,8 @@ TEST_F(LibraryDialogQueriesTest, ExistingNamesMatchInAnyCase)
 TEST_F(LibraryDialogQueriesTest, LibrariesAndVolumesInCreationOrder)
 {
     InsertLibrary(lib.db(), QStringLiteral("Another"), 0);
-    lib.db().Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName, IconIndex) VALUES (2, 'CD', 1)"));
+    lib.db().Exec(
+        QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName, IconIndex) VALUES (2, 'CD', 1)"));
     const QList<TLibraryEntry> libraries = Libraries(lib.db());
     ASSERT_EQ(libraries.size(), 2);
     EXPECT_EQ(libraries[0].Id, 1);
