@@ -100,7 +100,8 @@ TSelectLibraryVolumePageFrame::TSelectLibraryVolumePageFrame(QWidget *owner) : T
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
     VST->setHeaderLabel(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 27,
                                                                  QStringLiteral("Libraries and Volumes")));
-    guarded([this] { FillTree(); });
+    // The owner is still being built: nothing to tell it yet.
+    guarded([this] { fillLibraries(); });
 }
 
 int TSelectLibraryVolumePageFrame::GetPreviousPageIndex()
@@ -115,6 +116,13 @@ QIcon TSelectLibraryVolumePageFrame::image(int index) const
 
 void TSelectLibraryVolumePageFrame::FillTree()
 {
+    fillLibraries();
+    // Clearing the tree tells nobody; the page and its host must forget the old choice.
+    emit VST->itemSelectionChanged();
+}
+
+void TSelectLibraryVolumePageFrame::fillLibraries()
+{
     VST->clear();
     if (TZelvarDataModule *module = DatabaseGuiContext().Main) {
         for (const TLibraryEntry &library : LibraryDialogQueries::Libraries(module->DBEConnection())) {
@@ -126,8 +134,6 @@ void TSelectLibraryVolumePageFrame::FillTree()
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
     }
-    // Clearing the tree tells nobody; the page and its host must forget the old choice.
-    emit VST->itemSelectionChanged();
 }
 
 void TSelectLibraryVolumePageFrame::loadVolumes(QTreeWidgetItem *library)

@@ -60,6 +60,7 @@ public:
     QToolButton *RemoveButton = nullptr;
 
 private:
+    void fillLibraries();
     QTreeWidgetItem *libraryItem(int libraryId) const;
     void loadVolumes(QTreeWidgetItem *library);
     // (library, volume) of the row before the item in tree order; (-1, -1) for none.
