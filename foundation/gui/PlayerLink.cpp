@@ -139,7 +139,8 @@ void TOrsenClientObject::OnStopTrack(const QString &AElapsedTime, const QString 
 
 TPlayerLink::TPlayerLink(TRegZelvar *settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_serviceName(OrsenBus::serviceName()),
-      m_clientPath(nextClientPath()), m_client(new TOrsenClientObject(this)), m_watcher(nullptr)
+      m_clientPath(nextClientPath()), m_client(new TOrsenClientObject(this)), m_watcher(nullptr),
+      m_player(std::make_unique<TOrsenPlayer3Proxy>(*this))
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {

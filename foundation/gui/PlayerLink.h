@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrsenPlayer3.h"
 #include "ZvGlobal.h"
 
 #include "foundation/core/PlayerUpdateItem.h"
@@ -15,6 +16,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QDBusMessage;
@@ -146,6 +148,7 @@ public:
     bool HasPlayer() const override { return IsConnected(); }
     // Unregisters when the main window has not done so, then closes the link.
     void Finalize() override;
+    IOrsenPlayer3 *ConnectedPlayer() override { return IsConnected() ? m_player.get() : nullptr; }
 
     // ---- the tag model's player control (errors logged, never thrown)
     QString playingFileName() override;
@@ -172,6 +175,7 @@ signals:
 
 private:
     friend class TOrsenClientObject;
+    friend class TOrsenPlayer3Proxy;
 
     // Callbacks, already checked to come from the player.
     void OnTimerNotification(const QString &elapsed, const QString &total, const QString &remaining);
@@ -213,4 +217,5 @@ private:
     int m_startupBound = kDefaultStartupBound;
     int m_callTimeout = 5000;
     PictureWriter m_pictureWriter;
+    std::unique_ptr<TOrsenPlayer3Proxy> m_player;
 };

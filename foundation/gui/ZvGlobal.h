@@ -9,6 +9,7 @@
 #include <memory>
 
 class QWidget;
+class IOrsenPlayer3;
 class TAbstractZvPlugin;
 class TPluginManager;
 class TRegZelvar;
@@ -36,6 +37,8 @@ public:
     virtual bool IsBusy() const = 0;
     // Unregisters from the player and stops looking for one.
     virtual void Finalize() = 0;
+    // The connected player's members; null while none is connected. Never connects.
+    virtual IOrsenPlayer3 *ConnectedPlayer() { return nullptr; }
 };
 
 // What the main window offers the rest of the program through the global object;
@@ -186,6 +189,11 @@ public:
     IZvPlayerLink *PlayerLink() const
     {
         return m_playerLink.get();
+    }
+    // The connected player; null without a link or a connected player. Never connects.
+    IOrsenPlayer3 *GetPlayer() const
+    {
+        return m_playerLink ? m_playerLink->ConnectedPlayer() : nullptr;
     }
     // The program is inside a long job. While a link exists the state lives there
     // (it tells the player, now or once one registers); without one it is kept
