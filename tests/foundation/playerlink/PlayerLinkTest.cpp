@@ -672,4 +672,48 @@ TEST_F(PlayerLinkTest, PlayerAndClientObjectsShowTheContract)
     EXPECT_FALSE(player.contains(clientIface));
 }
 
+TEST_F(PlayerLinkTest, TheConnectedPlayersMembersGoOverTheBus)
+{
+    m_link = std::make_unique<TPlayerLink>();
+    EXPECT_EQ(m_link->ConnectedPlayer(), nullptr); // no player: nothing to call, nothing started
+    FakePlayer &fake = startFake();
+    ASSERT_TRUE(waitFor([&] { return m_link->IsConnected(); }, 5000));
+    IOrsenPlayer3 *player = m_link->ConnectedPlayer();
+    ASSERT_NE(player, nullptr);
+
+    player->SetActivePlaylistByNameEx(QStringLiteral("Mix"), QStringLiteral("Mix internal"), QString());
+    EXPECT_EQ(player->GetPlaylistIndex(QStringLiteral("Mix")), 0);
+    EXPECT_EQ(player->GetPlaylistIndex(QStringLiteral("Other")), -1);
+    EXPECT_EQ(player->PlaylistCount(), 1);
+    EXPECT_EQ(player->PlaylistName(0), QStringLiteral("Mix"));
+    EXPECT_EQ(player->AddItemToInternalPlaylist(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, 10, {}, {}, {},
+                                                QStringLiteral("Mix"), {}, 128, {}, {}, 0),
+              QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    player->AddItemToPlaylist(QStringLiteral("Mix"), QStringLiteral("/m/b.mp3"), {}, {}, {}, {}, 10, {}, {}, {},
+                              128, {}, {}, 0, true, false);
+    player->GotoSongPosition(42000);
+    EXPECT_EQ(player->GetTimeForPosition(42000), QStringLiteral("00:00"));
+    player->Next();
+    player->PlayPlaylist(QStringLiteral("Mix"));
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("SetActivePlaylistByNameEx")),
+              QStringList{QStringLiteral("SetActivePlaylistByNameEx(Mix|Mix internal|)")});
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("AddItemToPlaylist")),
+              QStringList{QStringLiteral("AddItemToPlaylist(Mix|/m/b.mp3)")});
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("GotoSongPosition")), QStringList{QStringLiteral("GotoSongPosition(42000)")});
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("Next")).size(), 1);
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("PlayPlaylist")), QStringList{QStringLiteral("PlayPlaylist(Mix)")});
+    // The player's failure comes back as the link's error.
+    try {
+        player->PlaylistName(7);
+        ADD_FAILURE() << "no error";
+    } catch (const EPlayerLinkError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("List index out of bounds (7)"))) << e.message().toStdString();
+    }
+
+    fake.kill();
+    ASSERT_TRUE(waitFor([&] { return !m_link->IsConnected(); }, 5000));
+    EXPECT_EQ(m_link->ConnectedPlayer(), nullptr);
+    EXPECT_THROW(player->Next(), EPlayerLinkError);
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "ListTestSupport.h"
 
+#include "foundation/helpers/QtPrinters.h"
+
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/gui/OrsenPlayer3.h"
 #include "foundation/gui/ZvGlobal.h"
