@@ -15,13 +15,11 @@ QVariant firstResult(const QDBusMessage &reply)
 
 } // namespace
 
-QString TOrsenPlayer3Proxy::AddItemToInternalPlaylist(const QString &fileName, const QString &artist,
-                                                      const QString &title, const QString &album,
-                                                      const QString &genre, int length, const QString &year,
-                                                      const QString &remix, const QString &subtitle,
-                                                      const QString &playlistName,
-                                                      const QString &internalPlaylistName, int bitrate,
-                                                      const QString &comment, const QString &track, int rating)
+QString TOrsenPlayer3Proxy::AddItemToInternalPlaylist(
+    const QString &fileName, const QString &artist, const QString &title, const QString &album,
+    const QString &genre, int length, const QString &year, const QString &remix, const QString &subtitle,
+    const QString &playlistName, const QString &internalPlaylistName, int bitrate, const QString &comment,
+    const QString &track, int rating)
 {
     return firstResult(m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("AddItemToInternalPlaylist"),
                                    {fileName, artist, title, album, genre, length, year, remix, subtitle,
@@ -37,8 +35,8 @@ void TOrsenPlayer3Proxy::AddItemToPlaylist(const QString &playlist, const QStrin
                                            bool existCheck, bool hasSubtracks)
 {
     m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("AddItemToPlaylist"),
-                {playlist, fileName, artist, title, album, genre, length, year, remix, subtitle, bitrate, comment,
-                 track, rating, existCheck, hasSubtracks});
+                {playlist, fileName, artist, title, album, genre, length, year, remix, subtitle, bitrate,
+                 comment, track, rating, existCheck, hasSubtracks});
 }
 
 int TOrsenPlayer3Proxy::AddPlaylist(const QString &name, const QString &internalName, const QString &comment,
@@ -51,15 +49,16 @@ int TOrsenPlayer3Proxy::AddPlaylist(const QString &name, const QString &internal
 
 int TOrsenPlayer3Proxy::GetPlaylistLockState(const QString &playlistName)
 {
-    return firstResult(
-               m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("GetPlaylistLockState"), {playlistName}))
+    return firstResult(m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("GetPlaylistLockState"),
+                                   {playlistName}))
         .toInt();
 }
 
 uint TOrsenPlayer3Proxy::GetTimeAsCardinal()
 {
     // The bus speaks milliseconds; callers count whole seconds.
-    return firstResult(m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("GetTimeAsCardinal"))).toUInt() /
+    return firstResult(m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("GetTimeAsCardinal")))
+               .toUInt() /
            1000;
 }
 
@@ -122,8 +121,8 @@ int TOrsenPlayer3Proxy::GetPlaylistIndex(const QString &name)
 
 int TOrsenPlayer3Proxy::GetPlaylistLockStateByIndex(int index)
 {
-    return firstResult(
-               m_link.Call(OrsenBus::kPlayer2Interface, QStringLiteral("GetPlaylistLockStateByIndex"), {index}))
+    return firstResult(m_link.Call(OrsenBus::kPlayer2Interface, QStringLiteral("GetPlaylistLockStateByIndex"),
+                                   {index}))
         .toInt();
 }
 
@@ -141,7 +140,8 @@ void TOrsenPlayer3Proxy::SetActivePlaylistByNameEx(const QString &playlistName, 
 
 QString TOrsenPlayer3Proxy::GetTimeForPosition(int position)
 {
-    return firstResult(m_link.Call(OrsenBus::kPlayer3Interface, QStringLiteral("GetTimeForPosition"), {position}))
+    return firstResult(
+               m_link.Call(OrsenBus::kPlayer3Interface, QStringLiteral("GetTimeForPosition"), {position}))
         .toString();
 }
 

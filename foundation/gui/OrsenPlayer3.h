@@ -16,17 +16,18 @@ public:
     // IOrsenPlayer
     // The new entry's id (GUID text).
     virtual QString AddItemToInternalPlaylist(const QString &fileName, const QString &artist,
-                                              const QString &title, const QString &album, const QString &genre,
-                                              int length, const QString &year, const QString &remix,
-                                              const QString &subtitle, const QString &playlistName,
+                                              const QString &title, const QString &album,
+                                              const QString &genre, int length, const QString &year,
+                                              const QString &remix, const QString &subtitle,
+                                              const QString &playlistName,
                                               const QString &internalPlaylistName, int bitrate,
                                               const QString &comment, const QString &track, int rating) = 0;
     // length in seconds. An unknown playlist adds nothing.
     virtual void AddItemToPlaylist(const QString &playlist, const QString &fileName, const QString &artist,
-                                   const QString &title, const QString &album, const QString &genre, int length,
-                                   const QString &year, const QString &remix, const QString &subtitle,
-                                   int bitrate, const QString &comment, const QString &track, int rating,
-                                   bool existCheck, bool hasSubtracks) = 0;
+                                   const QString &title, const QString &album, const QString &genre,
+                                   int length, const QString &year, const QString &remix,
+                                   const QString &subtitle, int bitrate, const QString &comment,
+                                   const QString &track, int rating, bool existCheck, bool hasSubtracks) = 0;
     // The new playlist's index.
     virtual int AddPlaylist(const QString &name, const QString &internalName, const QString &comment,
                             bool removable, const QString &picture) = 0;

@@ -43,7 +43,8 @@ template <typename F> void askPlayer(const char *what, F &&call)
     try {
         call(*player);
     } catch (const std::exception &e) {
-        Log(QStringLiteral("In-place player: %1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what())),
+        Log(QStringLiteral("In-place player: %1: %2")
+                .arg(QLatin1String(what), QString::fromLocal8Bit(e.what())),
             LogLevel::Error);
     }
 }
@@ -105,8 +106,9 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
     QBoxLayout *buttons = PanelLayout(ControlsDIBContainer, QBoxLayout::LeftToRight);
     buttons->setSpacing(1);
     const std::pair<TSkinButton **, const char *> controls[] = {
-        {&PrevDIBButton, "PrevDIBButton"}, {&PlayDIBButton, "PlayDIBButton"}, {&PauseDIBButton, "PauseDIBButton"},
-        {&StopDIBButton, "StopDIBButton"}, {&NextDIBButton, "NextDIBButton"}, {&VolDIBButton, "VolDIBButton"}};
+        {&PrevDIBButton, "PrevDIBButton"},   {&PlayDIBButton, "PlayDIBButton"},
+        {&PauseDIBButton, "PauseDIBButton"}, {&StopDIBButton, "StopDIBButton"},
+        {&NextDIBButton, "NextDIBButton"},   {&VolDIBButton, "VolDIBButton"}};
     for (const auto &[button, name] : controls) {
         *button = named(new TSkinButton(ControlsDIBContainer), name);
         buttons->addWidget(*button);
@@ -124,9 +126,9 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
     column->addLayout(controlsRow);
 
     const std::pair<TSkinButton *, QPointer<QAction> TMiniPlayerActions::*> commands[] = {
-        {PrevDIBButton, &TMiniPlayerActions::Previous}, {PlayDIBButton, &TMiniPlayerActions::Play},
-        {PauseDIBButton, &TMiniPlayerActions::Pause},   {StopDIBButton, &TMiniPlayerActions::Stop},
-        {NextDIBButton, &TMiniPlayerActions::Next},     {VolDIBButton, &TMiniPlayerActions::Volume},
+        {PrevDIBButton, &TMiniPlayerActions::Previous},   {PlayDIBButton, &TMiniPlayerActions::Play},
+        {PauseDIBButton, &TMiniPlayerActions::Pause},     {StopDIBButton, &TMiniPlayerActions::Stop},
+        {NextDIBButton, &TMiniPlayerActions::Next},       {VolDIBButton, &TMiniPlayerActions::Volume},
         {OrsenDIBButton, &TMiniPlayerActions::ShowPlayer}};
     for (const auto &[button, member] : commands) {
         connect(button, &QToolButton::clicked, this, [this, member = member] {
@@ -179,7 +181,7 @@ void TInplacePlayerSubViewFrame::AttachSkin(QWidget *hostPanel, const TMiniPlaye
         PanelLayout(hostPanel)->addWidget(this, 0, Qt::AlignBottom);
     }
     const std::pair<TSkinButton *, int> bindings[] = {
-        {TopDIBButton, TMiniPlayerSkin::ExpandButton},   {TopDownDIBButton, TMiniPlayerSkin::CollapseButton},
+        {TopDIBButton, TMiniPlayerSkin::ExpandButton},    {TopDownDIBButton, TMiniPlayerSkin::CollapseButton},
         {PrevDIBButton, TMiniPlayerSkin::PreviousButton}, {PlayDIBButton, TMiniPlayerSkin::PlayButton},
         {PauseDIBButton, TMiniPlayerSkin::PauseButton},   {StopDIBButton, TMiniPlayerSkin::StopButton},
         {NextDIBButton, TMiniPlayerSkin::NextButton},     {VolDIBButton, TMiniPlayerSkin::VolumeButton},
@@ -216,8 +218,8 @@ void TInplacePlayerSubViewFrame::HandleEvent(quint8 event, QObject *sender)
         PlaylistEllipsLabel->setText(item->ActivePlaylist);
         ArtistEllipsLabel->setText(item->Artist);
         TitleEllipsLabel->setText(item->Title);
-        StatusLabel->setText(FormatPlayerTime(item->ElapsedTime, item->TotalTime, item->RemainingTime, m_timeMode,
-                                              StatusLabel->text()));
+        StatusLabel->setText(FormatPlayerTime(item->ElapsedTime, item->TotalTime, item->RemainingTime,
+                                              m_timeMode, StatusLabel->text()));
         return;
     case ZvEvent::PlayerPosition:
         // The user's hand wins over the player's tick.

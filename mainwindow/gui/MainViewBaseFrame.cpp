@@ -1,9 +1,9 @@
 #include "MainViewBaseFrame.h"
 
+#include "CaptionPanel.h"
 #include "PanelLayout.h"
 #include "QuickFilterFrame.h"
 #include "SummaryFrame.h"
-#include "CaptionPanel.h"
 
 #include "controls/CLVSpeedButton.h"
 #include "controls/ImageList.h"
@@ -27,7 +27,8 @@ QAction *broadcastingAction(QObject *owner, const char *name, quint8 event)
 } // namespace
 
 TMainViewBaseFrame::TMainViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDataModule,
-                                       TStandardDatabaseDataModule *standardDataModule, QWidget *toolbarHostPanel)
+                                       TStandardDatabaseDataModule *standardDataModule,
+                                       QWidget *toolbarHostPanel)
     : TViewBaseFrame(owner, mainDataModule, standardDataModule, toolbarHostPanel)
 {
     // The main window turns these into its own toggles.
@@ -166,6 +167,7 @@ void TMainViewBaseFrame::LeftrmPanelResize()
 void TMainViewBaseFrame::PlaceCloseButton()
 {
     const int panelWidth = qMax(0, m_sideBarWidth - m_closeButtonMargin);
-    CloseLayoutPanel->setGeometry(m_sideBarWidth - panelWidth, 0, panelWidth, CloseFrameSpeedButton->height());
+    CloseLayoutPanel->setGeometry(m_sideBarWidth - panelWidth, 0, panelWidth,
+                                  CloseFrameSpeedButton->height());
     CloseFrameSpeedButton->move(qMax(0, panelWidth - CloseFrameSpeedButton->width()), 0);
 }

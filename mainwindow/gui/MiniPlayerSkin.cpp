@@ -258,11 +258,13 @@ void TSkinSlider::paintEvent(QPaintEvent *event)
     const QPixmap main = m_skin->Image(TMiniPlayerSkin::SliderMain);
     const int top = (height() - main.height()) / 2;
     painter.drawPixmap(0, top, first);
-    painter.drawPixmap(QRect(first.width(), top, width() - first.width() - second.width(), main.height()), main);
+    painter.drawPixmap(QRect(first.width(), top, width() - first.width() - second.width(), main.height()),
+                       main);
     painter.drawPixmap(width() - second.width(), top, second);
     const QPixmap pointer = m_skin->Image(TMiniPlayerSkin::SliderPointer);
     if (!pointer.isNull() && isEnabled()) {
         const QRect handle = HandleRect();
-        painter.drawPixmap(handle.center().x() - pointer.width() / 2, (height() - pointer.height()) / 2, pointer);
+        painter.drawPixmap(handle.center().x() - pointer.width() / 2, (height() - pointer.height()) / 2,
+                           pointer);
     }
 }

@@ -38,14 +38,14 @@ TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
     row->setContentsMargins(4, 2, 4, 2);
     FieldLabel = named(new QLabel(QStringLiteral("Field:"), client), "FieldLabel");
     FieldComboBox = named(new QComboBox(client), "FieldComboBox");
-    FieldComboBox->addItems({QStringLiteral("<No filter>"), QStringLiteral("Album"), QStringLiteral("Artist"),
-                             QStringLiteral("Band/orchestra"), QStringLiteral("Composer"),
-                             QStringLiteral("Conductor"), QStringLiteral("Copyright"), QStringLiteral("Filename"),
-                             QStringLiteral("Genre"), QStringLiteral("Lyricist"), QStringLiteral("Media"),
-                             QStringLiteral("Mood"), QStringLiteral("Path"), QStringLiteral("Preference"),
-                             QStringLiteral("Produced"), QStringLiteral("Publisher"), QStringLiteral("Rating"),
-                             QStringLiteral("Remix"), QStringLiteral("Situation"), QStringLiteral("Subtitle"),
-                             QStringLiteral("Title")});
+    FieldComboBox->addItems(
+        {QStringLiteral("<No filter>"),    QStringLiteral("Album"),      QStringLiteral("Artist"),
+         QStringLiteral("Band/orchestra"), QStringLiteral("Composer"),   QStringLiteral("Conductor"),
+         QStringLiteral("Copyright"),      QStringLiteral("Filename"),   QStringLiteral("Genre"),
+         QStringLiteral("Lyricist"),       QStringLiteral("Media"),      QStringLiteral("Mood"),
+         QStringLiteral("Path"),           QStringLiteral("Preference"), QStringLiteral("Produced"),
+         QStringLiteral("Publisher"),      QStringLiteral("Rating"),     QStringLiteral("Remix"),
+         QStringLiteral("Situation"),      QStringLiteral("Subtitle"),   QStringLiteral("Title")});
     FieldComboBox->setCurrentIndex(0);
     FieldLabel->setBuddy(FieldComboBox);
     ExpressionLabel = named(new QLabel(QStringLiteral("E&xpression:"), client), "ExpressionLabel");

@@ -43,7 +43,7 @@ enum class CoverLoad { Shown, Empty, Invalid };
 bool isPictureExtension(const QString &extension)
 {
     static const QStringList known = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("ico")};
+                                      QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("ico")};
     return known.contains(extension.toLower());
 }
 
@@ -77,7 +77,8 @@ QImage onCanvas(const QImage &picture)
 {
     QImage canvas = whiteCanvas();
     QPainter painter(&canvas);
-    painter.drawImage((canvas.width() - picture.width()) / 2, (canvas.height() - picture.height()) / 2, picture);
+    painter.drawImage((canvas.width() - picture.width()) / 2, (canvas.height() - picture.height()) / 2,
+                      picture);
     return canvas;
 }
 
@@ -353,8 +354,9 @@ void TSummaryFrame::ShowSingleFile(quint8 event, const TSelectedItems &items)
         for (size_t i = 5; i < m_labels.size(); ++i)
             m_labels[i]->hide();
     } else {
-        const QString channels = item.ChannelMode < 5 ? QString::fromLatin1(MPEGChannelModeTexts[item.ChannelMode])
-                                                      : QString::fromLatin1(MPEGChannelModeTexts[4]);
+        const QString channels = item.ChannelMode < 5
+                                     ? QString::fromLatin1(MPEGChannelModeTexts[item.ChannelMode])
+                                     : QString::fromLatin1(MPEGChannelModeTexts[4]);
         m_labels[5]->setText(pair(g.GetSummaryText(4), item.FormatText));
         m_labels[6]->setText(pair(g.GetSummaryText(5), channels));
         m_labels[7]->setText(QStringLiteral("%1: %2 Hz").arg(g.GetSummaryText(6)).arg(item.Frequency));
@@ -457,7 +459,8 @@ QString TSummaryFrame::ExtractToTemp(QLabel *image)
     TMP3Object tag;
     if (!tag.LoadTags(m_shownFullName, false, true, false, false))
         return QString();
-    const QString prefix = image == BackCoverImage ? QStringLiteral("~smryback") : QStringLiteral("~smryfront");
+    const QString prefix =
+        image == BackCoverImage ? QStringLiteral("~smryback") : QStringLiteral("~smryfront");
     return tag.ExtractPictureToFolder(m_tempFolder + prefix, prefix, index);
 }
 
@@ -512,7 +515,8 @@ bool TSummaryFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FilenameEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_renameHandler && RenameSpeedButton->isEnabled()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_renameHandler &&
+            RenameSpeedButton->isEnabled()) {
             RenameSpeedButton->Click();
             return true;
         }

@@ -31,8 +31,9 @@ std::optional<TLibraryTotals> QueryLibraryTotals(TSqlConnection &connection, int
         break;
     case SummaryNode::Library:
         // Grouped, so that a library without files gives no row at all.
-        sql += QLatin1String("FROM tblAliases INNER JOIN tblDetail ON tblAliases.alias_id = tblDetail.alias_id "
-                             "WHERE tblAliases.collection_id = ? GROUP BY tblAliases.collection_id");
+        sql +=
+            QLatin1String("FROM tblAliases INNER JOIN tblDetail ON tblAliases.alias_id = tblDetail.alias_id "
+                          "WHERE tblAliases.collection_id = ? GROUP BY tblAliases.collection_id");
         values << id;
         break;
     case SummaryNode::Volume:

@@ -106,9 +106,9 @@ void TView::Hide()
     if (owner == Control->parentWidget())
         return;
     // Parentless, a former form stays a window, without its frame.
-    Control->setParent(owner, owner ? Qt::WindowFlags(Qt::Widget)
-                                    : Qt::WindowFlags(m_window ? Qt::Window | Qt::FramelessWindowHint
-                                                               : Qt::Widget));
+    Control->setParent(owner,
+                       owner ? Qt::WindowFlags(Qt::Widget)
+                             : Qt::WindowFlags(m_window ? Qt::Window | Qt::FramelessWindowHint : Qt::Widget));
 }
 
 // ---------------------------------------------------------------- TViewManager
@@ -240,7 +240,8 @@ void TViewManager::MergeMenu(QMenu *host, QMenu *source)
         for (QAction *item : level.source->actions()) {
             QMenu *sub = item->menu();
             if (holdsItem(level.host, item) || std::count(level.path.begin(), level.path.end(), sub))
-                throw EViewManagerError(QStringLiteral("Duplicate embedded menu items %1").arg(itemName(item)));
+                throw EViewManagerError(
+                    QStringLiteral("Duplicate embedded menu items %1").arg(itemName(item)));
             if (!sub) {
                 level.host->addAction(item);
                 continue;

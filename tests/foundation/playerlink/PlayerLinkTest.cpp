@@ -689,8 +689,8 @@ TEST_F(PlayerLinkTest, TheConnectedPlayersMembersGoOverTheBus)
     EXPECT_EQ(player->AddItemToInternalPlaylist(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, 10, {}, {}, {},
                                                 QStringLiteral("Mix"), {}, 128, {}, {}, 0),
               QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-    player->AddItemToPlaylist(QStringLiteral("Mix"), QStringLiteral("/m/b.mp3"), {}, {}, {}, {}, 10, {}, {}, {},
-                              128, {}, {}, 0, true, false);
+    player->AddItemToPlaylist(QStringLiteral("Mix"), QStringLiteral("/m/b.mp3"), {}, {}, {}, {}, 10, {}, {},
+                              {}, 128, {}, {}, 0, true, false);
     player->GotoSongPosition(42000);
     EXPECT_EQ(player->GetTimeForPosition(42000), QStringLiteral("00:00"));
     player->Next();
@@ -699,15 +699,18 @@ TEST_F(PlayerLinkTest, TheConnectedPlayersMembersGoOverTheBus)
               QStringList{QStringLiteral("SetActivePlaylistByNameEx(Mix|Mix internal|)")});
     EXPECT_EQ(fake.callsNamed(QStringLiteral("AddItemToPlaylist")),
               QStringList{QStringLiteral("AddItemToPlaylist(Mix|/m/b.mp3)")});
-    EXPECT_EQ(fake.callsNamed(QStringLiteral("GotoSongPosition")), QStringList{QStringLiteral("GotoSongPosition(42000)")});
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("GotoSongPosition")),
+              QStringList{QStringLiteral("GotoSongPosition(42000)")});
     EXPECT_EQ(fake.callsNamed(QStringLiteral("Next")).size(), 1);
-    EXPECT_EQ(fake.callsNamed(QStringLiteral("PlayPlaylist")), QStringList{QStringLiteral("PlayPlaylist(Mix)")});
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("PlayPlaylist")),
+              QStringList{QStringLiteral("PlayPlaylist(Mix)")});
     // The player's failure comes back as the link's error.
     try {
         player->PlaylistName(7);
         ADD_FAILURE() << "no error";
     } catch (const EPlayerLinkError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("List index out of bounds (7)"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("List index out of bounds (7)")))
+            << e.message().toStdString();
     }
 
     fake.kill();

@@ -74,7 +74,8 @@ protected:
         option.sliderPosition = slider()->sliderPosition();
         option.sliderValue = slider()->value();
         option.orientation = Qt::Horizontal;
-        return slider()->style()
+        return slider()
+            ->style()
             ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider())
             .center();
     }
@@ -111,7 +112,8 @@ TEST_F(InplacePlayerTest, NowPlayingFillsTheLabelsAndTheTimeInTheCurrentMode)
         quint8 mode;
         const char *time;
     };
-    for (const Case c : {Case{0, "-00:01:50/00:03:00"}, Case{1, "00:01:10/00:03:00"}, Case{2, "00:01:10/-00:01:50"}}) {
+    for (const Case c :
+         {Case{0, "-00:01:50/00:03:00"}, Case{1, "00:01:10/00:03:00"}, Case{2, "00:01:10/-00:01:50"}}) {
         ZvGlobal()->SetMiniPlayerTimeMode(c.mode);
         EventManager().Broadcast(ZvEvent::SettingsChanged);
         status(QStringLiteral("Zelvar 2"), QStringLiteral("Artist"), QStringLiteral("Title"));
@@ -171,7 +173,8 @@ TEST_F(InplacePlayerTest, AClickBesideThePointerSeeksOnce)
 {
     status(QStringLiteral("P"), QStringLiteral("A"), QStringLiteral("T"));
     position(10000);
-    QTest::mouseClick(slider(), Qt::LeftButton, Qt::NoModifier, QPoint(slider()->width() - 3, slider()->height() / 2));
+    QTest::mouseClick(slider(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(slider()->width() - 3, slider()->height() / 2));
     ASSERT_EQ(m_player.Seeks().size(), 1);
     EXPECT_EQ(m_player.Seeks()[0], QStringLiteral("GotoSongPosition(%1)").arg(slider()->value() * 1000));
     EXPECT_GT(slider()->value(), 10);
@@ -255,8 +258,9 @@ TEST_F(InplacePlayerTest, TheButtonsRunTheMainWindowsPlayerCommands)
     QAction previous, play, pause, stop, next, volume, show;
     m_frame->SetPlayerActions({&previous, &play, &pause, &stop, &next, &volume, &show});
     const std::pair<TSkinButton *, QAction *> pairs[] = {
-        {m_frame->PrevDIBButton, &previous}, {m_frame->PlayDIBButton, &play}, {m_frame->PauseDIBButton, &pause},
-        {m_frame->StopDIBButton, &stop},     {m_frame->NextDIBButton, &next}, {m_frame->VolDIBButton, &volume},
+        {m_frame->PrevDIBButton, &previous}, {m_frame->PlayDIBButton, &play},
+        {m_frame->PauseDIBButton, &pause},   {m_frame->StopDIBButton, &stop},
+        {m_frame->NextDIBButton, &next},     {m_frame->VolDIBButton, &volume},
         {m_frame->OrsenDIBButton, &show}};
     for (const auto &[button, action] : pairs) {
         QSignalSpy triggered(action, &QAction::triggered);
@@ -280,9 +284,8 @@ TEST_F(InplacePlayerTest, ButtonsShowTheNextAnimationWhileHot)
     EXPECT_EQ(play->ShownAnimation(), TMiniPlayerSkin::PlayButton);
     // Drawn from the skin's picture.
     const QImage drawn = play->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(play->width() / 2, 2), m_skin.Animation(TMiniPlayerSkin::PlayButton)
-                                                          .toImage()
-                                                          .pixelColor(play->width() / 2, 2));
+    EXPECT_EQ(drawn.pixelColor(play->width() / 2, 2),
+              m_skin.Animation(TMiniPlayerSkin::PlayButton).toImage().pixelColor(play->width() / 2, 2));
 }
 
 TEST_F(InplacePlayerTest, DetachingTheSkinLeavesTheHostAndTheListenerGoesWithItsName)

@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
+#include "database/DatabaseTestSupport.h"
 #include "foundation/helpers/UrlCatcher.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
-#include "database/DatabaseTestSupport.h"
 
 #include "mainwindow/core/ListEventPayloads.h"
 #include "mainwindow/gui/CaptionPanel.h"
@@ -78,8 +78,9 @@ protected:
     {
         const QString path = QDir(m_music).filePath(name);
         QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(zvtest::writeAll(path, mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", "Song") + pictureFrames) +
-                                               mp3fixture::mpegFrames(4)));
+        EXPECT_TRUE(zvtest::writeAll(
+            path, mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", "Song") + pictureFrames) +
+                      mp3fixture::mpegFrames(4)));
         return path;
     }
 
@@ -114,6 +115,14 @@ protected:
 
     QString text(int label) const { return m_frame->Label(label)->text(); }
     bool visible(int label) const { return m_frame->Label(label)->isVisible(); }
+    // The first five lines, "-" for a hidden one.
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int label = 1; label <= 5; ++label)
+            out << (visible(label) ? text(label) : QStringLiteral("-"));
+        return out;
+    }
 
     std::unique_ptr<TSummaryFrame> m_frame;
     UrlCatcher m_opened;
@@ -193,11 +202,8 @@ TEST_F(SummaryFrameTest, NothingSeveralAndClearedListsUseTheirLayouts)
     several.Selection.TotalLengthText = QStringLiteral("00:12:00");
     several.Selection.AverageBitrate = 160;
     EventManager().Broadcast(ZvEvent::ExplorerSelectionChanged, &several);
-    EXPECT_EQ(text(1), QStringLiteral("3 Items Selected"));
-    EXPECT_EQ(text(2), QStringLiteral("Average Size: 2.00 MB"));
-    EXPECT_EQ(text(3), QStringLiteral("Total Size: 6.00 MB"));
-    EXPECT_EQ(text(4), QStringLiteral("Total Length: 00:12:00"));
-    EXPECT_EQ(text(5), QStringLiteral("Average Bitrate: 160 kbps"));
+    EXPECT_EQ(lines(), (QStringList{"3 Items Selected", "Average Size: 2.00 MB", "Total Size: 6.00 MB",
+                                    "Total Length: 00:12:00", "Average Bitrate: 160 kbps"}));
     EXPECT_FALSE(visible(6));
     EXPECT_FALSE(m_frame->FilenameEdit->isVisible());
     EXPECT_TRUE(m_frame->FilenameEdit->text().isEmpty());
@@ -256,9 +262,9 @@ TEST_F(SummaryFrameTest, WithoutPicturesOrFileTheCoversAreEmptyAndFramed)
     };
     const Case cases[] = {
         {"no pictures", mp3(QStringLiteral("plain.mp3")), false},
-        {"pictures marked but none of the types", mp3(QStringLiteral("other.mp3"),
-                                                       mp3fixture::apicFrame23("image/png", 8, "Artist",
-                                                                               encoded(kRed, "PNG"))),
+        {"pictures marked but none of the types",
+         mp3(QStringLiteral("other.mp3"),
+             mp3fixture::apicFrame23("image/png", 8, "Artist", encoded(kRed, "PNG"))),
          true},
         {"missing file", QDir(m_music).filePath(QStringLiteral("missing.mp3")), true},
     };
@@ -302,15 +308,17 @@ TEST_F(SummaryFrameTest, BrokenPicturesFollowTheirLoader)
 {
     const QByteArray junk("this is not a picture at all");
     // A JPEG that does not decode is no picture, but the other cover still loads.
-    select(mp3(QStringLiteral("badjpeg.mp3"), mp3fixture::apicFrame23("image/jpeg", 3, "F", junk) +
-                                                  mp3fixture::apicFrame23("image/png", 4, "B", encoded(kBlue, "PNG"))));
+    select(mp3(QStringLiteral("badjpeg.mp3"),
+               mp3fixture::apicFrame23("image/jpeg", 3, "F", junk) +
+                   mp3fixture::apicFrame23("image/png", 4, "B", encoded(kBlue, "PNG"))));
     EXPECT_TRUE(m_frame->FrontCoverImage->pixmap().isNull());
     EXPECT_EQ(m_frame->FrontCoverIndex(), 0);
     EXPECT_EQ(m_frame->BackCoverIndex(), 1);
     EXPECT_FALSE(isEmptyCover(m_frame->BackCoverImage));
     // A broken PNG ends the loading: the back cover after it is not loaded.
-    select(mp3(QStringLiteral("badpng.mp3"), mp3fixture::apicFrame23("image/png", 3, "F", junk) +
-                                                 mp3fixture::apicFrame23("image/png", 4, "B", encoded(kBlue, "PNG"))));
+    select(mp3(QStringLiteral("badpng.mp3"),
+               mp3fixture::apicFrame23("image/png", 3, "F", junk) +
+                   mp3fixture::apicFrame23("image/png", 4, "B", encoded(kBlue, "PNG"))));
     EXPECT_EQ(m_frame->FrontCoverIndex(), -1);
     EXPECT_EQ(m_frame->BackCoverIndex(), -1);
     EXPECT_TRUE(isEmptyCover(m_frame->BackCoverImage));
@@ -330,14 +338,14 @@ TEST_F(SummaryFrameTest, ViewingACoverOpensOnlyPicturesOfAKnownType)
         {"jpeg bytes under a wrong type", "text/html", encoded(kRed, "JPG"), "jpg"},
         // Shown (the decoder knows the format), but extracted under the extractor's
         // ".bin": the desktop would pick a program by content, so it is not opened.
-        {"picture of an unlisted type", "image/x-portable-pixmap", QByteArray("P6\n2 1\n255\n\xff\0\0\0\0\xff", 17),
-         ""},
+        {"picture of an unlisted type", "image/x-portable-pixmap",
+         QByteArray("P6\n2 1\n255\n\xff\0\0\0\0\xff", 17), ""},
     };
     int n = 0;
     for (const Case &c : cases) {
         m_opened.urls.clear();
-        select(mp3(QStringLiteral("view%1.mp3").arg(++n),
-                   mp3fixture::apicFrame23(c.mime, 3, "Cover", c.bytes)));
+        select(
+            mp3(QStringLiteral("view%1.mp3").arg(++n), mp3fixture::apicFrame23(c.mime, 3, "Cover", c.bytes)));
         ASSERT_EQ(m_frame->FrontCoverIndex(), 0) << c.label;
         QTest::mouseDClick(m_frame->FrontCoverImage, Qt::LeftButton);
         const QString temp = TRegZelvar::AddTrailingBackslash(ZvGlobal()->GetTempFolder());
@@ -357,7 +365,8 @@ TEST_F(SummaryFrameTest, ViewingACoverOpensOnlyPicturesOfAKnownType)
 TEST_F(SummaryFrameTest, TheBackCoverOpensFromThePopupToo)
 {
     select(mp3(QStringLiteral("covers.mp3"), frontAndBack()));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), m_frame->BackCoverImage->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           m_frame->BackCoverImage->mapToGlobal(QPoint(5, 5)));
     QTimer::singleShot(0, [&] {
         m_frame->View1->trigger();
         m_frame->ImagePopupMenu->close();
@@ -416,12 +425,8 @@ TEST_F(SummaryFrameTest, SearchSummariesShowTheirTextsAndNoneWithoutResults)
     search.AverageSizeText = QStringLiteral("4 MB");
     search.AverageLengthText = QStringLiteral("00:04:10");
     EventManager().Broadcast(ZvEvent::SearchSummary, &search);
-    EXPECT_EQ(text(1), QStringLiteral("Files: 12"));
-    EXPECT_EQ(text(2), QStringLiteral("Total Size: 48 MB"));
-    EXPECT_EQ(text(3), QStringLiteral("Total Length: 00:50:00"));
-    EXPECT_EQ(text(4), QStringLiteral("Average Size: 4 MB"));
-    EXPECT_EQ(text(5), QStringLiteral("Average Length: 00:04:10"));
-    EXPECT_TRUE(visible(5));
+    EXPECT_EQ(lines(), (QStringList{"Files: 12", "Total Size: 48 MB", "Total Length: 00:50:00",
+                                    "Average Size: 4 MB", "Average Length: 00:04:10"}));
     EXPECT_FALSE(visible(6));
     search.Count = 0;
     EventManager().Broadcast(ZvEvent::SearchSummary, &search);
@@ -437,12 +442,14 @@ protected:
     {
         SummaryFrameTest::SetUp();
         m_settings = std::make_unique<dbtest::FakeSettings>(m_home->path());
-        m_library = std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
+        m_library =
+            std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
         TSqlConnection &db = m_library->DBEConnection();
         ASSERT_TRUE(db.IsOpen());
         for (const char *sql :
              {"INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'Rock'), (2, 'Empty')",
-              "INSERT INTO tblAliases (alias_id, collection_id, DisplayName) VALUES (1, 1, 'A'), (2, 1, 'B'), "
+              "INSERT INTO tblAliases (alias_id, collection_id, DisplayName) VALUES (1, 1, 'A'), (2, 1, "
+              "'B'), "
               "(3, 2, 'C')",
               "INSERT INTO tblDetail (alias_id, path, filename, filesize, bitrate, songlength) VALUES "
               "(1, '/a/', '1.mp3', 1048576, 128, 200), (1, '/a/', '2.mp3', 2097152, 192, 250), "
@@ -463,14 +470,6 @@ protected:
         node.Kind = kind;
         node.NodeValue = value;
         EventManager().Broadcast(ZvEvent::BrowseNodeFocused, &node);
-    }
-
-    QStringList lines() const
-    {
-        QStringList out;
-        for (int label = 1; label <= 5; ++label)
-            out << (visible(label) ? text(label) : QStringLiteral("-"));
-        return out;
     }
 
     dbtest::Recorder m_recorder;

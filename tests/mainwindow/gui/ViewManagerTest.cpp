@@ -135,7 +135,8 @@ protected:
         ListTest::TearDown();
     }
 
-    void show(const QString &name, bool sidebar = true, bool filter = true, bool summary = true, int width = 280)
+    void show(const QString &name, bool sidebar = true, bool filter = true, bool summary = true,
+              int width = 280)
     {
         m_manager.ShowView(name, sidebar, filter, summary, width);
         QApplication::processEvents();
@@ -248,18 +249,20 @@ TEST_F(ViewManagerTest, ANarrowSideBarOpensAtTheRequestedWidthAWideOneKeepsItsWi
         ASSERT_EQ(m_afe->SideBarWidth(), c.before);
         show(QStringLiteral("AFE"), true, true, true, 280);
         EXPECT_EQ(m_afe->SideBarWidth(), c.after) << c.before;
-        if (c.after > 6) // the splitter gives it the room, as far as the child's minimum allows
-            EXPECT_EQ(m_afe->MainSplitter->sizes().value(0),
-                      qMax(c.after, m_afe->LeftrmPanel->minimumSizeHint().width()));
+        // The splitter gives it the room, as far as the side bar's minimum allows.
+        EXPECT_EQ(m_afe->MainSplitter->sizes().value(0),
+                  qMax(c.after, m_afe->LeftrmPanel->minimumSizeHint().width()));
     }
 }
 
 TEST_F(ViewManagerTest, ShowingDBEAfterAFELeavesOnlyDBEItemsInTheHostMenus)
 {
     show(QStringLiteral("AFE"));
-    EXPECT_EQ(tree(m_file), (QStringList{"AFEOpen", "AFEExportAFE", "  AFEAsText", "  AFEAsListAFE", "    AFEM3U"}));
+    EXPECT_EQ(tree(m_file),
+              (QStringList{"AFEOpen", "AFEExportAFE", "  AFEAsText", "  AFEAsListAFE", "    AFEM3U"}));
     show(QStringLiteral("DBE"));
-    EXPECT_EQ(tree(m_file), (QStringList{"DBEOpen", "DBEExportDBE", "  DBEAsText", "  DBEAsListDBE", "    DBEM3U"}));
+    EXPECT_EQ(tree(m_file),
+              (QStringList{"DBEOpen", "DBEExportDBE", "  DBEAsText", "  DBEAsListDBE", "    DBEM3U"}));
     EXPECT_EQ(tree(m_edit), QStringList{"DBESelectAll"});
     EXPECT_EQ(tree(m_tools), QStringList{"DBECheck"});
     // The leaves are the view's own actions; the sub-menus are copies with the look of the source.

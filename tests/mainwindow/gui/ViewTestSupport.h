@@ -52,10 +52,10 @@ public:
     QStringList Calls;
     QString TimeText = QStringLiteral("01:23");
 
-    QString AddItemToInternalPlaylist(const QString &fileName, const QString &, const QString &, const QString &,
-                                      const QString &, int, const QString &, const QString &, const QString &,
+    QString AddItemToInternalPlaylist(const QString &fileName, const QString &, const QString &,
                                       const QString &, const QString &, int, const QString &, const QString &,
-                                      int) override
+                                      const QString &, const QString &, const QString &, int, const QString &,
+                                      const QString &, int) override
     {
         return note(QStringLiteral("AddItemToInternalPlaylist(%1)").arg(fileName), QString());
     }
@@ -69,7 +69,10 @@ public:
     {
         return note(QStringLiteral("AddPlaylist(%1)").arg(name), 0);
     }
-    int GetPlaylistLockState(const QString &) override { return note(QStringLiteral("GetPlaylistLockState"), 0); }
+    int GetPlaylistLockState(const QString &) override
+    {
+        return note(QStringLiteral("GetPlaylistLockState"), 0);
+    }
     uint GetTimeAsCardinal() override { return note(QStringLiteral("GetTimeAsCardinal"), 0u); }
     void Next() override { note(QStringLiteral("Next")); }
     void Previous() override { note(QStringLiteral("Previous")); }
@@ -98,7 +101,10 @@ public:
     {
         return note(QStringLiteral("GetTimeForPosition(%1)").arg(position), TimeText);
     }
-    void GotoSongPosition(int position) override { note(QStringLiteral("GotoSongPosition(%1)").arg(position)); }
+    void GotoSongPosition(int position) override
+    {
+        note(QStringLiteral("GotoSongPosition(%1)").arg(position));
+    }
 
     // The seeks among the calls.
     QStringList Seeks() const { return Calls.filter(QStringLiteral("GotoSongPosition")); }
