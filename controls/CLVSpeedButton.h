@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageList.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -7,7 +9,6 @@
 #include <QWidget>
 
 class QAction;
-class TImageList;
 
 // Colour rules shared by the own buttons.
 QColor SpeedButtonLightenColor(const QColor &colour, int percent);
