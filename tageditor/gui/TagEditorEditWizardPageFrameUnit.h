@@ -21,7 +21,9 @@ class TCLVCombo;
 class TCLVSpeedButtonEdit;
 class TImageList;
 class TMP3Object;
+class TSqlConnection;
 class TStandardDatabaseDataModule;
+class TTagEditorDatabaseRow;
 class TTagEditorFieldWriter;
 struct TDTETemplateContent;
 struct TTagEditorFieldState;
@@ -98,6 +100,19 @@ public:
     void DisableNonOggFields();
     void EnableAllFields();
 
+    // --- database mode: a file missing on disk without side files is shown from
+    // its library row, and its ID3v2 side file is built on that row.
+    void LoadFromDatabase(int databaseId, bool autoTrackNumbering, int direction, bool isFirstFile,
+                          bool autoSortOrder);
+    // The row's frames into the tag; false when the row cannot be read.
+    bool BuildTagFromDatabase(TMP3Object &tag);
+    qint64 GetDatabaseSongLength();
+    qint64 GetDatabaseFileSize();
+    int GetDatabaseBitRate();
+    // The last database load found no row: the fields stay cleared and nothing is
+    // stored for the file.
+    bool RowMissing() const { return m_rowMissing; }
+
     // "All >>": from now on the ID3v1 and Lyrics3 side files take every field.
     void SetAllMode() { m_allMode = true; }
     bool AllMode() const { return m_allMode; }
@@ -146,6 +161,10 @@ private:
     void loadTrack(TTrackContainer &container, const TMP3Object &tag, bool autoTrackNumbering,
                    bool isFirstFile, int direction);
     void loadPartOfSet(TTrackContainer &container, const TMP3Object &tag);
+    void loadMask(TMaskEditContainer &container, const QString &value, bool bpm);
+    void loadFromRow(TAbstractContainer &container, const TTagEditorDatabaseRow &row, bool autoTrackNumbering,
+                     int direction, bool isFirstFile, bool autoSortOrder);
+    bool readDatabaseRow(TTagEditorDatabaseRow &row) const;
     void showCapitalised(TAbstractContainer &container, const QString &value);
     void fillFileData(TStaticContainer &container);
     void setFieldsEnabled(bool enabled);
@@ -181,6 +200,7 @@ private:
     bool m_hasID32Side = false;
     bool m_hasID31Side = false;
     bool m_databaseMode = false;
+    bool m_rowMissing = false;
     bool m_notExisted = false;
     int m_fileIndex = 0;
     int m_databaseId = -1;

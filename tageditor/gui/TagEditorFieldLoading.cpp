@@ -120,6 +120,7 @@ void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QS
     m_fileIndex = fileIndex;
     m_databaseId = databaseId;
     m_databaseMode = false;
+    m_rowMissing = false;
     keepLockedPictures();
     m_currentFile = fileName;
     m_cacheGuid = cacheGuid;
@@ -127,6 +128,10 @@ void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QS
     const QString id31Side = sideFileName(TSideFile::ID31);
     m_hasID32Side = QFileInfo::exists(id32Side);
     m_hasID31Side = QFileInfo::exists(id31Side);
+    if (!m_hasID32Side && !m_hasID31Side && m_notExisted) {
+        LoadFromDatabase(databaseId, autoTrackNumbering, direction, isFirstFile, autoSortOrder);
+        return;
+    }
     m_autoSortOrder = autoSortOrder;
 
     TMP3Object tag;
@@ -138,15 +143,17 @@ void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QS
             id31.LoadTags(id31Side, true, false, false, false);
             id31.CopyID31To(tag);
         }
-        m_durationSeconds = 0;
-        m_fileSize = 0;
-        m_bitRate = 0;
         if (QFileInfo::exists(fileName)) {
             TMP3Object audio;
             audio.LoadAudioInfo(fileName);
             m_durationSeconds = audio.GetDurationSeconds();
             m_fileSize = audio.GetFileSize();
             m_bitRate = audio.GetBitRate();
+        } else {
+            // What the library knew of the file while it was there.
+            m_durationSeconds = GetDatabaseSongLength();
+            m_fileSize = GetDatabaseFileSize();
+            m_bitRate = GetDatabaseBitRate();
         }
     } else {
         tag.LoadTags(fileName, true, true, false, true);
@@ -244,14 +251,9 @@ void TTagEditorEditWizardPageFrame::loadField(TAbstractContainer &container, con
         return;
     }
     case TAbstractContainer::KindMask:
-    case TAbstractContainer::KindBPM: {
-        TCLVSpeedButtonMaskEdit *mask = static_cast<TMaskEditContainer &>(container).MaskEdit();
-        mask->LoadText(rule.Kind == K::BPM ? shownBPM(value) : value);
-        mask->LoadSaveField(!value.isEmpty());
-        if (rule.Kind == K::BPM && mask->Locked())
-            mask->SetSaveField(true);
+    case TAbstractContainer::KindBPM:
+        loadMask(static_cast<TMaskEditContainer &>(container), value, rule.Kind == K::BPM);
         return;
-    }
     case TAbstractContainer::KindYear: {
         if (!rule.GetNumber)
             return;
@@ -270,6 +272,15 @@ void TTagEditorEditWizardPageFrame::loadField(TAbstractContainer &container, con
     default:
         return;
     }
+}
+
+void TTagEditorEditWizardPageFrame::loadMask(TMaskEditContainer &container, const QString &value, bool bpm)
+{
+    TCLVSpeedButtonMaskEdit *mask = container.MaskEdit();
+    mask->LoadText(bpm ? shownBPM(value) : value);
+    mask->LoadSaveField(!value.isEmpty());
+    if (bpm && mask->Locked())
+        mask->SetSaveField(true);
 }
 
 void TTagEditorEditWizardPageFrame::loadTrack(TTrackContainer &container, const TMP3Object &tag,

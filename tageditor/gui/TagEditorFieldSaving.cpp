@@ -70,6 +70,10 @@ TTagEditorFieldState TTagEditorEditWizardPageFrame::fieldState(const TAbstractCo
 void TTagEditorEditWizardPageFrame::StoreCurrentFile(bool saveID31, bool saveLyrics3)
 {
     CommitFocusedCombo();
+    // Without its library row a missing file has nothing to build on and no row
+    // to take the edit: it is left alone.
+    if (m_rowMissing)
+        return;
     ITagEditor *editor = tagEditor();
     editor->GetFileList()->SetProcessed(editor->GetFilePosition() - 1, true);
     const TBusyCursor busy;
@@ -78,6 +82,8 @@ void TTagEditorEditWizardPageFrame::StoreCurrentFile(bool saveID31, bool saveLyr
     TMP3Object tag;
     if (m_hasID32Side) {
         tag.LoadTags(sideFileName(TSideFile::ID32), false, true, false, true);
+    } else if (m_databaseMode) {
+        BuildTagFromDatabase(tag);
     } else {
         tag.LoadTags(m_currentFile, false, true, false, true);
         if (ogg)

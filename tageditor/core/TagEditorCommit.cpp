@@ -1,0 +1,212 @@
+#include "TagEditorCommit.h"
+
+#include "database/core/AlbumDetailUpdateDataModule.h"
+#include "database/core/JobProgress.h"
+#include "database/core/ManagementDataModule.h"
+#include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/ToolFileList.h"
+#include "foundation/core/TranslationEngine.h"
+#include "platform/LoggerUnit.h"
+#include "tagmodel/CacheHandler.h"
+#include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+using TagModelServices::TPromptResult;
+
+namespace {
+
+// The tag model's boxes, held back while the files are written: texts are kept
+// for the closing message, questions still reach the user.
+class TMessageCollector : public TagModelServices::IUserInterface {
+public:
+    explicit TMessageCollector(TagModelServices::IUserInterface &outer) : m_outer(outer) {}
+
+    void showError(const QString &text) override { Messages << text; }
+    void showInformation(const QString &text) override { Messages << text; }
+    TPromptResult askRetryCancel(const QString &text) override { return m_outer.askRetryCancel(text); }
+    TPromptResult askCancelAbortRetry(const QString &text) override { return m_outer.askCancelAbortRetry(text); }
+    void beginBusy() override { m_outer.beginBusy(); }
+    void endBusy() override { m_outer.endBusy(); }
+
+    QStringList Messages;
+
+private:
+    TagModelServices::IUserInterface &m_outer;
+};
+
+bool hasExtension(const QString &fileName, const char *extension)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+QString text(int id, const char *english)
+{
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), id,
+                                                    QString::fromUtf8(english));
+}
+
+} // namespace
+
+QString TTagEditorCommitter::UnwrittenReport() const
+{
+    if (m_unwritten.isEmpty())
+        return QString();
+    QString report = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), 10,
+                                                              QStringLiteral("These files were not written:"));
+    for (const TTagEditorUnwrittenFile &file : m_unwritten)
+        report += QStringLiteral("\r\r") + file.FileName + QStringLiteral("\r") + file.Reason;
+    return report;
+}
+
+void TTagEditorCommitter::unwritten(const QString &fileName, const QString &reason)
+{
+    // One line per file: a second problem of the same file joins the first.
+    for (TTagEditorUnwrittenFile &file : m_unwritten) {
+        if (file.FileName == fileName) {
+            file.Reason += QLatin1Char(' ') + reason;
+            return;
+        }
+    }
+    m_unwritten.append({fileName, reason.trimmed()});
+}
+
+bool TTagEditorCommitter::commitOgg(const QString &fileName, const QString &id32Side, const QString &oggSide,
+                                    QString &reason)
+{
+    try {
+        if (CommitOgg)
+            return CommitOgg(fileName, id32Side, oggSide, reason);
+        TMP3Object object;
+        if (object.CommitID32FileToOgg(fileName, id32Side, oggSide))
+            return true;
+        reason = object.LastError;
+    } catch (const std::exception &e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+void TTagEditorCommitter::refreshFromFile(const QString &fileName)
+{
+    if (Management)
+        Management->RefreshFileRecord(fileName, true);
+}
+
+void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QString &idText,
+                                              const QString &id32Side)
+{
+    if (!Management)
+        return;
+    try {
+        Management->RefreshFileRecordFromEditor(idText, id32Side, true);
+    } catch (const std::exception &e) {
+        const QString reason = QStringLiteral("%1 %2").arg(
+            text(18, "The library row was not updated:"), QString::fromLocal8Bit(e.what()));
+        Log(QStringLiteral("Tag editor: ") + fileName + QStringLiteral(": ") + reason, LogLevel::Error);
+        unwritten(fileName, reason);
+    }
+}
+
+void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool databaseMode)
+{
+    const QString fileName = files.GetFileName(index);
+    const QString id32Side = files.GetID32CacheName(index);
+    const QString id31Side = files.GetID31CacheName(index);
+    const QString oggSide = files.GetOggCacheName(index);
+    const QString lyrics3Side = files.GetL3CacheName(index);
+    const QString idText = files.GetIdText(index);
+
+    if (!files.GetExisted(index) || hasExtension(fileName, "wma") || databaseMode) {
+        refreshFromSideFile(fileName, idText, id32Side);
+        return;
+    }
+
+    TCacheHandler handler;
+    if (PrepareCacheHandler)
+        PrepareCacheHandler(handler);
+    const auto reasonOf = [this](const QString &known, const QString &fallback) {
+        if (!known.isEmpty())
+            return known;
+        return m_messages && !m_messages->isEmpty() ? m_messages->last() : fallback;
+    };
+
+    if (!handler.WaitUntilFileFree(fileName)) {
+        unwritten(fileName, reasonOf(QString(), text(16, "The file was in use.")));
+        refreshFromFile(fileName);
+        return;
+    }
+    if (IsOggFileName(fileName)) {
+        QString reason;
+        if (commitOgg(fileName, id32Side, oggSide, reason))
+            ++m_written;
+        else
+            unwritten(fileName, reasonOf(reason, text(19, "The Vorbis comments could not be written.")));
+        refreshFromFile(fileName);
+        return;
+    }
+
+    const int result = handler.CommitTagFiles(fileName, id32Side, id31Side);
+    if (result == kCommitAbort) {
+        m_aborted = true;
+        unwritten(fileName, text(17, "The save was stopped before this file was written."));
+        return;
+    }
+    if (result != kCommitDone) {
+        unwritten(fileName, reasonOf(handler.LastError, text(20, "The tags could not be written.")));
+        refreshFromSideFile(fileName, idText, id32Side);
+        return;
+    }
+    ++m_written;
+    // The Lyrics3 block goes in only behind tags that went in.
+    if (QFileInfo::exists(lyrics3Side)) {
+        TMP3Object lyrics3;
+        if (lyrics3.CommitLyrics3File(fileName, lyrics3Side))
+            QFile::remove(lyrics3Side);
+        else
+            unwritten(fileName, reasonOf(lyrics3.LastError, text(21, "The Lyrics3 tag could not be written.")));
+    }
+    refreshFromFile(fileName);
+}
+
+void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
+{
+    m_unwritten.clear();
+    m_written = 0;
+    m_aborted = false;
+
+    TMessageCollector collector(TagModelServices::userInterface());
+    const TagModelServices::ScopedServices held(nullptr, &collector);
+    m_messages = &collector.Messages;
+    {
+        TJobProgressScope progress(Progress ? *Progress : IJobProgress::Inert(), 2, false);
+        progress->SetProgressRange(files.Count());
+        const TagModelServices::BusyCursor busy;
+        for (int i = 0; i < files.Count(); ++i) {
+            if (!files.GetProcessed(i))
+                continue;
+            if (m_aborted) {
+                unwritten(files.GetFileName(i), text(17, "The save was stopped before this file was written."));
+                continue;
+            }
+            progress->SetProgress(i, files.GetFileName(i));
+            collector.Messages.clear();
+            commitFile(files, i, databaseMode);
+            if (ProcessEvents)
+                ProcessEvents();
+        }
+    }
+    m_messages = nullptr;
+
+    if (Management)
+        Management->ClearTempLists();
+    if (AlbumDetails) {
+        QStringList all;
+        for (int i = 0; i < files.Count(); ++i)
+            all << files.GetFileName(i);
+        AlbumDetails->UpdateAlbumDetails(all);
+    }
+}
