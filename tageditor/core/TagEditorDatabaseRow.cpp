@@ -2,6 +2,7 @@
 
 #include "database/core/SqlConnection.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/TagText.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -45,7 +46,6 @@ constexpr TextColumn kTextColumns[] = {
     {"artistsortorder", &TMP3Object::SetID32ArtistSortOrder},
     {"band_orch", &TMP3Object::SetID32Band},
     {"bpm", &TMP3Object::SetID32BPM},
-    {"cd", &TMP3Object::SetID32CDText},
     {"composer", &TMP3Object::SetID32Composer},
     {"copyright", &TMP3Object::SetID32Copyright},
     {"conductor", &TMP3Object::SetID32Conductor},
@@ -61,7 +61,6 @@ constexpr TextColumn kTextColumns[] = {
     {"subtitle", &TMP3Object::SetID32Subtitle},
     {"title", &TMP3Object::SetID32Title},
     {"titlesortorder", &TMP3Object::SetID32TitleSortOrder},
-    {"track", &TMP3Object::SetID32TrackText},
 };
 
 // The ordinary comment first, so that it is the one the tag reports.
@@ -128,6 +127,15 @@ void TTagEditorDatabaseRow::BuildTag(TMP3Object &tag) const
         const QString value = Text(column.column);
         if (!value.isEmpty())
             (tag.*column.set)(value);
+    }
+    // By number: a text alone would be written as the numbers the frame holds.
+    if (const TTagNumberPair track = TagNumberPair(Text("track")); track.Number != 0 || track.Total != 0) {
+        tag.SetID32TrackNumber(track.Number);
+        tag.SetID32TrackTotal(track.Total);
+    }
+    if (const TTagNumberPair disc = TagNumberPair(Text("cd")); disc.Number != 0 || disc.Total != 0) {
+        tag.SetID32CDNumber(disc.Number);
+        tag.SetID32CDTotal(disc.Total);
     }
     const int originalYear = Number("orgyear");
     const int year = Number("recyear");
