@@ -149,6 +149,13 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
         return;
     }
 
+    // The writer refuses the ID3v2 tag of a write-protected file but would still
+    // add its ID3v1 block: such a file is left whole.
+    if (!handler.OverrideReadOnly && !QFileInfo(fileName).permissions().testFlag(QFileDevice::WriteOwner)) {
+        unwritten(fileName, text(23, "The file is write-protected."));
+        refreshFromSideFile(fileName, idText, id32Side);
+        return;
+    }
     const int result = handler.CommitTagFiles(fileName, id32Side, id31Side);
     if (result == kCommitAbort) {
         m_aborted = true;

@@ -176,13 +176,14 @@ void TTagEditorWizardDialog::createActions()
     });
 }
 
-QToolButton *TTagEditorWizardDialog::addToolButton(const char *name, QAction *action)
+QToolButton *TTagEditorWizardDialog::addToolButton(const char *name, QAction *action, bool shown)
 {
     auto *button = new QToolButton(ToolBar);
     button->setObjectName(QLatin1String(name));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addWidget(button);
+    // A tool bar shows or hides its widgets by the actions it holds for them.
+    ToolBar->addWidget(button)->setVisible(shown);
     return button;
 }
 
@@ -208,17 +209,14 @@ void TTagEditorWizardDialog::createToolBar()
     ToolBar->addSeparator();
     addToolButton("ToolButton3", Action(QStringLiteral("actRevert")));
     // The CDDB look-up and the subtrack editor come with their own tools.
-    addToolButton("ToolButton4", Action(QStringLiteral("actCDDB")))->setVisible(false);
+    addToolButton("ToolButton4", Action(QStringLiteral("actCDDB")), false);
     ToolBar->addSeparator();
     PlayToolButton = addToolButton("PlayToolButton", Action(QStringLiteral("actPlay")));
     addToolButton("ToolButton9", Action(QStringLiteral("actPause")));
     addToolButton("ToolButton10", Action(QStringLiteral("actStop")));
     ToolBar->addSeparator();
-    addToolButton("ToolButton12", Action(QStringLiteral("actSubtrackEditor")))->setVisible(false);
+    addToolButton("ToolButton12", Action(QStringLiteral("actSubtrackEditor")), false);
     addToolButton("ToolButton1", Action(QStringLiteral("actStartMPEGA")));
-    for (QAction *hidden : ToolBar->actions())
-        if (QWidget *widget = ToolBar->widgetForAction(hidden); widget && !widget->isVisibleTo(ToolBar))
-            hidden->setVisible(false);
 
     TabControl = new QTabBar(CoolBar);
     TabControl->setObjectName(QStringLiteral("TabControl"));

@@ -106,7 +106,7 @@ private:
     void createActions();
     QAction *newAction(const char *name, const char *caption, bool checkable = false);
     void createToolBar();
-    QToolButton *addToolButton(const char *name, QAction *action);
+    QToolButton *addToolButton(const char *name, QAction *action, bool shown = true);
     void createBottom();
     void rebuildEditPage();
     void commitFiles();

@@ -120,7 +120,12 @@ TEST_F(CommitTest, AReadOnlyFileIsNamedKeepsItsBytesAndItsRowTakesTheEdit)
 {
     const int index = addStored(QStringLiteral("locked.mp3"), "Old");
     edit(index, QStringLiteral("New"));
-    // A Lyrics3 block waiting behind tags that cannot go in must not go in either.
+    // Neither the ID3v1 block nor a Lyrics3 block waiting behind tags that cannot
+    // go in may go in.
+    TMP3Object id31;
+    id31.LoadTags(files.GetFileName(index), true, false, false, false);
+    id31.SetID31Title(QStringLiteral("New"));
+    ASSERT_TRUE(id31.SaveID31ToFile(files.GetID31CacheName(index)));
     TMP3Object lyrics;
     lyrics.LoadTags(files.GetFileName(index), false, true, true, false);
     lyrics.SetLyrics3Title(QStringLiteral("New"));

@@ -1,0 +1,151 @@
+// Finish through the dialog: what is not written is named once, database mode
+// writes no file, and the command's entry point with its transaction.
+#include "WizardTestSupport.h"
+
+#include "tagmodel/oggwma/OggTestFiles.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+using namespace wizardtest;
+
+TEST_F(WizardTest, OneClosingMessageNamesEachFileNotWritten)
+{
+    const QString locked = mp3(QStringLiteral("locked.mp3"), "Locked");
+    const QString wma = m_lib->home.file(QStringLiteral("music/song.wma"));
+    ASSERT_TRUE(zvtest::writeAll(wma, QByteArray(600, 'w')));
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Ogg"};
+    const QString ogg = m_lib->home.file(QStringLiteral("music/song.ogg"));
+    ASSERT_TRUE(zvtest::writeAll(ogg, oggtest::buildFile(spec)));
+    const QString fine = mp3(QStringLiteral("fine.mp3"), "Fine");
+    makeReadOnly(locked);
+    const QByteArray lockedBytes = zvtest::readAll(locked);
+    const QByteArray wmaBytes = zvtest::readAll(wma);
+
+    TTagEditorWizardDialog &dialog = open({locked, wma, ogg, fine});
+    dialog.CommitterTemplate().CommitOgg = [](const QString &, const QString &, const QString &, QString &reason) {
+        reason = QStringLiteral("Injected Ogg failure");
+        return false;
+    };
+    toFirstFile();
+    for (const char *title : {"L", "W", "O", "F"}) {
+        type("TITL", QLatin1String(title));
+        next();
+    }
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+    const QString message = Messages.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("These files were not written:")));
+    EXPECT_TRUE(message.contains(locked));
+    EXPECT_TRUE(message.contains(ogg));
+    EXPECT_TRUE(message.contains(QStringLiteral("Injected Ogg failure")));
+    EXPECT_FALSE(message.contains(wma));
+    EXPECT_FALSE(message.contains(fine));
+    ASSERT_EQ(dialog.Unwritten().size(), 2);
+    EXPECT_EQ(zvtest::readAll(locked), lockedBytes);
+    EXPECT_EQ(zvtest::readAll(wma), wmaBytes);
+    EXPECT_EQ(fileTitle(fine), QStringLiteral("F"));
+    // The row of the read-only file shows the edit, as its side file holds it.
+    EXPECT_EQ(rowText(locked, "title"), QStringLiteral("L"));
+}
+
+TEST_F(WizardTest, DatabaseModeWritesNoFileButTheRow)
+{
+    const QString file = mp3(QStringLiteral("file.mp3"), "Title");
+    const QByteArray bytes = zvtest::readAll(file);
+    TTagEditorWizardDialog &dialog = open({file});
+    dialog.Action(QStringLiteral("actDatabaseMode"))->setChecked(true);
+    toFirstFile();
+    type("TITL", QStringLiteral("Row only"));
+    next();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(zvtest::readAll(file), bytes);
+    EXPECT_EQ(rowText(file, "title"), QStringLiteral("Row only"));
+}
+
+TEST_F(WizardTest, TheEntryPointRunsTheDialogInsideTheCommandsTransaction)
+{
+    const QString file = mp3(QStringLiteral("file.mp3"), "Title");
+    TTagEditorRequest request;
+    request.ViewKind = TTagEditorWizardDialog::DatabaseView;
+    request.Files = {{file, rowOf(file)}};
+    request.Transaction = &m_lib->db();
+
+    bool driven = false;
+    QTimer::singleShot(0, [this, &driven] {
+        auto *dialog = qobject_cast<TTagEditorWizardDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ViewKind(), TTagEditorWizardDialog::DatabaseView);
+        EXPECT_TRUE(m_lib->db().InTransaction());
+        QTest::mouseClick(dialog->NextButton, Qt::LeftButton);
+        QTest::mouseClick(dialog->NextButton, Qt::LeftButton);
+        auto *title = dialog->EditPage()->findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zzTITL"));
+        title->Combo()->lineEdit()->setFocus();
+        title->Combo()->lineEdit()->selectAll();
+        QTest::keyClicks(title->Combo()->lineEdit(), QStringLiteral("Committed"));
+        QTest::mouseClick(dialog->NextButton, Qt::LeftButton);
+        driven = true;
+    });
+    const TTagEditorOutcome outcome = RunTagEditor(request);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(outcome.Shown);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_TRUE(outcome.Changed);
+    EXPECT_FALSE(m_lib->db().InTransaction());
+    EXPECT_EQ(rowText(file, "title"), QStringLiteral("Committed"));
+    EXPECT_EQ(fileTitle(file), QStringLiteral("Committed"));
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TTagEditorWizardDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    });
+    const TTagEditorOutcome cancelled = RunTagEditor(request);
+    EXPECT_TRUE(cancelled.Shown);
+    EXPECT_FALSE(cancelled.Finished);
+    EXPECT_FALSE(cancelled.Changed);
+    EXPECT_FALSE(m_lib->db().InTransaction());
+
+    request.Files.clear();
+    EXPECT_FALSE(RunTagEditor(request).Shown);
+}
+
+TEST_F(WizardTest, OtherToolsSayTheyAreNotAvailableUntilTheProgramConnectsThem)
+{
+    const QString file = mp3(QStringLiteral("file.mp3"), "Title");
+    TTagEditorWizardDialog &dialog = open({file});
+    toFirstFile();
+    QToolButton *settingsButton = dialog.SettingsToolButton;
+    QTest::mouseClick(settingsButton, Qt::LeftButton, {}, QPoint(4, settingsButton->height() / 2));
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("ToolButton1")), Qt::LeftButton);
+    dialog.AdjustPage()->Action(QStringLiteral("actLoadTemplate"))->trigger();
+    dialog.AdjustPage()->Action(QStringLiteral("actPictureFormats"))->trigger();
+    EXPECT_EQ(Messages, (QStringList{QStringLiteral("The settings dialog is not available yet."),
+                                     QStringLiteral("The MPEG analyzer is not available yet."),
+                                     QStringLiteral("The template chooser is not available yet."),
+                                     QStringLiteral("The picture formats dialog is not available yet.")}));
+
+    QList<int> pages;
+    TagEditorTools().SettingsAtPage = [this, &pages](QWidget *, int page) {
+        pages << page;
+        settings().SetDynamicSaveID31(false);
+        return true;
+    };
+    QString analysed;
+    TagEditorTools().MPEGAnalyzer = [&analysed](QWidget *, const QString &name) { analysed = name; };
+    TagEditorTools().PictureFormats = [this](QWidget *) {
+        settings().SetDynamicPic1Type(3);
+        return true;
+    };
+    EXPECT_TRUE(dialog.GetSaveID31());
+    dialog.Action(QStringLiteral("actSettings"))->trigger();
+    dialog.Action(QStringLiteral("actWordPrefs"))->trigger();
+    dialog.Action(QStringLiteral("actStartMPEGA"))->trigger();
+    dialog.AdjustPage()->Action(QStringLiteral("actPictureFormats"))->trigger();
+    EXPECT_EQ(pages, (QList<int>{27, 8}));
+    EXPECT_FALSE(dialog.GetSaveID31());
+    EXPECT_EQ(analysed, file);
+    EXPECT_EQ(dialog.PictureSlotTypeNames()[0], QStringLiteral("Cover (front)"));
+}
