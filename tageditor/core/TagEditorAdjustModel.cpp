@@ -50,7 +50,8 @@ TDTETemplateContent TTagEditorAdjustModel::Content(const QString &description) c
 
 bool TTagEditorAdjustModel::hasTabId(int id) const
 {
-    return std::any_of(m_tabs.begin(), m_tabs.end(), [id](const TDTETemplateTab &tab) { return tab.Id == id; });
+    return std::any_of(m_tabs.begin(), m_tabs.end(),
+                       [id](const TDTETemplateTab &tab) { return tab.Id == id; });
 }
 
 int TTagEditorAdjustModel::freeTabId(int from) const
@@ -243,7 +244,8 @@ bool TTagEditorAdjustModel::HasShownBelow(int activeIndex) const
 
 void TTagEditorAdjustModel::sortUnused()
 {
-    std::stable_sort(m_unused.begin(), m_unused.end(), [](const TAdjustFieldData &a, const TAdjustFieldData &b) {
-        return QString::localeAwareCompare(a.DisplayName, b.DisplayName) < 0;
-    });
+    std::stable_sort(m_unused.begin(), m_unused.end(),
+                     [](const TAdjustFieldData &a, const TAdjustFieldData &b) {
+                         return QString::localeAwareCompare(a.DisplayName, b.DisplayName) < 0;
+                     });
 }

@@ -28,7 +28,10 @@ public:
     void showError(const QString &text) override { Messages << text; }
     void showInformation(const QString &text) override { Messages << text; }
     TPromptResult askRetryCancel(const QString &text) override { return m_outer.askRetryCancel(text); }
-    TPromptResult askCancelAbortRetry(const QString &text) override { return m_outer.askCancelAbortRetry(text); }
+    TPromptResult askCancelAbortRetry(const QString &text) override
+    {
+        return m_outer.askCancelAbortRetry(text);
+    }
     void beginBusy() override { m_outer.beginBusy(); }
     void endBusy() override { m_outer.endBusy(); }
 
@@ -55,8 +58,8 @@ QString TTagEditorCommitter::UnwrittenReport() const
 {
     if (m_unwritten.isEmpty())
         return QString();
-    QString report = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), 10,
-                                                              QStringLiteral("These files were not written:"));
+    QString report = TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
     for (const TTagEditorUnwrittenFile &file : m_unwritten)
         report += QStringLiteral("\r\r") + file.FileName + QStringLiteral("\r") + file.Reason;
     return report;
@@ -104,8 +107,8 @@ void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QSt
     try {
         Management->RefreshFileRecordFromEditor(idText, id32Side, true);
     } catch (const std::exception &e) {
-        const QString reason = QStringLiteral("%1 %2").arg(
-            text(18, "The library row was not updated:"), QString::fromLocal8Bit(e.what()));
+        const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"),
+                                                           QString::fromLocal8Bit(e.what()));
         Log(QStringLiteral("Tag editor: ") + fileName + QStringLiteral(": ") + reason, LogLevel::Error);
         unwritten(fileName, reason);
     }
@@ -174,7 +177,8 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
         if (lyrics3.CommitLyrics3File(fileName, lyrics3Side))
             QFile::remove(lyrics3Side);
         else
-            unwritten(fileName, reasonOf(lyrics3.LastError, text(21, "The Lyrics3 tag could not be written.")));
+            unwritten(fileName,
+                      reasonOf(lyrics3.LastError, text(21, "The Lyrics3 tag could not be written.")));
     }
     refreshFromFile(fileName);
 }
@@ -196,7 +200,8 @@ void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
             if (!files.GetProcessed(i))
                 continue;
             if (m_aborted) {
-                unwritten(files.GetFileName(i), text(17, "The save was stopped before this file was written."));
+                unwritten(files.GetFileName(i),
+                          text(17, "The save was stopped before this file was written."));
                 continue;
             }
             progress->SetProgress(i, files.GetFileName(i));

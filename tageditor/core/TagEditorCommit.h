@@ -36,7 +36,8 @@ public:
     std::function<void()> ProcessEvents;
     // Writes an Ogg file's Vorbis comments from its ID3v2 side file; false with the
     // reason when it could not. The tag model's writer unless replaced.
-    std::function<bool(const QString &fileName, const QString &id32Side, const QString &oggSide, QString &reason)>
+    std::function<bool(const QString &fileName, const QString &id32Side, const QString &oggSide,
+                       QString &reason)>
         CommitOgg;
     // Called on every cache handler before use (tests set its probes).
     std::function<void(TCacheHandler &)> PrepareCacheHandler;

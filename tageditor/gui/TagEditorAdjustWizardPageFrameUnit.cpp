@@ -100,7 +100,8 @@ TTagEditorAdjustWizardPageFrame::~TTagEditorAdjustWizardPageFrame()
     }
 }
 
-QAction *TTagEditorAdjustWizardPageFrame::addCommand(const char *name, const char *caption, const char *category,
+QAction *TTagEditorAdjustWizardPageFrame::addCommand(const char *name, const char *caption,
+                                                     const char *category,
                                                      void (TTagEditorAdjustWizardPageFrame::*handler)())
 {
     auto *action = new QAction(QLatin1String(caption), this);
@@ -142,7 +143,8 @@ void TTagEditorAdjustWizardPageFrame::buildControls()
     QAction *pictures = addCommand("actPictureFormats", "Picture Formats", "", &P::pictureFormats);
     QAction *up = addCommand("actMoveUp", "Up", "Fields", &P::moveUp);
     QAction *down = addCommand("actMoveDown", "Down", "Fields", &P::moveDown);
-    QAction *removeSelected = addCommand("actRemoveSelected", "< Remove Selected", "Fields", &P::removeSelected);
+    QAction *removeSelected =
+        addCommand("actRemoveSelected", "< Remove Selected", "Fields", &P::removeSelected);
     QAction *addSelected = addCommand("actAddSelected", "Add Selected >", "Fields", &P::addSelected);
     QAction *addAll = addCommand("actAddAll", "Add All >>", "Fields", &P::addAll);
     QAction *removeAll = addCommand("actRemoveAll", "<< Remove All", "Fields", &P::removeAll);
@@ -154,9 +156,10 @@ void TTagEditorAdjustWizardPageFrame::buildControls()
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(label(content, "Label1", "Select which tag fields you would like to use."));
     layout->addWidget(label(content, "Label2", "You can create tabs to group the fields."));
-    layout->addWidget(label(content, "Label3",
-                            "Tabs will help you to organize the tag contents so that you can work more efficient "
-                            "with your tagging."));
+    layout->addWidget(
+        label(content, "Label3",
+              "Tabs will help you to organize the tag contents so that you can work more efficient "
+              "with your tagging."));
 
     auto *tabRow = new QHBoxLayout;
     QLabel *tabsLabel = label(content, "TabsLabel", "&Tabs:");
@@ -426,7 +429,8 @@ void TTagEditorAdjustWizardPageFrame::showFields(const QList<int> &activeSelecti
                                                  const QList<int> &unusedSelection)
 {
     m_showing = true;
-    const auto fill = [](QTreeWidget *tree, const QList<TAdjustFieldData> &fields, const QList<int> &selection) {
+    const auto fill = [](QTreeWidget *tree, const QList<TAdjustFieldData> &fields,
+                         const QList<int> &selection) {
         tree->clear();
         QList<QTreeWidgetItem *> items;
         for (const TAdjustFieldData &field : fields) {
@@ -510,8 +514,10 @@ void TTagEditorAdjustWizardPageFrame::updateFieldButtons()
     Action(QStringLiteral("actAddAll"))->setEnabled(tabSelected && UnusedFieldsTree->topLevelItemCount() > 0);
     Action(QStringLiteral("actRemoveSelected"))->setEnabled(!active.isEmpty());
     Action(QStringLiteral("actRemoveAll"))->setEnabled(hasShown);
-    Action(QStringLiteral("actMoveUp"))->setEnabled(!active.isEmpty() && m_model.HasShownAbove(active.first()));
-    Action(QStringLiteral("actMoveDown"))->setEnabled(!active.isEmpty() && m_model.HasShownBelow(active.last()));
+    Action(QStringLiteral("actMoveUp"))
+        ->setEnabled(!active.isEmpty() && m_model.HasShownAbove(active.first()));
+    Action(QStringLiteral("actMoveDown"))
+        ->setEnabled(!active.isEmpty() && m_model.HasShownBelow(active.last()));
     UnusedInfoLabel->setText(supportedTagsText(UnusedFieldsTree, m_model.UnusedFields()));
     ActiveInfoLabel->setText(supportedTagsText(ActiveFieldsTree, m_model.ActiveFields()));
 }

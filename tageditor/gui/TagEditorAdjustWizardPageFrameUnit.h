@@ -57,7 +57,8 @@ public:
 
 private:
     void buildControls();
-    QAction *addCommand(const char *name, const char *caption, const char *category, void (TTagEditorAdjustWizardPageFrame::*handler)());
+    QAction *addCommand(const char *name, const char *caption, const char *category,
+                        void (TTagEditorAdjustWizardPageFrame::*handler)());
     void startingTemplate();
     void showTemplateName();
 

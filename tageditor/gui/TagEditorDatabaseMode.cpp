@@ -104,7 +104,8 @@ bool TTagEditorEditWizardPageFrame::readDatabaseRow(TTagEditorDatabaseRow &row) 
 {
     TSqlConnection *db = libraryConnection();
     if (!db) {
-        Log(QStringLiteral("Tag editor: no library database for the row %1").arg(m_databaseId), LogLevel::Error);
+        Log(QStringLiteral("Tag editor: no library database for the row %1").arg(m_databaseId),
+            LogLevel::Error);
         return false;
     }
     if (row.Read(*db, m_databaseId))
@@ -180,9 +181,9 @@ void TTagEditorEditWizardPageFrame::LoadFromDatabase(int databaseId, bool autoTr
         loadFromRow(*container, row, autoTrackNumbering, direction, isFirstFile, autoSortOrder);
 }
 
-void TTagEditorEditWizardPageFrame::loadFromRow(TAbstractContainer &container, const TTagEditorDatabaseRow &row,
-                                                bool autoTrackNumbering, int direction, bool isFirstFile,
-                                                bool autoSortOrder)
+void TTagEditorEditWizardPageFrame::loadFromRow(TAbstractContainer &container,
+                                                const TTagEditorDatabaseRow &row, bool autoTrackNumbering,
+                                                int direction, bool isFirstFile, bool autoSortOrder)
 {
     if (container.Kind == TAbstractContainer::KindFileData) {
         fillFileData(static_cast<TStaticContainer &>(container));

@@ -8,8 +8,8 @@ namespace {
 
 void notAvailable(int text, const char *english)
 {
-    MessageService::ShowInformation(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), text, QLatin1String(english)));
+    MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Tag Editor Strings"), text, QLatin1String(english)));
 }
 
 } // namespace

@@ -191,8 +191,8 @@ void TTagEditorWizardDialog::createToolBar()
 {
     OptionsPopupMenu = new QMenu(this);
     OptionsPopupMenu->setObjectName(QStringLiteral("OptionsPopupMenu"));
-    for (const char *name : {"actAutoIncTrack", "actGetOriginalFileName", "actAutoSortOrder", "actAutoSetTotalTracks",
-                             "actSaveID31", "actSaveLyrics3", "actAutoPlay"})
+    for (const char *name : {"actAutoIncTrack", "actGetOriginalFileName", "actAutoSortOrder",
+                             "actAutoSetTotalTracks", "actSaveID31", "actSaveLyrics3", "actAutoPlay"})
         OptionsPopupMenu->addAction(Action(QLatin1String(name)));
     CapitalizerPopupMenu = new QMenu(this);
     CapitalizerPopupMenu->setObjectName(QStringLiteral("CapitalizerPopupMenu"));
@@ -320,8 +320,9 @@ void TTagEditorWizardDialog::RefreshPictureNames()
     TRegZelvar &store = settings();
     const TPictureTypeList types;
     const auto engine = TTranslationEngine::Create();
-    const TPictureFormats formats(
-        [&engine](const QString &category, int number) { return engine->GetTextDef(category, number, QString()); });
+    const TPictureFormats formats([&engine](const QString &category, int number) {
+        return engine->GetTextDef(category, number, QString());
+    });
     const int stored[] = {store.GetDynamicPic1Type(), store.GetDynamicPic2Type(), store.GetDynamicPic3Type()};
     for (size_t slot = 0; slot < 3; ++slot) {
         const int type = stored[slot] >= 0 && stored[slot] < types.Lines().size() ? stored[slot] : 0;
@@ -487,9 +488,10 @@ void TTagEditorWizardDialog::LoadCurrentFile()
     const QString fileName = m_files.GetFileName(index);
     const bool autoTrack = checked("actAutoIncTrack");
     m_editPage->ClearFields(autoTrack);
-    m_editPage->LoadFields(fileName, m_files.GetCacheGuid(index), m_direction, checked("actGetOriginalFileName"),
-                           autoTrack, checked("actAutoSortOrder"), GetPageIndex() == 2, m_files.GetId(index),
-                           !m_files.GetExisted(index), checked("actAutoSetTotalTracks"), m_files.Count(), index);
+    m_editPage->LoadFields(fileName, m_files.GetCacheGuid(index), m_direction,
+                           checked("actGetOriginalFileName"), autoTrack, checked("actAutoSortOrder"),
+                           GetPageIndex() == 2, m_files.GetId(index), !m_files.GetExisted(index),
+                           checked("actAutoSetTotalTracks"), m_files.Count(), index);
     const bool ogg = IsOggFileName(fileName);
     for (const char *name : {"actSaveID31", "actSaveLyrics3", "actAutoSortOrder", "actGetOriginalFileName"})
         Action(QLatin1String(name))->setEnabled(!ogg);

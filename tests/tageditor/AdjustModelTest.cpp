@@ -4,8 +4,8 @@
 
 #include "tageditor/core/DTETemplateContent.h"
 #include "tageditor/core/DTETemplateManagerUnit.h"
-#include "tageditor/core/TagEditorAdjustModel.h"
 #include "tageditor/core/TEFieldNameTranslatorUnit.h"
+#include "tageditor/core/TagEditorAdjustModel.h"
 
 namespace {
 
@@ -100,7 +100,6 @@ TEST_F(AdjustModelTest, ANewTabTakesTheSmallestFreeIdNotBelowItsPlace)
     ASSERT_TRUE(other.DeleteTab()); // and Fourth: ids 2 and 3 remain
     other.NewTab(QStringLiteral("Again"));
     EXPECT_EQ(other.Tab(2).Id, 4);
-
 }
 
 TEST_F(AdjustModelTest, DeletingATabMovesItsFieldsToTheSortedUnusedListAndTheLastTabCannotGo)
@@ -191,7 +190,8 @@ TEST_F(AdjustModelTest, AddedFieldsFollowTheLastFieldOfTheSelectedTabInListOrder
     EXPECT_EQ(places.at(0), tpic + 1);
     EXPECT_EQ(places.at(1), tpic + 2);
     // In the unused list's order, which is by name: Language before Quality.
-    EXPECT_EQ(codesOfTab(2), (QStringList{QStringLiteral("TPIC"), QStringLiteral("TLAN"), QStringLiteral("TQUAL")}));
+    EXPECT_EQ(codesOfTab(2),
+              (QStringList{QStringLiteral("TPIC"), QStringLiteral("TLAN"), QStringLiteral("TQUAL")}));
     EXPECT_EQ(unusedIndexOf(QStringLiteral("TLAN")), -1);
 
     m_model.NewTab(QStringLiteral("Empty"));

@@ -26,7 +26,10 @@ protected:
         for (const QString &file : m_readOnly)
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
-    QString dataFile(const QString &name) const { return DTETemplateFiles::DataFolder() + QLatin1Char('/') + name; }
+    QString dataFile(const QString &name) const
+    {
+        return DTETemplateFiles::DataFolder() + QLatin1Char('/') + name;
+    }
 
     zvtest::ScopedHome m_home;
     QTemporaryDir m_program;

@@ -52,18 +52,22 @@ protected:
     int addStored(const QString &name, const QByteArray &title) { return list(store(name, title)); }
     int rowOf(const QString &path)
     {
-        return lib.scalar(QStringLiteral("SELECT id FROM tblDetail WHERE filename = ?"), {QFileInfo(path).fileName()})
+        return lib
+            .scalar(QStringLiteral("SELECT id FROM tblDetail WHERE filename = ?"),
+                    {QFileInfo(path).fileName()})
             .toInt();
     }
     QString rowTitle(int index)
     {
-        return lib.scalar(QStringLiteral("SELECT title FROM tblDetail WHERE id = ?"), {files.GetId(index)}).toString();
+        return lib.scalar(QStringLiteral("SELECT title FROM tblDetail WHERE id = ?"), {files.GetId(index)})
+            .toString();
     }
     // The edit page's side file: the file's tag with a new title; processed.
     void edit(int index, const QString &title)
     {
         TMP3Object tag;
-        if (QFileInfo::exists(files.GetFileName(index)) && !files.GetFileName(index).endsWith(QLatin1String(".wma")))
+        if (QFileInfo::exists(files.GetFileName(index)) &&
+            !files.GetFileName(index).endsWith(QLatin1String(".wma")))
             tag.LoadTags(files.GetFileName(index), false, true, false, true);
         tag.SetID32Title(title);
         ASSERT_TRUE(tag.SaveID32ToFile(files.GetID32CacheName(index)));
@@ -159,7 +163,8 @@ TEST_F(CommitTest, OggFailuresAreNamedWithTheirReasonAndTheRowIsReadFromTheFile)
     edit(1, QStringLiteral("Edited"));
 
     QStringList asked;
-    committer.CommitOgg = [&asked](const QString &file, const QString &, const QString &, QString &reason) -> bool {
+    committer.CommitOgg = [&asked](const QString &file, const QString &, const QString &,
+                                   QString &reason) -> bool {
         asked << QFileInfo(file).fileName();
         if (file.endsWith(QLatin1String("thrown.ogg")))
             throw std::runtime_error("the comment packet would not fit");

@@ -16,7 +16,7 @@ TEST(DatabaseRow, NumberPairsFollowTheirRule)
         int first;
         int second;
     } cases[] = {
-        {"7", 7, 7},   {"7/12", 7, 12}, {"", 0, 0},    {"0/12", 0, 12}, {"x/3", 0, 3},
+        {"7", 7, 7},   {"7/12", 7, 12}, {"", 0, 0},        {"0/12", 0, 12},  {"x/3", 0, 3},
         {"4/x", 4, 4}, {"/", 0, 0},     {" 5 / 9 ", 5, 9}, {"12/0", 12, 12},
     };
     for (const auto &c : cases) {
@@ -34,10 +34,11 @@ TEST(DatabaseRow, TheRowIsReadByABoundIdAndAMissingRowIsReported)
     const QString file = lib.write(QStringLiteral("a.mp3"), {"It's", "Title", "Album", "2001", "3/11"});
     ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
     const int id = lib.scalar(QStringLiteral("SELECT id FROM tblDetail")).toInt();
-    ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblDetail SET comment = ?, preference = ?, situation = ?, "
-                                             "tempo = ?, mood = ?, rating = 4, cd = '1/2', bpm = '120' WHERE id = ?"),
-                              {QStringLiteral("A comment"), QStringLiteral("Liked"), QStringLiteral("Party"),
-                               QStringLiteral("Fast"), QStringLiteral("Calm"), id}));
+    ASSERT_TRUE(
+        lib.db().Exec(QStringLiteral("UPDATE tblDetail SET comment = ?, preference = ?, situation = ?, "
+                                     "tempo = ?, mood = ?, rating = 4, cd = '1/2', bpm = '120' WHERE id = ?"),
+                      {QStringLiteral("A comment"), QStringLiteral("Liked"), QStringLiteral("Party"),
+                       QStringLiteral("Fast"), QStringLiteral("Calm"), id}));
 
     TTagEditorDatabaseRow row;
     ASSERT_TRUE(row.Read(lib.db(), id));

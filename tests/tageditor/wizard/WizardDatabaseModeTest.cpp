@@ -18,7 +18,8 @@ struct TPair {
 
 TPair pairOf(TTrackContainer *container)
 {
-    return {container->Track()->CurrentTrack(), container->Track()->TotalTrack(), container->Track()->SaveField()};
+    return {container->Track()->CurrentTrack(), container->Track()->TotalTrack(),
+            container->Track()->SaveField()};
 }
 
 } // namespace
@@ -37,7 +38,8 @@ TEST_F(WizardTest, MissingFilesAreShownFromTheirRowsAndFinishOnlyRefreshesTheRow
     // The file data panel on the first tab.
     QTreeWidget *unused = dialog.AdjustPage()->UnusedFieldsTree;
     for (int i = 0; i < unused->topLevelItemCount(); ++i)
-        unused->topLevelItem(i)->setSelected(unused->topLevelItem(i)->data(0, Qt::UserRole) == QStringLiteral("TFDT"));
+        unused->topLevelItem(i)->setSelected(unused->topLevelItem(i)->data(0, Qt::UserRole) ==
+                                             QStringLiteral("TFDT"));
     dialog.AdjustPage()->Action(QStringLiteral("actAddSelected"))->trigger();
     next();
     TTagEditorEditWizardPageFrame *page = dialog.EditPage();
@@ -90,8 +92,10 @@ TEST_F(WizardTest, AMissingRowIsNamedAndNothingIsStoredForIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
     toFirstFile();
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages.first(),
-              QStringLiteral("The library holds no row for ghost.mp3: its fields stay empty and nothing is saved for it."));
+    EXPECT_EQ(
+        Messages.first(),
+        QStringLiteral(
+            "The library holds no row for ghost.mp3: its fields stay empty and nothing is saved for it."));
     EXPECT_TRUE(m_dialog->EditPage()->RowMissing());
     EXPECT_TRUE(combo("TITL")->EditText().isEmpty());
 

@@ -24,7 +24,8 @@ TEST_F(WizardTest, OneClosingMessageNamesEachFileNotWritten)
     const QByteArray wmaBytes = zvtest::readAll(wma);
 
     TTagEditorWizardDialog &dialog = open({locked, wma, ogg, fine});
-    dialog.CommitterTemplate().CommitOgg = [](const QString &, const QString &, const QString &, QString &reason) {
+    dialog.CommitterTemplate().CommitOgg = [](const QString &, const QString &, const QString &,
+                                              QString &reason) {
         reason = QStringLiteral("Injected Ogg failure");
         return false;
     };

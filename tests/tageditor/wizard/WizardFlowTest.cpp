@@ -73,8 +73,10 @@ TEST_F(WizardTest, ClosingWithoutFinishWritesNothingAndAsksOnlyAboutEdits)
     Answer = false;
     cancel();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(Questions.first().Text,
-              QStringLiteral("You have edited tags that are not saved yet.\r\rClose the tag editor and lose these edits?"));
+    EXPECT_EQ(
+        Questions.first().Text,
+        QStringLiteral(
+            "You have edited tags that are not saved yet.\r\rClose the tag editor and lose these edits?"));
     EXPECT_TRUE(m_dialog->isVisible());
     Answer = true;
     cancel();

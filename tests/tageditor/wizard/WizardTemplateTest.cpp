@@ -106,7 +106,8 @@ TEST_F(WizardTest, TheAdjustPageEditsTabsByPlaceAndIdAndTheEditPageFollows)
 
     // Going on writes the template first, then builds the edit page from it.
     next();
-    const TDTETemplateContent written = TDTETemplateContent::Load(page->TemplateFileName(), TTEFieldNameTranslator());
+    const TDTETemplateContent written =
+        TDTETemplateContent::Load(page->TemplateFileName(), TTEFieldNameTranslator());
     ASSERT_EQ(written.Tabs.size(), 5);
     EXPECT_EQ(written.Tabs.at(3).Name, QStringLiteral("X"));
     EXPECT_EQ(written.Tabs.at(4).Name, QStringLiteral("X"));
@@ -135,7 +136,8 @@ TEST_F(WizardTest, FieldCommandsOfTheAdjustPage)
     EXPECT_TRUE(up->isEnabled());
     EXPECT_TRUE(down->isEnabled());
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("FieldUpButton")), Qt::LeftButton);
-    EXPECT_EQ(page->ActiveFieldsTree->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("TFEA"));
+    EXPECT_EQ(page->ActiveFieldsTree->topLevelItem(0)->data(0, Qt::UserRole).toString(),
+              QStringLiteral("TFEA"));
     EXPECT_TRUE(page->ActiveFieldsTree->topLevelItem(0)->isSelected());
     EXPECT_FALSE(up->isEnabled());
 
@@ -164,7 +166,8 @@ TEST_F(WizardTest, FieldCommandsOfTheAdjustPage)
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(page->TabsComboBox->count(), 1);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages.first(), QStringLiteral("A template needs at least one tab: the last tab cannot be deleted."));
+    EXPECT_EQ(Messages.first(),
+              QStringLiteral("A template needs at least one tab: the last tab cannot be deleted."));
 }
 
 TEST_F(WizardTest, WithoutLastTemplateTheDefaultIsGeneratedInTheDataFolderOnly)

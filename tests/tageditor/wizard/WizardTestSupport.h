@@ -77,7 +77,8 @@ protected:
         const QString db = standardFolder + QStringLiteral("/zelvar2.mdb");
         ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), db));
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        m_standard = std::make_unique<TStandardDatabaseDataModule>(standardFolder, dbtest::recordingHost(m_lib->rec));
+        m_standard =
+            std::make_unique<TStandardDatabaseDataModule>(standardFolder, dbtest::recordingHost(m_lib->rec));
         TAlbumDetailServices services;
         services.Host = dbtest::recordingHost(m_lib->rec);
         services.TagWriter = &m_writer;
@@ -90,7 +91,8 @@ protected:
         services2.MainDataModule = [this] { return m_lib->zelvar.get(); };
         global->SetMainWindowServices(services2);
 
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
         MessageService::setQuestionHandler([this](const QString &, const QString &text) {
             Questions.append({text, Answer});
             return Answer;
@@ -128,7 +130,8 @@ protected:
     TRegZelvar &settings() { return ZvGlobal()->Settings(); }
 
     // A tagged MP3 file, stored in the library unless said; its path.
-    QString mp3(const QString &name, const QByteArray &title, const QByteArray &track = "1/9", bool stored = true)
+    QString mp3(const QString &name, const QByteArray &title, const QByteArray &track = "1/9",
+                bool stored = true)
     {
         const QString path = m_lib->write(name, {"Artist", title, "Album", "1999", track});
         if (stored) {
@@ -144,8 +147,9 @@ protected:
     }
     QString rowText(const QString &path, const char *column)
     {
-        return m_lib->scalar(QStringLiteral("SELECT %1 FROM tblDetail WHERE id = ?").arg(QLatin1String(column)),
-                             {rowOf(path)})
+        return m_lib
+            ->scalar(QStringLiteral("SELECT %1 FROM tblDetail WHERE id = ?").arg(QLatin1String(column)),
+                     {rowOf(path)})
             .toString();
     }
     static QString fileTitle(const QString &path)
@@ -161,7 +165,8 @@ protected:
     }
 
     // The dialog as the command makes it, shown (not modally) and active.
-    TTagEditorWizardDialog &open(const QStringList &files, int viewKind = TTagEditorWizardDialog::DatabaseView)
+    TTagEditorWizardDialog &open(const QStringList &files,
+                                 int viewKind = TTagEditorWizardDialog::DatabaseView)
     {
         m_dialog.reset(TTagEditorWizardDialog::CreateForView(nullptr, viewKind));
         for (const QString &file : files)
@@ -185,7 +190,8 @@ protected:
 
     TCLVCombo *combo(const char *code)
     {
-        return m_dialog->EditPage()->findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zz") + QLatin1String(code));
+        return m_dialog->EditPage()->findChild<TCLVCombo *>(QStringLiteral("ctrl_cmb_zz") +
+                                                            QLatin1String(code));
     }
     // Types into a text field of the edit page as the user does.
     void type(const char *code, const QString &text)
