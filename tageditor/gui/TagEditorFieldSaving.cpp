@@ -1,6 +1,8 @@
 // Writing the edit page's controls into the tag side files of the current file.
 #include "TagEditorEditWizardPageFrameUnit.h"
 
+#include "BusyCursor.h"
+
 #include "tageditor/core/ITagEditorUnit.h"
 #include "tageditor/core/TagEditorFieldWriter.h"
 
@@ -15,20 +17,10 @@
 #include "tagmodel/MP3Object.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <exception>
 
 namespace {
-
-// The hourglass while a file is stored, restored on every way out.
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 void showFailure(const TMP3Object &tag, const QString &fallback)
 {

@@ -1,5 +1,7 @@
 #include "TagEditorWizardDialogUnit.h"
 
+#include "BusyCursor.h"
+
 #include "TagEditorAdjustWizardPageFrameUnit.h"
 #include "TagEditorEditWizardPageFrameUnit.h"
 #include "TagEditorTools.h"
@@ -42,15 +44,6 @@
 #include <optional>
 
 namespace {
-
-// The hourglass for as long as the object lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 QString tagEditorText(int id)
 {

@@ -12,6 +12,8 @@
 #include "tageditor/core/ITagEditorUnit.h"
 #include "tageditor/core/TEFieldNameTranslatorUnit.h"
 
+#include "tageditor/TagEditorTestSupport.h"
+
 #include "database/DatabaseTestSupport.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "foundation/core/AccountSetup.h"
@@ -106,24 +108,13 @@ protected:
     void SetUp() override
     {
         m_home = std::make_unique<zvtest::ScopedHome>();
-        KeyStore::resetCache();
-        TRegistryAccountManager::setErrorReporter([](const QString &) {});
-        TRegistryAccountManager::ValidateAccount();
-        TZvGlobal *global = TZvGlobal::Create();
-        m_engine = TTranslationEngine::Create();
-        m_engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
-        ASSERT_TRUE(m_engine->IsLoaded()) << "build zv_resources first";
-
-        const QString dataFolder = m_home->file(QStringLiteral("standard"));
-        QDir().mkpath(dataFolder);
-        const QString db = dataFolder + QStringLiteral("/zelvar2.mdb");
-        ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        m_standard =
-            std::make_unique<TStandardDatabaseDataModule>(dataFolder, dbtest::recordingHost(m_recorder));
-        ASSERT_TRUE(m_standard->IsConnected());
+        m_global.Start(m_home->file(QStringLiteral("standard")), m_recorder);
+        ASSERT_FALSE(HasFatalFailure());
+        m_engine = m_global.Engine;
+        m_standard = m_global.Standard.get();
+        TZvGlobal *global = ZvGlobal();
         global->SetDataModuleFactory([this]() -> std::unique_ptr<IZvDataModules> {
-            return std::make_unique<TStandardOnly>(m_standard.get());
+            return std::make_unique<TStandardOnly>(m_standard);
         });
         global->CreateDataModules();
         global->SetCapitalizer([](const QString &text) { return text.toUpper(); });
@@ -137,11 +128,8 @@ protected:
     {
         m_page.reset();
         m_owner.reset();
-        TZvGlobal::Destroy();
-        m_standard.reset();
         m_engine.reset();
-        TRegistryAccountManager::setErrorReporter({});
-        KeyStore::resetCache();
+        m_global.Stop();
         m_home.reset();
     }
 
@@ -236,7 +224,8 @@ protected:
     std::unique_ptr<zvtest::ScopedHome> m_home;
     std::shared_ptr<TTranslationEngine> m_engine;
     dbtest::Recorder m_recorder;
-    std::unique_ptr<TStandardDatabaseDataModule> m_standard;
+    tagedittest::TGlobalFixture m_global;
+    TStandardDatabaseDataModule *m_standard = nullptr;
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<TFakeTagEditor> m_owner;
     std::unique_ptr<TTagEditorEditWizardPageFrame> m_page;

@@ -2,6 +2,8 @@
 // follow the file or the side file, and what could not be written is named.
 #include "tageditor/core/TagEditorCommit.h"
 
+#include "tageditor/TagEditorTestFiles.h"
+
 #include "database/addfiles/AddFilesSupport.h"
 #include "database/albumdetails/AlbumTestSupport.h"
 #include "foundation/core/ToolFileList.h"
@@ -29,11 +31,6 @@ protected:
         albums = std::make_unique<TAlbumDetailUpdateDataModule>(lib.db(), *lib.module, services);
         committer.Management = lib.module.get();
         committer.AlbumDetails = albums.get();
-    }
-    void TearDown() override
-    {
-        for (const QString &file : readOnly)
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // An MP3 file in the library.
@@ -73,17 +70,8 @@ protected:
         ASSERT_TRUE(tag.SaveID32ToFile(files.GetID32CacheName(index)));
         files.SetProcessed(index, true);
     }
-    static QString fileTitle(const QString &path)
-    {
-        TMP3Object tag;
-        tag.LoadTags(path, false, true, false, false);
-        return tag.GetID32Title();
-    }
-    void makeReadOnly(const QString &path)
-    {
-        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        readOnly << path;
-    }
+    static QString fileTitle(const QString &path) { return tagedittest::fileTitle(path); }
+    void makeReadOnly(const QString &path) { ASSERT_TRUE(protection.Protect(path)); }
     QStringList unwrittenNames() const
     {
         QStringList names;
@@ -97,7 +85,7 @@ protected:
     std::unique_ptr<TAlbumDetailUpdateDataModule> albums;
     TToolFileList files;
     TTagEditorCommitter committer;
-    QStringList readOnly;
+    tagedittest::TWriteProtection protection;
 };
 
 TEST_F(CommitTest, OnlyProcessedFilesAreWrittenAndTheirRowsReadAgain)

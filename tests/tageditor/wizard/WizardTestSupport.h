@@ -10,6 +10,8 @@
 #include "tageditor/gui/TagEditorWizardDialogUnit.h"
 #include "tageditor/gui/TagEditorWizardWelcomePageFrameUnit.h"
 
+#include "tageditor/TagEditorTestSupport.h"
+
 #include "controls/CLVCombo.h"
 #include "database/addfiles/AddFilesSupport.h"
 #include "database/albumdetails/AlbumTestSupport.h"
@@ -64,27 +66,15 @@ protected:
     void SetUp() override
     {
         m_lib = std::make_unique<addfiles::Library>();
-        KeyStore::resetCache();
-        TRegistryAccountManager::setErrorReporter([](const QString &) {});
-        TRegistryAccountManager::ValidateAccount();
-        TZvGlobal *global = TZvGlobal::Create();
-        m_engine = TTranslationEngine::Create();
-        m_engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
-        ASSERT_TRUE(m_engine->IsLoaded()) << "build zv_resources first";
-
-        const QString standardFolder = m_lib->home.file(QStringLiteral("standard"));
-        QDir().mkpath(standardFolder);
-        const QString db = standardFolder + QStringLiteral("/zelvar2.mdb");
-        ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        m_standard =
-            std::make_unique<TStandardDatabaseDataModule>(standardFolder, dbtest::recordingHost(m_lib->rec));
+        m_global.Start(m_lib->home.file(QStringLiteral("standard")), m_lib->rec);
+        ASSERT_FALSE(HasFatalFailure());
+        TZvGlobal *global = ZvGlobal();
         TAlbumDetailServices services;
         services.Host = dbtest::recordingHost(m_lib->rec);
         services.TagWriter = &m_writer;
         m_albums = std::make_unique<TAlbumDetailUpdateDataModule>(m_lib->db(), *m_lib->module, services);
         global->SetDataModuleFactory([this]() -> std::unique_ptr<IZvDataModules> {
-            return std::make_unique<TModules>(m_standard.get(), m_lib->module.get(), m_albums.get());
+            return std::make_unique<TModules>(m_global.Standard.get(), m_lib->module.get(), m_albums.get());
         });
         global->CreateDataModules();
         TMainWindowServices services2;
@@ -116,14 +106,8 @@ protected:
         TagEditorTools().Reset();
         MessageService::setHandler({});
         MessageService::setQuestionHandler({});
-        TZvGlobal::Destroy();
+        m_global.Stop();
         m_albums.reset();
-        m_standard.reset();
-        m_engine.reset();
-        TRegistryAccountManager::setErrorReporter({});
-        KeyStore::resetCache();
-        for (const QString &file : m_readOnly)
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         m_lib.reset();
     }
 
@@ -152,17 +136,8 @@ protected:
                      {rowOf(path)})
             .toString();
     }
-    static QString fileTitle(const QString &path)
-    {
-        TMP3Object tag;
-        tag.LoadTags(path, false, true, false, false);
-        return tag.GetID32Title();
-    }
-    void makeReadOnly(const QString &path)
-    {
-        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        m_readOnly << path;
-    }
+    static QString fileTitle(const QString &path) { return tagedittest::fileTitle(path); }
+    void makeReadOnly(const QString &path) { ASSERT_TRUE(m_protection.Protect(path)); }
 
     // The dialog as the command makes it, shown (not modally) and active.
     TTagEditorWizardDialog &open(const QStringList &files,
@@ -209,12 +184,11 @@ protected:
     }
 
     std::unique_ptr<addfiles::Library> m_lib;
-    std::shared_ptr<TTranslationEngine> m_engine;
-    std::unique_ptr<TStandardDatabaseDataModule> m_standard;
+    tagedittest::TGlobalFixture m_global;
+    tagedittest::TWriteProtection m_protection;
     albumtest::RecordingWriter m_writer;
     std::unique_ptr<TAlbumDetailUpdateDataModule> m_albums;
     std::unique_ptr<TTagEditorWizardDialog> m_dialog;
-    QStringList m_readOnly;
     QStringList Messages;
     QList<TQuestion> Questions;
     bool Answer = true;
