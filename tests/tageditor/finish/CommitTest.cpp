@@ -202,6 +202,11 @@ TEST_F(CommitTest, AFileThatStaysInUseIsNamedAndItsRowReadFromTheUnchangedFile)
 {
     const int index = addStored(QStringLiteral("busy.mp3"), "Busy");
     edit(index, QStringLiteral("Never"));
+    // Cancel in the wait leaves the Lyrics3 block out as well.
+    TMP3Object lyrics;
+    lyrics.LoadTags(files.GetFileName(index), false, true, true, false);
+    lyrics.SetLyrics3Title(QStringLiteral("Never"));
+    ASSERT_TRUE(lyrics.SaveLyrics3ToFile(files.GetL3CacheName(index)));
     const QByteArray before = zvtest::readAll(files.GetFileName(index));
     // The headless prompts answer Cancel to "Retry or Cancel".
     committer.PrepareCacheHandler = [](TCacheHandler &handler) {
