@@ -146,14 +146,32 @@ void TAlbumViewDataModule::GetAlbumFiles(QStringList &list, int pictureId)
 
 // ---------------------------------------------------------------- pictures
 
+namespace {
+
+const QString kAlbumOfId = QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE Pic_ID = ?");
+const QString kAlbumOfGuid =
+    QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE id_guid = ? ORDER BY Pic_ID LIMIT 1");
+
+} // namespace
+
+QByteArray TAlbumViewDataModule::MakeThumbnail(const QString &fileName, int quality) const
+{
+    const QByteArray thumbnail = m_codec.MakeThumbnail(fileName, ThumbnailSize, quality);
+    if (thumbnail.isEmpty())
+        throw EPictureError(QStringLiteral("No thumbnail could be made of \"%1\".").arg(fileName));
+    return thumbnail;
+}
+
 bool TAlbumViewDataModule::storePicture(const QString &fileName, const QString &findAlbum,
                                         const QVariant &key)
 {
     TBusyCursorScope busy(m_host.Base);
-    const QByteArray thumbnail = m_codec.MakeThumbnail(fileName, ThumbnailSize, m_host.ThumbnailQuality());
-    if (thumbnail.isEmpty())
-        throw EPictureError(QStringLiteral("No thumbnail could be made of \"%1\".").arg(fileName));
+    return storeThumbnail(fileName, MakeThumbnail(fileName, m_host.ThumbnailQuality()), findAlbum, key);
+}
 
+bool TAlbumViewDataModule::storeThumbnail(const QString &fileName, const QByteArray &thumbnail,
+                                          const QString &findAlbum, const QVariant &key)
+{
     QSqlQuery q = run(QStringLiteral("UPDATE tblPictures SET OriginalLocation = ?, Picture = ? "
                                      "WHERE Pic_ID = (") +
                           findAlbum + QLatin1Char(')'),
@@ -167,7 +185,7 @@ bool TAlbumViewDataModule::storePicture(const QString &fileName, const QString &
 
 bool TAlbumViewDataModule::SetAlbumPictureById(const QString &fileName, int pictureId)
 {
-    if (!storePicture(fileName, QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE Pic_ID = ?"), pictureId))
+    if (!storePicture(fileName, kAlbumOfId, pictureId))
         return false;
     pictureChanged(pictureId);
     return true;
@@ -175,9 +193,15 @@ bool TAlbumViewDataModule::SetAlbumPictureById(const QString &fileName, int pict
 
 bool TAlbumViewDataModule::SetAlbumPictureByGuid(const QString &fileName, const QString &guid)
 {
-    return storePicture(
-        fileName, QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE id_guid = ? ORDER BY Pic_ID LIMIT 1"),
-        guid);
+    return storePicture(fileName, kAlbumOfGuid, guid);
+}
+
+bool TAlbumViewDataModule::SetAlbumThumbnailByGuid(const QString &fileName, const QByteArray &thumbnail,
+                                                   const QString &guid)
+{
+    if (thumbnail.isEmpty())
+        throw EPictureError(QStringLiteral("No thumbnail could be made of \"%1\".").arg(fileName));
+    return storeThumbnail(fileName, thumbnail, kAlbumOfGuid, guid);
 }
 
 QString TAlbumViewDataModule::ExportAlbumPicture(int pictureId, const QString &folder)

@@ -85,6 +85,12 @@ public:
     // EPictureError when the file is no picture. Nothing changes on either path.
     bool SetAlbumPictureById(const QString &fileName, int pictureId);
     bool SetAlbumPictureByGuid(const QString &fileName, const QString &guid);
+    // The two halves of SetAlbumPictureByGuid, for stores of many pictures whose
+    // thumbnails are made on worker threads: MakeThumbnail is safe on any thread
+    // (the codec keeps no state), with the quality read once on the GUI thread.
+    int ThumbnailQuality() const { return m_host.ThumbnailQuality(); }
+    QByteArray MakeThumbnail(const QString &fileName, int quality) const;
+    bool SetAlbumThumbnailByGuid(const QString &fileName, const QByteArray &thumbnail, const QString &guid);
     // Writes the album's picture to folder/<id>.jpg and returns that name; "" when
     // the album has no picture or the file could not be written (then no file is left).
     QString ExportAlbumPicture(int pictureId, const QString &folder);
@@ -114,6 +120,8 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     // Stores the thumbnail into the album row the statement's last value finds.
     bool storePicture(const QString &fileName, const QString &findAlbum, const QVariant &key);
+    bool storeThumbnail(const QString &fileName, const QByteArray &thumbnail, const QString &findAlbum,
+                        const QVariant &key);
     void pictureChanged(int pictureId);
 
     TSqlConnection &m_db;

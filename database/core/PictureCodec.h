@@ -19,7 +19,8 @@ private:
 };
 
 // Makes the album thumbnails the library stores. Declared here, where no picture
-// classes are linked; the program's picture code implements it.
+// classes are linked; the program's picture code implements it. Stores of many
+// pictures call MakeThumbnail from several worker threads at once.
 class IPictureCodec {
 public:
     virtual ~IPictureCodec() = default;

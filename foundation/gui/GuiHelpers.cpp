@@ -31,10 +31,27 @@ QColor GreyOfColor(const QColor &colour, int amount)
     return QColor(level, level, level);
 }
 
+namespace {
+
+std::function<bool(const QString &)> &shellFileOpener()
+{
+    static std::function<bool(const QString &)> opener;
+    return opener;
+}
+
+} // namespace
+
+void SetShellFileOpener(std::function<bool(const QString &file)> opener)
+{
+    shellFileOpener() = std::move(opener);
+}
+
 bool ShellOpenFile(const QString &file)
 {
     if (file.isEmpty())
         return false;
+    if (shellFileOpener())
+        return shellFileOpener()(file);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
 }
 

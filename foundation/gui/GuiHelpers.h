@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFontMetrics;
 class QIcon;
 
@@ -34,6 +36,9 @@ QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth
 
 // Opens the file with the desktop's program for it; false when that fails.
 bool ShellOpenFile(const QString &file);
+// Replaces what ShellOpenFile does with a non-empty file (tests record the files
+// instead of starting programs); an empty opener restores the desktop's.
+void SetShellFileOpener(std::function<bool(const QString &file)> opener);
 // Starts the program file with the arguments (never through a shell); without
 // arguments, opens the file or address with the desktop's program for it.
 bool ShellOpen(const QString &file, const QStringList &arguments = QStringList());
