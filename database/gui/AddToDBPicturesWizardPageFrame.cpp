@@ -22,8 +22,6 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
 
-#include <optional>
-
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -34,6 +32,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 

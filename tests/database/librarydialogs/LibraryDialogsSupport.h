@@ -10,6 +10,7 @@
 #include "database/gui/LibraryDialogs.h"
 #include "database/libraryqueries/LibraryQueriesSupport.h"
 
+#include "controls/FolderDialog.h"
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/EventManagerUnit.h"
@@ -22,7 +23,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,6 +96,39 @@ template <typename T> T *modalAs(QWidget *modal)
     EXPECT_NE(form, nullptr) << "not the expected window: "
                              << (modal ? modal->objectName().toStdString() : "none");
     return form;
+}
+
+// Picks the folder in the next folder browser and confirms it.
+inline void chooseFolder(const QString &folder)
+{
+    onNextModal([folder](QWidget *modal) {
+        auto *browser = modalAs<TCLVFolderBrowser>(modal);
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(browser->SelectFolder(folder));
+        QTest::mouseClick(browser->OKButton, Qt::LeftButton);
+    });
+}
+
+// Picks the file in the next open dialog and confirms it (or cancels when the
+// dialog would not take it, so a test never hangs in the dialog's loop).
+inline void chooseFile(const QString &file)
+{
+    onNextModal([file](QWidget *modal) {
+        auto *dialog = modalAs<QFileDialog>(modal);
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(QFileInfo(file).path());
+        // The name field keeps an earlier choice while it has the focus.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(file).fileName());
+        else
+            dialog->selectFile(file);
+        const bool taken = dialog->selectedFiles() == QStringList{file};
+        EXPECT_TRUE(taken) << dialog->selectedFiles().join(QLatin1Char(',')).toStdString();
+        if (taken)
+            static_cast<QDialog *>(dialog)->accept(); // its own accept takes the selection
+        else
+            dialog->reject();
+    });
 }
 
 class DialogTest : public ::testing::Test {

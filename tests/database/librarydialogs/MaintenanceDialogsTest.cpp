@@ -28,39 +28,6 @@ using namespace dialogtest;
 
 namespace {
 
-// Picks the folder in the next folder browser and confirms it.
-void chooseFolder(const QString &folder)
-{
-    onNextModal([folder](QWidget *modal) {
-        auto *browser = modalAs<TCLVFolderBrowser>(modal);
-        ASSERT_TRUE(browser);
-        ASSERT_TRUE(browser->SelectFolder(folder));
-        QTest::mouseClick(browser->OKButton, Qt::LeftButton);
-    });
-}
-
-// Picks the file in the next open dialog and confirms it (or cancels when the
-// dialog would not take it, so a test never hangs in the dialog's loop).
-void chooseFile(const QString &file)
-{
-    onNextModal([file](QWidget *modal) {
-        auto *dialog = modalAs<QFileDialog>(modal);
-        ASSERT_TRUE(dialog);
-        dialog->setDirectory(QFileInfo(file).path());
-        // The name field keeps an earlier choice while it has the focus.
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(QFileInfo(file).fileName());
-        else
-            dialog->selectFile(file);
-        const bool taken = dialog->selectedFiles() == QStringList{file};
-        EXPECT_TRUE(taken) << dialog->selectedFiles().join(QLatin1Char(',')).toStdString();
-        if (taken)
-            static_cast<QDialog *>(dialog)->accept(); // its own accept takes the selection
-        else
-            dialog->reject();
-    });
-}
-
 class MaintenanceTest : public DialogTest {
 protected:
     QString folder(const QString &name)
