@@ -6,6 +6,7 @@
 // English texts, the events and messages recorded, and helpers that act on the
 // next modal window.
 
+#include "database/gui/AddToDBWizard.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/LibraryDialogs.h"
 #include "database/libraryqueries/LibraryQueriesSupport.h"
@@ -17,6 +18,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +73,25 @@ public:
         Events.append(e);
     }
     QList<Event> Events;
+};
+
+// An add-to-database wizard with no pages of its own: records the choices and
+// the re-reads of the picture options its pages ask for.
+class FakeAddToDBWizard : public TAbstractWizardDialog, public IAddToDBWizard {
+public:
+    FakeAddToDBWizard() { setObjectName(QStringLiteral("AddToDBWizardDialog")); }
+    void FinishWizard() override {}
+
+    int GetVolumeId() override { return Choices.isEmpty() ? -1 : Choices.last().second; }
+    bool HasFiles() override { return Files; }
+    bool IsLibraryVolumeChosen() override { return !Choices.isEmpty() && Choices.last().second != -1; }
+    bool GetAvoidDuplicates() override { return false; }
+    void SetLibraryVolume(int libraryId, int volumeId) override { Choices.append({libraryId, volumeId}); }
+    void ReadPictureOptions() override { ++PictureOptionReads; }
+
+    bool Files = true;
+    QList<QPair<int, int>> Choices;
+    int PictureOptionReads = 0;
 };
 
 // Runs the action on the modal window that opens next, once its own loop runs.

@@ -3,7 +3,6 @@
 // volumes read on first expansion, and Remove asking before it deletes.
 #include "LibraryDialogsSupport.h"
 
-#include "database/gui/AddToDBWizard.h"
 #include "database/gui/SelectLibraryVolumePageFrame.h"
 
 #include "foundation/gui/AbstractWizard.h"
@@ -18,22 +17,6 @@
 using namespace dialogtest;
 
 namespace {
-
-class FakeAddToDBWizard : public TAbstractWizardDialog, public IAddToDBWizard {
-public:
-    FakeAddToDBWizard() { setObjectName(QStringLiteral("AddToDBWizardDialog")); }
-    void FinishWizard() override {}
-
-    int GetVolumeId() override { return Choices.isEmpty() ? -1 : Choices.last().second; }
-    bool HasFiles() override { return Files; }
-    bool IsLibraryVolumeChosen() override { return !Choices.isEmpty() && Choices.last().second != -1; }
-    bool GetAvoidDuplicates() override { return false; }
-    void SetLibraryVolume(int libraryId, int volumeId) override { Choices.append({libraryId, volumeId}); }
-    void ReadPictureOptions() override {}
-
-    bool Files = true;
-    QList<QPair<int, int>> Choices;
-};
 
 // A second page, so that the wizard can show something else.
 class OtherPage : public TAbstractWizardPageFrame {
