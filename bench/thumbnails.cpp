@@ -7,17 +7,13 @@
 #include "database/core/AlbumViewDataModule.h"
 #include "database/gui/ThumbnailCodec.h"
 
+#include "cover_files.h"
 #include "library_fixture.h"
 #include "platform/JpegCodec.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-
-#include <cmath>
 #include <map>
-#include <random>
-#include <vector>
 
 namespace {
 
@@ -48,46 +44,14 @@ struct Albums {
     }
 };
 
-// kFiles cover files of one grain.
-struct Covers {
-    QStringList files;
-    qint64 bytes = 0;
-
-    Covers(const QString &folder, int grainLevels)
-    {
-        std::mt19937 random(7);
-        std::vector<quint32> pixels(size_t(kSide) * kSide);
-        for (int f = 0; f < kFiles; ++f) {
-            // Smooth shapes with grain.
-            const double phase = f * 0.7;
-            for (int y = 0; y < kSide; ++y)
-                for (int x = 0; x < kSide; ++x) {
-                    const int grain = int(random() % quint32(grainLevels));
-                    const int r = int(127 + 100 * std::sin(x * 0.004 + phase)) + grain;
-                    const int g = int(127 + 100 * std::sin(y * 0.003 + x * 0.001)) + grain;
-                    const int b = int(127 + 100 * std::cos((x + y) * 0.002 - phase)) + grain;
-                    pixels[size_t(y) * kSide + size_t(x)] =
-                        0xFF000000u | quint32(std::clamp(r, 0, 255)) << 16 |
-                        quint32(std::clamp(g, 0, 255)) << 8 | quint32(std::clamp(b, 0, 255));
-                }
-            const QByteArray jpeg = JpegCodec::Encode(pixels.data(), kSide, kSide, kSide * 4, 90);
-            const QString name = QStringLiteral("%1/cover%2-%3.jpg").arg(folder).arg(grainLevels).arg(f);
-            QFile file(name);
-            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-                continue;
-            files << name;
-            bytes += jpeg.size();
-        }
-    }
-};
-
 void BM_StoreCovers(benchmark::State &state)
 {
     static Albums albums;
-    static std::map<int, std::unique_ptr<Covers>> made;
-    std::unique_ptr<Covers> &covers = made[int(state.range(0))];
+    static std::map<int, std::unique_ptr<benchlib::Covers>> made;
+    std::unique_ptr<benchlib::Covers> &covers = made[int(state.range(0))];
     if (!covers)
-        covers = std::make_unique<Covers>(albums.library.dir.path(), int(state.range(0)));
+        covers =
+            std::make_unique<benchlib::Covers>(albums.library.dir.path(), int(state.range(0)), kFiles, kSide);
     if (covers->files.size() != kFiles) {
         state.SkipWithError("the covers could not be written");
         return;
