@@ -61,17 +61,6 @@ QAction *newAction(QObject *parent, const char *name, const QString &text)
     return action;
 }
 
-// Handlers of the page's commands show what goes wrong instead of throwing it
-// into the event loop.
-template <typename F> void guarded(F &&operation)
-{
-    try {
-        operation();
-    } catch (const std::exception &e) {
-        MessageService::ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TRegZelvar *settings()
 {
     return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
@@ -464,7 +453,8 @@ void TAddToDBPicturesWizardPageFrame::actDBLoadPicturesExecute()
     const TDatabaseGuiContext &context = DatabaseGuiContext();
     IJobProgress &progress =
         context.General ? static_cast<IJobProgress &>(*context.General) : IJobProgress::Inert();
-    guarded([&] {
+    // A failed search is told; the window closes on every path.
+    try {
         TBusyCursor busy;
         TJobProgressScope window(progress, kMatchProgressKind, false);
         progress.SetProgressRange(RowCount(), 1, QString());
@@ -479,6 +469,8 @@ void TAddToDBPicturesWizardPageFrame::actDBLoadPicturesExecute()
             };
         }
         MatchPictures(kept, false);
-    });
+    } catch (const std::exception &e) {
+        MessageService::ShowError(QString::fromUtf8(e.what()));
+    }
     VSTPictures->viewport()->update();
 }

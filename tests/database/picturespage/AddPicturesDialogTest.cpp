@@ -54,7 +54,8 @@ TEST_F(PicturesTest, AddPicturesProposesByTheAlbumsFoldersAndStoresThumbnails)
     EXPECT_TRUE(addShown);
     EXPECT_EQ(albums, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}))
         << "the orphan went, the pictured album is not listed";
-    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE id_guid = '{O}'")).toInt(), 0);
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE id_guid = '{O}'")).toInt(),
+              0);
     EXPECT_EQ(proposed, (QStringList{coverA, coverB}));
     EXPECT_EQ(settings().GetLastAddPicPath(), music() + QLatin1Char('/'))
         << "the folder above the chosen one";

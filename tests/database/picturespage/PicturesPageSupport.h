@@ -73,15 +73,18 @@ protected:
     }
     QString music(const QString &relative = QString()) const
     {
-        return lib.home.file(QStringLiteral("music")) + (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
+        return lib.home.file(QStringLiteral("music")) +
+               (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
     }
     QByteArray thumbnail(const QString &guid)
     {
-        return lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE id_guid = ?"), {guid}).toByteArray();
+        return lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE id_guid = ?"), {guid})
+            .toByteArray();
     }
     QString location(const QString &guid)
     {
-        return lib.scalar(QStringLiteral("SELECT OriginalLocation FROM tblPictures WHERE id_guid = ?"), {guid})
+        return lib
+            .scalar(QStringLiteral("SELECT OriginalLocation FROM tblPictures WHERE id_guid = ?"), {guid})
             .toString();
     }
     int eventCount(int number) const

@@ -57,9 +57,11 @@ protected:
     {
         return FormatLogText(m_engine->GetText(QStringLiteral("Misc Strings"), 76), {rows, without});
     }
-    // The open in-place editor; an editor closed before is gone by then.
-    QComboBox *editor() const
+    // F2 on the focused cell; the in-place editor it opened, or null (an editor
+    // closed before is gone by then).
+    QComboBox *openEditor() const
     {
+        QTest::keyClick(page->VSTPictures, Qt::Key_F2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page->VSTPictures->findChild<QComboBox *>();
     }
@@ -101,15 +103,17 @@ TEST_F(PicturesPageTest, FolderPhaseComesBeforeScoringAndMatchingSortsTheRows)
     addRow(QStringLiteral("In Folder"));
     scores = {{QStringLiteral("Good"), 1.0}, {QStringLiteral("Near"), 0.57}};
     const QString folderCover = music(QStringLiteral("x/A/cover.jpg"));
-    const QStringList candidates{folderCover, QStringLiteral("/m/Near/n.jpg"), QStringLiteral("/m/Good/g.jpg")};
+    const QStringList candidates{folderCover, QStringLiteral("/m/Near/n.jpg"),
+                                 QStringLiteral("/m/Good/g.jpg")};
     page->MatchPictures(candidates, false);
 
     EXPECT_EQ(matchers, 1);
     QStringList order;
     for (const TAlbumPictureRow &row : page->Pictures().Rows)
         order << row.Album + QLatin1Char('=') + row.PictureFile;
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Good=/m/Good/g.jpg"), QStringLiteral("In Folder=") + folderCover,
-                                  QStringLiteral("Near=/m/Near/n.jpg"), QStringLiteral("None=")}))
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Good=/m/Good/g.jpg"), QStringLiteral("In Folder=") + folderCover,
+                           QStringLiteral("Near=/m/Near/n.jpg"), QStringLiteral("None=")}))
         << "matched, close calls, no match; the folder's cover went by folder, not by its score";
     EXPECT_EQ(page->ChoiceList, QStringList{QString()} + candidates);
     EXPECT_EQ(page->GetPictureChoices(), (QStringList{QString()} + candidates).join(QLatin1Char('\n')));
@@ -123,7 +127,8 @@ TEST_F(PicturesPageTest, FolderPhaseComesBeforeScoringAndMatchingSortsTheRows)
     const QColor expected[] = {Qt::white, Qt::white, QApplication::palette().color(QPalette::ToolTipBase),
                                TAlbumPictureModel::NoMatchColor};
     for (int row = 0; row < 4; ++row) {
-        const QRect cell = page->VSTPictures->visualRect(page->Model->index(row, TAlbumPictureModel::ArtistColumn));
+        const QRect cell =
+            page->VSTPictures->visualRect(page->Model->index(row, TAlbumPictureModel::ArtistColumn));
         const QPoint at(cell.right() - 3, cell.top() + 1);
         const qreal ratio = painted.devicePixelRatio();
         EXPECT_EQ(painted.pixelColor(int(at.x() * ratio), int(at.y() * ratio)).rgb(), expected[row].rgb())
@@ -146,7 +151,8 @@ TEST_F(PicturesPageTest, DeleteClearsTheFocusedRowAndClearAllEveryRow)
     page->VSTPictures->setFocus();
     EXPECT_TRUE(page->actClear->isEnabled());
     QTest::keyClick(page->VSTPictures, Qt::Key_Delete);
-    EXPECT_EQ(pictures(*page), (QStringList{QStringLiteral("/p/a.jpg"), QString(), QStringLiteral("/p/c.jpg")}));
+    EXPECT_EQ(pictures(*page),
+              (QStringList{QStringLiteral("/p/a.jpg"), QString(), QStringLiteral("/p/c.jpg")}));
     EXPECT_FALSE(page->Pictures().Rows[1].NoMatch) << "the verdict goes with the picture";
     EXPECT_FALSE(page->actClear->isEnabled());
     EXPECT_FALSE(page->actViewOriginal->isEnabled());
@@ -189,12 +195,10 @@ TEST_F(PicturesPageTest, EditorOpensOnThePictureColumnOnly)
 
     for (int column : {0, 1}) {
         focusRow(*page, 0, column);
-        QTest::keyClick(page->VSTPictures, Qt::Key_F2);
-        EXPECT_EQ(editor(), nullptr) << "column " << column;
+        EXPECT_EQ(openEditor(), nullptr) << "column " << column;
     }
     focusRow(*page, 0, TAlbumPictureModel::PictureColumn);
-    QTest::keyClick(page->VSTPictures, Qt::Key_F2);
-    auto *combo = editor();
+    QComboBox *combo = openEditor();
     ASSERT_TRUE(combo);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -209,23 +213,20 @@ TEST_F(PicturesPageTest, EditorOpensOnThePictureColumnOnly)
     EXPECT_EQ(page->FocusedRow(), 1) << "Down moves to the next row";
 
     // Return takes the choice and moves on as well; Up goes back.
-    QTest::keyClick(page->VSTPictures, Qt::Key_F2);
-    combo = editor();
+    combo = openEditor();
     ASSERT_TRUE(combo);
     combo->setCurrentIndex(1);
     QTest::keyClick(combo, Qt::Key_Return);
     EXPECT_EQ(page->Pictures().Rows[1].PictureFile, a);
     EXPECT_EQ(page->FocusedRow(), 2);
-    QTest::keyClick(page->VSTPictures, Qt::Key_F2);
-    combo = editor();
+    combo = openEditor();
     ASSERT_TRUE(combo);
     QTest::keyClick(combo, Qt::Key_Up);
     EXPECT_EQ(page->FocusedRow(), 1);
     EXPECT_FALSE(page->Pictures().Rows[2].Changed) << "an unchanged choice marks nothing";
 
     // Escape drops the choice.
-    QTest::keyClick(page->VSTPictures, Qt::Key_F2);
-    combo = editor();
+    combo = openEditor();
     ASSERT_TRUE(combo);
     combo->setCurrentIndex(2);
     QTest::keyClick(combo, Qt::Key_Escape);

@@ -64,7 +64,8 @@ TEST_F(SelectPictureTest, FilterStartsAsTheAlbumAndOkReturnsTheFocusedFile)
         EXPECT_TRUE(form.FocusedFile().isEmpty()) << "a hidden row is no answer";
         EXPECT_FALSE(form.OKButton->isEnabled());
         EXPECT_FALSE(form.ViewButton->isEnabled());
-        form.PictureList->setCurrentRow(form.PictureList->row(form.PictureList->findItems(other, Qt::MatchExactly).first()));
+        form.PictureList->setCurrentRow(
+            form.PictureList->row(form.PictureList->findItems(other, Qt::MatchExactly).first()));
         QTest::mouseClick(form.OKButton, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
