@@ -113,7 +113,9 @@ struct MatchRun {
 
 void BM_MatchPictures(benchmark::State &state)
 {
-    static MatchRun run;
+    // Its own library, gone before the store benchmarks open theirs: the library
+    // connection has one name.
+    MatchRun run;
     DatabaseGuiContext().Main = run.library.zelvar.get();
     DatabaseGuiContext().Management = run.library.module.get();
     int matched = 0, closeCalls = 0, noMatch = 0;
