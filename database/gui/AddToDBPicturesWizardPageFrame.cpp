@@ -3,6 +3,7 @@
 #include "AddToDBWizard.h"
 #include "AlbumPictureModel.h"
 #include "DatabaseGuiContext.h"
+#include "DatabaseGuiHost.h"
 #include "GeneralDataModule.h"
 #include "ProgressFormEx.h"
 #include "SelectPictureForm.h"
@@ -77,14 +78,6 @@ public:
 private:
     T &m_target;
     T m_saved;
-};
-
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
 } // namespace
@@ -455,7 +448,8 @@ void TAddToDBPicturesWizardPageFrame::actDBLoadPicturesExecute()
         context.General ? static_cast<IJobProgress &>(*context.General) : IJobProgress::Inert();
     // A failed search is told; the window closes on every path.
     try {
-        TBusyCursor busy;
+        const TDatabaseHost host = MakeGuiDatabaseHost();
+        TBusyCursorScope busy(host);
         TJobProgressScope window(progress, kMatchProgressKind, false);
         progress.SetProgressRange(RowCount(), 1, QString());
         TManagementDataModule *management = context.Management;
