@@ -217,6 +217,18 @@ qint32 PackedFileDateTime(const QDateTime &time)
     return qint32((date << 16) | clock);
 }
 
+QDateTime UnpackFileDateTime(qint32 packed)
+{
+    const quint32 bits = quint32(packed);
+    const quint32 date = bits >> 16;
+    const quint32 clock = bits & 0xFFFF;
+    const QDate day(int(1980 + (date >> 9)), int((date >> 5) & 0x0F), int(date & 0x1F));
+    const QTime time(int(clock >> 11), int((clock >> 5) & 0x3F), int((clock & 0x1F) * 2));
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time);
+}
+
 QString PictureMIMEFromSignature(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))

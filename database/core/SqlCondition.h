@@ -42,6 +42,25 @@ public:
                       QList<qint64>(ids.begin(), ids.end()));
     }
 
+    // Conditions on a column named at run time (a catalogue's column, a fixed
+    // list's): the name must be an identifier, "column" or "table.column", else
+    // std::logic_error; the value is bound.
+    // "column op ?" with op one of = <> < > <= >=.
+    static TSqlCondition Compare(const QString &column, const QString &op, const QVariant &value);
+    // "column LIKE ? ESCAPE '\'" with the user's pattern (see LikePattern).
+    static TSqlCondition Like(const QString &column, const QString &userPattern, bool exact);
+    // The folder and every folder below it, compared exactly and by ranges, so the
+    // (path, filename) index serves: "col = p OR (col > p/ AND col < p0)".
+    // A trailing "/" of the folder is ignored (but for the root "/").
+    static TSqlCondition PathUnder(const QString &column, const QString &folder);
+
+    // A user's pattern as a LIKE pattern with "\" as escape character: "*" and
+    // "?" are the wildcards, "%", "_" and "\" match themselves. Unless exact, it
+    // matches anywhere in the text ("%" added at either end that lacks one).
+    static QString LikePattern(const QString &userPattern, bool exact);
+    // "name" or "table.name" of letters, digits and "_", not starting with a digit.
+    static bool IsIdentifier(const QString &name);
+
     // "(this) AND (other)", "(this) OR (other)", values in the same order.
     TSqlCondition And(const TSqlCondition &other) const;
     TSqlCondition Or(const TSqlCondition &other) const;
@@ -62,6 +81,7 @@ public:
 
 private:
     TSqlCondition(QString fragment, QVariantList values, int);
+    static const QString &checkedIdentifier(const QString &name);
     static TSqlCondition idList(const QString &column, const QList<qint64> &ids);
     TSqlCondition joined(const TSqlCondition &other, const char *op) const;
 

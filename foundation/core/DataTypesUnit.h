@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Small shared types: the batch lists that the file-writing module keeps while it
 // adds files, the library and volume event payloads, two fixed text tables and
@@ -82,6 +83,9 @@ public:
     int Kind = 0;          // type number of the browse node
     QString Query;         // selects the node's files
     QString SubtrackQuery; // selects its subtracks; empty for none
+    // The values bound to the "?" of each statement, in order.
+    QVariantList QueryValues;
+    QVariantList SubtrackQueryValues;
     int NodeValue = 0;
 };
 

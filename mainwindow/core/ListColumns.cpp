@@ -5,6 +5,7 @@
 #include "foundation/core/HelperRoutines.h"
 
 #include "tagmodel/DateClass.h"
+#include "tagmodel/MP3Object.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -386,22 +387,10 @@ QString FormatFileDate(const QString &fileName, const QString &dateMask, const Q
     return modified.isValid() ? FormatListDateTime(modified.toLocalTime(), dateMask) : previous;
 }
 
-QDateTime DosStampToDateTime(qint32 stamp)
-{
-    const quint32 bits = quint32(stamp);
-    const quint32 date = bits >> 16;
-    const quint32 clock = bits & 0xFFFF;
-    const QDate day(int(1980 + (date >> 9)), int((date >> 5) & 0x0F), int(date & 0x1F));
-    const QTime time(int(clock >> 11), int((clock >> 5) & 0x3F), int((clock & 0x1F) * 2));
-    if (!day.isValid() || !time.isValid())
-        return {};
-    return QDateTime(day, time);
-}
-
 QString FormatFileStamp(qint32 stamp, const QString &dateMask, const QString &previous)
 {
     if (stamp == -1)
         return previous;
-    const QDateTime time = DosStampToDateTime(stamp);
+    const QDateTime time = UnpackFileDateTime(stamp);
     return time.isValid() ? FormatListDateTime(time, dateMask) : previous;
 }

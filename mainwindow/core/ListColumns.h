@@ -64,5 +64,3 @@ QString FormatListDateTime(const QDateTime &time, const QString &dateMask);
 QString FormatFileDate(const QString &fileName, const QString &dateMask, const QString &previous);
 // From a stored DOS stamp; -1 or a stamp that is no date gives the previous text.
 QString FormatFileStamp(qint32 stamp, const QString &dateMask, const QString &previous);
-// The local time of a DOS date-time stamp; invalid when it holds no date.
-QDateTime DosStampToDateTime(qint32 stamp);

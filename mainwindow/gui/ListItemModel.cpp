@@ -174,6 +174,22 @@ QModelIndex TListItemModel::AppendRow(const TListItemData &data, const QModelInd
     return indexOf(node);
 }
 
+void TListItemModel::AppendRows(std::vector<TListItemData> rows, const QModelIndex &parent)
+{
+    Node *parentNode = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (!parentNode || rows.empty())
+        return;
+    const int first = int(parentNode->Children.size());
+    beginInsertRows(indexOf(parentNode), first, first + int(rows.size()) - 1);
+    parentNode->Children.reserve(parentNode->Children.size() + rows.size());
+    for (TListItemData &data : rows) {
+        Node *node = parentNode->add();
+        node->Data = std::move(data);
+        node->Initialized = true;
+    }
+    endInsertRows();
+}
+
 void TListItemModel::SetTopLevelCount(int count)
 {
     beginResetModel();

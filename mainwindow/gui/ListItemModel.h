@@ -46,6 +46,8 @@ public:
 
     // A filled row at the end of the parent's rows (top level for an invalid parent).
     QModelIndex AppendRow(const TListItemData &data, const QModelIndex &parent = QModelIndex());
+    // Filled rows at the end of the parent's rows, in one insertion.
+    void AppendRows(std::vector<TListItemData> rows, const QModelIndex &parent = QModelIndex());
     // Replaces every row by that many bare top-level rows.
     void SetTopLevelCount(int count);
     void Clear();
