@@ -7,6 +7,11 @@
 TSqlCondition::TSqlCondition(QString fragment, QVariantList values, int)
     : m_fragment(std::move(fragment).trimmed()), m_values(std::move(values))
 {
+    // Qt binds a null text as NULL; texts are stored as '', so they compare with ''.
+    for (QVariant &value : m_values) {
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            value = QStringLiteral("");
+    }
     if (CountPlaceholders(m_fragment) != m_values.size())
         throw std::logic_error("SQL condition \"" + m_fragment.toStdString() + "\" has " +
                                std::to_string(CountPlaceholders(m_fragment)) + " placeholders for " +

@@ -16,6 +16,8 @@
 //   sql += both.Where();               // " WHERE (tblAliases.alias_id = ?) AND (...)"
 //   connection.Run(query, sql, both.Values());
 //
+// A text value without content binds as '', which every empty text is stored as.
+//
 // An empty condition is no condition: it restricts nothing, Where() is empty, and
 // And or Or with it give the other side, so conditions can be gathered from none.
 class TSqlCondition {
