@@ -217,16 +217,27 @@ qint32 PackedFileDateTime(const QDateTime &time)
     return qint32((date << 16) | clock);
 }
 
-QDateTime UnpackFileDateTime(qint32 packed)
+bool UnpackFileDateTime(qint32 packed, QDate &date, QTime &time)
 {
     const quint32 bits = quint32(packed);
-    const quint32 date = bits >> 16;
+    const quint32 day = bits >> 16;
     const quint32 clock = bits & 0xFFFF;
-    const QDate day(int(1980 + (date >> 9)), int((date >> 5) & 0x0F), int(date & 0x1F));
-    const QTime time(int(clock >> 11), int((clock >> 5) & 0x3F), int((clock & 0x1F) * 2));
-    if (!day.isValid() || !time.isValid())
+    date = QDate(int(1980 + (day >> 9)), int((day >> 5) & 0x0F), int(day & 0x1F));
+    time = QTime(int(clock >> 11), int((clock >> 5) & 0x3F), int((clock & 0x1F) * 2));
+    if (date.isValid() && time.isValid())
+        return true;
+    date = QDate();
+    time = QTime();
+    return false;
+}
+
+QDateTime UnpackFileDateTime(qint32 packed)
+{
+    QDate date;
+    QTime time;
+    if (!UnpackFileDateTime(packed, date, time))
         return {};
-    return QDateTime(day, time);
+    return QDateTime(date, time);
 }
 
 QString PictureMIMEFromSignature(const QByteArray &bytes)

@@ -59,8 +59,9 @@ int CheckFreeDiskSpace(const QString &fileName, qint64 required);
 void SetFreeDiskSpaceProbeForTests(std::function<qint64(const QString &)> probe);
 // Packed date (high 16 bits) and time (low 16 bits), local time.
 qint32 PackedFileDateTime(const QDateTime &time);
-// The local time of a packed date and time (even seconds); invalid when it holds
-// no date or time, as 0 and -1 do.
+// The local date and time of a packed date and time (even seconds); false, and
+// both invalid, when it holds no date or time, as 0 and -1 do.
+bool UnpackFileDateTime(qint32 packed, QDate &date, QTime &time);
 QDateTime UnpackFileDateTime(qint32 packed);
 
 // "0000", "0", "1", "-1" give an empty text.

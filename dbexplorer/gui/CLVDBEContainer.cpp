@@ -104,8 +104,11 @@ bool TCLVDBEContainer::fill(const TDBEDataset &dataset, bool clear, bool subtrac
     const auto loaded = qScopeGuard([this] { SetLoading(false); });
     if (!subtrackResults)
         m_connection = &dataset.Connection();
-    if (progress && m_progressRange)
-        m_progressRange(dataset.RecordCount(), kRangeStep, kItemOfFormat);
+    int expected = 0;
+    if (progress && m_progressRange) {
+        expected = dataset.RecordCount();
+        m_progressRange(expected, kRangeStep, kItemOfFormat);
+    }
     SetCurrentRow({});
     if (clear) {
         ClearList();
@@ -117,6 +120,7 @@ bool TCLVDBEContainer::fill(const TDBEDataset &dataset, bool clear, bool subtrac
 
     QSqlQuery query = dataset.Open();
     std::vector<TListItemData> rows;
+    rows.reserve(std::size_t(expected));
     if (!readRows(query, subtrackResults, progress, rows)) {
         ClearList();
         return false;

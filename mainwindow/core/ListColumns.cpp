@@ -319,11 +319,6 @@ const QHash<QString, const TListColumnRule *> &rulesById()
     return byId;
 }
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 int TListColumnRule::Compare(const TListItemData &a, const TListItemData &b,
@@ -366,16 +361,45 @@ QString ListDateMask()
     return TDateClass().GetDateMask();
 }
 
+namespace {
+
+// Written digit by digit: the database list formats a date for each of its rows.
+QString formatDateAndTime(const QDate &date, const QTime &clock, const QString &dateMask)
+{
+    QString text;
+    text.reserve(dateMask.size() + 16);
+    const auto digits = [&text](int value, int width) {
+        if (value < 0 || value >= (width == 4 ? 10000 : 100)) {
+            text += QString::number(value);
+            return;
+        }
+        for (int unit = width == 4 ? 1000 : 10; unit > 0; unit /= 10)
+            text += QChar(u'0' + value / unit % 10);
+    };
+    for (const QChar c : dateMask) {
+        if (c == QLatin1Char('Y'))
+            digits(date.year(), 4);
+        else if (c == QLatin1Char('M'))
+            digits(date.month(), 2);
+        else if (c == QLatin1Char('D'))
+            digits(date.day(), 2);
+        else
+            text += c;
+    }
+    text += QLatin1Char(' ');
+    digits(clock.hour(), 2);
+    text += QLatin1Char(':');
+    digits(clock.minute(), 2);
+    text += QLatin1Char(':');
+    digits(clock.second(), 2);
+    return text;
+}
+
+} // namespace
+
 QString FormatListDateTime(const QDateTime &time, const QString &dateMask)
 {
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    QString text = dateMask;
-    text.replace(QLatin1Char('Y'), QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
-    text.replace(QLatin1Char('M'), twoDigits(date.month()));
-    text.replace(QLatin1Char('D'), twoDigits(date.day()));
-    return text + QLatin1Char(' ') + twoDigits(clock.hour()) + QLatin1Char(':') + twoDigits(clock.minute()) +
-           QLatin1Char(':') + twoDigits(clock.second());
+    return formatDateAndTime(time.date(), time.time(), dateMask);
 }
 
 QString FormatFileDate(const QString &fileName, const QString &dateMask, const QString &previous)
@@ -391,6 +415,8 @@ QString FormatFileStamp(qint32 stamp, const QString &dateMask, const QString &pr
 {
     if (stamp == -1)
         return previous;
-    const QDateTime time = UnpackFileDateTime(stamp);
-    return time.isValid() ? FormatListDateTime(time, dateMask) : previous;
+    // The stamp holds the wall-clock time itself: no time zone is consulted.
+    QDate date;
+    QTime time;
+    return UnpackFileDateTime(stamp, date, time) ? formatDateAndTime(date, time, dateMask) : previous;
 }
