@@ -6,7 +6,6 @@
 #include "database/core/DatabaseError.h"
 #include "database/core/JobProgress.h"
 #include "foundation/core/MessageService.h"
-#include "platform/KeyStore.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -16,7 +15,6 @@
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\Calverin Design\\Zelvar2\\DBE");
-const QString kColumnFileValue = QStringLiteral("Column File");
 const QString kItemOfFormat = QStringLiteral("Item %d of %d");
 constexpr int kRangeStep = 32;
 constexpr int kStepEvery = 64;
@@ -54,9 +52,7 @@ void TCLVDBEContainer::CreateColumnsFromFile(const QString &file, QMenu *columnM
                                              const TColumnMenuClick &onClick)
 {
     TCLVContainer::CreateColumnsFromFile(file, columnMenu, onClick);
-    RegistryKey key(RegistryHive::CurrentUser);
-    if (key.openKey(QLatin1Char('\\') + SettingsKey(), false))
-        key.writeString(kColumnFileValue, ColumnsFile());
+    RememberColumnsFile();
 }
 
 // --- filling

@@ -7,6 +7,7 @@
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
 #include <QHeaderView>
@@ -283,6 +284,13 @@ void TCLVContainer::sortBy(int column, Qt::SortOrder order)
     m_tree->header()->setSortIndicator(column, m_sortOrder);
     m_model->SortRows(column, m_sortOrder, TextComparer());
     AfterSort();
+}
+
+void TCLVContainer::RememberColumnsFile()
+{
+    RegistryKey key(RegistryHive::CurrentUser);
+    if (!m_settingsKey.isEmpty() && key.openKey(QLatin1Char('\\') + m_settingsKey, false))
+        key.writeString(QStringLiteral("Column File"), m_columnsFile);
 }
 
 void TCLVContainer::ReapplySort()

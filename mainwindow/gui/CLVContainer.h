@@ -267,6 +267,9 @@ protected:
     QString SettingsKey() const { return m_settingsKey; }
     void SetTemplateKind(int kind) { m_templateKind = kind; }
     int TemplateKind() const { return m_templateKind; }
+    // Writes the columns file as "Column File" under the settings key when that
+    // key exists; a missing key is not created.
+    void RememberColumnsFile();
 
 private:
     void InitTree();

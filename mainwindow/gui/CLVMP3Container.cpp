@@ -2,7 +2,6 @@
 
 #include "foundation/core/TranslationEngine.h"
 #include "mainwindow/core/MP3ListRow.h"
-#include "platform/KeyStore.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\Calverin Design\\Zelvar2\\MP3E");
-const QString kColumnFileValue = QStringLiteral("Column File");
 constexpr int kProgressStep = 32;
 
 } // namespace
@@ -247,7 +245,5 @@ void TCLVMP3Container::CreateColumnsFromFile(const QString &file, QMenu *columnM
                                              const TColumnMenuClick &onClick)
 {
     TCLVContainer::CreateColumnsFromFile(file, columnMenu, onClick);
-    RegistryKey key(RegistryHive::CurrentUser);
-    if (key.openKey(QLatin1Char('\\') + SettingsKey(), false))
-        key.writeString(kColumnFileValue, ColumnsFile());
+    RememberColumnsFile();
 }

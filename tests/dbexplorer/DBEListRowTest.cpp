@@ -70,57 +70,72 @@ protected:
 
 TEST_F(DBEListRowTest, EveryColumnLandsInItsField)
 {
+    using Row = TListItemData;
+    // Text columns store "<column> text"; number columns their own values.
+    const std::pair<const char *, QString Row::*> textColumns[] = {
+        {"artist", &Row::Artist},
+        {"title", &Row::Title},
+        {"subtitle", &Row::Subtitle},
+        {"album", &Row::Album},
+        {"remix", &Row::Remix},
+        {"bpm", &Row::BPM},
+        {"genre", &Row::Genre},
+        {"cd", &Row::CD},
+        {"tempo", &Row::Tempo},
+        {"mood", &Row::Mood},
+        {"preference", &Row::Preference},
+        {"situation", &Row::Situation},
+        {"featured_artist", &Row::FeaturedArtist},
+        {"artistsortorder", &Row::ArtistSortOrder},
+        {"titlesortorder", &Row::TitleSortOrder},
+        {"albumsortorder", &Row::AlbumSortOrder},
+        {"comment", &Row::Comment},
+        {"composer", &Row::Composer},
+        {"copyright", &Row::Copyright},
+        {"encoded_by", &Row::EncodedBy},
+        {"produced", &Row::Produced},
+        {"publisher", &Row::Publisher},
+        {"software_settings", &Row::SoftwareSettings},
+        {"lyricist", &Row::Lyricist},
+        {"set_subtitle", &Row::AlbumSubtitle},
+        {"lang", &Row::Language},
+        {"org_artist", &Row::OriginalArtist},
+        {"org_title", &Row::OriginalTitle},
+        {"org_lyricist", &Row::OriginalLyricist},
+        {"band_orch", &Row::BandOrchestra},
+        {"conductor", &Row::Conductor},
+        {"PartOfSeries", &Row::PartOfSeries},
+    };
+    struct NumberColumn {
+        const char *column;
+        qint64 stored;
+        qint64 (*shown)(const Row &);
+    };
+    const NumberColumn numberColumns[] = {
+        {"recyear", 1999, [](const Row &r) -> qint64 { return r.RecordingYear; }},
+        {"songlength", 3725, [](const Row &r) -> qint64 { return r.LengthSeconds; }},
+        {"filesize", k3GiB, [](const Row &r) -> qint64 { return r.FileSize; }},
+        {"tags", 3, [](const Row &r) -> qint64 { return r.TagKind; }},
+        {"vbr_cbr", 1, [](const Row &r) -> qint64 { return r.IsVBR; }},
+        {"bitrate", 192, [](const Row &r) -> qint64 { return r.Bitrate; }},
+        {"frequency", 44100, [](const Row &r) -> qint64 { return r.Frequency; }},
+        {"itemtype", 7, [](const Row &r) -> qint64 { return r.ItemType; }},
+        {"relyear", 2001, [](const Row &r) -> qint64 { return r.ReleaseYear; }},
+        {"orgyear", 1970, [](const Row &r) -> qint64 { return r.OriginalYear; }},
+        {"pics", 2, [](const Row &r) -> qint64 { return r.PictureCount; }},
+        {"rating", 4, [](const Row &r) -> qint64 { return r.Rating; }},
+        {"releasetype", 5, [](const Row &r) -> qint64 { return r.ReleaseType; }},
+        {"Quality", 3, [](const Row &r) -> qint64 { return r.Quality; }},
+    };
     const QDateTime stamp(QDate(2021, 6, 30), QTime(23, 59, 58));
-    const qint64 id = m_lib.file(m_volume, m_lib.home.path(), QStringLiteral("song.mp3"),
-                                 {{QStringLiteral("artist"), QStringLiteral("Artist")},
-                                  {QStringLiteral("title"), QStringLiteral("Title")},
-                                  {QStringLiteral("subtitle"), QStringLiteral("Sub")},
-                                  {QStringLiteral("album"), QStringLiteral("Album")},
-                                  {QStringLiteral("remix"), QStringLiteral("Remix")},
-                                  {QStringLiteral("recyear"), 1999},
-                                  {QStringLiteral("songlength"), 3725},
-                                  {QStringLiteral("filesize"), k3GiB},
-                                  {QStringLiteral("bpm"), QStringLiteral("120.50")},
-                                  {QStringLiteral("genre"), QStringLiteral("Jazz")},
-                                  {QStringLiteral("tags"), 3},
-                                  {QStringLiteral("track"), QStringLiteral("3/12")},
-                                  {QStringLiteral("cd"), QStringLiteral("2")},
-                                  {QStringLiteral("vbr_cbr"), 1},
-                                  {QStringLiteral("bitrate"), 192},
-                                  {QStringLiteral("frequency"), 44100},
-                                  {QStringLiteral("tempo"), QStringLiteral("Fast")},
-                                  {QStringLiteral("mood"), QStringLiteral("Calm")},
-                                  {QStringLiteral("preference"), QStringLiteral("Good")},
-                                  {QStringLiteral("situation"), QStringLiteral("Night")},
-                                  {QStringLiteral("featured_artist"), QStringLiteral("Feat")},
-                                  {QStringLiteral("artistsortorder"), QStringLiteral("ASort")},
-                                  {QStringLiteral("titlesortorder"), QStringLiteral("TSort")},
-                                  {QStringLiteral("albumsortorder"), QStringLiteral("BSort")},
-                                  {QStringLiteral("itemtype"), 0},
-                                  {QStringLiteral("comment"), QStringLiteral("Comment")},
-                                  {QStringLiteral("composer"), QStringLiteral("Composer")},
-                                  {QStringLiteral("copyright"), QStringLiteral("(c)")},
-                                  {QStringLiteral("encoded_by"), QStringLiteral("Enc")},
-                                  {QStringLiteral("media"), QStringLiteral("TT/45")},
-                                  {QStringLiteral("produced"), QStringLiteral("Prod")},
-                                  {QStringLiteral("publisher"), QStringLiteral("Pub")},
-                                  {QStringLiteral("relyear"), 2001},
-                                  {QStringLiteral("software_settings"), QStringLiteral("Soft")},
-                                  {QStringLiteral("lyricist"), QStringLiteral("Lyr")},
-                                  {QStringLiteral("set_subtitle"), QStringLiteral("Set")},
-                                  {QStringLiteral("lang"), QStringLiteral("eng")},
-                                  {QStringLiteral("org_artist"), QStringLiteral("OA")},
-                                  {QStringLiteral("org_title"), QStringLiteral("OT")},
-                                  {QStringLiteral("org_lyricist"), QStringLiteral("OL")},
-                                  {QStringLiteral("orgyear"), 1970},
-                                  {QStringLiteral("pics"), 2},
-                                  {QStringLiteral("rating"), 4},
-                                  {QStringLiteral("band_orch"), QStringLiteral("Band")},
-                                  {QStringLiteral("conductor"), QStringLiteral("Cond")},
-                                  {QStringLiteral("file_timestamp"), PackedFileDateTime(stamp)},
-                                  {QStringLiteral("releasetype"), 5},
-                                  {QStringLiteral("Quality"), 3},
-                                  {QStringLiteral("PartOfSeries"), QStringLiteral("Series")}});
+    QVariantMap columns{{QStringLiteral("track"), QStringLiteral("3/12")},
+                        {QStringLiteral("media"), QStringLiteral("TT/45")},
+                        {QStringLiteral("file_timestamp"), PackedFileDateTime(stamp)}};
+    for (const auto &[column, field] : textColumns)
+        columns.insert(QString::fromLatin1(column), QString::fromLatin1(column) + QStringLiteral(" text"));
+    for (const NumberColumn &c : numberColumns)
+        columns.insert(QString::fromLatin1(c.column), c.stored);
+    const qint64 id = m_lib.file(m_volume, m_lib.home.path(), QStringLiteral("song.mp3"), columns);
     ASSERT_TRUE(zvtest::writeAll(m_lib.home.file(QStringLiteral("song.mp3")), "x"));
 
     TListItemData row;
@@ -129,66 +144,24 @@ TEST_F(DBEListRowTest, EveryColumnLandsInItsField)
     TDBEDataset(m_lib.db(), DBEStatements::StandardRecords()).ForEachRecordOf({id}, [&](const QSqlQuery &q) {
         m_reader.ReadRecord(q, row);
     });
+    for (const auto &[column, field] : textColumns)
+        EXPECT_EQ(row.*field, QString::fromLatin1(column) + QStringLiteral(" text")) << column;
+    for (const NumberColumn &c : numberColumns)
+        EXPECT_EQ(c.shown(row), c.stored) << c.column;
     EXPECT_EQ(row.Library, QStringLiteral("Lib"));
     EXPECT_EQ(row.Volume, QStringLiteral("Vol"));
     EXPECT_EQ(row.Path, m_lib.home.path());
     EXPECT_EQ(row.FileName, QStringLiteral("song.mp3"));
     EXPECT_TRUE(row.FileExists);
-    EXPECT_EQ(row.Artist, QStringLiteral("Artist"));
-    EXPECT_EQ(row.Title, QStringLiteral("Title"));
-    EXPECT_EQ(row.Subtitle, QStringLiteral("Sub"));
-    EXPECT_EQ(row.Album, QStringLiteral("Album"));
-    EXPECT_EQ(row.Remix, QStringLiteral("Remix"));
-    EXPECT_EQ(row.RecordingYear, 1999);
-    EXPECT_EQ(row.LengthSeconds, 3725);
-    EXPECT_EQ(row.LengthText, QStringLiteral("62:05")); // minutes and seconds, no hours
-    EXPECT_EQ(row.FileSize, k3GiB);
-    EXPECT_EQ(row.BPM, QStringLiteral("120.50"));
-    EXPECT_EQ(row.Genre, QStringLiteral("Jazz"));
-    EXPECT_EQ(row.TagKind, 3);
-    EXPECT_EQ(row.TrackNumber, 3);
-    EXPECT_EQ(row.TrackTotal, 12);
-    EXPECT_EQ(row.CD, QStringLiteral("2"));
-    EXPECT_EQ(row.IsVBR, 1);
-    EXPECT_EQ(row.Bitrate, 192);
-    EXPECT_EQ(row.Frequency, 44100);
-    EXPECT_EQ(row.Tempo, QStringLiteral("Fast"));
-    EXPECT_EQ(row.Mood, QStringLiteral("Calm"));
-    EXPECT_EQ(row.Preference, QStringLiteral("Good"));
-    EXPECT_EQ(row.Situation, QStringLiteral("Night"));
-    EXPECT_EQ(row.FeaturedArtist, QStringLiteral("Feat"));
-    EXPECT_EQ(row.ArtistSortOrder, QStringLiteral("ASort"));
-    EXPECT_EQ(row.TitleSortOrder, QStringLiteral("TSort"));
-    EXPECT_EQ(row.AlbumSortOrder, QStringLiteral("BSort"));
-    EXPECT_EQ(row.ItemType, 0);
-    EXPECT_EQ(row.Comment, QStringLiteral("Comment"));
-    EXPECT_EQ(row.Composer, QStringLiteral("Composer"));
-    EXPECT_EQ(row.Copyright, QStringLiteral("(c)"));
-    EXPECT_EQ(row.EncodedBy, QStringLiteral("Enc"));
-    EXPECT_EQ(row.Media, QStringLiteral("Turntable records (45 rpm)"));
-    EXPECT_EQ(row.Produced, QStringLiteral("Prod"));
-    EXPECT_EQ(row.Publisher, QStringLiteral("Pub"));
-    EXPECT_EQ(row.ReleaseYear, 2001);
-    EXPECT_EQ(row.SoftwareSettings, QStringLiteral("Soft"));
-    EXPECT_EQ(row.Lyricist, QStringLiteral("Lyr"));
-    EXPECT_EQ(row.AlbumSubtitle, QStringLiteral("Set"));
-    EXPECT_EQ(row.Language, QStringLiteral("eng"));
-    EXPECT_EQ(row.OriginalArtist, QStringLiteral("OA"));
-    EXPECT_EQ(row.OriginalTitle, QStringLiteral("OT"));
-    EXPECT_EQ(row.OriginalLyricist, QStringLiteral("OL"));
-    EXPECT_EQ(row.OriginalYear, 1970);
-    EXPECT_EQ(row.PictureCount, 2);
     EXPECT_EQ(row.Id, id);
-    EXPECT_EQ(row.Rating, 4);
-    EXPECT_EQ(row.BandOrchestra, QStringLiteral("Band"));
-    EXPECT_EQ(row.Conductor, QStringLiteral("Cond"));
-    EXPECT_EQ(row.FileTimestamp, PackedFileDateTime(stamp));
-    EXPECT_EQ(row.FileDateText, QStringLiteral("30.06.2021 23:59:58"));
     EXPECT_EQ(row.AliasId, m_volume);
     EXPECT_EQ(row.MixMaster, 0);
-    EXPECT_EQ(row.ReleaseType, 5);
-    EXPECT_EQ(row.Quality, 3);
-    EXPECT_EQ(row.PartOfSeries, QStringLiteral("Series"));
+    EXPECT_EQ(row.LengthText, QStringLiteral("62:05")); // minutes and seconds, no hours
+    EXPECT_EQ(row.TrackNumber, 3);
+    EXPECT_EQ(row.TrackTotal, 12);
+    EXPECT_EQ(row.Media, QStringLiteral("Turntable records (45 rpm)"));
+    EXPECT_EQ(row.FileTimestamp, PackedFileDateTime(stamp));
+    EXPECT_EQ(row.FileDateText, QStringLiteral("30.06.2021 23:59:58"));
     EXPECT_FALSE(row.IsSubtrack);
     // Fields without a column keep their values; the audio type stays MPEG.
     EXPECT_EQ(row.Studio, QStringLiteral("kept"));

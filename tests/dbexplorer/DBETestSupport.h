@@ -5,6 +5,8 @@
 
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
+#include "foundation/core/TranslationEngine.h"
+#include "platform/AppFolders.h"
 
 #include "support/TestEnv.h"
 
@@ -15,6 +17,15 @@
 #include <memory>
 
 namespace dbetest {
+
+// The shared translation engine with the English texts of the build; they stay
+// while the pointer is held.
+inline std::shared_ptr<TTranslationEngine> englishTexts()
+{
+    auto engine = TTranslationEngine::Create();
+    engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
+    return engine;
+}
 
 class Library {
 public:

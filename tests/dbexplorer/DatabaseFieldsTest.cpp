@@ -1,8 +1,7 @@
 // The three catalogues of library columns and their translated names.
-#include "dbexplorer/core/DatabaseFields.h"
+#include "DBETestSupport.h"
 
-#include "foundation/core/TranslationEngine.h"
-#include "platform/AppFolders.h"
+#include "dbexplorer/core/DatabaseFields.h"
 
 #include <QStringList>
 
@@ -22,8 +21,7 @@ class DatabaseFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_engine = TTranslationEngine::Create();
-        m_engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
+        m_engine = dbetest::englishTexts();
         ASSERT_TRUE(m_engine->IsLoaded()) << "build zv_resources first";
     }
 

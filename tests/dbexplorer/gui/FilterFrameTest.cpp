@@ -5,9 +5,7 @@
 #include "controls/CLVSpinEditXP.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "dbexplorer/gui/FilterFrame.h"
-#include "foundation/core/TranslationEngine.h"
 #include "mainwindow/core/ViewFields.h"
-#include "platform/AppFolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,8 +34,7 @@ class FilterFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_engine = TTranslationEngine::Create();
-        m_engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
+        m_engine = dbetest::englishTexts();
         ASSERT_TRUE(m_engine->IsLoaded()) << "build zv_resources first";
         m_lib = std::make_unique<dbetest::Library>();
         const int jazz = m_lib->library(QStringLiteral("Jazz"));
