@@ -25,6 +25,32 @@ private:
     const QSqlQuery &m_query;
 };
 
+// The columns of a file that its subtracks have too, in either statement.
+template <typename C> void readCommon(const Record<C> &r, TListItemData &row)
+{
+    row.Artist = r.text(C::Artist);
+    row.Title = r.text(C::Title);
+    row.Remix = r.text(C::Remix);
+    row.FeaturedArtist = r.text(C::FeaturedArtist);
+    row.Subtitle = r.text(C::Subtitle);
+    row.CD = r.text(C::Cd);
+    row.ReleaseYear = r.number(C::RelYear);
+    row.BPM = r.text(C::Bpm);
+    row.LengthSeconds = r.number(C::SongLength);
+    row.LengthText = FormatDuration(row.LengthSeconds, false);
+    row.Genre = r.text(C::Genre);
+    row.Mood = r.text(C::Mood);
+    row.Preference = r.text(C::Preference);
+    row.Situation = r.text(C::Situation);
+    row.Tempo = r.text(C::Tempo);
+    row.Lyricist = r.text(C::Lyricist);
+    row.Composer = r.text(C::Composer);
+    row.BandOrchestra = r.text(C::BandOrch);
+    row.Conductor = r.text(C::Conductor);
+    ParseTrackText(r.text(C::Track), row.TrackNumber, row.TrackTotal);
+    row.Rating = quint8(r.number(C::Rating));
+}
+
 QString fullName(const QString &path, const QString &fileName)
 {
     return path.endsWith(QLatin1Char('/')) ? path + fileName : path + QLatin1Char('/') + fileName;
@@ -71,46 +97,29 @@ void TDBERowReader::ReadRecord(const QSqlQuery &query, TListItemData &row) const
 {
     using C = TRecordColumn;
     const Record<C> r(query);
+    readCommon(r, row);
     row.Library = r.text(C::Collection);
     row.Volume = r.text(C::Alias);
     row.Path = r.text(C::Path);
     row.FileName = r.text(C::FileName);
-    row.Artist = r.text(C::Artist);
-    row.Title = r.text(C::Title);
-    row.Subtitle = r.text(C::Subtitle);
     row.Album = r.text(C::Album);
-    row.Remix = r.text(C::Remix);
     row.RecordingYear = r.number(C::RecYear);
-    row.LengthSeconds = r.number(C::SongLength);
-    row.LengthText = FormatDuration(row.LengthSeconds, false);
     row.FileSize = r.value(C::FileSize).toLongLong();
-    row.BPM = r.text(C::Bpm);
-    row.Genre = r.text(C::Genre);
     row.TagKind = quint8(r.number(C::Tags));
-    ParseTrackText(r.text(C::Track), row.TrackNumber, row.TrackTotal);
-    row.CD = r.text(C::Cd);
     row.IsVBR = quint8(r.number(C::VbrCbr));
     row.Bitrate = r.number(C::Bitrate);
     row.Frequency = r.number(C::Frequency);
-    row.Tempo = r.text(C::Tempo);
-    row.Mood = r.text(C::Mood);
-    row.Preference = r.text(C::Preference);
-    row.Situation = r.text(C::Situation);
-    row.FeaturedArtist = r.text(C::FeaturedArtist);
     row.ArtistSortOrder = r.text(C::ArtistSortOrder);
     row.TitleSortOrder = r.text(C::TitleSortOrder);
     row.AlbumSortOrder = r.text(C::AlbumSortOrder);
     row.ItemType = quint8(r.number(C::ItemType));
     row.Comment = r.text(C::Comment);
-    row.Composer = r.text(C::Composer);
     row.Copyright = r.text(C::Copyright);
     row.EncodedBy = r.text(C::EncodedBy);
     row.Media = m_media.GetNameOfCode(r.text(C::Media));
     row.Produced = r.text(C::Produced);
     row.Publisher = r.text(C::Publisher);
-    row.ReleaseYear = r.number(C::RelYear);
     row.SoftwareSettings = r.text(C::SoftwareSettings);
-    row.Lyricist = r.text(C::Lyricist);
     row.AlbumSubtitle = r.text(C::SetSubtitle);
     row.Language = r.text(C::Lang);
     row.OriginalArtist = r.text(C::OrgArtist);
@@ -119,9 +128,6 @@ void TDBERowReader::ReadRecord(const QSqlQuery &query, TListItemData &row) const
     row.OriginalYear = r.number(C::OrgYear);
     row.PictureCount = r.number(C::Pics);
     row.Id = r.number(C::Id);
-    row.Rating = quint8(r.number(C::Rating));
-    row.BandOrchestra = r.text(C::BandOrch);
-    row.Conductor = r.text(C::Conductor);
     row.FileTimestamp = r.number(C::FileTimestamp);
     row.FileDateText = FormatFileStamp(row.FileTimestamp, m_dateMask, QString());
     row.AliasId = r.number(C::AliasId);
@@ -137,28 +143,10 @@ void TDBERowReader::readSubtrackColumns(const QSqlQuery &query, TListItemData &r
 {
     using C = TSubtrackColumn;
     const Record<C> r(query);
+    readCommon(r, row);
     row.Id = r.number(C::MixId);
-    row.Artist = row.ArtistSortOrder = r.text(C::Artist);
-    row.Title = row.TitleSortOrder = r.text(C::Title);
-    row.Remix = r.text(C::Remix);
-    row.FeaturedArtist = r.text(C::FeaturedArtist);
-    row.Subtitle = r.text(C::Subtitle);
-    row.CD = r.text(C::Cd);
-    row.ReleaseYear = r.number(C::RelYear);
-    row.BPM = r.text(C::Bpm);
-    row.LengthSeconds = r.number(C::SongLength);
-    row.LengthText = FormatDuration(row.LengthSeconds, false);
-    row.Genre = r.text(C::Genre);
-    row.Mood = r.text(C::Mood);
-    row.Preference = r.text(C::Preference);
-    row.Situation = r.text(C::Situation);
-    row.Tempo = r.text(C::Tempo);
-    row.Lyricist = r.text(C::Lyricist);
-    row.Composer = r.text(C::Composer);
-    row.BandOrchestra = r.text(C::BandOrch);
-    row.Conductor = r.text(C::Conductor);
-    ParseTrackText(r.text(C::Track), row.TrackNumber, row.TrackTotal);
-    row.Rating = quint8(r.number(C::Rating));
+    row.ArtistSortOrder = row.Artist;
+    row.TitleSortOrder = row.Title;
     row.MixMaster = 1;
     row.IsSubtrack = true;
 }
