@@ -133,15 +133,45 @@ const TActionRow kActionRows[] = {
 // clang-format on
 
 // The handlers of these come with the playlist, file and batch commands.
-const char *const kLaterCommands[] = {
-    "actExtractAttachedPictures", "actAddToNewPlaylist", "actCopyFiles", "actDeleteCD", "actMoveFiles",
-    "actDeleteFiles", "actProperties", "actFilenameChanger", "actSynchronizeTags", "actRating", "actDeleteTrack",
-    "actReleaseType", "actRemapPath", "actRemapFilename", "actMarkAsUniqueRecord", "actApplyFrontCover",
-    "actAddToAlbum", "actSetAsAlbumPicture", "actSwitchTagsCustom", "actSwitchArtistTitle",
-    "actSwitchArtistAlbum", "actSwitchCommentTitle", "actSwitchCommentRemix", "actLaunchDefaultApp",
-    "actDeleteID31", "actDeleteID32", "actDeleteL3", "actDeleteOgg", "actDeleteAllTags", "actDeleteArtist",
-    "actDeleteTitle", "actDeleteAlbum", "actDeleteComment", "actDeleteGenre", "actDeleteRecYear",
-    "actDeleteRelYear", "actExportTags", "actImportTags", "actSetQuality"};
+const char *const kLaterCommands[] = {"actExtractAttachedPictures",
+                                      "actAddToNewPlaylist",
+                                      "actCopyFiles",
+                                      "actDeleteCD",
+                                      "actMoveFiles",
+                                      "actDeleteFiles",
+                                      "actProperties",
+                                      "actFilenameChanger",
+                                      "actSynchronizeTags",
+                                      "actRating",
+                                      "actDeleteTrack",
+                                      "actReleaseType",
+                                      "actRemapPath",
+                                      "actRemapFilename",
+                                      "actMarkAsUniqueRecord",
+                                      "actApplyFrontCover",
+                                      "actAddToAlbum",
+                                      "actSetAsAlbumPicture",
+                                      "actSwitchTagsCustom",
+                                      "actSwitchArtistTitle",
+                                      "actSwitchArtistAlbum",
+                                      "actSwitchCommentTitle",
+                                      "actSwitchCommentRemix",
+                                      "actLaunchDefaultApp",
+                                      "actDeleteID31",
+                                      "actDeleteID32",
+                                      "actDeleteL3",
+                                      "actDeleteOgg",
+                                      "actDeleteAllTags",
+                                      "actDeleteArtist",
+                                      "actDeleteTitle",
+                                      "actDeleteAlbum",
+                                      "actDeleteComment",
+                                      "actDeleteGenre",
+                                      "actDeleteRecYear",
+                                      "actDeleteRelYear",
+                                      "actExportTags",
+                                      "actImportTags",
+                                      "actSetQuality"};
 
 } // namespace
 
@@ -238,7 +268,8 @@ void TActionDataModule::connectHandlers()
         connect(FindAction(action), &QAction::triggered, this, [this, action] { launch(action); });
     }
     auto own = [this](QAction *action, void (TActionDataModule::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { runShowingErrors([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runShowingErrors([this, handler] { (this->*handler)(); }); });
     };
     own(actConfigureColumns, &TActionDataModule::actConfigureColumnsExecute);
     own(actLoadColumns, &TActionDataModule::actLoadColumnsExecute);
@@ -269,8 +300,8 @@ void TActionDataModule::HandleEvent(quint8, QObject *) {}
 
 void TActionDataModule::showNotAvailable(QAction *action)
 {
-    ToolFactoryDetail::ShowNotAvailable(ToolFactoryDetail::Caption(action->objectName().toLatin1().constData(),
-                                                                   action->text().toUtf8().constData()));
+    ToolFactoryDetail::ShowNotAvailable(ToolFactoryDetail::Caption(
+        action->objectName().toLatin1().constData(), action->text().toUtf8().constData()));
 }
 
 void TActionDataModule::runShowingErrors(const std::function<void()> &command)
@@ -329,7 +360,8 @@ void TActionDataModule::actConfigureColumnsExecute()
     if (list->LayoutChanged())
         list->SaveColumnSettings();
     const quint8 viewKind = m_main->GetViewKind();
-    TSelectColumnsDialogBaseForm dialog(m_owner, viewKind == 1 || viewKind == 2 ? viewKind : 0, list->ColumnsFile());
+    TSelectColumnsDialogBaseForm dialog(m_owner, viewKind == 1 || viewKind == 2 ? viewKind : 0,
+                                        list->ColumnsFile());
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.SaveTemplate();

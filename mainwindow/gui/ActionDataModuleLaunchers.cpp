@@ -36,7 +36,8 @@ void broadcast(std::initializer_list<quint8> events)
 
 QString commandText(int id, const char *english)
 {
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Command List"), id, QString::fromUtf8(english));
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Command List"), id,
+                                                    QString::fromUtf8(english));
 }
 
 // The add-to-database wizard's preset library and volume: those focused in the
@@ -78,7 +79,8 @@ TLaunchRow addDirectoryRow(bool recursive)
     auto files = std::make_shared<QStringList>();
     TLaunchRow row;
     row.Before = [files, recursive](TLaunch &launch) {
-        *files = TFileGatherer(TFileGatherer::AudioMasks).Gather(launch.Main.GetExplorerFolderPath(), recursive);
+        *files =
+            TFileGatherer(TFileGatherer::AudioMasks).Gather(launch.Main.GetExplorerFolderPath(), recursive);
         return !files->isEmpty();
     };
     row.Create = [files](TLaunch &launch) -> std::unique_ptr<IToolWindow> {
@@ -170,9 +172,11 @@ void TActionDataModule::addLaunchRows()
         row.Prepare = [](TLaunch &launch) {
             if (launch.Container() && launch.Container()->SelectionHasNonMPEG())
                 MessageService::ShowInformation(commandText(
-                    3, "Not all files was included, since the selection\rcontained more than just MPEG files."));
-            launch.ToolAs<ILyrics3Editor>().Prepare(
-                [](const QString &text) { return ZvGlobal() ? ZvGlobal()->ApplyCapitalizer(true, text) : text; });
+                    3,
+                    "Not all files was included, since the selection\rcontained more than just MPEG files."));
+            launch.ToolAs<ILyrics3Editor>().Prepare([](const QString &text) {
+                return ZvGlobal() ? ZvGlobal()->ApplyCapitalizer(true, text) : text;
+            });
             return true;
         };
         row.PlayerBusy = true;
@@ -393,7 +397,9 @@ void TActionDataModule::addLaunchRows()
             }
             return true;
         };
-        row.Create = [volume](TLaunch &launch) { return ToolFactory().SynchronizeVolume.Create(launch.Owner(), *volume); };
+        row.Create = [volume](TLaunch &launch) {
+            return ToolFactory().SynchronizeVolume.Create(launch.Owner(), *volume);
+        };
         row.PlayerBusy = true;
         row.Success = TSuccess::ModalOK;
         row.Succeeded = [volume](TLaunch &) {

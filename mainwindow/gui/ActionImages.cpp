@@ -33,7 +33,8 @@ void drawGlyph(QPainter &p, TActionGlyph glyph)
         p.drawLine(QPointF(3, 13), QPointF(10, 6));
         p.setPen(ink);
         p.setBrush(kYellow);
-        p.drawPolygon(QPolygonF({{12, 1}, {13, 3.5}, {15.5, 4}, {13, 5}, {12, 7.5}, {11, 5}, {8.5, 4}, {11, 3.5}}));
+        p.drawPolygon(
+            QPolygonF({{12, 1}, {13, 3.5}, {15.5, 4}, {13, 5}, {12, 7.5}, {11, 5}, {8.5, 4}, {11, 3.5}}));
         return;
     case TActionGlyph::Database:
         p.setBrush(kBlue.lighter(140));
@@ -91,7 +92,8 @@ void drawGlyph(QPainter &p, TActionGlyph glyph)
         return;
     case TActionGlyph::Arrow:
         p.setBrush(kGreen);
-        p.drawPolygon(QPolygonF({{1.5, 6}, {8.5, 6}, {8.5, 2.5}, {14.5, 8}, {8.5, 13.5}, {8.5, 10}, {1.5, 10}}));
+        p.drawPolygon(
+            QPolygonF({{1.5, 6}, {8.5, 6}, {8.5, 2.5}, {14.5, 8}, {8.5, 13.5}, {8.5, 10}, {1.5, 10}}));
         return;
     case TActionGlyph::Gear: {
         QPainterPath teeth;

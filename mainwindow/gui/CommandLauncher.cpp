@@ -179,7 +179,7 @@ void TCommandLauncher::runSteps(TLaunch &launch, const TLaunchRow &row)
         launch.SetPlayerBusy();
     launch.Result = launch.Tool->Execute();
     const bool success = row.Success == TLaunchRow::TSuccess::ModalOK ? launch.Result == QDialog::Accepted
-                                                                       : launch.Tool->Changed();
+                                                                      : launch.Tool->Changed();
     if (success && row.Succeeded)
         row.Succeeded(launch);
 }

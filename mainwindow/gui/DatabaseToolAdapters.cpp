@@ -30,7 +30,10 @@ private:
 
 class TSelectVolumeTool : public ISelectVolumeDialog {
 public:
-    TSelectVolumeTool(QWidget *owner, bool allowEditing) : m_form(new TSelectVolumeDialogForm(owner, allowEditing)) {}
+    TSelectVolumeTool(QWidget *owner, bool allowEditing)
+        : m_form(new TSelectVolumeDialogForm(owner, allowEditing))
+    {
+    }
     int Execute() override
     {
         m_volumeId = m_libraryId = -1;
@@ -52,7 +55,10 @@ private:
 
 class TSynchronizeVolumeTool : public IToolWindow {
 public:
-    TSynchronizeVolumeTool(QWidget *owner, int volumeId) : m_form(new TSynchronizeVolumeBaseForm(owner, volumeId)) {}
+    TSynchronizeVolumeTool(QWidget *owner, int volumeId)
+        : m_form(new TSynchronizeVolumeBaseForm(owner, volumeId))
+    {
+    }
     int Execute() override { return m_form.exec(); }
 
 private:
@@ -94,12 +100,16 @@ namespace DatabaseTools {
 
 std::function<std::unique_ptr<ISelectVolumeDialog>(QWidget *, bool)> SelectVolumeCreator()
 {
-    return [](QWidget *owner, bool allowEditing) { return std::make_unique<TSelectVolumeTool>(owner, allowEditing); };
+    return [](QWidget *owner, bool allowEditing) {
+        return std::make_unique<TSelectVolumeTool>(owner, allowEditing);
+    };
 }
 
 std::function<std::unique_ptr<IToolWindow>(QWidget *, int)> SynchronizeVolumeCreator()
 {
-    return [](QWidget *owner, int volumeId) { return std::make_unique<TSynchronizeVolumeTool>(owner, volumeId); };
+    return [](QWidget *owner, int volumeId) {
+        return std::make_unique<TSynchronizeVolumeTool>(owner, volumeId);
+    };
 }
 
 std::function<std::unique_ptr<IRemapPathTool>(QWidget *)> RemapPathCreator()

@@ -34,7 +34,8 @@ enum Column : int { CheckColumn = 0, NameColumn = 1, WidthColumn = 2 };
 
 } // namespace
 
-TSelectColumnsDialogBaseForm::TSelectColumnsDialogBaseForm(QWidget *owner, quint8 kind, const QString &templateFile)
+TSelectColumnsDialogBaseForm::TSelectColumnsDialogBaseForm(QWidget *owner, quint8 kind,
+                                                           const QString &templateFile)
     : TDialogBaseForm(owner), m_templateFile(templateFile), m_kind(kind)
 {
     Log(QStringLiteral("Init select columns"), LogLevel::Begin);
@@ -68,10 +69,12 @@ void TSelectColumnsDialogBaseForm::buildForm()
 
     ImageList = new TImageList(16, 16, this);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    for (TActionGlyph glyph : {TActionGlyph::Columns, TActionGlyph::Up, TActionGlyph::Down, TActionGlyph::Check,
-                               TActionGlyph::Cross, TActionGlyph::Folder, TActionGlyph::Save})
+    for (TActionGlyph glyph :
+         {TActionGlyph::Columns, TActionGlyph::Up, TActionGlyph::Down, TActionGlyph::Check,
+          TActionGlyph::Cross, TActionGlyph::Folder, TActionGlyph::Save})
         ImageList->Add(DrawActionGlyph(glyph, 16));
-    auto makeAction = [this](const char *name, const char *caption, int image, void (TSelectColumnsDialogBaseForm::*slot)()) {
+    auto makeAction = [this](const char *name, const char *caption, int image,
+                             void (TSelectColumnsDialogBaseForm::*slot)()) {
         auto *action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(QString::fromLatin1(name));
         action->setIcon(QIcon(QPixmap::fromImage(ImageList->Image(image))));
@@ -114,7 +117,8 @@ void TSelectColumnsDialogBaseForm::buildForm()
     connect(TemplateCLVDragTree, &QTreeWidget::itemSelectionChanged, this,
             &TSelectColumnsDialogBaseForm::selectionChanged);
     connect(TemplateCLVDragTree, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
-        item->setCheckState(CheckColumn, item->checkState(CheckColumn) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        item->setCheckState(CheckColumn,
+                            item->checkState(CheckColumn) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 
     Label3 = new QLabel(QStringLiteral("Active Template:"), ClientArea);

@@ -47,7 +47,10 @@ public:
     {
         Calls << QStringLiteral("RefreshContainer(%1)").arg(container == DatabaseList ? 1 : 0);
     }
-    void ShowHelpTopic(const QString &topic) override { Calls << QStringLiteral("ShowHelpTopic(%1)").arg(topic); }
+    void ShowHelpTopic(const QString &topic) override
+    {
+        Calls << QStringLiteral("ShowHelpTopic(%1)").arg(topic);
+    }
     void BrowseDatabase(quint8 kind, const QString &text) override
     {
         Calls << QStringLiteral("BrowseDatabase(%1,%2)").arg(kind).arg(text);
@@ -93,7 +96,10 @@ public:
         TCLVContainer *list = GetActiveContainer();
         return list && ::EnsureSelection(*list, showMessage, includeOgg, includeMPC, includeWMA);
     }
-    bool IsSelectionAllWMA() override { return GetActiveContainer() && GetActiveContainer()->IsSelectionAllWMA(); }
+    bool IsSelectionAllWMA() override
+    {
+        return GetActiveContainer() && GetActiveContainer()->IsSelectionAllWMA();
+    }
     bool IsListAllWMA() override { return GetActiveContainer() && GetActiveContainer()->IsListAllWMA(); }
     quint8 GetViewKind() override { return ViewKind; }
     // The walk without its messages.

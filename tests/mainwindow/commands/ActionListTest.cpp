@@ -30,7 +30,8 @@ const ExpectedAction kExpected[] = {
     {"actBasicReport", "Tools", "Report Wizard...", ""},
     {"actAutoFitColumns", "Columns", "Auto-Fit", ""},
     {"actAddDirectoryToDatabase", "DBE Tools", "Add Selected Folder to Database...", ""},
-    {"actAddDirectoryRecursivelyToDatabase", "DBE Tools", "Add Selected Folder Recursively to Database...", ""},
+    {"actAddDirectoryRecursivelyToDatabase", "DBE Tools", "Add Selected Folder Recursively to Database...",
+     ""},
     {"actCDDBWizard", "Wizards", "CDDB Wizard...", "Ctrl+Shift+W"},
     {"actDBStatistics", "DBE Tools", "Statistics...", ""},
     {"actDTEWizard", "Wizards", "Tag Editor...", "Ctrl+E"},
@@ -158,7 +159,8 @@ TEST_F(CommandTest, FourCommandsDoNothing)
         return nullptr;
     });
     addFile(QStringLiteral("a.mp3"));
-    for (const char *name : {"actAddToDefaultPlaylist", "actDuplicateFinder", "actMLWizard", "PlayInOrsenAction"})
+    for (const char *name :
+         {"actAddToDefaultPlaylist", "actDuplicateFinder", "actMLWizard", "PlayInOrsenAction"})
         run(name);
     EXPECT_TRUE(Messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Main->Calls.isEmpty());

@@ -13,6 +13,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "foundation/helpers/QtPrinters.h"
 
 #include <QAction>
 #include <QDialog>
@@ -43,7 +44,10 @@ struct ToolRecord {
 
 template <typename Base> class FakeTool : public Base {
 public:
-    FakeTool(ToolScript &script, ToolRecord &record) : m_script(script), m_record(record) { ++record.Created; }
+    FakeTool(ToolScript &script, ToolRecord &record) : m_script(script), m_record(record)
+    {
+        ++record.Created;
+    }
 
     int Execute() override
     {
@@ -160,8 +164,8 @@ protected:
     }
 
     // A row of the list; an existing file is written into the home folder.
-    void addFile(const QString &name, qint32 type = ZvAudioType::MPEG, bool exists = true, bool selected = true,
-                 qint32 id = 0)
+    void addFile(const QString &name, qint32 type = ZvAudioType::MPEG, bool exists = true,
+                 bool selected = true, qint32 id = 0)
     {
         TListItemData row;
         row.Path = m_home->path() + QLatin1Char('/');

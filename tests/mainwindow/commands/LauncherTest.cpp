@@ -19,7 +19,8 @@ protected:
     {
         CommandTest::SetUp();
         m_settings = std::make_unique<dbtest::FakeSettings>(m_home->path());
-        m_library = std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
+        m_library =
+            std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
         ASSERT_TRUE(m_library->DBEConnection().IsOpen());
         Main->MainDataModule = m_library.get();
         // What the stand-in writes while it runs: one library row.
@@ -38,7 +39,8 @@ protected:
     int writtenRows()
     {
         return m_library->DBEConnection()
-            .Scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = 'Written by the tool'"))
+            .Scalar(QStringLiteral(
+                "SELECT count(*) FROM tblCollections WHERE DisplayName = 'Written by the tool'"))
             .toInt();
     }
 
@@ -62,9 +64,10 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndTheDatabaseViewKeepsOnlyChanges)
 {
     const LaunchCase cases[] = {
         // view, feed taken, changed, throws -> executed, rows kept
-        {2, true, true, false, true, 1},   {2, true, false, false, true, 0}, {2, true, true, true, true, 0},
-        {2, false, true, false, false, 0}, {1, true, true, false, true, 1}, {1, true, false, false, true, 1},
-        {1, true, true, true, true, 1},    {1, false, false, false, false, 0},
+        {2, true, true, false, true, 1}, {2, true, false, false, true, 0},
+        {2, true, true, true, true, 0},  {2, false, true, false, false, 0},
+        {1, true, true, false, true, 1}, {1, true, false, false, true, 1},
+        {1, true, true, true, true, 1},  {1, false, false, false, false, 0},
     };
     ToolFactory().FileRenameWizard.Set(fake<FakeFileRenameWizard, QWidget *>());
     addFile(QStringLiteral("a.mp3"));
@@ -148,7 +151,8 @@ TEST_F(LauncherTest, ASwallowedErrorIsJournalledAsAnError)
     run("actFRWizard");
     Logger::stopJournal();
     const QString text = QString::fromUtf8(zvtest::readAll(file));
-    EXPECT_TRUE(text.contains(QStringLiteral("Error  ")) && text.contains(QStringLiteral("actFRWizard: the tool failed")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Error  ")) &&
+                text.contains(QStringLiteral("actFRWizard: the tool failed")))
         << text.toStdString();
     EXPECT_TRUE(Messages.empty());
 }
@@ -165,20 +169,28 @@ TEST_F(CommandTest, EveryToolWithoutItsCreatorEndsAsAfterCancel)
 {
     addFile(QStringLiteral("a.mp3"));
     const std::pair<const char *, const char *> commands[] = {
-        {"actDTEWizard", "Tag Editor..."},         {"actNewSTE", "Subtrack Editor..."},
-        {"actFRWizard", "File Rename Wizard..."},  {"actTagRemoveWizard", "Remove Tags Wizard"},
-        {"actMPEGAnalyzer", "MPEG Analyzer..."},   {"SFVManagerAction", "SFV Checker..."},
-        {"actBasicReport", "Report Wizard..."},    {"actCDDBWizard", "CDDB Wizard..."},
+        {"actDTEWizard", "Tag Editor..."},
+        {"actNewSTE", "Subtrack Editor..."},
+        {"actFRWizard", "File Rename Wizard..."},
+        {"actTagRemoveWizard", "Remove Tags Wizard"},
+        {"actMPEGAnalyzer", "MPEG Analyzer..."},
+        {"SFVManagerAction", "SFV Checker..."},
+        {"actBasicReport", "Report Wizard..."},
+        {"actCDDBWizard", "CDDB Wizard..."},
         {"actLyrics3TagEditor", "Lyrics3 v2.0 Tag Editor..."},
-        {"actCDBWizard", "CD-Write Wizard..."},    {"actDBStatistics", "Statistics..."},
-        {"actAddAudioCD", "Add Audio CD..."},      {"actSettings", "Settings..."},
-        {"actAddToDBAssist", "Add To Database..."}, {"actNewDBPic", "Add Pictures Wizard..."},
+        {"actCDBWizard", "CD-Write Wizard..."},
+        {"actDBStatistics", "Statistics..."},
+        {"actAddAudioCD", "Add Audio CD..."},
+        {"actSettings", "Settings..."},
+        {"actAddToDBAssist", "Add To Database..."},
+        {"actNewDBPic", "Add Pictures Wizard..."},
         {"actAbout", "About..."},
     };
     for (const auto &[name, caption] : commands) {
         Messages.clear();
         run(name);
-        EXPECT_EQ(texts(), QStringList{QString::fromUtf8(caption) + QStringLiteral(": not available yet.")}) << name;
+        EXPECT_EQ(texts(), QStringList{QString::fromUtf8(caption) + QStringLiteral(": not available yet.")})
+            << name;
         EXPECT_FALSE(Main->Busy) << name;
         EXPECT_FALSE(playerBusy()) << name;
     }
