@@ -340,18 +340,6 @@ void TActionDataModule::RefreshRecordsAndAlbums(const QStringList &files)
 
 // ---- columns
 
-int TActionDataModule::columnTemplateKind()
-{
-    switch (m_main ? m_main->GetViewKind() : 0) {
-    case 1:
-        return 3;
-    case 2:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 void TActionDataModule::actConfigureColumnsExecute()
 {
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
@@ -371,26 +359,18 @@ void TActionDataModule::actConfigureColumnsExecute()
 void TActionDataModule::actLoadColumnsExecute()
 {
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
-    if (!list)
-        return;
-    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(m_owner);
     QString path;
     QString description;
-    if (dialog && dialog->ExecuteOpen(columnTemplateKind(), path, description) == QDialog::Accepted &&
-        !path.isEmpty())
+    if (list && ChooseColumnTemplate(m_owner, m_main->GetViewKind(), false, path, description))
         list->CreateColumnsFromFile(path);
 }
 
 void TActionDataModule::actSaveColumnsAsExecute()
 {
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
-    if (!list)
-        return;
-    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(m_owner);
     QString path;
     QString description;
-    if (dialog && dialog->ExecuteSave(columnTemplateKind(), path, description) == QDialog::Accepted &&
-        !path.isEmpty())
+    if (list && ChooseColumnTemplate(m_owner, m_main->GetViewKind(), true, path, description))
         list->SaveColumnSettings(path, description);
 }
 

@@ -157,8 +157,6 @@ private:
     void actSaveColumnsAsExecute();
     void actSaveColumnsExecute();
     void actExportPlaylistExecute();
-    // The template dialog's kind for the active view: 3 explorer, 4 database, else 0.
-    int columnTemplateKind();
 
     QPointer<QWidget> m_owner;
     IMainForm *m_main = nullptr;

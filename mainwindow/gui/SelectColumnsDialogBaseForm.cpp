@@ -34,6 +34,29 @@ enum Column : int { CheckColumn = 0, NameColumn = 1, WidthColumn = 2 };
 
 } // namespace
 
+int ColumnTemplateDialogKind(int listKind)
+{
+    switch (listKind) {
+    case 1:
+        return 3;
+    case 2:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool ChooseColumnTemplate(QWidget *owner, int listKind, bool save, QString &path, QString &description)
+{
+    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(owner);
+    if (!dialog)
+        return false;
+    const int kind = ColumnTemplateDialogKind(listKind);
+    const int result =
+        save ? dialog->ExecuteSave(kind, path, description) : dialog->ExecuteOpen(kind, path, description);
+    return result == QDialog::Accepted && !path.isEmpty();
+}
+
 TSelectColumnsDialogBaseForm::TSelectColumnsDialogBaseForm(QWidget *owner, quint8 kind,
                                                            const QString &templateFile)
     : TDialogBaseForm(owner), m_templateFile(templateFile), m_kind(kind)
@@ -73,21 +96,22 @@ void TSelectColumnsDialogBaseForm::buildForm()
          {TActionGlyph::Columns, TActionGlyph::Up, TActionGlyph::Down, TActionGlyph::Check,
           TActionGlyph::Cross, TActionGlyph::Folder, TActionGlyph::Save})
         ImageList->Add(DrawActionGlyph(glyph, 16));
-    auto makeAction = [this](const char *name, const char *caption, int image,
-                             void (TSelectColumnsDialogBaseForm::*slot)()) {
+    auto makeAction = [this](const char *name, const char *caption, int image) {
         auto *action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(QString::fromLatin1(name));
         action->setIcon(QIcon(QPixmap::fromImage(ImageList->Image(image))));
-        if (slot)
-            connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    actUp = makeAction("actUp", "Move &Up", 1, &TSelectColumnsDialogBaseForm::moveUp);
-    actDown = makeAction("actDown", "Move &Down", 2, &TSelectColumnsDialogBaseForm::moveDown);
-    actAll = makeAction("actAll", "&All", 3, nullptr);
-    actNone = makeAction("actNone", "&None", 4, nullptr);
-    actLoad = makeAction("actLoad", "&Load", 5, &TSelectColumnsDialogBaseForm::load);
-    actSave = makeAction("actSave", "&Save", 6, &TSelectColumnsDialogBaseForm::save);
+    actUp = makeAction("actUp", "Move &Up", 1);
+    actDown = makeAction("actDown", "Move &Down", 2);
+    actAll = makeAction("actAll", "&All", 3);
+    actNone = makeAction("actNone", "&None", 4);
+    actLoad = makeAction("actLoad", "&Load", 5);
+    actSave = makeAction("actSave", "&Save", 6);
+    connect(actUp, &QAction::triggered, this, [this] { move(true); });
+    connect(actDown, &QAction::triggered, this, [this] { move(false); });
+    connect(actLoad, &QAction::triggered, this, &TSelectColumnsDialogBaseForm::load);
+    connect(actSave, &QAction::triggered, this, &TSelectColumnsDialogBaseForm::save);
     actUp->setEnabled(false);
     actDown->setEnabled(false);
 
@@ -197,18 +221,6 @@ void TSelectColumnsDialogBaseForm::showEvent(QShowEvent *event)
     TDialogBaseForm::showEvent(event);
 }
 
-int TSelectColumnsDialogBaseForm::TemplateDialogKind() const
-{
-    switch (m_kind) {
-    case 1:
-        return 3;
-    case 2:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 QString TSelectColumnsDialogBaseForm::ColumnName(const QTreeWidgetItem *row)
 {
     return row->data(CheckColumn, ColumnNameRole).toString();
@@ -305,17 +317,12 @@ void TSelectColumnsDialogBaseForm::widthChanged()
     TemplateCLVDragTree->viewport()->update();
 }
 
-void TSelectColumnsDialogBaseForm::moveUp()
+void TSelectColumnsDialogBaseForm::move(bool up)
 {
-    TemplateCLVDragTree->MoveSelectionUp();
-    if (QTreeWidgetItem *row = TemplateCLVDragTree->topLevelItem(TemplateCLVDragTree->FirstSelectedIndex()))
-        TemplateCLVDragTree->scrollToItem(row, QAbstractItemView::PositionAtCenter);
-    updateActions();
-}
-
-void TSelectColumnsDialogBaseForm::moveDown()
-{
-    TemplateCLVDragTree->MoveSelectionDown();
+    if (up)
+        TemplateCLVDragTree->MoveSelectionUp();
+    else
+        TemplateCLVDragTree->MoveSelectionDown();
     if (QTreeWidgetItem *row = TemplateCLVDragTree->topLevelItem(TemplateCLVDragTree->FirstSelectedIndex()))
         TemplateCLVDragTree->scrollToItem(row, QAbstractItemView::PositionAtCenter);
     updateActions();
@@ -323,10 +330,9 @@ void TSelectColumnsDialogBaseForm::moveDown()
 
 void TSelectColumnsDialogBaseForm::load()
 {
-    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(this);
     QString path;
     QString description;
-    if (!dialog || dialog->ExecuteOpen(TemplateDialogKind(), path, description) != QDialog::Accepted)
+    if (!ChooseColumnTemplate(this, m_kind, false, path, description))
         return;
     m_templateFile = path;
     try {
@@ -338,10 +344,9 @@ void TSelectColumnsDialogBaseForm::load()
 
 void TSelectColumnsDialogBaseForm::save()
 {
-    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(this);
     QString path;
     QString description;
-    if (!dialog || dialog->ExecuteSave(TemplateDialogKind(), path, description) != QDialog::Accepted)
+    if (!ChooseColumnTemplate(this, m_kind, true, path, description))
         return;
     m_templateFile = path;
     m_description = description;

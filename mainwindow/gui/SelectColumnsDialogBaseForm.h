@@ -13,6 +13,12 @@ class TCLVDragTree;
 class TCLVSpinEditXP;
 class TImageList;
 
+// The template dialog's kind for a list kind (1 explorer, 2 database): 3 and 4, else 0.
+int ColumnTemplateDialogKind(int listKind);
+// A column template of the list kind chosen in the tool factory's template dialog,
+// to open or to save; false when none was chosen.
+bool ChooseColumnTemplate(QWidget *owner, int listKind, bool save, QString &path, QString &description);
+
 // "Select columns": which columns of a list are shown, in which order and how
 // wide, edited in one column template file. One row per column of the template, in
 // its order; the check box is the column's visibility, the display name comes from
@@ -39,8 +45,6 @@ public:
     QString TemplateFile() const { return m_templateFile; }
     QString Description() const { return m_description; }
     quint8 Kind() const { return m_kind; }
-    // The template dialog's kind: 3 explorer, 4 database columns, else 0.
-    int TemplateDialogKind() const;
 
     // A row's values.
     static QString ColumnName(const QTreeWidgetItem *row);
@@ -73,8 +77,7 @@ private:
     void updateActions();
     void selectionChanged();
     void widthChanged();
-    void moveUp();
-    void moveDown();
+    void move(bool up);
     void load();
     void save();
     void showFileName();

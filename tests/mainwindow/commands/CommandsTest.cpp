@@ -66,20 +66,38 @@ bool isOgg(const QString &name)
     return name.endsWith(QLatin1String(".ogg"));
 }
 
+// The tag editor's stand-in and a window with two edits, the first focused.
+class TagEditorTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        ToolFactory().TagEditor.Set(fake<FakeTagEditor, QWidget *, int>());
+        m_window = std::make_unique<QWidget>();
+        edit = new QLineEdit(m_window.get());
+        other = new QLineEdit(m_window.get());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::setActiveWindow(m_window.get());
+        edit->setFocus();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        CommandTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+};
+
 } // namespace
 
 // ---- the tag editor
 
-TEST_F(CommandTest, TheTagEditorOnWMAFilesOnlySaysSoAndLeavesTheFocusAlone)
+TEST_F(TagEditorTest, OnWMAFilesOnlyItSaysSoAndLeavesTheFocusAlone)
 {
-    ToolFactory().TagEditor.Set(fake<FakeTagEditor, QWidget *, int>());
-    QWidget window;
-    auto *edit = new QLineEdit(&window);
-    auto *other = new QLineEdit(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
-    edit->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), edit);
 
     addFile(QStringLiteral("a.wma"), ZvAudioType::WMA);
@@ -100,21 +118,13 @@ TEST_F(CommandTest, TheTagEditorOnWMAFilesOnlySaysSoAndLeavesTheFocusAlone)
     EXPECT_TRUE(Main->BusyValues.empty() || !Main->Busy);
 }
 
-TEST_F(CommandTest, TheTagEditorGetsEveryFileAndGivesTheFocusBack)
+TEST_F(TagEditorTest, ItGetsEveryFileAndGivesTheFocusBack)
 {
-    ToolFactory().TagEditor.Set(fake<FakeTagEditor, QWidget *, int>());
-    QWidget window;
-    auto *edit = new QLineEdit(&window);
-    auto *other = new QLineEdit(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
-    edit->setFocus();
     addFile(QStringLiteral("a.mp3"));
     addFile(QStringLiteral("gone.mp3"), ZvAudioType::MPEG, false);
     addFile(QStringLiteral("b.wma"), ZvAudioType::WMA);
     Script.Changed = true;
-    Script.DuringExecute = [other] { other->setFocus(); };
+    Script.DuringExecute = [this] { other->setFocus(); };
     run("actDTEWizard");
     EXPECT_EQ(Record.Calls, (QStringList{QStringLiteral("SetupFileSteps"), QStringLiteral("Execute")}));
     // Missing files too.
@@ -125,9 +135,8 @@ TEST_F(CommandTest, TheTagEditorGetsEveryFileAndGivesTheFocusBack)
     EXPECT_FALSE(Main->Busy);
 }
 
-TEST_F(CommandTest, TheTagEditorAppliesPendingAlbumUpdatesAndKeepsTheSelection)
+TEST_F(TagEditorTest, ItAppliesPendingAlbumUpdatesAndKeepsTheSelection)
 {
-    ToolFactory().TagEditor.Set(fake<FakeTagEditor, QWidget *, int>());
     addFile(QStringLiteral("a.mp3"), ZvAudioType::MPEG, true, false, 1);
     addFile(QStringLiteral("b.mp3"), ZvAudioType::MPEG, true, true, 2);
     addFile(QStringLiteral("c.mp3"), ZvAudioType::MPEG, true, true, 3);
