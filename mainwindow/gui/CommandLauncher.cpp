@@ -77,6 +77,9 @@ bool TLaunch::Commit()
         return true;
     const bool ok = m_transaction->Commit();
     m_transaction.reset();
+    if (!ok)
+        if (TZelvarDataModule *library = Main.GetMainDataModule())
+            journalError(m_action, library->DBEConnection().LastError());
     return ok;
 }
 

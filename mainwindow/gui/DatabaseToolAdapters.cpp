@@ -9,24 +9,10 @@
 #include "foundation/gui/ZvGlobal.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 namespace {
 
-// The dialog goes with the tool, unless its owner window took it along first.
-template <typename Form> class TOwnedForm {
-public:
-    explicit TOwnedForm(Form *form) : m_form(form) {}
-    ~TOwnedForm() { delete m_form.data(); }
-    TOwnedForm(const TOwnedForm &) = delete;
-    TOwnedForm &operator=(const TOwnedForm &) = delete;
-    Form *operator->() const { return m_form.data(); }
-    // Rejected when the dialog is gone.
-    int exec() const { return m_form ? m_form->exec() : QDialog::Rejected; }
-
-private:
-    QPointer<Form> m_form;
-};
+using DatabaseTools::TOwnedForm;
 
 class TSelectVolumeTool : public ISelectVolumeDialog {
 public:

@@ -43,7 +43,9 @@ void ShowNotAvailable(const QString &caption)
 } // namespace ToolFactoryDetail
 
 TToolFactory::TToolFactory()
-    // Not built yet: each gets its dialog's creator as default once it exists.
+    // Not built yet. Once they are, each takes its dialog as default here:
+    // DatabaseTools::AddToDatabaseCreator<TAddToDBWizardDialog>() and
+    // DatabaseTools::DialogCreator<the add-pictures dialog>() as third argument.
     : AddToDatabase("actAddToDBAssist", "Add To Database..."),
       AddPictures("actNewDBPic", "Add Pictures Wizard..."),
       SelectVolume("", "Select Volume", DatabaseTools::SelectVolumeCreator()),

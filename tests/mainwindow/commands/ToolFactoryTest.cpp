@@ -2,6 +2,7 @@
 
 #include "CommandTestSupport.h"
 
+#include "mainwindow/gui/DatabaseToolAdapters.h"
 #include "mainwindow/gui/PlaylistExport.h"
 
 #include "database/core/ITagUpdateManager.h"
@@ -204,4 +205,62 @@ TEST_F(CommandTest, ExportingAnEmptyListSaysSoAndOpensNoDialog)
     EXPECT_EQ(PlaylistTypeExtension(0), QStringLiteral("m3u"));
     EXPECT_EQ(PlaylistTypeExtension(1), QStringLiteral("pls"));
     EXPECT_EQ(PlaylistTypeExtension(7), QStringLiteral("m3u"));
+}
+
+namespace {
+
+// The shape of the add-to-database wizard, as the adapter expects it.
+class FakeWizardDialog : public QDialog {
+public:
+    explicit FakeWizardDialog(QWidget *owner) : QDialog(owner) { Calls << QStringLiteral("Create"); }
+    FakeWizardDialog(QWidget *owner, const QStringList &files, const QString &folder) : QDialog(owner)
+    {
+        Calls << QStringLiteral("CreateWithFiles(%1,%2)").arg(files.join(QLatin1Char(';')), folder);
+    }
+    ~FakeWizardDialog() override { Calls << QStringLiteral("Destroyed"); }
+    void SetFiles(const QStringList &files, const QString &folder, bool recurse)
+    {
+        Calls << QStringLiteral("SetFiles(%1,%2,%3)").arg(files.join(QLatin1Char(';')), folder).arg(recurse);
+    }
+    void SetLibraryId(int id) { Calls << QStringLiteral("SetLibraryId(%1)").arg(id); }
+    void SetVolumeId(int id) { Calls << QStringLiteral("SetVolumeId(%1)").arg(id); }
+    bool IsFinishing() const { return Finishing; }
+
+    static inline QStringList Calls;
+    static inline bool Finishing = false;
+};
+
+} // namespace
+
+TEST_F(CommandTest, TheAdaptersFitTheDatabaseDialogsThatComeLater)
+{
+    FakeWizardDialog::Calls.clear();
+    auto create = DatabaseTools::AddToDatabaseCreator<FakeWizardDialog>();
+    {
+        auto wizard = create(nullptr, QStringList(), QString());
+        wizard->SetFiles({QStringLiteral("/a.mp3")}, QStringLiteral("/m"), true);
+        wizard->SetLibraryId(2);
+        wizard->SetVolumeId(-1);
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = QApplication::activeModalWidget())
+                QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_EQ(wizard->Execute(), int(QDialog::Accepted));
+        EXPECT_FALSE(wizard->Changed());
+        FakeWizardDialog::Finishing = true;
+        EXPECT_TRUE(wizard->Changed());
+        FakeWizardDialog::Finishing = false;
+    }
+    create(nullptr, {QStringLiteral("/b.mp3")}, QStringLiteral("/m"));
+    EXPECT_EQ(FakeWizardDialog::Calls,
+              (QStringList{QStringLiteral("Create"), QStringLiteral("SetFiles(/a.mp3,/m,1)"),
+                           QStringLiteral("SetLibraryId(2)"), QStringLiteral("SetVolumeId(-1)"),
+                           QStringLiteral("Destroyed"), QStringLiteral("CreateWithFiles(/b.mp3,/m)"),
+                           QStringLiteral("Destroyed")}));
+
+    // A dialog its owner freed first is not freed twice.
+    auto owner = std::make_unique<QWidget>();
+    auto dialog = DatabaseTools::DialogCreator<QDialog>()(owner.get());
+    owner.reset();
+    EXPECT_EQ(dialog->Execute(), int(QDialog::Rejected));
 }
