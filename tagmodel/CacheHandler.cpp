@@ -168,12 +168,21 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitFailed;
     }
 
-    // Puts a cleared read-only attribute back on every way out.
+    // Puts a cleared read-only attribute back on every way out. Without the
+    // override a write-protected file takes neither tag: one refused and the
+    // other written would leave it half saved.
     TReadOnlyGuard readOnly(fileName);
-    if (OverrideReadOnly && readOnly.isReadOnly() && !readOnly.clear()) {
-        LastError = miscText(68, fileName);
-        ui.showInformation(LastError);
-        return kCommitReadOnly;
+    const bool anySideFile = (!id32SideFileName.isEmpty() && QFileInfo::exists(id32SideFileName))
+                             || (!id31SideFileName.isEmpty() && QFileInfo::exists(id31SideFileName));
+    if (anySideFile && readOnly.isReadOnly()) {
+        if (!OverrideReadOnly)
+            LastError = QString::fromLatin1(MP3ObjectConst::kMsgWriteProtected).arg(fileName);
+        else if (!readOnly.clear())
+            LastError = miscText(68, fileName);
+        if (!LastError.isEmpty()) {
+            ui.showInformation(LastError);
+            return kCommitReadOnly;
+        }
     }
 
     // In-place writes of both tags reach the disk with one sync at the end; the

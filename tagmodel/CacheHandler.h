@@ -12,7 +12,7 @@
 // Results of CommitTagFiles.
 enum : int {
     kCommitDone = 0,     // written, or nothing to do
-    kCommitReadOnly = 3, // the read-only attribute could not be cleared
+    kCommitReadOnly = 3, // write-protected and not cleared (override off, or it failed): file unchanged
     kCommitAbort = 4,    // Abort in the free-space box: stop the whole batch
     kCommitSkipped = 5,  // Cancel in the free-space box, or the file stayed in use: file unchanged
     kCommitFailed = 6,   // a write failed or the file vanished; the message was shown

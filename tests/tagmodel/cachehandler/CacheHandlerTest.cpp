@@ -258,7 +258,7 @@ TEST_F(CacheHandlerTest, FailedWritesAreReportedAndKeepTheSideFile)
         ui.errors.clear();
         ui.infos.clear();
         TCacheHandler h = handler();
-        EXPECT_EQ(h.CommitTagFiles(path, side, QString()), kCommitFailed);
+        EXPECT_EQ(h.CommitTagFiles(path, side, QString()), kCommitReadOnly);
         EXPECT_EQ(ui.errors.size() + ui.infos.size(), 1);
         EXPECT_FALSE(h.LastError.isEmpty());
         EXPECT_EQ(zvtest::readAll(path), before);
@@ -272,6 +272,34 @@ TEST_F(CacheHandlerTest, FailedWritesAreReportedAndKeepTheSideFile)
     EXPECT_EQ(handler().CommitTagFiles(path, side, QString()), kCommitFailed);
     EXPECT_EQ(zvtest::readAll(path), before);
     EXPECT_TRUE(QFileInfo::exists(side));
+}
+
+TEST_F(CacheHandlerTest, WriteProtectedFileWithoutOverrideGetsNeitherTag)
+{
+    // Either side file alone or both; with and without an ID3v1 block to replace.
+    const QByteArray withV1 = sizedTag("Old", 1000) + audio;
+    const QByteArray withoutV1 = sizedTag("Old", 1000) + mpegFrames(40);
+    const struct {
+        bool id32, id31;
+        const QByteArray &before;
+    } cases[] = {{true, true, withV1}, {true, true, withoutV1}, {false, true, withoutV1}, {true, false, withV1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id32 << c.id31 << c.before.size());
+        ASSERT_TRUE(zvtest::writeAll(path, c.before));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        ASSERT_TRUE(zvtest::writeAll(side31, id3v1("New V1", "B")));
+        ui.errors.clear();
+        ui.infos.clear();
+        TCacheHandler h = handler();
+        EXPECT_EQ(h.CommitTagFiles(path, c.id32 ? side : QString(), c.id31 ? side31 : QString()), kCommitReadOnly);
+        EXPECT_EQ(zvtest::readAll(path), c.before);
+        EXPECT_EQ(modeOf(path), mode_t(0444));
+        EXPECT_EQ(ui.errors.size() + ui.infos.size(), 1);
+        EXPECT_TRUE(h.LastError.contains(path));
+        EXPECT_TRUE(QFileInfo::exists(side));
+        EXPECT_TRUE(QFileInfo::exists(side31));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    }
 }
 
 TEST_F(CacheHandlerTest, DamagedAudioInTheNewFileNeverReplacesTheOriginal)
