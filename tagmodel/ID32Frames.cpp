@@ -167,21 +167,41 @@ QString TTextBPMFrame::StoredText(bool) const
 void TTextTrackFrame::ReadBody(const QByteArray &body)
 {
     TTextFrame::ReadBody(body);
+    m_lastText = Text;
     if (TrimTagText(Text).isEmpty())
         return;
+    takeText();
+}
+
+void TTextTrackFrame::takeText()
+{
     const TTagNumberPair numbers = TagNumberPair(Text);
-    Number = numbers.Number;
-    Total = numbers.Total;
-    m_readNumber = Number;
-    m_readTotal = Total;
+    Number = m_readNumber = numbers.Number;
+    Total = m_readTotal = numbers.Total;
+    m_storedText = Text;
+    m_lastText = Text;
+}
+
+void TTextTrackFrame::SetText(const QString &text)
+{
+    if (TrimTagText(text).isEmpty()) {
+        Present = false;
+        return;
+    }
+    Text = text;
+    takeText();
+    Present = true;
 }
 
 void TTextTrackFrame::UpdateHeader(bool writeV24)
 {
-    if (m_storedText.isEmpty() || Number != m_readNumber || Total != m_readTotal)
+    if (Text != m_lastText)
+        takeText();
+    else if (m_storedText.isEmpty() || Number != m_readNumber || Total != m_readTotal)
         Text = Total > 0 ? QStringLiteral("%1/%2").arg(Number).arg(Total) : QString::number(Number);
     else
         Text = m_storedText;
+    m_lastText = Text;
     TTextFrame::UpdateHeader(writeV24);
 }
 

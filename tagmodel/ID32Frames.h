@@ -103,15 +103,24 @@ public:
     int Number = 0;
     int Total = 0;
 
+    // Sets the text as it is to be written, and the numbers it holds; an empty
+    // text only marks the frame absent.
+    void SetText(const QString &text);
     void UpdateHeader(bool writeV24) override;
 
 protected:
     void ReadBody(const QByteArray &body) override;
 
 private:
-    // The numbers as read: while they stand, "05/12" is written as "05/12".
+    // Takes Text as the one to write while the numbers stay those it holds.
+    void takeText();
+
+    // The numbers of the text that stands (read or set): while they do,
+    // "05/12" is written as "05/12".
     int m_readNumber = 0;
     int m_readTotal = 0;
+    // Text as the frame last left it; a caller that changed it gave a new text.
+    QString m_lastText;
 };
 
 class TTextMediaFrame : public TTextFrame {

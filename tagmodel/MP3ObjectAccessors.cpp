@@ -228,17 +228,9 @@ int TMP3Object::GetID32TrackTotal() const { return ID32->TRCK()->Present ? ID32-
 int TMP3Object::GetID32CDNumber() const { return ID32->TPOS()->Present ? ID32->TPOS()->Number : 0; }
 int TMP3Object::GetID32CDTotal() const { return ID32->TPOS()->Present ? ID32->TPOS()->Total : 0; }
 
-void TMP3Object::SetID32TrackText(const QString &text)
-{
-    ID32->TRCK()->Text = text;
-    ID32->TRCK()->Present = true;
-}
+void TMP3Object::SetID32TrackText(const QString &text) { ID32->TRCK()->SetText(text); }
 
-void TMP3Object::SetID32CDText(const QString &text)
-{
-    ID32->TPOS()->Text = text;
-    ID32->TPOS()->Present = true;
-}
+void TMP3Object::SetID32CDText(const QString &text) { ID32->TPOS()->SetText(text); }
 
 void TMP3Object::SetID32TrackNumber(int n)
 {

@@ -640,13 +640,6 @@ void TMP3Object::ConvertVorbisToID32()
     SetID32Remix(GetRemix());
     SetID32Album(GetAlbum());
     SetID32TrackText(GetTrackText());
-    {
-        // The numbers behind the text, so that a write renders them.
-        TTextTrackFrame *trck = ID32->TRCK();
-        trck->Number = GetTrackNumber();
-        trck->Total = GetTrackText().contains(QLatin1Char('/')) ? GetTrackTotal() : 0;
-        trck->Present = !GetTrackText().isEmpty();
-    }
     SetID32Artist(GetArtist());
     SetID32Publisher(GetPublisher());
     AddComment(QStringLiteral("XXX"), QStringLiteral("Ogg Vorbis"), GetComment());

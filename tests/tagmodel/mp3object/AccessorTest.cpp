@@ -1,3 +1,4 @@
+#include "../id3v2/TagBytes.h"
 #include "Mp3ObjectFixtures.h"
 #include "support/TestEnv.h"
 
@@ -189,6 +190,46 @@ TEST_F(MP3ObjectAccessors, TrackAndSetNumbers)
     auto again = reread(*object, dir.path());
     EXPECT_EQ(again->GetID32TrackNumber(), 3);
     EXPECT_EQ(again->GetID32TrackTotal(), 9);
+}
+
+TEST_F(MP3ObjectAccessors, TrackAndSetTextsAreWrittenAsSet)
+{
+    using Setter = void (TMP3Object::*)(const QString &);
+    const struct {
+        const char *id;
+        Setter setText;
+        int (TMP3Object::*number)() const;
+        int (TMP3Object::*total)() const;
+    } frames[] = {{"TRCK", &TMP3Object::SetID32TrackText, &TMP3Object::GetID32TrackNumber,
+                   &TMP3Object::GetID32TrackTotal},
+                  {"TPOS", &TMP3Object::SetID32CDText, &TMP3Object::GetID32CDNumber, &TMP3Object::GetID32CDTotal}};
+    const struct {
+        const char *stored; // empty: a fresh object
+        const char *text;
+        int number, total;
+    } cases[] = {{"", "05/12", 5, 12}, {"", "3", 3, 0}, {"5/12", "07", 7, 0}, {"1/2", "2/2", 2, 2}};
+    for (const auto &f : frames) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << f.id << " " << c.stored << " -> " << c.text);
+            auto object = *c.stored ? loaded(id3v23(textFrame23(f.id, c.stored)) + mpegFrames(2))
+                                    : std::make_unique<TMP3Object>();
+            (object.get()->*f.setText)(QString::fromLatin1(c.text));
+            EXPECT_EQ((object.get()->*f.number)(), c.number);
+            EXPECT_EQ((object.get()->*f.total)(), c.total);
+            for (bool v24 : {false, true})
+                EXPECT_EQ(tagbytes::findFrameBody(object->ID32->ToBytes(v24), f.id), '\0' + QByteArray(c.text));
+        }
+    }
+    // A number set after the text wins; an empty text removes the frame.
+    TMP3Object object;
+    object.SetID32TrackText(QStringLiteral("05/12"));
+    object.SetID32TrackTotal(13);
+    EXPECT_EQ(tagbytes::findFrameBody(object.ID32->ToBytes(false), "TRCK"), QByteArray("\0" "5/13", 5));
+    object.SetID32TrackText(QString());
+    EXPECT_FALSE(object.HasID32Track());
+    int count = -1;
+    tagbytes::findFrameBody(object.ID32->ToBytes(false), "TRCK", &count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(MP3ObjectAccessors, ID31FieldsAreCutToTheirWidth)
