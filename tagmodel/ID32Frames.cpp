@@ -141,6 +141,9 @@ QString TTextBPMFrame::StoredText(bool) const
         return t.left(5);
     const QString whole = t.left(at);
     const QString frac = t.mid(at + 1);
+    // A separator alone holds no tempo.
+    if (whole.isEmpty() && frac.isEmpty())
+        return QString();
     bool wholeOk = false;
     const int wholeValue = whole.isEmpty() ? 0 : whole.toInt(&wholeOk);
     if (whole.isEmpty())

@@ -214,7 +214,7 @@ void TMP3Object::SetID32BPM(const QString &text)
 {
     TTextBPMFrame *f = ID32->TBPM();
     const QString sep = QLocale().decimalPoint();
-    if (text == QStringLiteral("000") + sep + QStringLiteral("00")) {
+    if (TrimTagText(text).isEmpty() || text == QStringLiteral("000") + sep + QStringLiteral("00")) {
         f->Present = false;
     } else {
         f->Text = text.mid(0, 3) + sep + text.mid(4, 2);

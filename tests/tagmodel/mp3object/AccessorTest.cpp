@@ -122,6 +122,24 @@ TEST_F(MP3ObjectAccessors, BpmIsWrittenWithoutSeparatorAndZeroRemovesIt)
     }
 }
 
+TEST_F(MP3ObjectAccessors, EmptyBpmRemovesTheTempo)
+{
+    auto object = loaded(id3v23(textFrame23("TBPM", "120") + textFrame23("TIT2", "Song")) + mpegFrames(2));
+    ASSERT_FALSE(object->GetID32BPM().isEmpty());
+    object->SetID32BPM(QString());
+    EXPECT_TRUE(object->GetID32BPM().isEmpty());
+    EXPECT_TRUE(object->GetBPM().isEmpty());
+    EXPECT_FALSE(object->ID32->TBPM()->Present);
+    int count = -1;
+    tagbytes::findFrameBody(object->ID32->ToBytes(false), "TBPM", &count);
+    EXPECT_EQ(count, 0);
+    // A separator with no digits around it is no tempo either.
+    object->ID32->TBPM()->Text = QLocale().decimalPoint();
+    object->ID32->TBPM()->Present = true;
+    tagbytes::findFrameBody(object->ID32->ToBytes(false), "TBPM", &count);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(MP3ObjectAccessors, PlainFramesSetClearAndTrim)
 {
     auto object = loaded(id3v23(textFrame23("TPE1", "  Queen  ") + textFrame23("TIT2", "Song")) + mpegFrames(2));
