@@ -1085,6 +1085,20 @@ void TID32Object::DeleteCommentByDescriptionAndLanguage(const QString &descripti
     }
 }
 
+bool TID32Object::HoldsFrames() const
+{
+    for (const auto &frame : m_singles) {
+        if (frame && frame->Present)
+            return true;
+    }
+    for (const auto &list : m_undefinedLists) {
+        if (!list.empty())
+            return true;
+    }
+    return !Pictures.empty() || !Comments.empty() || !PrivateFrames.empty() || !POPMFrames.empty()
+           || !UserTexts.empty() || !UserURLs.empty() || !Lyrics.empty() || !RawFrames.empty();
+}
+
 bool TID32Object::HasDamagedPicture() const
 {
     for (const auto &picture : Pictures) {

@@ -115,6 +115,8 @@ public:
     int IndexOfComment(const QString &description) const;
     void DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language);
     bool HasDamagedPicture() const;
+    // Whether any frame is present or listed: what a write would have to go on.
+    bool HoldsFrames() const;
 
     void ClearAENC() { UndefinedList(QStringLiteral("AENC")).clear(); }
     void ClearASPI() { UndefinedList(QStringLiteral("ASPI")).clear(); }

@@ -522,6 +522,10 @@ private:
     void setVorbis(const char *name, const QString &value);
     bool isOgg() const { return FileTypeCode == MP3ObjectConst::kTypeOggVorbis; }
     bool isWMA() const { return FileTypeCode == MP3ObjectConst::kTypeWMA; }
+    // The roles read ID3v2 frames when the file has a tag or a setter has put
+    // frames in since; an object loads another file only after ResetTags, so
+    // no frames of an earlier file are left to be taken for the new one's.
+    bool id32InUse() const;
     QString userText(const char *description) const;
     TCOMMFrame *musicMatchComment(const char *description) const;
     void deleteMusicMatchComment(const char *description);

@@ -116,6 +116,11 @@ QString TMP3Object::firstOrdinaryCommentText() const
 
 // ---------------------------------------------------------------- getters by role
 
+bool TMP3Object::id32InUse() const
+{
+    return HasID32Tag() || ID32->HoldsFrames();
+}
+
 QString TMP3Object::GetArtist() const
 {
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w)
@@ -183,7 +188,7 @@ QString TMP3Object::GetTrackText() const
         v = QString::number(w->Track);
     } else if (isOgg()) {
         v = vorbis("TRACKNUMBER");
-    } else if (HasID32Tag() || ID31->Loaded) {
+    } else if (id32InUse() || ID31->Loaded) {
         // As for the other roles, an ID3v2 tag without a track leaves the
         // ID3v1 track showing (a file that had only ID3v1 gets an ID3v2 tag
         // with the first edit).
@@ -209,14 +214,14 @@ int TMP3Object::GetTrackTotal() const
         return w->TrackTotal;
     if (isOgg())
         return TagNumberPair(vorbis("TRACKNUMBER")).Total;
-    return HasID32Tag() ? GetID32TrackTotal() : 0;
+    return id32InUse() ? GetID32TrackTotal() : 0;
 }
 
 QString TMP3Object::GetCDText() const
 {
     if (isOgg())
         return emptyWhenNoSet(TwoDigitNumber(GetCDNumber()) + QLatin1Char('/') + TwoDigitNumber(GetCDTotal()));
-    if (!HasID32Tag() || isWMA())
+    if (!id32InUse() || isWMA())
         return QString();
     return emptyWhenNoSet(TwoDigitNumber(GetID32CDNumber()) + QLatin1Char('/') + TwoDigitNumber(GetID32CDTotal()));
 }
@@ -225,24 +230,24 @@ int TMP3Object::GetCDNumber() const
 {
     if (isOgg())
         return TagNumberPair(vorbis("ZV_CD")).Number;
-    return HasID32Tag() && !isWMA() ? GetID32CDNumber() : 0;
+    return id32InUse() && !isWMA() ? GetID32CDNumber() : 0;
 }
 
 int TMP3Object::GetCDTotal() const
 {
     if (isOgg())
         return TagNumberPair(vorbis("ZV_CD")).Total;
-    return HasID32Tag() && !isWMA() ? GetID32CDTotal() : 0;
+    return id32InUse() && !isWMA() ? GetID32CDTotal() : 0;
 }
 
 // The roles that an Ogg file keeps in one comment and MPEG audio in one frame,
-// read only when the file has an ID3v2 tag.
+// read only while the ID3v2 tag is in use.
 #define ZV_DEFINE_SIMPLE_ROLE(Getter, VorbisName, ID32Getter)                                                    \
     QString TMP3Object::Getter() const                                                                           \
     {                                                                                                            \
         if (isOgg())                                                                                             \
             return vorbis(VorbisName);                                                                           \
-        return HasID32Tag() && !isWMA() ? ID32Getter() : QString();                                              \
+        return id32InUse() && !isWMA() ? ID32Getter() : QString();                                              \
     }
 ZV_DEFINE_SIMPLE_ROLE(GetRemix, "VERSION", GetID32Remix)
 ZV_DEFINE_SIMPLE_ROLE(GetPublisher, "ORGANIZATION", GetID32Publisher)
@@ -261,7 +266,7 @@ QString TMP3Object::GetBPM() const
 {
     if (isOgg())
         return vorbis("ZV_BPM");
-    if (!HasID32Tag() || isWMA())
+    if (!id32InUse() || isWMA())
         return QString();
     QString stored = GetID32BPM();
     stored.remove(QLocale().decimalPoint());
@@ -274,7 +279,7 @@ QString TMP3Object::GetMood() const
 {
     if (isOgg())
         return vorbis("ZV_MOOD");
-    if (!HasID32Tag() || isWMA())
+    if (!id32InUse() || isWMA())
         return QString();
     if (const TCOMMFrame *c = musicMatchComment(kMMMood))
         return c->Text;
@@ -286,7 +291,7 @@ int TMP3Object::GetRating() const
     int rating = 0;
     if (isOgg())
         rating = TagNumber(vorbis("ZV_RATING"));
-    else if (HasID32Tag() && !isWMA())
+    else if (id32InUse() && !isWMA())
         rating = GetID32Rating();
     return qBound(0, rating, 5);
 }
@@ -295,12 +300,12 @@ quint8 TMP3Object::GetReleaseType() const
 {
     if (isOgg())
         return quint8(TagNumber(vorbis("ZV_RELEASE_TYPE")));
-    return HasID32Tag() && !isWMA() ? GetID32ReleaseType() : 0;
+    return id32InUse() && !isWMA() ? GetID32ReleaseType() : 0;
 }
 
 QString TMP3Object::GetPartOfSeries() const
 {
-    return HasID32Tag() && !isWMA() ? GetID32PartOfSeries() : QString();
+    return id32InUse() && !isWMA() ? GetID32PartOfSeries() : QString();
 }
 
 int TMP3Object::GetReleaseYear() const
@@ -318,7 +323,7 @@ QString TMP3Object::GetGenre() const
         return w->Genre;
     if (isOgg())
         return vorbis("GENRE");
-    QString v = HasID32Tag() ? GetID32Genre() : QString();
+    QString v = id32InUse() ? GetID32Genre() : QString();
     if (v.isEmpty() && ID31->Loaded)
         v = GetID31GenreName();
     return v;
@@ -330,7 +335,7 @@ QString TMP3Object::GetComment() const
         return w->Comment.trimmed();
     if (isOgg())
         return vorbis("COMMENT").trimmed();
-    QString v = HasID32Tag() ? firstOrdinaryCommentText().trimmed() : QString();
+    QString v = id32InUse() ? firstOrdinaryCommentText().trimmed() : QString();
     if (v.isEmpty() && ID31->Loaded)
         v = GetID31Comment().trimmed();
     return v;
@@ -396,7 +401,7 @@ QString TMP3Object::GetTrackTextEx(bool &fromID31) const
         return GetTrackText();
     fromID31 = false;
     QString v;
-    if (HasID32Tag()) {
+    if (id32InUse()) {
         v = TwoDigitNumber(GetID32TrackNumber());
         if (GetID32TrackTotal() != 0)
             v += QLatin1Char('/') + TwoDigitNumber(GetID32TrackTotal());
@@ -429,7 +434,7 @@ QString TMP3Object::GetCommentEx(bool &fromID31) const
     if (isWMA() || isOgg())
         return GetComment();
     fromID31 = false;
-    QString v = HasID32Tag() ? firstOrdinaryCommentText() : QString();
+    QString v = id32InUse() ? firstOrdinaryCommentText() : QString();
     if (v.isEmpty() && ID31->Loaded) {
         v = GetID31Comment();
         fromID31 = true;

@@ -5,6 +5,7 @@
 
 #include "tagmodel/MP3Object.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,42 @@ TEST_F(MP3ObjectRoles, OwnFramesAndCompatibilityComments)
     EXPECT_EQ(object->GetSongsDBPreference(), 4);
     object->SetSongsDBPreference(0);
     EXPECT_EQ(object->GetSongsDBPreference(), 0);
+}
+
+TEST_F(MP3ObjectRoles, SetFieldsReadBackBeforeTheFileHasAnID3v2Tag)
+{
+    // A new object, and one loaded from a file with only an ID3v1 block.
+    auto untagged = load(mpegFrames(2) + id3v1("T", "A"));
+    EXPECT_EQ(untagged->GetComment(), QStringLiteral("Comment"));
+    EXPECT_EQ(untagged->GetGenre(), QStringLiteral("Rock"));
+    TMP3Object fresh;
+    for (TMP3Object *object : {&fresh, untagged.get()}) {
+        SCOPED_TRACE(object == &fresh ? "new" : "ID3v1 only");
+        object->SetRating(4);
+        object->SetReleaseType(2);
+        object->SetPartOfSeries(QStringLiteral("Series"));
+        object->SetID32Remix(QStringLiteral("Remix"));
+        object->SetID32Band(QStringLiteral("Band"));
+        object->SetComment(QStringLiteral("XXX"), QString(), QStringLiteral("Nice"));
+        object->SetComment(QStringLiteral("XXX"), QStringLiteral("MusicMatch_Tempo"), QStringLiteral("Fast"));
+        object->SetID32Genre(QStringLiteral("Jazz"));
+        object->SetID32CDNumber(1);
+        object->SetID32CDTotal(2);
+        object->SetID32TrackText(QStringLiteral("3/9"));
+        object->SetID32BPM(QStringLiteral("120") + QLocale().decimalPoint() + QStringLiteral("00"));
+        EXPECT_EQ(object->GetRating(), 4);
+        EXPECT_EQ(object->GetReleaseType(), 2);
+        EXPECT_EQ(object->GetPartOfSeries(), QStringLiteral("Series"));
+        EXPECT_EQ(object->GetRemix(), QStringLiteral("Remix"));
+        EXPECT_EQ(object->GetBand(), QStringLiteral("Band"));
+        EXPECT_EQ(object->GetComment(), QStringLiteral("Nice"));
+        EXPECT_EQ(object->GetTempo(), QStringLiteral("Fast"));
+        EXPECT_EQ(object->GetGenre(), QStringLiteral("Jazz"));
+        EXPECT_EQ(object->GetCDText(), QStringLiteral("01/02"));
+        EXPECT_EQ(object->GetTrackText(), QStringLiteral("03/09"));
+        EXPECT_EQ(object->GetTrackTotal(), 9);
+        EXPECT_EQ(object->GetBPM(), QStringLiteral("12000"));
+    }
 }
 
 TEST_F(MP3ObjectRoles, FieldByName)
