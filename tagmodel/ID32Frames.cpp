@@ -337,15 +337,18 @@ void TDateFrame::SetDateText(const QString &text)
     const QString t = TrimTagText(text);
     TDateClass date;
     date.ParseDateText(t);
+    Precision = precisionOfLength(t.size());
+    // The parser fills what the text lacks with the current date and time; a
+    // time stamp that ends early keeps the rest empty, so no made-up date is
+    // shown or written back.
     Year = date.Year;
-    Month = date.Month;
-    Day = date.Day;
-    Hour = date.Hour;
-    Minute = date.Minute;
-    Second = date.Second;
+    Month = Precision >= 2 ? date.Month : QString();
+    Day = Precision >= 3 ? date.Day : QString();
+    Hour = Precision >= 4 ? date.Hour : QString();
+    Minute = Precision >= 5 ? date.Minute : QString();
+    Second = Precision >= 6 ? date.Second : QString();
     DisplayMask = date.DisplayMask;
     IsFullDate = t.size() > 6 || t.size() == 5;
-    Precision = precisionOfLength(t.size());
     HasTime = true;
     Text = GetDisplayText();
     Present = true;
@@ -361,16 +364,39 @@ void TDateFrame::ReadBody(const QByteArray &body)
 
 QString TDateFrame::GetDateText() const
 {
-    QString mask = DisplayMask.isEmpty() ? TDateClass().DisplayMask : DisplayMask;
-    mask.replace(QStringLiteral("YYYY"), Year);
-    mask.replace(QStringLiteral("MM"), Month);
-    mask.replace(QStringLiteral("DD"), Day);
-    return mask;
+    // The mask's parts in its order; a part the date lacks is left out with
+    // its separator ("07.1999" for a month, "1999" for a year alone).
+    const QString mask = DisplayMask.isEmpty() ? TDateClass().DisplayMask : DisplayMask;
+    QStringList parts;
+    QString separator;
+    for (qsizetype i = 0; i < mask.size();) {
+        const QChar c = mask.at(i);
+        if (c != QLatin1Char('Y') && c != QLatin1Char('M') && c != QLatin1Char('D')) {
+            if (separator.isEmpty())
+                separator = c;
+            ++i;
+            continue;
+        }
+        while (i < mask.size() && mask.at(i) == c)
+            ++i;
+        const QString &part = c == QLatin1Char('Y') ? Year : c == QLatin1Char('M') ? Month : Day;
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(separator);
 }
 
 QString TDateFrame::GetDisplayText() const
 {
-    return GetDateText() + QStringLiteral(" - ") + Hour + QLatin1Char(':') + Minute + QLatin1Char(':') + Second;
+    if (Hour.isEmpty())
+        return GetDateText();
+    QString time = Hour;
+    if (!Minute.isEmpty()) {
+        time += QLatin1Char(':') + Minute;
+        if (!Second.isEmpty())
+            time += QLatin1Char(':') + Second;
+    }
+    return GetDateText() + QStringLiteral(" - ") + time;
 }
 
 void TDateFrame::SetNow()

@@ -211,6 +211,48 @@ TEST_F(ID32FrameTest, DatesKeepTheirPrecisionIn24)
     EXPECT_EQ(findFrameBody(tag.ToBytes(true), "TDRC"), latin1Text("2003-05-01"));
 }
 
+TEST_F(ID32FrameTest, DatePartsATimeStampLacksStayEmpty)
+{
+    const struct {
+        int version;
+        const char *id;
+        const char *stored;
+        const char *month, *day, *hour;
+        const char *text; // as the frame shows it
+    } cases[] = {
+        {4, "TDRC", "2003", "", "", "", "2003"},
+        {3, "TYER", "2003", "", "", "", "2003"},
+        {4, "TDOR", "1999-07", "07", "", "", nullptr},
+        {4, "TDEN", "2003", "", "", "", "2003"},
+        {4, "TDTG", "2004-06-07", "06", "07", "", nullptr},
+        {4, "TDTG", "2004", "", "", "", "2004"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.stored);
+        const QByteArray frame = c.version == 4 ? frame4(c.id, latin1Text(c.stored)) : frame3(c.id, latin1Text(c.stored));
+        c.version == 4 ? read4(frame) : read3(frame);
+        const QString id = QString::fromLatin1(c.id) == QLatin1String("TYER") ? QStringLiteral("TDRC") : QString::fromLatin1(c.id);
+        const auto *date = dynamic_cast<TDateFrame *>(tag.SingleFrame(id));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->Month, QString::fromLatin1(c.month));
+        EXPECT_EQ(date->Day, QString::fromLatin1(c.day));
+        EXPECT_EQ(date->Hour, QString::fromLatin1(c.hour));
+        EXPECT_TRUE(date->Minute.isEmpty());
+        EXPECT_TRUE(date->Second.isEmpty());
+        if (c.text) {
+            EXPECT_EQ(date->Text, QString::fromLatin1(c.text));
+        }
+        // Nothing the file did not hold is written back.
+        EXPECT_EQ(findFrameBody(tag.ToBytes(c.version == 4), c.id), latin1Text(c.stored));
+    }
+    // A month without a day shows as month and year.
+    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    read4(frame4("TDRL", latin1Text("1999-07")));
+    EXPECT_EQ(tag.TDRL()->Text, QStringLiteral("07.1999"));
+    read4(frame4("TDEN", latin1Text("2003-05-01T10:20")));
+    EXPECT_EQ(tag.TDEN()->Text, QStringLiteral("01.05.2003 - 10:20"));
+}
+
 TEST_F(ID32FrameTest, CommentsInEveryEncoding)
 {
     const QString text = QString::fromUtf8("Привет");
