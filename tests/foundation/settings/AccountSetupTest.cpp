@@ -214,4 +214,24 @@ TEST_F(SettingsTest, TheShippedDefaultsGiveEveryGetterItsKey)
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(QLatin1Char('|')).toStdString();
 }
 
+// A first start shows every wizard's welcome page: the shipped wizard keys carry
+// the flag, since a key without it would read as "do not show".
+TEST_F(SettingsTest, TheShippedDefaultsShowEveryWelcomePage)
+{
+    ASSERT_TRUE(QFile::copy(zvtest::dataPath(QStringLiteral("../../resources/defaults/machine.zks")), m_machine));
+    KeyStore::resetCache();
+    TRegistryAccountManager::ValidateAccount();
+    TRegZelvar reg;
+    for (const char *wizard : {"Add Audio CD", "CDBurner", "Tag Remove Wizard", "Dynamic", "Subtrack Wizard",
+                               "Add To DB Wizard", "Rename"}) {
+        const QString wizardKey = key("Wizards\\") + QLatin1String(wizard);
+        EXPECT_FALSE(reg.GetDoNotShowFirstPage(wizardKey)) << wizard;
+        // The user's choice is kept over the shipped flag at the next start.
+        reg.SetDoNotShowFirstPage(wizardKey, true);
+    }
+    TRegistryAccountManager::ValidateAccount();
+    EXPECT_TRUE(reg.GetDoNotShowFirstPage(key("Wizards\\Rename")));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
