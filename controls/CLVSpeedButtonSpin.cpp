@@ -236,3 +236,13 @@ void TCLVSpeedButtonSpin::SpinChange()
     m_state = m_spin->Value() != m_loadedValue;
     UpdateStateColor();
 }
+
+TCLVSpeedButtonMonthEdit *TCLVSpeedButtonSpin::MonthField() const
+{
+    return m_monthField;
+}
+
+void TCLVSpeedButtonSpin::SetMonthField(TCLVSpeedButtonMonthEdit *field)
+{
+    m_monthField = field;
+}

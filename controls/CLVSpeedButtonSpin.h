@@ -59,8 +59,8 @@ public:
     bool State() const { return m_state; }
     void SetState(bool value) { m_state = value; }
     // Switched on and off together with this field; not owned.
-    TCLVSpeedButtonMonthEdit *MonthField() const { return m_monthField; }
-    void SetMonthField(TCLVSpeedButtonMonthEdit *field) { m_monthField = field; }
+    TCLVSpeedButtonMonthEdit *MonthField() const;
+    void SetMonthField(TCLVSpeedButtonMonthEdit *field);
 
     // A text that is not an integer loads as 0.
     void LoadText(const QString &text, bool saveFlag);

@@ -299,3 +299,8 @@ bool TCLVStringGrid::eventFilter(QObject *watched, QEvent *event)
     }
     return QTableWidget::eventFilter(watched, event);
 }
+
+QLineEdit *TCLVStringGrid::InplaceEditor() const
+{
+    return m_editor;
+}

@@ -56,7 +56,7 @@ public:
     static QColor CellColor(int row, bool selected);
 
     // The open in-place editor, if any.
-    QLineEdit *InplaceEditor() const { return m_editor; }
+    QLineEdit *InplaceEditor() const;
     bool EditorTaken() const { return m_editorTaken; }
 
 signals:

@@ -219,3 +219,8 @@ void TGeneralDataModule::CloseProgress()
     m_progress = nullptr;
     delete form;
 }
+
+TProgressFormEx *TGeneralDataModule::ProgressForm() const
+{
+    return m_progress;
+}

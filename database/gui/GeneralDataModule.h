@@ -64,7 +64,7 @@ public:
     void CloseProgress() override;
     // Shows the window again (in front) when one exists.
     void ShowProgressWindow();
-    TProgressFormEx *ProgressForm() const { return m_progress; }
+    TProgressFormEx *ProgressForm() const;
 
     // Lets pending events through where the window does: when shown, when its range
     // is set and at every cancel poll. Replaceable (tests count the calls).
