@@ -75,11 +75,13 @@ bool TLaunch::Commit()
 {
     if (!m_transaction)
         return true;
-    const bool ok = m_transaction->Commit();
+    TZelvarDataModule *library = Main.GetMainDataModule();
+    // The album-detail pass commits an open transaction as it goes (the tag
+    // editor's Finish runs one): nothing is left to commit then.
+    const bool ok = (library && !library->DBEConnection().InTransaction()) || m_transaction->Commit();
     m_transaction.reset();
-    if (!ok)
-        if (TZelvarDataModule *library = Main.GetMainDataModule())
-            journalError(m_action, library->DBEConnection().LastError());
+    if (!ok && library)
+        journalError(m_action, library->DBEConnection().LastError());
     return ok;
 }
 

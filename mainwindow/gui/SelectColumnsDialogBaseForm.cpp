@@ -48,13 +48,7 @@ int ColumnTemplateDialogKind(int listKind)
 
 bool ChooseColumnTemplate(QWidget *owner, int listKind, bool save, QString &path, QString &description)
 {
-    const std::unique_ptr<ITemplateDialog> dialog = ToolFactory().TemplateDialog.Create(owner);
-    if (!dialog)
-        return false;
-    const int kind = ColumnTemplateDialogKind(listKind);
-    const int result =
-        save ? dialog->ExecuteSave(kind, path, description) : dialog->ExecuteOpen(kind, path, description);
-    return result == QDialog::Accepted && !path.isEmpty();
+    return ToolFactory().ChooseTemplate(owner, ColumnTemplateDialogKind(listKind), save, path, description);
 }
 
 TSelectColumnsDialogBaseForm::TSelectColumnsDialogBaseForm(QWidget *owner, quint8 kind,

@@ -66,6 +66,7 @@ TToolFactory::TToolFactory()
       CDWriteWizard("actCDBWizard", "CD-Write Wizard..."), Statistics("actDBStatistics", "Statistics..."),
       Backup("actBackup", "Backup..."), AudioCDWizard("actAddAudioCD", "Add Audio CD..."),
       Settings("actSettings", "Settings..."), PlaylistExport("actExportPlaylist", "Export Playlist"),
+      PictureFormats("", "Picture Formats"),
       AboutBox("actAbout", "About...")
 {
 }
@@ -79,6 +80,16 @@ int TToolFactory::ExecuteSettingsAtPage(QWidget *owner, int page)
 {
     const std::unique_ptr<ISettingsDialog> dialog = Settings.Create(owner);
     return dialog ? dialog->ExecuteAtPage(page) : QDialog::Rejected;
+}
+
+bool TToolFactory::ChooseTemplate(QWidget *owner, int kind, bool save, QString &path, QString &description)
+{
+    const std::unique_ptr<ITemplateDialog> dialog = TemplateDialog.Create(owner);
+    if (!dialog)
+        return false;
+    const int result =
+        save ? dialog->ExecuteSave(kind, path, description) : dialog->ExecuteOpen(kind, path, description);
+    return result == QDialog::Accepted && !path.isEmpty();
 }
 
 TToolFactory &ToolFactory()

@@ -120,6 +120,8 @@ struct TToolFactory {
     // The one way to the settings dialog.
     TToolCreator<ISettingsDialog, QWidget *> Settings;
     TToolCreator<IPlaylistExportDialog, QWidget *> PlaylistExport;
+    // The tag editor's picture-formats dialog; modal result OK when it stored a choice.
+    TToolCreator<IToolWindow, QWidget *> PictureFormats;
 
     // ---- the main window's own (subsystem 4)
     TToolCreator<IToolWindow, QWidget *> AboutBox;
@@ -127,6 +129,9 @@ struct TToolFactory {
     // The settings dialog at a page (Settings above); the modal result,
     // QDialog::Rejected when it is not available.
     int ExecuteSettingsAtPage(QWidget *owner, int page);
+    // The template dialog in open or save mode over templates of a kind
+    // (ITemplateDialog); true after OK with a path.
+    bool ChooseTemplate(QWidget *owner, int kind, bool save, QString &path, QString &description);
 };
 
 // The program's factory.

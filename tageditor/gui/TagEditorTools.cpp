@@ -1,10 +1,18 @@
 #include "TagEditorTools.h"
 
+#include "TagEditorWizardTool.h"
+
 #include "database/gui/DatabaseGuiContext.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "mainwindow/gui/ToolFactory.h"
+
+#include <QDialog>
 
 namespace {
+
+// The template dialog's kind for tag-editor templates.
+constexpr int kTagEditorTemplates = 5;
 
 void notAvailable(int text, const char *english)
 {
@@ -48,4 +56,37 @@ TTagEditorTools &TagEditorTools()
         return defaults;
     }();
     return tools;
+}
+
+void InstallTagEditorTools()
+{
+    ToolFactory().TagEditor.Set([](QWidget *owner, int viewKind) -> std::unique_ptr<ITagEditorWizard> {
+        return TTagEditorWizardTool::Create(owner, viewKind);
+    });
+
+    TTagEditorTools &tools = TagEditorTools();
+    tools.OpenTemplate = [](QWidget *owner) {
+        QString path;
+        QString description;
+        return ToolFactory().ChooseTemplate(owner, kTagEditorTemplates, false, path, description) ? path
+                                                                                                  : QString();
+    };
+    tools.SaveTemplate = [](QWidget *owner, QString &fileName, QString &description) {
+        return ToolFactory().ChooseTemplate(owner, kTagEditorTemplates, true, fileName, description);
+    };
+    tools.SettingsAtPage = [](QWidget *owner, int page) {
+        return ToolFactory().ExecuteSettingsAtPage(owner, page) == QDialog::Accepted;
+    };
+    tools.MPEGAnalyzer = [](QWidget *owner, const QString &fileName) {
+        const std::unique_ptr<IMPEGAnalyzer> analyzer = ToolFactory().MPEGAnalyzer.Create(owner);
+        if (!analyzer)
+            return;
+        analyzer->AddFile(fileName, 0);
+        analyzer->AnalyzeAll();
+        analyzer->Execute();
+    };
+    tools.PictureFormats = [](QWidget *owner) {
+        const std::unique_ptr<IToolWindow> dialog = ToolFactory().PictureFormats.Create(owner);
+        return dialog && dialog->Execute() == QDialog::Accepted;
+    };
 }

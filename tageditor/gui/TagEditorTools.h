@@ -31,3 +31,8 @@ struct TTagEditorTools {
 
 // The program's one set.
 TTagEditorTools &TagEditorTools();
+
+// Makes the tag editor wizard the tool factory's tag-editor creator and points
+// the program's set at the factory's creators, so that a tool plugged into the
+// factory reaches the tag editor too. Once, from main().
+void InstallTagEditorTools();

@@ -5,6 +5,7 @@
 #include "TagEditorAdjustWizardPageFrameUnit.h"
 #include "TagEditorEditWizardPageFrameUnit.h"
 #include "TagEditorTools.h"
+#include "TagEditorWizardTool.h"
 #include "TagEditorWizardWelcomePageFrameUnit.h"
 
 #include "tageditor/core/DTETemplateContent.h"
@@ -88,6 +89,11 @@ QAction *TTagEditorWizardDialog::newAction(const char *name, const char *caption
     action->setObjectName(QLatin1String(name));
     action->setCheckable(checkable);
     return action;
+}
+
+TTagEditorEditWizardPageFrame *TTagEditorWizardDialog::EditPage() const
+{
+    return m_editPage;
 }
 
 QAction *TTagEditorWizardDialog::Action(const QString &name) const
@@ -592,26 +598,23 @@ TTagEditorOutcome RunTagEditor(const TTagEditorRequest &request)
     TTagEditorOutcome outcome;
     if (request.Files.isEmpty())
         return outcome;
-    std::unique_ptr<TTagEditorWizardDialog> dialog;
-    try {
-        dialog.reset(TTagEditorWizardDialog::CreateForView(request.Owner, request.ViewKind));
-    } catch (const ETemplateError &e) {
-        MessageService::ShowError(e.message());
+    const std::unique_ptr<TTagEditorWizardTool> tool =
+        TTagEditorWizardTool::Create(request.Owner, request.ViewKind);
+    if (!tool)
         return outcome;
-    }
     for (const TTagEditorFile &file : request.Files)
-        dialog->AddFile(file.FileName, file.DatabaseId);
-    dialog->Action(QStringLiteral("actDatabaseMode"))->setChecked(request.DatabaseMode);
-    dialog->SetupFileSteps();
+        tool->AddFile(file.FileName, file.DatabaseId);
+    tool->Dialog()->Action(QStringLiteral("actDatabaseMode"))->setChecked(request.DatabaseMode);
+    tool->SetupFileSteps();
 
     std::optional<TSqlTransaction> transaction;
     if (request.Transaction)
         transaction.emplace(*request.Transaction);
     outcome.Shown = true;
-    dialog->exec();
-    outcome.Finished = dialog->IsFinishing();
-    outcome.Changed = dialog->Committed();
-    if (transaction && outcome.Finished && outcome.Changed)
+    tool->Execute();
+    outcome.Finished = tool->Dialog()->IsFinishing();
+    outcome.Changed = tool->Changed();
+    if (transaction && outcome.Changed)
         transaction->Commit();
     return outcome;
 }

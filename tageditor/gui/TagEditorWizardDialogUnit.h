@@ -28,8 +28,9 @@ class TTagEditorWizardWelcomePageFrame;
 // into the files, refreshes the files' library rows and recounts album details.
 //
 // The calling command creates it (CreateForView), feeds it (AddFile), calls
-// SetupFileSteps, shows it modally and reads IsFinishing and Committed;
-// RunTagEditor below does all of that.
+// SetupFileSteps, shows it modally and reads IsFinishing and Committed, through
+// TTagEditorWizardTool (TagEditorWizardTool.h); RunTagEditor below does all of
+// that on its own.
 class TTagEditorWizardDialog : public TAbstractWizardDialog, public ITagEditor {
     Q_OBJECT
 public:
@@ -85,7 +86,7 @@ public:
 
     TTagEditorWizardWelcomePageFrame *WelcomePage() const { return m_welcomePage; }
     TTagEditorAdjustWizardPageFrame *AdjustPage() const { return m_adjustPage; }
-    TTagEditorEditWizardPageFrame *EditPage() const { return m_editPage; }
+    TTagEditorEditWizardPageFrame *EditPage() const;
     QAction *Action(const QString &name) const;
     const std::array<QString, 3> &PictureSlotTypeNames() const { return m_slotTypeNames; }
 
@@ -158,7 +159,8 @@ struct TTagEditorOutcome {
     bool Changed = false;
 };
 
-// Creates, feeds and shows the tag editor modally; the tool factory's tag-editor
-// creator. A dialog that cannot be created (its template cannot be read) is
-// reported in a message and not shown; an empty file list shows nothing.
+// Creates, feeds and shows the tag editor modally, for a caller without the
+// command list's launcher. A dialog that cannot be created (its template cannot
+// be read) is reported in a message and not shown; an empty file list shows
+// nothing.
 TTagEditorOutcome RunTagEditor(const TTagEditorRequest &request);
