@@ -1,3 +1,19 @@
+# Ninja reruns moc only for the headers it scanned before, so a Q_OBJECT header
+# added to an existing build tree would never be moc'ed. When the target's source
+# list changed since the last configure, drop moc's stamp so it scans again.
+function(_zv_rerun_moc_on_new_sources target sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(JOIN "\n" now ${sources})
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT before STREQUAL now)
+    file(WRITE ${list_file} "${now}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # zv_add_folder_library(NAME [LINKS ...])
 # A static library made of every .cpp/.h under the calling folder. New files are
 # picked up without editing the list, so parallel work on one folder never collides.
@@ -11,6 +27,7 @@ function(zv_add_folder_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     zv_use_pch(${name})
+    _zv_rerun_moc_on_new_sources(${name} "${srcs}")
   else()
     # Folder without code yet: dependents still link against the name.
     add_library(${name} INTERFACE)
@@ -25,6 +42,7 @@ endfunction()
 function(zv_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _zv_rerun_moc_on_new_sources(${name} "${ARG_SOURCES}")
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE zv_testmain_gui)
   else()
