@@ -94,10 +94,8 @@ TAddToDBWizardDialog *TAddToDBWizardDialog::CreateWithFiles(QWidget *owner, cons
 TAddToDBWizardDialog::~TAddToDBWizardDialog()
 {
     storeChoices();
-    if (m_ranAdding) {
-        if (TManagementDataModule *management = DatabaseGuiContext().Management)
-            management->OnAddProgress = nullptr;
-    }
+    if (TManagementDataModule *management = DatabaseGuiContext().Management)
+        management->OnAddProgress = nullptr;
     // The pages go before the base forgets them; the welcome page writes its box last.
     ClearPages();
     delete m_pictureProgressPage;
@@ -250,7 +248,6 @@ void TAddToDBWizardDialog::runAdding()
         ~Forget() { page->SetFiles(nullptr); }
     } forget{m_progressPage};
 
-    m_ranAdding = true;
     m_progressPage->Run(m_lookForAPIC);
 
     // With both options off nothing is proposed, so nothing is stored at the end.

@@ -122,7 +122,6 @@ private:
     bool m_lookForAPIC = true;
     // The run went on to the pictures page: Finish stores what it shows.
     bool m_pictureStep = false;
-    bool m_ranAdding = false;
     bool m_busy = false;
     TRegZelvar m_ownSettings;
 };

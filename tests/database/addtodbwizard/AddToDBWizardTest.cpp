@@ -1,0 +1,354 @@
+// The add-to-database wizard offscreen, driven by its buttons: folders of tagged
+// files into a library and volume made on its own page, the albums' covers
+// proposed and stored; the ways through the pages; the picture options; Cancel on
+// the pictures page; what it remembers when it closes.
+#include "AddToDBWizardSupport.h"
+
+#include "foundation/core/RegZelvar.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace dialogtest;
+using namespace picturestest;
+using namespace addtodbtest;
+
+TEST_F(WizardTest, FoldersOfAlbumsGoInWithTheirCoversEndToEnd)
+{
+    writeAlbums(5, 10);
+    QStringList words;
+    ASSERT_TRUE(standard->GetPictureExcludeWords(words));
+    ASSERT_TRUE(words.contains(QStringLiteral("back"))) << "the default exclude words";
+    settings().SetALWLastPath(music());
+
+    show();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
+    EXPECT_TRUE(files().AvoidDuplicatesCheckBox->isChecked()) << "checked at every start";
+    EXPECT_FALSE(wizard->NextButton->isEnabled()) << "nothing to add yet";
+    EXPECT_EQ(files().SelectedLibVolLabel->text(), QStringLiteral("(no library), (no volume)"));
+
+    addFolder(music(QStringLiteral("Albums")));
+    EXPECT_EQ(rows().size(), 50);
+    EXPECT_EQ(rows().first(), albumFolder(1) + QStringLiteral("/01 Track.mp3"));
+    EXPECT_EQ(files().Folders, QStringList{music(QStringLiteral("Albums"))});
+    EXPECT_EQ(settings().GetALWLastPath(), music(QStringLiteral("Albums")));
+    EXPECT_TRUE(wizard->NextButton->isEnabled());
+
+    // No library remembered: the library/volume page, where both are made new.
+    next();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::LibraryVolumePageIndex);
+    TSelectLibraryVolumePageFrame &choose = *wizard->LibraryVolumePage();
+    EXPECT_FALSE(wizard->NextButton->isEnabled());
+    nameNextDialog(QStringLiteral("Records"));
+    QTest::mouseClick(choose.NewLibraryButton, Qt::LeftButton);
+    EXPECT_FALSE(wizard->NextButton->isEnabled()) << "a library alone is no choice";
+    nameNextDialog(QStringLiteral("Shelf"));
+    QTest::mouseClick(choose.NewVolumeButton, Qt::LeftButton);
+    const int libraryId = lib.scalar(QStringLiteral("SELECT collection_id FROM tblCollections "
+                                                    "WHERE DisplayName = 'Records'"))
+                              .toInt();
+    const int volumeId =
+        lib.scalar(QStringLiteral("SELECT alias_id FROM tblAliases WHERE DisplayName = 'Shelf'")).toInt();
+    ASSERT_GT(volumeId, 0);
+    EXPECT_EQ(wizard->GetVolumeId(), volumeId);
+    EXPECT_TRUE(wizard->IsLibraryVolumeChosen());
+    ASSERT_TRUE(wizard->NextButton->isEnabled());
+
+    next();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex) << "added, then the pictures";
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {volumeId}).toInt(),
+              50);
+    EXPECT_FALSE(wizard->PreviousButton->isEnabled());
+    EXPECT_EQ(wizard->NextButton->text(), m_engine->GetText(QStringLiteral("Misc Strings"), 34));
+    TAddToDBPicturesWizardPageFrame &picturesPage = *wizard->PicturesPage();
+    ASSERT_EQ(picturesPage.RowCount(), 5);
+    for (const TAlbumPictureRow &row : picturesPage.Pictures().Rows) {
+        const int album = row.Album.mid(QStringLiteral("Album ").size()).toInt();
+        EXPECT_EQ(row.PictureFile, albumFolder(album) + QStringLiteral("/cover.jpg")) << row.Album.toStdString();
+    }
+    for (const QString &choice : std::as_const(picturesPage.ChoiceList))
+        EXPECT_FALSE(choice.contains(QStringLiteral("Back.jpg"))) << "excluded by the word back";
+    EXPECT_FALSE(wizard->IsFinishing());
+
+    next();
+    EXPECT_TRUE(wizard->IsFinishing());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 50);
+    EXPECT_EQ(albumsWithThumbnail(), 5);
+    for (int a = 1; a <= 5; ++a) {
+        const QByteArray thumbnail = lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = ?"),
+                                                {QStringLiteral("Album %1").arg(a)})
+                                         .toByteArray();
+        EXPECT_EQ(JpegCodec::PictureSize(thumbnail), QSize(64, 64)) << a;
+    }
+    EXPECT_EQ(volumePaths(), QStringList{music(QStringLiteral("Albums"))});
+
+    wizard.reset();
+    EXPECT_EQ(settings().GetADBWLastLibrary(), QStringLiteral("Records"));
+    EXPECT_EQ(settings().GetADBWLastVolume(), QStringLiteral("Shelf"));
+    EXPECT_TRUE(settings().GetALWAddDuplicates());
+    EXPECT_FALSE(bool(lib.module->OnAddProgress)) << "no later run calls a freed page";
+    EXPECT_GT(libraryId, 1);
+}
+
+// Where Next on the files page leads: straight to adding with a chosen volume
+// (preset by the caller, remembered from the last run, or picked with Select...),
+// else to the library/volume page, whose Back returns to the files page.
+TEST_F(WizardTest, NextOnTheFilesPageFollowsTheChosenVolume)
+{
+    const QString file = lib.write(QStringLiteral("one/a.mp3"), {"A", "T", "Solo", "", "1"});
+    setPictureOptions(false, false);
+    struct Case {
+        const char *name;
+        std::function<void(TAddToDBWizardDialog &)> before; // before showing
+        std::function<void()> onFilesPage;
+        bool straightToAdding;
+        QString label;
+    };
+    const QList<Case> cases = {
+        {"preset volume", [](TAddToDBWizardDialog &w) { w.SetLibraryId(1); w.SetVolumeId(2); }, {}, true,
+         QStringLiteral("Lib, Vol2")},
+        {"preset library only", [](TAddToDBWizardDialog &w) { w.SetLibraryId(1); w.SetVolumeId(-1); }, {},
+         false, QStringLiteral("(no library), (no volume)")},
+        {"remembered",
+         [this](TAddToDBWizardDialog &) {
+             settings().SetADBWLastLibrary(QStringLiteral("Lib"));
+             settings().SetADBWLastVolume(QStringLiteral("Vol1"));
+         },
+         {}, true, QStringLiteral("Lib, Vol1")},
+        {"remembered but gone",
+         [this](TAddToDBWizardDialog &) {
+             settings().SetADBWLastLibrary(QStringLiteral("Lib"));
+             settings().SetADBWLastVolume(QStringLiteral("Removed"));
+         },
+         {}, false, QStringLiteral("(no library), (no volume)")},
+        {"picked with Select...", {},
+         [this] {
+             onNextModal([](QWidget *modal) {
+                 auto *form = modalAs<TSelectVolumeDialogForm>(modal);
+                 ASSERT_TRUE(form);
+                 form->Page->SelectLibraryVolume(1, 2);
+                 QTest::mouseClick(form->OKButton, Qt::LeftButton);
+             });
+             QTest::mouseClick(files().findChild<QToolButton *>(QStringLiteral("SelectLibraryVolumeButton")),
+                               Qt::LeftButton);
+         },
+         true, QStringLiteral("Lib, Vol2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().SetADBWLastLibrary(QString());
+        settings().SetADBWLastVolume(QString());
+        auto *created = TAddToDBWizardDialog::CreateWithFiles(nullptr, {file}, QString());
+        if (c.before)
+            c.before(*created);
+        show(created);
+        ASSERT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
+        if (c.onFilesPage)
+            c.onFilesPage();
+        EXPECT_EQ(files().SelectedLibVolLabel->text(), c.label);
+        ASSERT_TRUE(wizard->NextButton->isEnabled());
+        next();
+        if (c.straightToAdding) {
+            EXPECT_TRUE(wizard->IsFinishing()) << "added; no picture step with both options off";
+            EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'a.mp3'")).toInt(),
+                      1);
+        } else {
+            EXPECT_EQ(page(), TAddToDBWizardDialog::LibraryVolumePageIndex);
+            EXPECT_TRUE(wizard->PreviousButton->isEnabled());
+            back();
+            EXPECT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
+            EXPECT_TRUE(files().isVisible());
+            EXPECT_FALSE(wizard->IsFinishing());
+        }
+        wizard.reset();
+        db().Exec(QStringLiteral("DELETE FROM tblDetail"));
+    }
+}
+
+TEST_F(WizardTest, TheWelcomePageIsSkippedWhenItsBoxSaysSo)
+{
+    const QString key = TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Add To DB Wizard");
+    settings().SetDoNotShowFirstPage(key, false);
+    show();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::WelcomePageIndex);
+    EXPECT_TRUE(wizard->WelcomePage()->EmbeddedWB->toPlainText().contains(QStringLiteral("Add To Library")));
+    EXPECT_FALSE(wizard->PreviousButton->isEnabled());
+    next();
+    EXPECT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
+    EXPECT_EQ(wizard->ATTitlePanel->Title(), QStringLiteral("Files to add"));
+    back();
+    EXPECT_EQ(page(), TAddToDBWizardDialog::WelcomePageIndex);
+    wizard->WelcomePage()->HideStartDialogCheckBox->setChecked(true);
+    wizard.reset();
+    EXPECT_TRUE(settings().GetDoNotShowFirstPage(key));
+    show();
+    EXPECT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
+    EXPECT_TRUE(files().isVisible());
+}
+
+TEST_F(WizardTest, BothPictureOptionsOffFinishesRightAfterAdding)
+{
+    writeAlbums(2, 3);
+    setPictureOptions(false, false);
+    auto *created = new TAddToDBWizardDialog;
+    created->SetLibraryId(1);
+    created->SetVolumeId(1);
+    show(created);
+    addFolder(music(QStringLiteral("Albums")));
+    ASSERT_EQ(rows().size(), 6);
+    ASSERT_FALSE(files().PictureFiles.isEmpty());
+    next();
+    EXPECT_TRUE(wizard->IsFinishing());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_FALSE(wizard->PicturesPage()->isVisible());
+    EXPECT_EQ(wizard->PicturesPage()->RowCount(), 0) << "no pictures page";
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 6);
+    EXPECT_EQ(albumsWithThumbnail(), 0);
+    EXPECT_TRUE(volumePaths().isEmpty()) << "folders are recorded only with the pictures";
+}
+
+TEST_F(WizardTest, PicturesFromTheTagsAloneNeedNoMatching)
+{
+    writeAlbums(2, 2, true);
+    setPictureOptions(false, true);
+    auto *created = TAddToDBWizardDialog::CreateWithFiles(
+        nullptr,
+        {albumFolder(1) + QStringLiteral("/01 Track.mp3"), albumFolder(1) + QStringLiteral("/02 Track.mp3"),
+         albumFolder(2) + QStringLiteral("/01 Track.mp3"), albumFolder(2) + QStringLiteral("/02 Track.mp3")},
+        music(QStringLiteral("Albums")));
+    created->SetLibraryId(1);
+    created->SetVolumeId(2);
+    int matchers = 0;
+    created->PicturesPage()->MakeMatcher = [&matchers] {
+        ++matchers;
+        return std::make_unique<TAlbumMatcher>(QString(), TAlbumMatcherSettings{});
+    };
+    show(created);
+    ASSERT_FALSE(files().PictureFiles.isEmpty()) << "the folder's covers are candidates";
+    next();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex);
+    const QStringList proposed = pictures(*wizard->PicturesPage());
+    ASSERT_EQ(proposed.size(), 2);
+    for (const QString &picture : proposed) {
+        EXPECT_TRUE(picture.startsWith(lib.home.file(QStringLiteral("temp/")))) << picture.toStdString();
+        EXPECT_TRUE(QFile::exists(picture));
+    }
+    EXPECT_EQ(matchers, 0);
+    EXPECT_TRUE(wizard->PicturesPage()->ChoiceList.isEmpty()) << "nothing was matched";
+
+    next();
+    EXPECT_TRUE(wizard->IsFinishing());
+    EXPECT_EQ(albumsWithThumbnail(), 2);
+    EXPECT_EQ(volumePaths(), QStringList{music(QStringLiteral("Albums"))});
+}
+
+TEST_F(WizardTest, CancelOnThePicturesPageKeepsTheFilesAndStoresNothingElse)
+{
+    writeAlbums(3, 2);
+    auto *created = new TAddToDBWizardDialog;
+    created->SetLibraryId(1);
+    created->SetVolumeId(1);
+    show(created);
+    addFolder(music(QStringLiteral("Albums")));
+    next();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex);
+    EXPECT_EQ(pictures(*wizard->PicturesPage()).filter(QStringLiteral("cover.jpg")).size(), 3);
+    ASSERT_TRUE(wizard->CancelButton->isEnabled());
+
+    QTest::mouseClick(wizard->CancelButton, Qt::LeftButton);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_FALSE(wizard->IsFinishing());
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 6);
+    EXPECT_EQ(albumsWithThumbnail(), 0);
+    EXPECT_TRUE(volumePaths().isEmpty());
+}
+
+TEST_F(WizardTest, ClosingRemembersTheChoiceAndTheDuplicatesBox)
+{
+    settings().SetADBWLastLibrary(QStringLiteral("old"));
+    settings().SetADBWLastVolume(QStringLiteral("old"));
+    settings().SetALWAddDuplicates(false);
+    show();
+    QTest::mouseClick(wizard->CancelButton, Qt::LeftButton);
+    wizard.reset();
+    EXPECT_EQ(settings().GetADBWLastLibrary(), QString()) << "no library chosen";
+    EXPECT_EQ(settings().GetADBWLastVolume(), QString());
+    EXPECT_TRUE(settings().GetALWAddDuplicates()) << "the box is checked at the start";
+
+    show();
+    files().AvoidDuplicatesCheckBox->click();
+    wizard->SetLibraryVolume(1, 2);
+    wizard.reset();
+    EXPECT_EQ(settings().GetADBWLastLibrary(), QStringLiteral("Lib"));
+    EXPECT_EQ(settings().GetADBWLastVolume(), QStringLiteral("Vol2"));
+    EXPECT_FALSE(settings().GetALWAddDuplicates());
+}
+
+// "&Do not add existing files" skips what the volume held before the run.
+TEST_F(WizardTest, TheDuplicatesBoxSkipsFilesTheVolumeHasAlready)
+{
+    const QString a = lib.write(QStringLiteral("d/a.mp3"), {"A", "T1", "Dup", "", "1"});
+    const QString b = lib.write(QStringLiteral("d/b.mp3"), {"A", "T2", "Dup", "", "2"});
+    setPictureOptions(false, false);
+    for (const bool avoid : {true, false}) {
+        SCOPED_TRACE(avoid);
+        auto *created = TAddToDBWizardDialog::CreateWithFiles(nullptr, {a, b}, QString());
+        created->SetLibraryId(1);
+        created->SetVolumeId(1);
+        show(created);
+        if (!avoid)
+            files().AvoidDuplicatesCheckBox->click();
+        next();
+        ASSERT_TRUE(wizard->IsFinishing());
+        wizard.reset();
+    }
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 4) << "2 at first, none skipped, then 2 again";
+}
+
+TEST_F(WizardTest, TheRunFunctionShowsTheWizardAndTellsWhetherItFinished)
+{
+    writeAlbums(1, 2);
+    setPictureOptions(false, false);
+    const QString key = TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Add To DB Wizard");
+    settings().SetDoNotShowFirstPage(key, true);
+    QStringList shown;
+    const auto clickNext = [&shown](bool finish) {
+        onNextModal([&shown, finish](QWidget *modal) {
+            auto *form = modalAs<TAddToDBWizardDialog>(modal);
+            ASSERT_TRUE(form);
+            form->FilesPage()->GetFileNames(shown);
+            QTest::mouseClick(finish ? form->NextButton : form->CancelButton, Qt::LeftButton);
+        });
+    };
+    TAddToDBWizardRequest request;
+    request.Source = TAddToDBWizardRequest::Gathered;
+    request.Files = {albumFolder(1) + QStringLiteral("/01 Track.mp3"), albumFolder(1) + QStringLiteral("/02 Track.mp3")};
+    request.Folder = albumFolder(1);
+    request.LibraryId = 1;
+    request.VolumeId = 2;
+
+    clickNext(false);
+    EXPECT_FALSE(TAddToDBWizardDialog::ExecuteAddToDBWizard(request));
+    EXPECT_EQ(shown, request.Files);
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
+
+    clickNext(true);
+    EXPECT_TRUE(TAddToDBWizardDialog::ExecuteAddToDBWizard(request));
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = 2")).toInt(), 2);
+
+    // The explorer's selection replaces the rows; an empty request lists nothing.
+    request.Source = TAddToDBWizardRequest::Selection;
+    request.Files = {albumFolder(1) + QStringLiteral("/02 Track.mp3")};
+    clickNext(false);
+    TAddToDBWizardDialog::ExecuteAddToDBWizard(request);
+    EXPECT_EQ(shown, request.Files);
+    request.Source = TAddToDBWizardRequest::NoFiles;
+    clickNext(false);
+    TAddToDBWizardDialog::ExecuteAddToDBWizard(request);
+    EXPECT_TRUE(shown.isEmpty());
+}
