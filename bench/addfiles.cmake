@@ -1,2 +1,1 @@
-zv_add_bench(bench_addfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/addfiles.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_bench_main.cpp
-             LINKS database_core Qt6::Core)
+zv_add_bench(bench_addfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/addfiles.cpp LINKS database_gui Qt6::Widgets)

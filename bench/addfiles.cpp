@@ -1,11 +1,20 @@
 // Adding tagged files into the library: files per second into an empty library,
 // and the cost per file once the library already holds 10,000 or 50,000 rows,
 // which must stay flat (album look-ups by GUID and the duplicate check must not
-// scan the whole table per file).
+// scan the whole table per file). The add-to-database wizard's run over the same
+// files must keep up with the plain module.
 #include "library_fixture.h"
+
+#include "database/gui/AddToDBWizardDialog.h"
+#include "database/gui/DatabaseGuiContext.h"
+#include "foundation/core/AccountSetup.h"
+#include "foundation/core/RegZelvar.h"
+#include "platform/KeyStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QPushButton>
 
 namespace {
 
@@ -41,7 +50,12 @@ void BM_AddFilesToEmptyLibrary(benchmark::State &state)
     state.counters["files_per_second"] =
         benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AddFilesToEmptyLibrary)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_AddFilesToEmptyLibrary)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // Adds the same batch of 2,000 files to a library that holds storedRows rows already.
 void addBatch(benchmark::State &state, int storedRows, bool progressHandler)
@@ -87,4 +101,84 @@ void BM_AddFilesWithProgressHandler(benchmark::State &state)
 }
 BENCHMARK(BM_AddFilesWithProgressHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The wizard over a fresh library with the files listed, a volume preset (so Next
+// on the files page goes straight to the run) and no picture step.
+struct WizardRun {
+    explicit WizardRun(const QStringList &files)
+    {
+        DatabaseGuiContext().Main = lib.zelvar.get();
+        DatabaseGuiContext().Management = lib.module.get();
+        wizard.reset(TAddToDBWizardDialog::CreateWithFiles(nullptr, files, QString()));
+        wizard->SetLibraryId(1);
+        wizard->SetVolumeId(1);
+        wizard->show();
+        QCoreApplication::processEvents();
+    }
+    ~WizardRun()
+    {
+        wizard.reset();
+        DatabaseGuiContext() = TDatabaseGuiContext();
+    }
+    bool run(int expected)
+    {
+        wizard->NextButton->click();
+        return wizard->IsFinishing() && lib.module->InsertedCount() == expected;
+    }
+
+    Library lib;
+    std::unique_ptr<TAddToDBWizardDialog> wizard;
+};
+
+// The wizard's run over 2,000 files into an empty library, to compare with
+// BM_AddFilesToEmptyLibrary/2000: from Next on the files page to the wizard
+// closing, the progress page's bar and counter following every file. The first
+// paint of the widgets (fonts, glyphs) happens in an untimed run before, as it has
+// in the program by then.
+void BM_AddToDBWizardRun(benchmark::State &state)
+{
+    constexpr int count = 2000;
+    const QStringList files = sourceFiles(count).mid(0, count);
+    TRegZelvar settings;
+    settings.SetADBWLookupPictures(false);
+    settings.SetADBWLookForAPIC(false);
+    settings.SetDoNotShowFirstPage(TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Add To DB Wizard"),
+                                   true);
+    if (!WizardRun(files.mid(0, 20)).run(20)) {
+        state.SkipWithError("the wizard did not add the files");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto wizard = std::make_unique<WizardRun>(files);
+        state.ResumeTiming();
+        const bool added = wizard->run(count);
+        state.PauseTiming();
+        if (!added)
+            state.SkipWithError("the wizard did not add every file");
+        wizard.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files_per_second"] =
+        benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AddToDBWizardRun)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
+
+// The wizard needs widgets and the settings store of a throw-away user.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    KeyStore::resetCache();
+    TRegistryAccountManager::setErrorReporter([](const QString &) {});
+    TRegistryAccountManager::ValidateAccount();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

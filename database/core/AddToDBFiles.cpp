@@ -42,11 +42,12 @@ void LibraryVolumeNames(TSqlConnection &db, int volumeId, QString &library, QStr
     library.clear();
     volume.clear();
     QSqlQuery query = db.NewQuery();
-    if (!db.Run(query,
-                QStringLiteral("SELECT tblCollections.DisplayName, tblAliases.DisplayName FROM tblCollections "
-                               "INNER JOIN tblAliases ON tblCollections.collection_id = tblAliases.collection_id "
-                               "WHERE tblAliases.alias_id = ?"),
-                {volumeId}))
+    if (!db.Run(
+            query,
+            QStringLiteral("SELECT tblCollections.DisplayName, tblAliases.DisplayName FROM tblCollections "
+                           "INNER JOIN tblAliases ON tblCollections.collection_id = tblAliases.collection_id "
+                           "WHERE tblAliases.alias_id = ?"),
+            {volumeId}))
         throw EDatabaseError(db.LastError());
     if (query.next()) {
         library = query.value(0).toString();

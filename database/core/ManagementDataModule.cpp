@@ -335,9 +335,10 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     for (const QString &fileName : files) {
         try {
             if (OnAddProgress) {
-                // The handler may let the user's events through, and with them other code on
-                // this connection: it must find no half-written batch open.
-                settleBatch();
+                // Unless it is quiet, the handler may let the user's events through, and with
+                // them other code on this connection: it must find no half-written batch open.
+                if (!QuietAddProgress)
+                    settleBatch();
                 OnAddProgress(m_insertedCount);
             }
             if (skip.contains(fileName))

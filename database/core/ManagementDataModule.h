@@ -150,6 +150,10 @@ public:
     // committed by then, and no transaction of the module is open while it runs; the same
     // holds for the host's ProcessEvents.
     std::function<void(int)> OnAddProgress;
+    // The handler only shows the count and lets no event through, so nothing else can
+    // reach the connection while it runs: it is then called inside the open batch, and
+    // the rows are committed in batches as without a handler.
+    bool QuietAddProgress = false;
 
     // ---- refresh
     void RefreshFileRecord(const QString &fileName, bool flag = false);

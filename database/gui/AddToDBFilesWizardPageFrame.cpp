@@ -107,11 +107,6 @@ TAddToDBFilesWizardPageFrame::TAddToDBFilesWizardPageFrame(QWidget *owner) : TAb
     volumeRow->addWidget(actionButton(Content(), actSettings));
     layout->addLayout(volumeRow);
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setWindowTitle(QStringLiteral("Select which files you would like to add"));
-    OpenDialog->setFileMode(QFileDialog::ExistingFiles);
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
     PBFolderDialog = new TCLVFolderDialog(this);
     PBFolderDialog->setObjectName(QStringLiteral("PBFolderDialog"));
 
@@ -125,11 +120,25 @@ TAddToDBFilesWizardPageFrame::TAddToDBFilesWizardPageFrame(QWidget *owner) : TAb
     connect(VSTFiles, &QTreeWidget::itemSelectionChanged, this, &TAddToDBFilesWizardPageFrame::UpdateActions);
 
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
-    const QStringList filters = TGeneralDataModule::QtNameFilters(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("File Filters"), 1, QString()));
-    if (!filters.isEmpty())
-        OpenDialog->setNameFilters(filters);
     UpdateActions();
+}
+
+QFileDialog *TAddToDBFilesWizardPageFrame::OpenDialog()
+{
+    if (m_openDialog)
+        return m_openDialog;
+    m_openDialog = new QFileDialog(this);
+    m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
+    m_openDialog->setWindowTitle(QStringLiteral("Select which files you would like to add"));
+    m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    const auto engine = TTranslationEngine::Create();
+    FormTranslation::TranslateFrame(*engine, this);
+    const QStringList filters =
+        TGeneralDataModule::QtNameFilters(engine->GetTextDef(QStringLiteral("File Filters"), 1, QString()));
+    if (!filters.isEmpty())
+        m_openDialog->setNameFilters(filters);
+    return m_openDialog;
 }
 
 IAddToDBWizard *TAddToDBFilesWizardPageFrame::wizard() const
@@ -260,9 +269,10 @@ void TAddToDBFilesWizardPageFrame::ShowSelectedLibraryVolume()
 
 void TAddToDBFilesWizardPageFrame::actAddFilesExecute()
 {
-    if (OpenDialog->exec() != QDialog::Accepted)
+    QFileDialog *dialog = OpenDialog();
+    if (dialog->exec() != QDialog::Accepted)
         return;
-    AddFiles(OpenDialog->selectedFiles());
+    AddFiles(dialog->selectedFiles());
     UpdateNextButton();
 }
 

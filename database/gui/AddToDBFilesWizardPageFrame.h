@@ -71,14 +71,16 @@ public:
     QAction *actRemove = nullptr;
     QAction *actSelectLibraryVolume = nullptr;
     QAction *actSettings = nullptr;
-    QFileDialog *OpenDialog = nullptr;
     TCLVFolderDialog *PBFolderDialog = nullptr;
+    // Made when first asked for: a file dialog starts watching folders at once.
+    QFileDialog *OpenDialog();
 
 private:
     IAddToDBWizard *wizard() const;
     void addPictures(const QStringList &pictures);
     QStringList excludeWords() const;
 
+    QFileDialog *m_openDialog = nullptr;
     QIcon m_fileIcon;
     QSet<QString> m_listed;
     QSet<QString> m_pictureSet;

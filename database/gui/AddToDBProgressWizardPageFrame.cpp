@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint64 kRepaintIntervalMs = 40;
+constexpr qint64 kRepaintIntervalMs = 100;
 
 QString wizardText(int id, const QString &english)
 {
@@ -52,34 +52,34 @@ void TAddToDBStepProgressFrame::StartSteps(int maximum)
     ProgressBar->setRange(0, qMax(0, maximum));
     ProgressBar->setValue(0);
     StepLabel->clear();
+    m_lastPaint.invalidate();
 }
 
 void TAddToDBStepProgressFrame::ShowStep(int position, int textId, const QString &english)
 {
+    // A run of thousands of small steps must not spend its time on texts and
+    // painting (a paint of the bar costs as much as adding a few files): ten
+    // times a second is enough to see it move.
+    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kRepaintIntervalMs)
+        return;
     ProgressBar->setValue(qBound(0, position, ProgressBar->maximum()));
     StepLabel->setText(FormatLogText(wizardText(textId, english), {position, ProgressBar->maximum()}));
-    repaintStep();
+    paintNow();
 }
 
 void TAddToDBStepProgressFrame::ShowStepText(const QString &text)
 {
     StepLabel->setText(text);
-    m_lastPaint.invalidate();
-    repaintStep();
+    paintNow();
 }
 
-void TAddToDBStepProgressFrame::repaintStep()
+void TAddToDBStepProgressFrame::paintNow()
 {
+    m_lastPaint.start();
     if (!isVisible())
         return;
-    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kRepaintIntervalMs) {
-        StepLabel->update();
-        ProgressBar->update();
-        return;
-    }
     StepLabel->repaint();
     ProgressBar->repaint();
-    m_lastPaint.start();
 }
 
 // ---------------------------------------------------------------- adding files
@@ -114,6 +114,8 @@ void TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
     if (!management || !wizard)
         throw EDatabaseError(QStringLiteral("The library database is not open."));
     management->OnAddProgress = [this](int position) { ShowAddProgress(position); };
+    // It only paints: the module need not commit before every file for it.
+    management->QuietAddProgress = true;
     QCoreApplication::processEvents();
     management->DeleteOrphanPictures();
     management->AddFiles(wizard->GetVolumeId(), m_files ? *m_files : QStringList(),

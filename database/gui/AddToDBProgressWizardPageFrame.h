@@ -22,7 +22,8 @@ public:
     // Bar at maximum and position 0.
     void StartSteps(int maximum);
     // Bar at position; the step label shows the text ("AddToDBWizard" textId) with
-    // position and the bar's maximum.
+    // position and the bar's maximum, painted at once. Steps that follow the last
+    // painted one within a frame's time are passed over.
     void ShowStep(int position, int textId, const QString &english);
     // A text in the step label, painted at once.
     void ShowStepText(const QString &text);
@@ -32,9 +33,7 @@ public:
     QProgressBar *ProgressBar = nullptr;
 
 private:
-    // Painted at once, but a run of thousands of small steps must not spend its
-    // time painting: at most every few frames.
-    void repaintStep();
+    void paintNow();
 
     QElapsedTimer m_lastPaint;
 };

@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QPushButton>
 
 #include <memory>
 
@@ -30,27 +29,6 @@ QString wizardText(int id, const QString &english)
 }
 
 } // namespace
-
-// Files or pictures are being stored: the wizard stays open and Cancel waits.
-class TAddToDBWizardDialog::TBusyScope {
-public:
-    explicit TBusyScope(TAddToDBWizardDialog &wizard) : m_wizard(wizard), m_was(wizard.m_busy)
-    {
-        m_wizard.m_busy = true;
-        m_wizard.CancelButton->setEnabled(false);
-    }
-    ~TBusyScope()
-    {
-        m_wizard.m_busy = m_was;
-        m_wizard.CancelButton->setEnabled(!m_was);
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    TAddToDBWizardDialog &m_wizard;
-    bool m_was;
-};
 
 TAddToDBWizardDialog::TAddToDBWizardDialog(QWidget *owner) : TAbstractWizardDialog(owner)
 {
@@ -65,8 +43,9 @@ TAddToDBWizardDialog::TAddToDBWizardDialog(QWidget *owner) : TAbstractWizardDial
     m_pictureProgressPage = new TAddToDBWizardPictureProgressPage(this);
 
     AddPage(m_welcomePage);
-    AddPage(m_filesPage, wizardText(1, QStringLiteral("Files to add")),
-            wizardText(2, QStringLiteral("Add the audio files and folders you want to store in the library.")));
+    AddPage(
+        m_filesPage, wizardText(1, QStringLiteral("Files to add")),
+        wizardText(2, QStringLiteral("Add the audio files and folders you want to store in the library.")));
     AddPage(m_progressPage);
     AddPage(m_picturesPage, wizardText(9, QStringLiteral("Album pictures")),
             wizardText(10, QStringLiteral("Check the picture proposed for each album, then click Finish "
@@ -94,8 +73,10 @@ TAddToDBWizardDialog *TAddToDBWizardDialog::CreateWithFiles(QWidget *owner, cons
 TAddToDBWizardDialog::~TAddToDBWizardDialog()
 {
     storeChoices();
-    if (TManagementDataModule *management = DatabaseGuiContext().Management)
+    if (TManagementDataModule *management = DatabaseGuiContext().Management) {
         management->OnAddProgress = nullptr;
+        management->QuietAddProgress = false;
+    }
     // The pages go before the base forgets them; the welcome page writes its box last.
     ClearPages();
     delete m_pictureProgressPage;
@@ -125,7 +106,8 @@ void TAddToDBWizardDialog::storeChoices()
         }
         store.SetALWAddDuplicates(m_filesPage->AvoidDuplicatesCheckBox->isChecked());
     } catch (const std::exception &e) {
-        Log(QStringLiteral("Add to database: the choices could not be remembered: ") + QString::fromUtf8(e.what()),
+        Log(QStringLiteral("Add to database: the choices could not be remembered: ") +
+                QString::fromUtf8(e.what()),
             LogLevel::Error);
     }
 }
@@ -239,7 +221,6 @@ bool TAddToDBWizardDialog::HasPicturesToHandle()
 
 void TAddToDBWizardDialog::runAdding()
 {
-    TBusyScope busy(*this);
     QStringList files;
     m_filesPage->GetFileNames(files);
     m_progressPage->SetFiles(&files);
@@ -281,7 +262,6 @@ void TAddToDBWizardDialog::FinishWizard()
 
 void TAddToDBWizardDialog::storePictures()
 {
-    TBusyScope busy(*this);
     GotoPage(PictureProgressPageIndex);
     m_pictureProgressPage->StartSteps(m_picturesPage->RowCount());
     m_picturesPage->OnStoreProgress = [this](int position) { m_pictureProgressPage->ShowProgress(position); };
@@ -289,11 +269,4 @@ void TAddToDBWizardDialog::storePictures()
     m_picturesPage->StorePictures();
     if (TManagementDataModule *management = DatabaseGuiContext().Management)
         management->AddVolumePaths(m_volumeId, m_filesPage->Folders);
-}
-
-void TAddToDBWizardDialog::reject()
-{
-    if (m_busy)
-        return;
-    TAbstractWizardDialog::reject();
 }

@@ -44,8 +44,14 @@ struct TAddToDBWizardRequest {
 class TAddToDBWizardDialog : public TAbstractWizardDialog, public IAddToDBWizard {
     Q_OBJECT
 public:
-    enum TPage { WelcomePageIndex, FilesPageIndex, ProgressPageIndex, PicturesPageIndex, LibraryVolumePageIndex,
-                 PictureProgressPageIndex };
+    enum TPage {
+        WelcomePageIndex,
+        FilesPageIndex,
+        ProgressPageIndex,
+        PicturesPageIndex,
+        LibraryVolumePageIndex,
+        PictureProgressPageIndex
+    };
 
     explicit TAddToDBWizardDialog(QWidget *owner = nullptr);
     // The files become rows; the folder's pictures (with its subfolders, unless it
@@ -82,8 +88,6 @@ public:
     void StartWizard() override;
     void ShowCurrentPage() override;
     void FinishWizard() override;
-    // Ignored while files or pictures are being stored.
-    void reject() override;
 
     // Pictures extracted from the tags, or picture files found in the folders for
     // albums the run brought.
@@ -99,8 +103,6 @@ public:
     TAddToDBWizardPictureProgressPage *PictureProgressPage() const { return m_pictureProgressPage; }
 
 private:
-    class TBusyScope;
-
     // Entering the progress page: the files go in, then the pictures page or the end.
     void runAdding();
     void storePictures();
@@ -122,6 +124,5 @@ private:
     bool m_lookForAPIC = true;
     // The run went on to the pictures page: Finish stores what it shows.
     bool m_pictureStep = false;
-    bool m_busy = false;
     TRegZelvar m_ownSettings;
 };

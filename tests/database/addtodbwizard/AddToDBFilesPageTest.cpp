@@ -47,10 +47,8 @@ protected:
 TEST_F(FilesPageTest, TheSameFolderTwiceListsEveryFileOnceAndStoresItOnce)
 {
     setPictureOptions(false, false);
-    auto *created = new TAddToDBWizardDialog;
-    created->SetLibraryId(1);
-    created->SetVolumeId(1);
-    openFilesPage(created);
+    showPreset(1, 1);
+    ASSERT_EQ(page(), TAddToDBWizardDialog::FilesPageIndex);
     addFolder(music(QStringLiteral("Albums")));
     addFolder(music(QStringLiteral("Albums")));
     addFolder(albumFolder(2));
@@ -65,13 +63,15 @@ TEST_F(FilesPageTest, TheSameFolderTwiceListsEveryFileOnceAndStoresItOnce)
     next();
     ASSERT_TRUE(wizard->IsFinishing());
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 6);
-    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(DISTINCT path || '/' || filename) FROM tblDetail")).toInt(), 6);
+    EXPECT_EQ(
+        lib.scalar(QStringLiteral("SELECT count(DISTINCT path || '/' || filename) FROM tblDetail")).toInt(),
+        6);
 }
 
 TEST_F(FilesPageTest, AddFilesTakesTheChosenFilesOnce)
 {
     openFilesPage();
-    QFileDialog *dialog = files().OpenDialog;
+    QFileDialog *dialog = files().OpenDialog();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select which files you would like to add"));
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
@@ -127,9 +127,10 @@ TEST_F(FilesPageTest, ExcludeWordsCompareByHowThePicturesWereFound)
                                            QStringLiteral("Albums/Album 2/cover.jpg")}));
 
     openFilesPage(TAddToDBWizardDialog::CreateWithFiles(nullptr, {}, music(QStringLiteral("Albums"))));
-    EXPECT_EQ(pictureNames(),
-              (QStringList{QStringLiteral("Albums/Album 1/Back.jpg"), QStringLiteral("Albums/Album 1/cover.jpg"),
-                           QStringLiteral("Albums/Album 2/Back.jpg"), QStringLiteral("Albums/Album 2/cover.jpg")}));
+    EXPECT_EQ(
+        pictureNames(),
+        (QStringList{QStringLiteral("Albums/Album 1/Back.jpg"), QStringLiteral("Albums/Album 1/cover.jpg"),
+                     QStringLiteral("Albums/Album 2/Back.jpg"), QStringLiteral("Albums/Album 2/cover.jpg")}));
     EXPECT_EQ(files().Folders, QStringList{music(QStringLiteral("Albums"))});
 
     ASSERT_TRUE(standard->SetPictureExcludeWords({QStringLiteral("Back")}));
@@ -183,7 +184,8 @@ TEST_F(FilesPageTest, MountRootsAreSearchedFlat)
     for (const QString &picture : std::as_const(files().PictureFiles))
         EXPECT_EQ(picture.count(QLatin1Char('/')), 1) << picture.toStdString();
     files().AddFolderPictures(music(), false);
-    EXPECT_EQ(files().PictureFiles.filter(QStringLiteral("/cover.jpg")).size(), 2) << "a deeper folder: its tree";
+    EXPECT_EQ(files().PictureFiles.filter(QStringLiteral("/cover.jpg")).size(), 2)
+        << "a deeper folder: its tree";
 }
 
 TEST_F(FilesPageTest, SettingsWaitsForTheSettingsDialogAndRereadsTheOptions)
@@ -214,7 +216,8 @@ TEST_F(FilesPageTest, TheProgressPageCountsTheFiles)
 {
     show();
     TAddToDBProgressWizardPageFrame &progress = *wizard->ProgressPage();
-    const QStringList list{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    const QStringList list{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                           QStringLiteral("d")};
     progress.SetFiles(&list);
     EXPECT_EQ(progress.ProgressBar->maximum(), 4);
     progress.ShowAddProgress(3);

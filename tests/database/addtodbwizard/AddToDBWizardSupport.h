@@ -16,9 +16,9 @@
 #include "foundation/gui/TitlePanel.h"
 
 #include <QCheckBox>
-#include <QTextBrowser>
 #include <QComboBox>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,8 +27,8 @@ namespace addtodbtest {
 // An ID3v2.3 APIC frame holding a JPEG front cover (picture type 3).
 inline QByteArray frontCoverFrame(const QByteArray &jpeg)
 {
-    const QByteArray body =
-        QByteArray(1, '\0') + "image/jpeg" + QByteArray(1, '\0') + char(3) + "front" + QByteArray(1, '\0') + jpeg;
+    const QByteArray body = QByteArray(1, '\0') + "image/jpeg" + QByteArray(1, '\0') + char(3) + "front" +
+                            QByteArray(1, '\0') + jpeg;
     QByteArray out("APIC", 4);
     addfiles::putBE32(out, quint32(body.size()));
     out.append(2, '\0');
@@ -67,11 +67,13 @@ protected:
             for (int t = 1; t <= tracks; ++t) {
                 addfiles::Tags tags(QByteArray("Artist ") + QByteArray::number(a),
                                     QByteArray("Track ") + QByteArray::number(t),
-                                    QByteArray("Album ") + QByteArray::number(a), "2001", QByteArray::number(t));
+                                    QByteArray("Album ") + QByteArray::number(a), "2001",
+                                    QByteArray::number(t));
                 if (apic)
                     tags.extraFrames = frontCoverFrame(albumview::solidJpeg(32, 32, colour ^ 0xFFFFFFu));
-                lib.write(QStringLiteral("Albums/Album %1/%2 Track.mp3").arg(a).arg(t, 2, 10, QLatin1Char('0')),
-                          tags);
+                lib.write(
+                    QStringLiteral("Albums/Album %1/%2 Track.mp3").arg(a).arg(t, 2, 10, QLatin1Char('0')),
+                    tags);
             }
             cover(QStringLiteral("Albums/Album %1/cover.jpg").arg(a), colour);
             cover(QStringLiteral("Albums/Album %1/Back.jpg").arg(a), colour);
@@ -85,6 +87,15 @@ protected:
         wizard.reset(created ? created : new TAddToDBWizardDialog);
         wizard->show();
         return *wizard;
+    }
+    // The wizard with a library and volume preset, as a command hands them in.
+    TAddToDBWizardDialog &showPreset(int libraryId, int volumeId, TAddToDBWizardDialog *created = nullptr)
+    {
+        if (!created)
+            created = new TAddToDBWizardDialog;
+        created->SetLibraryId(libraryId);
+        created->SetVolumeId(volumeId);
+        return show(created);
     }
     void next() { QTest::mouseClick(wizard->NextButton, Qt::LeftButton); }
     void back() { QTest::mouseClick(wizard->PreviousButton, Qt::LeftButton); }
@@ -100,7 +111,8 @@ protected:
     void addFolder(const QString &folder)
     {
         dialogtest::chooseFolder(folder);
-        QTest::mouseClick(files().findChild<QToolButton *>(QStringLiteral("AddDirectoriesButton")), Qt::LeftButton);
+        QTest::mouseClick(files().findChild<QToolButton *>(QStringLiteral("AddDirectoriesButton")),
+                          Qt::LeftButton);
     }
     // Types the name into the next new-library or new-volume dialog and confirms it.
     static void nameNextDialog(const QString &name)
@@ -116,7 +128,9 @@ protected:
 
     int albumsWithThumbnail()
     {
-        return lib.scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE coalesce(length(Picture), 0) > 0")).toInt();
+        return lib
+            .scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE coalesce(length(Picture), 0) > 0"))
+            .toInt();
     }
     QStringList volumePaths()
     {

@@ -58,15 +58,17 @@ TEST_F(WizardTest, FoldersOfAlbumsGoInWithTheirCoversEndToEnd)
 
     next();
     ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex) << "added, then the pictures";
-    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {volumeId}).toInt(),
-              50);
+    EXPECT_EQ(
+        lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {volumeId}).toInt(),
+        50);
     EXPECT_FALSE(wizard->PreviousButton->isEnabled());
     EXPECT_EQ(wizard->NextButton->text(), m_engine->GetText(QStringLiteral("Misc Strings"), 34));
     TAddToDBPicturesWizardPageFrame &picturesPage = *wizard->PicturesPage();
     ASSERT_EQ(picturesPage.RowCount(), 5);
     for (const TAlbumPictureRow &row : picturesPage.Pictures().Rows) {
         const int album = row.Album.mid(QStringLiteral("Album ").size()).toInt();
-        EXPECT_EQ(row.PictureFile, albumFolder(album) + QStringLiteral("/cover.jpg")) << row.Album.toStdString();
+        EXPECT_EQ(row.PictureFile, albumFolder(album) + QStringLiteral("/cover.jpg"))
+            << row.Album.toStdString();
     }
     for (const QString &choice : std::as_const(picturesPage.ChoiceList))
         EXPECT_FALSE(choice.contains(QStringLiteral("Back.jpg"))) << "excluded by the word back";
@@ -79,9 +81,10 @@ TEST_F(WizardTest, FoldersOfAlbumsGoInWithTheirCoversEndToEnd)
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 50);
     EXPECT_EQ(albumsWithThumbnail(), 5);
     for (int a = 1; a <= 5; ++a) {
-        const QByteArray thumbnail = lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = ?"),
-                                                {QStringLiteral("Album %1").arg(a)})
-                                         .toByteArray();
+        const QByteArray thumbnail =
+            lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = ?"),
+                       {QStringLiteral("Album %1").arg(a)})
+                .toByteArray();
         EXPECT_EQ(JpegCodec::PictureSize(thumbnail), QSize(64, 64)) << a;
     }
     EXPECT_EQ(volumePaths(), QStringList{music(QStringLiteral("Albums"))});
@@ -109,23 +112,40 @@ TEST_F(WizardTest, NextOnTheFilesPageFollowsTheChosenVolume)
         QString label;
     };
     const QList<Case> cases = {
-        {"preset volume", [](TAddToDBWizardDialog &w) { w.SetLibraryId(1); w.SetVolumeId(2); }, {}, true,
+        {"preset volume",
+         [](TAddToDBWizardDialog &w) {
+             w.SetLibraryId(1);
+             w.SetVolumeId(2);
+         },
+         {},
+         true,
          QStringLiteral("Lib, Vol2")},
-        {"preset library only", [](TAddToDBWizardDialog &w) { w.SetLibraryId(1); w.SetVolumeId(-1); }, {},
-         false, QStringLiteral("(no library), (no volume)")},
+        {"preset library only",
+         [](TAddToDBWizardDialog &w) {
+             w.SetLibraryId(1);
+             w.SetVolumeId(-1);
+         },
+         {},
+         false,
+         QStringLiteral("(no library), (no volume)")},
         {"remembered",
          [this](TAddToDBWizardDialog &) {
              settings().SetADBWLastLibrary(QStringLiteral("Lib"));
              settings().SetADBWLastVolume(QStringLiteral("Vol1"));
          },
-         {}, true, QStringLiteral("Lib, Vol1")},
+         {},
+         true,
+         QStringLiteral("Lib, Vol1")},
         {"remembered but gone",
          [this](TAddToDBWizardDialog &) {
              settings().SetADBWLastLibrary(QStringLiteral("Lib"));
              settings().SetADBWLastVolume(QStringLiteral("Removed"));
          },
-         {}, false, QStringLiteral("(no library), (no volume)")},
-        {"picked with Select...", {},
+         {},
+         false,
+         QStringLiteral("(no library), (no volume)")},
+        {"picked with Select...",
+         {},
          [this] {
              onNextModal([](QWidget *modal) {
                  auto *form = modalAs<TSelectVolumeDialogForm>(modal);
@@ -136,7 +156,8 @@ TEST_F(WizardTest, NextOnTheFilesPageFollowsTheChosenVolume)
              QTest::mouseClick(files().findChild<QToolButton *>(QStringLiteral("SelectLibraryVolumeButton")),
                                Qt::LeftButton);
          },
-         true, QStringLiteral("Lib, Vol2")},
+         true,
+         QStringLiteral("Lib, Vol2")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +175,9 @@ TEST_F(WizardTest, NextOnTheFilesPageFollowsTheChosenVolume)
         next();
         if (c.straightToAdding) {
             EXPECT_TRUE(wizard->IsFinishing()) << "added; no picture step with both options off";
-            EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'a.mp3'")).toInt(),
-                      1);
+            EXPECT_EQ(
+                lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'a.mp3'")).toInt(),
+                1);
         } else {
             EXPECT_EQ(page(), TAddToDBWizardDialog::LibraryVolumePageIndex);
             EXPECT_TRUE(wizard->PreviousButton->isEnabled());
@@ -194,10 +216,7 @@ TEST_F(WizardTest, BothPictureOptionsOffFinishesRightAfterAdding)
 {
     writeAlbums(2, 3);
     setPictureOptions(false, false);
-    auto *created = new TAddToDBWizardDialog;
-    created->SetLibraryId(1);
-    created->SetVolumeId(1);
-    show(created);
+    showPreset(1, 1);
     addFolder(music(QStringLiteral("Albums")));
     ASSERT_EQ(rows().size(), 6);
     ASSERT_FALSE(files().PictureFiles.isEmpty());
@@ -220,14 +239,12 @@ TEST_F(WizardTest, PicturesFromTheTagsAloneNeedNoMatching)
         {albumFolder(1) + QStringLiteral("/01 Track.mp3"), albumFolder(1) + QStringLiteral("/02 Track.mp3"),
          albumFolder(2) + QStringLiteral("/01 Track.mp3"), albumFolder(2) + QStringLiteral("/02 Track.mp3")},
         music(QStringLiteral("Albums")));
-    created->SetLibraryId(1);
-    created->SetVolumeId(2);
     int matchers = 0;
     created->PicturesPage()->MakeMatcher = [&matchers] {
         ++matchers;
         return std::make_unique<TAlbumMatcher>(QString(), TAlbumMatcherSettings{});
     };
-    show(created);
+    showPreset(1, 2, created);
     ASSERT_FALSE(files().PictureFiles.isEmpty()) << "the folder's covers are candidates";
     next();
     ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex);
@@ -249,10 +266,7 @@ TEST_F(WizardTest, PicturesFromTheTagsAloneNeedNoMatching)
 TEST_F(WizardTest, CancelOnThePicturesPageKeepsTheFilesAndStoresNothingElse)
 {
     writeAlbums(3, 2);
-    auto *created = new TAddToDBWizardDialog;
-    created->SetLibraryId(1);
-    created->SetVolumeId(1);
-    show(created);
+    showPreset(1, 1);
     addFolder(music(QStringLiteral("Albums")));
     next();
     ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex);
@@ -297,10 +311,7 @@ TEST_F(WizardTest, TheDuplicatesBoxSkipsFilesTheVolumeHasAlready)
     setPictureOptions(false, false);
     for (const bool avoid : {true, false}) {
         SCOPED_TRACE(avoid);
-        auto *created = TAddToDBWizardDialog::CreateWithFiles(nullptr, {a, b}, QString());
-        created->SetLibraryId(1);
-        created->SetVolumeId(1);
-        show(created);
+        showPreset(1, 1, TAddToDBWizardDialog::CreateWithFiles(nullptr, {a, b}, QString()));
         if (!avoid)
             files().AvoidDuplicatesCheckBox->click();
         next();
@@ -327,7 +338,8 @@ TEST_F(WizardTest, TheRunFunctionShowsTheWizardAndTellsWhetherItFinished)
     };
     TAddToDBWizardRequest request;
     request.Source = TAddToDBWizardRequest::Gathered;
-    request.Files = {albumFolder(1) + QStringLiteral("/01 Track.mp3"), albumFolder(1) + QStringLiteral("/02 Track.mp3")};
+    request.Files = {albumFolder(1) + QStringLiteral("/01 Track.mp3"),
+                     albumFolder(1) + QStringLiteral("/02 Track.mp3")};
     request.Folder = albumFolder(1);
     request.LibraryId = 1;
     request.VolumeId = 2;
@@ -351,4 +363,62 @@ TEST_F(WizardTest, TheRunFunctionShowsTheWizardAndTellsWhetherItFinished)
     clickNext(false);
     TAddToDBWizardDialog::ExecuteAddToDBWizard(request);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The run's progress handler only paints, so the module calls it inside its open
+// batch instead of committing before every file; every row is committed at the end
+// all the same, and the wizard leaves the module as it found it.
+TEST(QuietAddProgress, TheHandlerRunsInsideTheBatchAndEveryRowIsCommitted)
+{
+    addfiles::Library lib;
+    const QStringList files = lib.writeMany(QStringLiteral("q"), 6, "Quiet");
+    dbtest::Peek outside(lib.db().FileName(), QStringLiteral("outside"));
+    ASSERT_TRUE(outside.ok());
+    QList<int> written;
+    QList<qint64> committed;
+    lib.module->QuietAddProgress = true;
+    lib.module->OnAddProgress = [&](int count) {
+        written << count;
+        committed << outside.count(QStringLiteral("tblDetail"));
+    };
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, false));
+    EXPECT_EQ(written, (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(committed, (QList<qint64>{0, 1, 1, 1, 1, 1}))
+        << "committed after the first file (events run there), then in one batch";
+    EXPECT_EQ(outside.count(QStringLiteral("tblDetail")), 6);
+}
+
+TEST_F(WizardTest, TheRunLeavesNoProgressHandlerBehind)
+{
+    const QString file = lib.write(QStringLiteral("h/a.mp3"), {"A", "T", "Handler", "", "1"});
+    setPictureOptions(false, false);
+    showPreset(1, 1, TAddToDBWizardDialog::CreateWithFiles(nullptr, {file}, QString()));
+    next();
+    ASSERT_TRUE(wizard->IsFinishing());
+    EXPECT_TRUE(lib.module->QuietAddProgress) << "while the wizard lives";
+    wizard.reset();
+    EXPECT_FALSE(bool(lib.module->OnAddProgress));
+    EXPECT_FALSE(lib.module->QuietAddProgress);
+}
+
+// The picture options decide whether the run proposes pictures; once the pictures
+// page shows them, Finish stores them even when Settings... turned both off since.
+TEST_F(WizardTest, FinishStoresThePicturesShownWhateverTheOptionsSayBy)
+{
+    writeAlbums(2, 2);
+    DatabaseGuiContext().ExecuteSettingsAtPage = [this](int) {
+        setPictureOptions(false, false);
+        return 1;
+    };
+    showPreset(1, 1);
+    addFolder(music(QStringLiteral("Albums")));
+    next();
+    ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex);
+    wizard->PicturesPage()->actSettings->trigger();
+    ASSERT_FALSE(wizard->LookupPictures());
+    ASSERT_FALSE(wizard->LookForAPIC());
+    next();
+    EXPECT_TRUE(wizard->IsFinishing());
+    EXPECT_EQ(albumsWithThumbnail(), 2);
+    EXPECT_EQ(volumePaths(), QStringList{music(QStringLiteral("Albums"))});
 }
