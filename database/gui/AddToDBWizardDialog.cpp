@@ -231,12 +231,9 @@ void TAddToDBWizardDialog::runAdding()
 
     m_progressPage->Run(m_lookForAPIC);
 
-    // With both options off nothing is proposed, so nothing is stored at the end.
-    if (!m_lookupPictures && !m_lookForAPIC) {
-        FinishWizard();
-        return;
-    }
-    if (!HasPicturesToHandle()) {
+    // With both options off nothing is proposed, whatever the folders held, and so
+    // Finish stores no pictures and records no folders.
+    if ((!m_lookupPictures && !m_lookForAPIC) || !HasPicturesToHandle()) {
         FinishWizard();
         return;
     }
