@@ -111,39 +111,32 @@ TEST_F(WizardTest, NextOnTheFilesPageFollowsTheChosenVolume)
         bool straightToAdding;
         QString label;
     };
+    const auto preset = [](int libraryId, int volumeId) {
+        return [libraryId, volumeId](TAddToDBWizardDialog &w) {
+            w.SetLibraryId(libraryId);
+            w.SetVolumeId(volumeId);
+        };
+    };
+    const auto remembered = [this](const QString &library, const QString &volume) {
+        return [this, library, volume](TAddToDBWizardDialog &) {
+            settings().SetADBWLastLibrary(library);
+            settings().SetADBWLastVolume(volume);
+        };
+    };
+    const QString none = QStringLiteral("(no library), (no volume)");
     const QList<Case> cases = {
-        {"preset volume",
-         [](TAddToDBWizardDialog &w) {
-             w.SetLibraryId(1);
-             w.SetVolumeId(2);
-         },
-         {},
-         true,
-         QStringLiteral("Lib, Vol2")},
-        {"preset library only",
-         [](TAddToDBWizardDialog &w) {
-             w.SetLibraryId(1);
-             w.SetVolumeId(-1);
-         },
-         {},
-         false,
-         QStringLiteral("(no library), (no volume)")},
+        {"preset volume", preset(1, 2), {}, true, QStringLiteral("Lib, Vol2")},
+        {"preset library only", preset(1, -1), {}, false, none},
         {"remembered",
-         [this](TAddToDBWizardDialog &) {
-             settings().SetADBWLastLibrary(QStringLiteral("Lib"));
-             settings().SetADBWLastVolume(QStringLiteral("Vol1"));
-         },
+         remembered(QStringLiteral("Lib"), QStringLiteral("Vol1")),
          {},
          true,
          QStringLiteral("Lib, Vol1")},
         {"remembered but gone",
-         [this](TAddToDBWizardDialog &) {
-             settings().SetADBWLastLibrary(QStringLiteral("Lib"));
-             settings().SetADBWLastVolume(QStringLiteral("Removed"));
-         },
+         remembered(QStringLiteral("Lib"), QStringLiteral("Removed")),
          {},
          false,
-         QStringLiteral("(no library), (no volume)")},
+         none},
         {"picked with Select...",
          {},
          [this] {
