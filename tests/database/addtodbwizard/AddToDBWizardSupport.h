@@ -41,6 +41,8 @@ protected:
     {
         PicturesTest::SetUp();
         setPictureOptions(true, true);
+        // Most cases start on the files; the welcome page's own test turns it back on.
+        settings().SetDoNotShowFirstPage(TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Add To DB Wizard"), true);
     }
     void TearDown() override
     {
@@ -80,8 +82,7 @@ protected:
         }
     }
 
-    // The wizard (a plain one by default) shown offscreen. As installed, the
-    // welcome page's key holds no flag, which skips the page: it opens on the files.
+    // The wizard (a plain one by default) shown offscreen; it opens on the files.
     TAddToDBWizardDialog &show(TAddToDBWizardDialog *created = nullptr)
     {
         wizard.reset(created ? created : new TAddToDBWizardDialog);
