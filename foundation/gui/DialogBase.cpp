@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TDialogBaseForm::TDialogBaseForm(QWidget *owner) : QDialog(owner)
@@ -34,4 +35,18 @@ TDialogBaseForm::TDialogBaseForm(QWidget *owner) : QDialog(owner)
     ButtonLayout->addStretch(1);
     bottom->addLayout(ButtonLayout);
     layout->addLayout(bottom);
+}
+
+void TDialogBaseForm::AddOKCancelButtons(QPushButton *&ok, QPushButton *&cancel)
+{
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setAutoDefault(false);
+    ButtonLayout->addWidget(ok);
+    ButtonLayout->addWidget(cancel);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

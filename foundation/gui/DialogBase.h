@@ -4,6 +4,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QPushButton;
 class TTitlePanel;
 
 // The common frame of the program's modal dialogs: a title panel across the top,
@@ -20,4 +21,9 @@ public:
     QFrame *BottomBevel = nullptr;
     // Right-aligned: it starts with a stretch.
     QHBoxLayout *ButtonLayout = nullptr;
+
+protected:
+    // Appends "OK" (the default button; accepts) and "Cancel" (rejects) to the
+    // button row, named OKButton and CancelButton.
+    void AddOKCancelButtons(QPushButton *&ok, QPushButton *&cancel);
 };

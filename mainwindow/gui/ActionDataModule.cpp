@@ -132,9 +132,8 @@ const TActionRow kActionRows[] = {
 };
 // clang-format on
 
-// The handlers of these come with the playlist, file and batch commands.
+// The handlers of these come with the file and batch commands.
 const char *const kLaterCommands[] = {"actExtractAttachedPictures",
-                                      "actAddToNewPlaylist",
                                       "actCopyFiles",
                                       "actDeleteCD",
                                       "actMoveFiles",
@@ -219,6 +218,7 @@ void TActionDataModule::createImagesAndMenus()
     AddActionGlyphs(*ImageList2424);
     AddActionGlyphs(*ImageList1616);
     AddActionGlyphs(*SmallImageList);
+    addPlaylistImages();
 
     // Pop-up menus are windows of their own: the module frees them.
     AppsToolbarPopupMenu = new QMenu();
@@ -276,6 +276,7 @@ void TActionDataModule::connectHandlers()
     own(actSaveColumnsAs, &TActionDataModule::actSaveColumnsAsExecute);
     own(actSaveColumns, &TActionDataModule::actSaveColumnsExecute);
     own(actExportPlaylist, &TActionDataModule::actExportPlaylistExecute);
+    own(actAddToNewPlaylist, &TActionDataModule::actAddToNewPlaylistExecute);
     auto onList = [this](QAction *action, void (TCLVContainer::*operation)()) {
         connect(action, &QAction::triggered, this, [this, operation] {
             if (TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr)
@@ -295,8 +296,6 @@ void TActionDataModule::launch(const QString &action)
     if (m_launcher && row != m_rows.end())
         m_launcher->Launch(action, row->second);
 }
-
-void TActionDataModule::HandleEvent(quint8, QObject *) {}
 
 void TActionDataModule::showNotAvailable(QAction *action)
 {

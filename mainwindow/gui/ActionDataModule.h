@@ -18,6 +18,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TImageList;
+class TPlaylistTarget;
 
 // The program's command list: every user command of the two main views as a
 // QAction (objectName the command's name, "category" property its category),
@@ -34,7 +35,8 @@ public:
     explicit TActionDataModule(QWidget *owner, IMainForm *mainForm = nullptr);
     ~TActionDataModule() override;
 
-    // ---- IEventListener; no event changes anything yet
+    // ---- IEventListener: events 26 and 27 rebuild the playlists pop-up from the
+    // player and from the playlist object
     QString GetListenerName() const override { return m_listenerName; }
     void HandleEvent(quint8 event, QObject *sender) override;
 
@@ -43,14 +45,20 @@ public:
     QAction *FindAction(const QString &name) const;
 
     // Pictures: large (24 x 24) and small command pictures in TActionGlyph order,
-    // one per application link (none yet).
+    // one per application link (none yet). The small list also holds the playlist
+    // pictures of the playlists pop-up.
     TImageList *ImageList2424 = nullptr;
     TImageList *ImageList1616 = nullptr;
     TImageList *SmallImageList = nullptr;
     TImageList *AppsImageList = nullptr;
-    // Empty and disabled until the application links and playlist menus come.
+    // Empty and disabled until the application links come.
     QMenu *AppsToolbarPopupMenu = nullptr;
+    // "Add To New Playlist...", a separator and one item per playlist; disabled
+    // until the first event 26 or 27 builds it.
     QMenu *PlaylistsToolbarPopupMenu = nullptr;
+    static constexpr int PlaylistImage = 24;
+    static constexpr int LockedPlaylistImage = 45;
+    static constexpr int PasswordLockedPlaylistImage = 46;
 
     // What the next actRating, actReleaseType, actSetQuality and actApplyFrontCover
     // apply; the views' menus set them and then run the command.
@@ -64,6 +72,23 @@ public:
     void BuildAppLinkMenus(QMenu *explorerMenu, QMenu *databaseMenu);
     // Reads each file's library row again, then recounts their albums.
     void RefreshRecordsAndAlbums(const QStringList &files);
+
+    // ---- playlists. Each picks the player when one is connected, else the
+    // playlist object. Errors of either throw (EPlayerLinkError,
+    // EPlaylistTargetError); the menu items and commands show them.
+    // Caption (the name with every "&" doubled), state, picture and click of a
+    // playlist item: lock state 0 enabled and clickable, 1 and 2 disabled, other
+    // states enabled without a click or picture.
+    void SetupPlaylistMenuItem(QAction *item, const QString &playlistName, int lockState);
+    // Adds the selection to the playlist the item's caption names.
+    void PlaylistMenuItemClick(QAction *item);
+    // Adds the active list's selected files (a mix once, with its subtracks) and
+    // has the player rebuild its play order or the object save its store. Mode 1
+    // adds without the exist check. No selection: the selection check's message.
+    void AddSelectionToPlaylist(const QString &playlistName, int mode);
+    // Adds one file read from disk, with the exist check. Neither saves the store
+    // nor refreshes the player: the caller does after its last file.
+    void AddFileToPlaylist(const QString &fileName, const QString &playlistName);
 
     // ---- the commands, in list order
     QAction *actAddToDBAssist = nullptr;
@@ -157,6 +182,14 @@ private:
     void actSaveColumnsAsExecute();
     void actSaveColumnsExecute();
     void actExportPlaylistExecute();
+    void actAddToNewPlaylistExecute();
+
+    // ActionDataModulePlaylists.cpp
+    void addPlaylistImages();
+    void rebuildPlaylistsMenu(const TPlaylistTarget &source);
+    // The selected files of the list to the target's playlist, top to bottom.
+    void addSelectedFiles(TCLVContainer &list, const TPlaylistTarget &target, const QString &playlistName,
+                          bool existCheck);
 
     QPointer<QWidget> m_owner;
     IMainForm *m_main = nullptr;

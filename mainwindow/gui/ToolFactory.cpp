@@ -2,6 +2,8 @@
 
 #include "DatabaseToolAdapters.h"
 
+#include "mainwindow/core/MenuCaptions.h"
+
 #include "database/core/ITagUpdateManager.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -18,12 +20,7 @@ QString Caption(const char *actionName, const char *fallback)
         for (const TControlItem &control : form->ControlsCollection) {
             if (control.ControlName != name || control.Caption.isEmpty())
                 continue;
-            // "&&" is a shown "&"; a single one only marks the access key.
-            QString caption = control.Caption;
-            caption.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-            caption.remove(QLatin1Char('&'));
-            caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-            return caption;
+            return StripMenuAccelerators(control.Caption);
         }
     }
     return QString::fromUtf8(fallback);

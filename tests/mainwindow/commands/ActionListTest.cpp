@@ -199,7 +199,6 @@ TEST_F(CommandTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
     const std::pair<const char *, const char *> commands[] = {
         {"actCopyFiles", "Copy Files...: not available yet."},
         {"actDeleteID31", "Delete ID3 v1.x Tags: not available yet."},
-        {"actAddToNewPlaylist", "Add To New Playlist...: not available yet."},
         {"actRemapPath", "Remap Paths...: not available yet."},
     };
     for (const auto &[name, text] : commands) {
@@ -226,12 +225,20 @@ TEST_F(CommandTest, TheModuleListensAndIsTheProgramsCommandList)
 
 TEST_F(CommandTest, PicturesAndMenus)
 {
-    EXPECT_EQ(Module->SmallImageList->Count(), int(TActionGlyph::Count));
+    // The small list ends with the playlist pictures of the playlists pop-up.
+    EXPECT_EQ(Module->SmallImageList->Count(), TActionDataModule::PasswordLockedPlaylistImage + 1);
     EXPECT_EQ(Module->ImageList2424->Width(), 24);
     EXPECT_EQ(Module->ImageList2424->Count(), int(TActionGlyph::Count));
     EXPECT_EQ(Module->AppsImageList->Count(), 0);
-    // Some pixels are drawn in every picture but the blank one.
-    for (int i = 1; i < Module->SmallImageList->Count(); ++i) {
+    // Some pixels are drawn in every command picture but the blank one, and in the
+    // playlist pictures.
+    std::vector<int> drawnImages;
+    for (int i = 1; i < int(TActionGlyph::Count); ++i)
+        drawnImages.push_back(i);
+    for (int i : {TActionDataModule::PlaylistImage, TActionDataModule::LockedPlaylistImage,
+                  TActionDataModule::PasswordLockedPlaylistImage})
+        drawnImages.push_back(i);
+    for (int i : drawnImages) {
         const QImage image = Module->SmallImageList->Image(i);
         bool drawn = false;
         for (int y = 0; y < image.height() && !drawn; ++y)
