@@ -102,6 +102,8 @@ void TActionDataModule::SetupPlaylistMenuItem(QAction *item, const QString &play
                       : lockState == 2 ? PasswordLockedPlaylistImage
                                        : -1;
     item->setIcon(image < 0 ? QIcon() : QIcon(QPixmap::fromImage(SmallImageList->Image(image))));
+    // An item set up again must not add twice.
+    disconnect(item, &QAction::triggered, this, nullptr);
     if (lockState == 0)
         connect(item, &QAction::triggered, this, [this, item] { PlaylistMenuItemClick(item); });
 }

@@ -262,6 +262,12 @@ TEST_P(PlaylistCommandTest, ThePopupShowsTheSourcesPlaylistsByLockState)
         items[i]->trigger();
     for (const playlistfake::Playlist &p : store().Playlists)
         EXPECT_EQ(p.Entries.size(), p.Name == QLatin1String("R&B") ? 1u : 0u) << p.Name.toStdString();
+    // An item set up again keeps one click: locked now, it takes none.
+    Module->SetupPlaylistMenuItem(items[3], QStringLiteral("R&B"), 1);
+    Module->SetupPlaylistMenuItem(items[3], QStringLiteral("R&B"), 0);
+    Module->SetupPlaylistMenuItem(items[3], QStringLiteral("R&B"), 1);
+    items[3]->setEnabled(true);
+    items[3]->trigger();
     EXPECT_EQ(store().Find(QStringLiteral("R&B"))->Entries,
               std::vector<TPlaylistEntryValues>{
                   expectedRow(QStringLiteral("R&B"), QStringLiteral("a.mp3"), false)});
