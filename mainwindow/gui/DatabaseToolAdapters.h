@@ -43,9 +43,9 @@ template <typename Dialog> std::function<std::unique_ptr<IToolWindow>(QWidget *)
     return [](QWidget *owner) { return std::make_unique<TDialogTool>(owner); };
 }
 
-// The add-to-database wizard: a dialog made as Wizard(owner), or Wizard(owner,
-// files, folder) when it starts with files, with SetFiles(files, folder,
-// recursePictures), SetLibraryId, SetVolumeId and IsFinishing().
+// The add-to-database wizard: a dialog made as Wizard(owner), or by
+// Wizard::CreateWithFiles(owner, files, folder) when it starts with files, with
+// SetFiles(files, folder, recursePictures), SetLibraryId, SetVolumeId and IsFinishing().
 template <typename Wizard>
 std::function<std::unique_ptr<IAddToDatabaseWizard>(QWidget *, const QStringList &, const QString &)>
 AddToDatabaseCreator()
@@ -67,7 +67,7 @@ AddToDatabaseCreator()
     };
     return [](QWidget *owner, const QStringList &files, const QString &folder) {
         return std::make_unique<TWizardTool>(files.isEmpty() ? new Wizard(owner)
-                                                             : new Wizard(owner, files, folder));
+                                                             : Wizard::CreateWithFiles(owner, files, folder));
     };
 }
 

@@ -5,6 +5,8 @@
 #include "mainwindow/core/MenuCaptions.h"
 
 #include "database/core/ITagUpdateManager.h"
+#include "database/gui/AddDBPicturesDialogForm.h"
+#include "database/gui/AddToDBWizardDialog.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 
@@ -40,11 +42,9 @@ void ShowNotAvailable(const QString &caption)
 } // namespace ToolFactoryDetail
 
 TToolFactory::TToolFactory()
-    // Not built yet. Once they are, each takes its dialog as default here:
-    // DatabaseTools::AddToDatabaseCreator<TAddToDBWizardDialog>() and
-    // DatabaseTools::DialogCreator<the add-pictures dialog>() as third argument.
-    : AddToDatabase("actAddToDBAssist", "Add To Database..."),
-      AddPictures("actNewDBPic", "Add Pictures Wizard..."),
+    : AddToDatabase("actAddToDBAssist", "Add To Database...",
+                    DatabaseTools::AddToDatabaseCreator<TAddToDBWizardDialog>()),
+      AddPictures("actNewDBPic", "Add Pictures Wizard...", DatabaseTools::DialogCreator<TAddDBPicturesDialogForm>()),
       SelectVolume("", "Select Volume", DatabaseTools::SelectVolumeCreator()),
       SynchronizeVolume("actSyncVolume", "Synchronize Volume...", DatabaseTools::SynchronizeVolumeCreator()),
       RemapPath("actRemapPath", "Remap Paths...", DatabaseTools::RemapPathCreator()),

@@ -182,8 +182,6 @@ TEST_F(CommandTest, EveryToolWithoutItsCreatorEndsAsAfterCancel)
         {"actDBStatistics", "Statistics..."},
         {"actAddAudioCD", "Add Audio CD..."},
         {"actSettings", "Settings..."},
-        {"actAddToDBAssist", "Add To Database..."},
-        {"actNewDBPic", "Add Pictures Wizard..."},
         {"actAbout", "About..."},
     };
     for (const auto &[name, caption] : commands) {

@@ -21,8 +21,8 @@ TEST_F(CommandTest, TheLibraryDialogsAreThereFromTheStartAndOtherToolsNot)
     EXPECT_TRUE(factory.RemapPath.IsAvailable());
     EXPECT_TRUE(factory.DatabaseManagement.IsAvailable());
     EXPECT_EQ(&factory.TagUpdate(), &TagUpdateManager());
-    EXPECT_FALSE(factory.AddToDatabase.IsAvailable());
-    EXPECT_FALSE(factory.AddPictures.IsAvailable());
+    EXPECT_TRUE(factory.AddToDatabase.IsAvailable());
+    EXPECT_TRUE(factory.AddPictures.IsAvailable());
     EXPECT_FALSE(factory.TagEditor.IsAvailable());
     EXPECT_FALSE(factory.Settings.IsAvailable());
     EXPECT_FALSE(factory.TemplateDialog.IsAvailable());
@@ -213,11 +213,14 @@ namespace {
 class FakeWizardDialog : public QDialog {
 public:
     explicit FakeWizardDialog(QWidget *owner) : QDialog(owner) { Calls << QStringLiteral("Create"); }
-    FakeWizardDialog(QWidget *owner, const QStringList &files, const QString &folder) : QDialog(owner)
+    static FakeWizardDialog *CreateWithFiles(QWidget *owner, const QStringList &files, const QString &folder)
     {
+        auto *dialog = new FakeWizardDialog(owner, 0);
         Calls << QStringLiteral("CreateWithFiles(%1,%2)").arg(files.join(QLatin1Char(';')), folder);
+        return dialog;
     }
     ~FakeWizardDialog() override { Calls << QStringLiteral("Destroyed"); }
+    FakeWizardDialog(QWidget *owner, int) : QDialog(owner) {}
     void SetFiles(const QStringList &files, const QString &folder, bool recurse)
     {
         Calls << QStringLiteral("SetFiles(%1,%2,%3)").arg(files.join(QLatin1Char(';')), folder).arg(recurse);

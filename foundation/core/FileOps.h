@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Copy, move, trash and rename of files and folders. Every item gets its own
+// result; an existing target is never replaced. Widget-free: callers show the
+// failures (FileOps::FailureText) and ask the questions.
+namespace FileOps {
+
+enum class TResultKind {
+    Done,      // done under the name asked for
+    Renamed,   // done, under a new name because the target existed
+    Failed,    // nothing happened to this item; Error says why
+    Cancelled, // not tried: the operation was cancelled before it
+};
+
+struct TItemResult {
+    QString Source;
+    QString Target; // the name the item now has (empty for a trashed item or a failure)
+    TResultKind Kind = TResultKind::Failed;
+    QString Error;
+
+    bool Succeeded() const { return Kind == TResultKind::Done || Kind == TResultKind::Renamed; }
+};
+
+using TResults = QList<TItemResult>;
+
+enum class TCollision {
+    Fail,   // the item fails with "exists"
+    Rename, // "name (2).ext", "name (3).ext", ...
+};
+
+// Called before each item with its index and the number of items; false cancels
+// this and every later item.
+using TProgress = std::function<bool(int index, int count)>;
+
+// Copies (move = false) or moves files and folders into an existing folder.
+// Copying or moving a folder into itself or below it fails for that item.
+TResults CopyOrMove(const QStringList &sources, const QString &destinationFolder, bool move, TCollision collision,
+                    const TProgress &progress = {});
+inline TResults Copy(const QStringList &sources, const QString &destinationFolder,
+                     TCollision collision = TCollision::Rename, const TProgress &progress = {})
+{
+    return CopyOrMove(sources, destinationFolder, false, collision, progress);
+}
+inline TResults Move(const QStringList &sources, const QString &destinationFolder,
+                     TCollision collision = TCollision::Rename, const TProgress &progress = {})
+{
+    return CopyOrMove(sources, destinationFolder, true, collision, progress);
+}
+
+// Moves files or folders to the desktop's trash.
+TResults Trash(const QStringList &paths, const TProgress &progress = {});
+
+// Renames a file or folder inside its folder. newName is a bare name: "/" or "\",
+// ".", ".." and empty names fail, and so does an existing target.
+TItemResult Rename(const QString &path, const QString &newName);
+
+// Whether a name can be a file or folder name here (see Rename).
+bool IsValidName(const QString &name);
+
+// "name (2).ext" for "name.ext" (n = 2), "folder (2)" for a folder.
+QString NumberedName(const QString &name, int n, bool isFolder);
+
+// The failures of a result list, one line each ("file: why"); empty when none.
+QString FailureText(const TResults &results);
+
+} // namespace FileOps
