@@ -32,6 +32,9 @@ using TResults = QList<TItemResult>;
 enum class TCollision {
     Fail,   // the item fails with "exists"
     Rename, // "name (2).ext", "name (3).ext", ...
+    // A folder is merged into the existing folder of its name, and a file there is
+    // replaced by the new one. Only for callers whose user agreed to that.
+    Merge,
 };
 
 // Called before each item with its index and the number of items; false cancels
@@ -40,8 +43,8 @@ using TProgress = std::function<bool(int index, int count)>;
 
 // Copies (move = false) or moves files and folders into an existing folder.
 // Copying or moving a folder into itself or below it fails for that item.
-TResults CopyOrMove(const QStringList &sources, const QString &destinationFolder, bool move, TCollision collision,
-                    const TProgress &progress = {});
+TResults CopyOrMove(const QStringList &sources, const QString &destinationFolder, bool move,
+                    TCollision collision, const TProgress &progress = {});
 inline TResults Copy(const QStringList &sources, const QString &destinationFolder,
                      TCollision collision = TCollision::Rename, const TProgress &progress = {})
 {
@@ -52,6 +55,11 @@ inline TResults Move(const QStringList &sources, const QString &destinationFolde
 {
     return CopyOrMove(sources, destinationFolder, true, collision, progress);
 }
+
+// Copies or moves one file or folder to exactly the path target (whose folder must
+// exist). A move across file systems copies the whole item first and removes the
+// source only after the copy is complete.
+TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move, TCollision collision);
 
 // Moves files or folders to the desktop's trash.
 TResults Trash(const QStringList &paths, const TProgress &progress = {});
@@ -66,7 +74,8 @@ bool IsValidName(const QString &name);
 // "name (2).ext" for "name.ext" (n = 2), "folder (2)" for a folder.
 QString NumberedName(const QString &name, int n, bool isFolder);
 
-// The failures of a result list, one line each ("file: why"); empty when none.
+// The failures of a result list, one line each ("file: why"), with the warnings of
+// items that were done all the same; empty when there are none.
 QString FailureText(const TResults &results);
 
 } // namespace FileOps

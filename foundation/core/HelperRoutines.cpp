@@ -1,9 +1,10 @@
 #include "HelperRoutines.h"
 
+#include "FileOps.h"
+
 #include "platform/XmlDocument.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -80,42 +81,6 @@ QString makeCacheName(const QString &folder, const QString &name, int number, co
     return withTrailingSeparator(folder) + fileName();
 }
 
-bool copyFolder(const QString &source, const QString &target, bool overwrite)
-{
-    if (!QDir().mkpath(target))
-        return false;
-    QDir src(source);
-    const QFileInfoList entries =
-        src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString to = target + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!copyFolder(entry.filePath(), to, overwrite))
-                return false;
-        } else {
-            if (QFileInfo::exists(to)) {
-                if (!overwrite || !QFile::remove(to))
-                    return false;
-            }
-            if (!QFile::copy(entry.filePath(), to))
-                return false;
-        }
-    }
-    return true;
-}
-
-// "name", "name (2)", "name (3)" ... whichever does not exist yet.
-QString uniqueTarget(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return path;
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)").arg(path).arg(n);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 } // namespace
 
 TPictureFormats::TPictureFormats(const TextSource &texts)
@@ -188,41 +153,27 @@ bool ShellFileOperation(const QString &operation, bool renameOnCollision, bool n
     const QString from = src.absoluteFilePath();
 
     if (op == QLatin1String("DELETE"))
-        return QFile::moveToTrash(from); // undo stays possible
+        return FileOps::Trash({from}).value(0).Succeeded(); // undo stays possible
 
     if (destination.isEmpty())
         return false;
     QString target = QFileInfo(destination).absoluteFilePath();
+    const bool rename = op == QLatin1String("RENAME");
     if (op == QLatin1String("COPY") || op == QLatin1String("MOVE")) {
         // Into an existing folder, or as the new folder of that name.
         if (QFileInfo(target).isDir())
             target += QLatin1Char('/') + src.fileName();
-    } else if (op != QLatin1String("RENAME")) {
-        return false;
-    }
-    if (target == from || target.startsWith(from + QLatin1Char('/')))
-        return false;
-
-    bool merge = false;
-    if (QFileInfo::exists(target)) {
-        if (renameOnCollision)
-            target = uniqueTarget(target);
-        else if (noConfirmation && QFileInfo(target).isDir() && op != QLatin1String("RENAME"))
-            merge = true;
-        else
+        else if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return false;
+    } else if (!rename) {
+        return false;
     }
-
-    if (op == QLatin1String("COPY"))
-        return copyFolder(from, target, merge);
-    if (!merge && QDir().rename(from, target))
-        return true;
-    if (op == QLatin1String("RENAME"))
-        return false;
-    // A move across file systems, or into an existing folder: copy, then remove.
-    if (!copyFolder(from, target, merge))
-        return false;
-    return QDir(from).removeRecursively();
+    FileOps::TCollision collision = FileOps::TCollision::Fail;
+    if (renameOnCollision)
+        collision = FileOps::TCollision::Rename;
+    else if (noConfirmation && !rename)
+        collision = FileOps::TCollision::Merge;
+    return FileOps::CopyOrMoveTo(from, target, op != QLatin1String("COPY"), collision).Succeeded();
 }
 
 QString EscapeXML(const QString &text, bool escapeBackslash)
