@@ -67,6 +67,12 @@ TStartupManager::MainWindowFactory &mainWindowFactory()
     return factory;
 }
 
+TStartupManager::SplashFactory &splashFactory()
+{
+    static TStartupManager::SplashFactory factory;
+    return factory;
+}
+
 TStartupManager::ComponentCheck &playlistObjectCheck()
 {
     static TStartupManager::ComponentCheck check;
@@ -236,6 +242,11 @@ void TStartupManager::setLibraryFolders(const QStringList &folders)
 void TStartupManager::setMainWindowFactory(MainWindowFactory factory)
 {
     mainWindowFactory() = std::move(factory);
+}
+
+void TStartupManager::setSplashFactory(SplashFactory factory)
+{
+    splashFactory() = std::move(factory);
 }
 
 void TStartupManager::setPlaylistObjectCheck(ComponentCheck check)
@@ -436,7 +447,9 @@ int TStartupManager::Execute()
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         throw std::runtime_error("the start-up needs a widget application");
-    g_splash = new TStartupSplash;
+    g_splash = splashFactory() ? splashFactory()() : new TStartupSplash;
+    if (!g_splash)
+        throw std::runtime_error("the splash window could not be created");
     logInfo(QStringLiteral("Splash created"));
     g_splash->show();
     logInfo(QStringLiteral("Splash show"));

@@ -57,6 +57,10 @@ public:
     static void setMainWindowFactory(MainWindowFactory factory);
     using ComponentCheck = std::function<QString()>;
     static void setPlaylistObjectCheck(ComponentCheck check);
+    // The splash window; a plain one of the foundation's until another is handed in.
+    // Whatever it makes shows the progress texts (event 39) itself.
+    using SplashFactory = std::function<QWidget *()>;
+    static void setSplashFactory(SplashFactory factory);
 
     // The main window once made (null before and after).
     static QWidget *MainWindow();

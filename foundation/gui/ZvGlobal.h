@@ -236,9 +236,15 @@ public:
     {
         return m_tipIndex;
     }
+    // The file focused in the MPEG analyzer window, which sets it; a report link
+    // that names a missing file plays this one.
+    void SetFallbackPlayFile(const QString &fileName)
+    {
+        m_fallbackPlayFile = fileName;
+    }
     QString FallbackPlayFile() const
     {
-        return QString();
+        return m_fallbackPlayFile;
     }
 
     // Writes "Use XP Sorting" (2 with natural sorting, else 0). Done at creation;
@@ -319,6 +325,7 @@ private:
     QWidget *m_mainForm = nullptr;
     TMainWindowServices m_mainWindow;
     int m_tipIndex = 0;
+    QString m_fallbackPlayFile;
 };
 
 // The program's global object (null before TZvGlobal::Create and after Destroy).

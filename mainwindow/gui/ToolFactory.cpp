@@ -1,5 +1,6 @@
 #include "ToolFactory.h"
 
+#include "AboutForm.h"
 #include "DatabaseToolAdapters.h"
 
 #include "mainwindow/core/MenuCaptions.h"
@@ -64,7 +65,7 @@ TToolFactory::TToolFactory()
       Backup("actBackup", "Backup..."), AudioCDWizard("actAddAudioCD", "Add Audio CD..."),
       Settings("actSettings", "Settings..."), PlaylistExport("actExportPlaylist", "Export Playlist"),
       PictureFormats("", "Picture Formats"),
-      AboutBox("actAbout", "About...")
+      AboutBox("actAbout", "About...", CreateAboutBox)
 {
 }
 

@@ -182,7 +182,6 @@ TEST_F(CommandTest, EveryToolWithoutItsCreatorEndsAsAfterCancel)
         {"actDBStatistics", "Statistics..."},
         {"actAddAudioCD", "Add Audio CD..."},
         {"actSettings", "Settings..."},
-        {"actAbout", "About..."},
     };
     for (const auto &[name, caption] : commands) {
         Messages.clear();
