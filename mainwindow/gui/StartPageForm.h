@@ -57,3 +57,12 @@ private:
 // The welcome page for the main window: created with no owner, shown modally and
 // freed by the caller. The main window's welcome-page command uses it.
 std::unique_ptr<TStartPageForm> CreateStartPageForm(IMainForm *mainForm, TStartPageMainWindowCalls calls);
+
+// The same for the main window that asks, when it is a MainForm (an IMainForm with
+// the main window's own operations, see StartPageCallsOf); for any other widget
+// the page has no main window to call.
+template <typename MainForm> std::unique_ptr<TStartPageForm> CreateStartPageFormFor(QWidget *mainWindow)
+{
+    auto *form = dynamic_cast<MainForm *>(mainWindow);
+    return CreateStartPageForm(form, form ? StartPageCallsOf(form) : TStartPageMainWindowCalls{});
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class StartPageFormTest : public welcometest::WelcomeTest {
@@ -145,6 +147,29 @@ TEST_F(StartPageFormTest, RegisteredAsAViewOnlyWhileItExists)
         EXPECT_EQ(ViewManager().Count(), views);
         EXPECT_EQ(EventManager().Count(), listeners);
     }
+}
+
+// What the main window's welcome-page command is handed: the page for the window
+// that asks, with its operations.
+TEST_F(StartPageFormTest, TheFactoryOfTheMainWindow)
+{
+    const std::function<std::unique_ptr<QDialog>(QWidget *)> factory =
+        CreateStartPageFormFor<welcometest::WelcomeMainForm>;
+    std::unique_ptr<QDialog> page = factory(&Main);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->parent(), nullptr);
+    page->show();
+    auto *form = qobject_cast<TStartPageForm *>(page.get());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(welcometest::clickLink(*form->EmbeddedWB, QStringLiteral("'ADD_DB'")));
+    EXPECT_EQ(Main.Calls, QStringList{QStringLiteral("RunAddToDatabaseAssistant")});
+
+    QWidget stranger;
+    const std::unique_ptr<QDialog> other = factory(&stranger);
+    other->show();
+    ASSERT_TRUE(welcometest::clickLink(*qobject_cast<TStartPageForm *>(other.get())->EmbeddedWB,
+                                       QStringLiteral("'ADD_DB'")));
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("RunAddToDatabaseAssistant is not available.")});
 }
 
 TEST_F(StartPageFormTest, BrowseDatabaseOpensTheSubView)
