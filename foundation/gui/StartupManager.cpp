@@ -244,14 +244,14 @@ void TStartupManager::setMainWindowFactory(MainWindowFactory factory)
     mainWindowFactory() = std::move(factory);
 }
 
-void TStartupManager::setSplashFactory(SplashFactory factory)
-{
-    splashFactory() = std::move(factory);
-}
-
 void TStartupManager::setPlaylistObjectCheck(ComponentCheck check)
 {
     playlistObjectCheck() = std::move(check);
+}
+
+void TStartupManager::setSplashFactory(SplashFactory factory)
+{
+    splashFactory() = std::move(factory);
 }
 
 QWidget *TStartupManager::MainWindow()
