@@ -606,6 +606,20 @@ TItemResult Rename(const QString &path, const QString &newName)
     return result;
 }
 
+TItemResult CreateFolder(const QString &parentFolder, const QString &name)
+{
+    const QString path = QDir(parentFolder).filePath(name);
+    if (!IsValidName(name))
+        return failed(path, text(9, "the name is not valid"));
+    if (::mkdir(native(path).constData(), 0777) != 0)
+        return failed(path, errno == EEXIST ? existsText() : qt_error_string(errno));
+    TItemResult result;
+    result.Source = path;
+    result.Target = path;
+    result.Kind = TResultKind::Done;
+    return result;
+}
+
 QString FailureText(const TResults &results)
 {
     QStringList lines;

@@ -68,6 +68,10 @@ TResults Trash(const QStringList &paths, const TProgress &progress = {});
 // ".", ".." and empty names fail, and so does an existing target.
 TItemResult Rename(const QString &path, const QString &newName);
 
+// Creates the folder name (a bare name, as for Rename) inside an existing folder;
+// an existing file or folder of that name fails.
+TItemResult CreateFolder(const QString &parentFolder, const QString &name);
+
 // Whether a name can be a file or folder name here (see Rename).
 bool IsValidName(const QString &name);
 

@@ -1,14 +1,32 @@
 #pragma once
 
+#include "foundation/core/FileOps.h"
+
 #include <QFrame>
+#include <QPersistentModelIndex>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class IAudioExplorer;
 class IMainForm;
 class QAction;
+class QDropEvent;
+class QMenu;
+class QMimeData;
+class QToolBar;
+class QTreeView;
+class TCLVFolderDialog;
+class TFolderTreeModel;
+class TFolderTreeView;
 
 // The folder tree in the file explorer's side bar ("AFE Folder View"). Focusing a
-// folder loads its audio files into the explorer's list.
+// folder loads its audio files into the explorer's list; the frame also scans a
+// folder with its subfolders, runs the folder commands (new, copy, move, delete,
+// rename, open in the file manager), makes playlists of a folder's files, starts
+// the CD-writing wizard for a folder, and takes rows of the explorer list dropped
+// on a folder (moved, or copied with Ctrl).
 class TAudioExplorerTreeFrame : public QFrame {
     Q_OBJECT
 public:
@@ -24,16 +42,33 @@ public:
     // The folder whose files the list shows, with a trailing '/'; empty when the
     // list was emptied.
     QString LoadedFolder() const;
+    // The focused node's caption (the header shows it where there is no folder).
+    QString FocusedCaption() const;
     void SetShowHiddenFolders(bool show);
+    void SetShowTreeLines(bool show);
 
     void CreatePlaylistFromFolder(const QString &folder, bool recursive);
+    // The source folder goes into the destination folder, under a new name when
+    // its name is taken there; failures are shown. Nothing happens when the source
+    // is no existing folder.
     void CopyFolder(const QString &source, const QString &destination);
     void MoveFolder(const QString &source, const QString &destination);
+
+    // Expands the tree down to the folder and focuses it (which loads it); false
+    // when the folder is not in the tree.
+    bool BrowseTo(const QString &folder);
 
     // "/m/Music/Album/" and "/m/Music/Album" give "/m/Music/"; "/" gives "/".
     static QString GetParentFolder(const QString &path);
     // "/m/Best/" gives "Best".
     static QString GetLastFolderName(const QString &folder);
+
+    QTreeView *VirtualExplorerTreeview = nullptr;
+    TFolderTreeModel *Model = nullptr;
+    QToolBar *FolderViewToolBar = nullptr;
+    QMenu *TreeViewPopupMenu = nullptr;
+    QMenu *AddToDBPopupMenu = nullptr;
+    TCLVFolderDialog *CLVFolderDialog = nullptr;
 
     QAction *actRefresh = nullptr;
     QAction *actToggleRecurseScan = nullptr;
@@ -48,9 +83,61 @@ public:
     QAction *actCreateRecursePlaylist = nullptr;
     QAction *actBurnContents = nullptr;
 
+    // Who started a drag: QDropEvent::source() unless set (tests hand in the
+    // list, since no real drag runs on the offscreen platform).
+    std::function<const QObject *(const QDropEvent *)> DragSourceOf;
+
 private:
+    friend class TFolderTreeView;
+
+    void buildActions();
+    void buildMenus();
+    void addCommandListActions();
+
+    // The folder of a node with a trailing '/': empty for "Computer".
+    QString folderOf(const QModelIndex &node) const;
+    void focusChanged(const QModelIndex &node);
+    // Fills the list from the folder (recursive: the whole tree below it); the
+    // progress window, cursor, status text and marks are restored on every path.
+    // False when the scan failed (the message was shown).
+    bool scanInto(const QString &folder, bool wholeTree);
+    void setFolderActionsEnabled(bool enabled);
+
+    void refresh();
+    void recurse();
+    void renameFolder();
+    void deleteFolder();
+    void copyOrMoveFolder(bool move);
+    void newFolder();
+    void explore();
+    void burnContents();
+    void transferFolder(const QString &source, const QString &destination, bool move);
+    void showFailures(const FileOps::TResults &results);
+
+    // Drag and drop: a drag of explorer rows or of a folder node over a node.
+    // The folder a drop there would go to, empty when it cannot take one.
+    QString dropTargetAt(const QPoint &position) const;
+    bool acceptsSource(const QDropEvent *event) const;
+    void dragOver(QDropEvent *event);
+    void drop(QDropEvent *event);
+    void dragEnded();
+    static QStringList localFiles(const QMimeData *data);
+
+    void rightClicked(const QPoint &position);
+
     IAudioExplorer *m_explorer;
     IMainForm *m_mainForm = nullptr;
-    QString m_currentFolder;
+    TFolderTreeView *m_tree = nullptr;
+    QString m_folderToSelect;
+    bool m_rightClickPending = false;
     QString m_loadedFolder;
+    bool m_scanRunning = false;
+    bool m_refreshing = false;
+    // While the model changes, focus changes wait until it is whole again.
+    bool m_modelChanging = false;
+    QString m_rootCaption;
+    QString m_currentFolder;
+    QPersistentModelIndex m_rightClickedNode;
+    // Panel 2 shows a drag's target.
+    bool m_dragStatusShown = false;
 };

@@ -1,0 +1,447 @@
+#include "FolderTreeTestSupport.h"
+
+#include "mainwindow/PlaylistFakes.h"
+
+#include "foundation/helpers/UrlCatcher.h"
+
+#include "database/gui/GeneralDataModule.h"
+#include "foundation/core/RegZelvar.h"
+#include "mainwindow/gui/ToolFactory.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace foldertreetest;
+
+namespace {
+
+// A general data module whose progress window fails when asked for its range.
+class FailingProgress : public TGeneralDataModule {
+public:
+    void ShowProgress(int, bool) override { ++Shown; }
+    void SetProgressRange(int, int, const QString &) override { throw std::runtime_error("disk on fire"); }
+    void CloseProgress() override { ++Closed; }
+    int Shown = 0;
+    int Closed = 0;
+};
+
+class FakeCDWriteWizard : public ICDWriteWizard {
+public:
+    explicit FakeCDWriteWizard(QStringList &calls, bool hasFiles) : m_calls(calls), m_hasFiles(hasFiles) {}
+    int Execute() override
+    {
+        m_calls << "Execute";
+        return 1;
+    }
+    void SetWorkMode(int mode) override { m_calls << QStringLiteral("SetWorkMode(%1)").arg(mode); }
+    void AddSourcePath(const QString &) override {}
+    bool AddAudioFilesOfFolder(const QString &folder) override
+    {
+        m_calls << QStringLiteral("AddAudioFilesOfFolder(%1)").arg(folder);
+        return m_hasFiles;
+    }
+    void GotoPage(int page) override { m_calls << QStringLiteral("GotoPage(%1)").arg(page); }
+
+private:
+    QStringList &m_calls;
+    bool m_hasFiles;
+};
+
+class TreeFrameTest : public FolderTreeTest {
+protected:
+    void initialize()
+    {
+        frame->Initialize(&main);
+        events.Clear();
+        main.Calls.clear();
+    }
+    void focus(const QString &folder)
+    {
+        ASSERT_TRUE(frame->BrowseTo(folder)) << folder.toStdString();
+        EXPECT_EQ(frame->CurrentFolder(), folder + "/");
+    }
+    // Sends a drag of the files onto the folder's node, as the explorer list
+    // starts it, with the modifiers held; the drop when drop is set.
+    bool dragOnto(const QString &folder, const QStringList &files, Qt::KeyboardModifiers modifiers, bool drop)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QModelIndex target = node(folder);
+        tree()->scrollTo(target);
+        const QPoint at = tree()->visualRect(target).center();
+        QWidget *viewport = tree()->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &move);
+        if (!drop)
+            return move.isAccepted();
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &dropped);
+        return dropped.isAccepted();
+    }
+    void selectRows(const QStringList &fileNames)
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (fileNames.contains(model()->ItemData(model()->index(r, 0))->FileName))
+                m_tree->selectionModel()->select(model()->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+} // namespace
+
+TEST_F(TreeFrameTest, FocusingAFolderListsItsFilesOnceAndRefreshReloads)
+{
+    song("Album/a.mp3", "A");
+    song("Album/b.mp3", "B");
+    zvtest::writeAll(music("Album/notes.txt"), "x");
+    initialize();
+
+    focus(music("Album"));
+    EXPECT_EQ(listed(), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(frame->LoadedFolder(), music("Album/"));
+    EXPECT_EQ(events.Count(ZvEvent::StatusText), 1);
+    EXPECT_EQ(events.Count(ZvEvent::ExplorerFolderFocused), 1);
+    EXPECT_EQ(events.Texts.first(), "2 files");
+    EXPECT_FALSE(container()->IsLoading());
+    // The scan's status text comes and goes.
+    EXPECT_EQ(statusTexts(1), (QStringList{"Scanning folder...", ""}));
+    for (QAction *action : {frame->actRenameFolder, frame->actDeleteFolder, frame->actCreateSinglePlaylist,
+                            frame->actCreateRecursePlaylist})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+
+    events.Clear();
+    focus(music("Album"));
+    EXPECT_TRUE(events.Events.empty());
+
+    song("Album/c.mp3", "C");
+    frame->actRefresh->trigger();
+    EXPECT_EQ(listed(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+    EXPECT_EQ(events.Count(ZvEvent::ExplorerFolderFocused), 1);
+    EXPECT_EQ(frame->CurrentFolder(), music("Album/"));
+
+    events.Clear();
+    tree()->setCurrentIndex(frame->Model->ComputerIndex());
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(frame->LoadedFolder().isEmpty());
+    EXPECT_TRUE(frame->CurrentFolder().isEmpty());
+    EXPECT_EQ(frame->FocusedCaption(), "Computer");
+    EXPECT_EQ(events.Count(ZvEvent::ExplorerFolderFocused), 1);
+    for (QAction *action : {frame->actRenameFolder, frame->actDeleteFolder, frame->actCreateSinglePlaylist,
+                            frame->actCreateRecursePlaylist})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+TEST_F(TreeFrameTest, NothingLoadsWhileTheWindowIsBusyOrAfterARightClick)
+{
+    song("One/a.mp3", "A");
+    song("Two/b.mp3", "B");
+    initialize();
+    focus(music("One"));
+
+    main.Busy = true;
+    tree()->setCurrentIndex(node(music("Two")));
+    EXPECT_EQ(frame->LoadedFolder(), music("One/"));
+    main.Busy = false;
+
+    // A right click focuses the node for rename and delete; the list stays.
+    tree()->setCurrentIndex(node(music("One")));
+    const QPoint at = tree()->visualRect(node(music("Two"))).center();
+    QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    frame->TreeViewPopupMenu->hide();
+    EXPECT_EQ(tree()->currentIndex(), node(music("Two")));
+    EXPECT_EQ(frame->LoadedFolder(), music("One/"));
+    EXPECT_EQ(frame->CurrentFolder(), music("One/"));
+    EXPECT_EQ(listed(), QStringList{"a.mp3"});
+}
+
+TEST_F(TreeFrameTest, AFailedScanShowsWhyAndClearsEveryMark)
+{
+    song("Album/a.mp3", "A");
+    song("Other/b.mp3", "B");
+    FailingProgress failing;
+    TMainWindowServices services;
+    services.GeneralDataModule = [&failing] { return &failing; };
+    ZvGlobal()->SetMainWindowServices(services);
+    initialize();
+    Messages.clear();
+
+    focus(music("Album"));
+    EXPECT_EQ(Messages, QStringList{"disk on fire"});
+    EXPECT_EQ(failing.Shown, failing.Closed);
+    EXPECT_FALSE(container()->IsLoading());
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(frame->LoadedFolder().isEmpty());
+    EXPECT_EQ(statusTexts(1).value(statusTexts(1).size() - 1), "");
+    EXPECT_EQ(events.Count(ZvEvent::ExplorerFolderFocused), 1);
+
+    // The tree still listens.
+    ZvGlobal()->SetMainWindowServices({});
+    focus(music("Other"));
+    EXPECT_EQ(listed(), QStringList{"b.mp3"});
+}
+
+TEST_F(TreeFrameTest, RecurseScanListsTheWholeTree)
+{
+    song("Album/a.mp3", "A");
+    song("Album/CD2/b.mp3", "B");
+    initialize();
+    frame->actRecurse->trigger(); // the desktop is focused and holds nothing
+    focus(music("Album"));
+    EXPECT_EQ(listed(), QStringList{"a.mp3"});
+    main.Calls.clear();
+    explorer.Calls.clear();
+    frame->actRecurse->trigger();
+    EXPECT_EQ(listed(), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_TRUE(explorer.Calls.contains("UpdateHeaderText(true)"));
+    EXPECT_FALSE(main.RecursiveScanRunning);
+    EXPECT_FALSE(ZvGlobal()->IsBusy());
+
+    frame->actToggleRecurseScan->trigger();
+    EXPECT_TRUE(main.Calls.contains("SetRecurseSubDirs(true)")) << main.Calls.join(';').toStdString();
+}
+
+TEST_F(TreeFrameTest, InitializeBrowsesToTheLastPathOrTheDesktop)
+{
+    song("Album/a.mp3", "A");
+    ZvGlobal()->Settings().SetMP3ELastPath(music("Album/"));
+    frame->Initialize(&main);
+    EXPECT_EQ(frame->CurrentFolder(), music("Album/"));
+    EXPECT_EQ(listed(), QStringList{"a.mp3"});
+    EXPECT_EQ(events.Count(ZvEvent::PopupMenuBuilt), 2);
+}
+
+TEST_F(TreeFrameTest, InitializeWithTheDesktopsCaptionSelectsTheFirstNode)
+{
+    ZvGlobal()->Settings().SetMP3ELastPath("Desktop");
+    frame->Initialize(&main);
+    EXPECT_EQ(tree()->currentIndex(), frame->Model->DesktopIndex());
+    EXPECT_EQ(frame->CurrentFolder(), m_home->file("Desktop/"));
+}
+
+TEST_F(TreeFrameTest, RenamingAFolderReplacesIllegalCharactersAndNeverATarget)
+{
+    song("a/one.mp3", "One");
+    song("taken/two.mp3", "Two");
+    initialize();
+    focus(music("a"));
+
+    answerInput("a?b");
+    frame->actRenameFolder->trigger();
+    EXPECT_FALSE(QFileInfo::exists(music("a")));
+    EXPECT_TRUE(QFileInfo::exists(music("a_b/one.mp3")));
+    EXPECT_EQ(frame->CurrentFolder(), music("a_b/"));
+    EXPECT_EQ(frame->LoadedFolder(), music("a_b/"));
+    EXPECT_TRUE(Messages.isEmpty());
+
+    events.Clear();
+    answerInput("a_b");
+    frame->actRenameFolder->trigger();
+    EXPECT_TRUE(events.Events.empty());
+
+    answerInput("taken");
+    frame->actRenameFolder->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(music("a_b"))) << Messages.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(music("a_b/one.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(music("taken/two.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(music("taken/one.mp3")));
+}
+
+TEST_F(TreeFrameTest, APlaylistFromAFolderTakesAFreeNameAndGroupsTheFilesByKind)
+{
+    playlistfake::Store store;
+    for (const char *name : {"Best", "best(1)"}) {
+        store.Playlists.emplace_back();
+        store.Playlists.back().Name = name;
+    }
+    playlistfake::FakePlaylistObject object(store);
+    main.PlaylistObject = &object;
+    main.PlaylistNames = {"Best", "best(1)"};
+    explorertest::put(music(), "Best/a.ogg", explorertest::oggFile("Ogg"));
+    song("Best/b.mp3", "B");
+    song("Best/c.mp3", "C");
+    song("Best/Deeper/d.mp3", "D");
+    QDir().mkpath(music("Empty"));
+    initialize();
+
+    frame->CreatePlaylistFromFolder(music("Best/"), false);
+    const playlistfake::Playlist *made = store.Find("Best(2)");
+    ASSERT_NE(made, nullptr);
+    QStringList files;
+    for (const TPlaylistEntryValues &entry : made->Entries)
+        files << QFileInfo(entry.FileName).fileName();
+    EXPECT_EQ(files, (QStringList{"b.mp3", "c.mp3", "a.ogg"}));
+    EXPECT_EQ(made->Entries.front().Title, "B");
+
+    frame->CreatePlaylistFromFolder(music("Empty/"), true);
+    EXPECT_EQ(store.Playlists.size(), 3u);
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // Recursively, through the action on the focused folder.
+    main.PlaylistNames << "Best(2)";
+    focus(music("Best"));
+    frame->actCreateRecursePlaylist->trigger();
+    const playlistfake::Playlist *deep = store.Find("Best(3)");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->Entries.size(), 4u);
+}
+
+TEST_F(TreeFrameTest, DroppedRowsMoveOntoAFolderAndLeaveTheList)
+{
+    song("Album/a.mp3", "A");
+    song("Album/b.mp3", "B");
+    song("Album/c.mp3", "C");
+    QDir().mkpath(music("Other"));
+    zvtest::writeAll(music("Other/b.mp3"), "older");
+    initialize();
+    focus(music("Album"));
+    DragSource = m_tree;
+
+    // Over the list's own folder nothing can land; over another one panel 2 says so.
+    EXPECT_FALSE(dragOnto(music("Album"), {music("Album/a.mp3")}, Qt::NoModifier, false));
+    EXPECT_TRUE(dragOnto(music("Other"), {music("Album/a.mp3")}, Qt::ControlModifier, false));
+    EXPECT_EQ(statusTexts(2).last(), "Copy to Other from " + music("Album/"));
+
+    ASSERT_TRUE(dragOnto(music("Other"), {music("Album/a.mp3"), music("Album/c.mp3")}, Qt::NoModifier, true));
+    EXPECT_EQ(statusTexts(2).last(), "");
+    EXPECT_EQ(listed(), QStringList{"b.mp3"});
+    EXPECT_FALSE(QFileInfo::exists(music("Album/a.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(music("Other/a.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(music("Other/c.mp3")));
+
+    // With Ctrl the files are copied and their rows stay; a taken name is refused
+    // and told, the other file is copied all the same.
+    song("Album/d.mp3", "D");
+    frame->actRefresh->trigger();
+    ASSERT_TRUE(
+        dragOnto(music("Other"), {music("Album/b.mp3"), music("Album/d.mp3")}, Qt::ControlModifier, true));
+    EXPECT_EQ(listed(), (QStringList{"b.mp3", "d.mp3"}));
+    EXPECT_EQ(zvtest::readAll(music("Other/b.mp3")), "older");
+    EXPECT_TRUE(QFileInfo::exists(music("Other/d.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(music("Album/d.mp3")));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(music("Album/b.mp3")));
+    EXPECT_FALSE(Messages.first().contains(music("Album/d.mp3")));
+
+    // Other programs' drags are not taken.
+    DragSource = nullptr;
+    EXPECT_FALSE(dragOnto(music("Other"), {music("Album/b.mp3")}, Qt::NoModifier, true));
+    EXPECT_TRUE(QFileInfo::exists(music("Album/b.mp3")));
+}
+
+TEST_F(TreeFrameTest, AFolderIsNeverCopiedOrMovedIntoItself)
+{
+    song("Album/a.mp3", "A");
+    QDir().mkpath(music("Album/Sub"));
+    QDir().mkpath(music("Target"));
+    initialize();
+
+    frame->CopyFolder(music("Album/"), music("Album/Sub/"));
+    frame->MoveFolder(music("Album"), music("Album/"));
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages.first().contains(music("Album"))) << Messages.first().toStdString();
+    EXPECT_EQ(QDir(music("Album/Sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(music("Album/a.mp3")));
+
+    Messages.clear();
+    frame->CopyFolder(music("Album/"), music("Target/"));
+    frame->CopyFolder(music("Album/"), music("Target/"));
+    EXPECT_TRUE(QFileInfo::exists(music("Target/Album/a.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(music("Target/Album (2)/a.mp3")));
+    frame->MoveFolder(music("Album"), music("Target"));
+    EXPECT_TRUE(QFileInfo::exists(music("Target/Album (3)/a.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(music("Album")));
+    frame->MoveFolder(music("Missing"), music("Target"));
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(TreeFrameTest, DeleteAsksThenTrashes)
+{
+    song("Album/a.mp3", "A");
+    song("Keep/b.mp3", "B");
+    initialize();
+    focus(music("Album"));
+
+    Answer = false;
+    frame->actDeleteFolder->trigger();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions.first().contains(music("Album")));
+    EXPECT_TRUE(QFileInfo::exists(music("Album/a.mp3")));
+
+    Answer = true;
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(Questions.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(music("Album")));
+    EXPECT_TRUE(QFileInfo::exists(m_home->file("data/Trash/files/Album/a.mp3")));
+    EXPECT_EQ(frame->CurrentFolder(), music() + "/");
+    EXPECT_FALSE(node(music("Album")).isValid());
+}
+
+TEST_F(TreeFrameTest, NewFolderRefusesNamesThatAreNoNames)
+{
+    QDir().mkpath(music("Album"));
+    initialize();
+    focus(music("Album"));
+    for (const char *bad : {"a/b", ".", ".."}) {
+        answerInput(bad);
+        frame->actNewFolder->trigger();
+    }
+    EXPECT_EQ(Messages.size(), 3);
+    EXPECT_EQ(QDir(music("Album")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    answerInput("Live");
+    frame->actNewFolder->trigger();
+    EXPECT_TRUE(QFileInfo(music("Album/Live")).isDir());
+    EXPECT_EQ(frame->CurrentFolder(), music("Album/Live/"));
+    focus(music("Album"));
+    answerInput("Live");
+    frame->actNewFolder->trigger();
+    EXPECT_EQ(Messages.size(), 4);
+}
+
+TEST_F(TreeFrameTest, ExploreOpensTheFolderAndBurnAsksTheWizard)
+{
+    song("Album/a.mp3", "A");
+    initialize();
+    focus(music("Album"));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    frame->actExplore->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(music("Album/"))});
+
+    QStringList calls;
+    bool hasFiles = false;
+    ToolFactory().CDWriteWizard.Set(
+        [&](QWidget *) { return std::make_unique<FakeCDWriteWizard>(calls, hasFiles); });
+    frame->actBurnContents->trigger();
+    EXPECT_EQ(calls, (QStringList{"SetWorkMode(0)", "AddAudioFilesOfFolder(" + music("Album/") + ")"}));
+    EXPECT_EQ(Messages, QStringList{"This folder holds no audio files to burn."});
+    calls.clear();
+    hasFiles = true;
+    frame->actBurnContents->trigger();
+    EXPECT_EQ(calls.mid(2), (QStringList{"GotoPage(2)", "Execute"}));
+    ToolFactory().Reset();
+}
+
+TEST_F(TreeFrameTest, HiddenFoldersFollowTheSetting)
+{
+    QDir().mkpath(music(".hidden/Deep"));
+    initialize();
+    EXPECT_FALSE(node(music(".hidden")).isValid());
+    frame->SetShowHiddenFolders(true);
+    focus(music(".hidden"));
+    frame->SetShowHiddenFolders(false);
+    EXPECT_FALSE(node(music(".hidden")).isValid());
+    EXPECT_NE(frame->CurrentFolder(), music(".hidden/"));
+}
