@@ -549,7 +549,7 @@ bool TAudioExplorerTreeFrame::BrowseTo(const QString &folder)
 
 void TAudioExplorerTreeFrame::focusChanged(const QModelIndex &node)
 {
-    if (!m_mainForm || m_mainForm->IsBusy() || (ZvGlobal() && ZvGlobal()->IsPlayerLinkClosed()))
+    if (!m_mainForm || !m_explorer || m_mainForm->IsBusy() || (ZvGlobal() && ZvGlobal()->IsPlayerLinkClosed()))
         return;
     if (m_scanRunning || m_modelChanging || !node.isValid() || m_rightClickPending) {
         m_rightClickPending = false;
@@ -627,7 +627,7 @@ bool TAudioExplorerTreeFrame::scanInto(const QString &folder, bool wholeTree)
 
 void TAudioExplorerTreeFrame::recurse()
 {
-    if (m_scanRunning || !m_tree->currentIndex().isValid() || !m_mainForm)
+    if (m_scanRunning || !m_tree->currentIndex().isValid() || !m_mainForm || !m_explorer)
         return;
     if (m_explorer->IsBusy()) {
         QCoreApplication::processEvents();
@@ -965,7 +965,7 @@ void TAudioExplorerTreeFrame::drop(QDropEvent *event)
     const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
     const FileOps::TResults results =
         FileOps::CopyOrMove(localFiles(event->mimeData()), target, !copy, FileOps::TCollision::Fail);
-    if (source != m_tree && !copy) {
+    if (source != m_tree && !copy && m_explorer) {
         TCLVContainer *list = m_explorer->GetContainer();
         for (const FileOps::TItemResult &result : results)
             if (result.Succeeded())
