@@ -83,3 +83,14 @@ public:
     }
     QString Text;
 };
+
+// Event 51: the quick tag editor's four options as one editor has them now.
+class TQTESettingsEventObject : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool SaveID3v1 = false;
+    bool MergeWithExisting = false;
+    bool UseCapitalizer = false;
+    bool AutoSetSortOrder = false;
+};

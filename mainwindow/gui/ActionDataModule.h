@@ -80,6 +80,9 @@ public:
     // playlist item: lock state 0 enabled and clickable, 1 and 2 disabled, other
     // states enabled without a click or picture.
     void SetupPlaylistMenuItem(QAction *item, const QString &playlistName, int lockState);
+    // Empties the menu, then "Add To New Playlist...", a separator and an item per
+    // playlist of the source; a source that cannot be asked adds none.
+    void FillPlaylistMenu(QMenu *menu, const TPlaylistTarget &source);
     // Adds the selection to the playlist the item's caption names.
     void PlaylistMenuItemClick(QAction *item);
     // Adds the active list's selected files (a mix once, with its subtracks) and

@@ -71,6 +71,12 @@ void TActionDataModule::HandleEvent(quint8 event, QObject *)
 
 void TActionDataModule::rebuildPlaylistsMenu(const TPlaylistTarget &source)
 {
+    FillPlaylistMenu(PlaylistsToolbarPopupMenu, source);
+    EventManager().Broadcast(ZvEvent::PopupMenuBuilt, PlaylistsToolbarPopupMenu);
+}
+
+void TActionDataModule::FillPlaylistMenu(QMenu *menu, const TPlaylistTarget &source)
+{
     // A source that cannot be asked leaves only the command to make a playlist.
     QList<std::pair<QString, int>> playlists;
     try {
@@ -80,7 +86,6 @@ void TActionDataModule::rebuildPlaylistsMenu(const TPlaylistTarget &source)
         Log(QStringLiteral("Playlists menu: ") + QString::fromUtf8(e.what()), LogLevel::Error);
         playlists.clear();
     }
-    QMenu *menu = PlaylistsToolbarPopupMenu;
     menu->clear();
     menu->addAction(actAddToNewPlaylist);
     menu->addSeparator();
@@ -90,7 +95,6 @@ void TActionDataModule::rebuildPlaylistsMenu(const TPlaylistTarget &source)
         menu->addAction(item);
     }
     menu->setEnabled(true);
-    EventManager().Broadcast(ZvEvent::PopupMenuBuilt, menu);
 }
 
 void TActionDataModule::SetupPlaylistMenuItem(QAction *item, const QString &playlistName, int lockState)

@@ -1,0 +1,146 @@
+// The rename box of the summary strip: the first selected file takes the typed
+// name with its own extension. Bad names and taken names are refused, a file the
+// player plays is stopped only when the user says so, and the window follows
+// folder changes again however the rename ends.
+
+#include "ExplorerViewTestSupport.h"
+
+#include "controls/CLVSpeedButton.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace explorerviewtest;
+
+namespace {
+
+class ExplorerViewRenameTest : public ExplorerViewTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerViewTest::SetUp();
+        m_one = song(QStringLiteral("One.mp3"), "One");
+        m_two = song(QStringLiteral("Two.mp3"), "Two");
+        m_oneBytes = zvtest::readAll(m_one);
+        m_twoBytes = zvtest::readAll(m_two);
+        load();
+        select(row(rowOfFile(QStringLiteral("One.mp3"))));
+    }
+
+    int rowOfFile(const QString &name) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (container()->ItemData(row(r))->FileName == name)
+                return r;
+        return -1;
+    }
+    void rename(const QString &typed)
+    {
+        View->SummaryFrame->FilenameEdit->setText(typed);
+        ASSERT_TRUE(View->SummaryFrame->RenameSpeedButton->isEnabled());
+        View->SummaryFrame->RenameSpeedButton->Click();
+    }
+    // The folder holds exactly the two files, each with its own bytes.
+    void expectUntouched()
+    {
+        EXPECT_EQ(QDir(m_music.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("One.mp3"), QStringLiteral("Two.mp3")}));
+        EXPECT_EQ(zvtest::readAll(m_one), m_oneBytes);
+        EXPECT_EQ(zvtest::readAll(m_two), m_twoBytes);
+        EXPECT_GE(rowOfFile(QStringLiteral("One.mp3")), 0);
+        EXPECT_TRUE(Main->ShellNotifications);
+    }
+    // Answers the next message box with the button, noting whether the window
+    // followed folder changes while it was open.
+    void answerNextBox(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            m_boxText = box->text();
+            m_notificationsDuringBox = Main->ShellNotifications;
+            box->button(button)->click();
+        });
+    }
+
+    QString m_one;
+    QString m_two;
+    QByteArray m_oneBytes;
+    QByteArray m_twoBytes;
+    QString m_boxText;
+    bool m_notificationsDuringBox = true;
+};
+
+TEST_F(ExplorerViewRenameTest, RenamesTheFileAndItsRowKeepingTheExtension)
+{
+    EXPECT_EQ(View->SummaryFrame->FilenameEdit->text(), QStringLiteral("One"));
+    rename(QStringLiteral("Uno (live)"));
+    EXPECT_TRUE(Messages.empty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_one));
+    EXPECT_EQ(zvtest::readAll(folder() + QStringLiteral("Uno (live).mp3")), m_oneBytes);
+    EXPECT_EQ(container()->GetFirstSelectedFileName(), folder() + QStringLiteral("Uno (live).mp3"));
+    EXPECT_TRUE(Main->ShellNotifications);
+    EXPECT_EQ(Player.Stops, 0);
+}
+
+TEST_F(ExplorerViewRenameTest, RefusesNamesThatAreNoFileNameOrTaken)
+{
+    for (const QString &typed : {QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("."),
+                                 QStringLiteral(".."), QString(), QStringLiteral("Two")}) {
+        Messages.clear();
+        rename(typed);
+        ASSERT_EQ(Messages.size(), 1u) << typed.toStdString();
+        EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Unable to rename the selected file")))
+            << Messages[0].Text.toStdString();
+        expectUntouched();
+    }
+}
+
+TEST_F(ExplorerViewRenameTest, TheSameNameChangesNothing)
+{
+    rename(QStringLiteral("One"));
+    EXPECT_TRUE(Messages.empty());
+    expectUntouched();
+}
+
+TEST_F(ExplorerViewRenameTest, CancelLeavesThePlayedFileAsItWas)
+{
+    Player.Playing = m_one;
+    answerNextBox(QMessageBox::Cancel);
+    rename(QStringLiteral("Uno"));
+    EXPECT_TRUE(m_boxText.contains(m_one)) << m_boxText.toStdString();
+    EXPECT_FALSE(m_notificationsDuringBox);
+    EXPECT_EQ(Player.Stops, 0);
+    EXPECT_EQ(Player.Playing, m_one);
+    EXPECT_TRUE(Messages.empty());
+    expectUntouched();
+}
+
+TEST_F(ExplorerViewRenameTest, RetryStopsThePlayerAndRenames)
+{
+    Player.Playing = m_one;
+    answerNextBox(QMessageBox::Retry);
+    rename(QStringLiteral("Uno"));
+    EXPECT_EQ(Player.Stops, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_one));
+    EXPECT_EQ(zvtest::readAll(folder() + QStringLiteral("Uno.mp3")), m_oneBytes);
+    EXPECT_GE(rowOfFile(QStringLiteral("Uno.mp3")), 0);
+    EXPECT_TRUE(Main->ShellNotifications);
+}
+
+TEST_F(ExplorerViewRenameTest, AnotherPlayedFileAsksNothing)
+{
+    Player.Playing = m_two;
+    // A box that should not come is cancelled, so that the rename does not happen.
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Cancel)->click();
+    });
+    rename(QStringLiteral("Uno"));
+    EXPECT_EQ(Player.Stops, 0);
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("Uno.mp3")));
+}
+
+} // namespace
