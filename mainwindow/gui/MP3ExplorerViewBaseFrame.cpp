@@ -795,23 +795,33 @@ void TMP3ExplorerViewBaseFrame::selectionChanged(bool fromChange)
     items.Item = TListItemData();
     items.Selection = TSelectionStruct();
     const TListItemData *first = m_list->GetFirstSelectedItemData();
-    if (items.Count == 0) {
-        enableCommand("actProperties", false);
-    } else if (first && first->IsSubtrack) {
+    if (first && first->IsSubtrack) {
         items.Count = 0;
     } else if (items.Count == 1 && first) {
         items.Item = *first;
         items.FileAvailable = first->FileExists;
         items.HasPictures = first->PictureCount > 0;
     } else if (items.Count > 1) {
-        enableCommand("actProperties", false);
         m_list->GetSelectionSummary(items.Selection);
     }
+    if (items.Count != 1 && isActiveView())
+        enableCommand("actProperties", false);
     EventManager().Broadcast(ZvEvent::ExplorerSelectionChanged, m_selection);
 }
 
 void TMP3ExplorerViewBaseFrame::explorerSelectionChanged(const TSelectedItems &items)
 {
+    updateCommands(items);
+    EventManager().Broadcast(ZvEvent::BrowseNodeFocused);
+    updateMoveActions();
+}
+
+// The commands follow the list that is shown; the status line and the moves are
+// the explorer's own.
+void TMP3ExplorerViewBaseFrame::updateCommands(const TSelectedItems &items) const
+{
+    if (!isActiveView())
+        return;
     if (items.Count == 0) {
         enableCommand("actProperties", false);
     } else if (items.Count == 1) {
@@ -826,9 +836,7 @@ void TMP3ExplorerViewBaseFrame::explorerSelectionChanged(const TSelectedItems &i
                                  "actDeleteAllTags", "actTagRemoveWizard"})
             enableCommand(name, true);
     }
-    EventManager().Broadcast(ZvEvent::BrowseNodeFocused);
     enableCommand("actNewSTE", items.Count == 1 && m_list->IsFirstSelectedMPEG());
-    updateMoveActions();
 }
 
 void TMP3ExplorerViewBaseFrame::updateMoveActions()

@@ -153,6 +153,7 @@ private:
     // when the list reported a change (the quick tag editor follows it then).
     void selectionChanged(bool fromChange);
     void explorerSelectionChanged(const TSelectedItems &items);
+    void updateCommands(const TSelectedItems &items) const;
     void showStatusText();
     void updateMoveActions();
     void sideBarShownAgain();

@@ -53,6 +53,25 @@ TEST_F(ExplorerViewSelectionTest, SelectionEventCarriesCountFileAndTotals)
     EXPECT_FALSE(command("actProperties")->isEnabled());
 }
 
+TEST_F(ExplorerViewSelectionTest, WhileAnotherViewIsShownOnlyTheExplorersOwnControlsFollow)
+{
+    Main->ViewKind = 2;
+    command("actProperties")->setEnabled(false);
+    command("actTagRemoveWizard")->setEnabled(false);
+    select(row(1));
+    EXPECT_EQ(View->SelectedItems()->Count, 1);
+    EXPECT_FALSE(command("actProperties")->isEnabled());
+    EXPECT_FALSE(command("actTagRemoveWizard")->isEnabled());
+    EXPECT_TRUE(View->actMoveUp->isEnabled());
+    EXPECT_TRUE(View->StatusBar->currentMessage().contains(QStringLiteral("2 two.mp3")));
+
+    // Coming back to the explorer brings its selection to the commands.
+    Main->ViewKind = 1;
+    EventManager().Broadcast(ZvEvent::MainViewSwitched);
+    EXPECT_TRUE(command("actProperties")->isEnabled());
+    EXPECT_TRUE(command("actTagRemoveWizard")->isEnabled());
+}
+
 TEST_F(ExplorerViewSelectionTest, OnlyASubtrackRowSelectedCountsAsNothing)
 {
     explorertest::Mp3Tags tags;

@@ -10,6 +10,7 @@
 #include "mainwindow/gui/ViewManager.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 
 using namespace explorerviewtest;
@@ -201,6 +202,18 @@ TEST_F(ExplorerViewSideBarTest, EditorEventsReachIt)
     EXPECT_FALSE(container()->ItemData(row(0))->FileExists);
 }
 
+TEST_F(ExplorerViewSideBarTest, ShownEditorTakesTheRenamedFile)
+{
+    useFakeEditor();
+    loadSongs();
+    select(row(0));
+    View->actQuickTagEditor->trigger();
+    View->SummaryFrame->FilenameEdit->setText(QStringLiteral("Renamed"));
+    View->RenameFromSummary();
+    EXPECT_EQ(m_editor.Loaded.last(), folder() + QStringLiteral("Renamed.mp3|-1"));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("Renamed.mp3")));
+}
+
 TEST_F(ExplorerViewSideBarTest, TouchedFilesGoToTheAlbumBookkeepingOnce)
 {
     useFakeEditor();
@@ -250,6 +263,13 @@ TEST_F(ExplorerViewSideBarTest, SideBarWidthComesFromTheSettings)
     recreateView();
     EXPECT_EQ(ZvGlobal()->Settings().GetMP3EW(), 310);
     EXPECT_EQ(View->SideBarWidth(), 310);
+}
+
+TEST_F(ExplorerViewSideBarTest, DoubleClickOnTheSideBarWidensIt)
+{
+    View->SetSideBarWidth(200);
+    QTest::mouseDClick(View->LeftrmPanel, Qt::LeftButton);
+    EXPECT_EQ(View->SideBarWidth(), TMP3ExplorerViewBaseFrame::kWideSideBarWidth);
 }
 
 TEST_F(ExplorerViewSideBarTest, CollapsedPlayerIsRemembered)
