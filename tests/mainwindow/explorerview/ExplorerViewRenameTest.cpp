@@ -82,7 +82,7 @@ TEST_F(ExplorerViewRenameTest, RenamesTheFileAndItsRowKeepingTheExtension)
     EXPECT_EQ(zvtest::readAll(folder() + QStringLiteral("Uno (live).mp3")), m_oneBytes);
     EXPECT_EQ(container()->GetFirstSelectedFileName(), folder() + QStringLiteral("Uno (live).mp3"));
     EXPECT_TRUE(Main->ShellNotifications);
-    EXPECT_EQ(Player.Stops, 0);
+    EXPECT_EQ(Player.stops, 0);
 }
 
 TEST_F(ExplorerViewRenameTest, RefusesNamesThatAreNoFileNameOrTaken)
@@ -107,23 +107,23 @@ TEST_F(ExplorerViewRenameTest, TheSameNameChangesNothing)
 
 TEST_F(ExplorerViewRenameTest, CancelLeavesThePlayedFileAsItWas)
 {
-    Player.Playing = m_one;
+    Player.playing = m_one;
     answerNextBox(QMessageBox::Cancel);
     rename(QStringLiteral("Uno"));
     EXPECT_TRUE(m_boxText.contains(m_one)) << m_boxText.toStdString();
     EXPECT_FALSE(m_notificationsDuringBox);
-    EXPECT_EQ(Player.Stops, 0);
-    EXPECT_EQ(Player.Playing, m_one);
+    EXPECT_EQ(Player.stops, 0);
+    EXPECT_EQ(Player.playing, m_one);
     EXPECT_TRUE(Messages.empty());
     expectUntouched();
 }
 
 TEST_F(ExplorerViewRenameTest, RetryStopsThePlayerAndRenames)
 {
-    Player.Playing = m_one;
+    Player.playing = m_one;
     answerNextBox(QMessageBox::Retry);
     rename(QStringLiteral("Uno"));
-    EXPECT_EQ(Player.Stops, 1);
+    EXPECT_EQ(Player.stops, 1);
     EXPECT_FALSE(QFileInfo::exists(m_one));
     EXPECT_EQ(zvtest::readAll(folder() + QStringLiteral("Uno.mp3")), m_oneBytes);
     EXPECT_GE(rowOfFile(QStringLiteral("Uno.mp3")), 0);
@@ -132,14 +132,14 @@ TEST_F(ExplorerViewRenameTest, RetryStopsThePlayerAndRenames)
 
 TEST_F(ExplorerViewRenameTest, AnotherPlayedFileAsksNothing)
 {
-    Player.Playing = m_two;
+    Player.playing = m_two;
     // A box that should not come is cancelled, so that the rename does not happen.
     QTimer::singleShot(0, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             box->button(QMessageBox::Cancel)->click();
     });
     rename(QStringLiteral("Uno"));
-    EXPECT_EQ(Player.Stops, 0);
+    EXPECT_EQ(Player.stops, 0);
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("Uno.mp3")));
 }
 

@@ -9,6 +9,7 @@
 #include "mainwindow/FakeMainForm.h"
 #include "mainwindow/gui/ListTestSupport.h"
 #include "mainwindow/gui/ViewTestSupport.h"
+#include "tagmodel/cachehandler/CacheFakes.h"
 
 #include "mainwindow/core/ListEventPayloads.h"
 #include "mainwindow/gui/ActionDataModule.h"
@@ -33,18 +34,6 @@
 #include <vector>
 
 namespace explorerviewtest {
-
-class FakePlayerControl : public TagModelServices::IPlayerControl {
-public:
-    QString Playing;
-    int Stops = 0;
-    QString playingFileName() override { return Playing; }
-    void stop() override
-    {
-        ++Stops;
-        Playing.clear();
-    }
-};
 
 struct Message {
     TMessageKind Kind;
@@ -152,7 +141,7 @@ protected:
     }
 
     QTemporaryDir m_music;
-    FakePlayerControl Player;
+    cachefakes::FakePlayer Player;
     std::unique_ptr<mainformtest::FakeMainForm> Main;
     TActionDataModule *Module = nullptr;
     TMP3ExplorerViewBaseFrame *View = nullptr;

@@ -1,0 +1,96 @@
+// The file explorer showing a folder: 2,000 generated MP3 files (ID3v2 with the
+// common fields and a 4 KB cover, ID3v1) listed, read and sorted by title, the
+// header text written, and the view's handling of event 65 (selection event,
+// command states, status line). Reports files per second, with the page cache
+// warm after the first round.
+#include "bench/ListBenchSupport.h"
+#include "tests/mainwindow/FakeMainForm.h"
+
+#include "mainwindow/gui/ActionDataModule.h"
+#include "mainwindow/gui/CLVMP3Container.h"
+#include "mainwindow/gui/MP3ExplorerViewBaseFrame.h"
+#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
+
+#include "foundation/core/EventManagerUnit.h"
+
+#include <QBoxLayout>
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kFiles = 2000;
+
+QByteArray mp3Bytes(int i)
+{
+    using namespace mp3fixture;
+    const QByteArray n = QByteArray::number(i);
+    const QByteArray cover = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4 * 1024 - 4, char(0x5A));
+    const QByteArray frames = textFrame23("TIT2", "Song " + QByteArray::number((i * 7919) % kFiles)) +
+                              textFrame23("TPE1", "Band " + QByteArray::number(i % 97)) +
+                              textFrame23("TALB", "Record " + QByteArray::number(i / 11)) +
+                              textFrame23("TRCK", QByteArray::number(i % 11 + 1) + "/11") +
+                              textFrame23("TYER", "1999") + textFrame23("TCON", "(13)") +
+                              commFrame23("", "Bench") + apicFrame23("image/jpeg", 3, "", cover);
+    return id3v23(frames, 512) + mpegFrames(30) + id3v1("Song " + n, "Band");
+}
+
+// Counts the folder-focused events, as the tree's caller would wait for them.
+class FocusedCounter : public IEventListener {
+public:
+    FocusedCounter() { EventManager().AddListener(this); }
+    ~FocusedCounter() override { EventManager().RemoveListener(m_name); }
+    QString GetListenerName() const override { return m_name; }
+    void HandleEvent(quint8 event, QObject *) override { Count += event == ZvEvent::ExplorerFolderFocused; }
+    int Count = 0;
+
+private:
+    QString m_name = QUuid::createUuid().toString();
+};
+
+void BM_ExplorerViewFocusFolder(benchmark::State &state)
+{
+    QTemporaryDir music;
+    const QString folder = music.path() + QLatin1Char('/');
+    for (int i = 0; i < kFiles; ++i) {
+        QFile file(folder + QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(mp3Bytes(i)) < 0)
+            std::abort();
+    }
+
+    mainformtest::FakeMainForm window;
+    window.resize(1200, 800);
+    auto *layout = new QVBoxLayout(&window);
+    TActionDataModule module(&window);
+    auto *view = new TMP3ExplorerViewBaseFrame(&window, nullptr, nullptr, nullptr);
+    layout->addWidget(view);
+    window.ExplorerList = view->Container();
+    window.show();
+    QApplication::processEvents();
+    TCLVMP3Container *list = view->Container();
+    list->HeaderClick(list->Model()->ColumnOfId(QStringLiteral("cn_title")));
+    FocusedCounter focused;
+
+    for (auto _ : state) {
+        // What focusing the folder's node does, up to event 65.
+        list->SetLoading(true);
+        if (list->LoadFolder(folder))
+            state.SkipWithError("cancelled");
+        list->FillTree();
+        view->UpdateHeaderText(false);
+        view->ClearSummary();
+        view->DisableMoveActions();
+        list->SetLoading(false);
+        EventManager().Broadcast(ZvEvent::ExplorerFolderFocused);
+        QApplication::processEvents();
+    }
+    if (list->Model()->rowCount() != kFiles || focused.Count != int(state.iterations()))
+        state.SkipWithError("the folder was not listed");
+    state.SetItemsProcessed(state.iterations() * kFiles);
+    delete view;
+}
+
+} // namespace
+
+BENCHMARK(BM_ExplorerViewFocusFolder)->Unit(benchmark::kMillisecond)->MinTime(3.0);
