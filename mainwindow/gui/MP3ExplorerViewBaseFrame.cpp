@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QThread>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -630,8 +631,10 @@ void TMP3ExplorerViewBaseFrame::connectQuickFilter()
 void TMP3ExplorerViewBaseFrame::InitializeView()
 {
     m_folderTree->Initialize(m_main);
-    while (m_list->IsLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (m_list->IsLoading()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
 }
 
 void TMP3ExplorerViewBaseFrame::PrepareClose()

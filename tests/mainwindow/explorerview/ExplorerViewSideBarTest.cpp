@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTimer>
 
 using namespace explorerviewtest;
 
@@ -263,6 +264,19 @@ TEST_F(ExplorerViewSideBarTest, SideBarWidthComesFromTheSettings)
     recreateView();
     EXPECT_EQ(ZvGlobal()->Settings().GetMP3EW(), 310);
     EXPECT_EQ(View->SideBarWidth(), 310);
+}
+
+TEST_F(ExplorerViewSideBarTest, InitializeViewReturnsOnceTheListIsFilled)
+{
+    container()->SetLoading(true);
+    bool cleared = false;
+    QTimer::singleShot(30, [&] {
+        cleared = true;
+        container()->SetLoading(false);
+    });
+    View->InitializeView();
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(View->IsBusy());
 }
 
 TEST_F(ExplorerViewSideBarTest, DoubleClickOnTheSideBarWidensIt)
