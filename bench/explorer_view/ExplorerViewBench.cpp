@@ -1,12 +1,14 @@
-// The file explorer showing a folder: 2,000 generated MP3 files (ID3v2 with the
-// common fields and a 4 KB cover, ID3v1) listed, read and sorted by title, the
-// header text written, and the view's handling of event 65 (selection event,
-// command states, status line). Reports files per second, with the page cache
-// warm after the first round.
+// The file explorer focusing a folder in its tree: 2,000 generated MP3 files
+// (ID3v2 with the common fields and a 4 KB cover, ID3v1) listed, read and sorted
+// by title, the header text written, and the view's handling of event 65
+// (selection event, command states, status line). Two folders of the same files
+// (hard links) take turns, since focusing the folder already shown does nothing.
+// Reports files per second, with the page cache warm after the first round.
 #include "bench/ListBenchSupport.h"
 #include "tests/mainwindow/FakeMainForm.h"
 
 #include "mainwindow/gui/ActionDataModule.h"
+#include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/CLVMP3Container.h"
 #include "mainwindow/gui/MP3ExplorerViewBaseFrame.h"
 #include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
@@ -14,7 +16,10 @@
 #include "foundation/core/EventManagerUnit.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QUuid>
+
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -52,10 +57,17 @@ private:
 void BM_ExplorerViewFocusFolder(benchmark::State &state)
 {
     QTemporaryDir music;
-    const QString folder = music.path() + QLatin1Char('/');
+    const QString folders[] = {music.filePath(QStringLiteral("A/")), music.filePath(QStringLiteral("B/"))};
+    for (const QString &folder : folders)
+        QDir().mkpath(folder);
     for (int i = 0; i < kFiles; ++i) {
-        QFile file(folder + QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
+        const QString name = QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0'));
+        QFile file(folders[0] + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(mp3Bytes(i)) < 0)
+            std::abort();
+        file.close();
+        if (::link(QFile::encodeName(folders[0] + name).constData(),
+                   QFile::encodeName(folders[1] + name).constData()) != 0)
             std::abort();
     }
 
@@ -67,23 +79,16 @@ void BM_ExplorerViewFocusFolder(benchmark::State &state)
     layout->addWidget(view);
     window.ExplorerList = view->Container();
     window.show();
+    view->InitializeView();
     QApplication::processEvents();
     TCLVMP3Container *list = view->Container();
     list->HeaderClick(list->Model()->ColumnOfId(QStringLiteral("cn_title")));
     FocusedCounter focused;
 
+    int turn = 0;
     for (auto _ : state) {
-        // What focusing the folder's node does, up to event 65.
-        list->SetLoading(true);
-        if (list->LoadFolder(folder))
-            state.SkipWithError("cancelled");
-        list->FillTree();
-        view->UpdateHeaderText(false);
-        view->ClearSummary();
-        view->DisableMoveActions();
-        list->SetLoading(false);
-        EventManager().Broadcast(ZvEvent::ExplorerFolderFocused);
-        QApplication::processEvents();
+        if (!view->FolderTree()->BrowseTo(folders[turn++ % 2]))
+            state.SkipWithError("the folder is not in the tree");
     }
     if (list->Model()->rowCount() != kFiles || focused.Count != int(state.iterations()))
         state.SkipWithError("the folder was not listed");

@@ -41,8 +41,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QThread>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -653,6 +653,7 @@ void TMP3ExplorerViewBaseFrame::ApplySettings()
     m_list->SetRecursive(store->GetRecurseSubDirs());
     ExternalApplicationsMenu->clear();
     ExternalApplicationsMenu->setEnabled(false);
+    m_folderTree->SetShowTreeLines(store->GetShowTreeLines());
     SetShowHiddenFolders(store->GetHiddenFolders());
 }
 
@@ -698,11 +699,9 @@ void TMP3ExplorerViewBaseFrame::UpdateHeaderText(bool listingSubfolders)
     QString folder = m_folderTree->CurrentFolder();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    if (folder.isEmpty() || folder.contains(QLatin1String("::{"))) {
-        // A node without a folder ("Computer") is named by its caption.
-        const auto *tree = m_folderTree->findChild<QAbstractItemView *>();
-        folder = tree ? tree->currentIndex().data(Qt::DisplayRole).toString() : QString();
-    }
+    // A node without a folder ("Computer") is named by its caption.
+    if (folder.isEmpty())
+        folder = m_folderTree->FocusedCaption();
     const int rows = m_list->GetItemCount();
     const bool subfolders = (m_list->IsRecursive() || listingSubfolders) && m_list->GetFolderCount() > 1;
     QString text;
