@@ -5,9 +5,9 @@
 // list went without asking its cancel query (the progress window's Cancel
 // button waits that long).
 #include "ListBenchSupport.h"
+#include "tagged_mp3.h"
 
 #include "mainwindow/gui/CLVMP3Container.h"
-#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 #include "tests/tagmodel/oggwma/OggTestFiles.h"
 
 #include <QElapsedTimer>
@@ -24,15 +24,7 @@ constexpr int kTreeFolders = 50;
 
 QByteArray mp3Bytes(int i)
 {
-    using namespace mp3fixture;
-    const QByteArray n = QByteArray::number(i);
-    const QByteArray cover = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(30 * 1024 - 4, char(0x33));
-    const QByteArray frames = textFrame23("TIT2", "Title " + QByteArray::number((i * 7919) % kMp3Files)) +
-                              textFrame23("TPE1", "Artist " + n) + textFrame23("TALB", "Album") +
-                              textFrame23("TRCK", QByteArray::number(i % 12 + 1) + "/12") +
-                              textFrame23("TYER", "2004") + textFrame23("TCON", "(17)") +
-                              commFrame23("", "A comment") + apicFrame23("image/jpeg", 3, "Front", cover);
-    return id3v23(frames, 1024) + mpegFrames(40) + id3v1("Title " + n, "Artist " + n);
+    return benchlib::taggedMp3(i, kMp3Files, 30 * 1024, 40);
 }
 
 QByteArray oggBytes(int i)

@@ -5,13 +5,13 @@
 // (hard links) take turns, since focusing the folder already shown does nothing.
 // Reports files per second, with the page cache warm after the first round.
 #include "bench/ListBenchSupport.h"
+#include "bench/tagged_mp3.h"
 #include "tests/mainwindow/FakeMainForm.h"
 
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/CLVMP3Container.h"
 #include "mainwindow/gui/MP3ExplorerViewBaseFrame.h"
-#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include "foundation/core/EventManagerUnit.h"
 
@@ -26,20 +26,6 @@
 namespace {
 
 constexpr int kFiles = 2000;
-
-QByteArray mp3Bytes(int i)
-{
-    using namespace mp3fixture;
-    const QByteArray n = QByteArray::number(i);
-    const QByteArray cover = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4 * 1024 - 4, char(0x5A));
-    const QByteArray frames = textFrame23("TIT2", "Song " + QByteArray::number((i * 7919) % kFiles)) +
-                              textFrame23("TPE1", "Band " + QByteArray::number(i % 97)) +
-                              textFrame23("TALB", "Record " + QByteArray::number(i / 11)) +
-                              textFrame23("TRCK", QByteArray::number(i % 11 + 1) + "/11") +
-                              textFrame23("TYER", "1999") + textFrame23("TCON", "(13)") +
-                              commFrame23("", "Bench") + apicFrame23("image/jpeg", 3, "", cover);
-    return id3v23(frames, 512) + mpegFrames(30) + id3v1("Song " + n, "Band");
-}
 
 // Counts the folder-focused events, as the tree's caller would wait for them.
 class FocusedCounter : public IEventListener {
@@ -63,7 +49,7 @@ void BM_ExplorerViewFocusFolder(benchmark::State &state)
     for (int i = 0; i < kFiles; ++i) {
         const QString name = QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0'));
         QFile file(folders[0] + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(mp3Bytes(i)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(benchlib::taggedMp3(i, kFiles, 4 * 1024, 30)) < 0)
             std::abort();
         file.close();
         if (::link(QFile::encodeName(folders[0] + name).constData(),
