@@ -7,6 +7,8 @@
 #include "mainwindow/core/FolderTreeModel.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTreeView>
 
 using namespace explorerviewtest;
@@ -33,6 +35,27 @@ protected:
             if (m_events.Events[i] == ZvEvent::StatusText)
                 texts << m_events.Texts[int(i)];
         return texts;
+    }
+
+    // The selected rows dragged out of the list and dropped on the folder's node.
+    void dropSelectionOn(const QString &folder, Qt::KeyboardModifiers modifiers)
+    {
+        std::unique_ptr<QMimeData> data(View->CreateDragData());
+        ASSERT_NE(data, nullptr);
+        // No real drag runs offscreen: the tree is told who started this one.
+        tree()->DragSourceOf = [this](const QDropEvent *) -> const QObject * { return list(); };
+        QTreeView *folders = tree()->VirtualExplorerTreeview;
+        const QModelIndex target = tree()->Model->IndexOfPath(folder);
+        folders->scrollTo(target);
+        const QPoint at = folders->visualRect(target).center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(folders->viewport(), &enter);
+        QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(folders->viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(at, actions, data.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(folders->viewport(), &drop);
     }
 
     viewtest::EventRecorder m_events;
@@ -93,6 +116,33 @@ TEST_F(ExplorerViewFolderTest, ReloadingTheFolderGivesEveryRowTheTreesFolder)
     container()->ItemData(row(0))->Path = QStringLiteral("/elsewhere/");
     View->ReloadCurrentFolder();
     EXPECT_EQ(container()->ItemData(row(0))->Path, folder());
+}
+
+TEST_F(ExplorerViewFolderTest, RowsDroppedOnAnotherFolderMoveThereOrWithCtrlAreCopied)
+{
+    song(QStringLiteral("Album/a.mp3"), "A");
+    song(QStringLiteral("Album/b.mp3"), "B");
+    song(QStringLiteral("Album/c.mp3"), "C");
+    const QString other = folder() + QStringLiteral("Other");
+    QDir().mkpath(other);
+    ASSERT_TRUE(tree()->BrowseTo(folder() + QStringLiteral("Album")));
+    ASSERT_EQ(model()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        if (container()->ItemData(row(r))->FileName != QLatin1String("b.mp3"))
+            select(row(r), true);
+
+    dropSelectionOn(other, Qt::NoModifier);
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(container()->ItemData(row(0))->FileName, QStringLiteral("b.mp3"));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/a.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/c.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("Album/a.mp3")));
+
+    select(row(0));
+    dropSelectionOn(other, Qt::ControlModifier);
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/b.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("Album/b.mp3")));
 }
 
 } // namespace
