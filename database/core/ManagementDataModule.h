@@ -44,7 +44,8 @@ struct TFilenameTagFields {
     QString TrackTotal;
     QString Disc;
     QString DiscTotal;
-    QString Year;
+    QString Year; // the recording year
+    QString ReleaseYear;
     QString BPM;
 };
 
@@ -52,6 +53,23 @@ struct TFilenameTagFields {
 enum class TFilenameTemplateMode {
     AnchoredPlain,      // the folder's plain set, fitting the whole file name (the default)
     UnanchoredExtended, // the extended built-in set, found anywhere in a full path
+};
+
+// How one given template is matched: found anywhere in the name, or fitting it whole;
+// both ignore case and take the shortest values.
+enum class TFilenameMatchMode { Unanchored = 0, Anchored = 1 };
+
+// What a look for the template of a file name came to.
+struct TFilenameTemplateSearch {
+    enum TOutcome {
+        Found,     // Template holds the chosen template
+        NoneFits,  // no template of the folder fits the name
+        Cancelled, // several fitted and the user cancelled the choice
+    };
+    TOutcome Outcome = NoneFits;
+    QString Template;
+    // The user asked in the choice to keep the template among the own ones.
+    bool SaveRequested = false;
 };
 
 // Fills the tags of an untagged file from its name. The engine arrives with the
@@ -63,6 +81,20 @@ public:
     // fileName is the name without its folder, or in the unanchored mode a full path.
     virtual bool ParseFileName(const QString &fileName, TFilenameTagFields &fields) = 0;
     virtual void SetTemplateMode(TFilenameTemplateMode /*mode*/) {}
+
+    // The editors' use: the template for a file name among the folder's templates,
+    // asking the user to choose when several fit and askUser allows it.
+    virtual TFilenameTemplateSearch FindTemplate(const QString & /*fileName*/, bool /*askUser*/)
+    {
+        return {};
+    }
+    // Parses the name (extension stripped, the engine's word lists applied) with the
+    // given template; true on a match, fields then hold the values.
+    virtual bool ParseWithTemplate(const QString & /*fileName*/, const QString & /*templateText*/,
+                                   TFilenameMatchMode /*mode*/, TFilenameTagFields & /*fields*/)
+    {
+        return false;
+    }
 };
 
 // The settings the module reads.

@@ -1,0 +1,167 @@
+#include "QuickTagApply.h"
+
+#include "TagEditorFieldRule.h"
+
+#include "tagmodel/GenreObject.h"
+#include "tagmodel/MP3Object.h"
+
+#include <algorithm>
+
+namespace {
+
+using F = TQuickTagField;
+using TTextSetter = void (TMP3Object::*)(const QString &);
+
+const QString kLanguage = QStringLiteral("ENG");
+
+struct TTextRole {
+    F Field;
+    TTextSetter Set;
+};
+
+constexpr TTextRole kTextRoles[] = {
+    {F::Artist, &TMP3Object::SetID32Artist},     {F::FeaturedArtist, &TMP3Object::SetID32FeaturedArtist},
+    {F::Title, &TMP3Object::SetID32Title},       {F::Subtitle, &TMP3Object::SetID32Subtitle},
+    {F::Remix, &TMP3Object::SetID32Remix},       {F::Album, &TMP3Object::SetID32Album},
+    {F::Lyricist, &TMP3Object::SetID32Lyricist},
+};
+
+struct TMusicMatchRole {
+    F Field;
+    const char *Description;
+};
+
+constexpr TMusicMatchRole kMusicMatchRoles[] = {
+    {F::Mood, MP3ObjectConst::kMMMood},
+    {F::Preference, MP3ObjectConst::kMMPreference},
+    {F::Situation, MP3ObjectConst::kMMSituation},
+    {F::Tempo, MP3ObjectConst::kMMTempo},
+};
+
+void replaceMusicMatchComment(TMP3Object &tag, const char *description, const QString &text)
+{
+    const QString name = QString::fromLatin1(description);
+    auto &comments = tag.ID32->Comments;
+    comments.erase(std::remove_if(comments.begin(), comments.end(),
+                                  [&name](const std::unique_ptr<TCOMMFrame> &c) {
+                                      return c->IsMusicMatch && c->Description == name;
+                                  }),
+                   comments.end());
+    if (!text.isEmpty())
+        tag.AddComment(kLanguage, name, text);
+}
+
+// The comment the editor showed and the ordinary comments of its own kind (no
+// description) give way to the new one, which goes first so that it reads back.
+void replaceOrdinaryComment(TMP3Object &tag, const QString &text)
+{
+    TCOMMFrame *shown = TagEditorFieldRules::ShownComment(tag);
+    auto &comments = tag.ID32->Comments;
+    comments.erase(std::remove_if(comments.begin(), comments.end(),
+                                  [shown](const std::unique_ptr<TCOMMFrame> &c) {
+                                      return c.get() == shown ||
+                                             (!c->IsMusicMatch && !c->IsSongsDB && c->Description.isEmpty());
+                                  }),
+                   comments.end());
+    if (text.isEmpty())
+        return;
+    tag.AddComment(kLanguage, QString(), text);
+    std::rotate(comments.begin(), comments.end() - 1, comments.end());
+}
+
+void writeID32(TMP3Object &tag, const TQuickTagEdit &edit)
+{
+    for (const TTextRole &role : kTextRoles)
+        if (edit[role.Field].Modified)
+            (tag.*role.Set)(edit[role.Field].Text);
+    if (edit[F::Comment].Modified)
+        replaceOrdinaryComment(tag, edit[F::Comment].Text);
+    if (const TQuickTagValue &genre = edit[F::Genre]; genre.Modified) {
+        if (genre.Text.isEmpty())
+            tag.ClearID32Genre();
+        else
+            tag.SetID32Genre(genre.Text);
+    }
+    // A rating of 0 takes the MusicMatch preference with it: the preference below
+    // goes in after it.
+    if (edit[F::Rating].Modified)
+        tag.SetRating(edit[F::Rating].Number);
+    if (edit[F::Mood].Modified)
+        tag.SetID32Mood(edit[F::Mood].Text);
+    for (const TMusicMatchRole &role : kMusicMatchRoles)
+        if (edit[role.Field].Modified)
+            replaceMusicMatchComment(tag, role.Description, edit[role.Field].Text);
+    if (edit[F::RecordingYear].Modified)
+        tag.SetID32Year(edit[F::RecordingYear].Number);
+    if (edit[F::ReleaseYear].Modified)
+        tag.SetID32ReleaseYear(edit[F::ReleaseYear].Number);
+    if (const TQuickTagValue &track = edit[F::Track]; track.Modified) {
+        if (track.Number == 0 && track.Total == 0) {
+            tag.ClearID32Track();
+        } else {
+            tag.SetID32TrackNumber(track.Number);
+            tag.SetID32TrackTotal(track.Total);
+        }
+    }
+    if (const TQuickTagValue &cd = edit[F::CD]; cd.Modified) {
+        if (cd.Number == 0 && cd.Total == 0) {
+            tag.ClearID32PartOfSet();
+        } else {
+            tag.SetID32CDNumber(cd.Number);
+            tag.SetID32CDTotal(cd.Total);
+        }
+    }
+}
+
+// True when the ID3v1 block is to be written: a new one takes every field, an
+// existing one the changed fields.
+bool writeID31(TMP3Object &tag, const TQuickTagEdit &edit)
+{
+    const bool all = !tag.HasID31Tag();
+    bool written = all;
+    const auto take = [&](F field) {
+        const bool taken = all || edit[field].Modified;
+        written = written || taken;
+        return taken;
+    };
+    if (take(F::Artist))
+        tag.SetID31Artist(edit[F::Artist].Text);
+    if (take(F::Title))
+        tag.SetID31Title(edit[F::Title].Text);
+    if (take(F::Album))
+        tag.SetID31Album(edit[F::Album].Text);
+    if (take(F::Comment))
+        tag.SetID31Comment(edit[F::Comment].Text);
+    if (take(F::RecordingYear))
+        tag.SetID31Year(edit[F::RecordingYear].Number);
+    if (take(F::Track)) {
+        const int track = edit[F::Track].Number;
+        tag.SetID31Track(track, track > 0);
+    }
+    if (take(F::Genre))
+        tag.SetID31GenreIndex(TGenreObject().IndexOfGenre(edit[F::Genre].Text));
+    return written;
+}
+
+} // namespace
+
+TTagSideFileOutcome QuickTagApply(const QString &fileName, const TQuickTagEdit &edit)
+{
+    TMP3Object tag;
+    if (!tag.LoadTags(fileName, true, true, true, true)) {
+        TTagSideFileOutcome outcome;
+        outcome.Kind = TTagSideFileOutcome::ReadFailed;
+        outcome.Error = tag.LastError;
+        return outcome;
+    }
+    if (tag.FileTypeCode == MP3ObjectConst::kTypeWMA)
+        return {};
+    const bool ogg = tag.FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
+    if (ogg)
+        tag.ConvertVorbisToID32();
+    writeID32(tag, edit);
+    const bool id31 = edit.SaveID31 && !ogg && writeID31(tag, edit);
+    if (edit.TrueID3v23)
+        tag.PrepareForID32v3();
+    return CommitTagSideFiles(tag, fileName, id31, edit.PrepareHandler);
+}
