@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,4 +41,26 @@ public:
     virtual QAction *MergeWithExistingAction() = 0;
     virtual QAction *UseCapitalizerAction() = 0;
     virtual QAction *AutoSetSortOrderAction() = 0;
+
+    // Shows a name in the panel without reading the file.
+    virtual void SetFileName(const QString & /*fileName*/) {}
+    // The status-bar text of the panel: the shown file, or that none is shown.
+    virtual QString GetStatusText() const { return QString(); }
+};
+
+// The payload of event 51: an editor's four option states after the user toggled
+// one, for the hosts to mirror into both editors.
+class TQTESettingsEventObject : public QObject {
+    Q_OBJECT
+public:
+    TQTESettingsEventObject(bool saveID3v1, bool mergeWithExisting, bool useCapitalizer, bool autoSetSortOrder,
+                            QObject *parent = nullptr)
+        : QObject(parent), SaveID3v1(saveID3v1), MergeWithExisting(mergeWithExisting),
+          UseCapitalizer(useCapitalizer), AutoSetSortOrder(autoSetSortOrder)
+    {
+    }
+    bool SaveID3v1;
+    bool MergeWithExisting;
+    bool UseCapitalizer;
+    bool AutoSetSortOrder;
 };

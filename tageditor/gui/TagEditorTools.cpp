@@ -1,10 +1,15 @@
 #include "TagEditorTools.h"
 
+#include "SubtrackWizardTool.h"
 #include "TagEditorWizardTool.h"
 
+#include "tageditor/core/GetBPM.h"
+
+#include "database/core/ManagementDataModule.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/StartupManager.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QDialog>
@@ -46,6 +51,7 @@ void TTagEditorTools::Reset()
         notAvailable(14, "The picture formats dialog is not available yet.");
         return false;
     };
+    MakeFilenameParser = nullptr;
 }
 
 TTagEditorTools &TagEditorTools()
@@ -63,6 +69,10 @@ void InstallTagEditorTools()
     ToolFactory().TagEditor.Set([](QWidget *owner, int viewKind) -> std::unique_ptr<ITagEditorWizard> {
         return TTagEditorWizardTool::Create(owner, viewKind);
     });
+    ToolFactory().SubtrackWizard.Set(
+        [](QWidget *owner) -> std::unique_ptr<ISubtrackWizard> { return std::make_unique<TSubtrackWizardTool>(owner); });
+    // The analysis library is looked for where the start-up checked for it.
+    TGetBPM::SetLibraryFolders(TStartupManager::LibraryFolders());
 
     TTagEditorTools &tools = TagEditorTools();
     tools.OpenTemplate = [](QWidget *owner) {

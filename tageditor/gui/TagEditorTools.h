@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class IFilenameTagParser;
 class QWidget;
 
 // The windows of other parts of the program that the tag editor opens. Each
@@ -24,6 +26,10 @@ struct TTagEditorTools {
     std::function<void(QWidget *owner, const QString &fileName)> MPEGAnalyzer;
     // The picture formats dialog; true when it closed with OK.
     std::function<bool(QWidget *owner)> PictureFormats;
+    // The file-name-to-tag engine over a template folder. Empty until the
+    // file-name tools hand theirs in: the editors then offer no filling from the
+    // file name.
+    std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)> MakeFilenameParser;
 
     // Every tool back to its default.
     void Reset();
@@ -32,7 +38,9 @@ struct TTagEditorTools {
 // The program's one set.
 TTagEditorTools &TagEditorTools();
 
-// Makes the tag editor wizard the tool factory's tag-editor creator and points
-// the program's set at the factory's creators, so that a tool plugged into the
-// factory reaches the tag editor too. Once, from main().
+// Makes the tag editor wizard the tool factory's tag-editor creator and the
+// subtrack wizard its subtrack creator, has BPM analyses look for the analysis
+// library in the program's library folders, and points the program's set at the
+// factory's creators, so that a tool plugged into the factory reaches the tag
+// editor too. Once, from main().
 void InstallTagEditorTools();
