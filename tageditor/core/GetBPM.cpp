@@ -8,6 +8,8 @@
 #include <QLibrary>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -15,9 +17,11 @@ constexpr int kTextBufferSize = 1024;
 
 struct TAnalysisLibrary {
     QStringList Folders;
-    // Never deleted: texts and code of a loaded library stay valid to the end.
     QLibrary *Library = nullptr;
     bool Tried = false;
+    // Every library loaded; a QLibrary going away leaves its library loaded, so
+    // code and texts of the library stay valid to the end.
+    std::vector<std::unique_ptr<QLibrary>> Loaded;
 };
 
 TAnalysisLibrary &analysisLibrary()
@@ -33,7 +37,7 @@ QLibrary *loadedLibrary()
     if (state.Tried)
         return state.Library;
     state.Tried = true;
-    auto *library = new QLibrary;
+    auto library = std::make_unique<QLibrary>();
     bool loaded = false;
     for (const QString &folder : state.Folders) {
         const QString path = QDir(folder).filePath(TGetBPM::LibraryName());
@@ -50,11 +54,11 @@ QLibrary *loadedLibrary()
     if (!loaded) {
         Log(QStringLiteral("BPM: the analysis library could not be loaded: ") + library->errorString(),
             LogLevel::Info);
-        delete library;
         return nullptr;
     }
-    state.Library = library;
-    return library;
+    state.Library = library.get();
+    state.Loaded.push_back(std::move(library));
+    return state.Library;
 }
 
 template <typename F> F resolve(QLibrary &library, const char *name)
