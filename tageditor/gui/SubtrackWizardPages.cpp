@@ -54,16 +54,17 @@ TSubtrackWizardAddPageFrame::TSubtrackWizardAddPageFrame(QWidget *owner) : TAbst
     const auto radio = [this](const char *name, const QString &caption) {
         auto *button = new QRadioButton(caption, Content());
         button->setObjectName(QLatin1String(name));
-        connect(button, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                UpdateControls();
-        });
         return button;
     };
     ManualRadioButton = radio("ManualRadioButton", QStringLiteral("Add subtracks manually"));
     CUERadioButton = radio("CUERadioButton", QStringLiteral("Import subtracks from a CUE file"));
     ModifyRadioButton = radio("ModifyRadioButton", QStringLiteral("Modify existing subtracks"));
     CUERadioButton->setChecked(true);
+    for (QRadioButton *button : {ManualRadioButton, CUERadioButton, ModifyRadioButton})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                UpdateControls();
+        });
 
     auto *fileLabel = new QLabel(QStringLiteral("File:"), Content());
     fileLabel->setObjectName(QStringLiteral("FileLabel"));
@@ -276,7 +277,7 @@ TSubtrackWizardPageFrame::TSubtrackWizardPageFrame(QWidget *owner) : TAbstractWi
     lengthLabel->setFixedWidth(118);
     SongLengthEdit = new QLineEdit(Content());
     SongLengthEdit->setObjectName(QStringLiteral("SongLengthEdit"));
-    SongLengthEdit->setInputMask(QStringLiteral("99:99:99;0"));
+    SongLengthEdit->setInputMask(QStringLiteral("99:99:99;_"));
     SongLengthEdit->setText(QStringLiteral("00:00:00"));
     SongLengthEdit->setFixedWidth(80);
     lengthLabel->setBuddy(SongLengthEdit);

@@ -1,5 +1,7 @@
 // BPM counting: the analysis through stand-ins of the analysis library, the
 // tapping counter on an injected clock, and the counter dialog on its widgets.
+#include "tageditor/StandInAnalysis.h"
+
 #include "tageditor/core/BPMTapCounter.h"
 #include "tageditor/core/GetBPM.h"
 #include "tageditor/gui/BPMCounterToolBaseForm.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -22,35 +23,11 @@
 
 namespace {
 
-// What the stand-in library was called with.
-struct StandInCalls {
-    QByteArray FileName;
-    int Start = -1;
-    int End = -1;
-    int MinBPM = -1;
-    int WholeAnalyses = 0;
-    int RangeAnalyses = 0;
-    int Frees = 0;
-};
+using standin::TCalls;
 
-StandInCalls readCalls(const char *folder)
+TCalls readCalls(const char *folder)
 {
-    // The same file as the one loaded: the loader hands back that library.
-    QLibrary library(QDir(QLatin1String(folder)).filePath(TGetBPM::LibraryName()));
-    using Fn = const char *(*)(qint32 *);
-    const auto calls = reinterpret_cast<Fn>(library.resolve("StandInCalls"));
-    if (!calls)
-        return {};
-    qint32 n[6] = {};
-    StandInCalls out;
-    out.FileName = calls(n);
-    out.Start = n[0];
-    out.End = n[1];
-    out.MinBPM = n[2];
-    out.WholeAnalyses = n[3];
-    out.RangeAnalyses = n[4];
-    out.Frees = n[5];
-    return out;
+    return standin::readCalls(QLatin1String(folder));
 }
 
 class GetBPMTest : public ::testing::Test {
@@ -70,7 +47,7 @@ protected:
 TEST_F(GetBPMTest, TheWholeFileIsAnalysedUnderItsUtf8Name)
 {
     TGetBPM::SetLibraryFolders({QStringLiteral(ZV_STANDIN_FULL_DIR)});
-    const StandInCalls before = readCalls(ZV_STANDIN_FULL_DIR);
+    const TCalls before = readCalls(ZV_STANDIN_FULL_DIR);
     const QString name = QStringLiteral("/music/\u00dcn\u00ef.mp3");
     TBPMStruct result;
     TGetBPM::AnalyseFile(name, 80, result);
@@ -79,7 +56,7 @@ TEST_F(GetBPMTest, TheWholeFileIsAnalysedUnderItsUtf8Name)
     EXPECT_EQ(result.ReportText, QStringLiteral("128.5 beats per minute"));
     EXPECT_EQ(result.ValuesText, QStringLiteral("BPM=128.5$"));
     EXPECT_TRUE(result.ErrorText.isEmpty());
-    const StandInCalls calls = readCalls(ZV_STANDIN_FULL_DIR);
+    const TCalls calls = readCalls(ZV_STANDIN_FULL_DIR);
     EXPECT_EQ(calls.FileName, QByteArray("/music/\xC3\x9Cn\xC3\xAF.mp3"));
     EXPECT_EQ(calls.MinBPM, 80);
     EXPECT_EQ(calls.WholeAnalyses, before.WholeAnalyses + 1);
@@ -90,12 +67,12 @@ TEST_F(GetBPMTest, TheWholeFileIsAnalysedUnderItsUtf8Name)
 TEST_F(GetBPMTest, ARangeIsAnalysedBetweenItsSecondsWithoutFreeingTheErrorList)
 {
     TGetBPM::SetLibraryFolders({QStringLiteral(ZV_STANDIN_FULL_DIR)});
-    const StandInCalls before = readCalls(ZV_STANDIN_FULL_DIR);
+    const TCalls before = readCalls(ZV_STANDIN_FULL_DIR);
     TBPMStruct result;
     TGetBPM::AnalyseRange(QStringLiteral("/music/mix.mp3"), 50, 195, 422, result);
 
     EXPECT_FLOAT_EQ(result.BPM, 128.5f);
-    const StandInCalls calls = readCalls(ZV_STANDIN_FULL_DIR);
+    const TCalls calls = readCalls(ZV_STANDIN_FULL_DIR);
     EXPECT_EQ(calls.FileName, QByteArray("/music/mix.mp3"));
     EXPECT_EQ(calls.Start, 195);
     EXPECT_EQ(calls.End, 422);
