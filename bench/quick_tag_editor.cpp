@@ -1,0 +1,120 @@
+// The quick tag editor's Apply on a 5 MB MP3 file: the title and the rating
+// changed, the ID3v1 block kept up to date, once with a tag that fits the file's
+// padding (written in place) and once with a tag that outgrows it (the file is
+// rewritten around its audio). Milliseconds per Apply.
+#include "tageditor/core/QuickTagApply.h"
+
+#include "tagmodel/TagModelServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kAudioBytes = 5 * 1024 * 1024;
+
+// The side files go into the benchmark's own folder.
+class BenchSettings : public TagModelServices::ISettings {
+public:
+    explicit BenchSettings(QString cache) : m_cache(std::move(cache)) {}
+    bool readBool(const QString &, bool def) override { return def; }
+    int readInteger(const QString &, int def) override { return def; }
+    QString readString(const QString &name, const QString &def) override
+    {
+        return name == QLatin1String("Path") ? m_cache : def;
+    }
+
+private:
+    QString m_cache;
+};
+
+QByteArray syncSafe(quint32 v)
+{
+    QByteArray out;
+    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F));
+    return out.append(char(v & 0x7F));
+}
+
+QByteArray textFrame(const char *id, const QByteArray &text)
+{
+    QByteArray frame(id, 4);
+    const quint32 size = quint32(text.size() + 1);
+    frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return frame.append(QByteArray(2, '\0')).append('\0').append(text);
+}
+
+// ID3v2.3 with common frames and the given padding, MPEG frames up to 5 MB, ID3v1.
+QByteArray mp3File(int padding)
+{
+    const QByteArray frames = textFrame("TPE1", "Artist") + textFrame("TIT2", "Title") +
+                              textFrame("TALB", "Album") + textFrame("TRCK", "3/12") +
+                              textFrame("TYER", "1999") + textFrame("TCON", "(17)");
+    QByteArray out("ID3\x03\x00\x00", 6);
+    out += syncSafe(quint32(frames.size() + padding)) + frames + QByteArray(padding, '\0');
+    QByteArray frame(417, 'a');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = '\0';
+    while (out.size() < kAudioBytes)
+        out += frame;
+    QByteArray v1("TAG");
+    v1 += QByteArray("Title").leftJustified(30, '\0') + QByteArray("Artist").leftJustified(30, '\0') +
+          QByteArray("Album").leftJustified(30, '\0') + "1999" + QByteArray(28, '\0') + '\0' + char(3) + char(17);
+    return out + v1;
+}
+
+struct QuickTagBench {
+    QTemporaryDir dir;
+    BenchSettings settings{dir.filePath(QStringLiteral("cache"))};
+    TagModelServices::ScopedServices services{&settings};
+    QString path = dir.filePath(QStringLiteral("song.mp3"));
+
+    void restore(const QByteArray &bytes)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("the file could not be written");
+    }
+    void apply(const QString &title, int rating)
+    {
+        TQuickTagEdit edit;
+        edit[TQuickTagField::Title] = {title, 0, 0, true};
+        edit[TQuickTagField::Rating] = {QString(), rating, 0, true};
+        if (!QuickTagApply(path, edit).Ok())
+            throw std::runtime_error("the apply failed");
+    }
+};
+
+void BM_ApplyTagFitsThePadding(benchmark::State &state)
+{
+    QuickTagBench bench;
+    bench.restore(mp3File(4096));
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        bench.apply(QStringLiteral("Title %1").arg(round % 10), round % 6);
+    }
+}
+BENCHMARK(BM_ApplyTagFitsThePadding)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ApplyTagGrows(benchmark::State &state)
+{
+    QuickTagBench bench;
+    const QByteArray original = mp3File(0);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.restore(original);
+        state.ResumeTiming();
+        ++round;
+        bench.apply(QStringLiteral("A title longer than the old one, round %1").arg(round), round % 6);
+    }
+}
+BENCHMARK(BM_ApplyTagGrows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
