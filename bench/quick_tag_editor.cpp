@@ -64,7 +64,8 @@ QByteArray mp3File(int padding)
         out += frame;
     QByteArray v1("TAG");
     v1 += QByteArray("Title").leftJustified(30, '\0') + QByteArray("Artist").leftJustified(30, '\0') +
-          QByteArray("Album").leftJustified(30, '\0') + "1999" + QByteArray(28, '\0') + '\0' + char(3) + char(17);
+          QByteArray("Album").leftJustified(30, '\0') + "1999" + QByteArray(28, '\0') + '\0' + char(3) +
+          char(17);
     return out + v1;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,21 +45,4 @@ public:
     virtual void SetFileName(const QString & /*fileName*/) {}
     // The status-bar text of the panel: the shown file, or that none is shown.
     virtual QString GetStatusText() const { return QString(); }
-};
-
-// The payload of event 51: an editor's four option states after the user toggled
-// one, for the hosts to mirror into both editors.
-class TQTESettingsEventObject : public QObject {
-    Q_OBJECT
-public:
-    TQTESettingsEventObject(bool saveID3v1, bool mergeWithExisting, bool useCapitalizer, bool autoSetSortOrder,
-                            QObject *parent = nullptr)
-        : QObject(parent), SaveID3v1(saveID3v1), MergeWithExisting(mergeWithExisting),
-          UseCapitalizer(useCapitalizer), AutoSetSortOrder(autoSetSortOrder)
-    {
-    }
-    bool SaveID3v1;
-    bool MergeWithExisting;
-    bool UseCapitalizer;
-    bool AutoSetSortOrder;
 };

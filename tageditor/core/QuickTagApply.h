@@ -43,7 +43,7 @@ struct TQuickTagValue {
 // changed, and the options.
 struct TQuickTagEdit {
     std::array<TQuickTagValue, size_t(TQuickTagField::Count)> Fields;
-    bool SaveID31 = true;   // "Save ID3 v1.1 tag"
+    bool SaveID31 = true;    // "Save ID3 v1.1 tag"
     bool TrueID3v23 = false; // "True ID3v23": the tag is made ready for ID3v2.3
     std::function<void(TCacheHandler &)> PrepareHandler;
 

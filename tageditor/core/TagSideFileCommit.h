@@ -10,11 +10,11 @@ class TMP3Object;
 // How the commit of one editor's tags went.
 struct TTagSideFileOutcome {
     enum TKind {
-        Written,         // the file took the tags
-        ReadFailed,      // the file's tags could not be read: it was not touched
-        SideFileFailed,  // a side file could not be written: the file was not touched
-        FileInUse,       // the file stayed in use (the user cancelled the retry)
-        CommitFailed,    // the writer refused or failed; Result says how
+        Written,        // the file took the tags
+        ReadFailed,     // the file's tags could not be read: it was not touched
+        SideFileFailed, // a side file could not be written: the file was not touched
+        FileInUse,      // the file stayed in use (the user cancelled the retry)
+        CommitFailed,   // the writer refused or failed; Result says how
     };
     TKind Kind = Written;
     int Result = 0; // the cache handler's result code

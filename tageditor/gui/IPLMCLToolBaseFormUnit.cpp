@@ -92,7 +92,8 @@ int TIPLMCLToolBaseForm::edit(TMode mode, QString &text, QWidget *owner)
 {
     TIPLMCLToolBaseForm form(owner);
     const bool people = mode == TMode::InvolvedPeople;
-    const QString caption = people ? formText(5, "Involved People List") : formText(6, "Musician Credits List");
+    const QString caption =
+        people ? formText(5, "Involved People List") : formText(6, "Musician Credits List");
     form.setWindowTitle(caption);
     form.ATTitlePanel->SetTitle(caption);
     form.ATTitlePanel->SetCaption(formText(7, "One line for each pair"));

@@ -53,11 +53,11 @@ struct TLookupField {
 };
 
 constexpr TLookupField kLookupFields[] = {
-    {F::Artist, TLookup::Artists},     {F::FeaturedArtist, TLookup::FeaturedArtists},
-    {F::Title, TLookup::Titles},       {F::Subtitle, TLookup::Subtitles},
-    {F::Remix, TLookup::Remixes},      {F::Album, TLookup::Albums},
-    {F::Comment, TLookup::Comments},   {F::Lyricist, TLookup::Lyricists},
-    {F::Mood, TLookup::Moods},         {F::Preference, TLookup::Preferences},
+    {F::Artist, TLookup::Artists},       {F::FeaturedArtist, TLookup::FeaturedArtists},
+    {F::Title, TLookup::Titles},         {F::Subtitle, TLookup::Subtitles},
+    {F::Remix, TLookup::Remixes},        {F::Album, TLookup::Albums},
+    {F::Comment, TLookup::Comments},     {F::Lyricist, TLookup::Lyricists},
+    {F::Mood, TLookup::Moods},           {F::Preference, TLookup::Preferences},
     {F::Situation, TLookup::Situations}, {F::Tempo, TLookup::Tempos},
 };
 
@@ -92,11 +92,13 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     FeatArtistComboBox =
         addCombo(F::FeaturedArtist, "FeatArtistComboBox", "FeatArtistLabel", QStringLiteral("Feat. artist:"));
     TitleComboBox = addCombo(F::Title, "TitleComboBox", "TitleFieldLabel", QStringLiteral("&Title:"));
-    SubTitleComboBox = addCombo(F::Subtitle, "SubTitleComboBox", "SubTitleLabel", QStringLiteral("S&ubtitle:"));
+    SubTitleComboBox =
+        addCombo(F::Subtitle, "SubTitleComboBox", "SubTitleLabel", QStringLiteral("S&ubtitle:"));
     RemixComboBox = addCombo(F::Remix, "RemixComboBox", "RemixLabel", QStringLiteral("&Remix:"));
     AlbumComboBox = addCombo(F::Album, "AlbumComboBox", "AlbumLabel", QStringLiteral("Al&bum:"));
     CommentComboBox = addCombo(F::Comment, "CommentComboBox", "CommentLabel", QStringLiteral("&Comment:"));
-    LyricistComboBox = addCombo(F::Lyricist, "LyricistComboBox", "LyricistLabel", QStringLiteral("L&yricist:"));
+    LyricistComboBox =
+        addCombo(F::Lyricist, "LyricistComboBox", "LyricistLabel", QStringLiteral("L&yricist:"));
 
     Genre = new TCLVGenreEx(CLVXPPanel);
     Genre->setObjectName(QStringLiteral("Genre"));
@@ -245,11 +247,11 @@ void TQTEEmbedFrame::LoadFields(const TMP3Object &tag)
 {
     using TGetter = QString (TMP3Object::*)() const;
     static const std::pair<F, TGetter> getters[] = {
-        {F::Artist, &TMP3Object::GetArtist},     {F::FeaturedArtist, &TMP3Object::GetFeaturedArtist},
-        {F::Title, &TMP3Object::GetTitle},       {F::Subtitle, &TMP3Object::GetSubtitle},
-        {F::Remix, &TMP3Object::GetRemix},       {F::Album, &TMP3Object::GetAlbum},
-        {F::Comment, &TMP3Object::GetComment},   {F::Lyricist, &TMP3Object::GetID32Lyricist},
-        {F::Mood, &TMP3Object::GetMood},         {F::Preference, &TMP3Object::GetPreference},
+        {F::Artist, &TMP3Object::GetArtist},       {F::FeaturedArtist, &TMP3Object::GetFeaturedArtist},
+        {F::Title, &TMP3Object::GetTitle},         {F::Subtitle, &TMP3Object::GetSubtitle},
+        {F::Remix, &TMP3Object::GetRemix},         {F::Album, &TMP3Object::GetAlbum},
+        {F::Comment, &TMP3Object::GetComment},     {F::Lyricist, &TMP3Object::GetID32Lyricist},
+        {F::Mood, &TMP3Object::GetMood},           {F::Preference, &TMP3Object::GetPreference},
         {F::Situation, &TMP3Object::GetSituation}, {F::Tempo, &TMP3Object::GetTempo},
     };
     for (const auto &[field, getter] : getters)
@@ -306,8 +308,8 @@ bool TQTEEmbedFrame::IsModified() const
     for (const TComboField &combo : m_combos)
         if (combo.Combo->State())
             return true;
-    return Genre->State() || RatingComboBox->State() || RecYearSpinEdit->State() || RelYearSpinEdit->State() ||
-           TrackCLVTrackEx->State() || CDCLVTrackEx->State();
+    return Genre->State() || RatingComboBox->State() || RecYearSpinEdit->State() ||
+           RelYearSpinEdit->State() || TrackCLVTrackEx->State() || CDCLVTrackEx->State();
 }
 
 TQuickTagEdit TQTEEmbedFrame::Edit() const
@@ -319,7 +321,8 @@ TQuickTagEdit TQTEEmbedFrame::Edit() const
     edit[F::Rating] = {QString(), qMax(0, RatingComboBox->currentIndex()), 0, RatingComboBox->State()};
     edit[F::RecordingYear] = {QString(), RecYearSpinEdit->Value(), 0, RecYearSpinEdit->State()};
     edit[F::ReleaseYear] = {QString(), RelYearSpinEdit->Value(), 0, RelYearSpinEdit->State()};
-    edit[F::Track] = {QString(), TrackCLVTrackEx->Current(), TrackCLVTrackEx->Total(), TrackCLVTrackEx->State()};
+    edit[F::Track] = {QString(), TrackCLVTrackEx->Current(), TrackCLVTrackEx->Total(),
+                      TrackCLVTrackEx->State()};
     edit[F::CD] = {QString(), CDCLVTrackEx->Current(), CDCLVTrackEx->Total(), CDCLVTrackEx->State()};
     return edit;
 }

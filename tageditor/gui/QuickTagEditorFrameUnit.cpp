@@ -122,7 +122,8 @@ void TQuickTagEditorFrame::createActions()
     actMergeWithOld->setVisible(false);
     actUseCapitalizer = newAction("actUseCapitalizer", QStringLiteral("Use Capitalizer"), true);
     actAutoSetSortOrder = newAction("actAutoSetSortOrder", QStringLiteral("Auto Set Sort Order"), true);
-    actConfigureCapitalizer = newAction("actConfigureCapitalizer", QStringLiteral("Configure Capitalizer..."));
+    actConfigureCapitalizer =
+        newAction("actConfigureCapitalizer", QStringLiteral("Configure Capitalizer..."));
 
     connect(actApply, &QAction::triggered, this, [this] { Apply(); });
     connect(actButtonApply, &QAction::triggered, this, [this] {
@@ -222,7 +223,8 @@ void TQuickTagEditorFrame::LoadFile(const QString &fileName, const void *row, qi
 {
     m_applied = false;
     TMP3Object tag;
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !tag.LoadTags(fileName, true, true, false, true)) {
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile() ||
+        !tag.LoadTags(fileName, true, true, false, true)) {
         m_row = nullptr;
         m_loaded = false;
         m_fileName.clear();
@@ -325,7 +327,8 @@ bool TQuickTagEditorFrame::Apply()
         outcome = QuickTagApply(m_fileName, edit);
     }
     // Nothing reached the file: the edits stay for another try.
-    if (outcome.Kind == TTagSideFileOutcome::ReadFailed || outcome.Kind == TTagSideFileOutcome::SideFileFailed)
+    if (outcome.Kind == TTagSideFileOutcome::ReadFailed ||
+        outcome.Kind == TTagSideFileOutcome::SideFileFailed)
         return false;
     if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr) {
         try {
@@ -343,8 +346,11 @@ bool TQuickTagEditorFrame::Apply()
 
 void TQuickTagEditorFrame::broadcastOptions()
 {
-    TQTESettingsEventObject options(actSaveID31->isChecked(), actMergeWithOld->isChecked(),
-                                    actUseCapitalizer->isChecked(), actAutoSetSortOrder->isChecked());
+    TQTESettingsEventObject options;
+    options.SaveID3v1 = actSaveID31->isChecked();
+    options.MergeWithExisting = actMergeWithOld->isChecked();
+    options.UseCapitalizer = actUseCapitalizer->isChecked();
+    options.AutoSetSortOrder = actAutoSetSortOrder->isChecked();
     EventManager().Broadcast(ZvEvent::QuickTagEditorOptions, &options);
 }
 
@@ -381,8 +387,12 @@ void TQuickTagEditorFrame::FillFromFileName()
         return;
     using F = TQuickTagField;
     const std::pair<F, const QString *> texts[] = {
-        {F::Artist, &fields.Artist},     {F::Album, &fields.Album},       {F::FeaturedArtist, &fields.FeaturedArtist},
-        {F::Title, &fields.Title},       {F::Subtitle, &fields.Subtitle}, {F::Remix, &fields.Remix},
+        {F::Artist, &fields.Artist},
+        {F::Album, &fields.Album},
+        {F::FeaturedArtist, &fields.FeaturedArtist},
+        {F::Title, &fields.Title},
+        {F::Subtitle, &fields.Subtitle},
+        {F::Remix, &fields.Remix},
         {F::Comment, &fields.Comment},
     };
     for (const auto &[field, value] : texts)

@@ -61,7 +61,8 @@ QString emptyBPM()
 QString lengthText(qint32 seconds)
 {
     const auto two = [](qint32 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':') + two(seconds % 60);
+    return two(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':') +
+           two(seconds % 60);
 }
 
 qint32 lengthSeconds(const QString &text)
@@ -488,9 +489,9 @@ void TSubtrackWizardDialog::showSubtrack()
         return;
     const TSubtrack &s = m_subtracks.at(m_currentIndex);
     TSubtrackWizardPageFrame &p = *m_subtrackPage;
-    const QString texts[] = {s.Artist,     s.FeaturedArtist, s.Remix,    s.Title,    s.Subtitle,
-                             s.Mood,       s.Preference,     s.Situation, s.Tempo,   s.Lyricist,
-                             s.Composer,   s.Studio,         s.Band,     s.Conductor};
+    const QString texts[] = {s.Artist,   s.FeaturedArtist, s.Remix,     s.Title,    s.Subtitle,
+                             s.Mood,     s.Preference,     s.Situation, s.Tempo,    s.Lyricist,
+                             s.Composer, s.Studio,         s.Band,      s.Conductor};
     const QList<TCLVCombo *> combos = p.TextCombos();
     for (qsizetype i = 0; i < combos.size(); ++i)
         combos.at(i)->LoadText(texts[i]);
@@ -524,8 +525,8 @@ void TSubtrackWizardDialog::savePage()
         combo->SetItems(combo->Items() << text);
     }
     TSubtrack &s = m_subtracks[m_currentIndex];
-    QString *texts[] = {&s.Artist,   &s.FeaturedArtist, &s.Remix,     &s.Title,  &s.Subtitle,
-                        &s.Mood,     &s.Preference,     &s.Situation, &s.Tempo,  &s.Lyricist,
+    QString *texts[] = {&s.Artist,   &s.FeaturedArtist, &s.Remix,     &s.Title,    &s.Subtitle,
+                        &s.Mood,     &s.Preference,     &s.Situation, &s.Tempo,    &s.Lyricist,
                         &s.Composer, &s.Studio,         &s.Band,      &s.Conductor};
     const QList<TCLVCombo *> combos = p.TextCombos();
     for (qsizetype i = 0; i < combos.size(); ++i)
@@ -548,8 +549,8 @@ void TSubtrackWizardDialog::updateTitle()
     setWindowTitle(name.isEmpty() ? m_caption : m_caption + QStringLiteral(" - ") + name);
     if (!onSubtrackPage())
         return;
-    ATTitlePanel->SetTitle(FormatLogText(mixTaggerText(5, "Subtrack %d of %d"),
-                                         {m_currentIndex + 1, int(m_subtracks.size())}));
+    ATTitlePanel->SetTitle(
+        FormatLogText(mixTaggerText(5, "Subtrack %d of %d"), {m_currentIndex + 1, int(m_subtracks.size())}));
     ATTitlePanel->SetCaption(FormatLogText(mixTaggerText(6, "%s"), {name}));
 }
 
@@ -681,19 +682,17 @@ bool writeFile(const QString &fileName, const QString &progressText,
 bool TSubtrackWizardDialog::WriteMixTag()
 {
     const QString text = BuildTracksXML();
-    m_written = writeFile(m_fileName, mixTaggerText(1, "Writing the subtracks into the file..."),
-                          [&](const MixTagFile::TOptions &options) {
-                              return MixTagFile::Write(m_fileName, text, options);
-                          });
+    m_written = writeFile(
+        m_fileName, mixTaggerText(1, "Writing the subtracks into the file..."),
+        [&](const MixTagFile::TOptions &options) { return MixTagFile::Write(m_fileName, text, options); });
     return m_written;
 }
 
 bool TSubtrackWizardDialog::RemoveMixTag()
 {
-    m_written = writeFile(m_fileName, mixTaggerText(1, "Writing the subtracks into the file..."),
-                          [&](const MixTagFile::TOptions &options) {
-                              return MixTagFile::Remove(m_fileName, options);
-                          });
+    m_written = writeFile(
+        m_fileName, mixTaggerText(1, "Writing the subtracks into the file..."),
+        [&](const MixTagFile::TOptions &options) { return MixTagFile::Remove(m_fileName, options); });
     return m_written;
 }
 
@@ -732,7 +731,8 @@ void TSubtrackWizardDialog::TimeMarker()
         const qint64 position = qint64(player->GetTimeAsCardinal());
         m_subtrackPage->SongLengthEdit->setText(lengthText(qint32(qMax<qint64>(0, position - start))));
     } catch (const EPlayerLinkError &e) {
-        Log(QStringLiteral("Subtracks: the player's position could not be read: ") + e.message(), LogLevel::Error);
+        Log(QStringLiteral("Subtracks: the player's position could not be read: ") + e.message(),
+            LogLevel::Error);
     }
 }
 
@@ -766,7 +766,8 @@ void TSubtrackWizardDialog::GetBPM()
         const TBusyCursor busy;
         TGetBPM::AnalyseRange(GetFileName(), minBPM, start, end, result);
     }
-    const QString text = QString::number(result.BPM, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    const QString text =
+        QString::number(result.BPM, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint());
     field->SetEditMaskText(TBPMTapCounter::ResultText(text));
     field->SetSaveField(true);
 }

@@ -38,7 +38,8 @@ constexpr int kCaptionWidth = 110;
 // ---- welcome page
 
 TSubtrackWizardWelcomePageFrame::TSubtrackWizardWelcomePageFrame(QWidget *owner)
-    : TAbstractWizardWelcomePageFrame(owner, TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Subtrack Wizard"),
+    : TAbstractWizardWelcomePageFrame(owner,
+                                      TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Subtrack Wizard"),
                                       QStringLiteral("/HTT/MTESTART"))
 {
     setObjectName(QStringLiteral("SubtrackWizardWelcomePageFrame"));
@@ -146,9 +147,9 @@ QString TSubtrackWizardAddPageFrame::CueFileName() const
 
 void TSubtrackWizardAddPageFrame::browse()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load CUE file"), m_audioFolder,
-        QStringLiteral("CUE Files (*.cue);;Text Files (*.txt)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Load CUE file"), m_audioFolder,
+                                     QStringLiteral("CUE Files (*.cue);;Text Files (*.txt)"));
     if (file.isEmpty())
         return;
     CUEFilenameEdit->setText(file);

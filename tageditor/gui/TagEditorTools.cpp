@@ -69,8 +69,9 @@ void InstallTagEditorTools()
     ToolFactory().TagEditor.Set([](QWidget *owner, int viewKind) -> std::unique_ptr<ITagEditorWizard> {
         return TTagEditorWizardTool::Create(owner, viewKind);
     });
-    ToolFactory().SubtrackWizard.Set(
-        [](QWidget *owner) -> std::unique_ptr<ISubtrackWizard> { return std::make_unique<TSubtrackWizardTool>(owner); });
+    ToolFactory().SubtrackWizard.Set([](QWidget *owner) -> std::unique_ptr<ISubtrackWizard> {
+        return std::make_unique<TSubtrackWizardTool>(owner);
+    });
     // The analysis library is looked for where the start-up checked for it.
     TGetBPM::SetLibraryFolders(TStartupManager::LibraryFolders());
 

@@ -20,20 +20,21 @@ inline QByteArray richFrames()
     QByteArray picture("\xFF\xD8\xFF\xE0", 4);
     for (int i = 0; i < 1500; ++i)
         picture.append(char(i * 13));
-    return textFrame23("TIT2", "Old title") + textFrame23("TPE1", "Artist") + textFrame23("TALB", "Album")
-           + textFrame23("TYER", "1999") + textFrame23("TRCK", "03/12") + textFrame23("TCON", "(17)Rock")
-           + commFrame23("", "Old comment") + commFrame23("MusicMatch_Bio", "A long biography")
-           + frame23("COMM", QByteArray(1, '\0') + "XXX" + "Zazov-OD_Preference" + QByteArray(1, '\0') + "4")
-           + commFrame23("MusicMatch_Mood", "Calm") + textFrame23("TMOO", "Calm")
-           + txxxFrame23("#Zelvar2 Rating", "2") + txxxFrame23("MyKey", "My value")
-           + apicFrame23("image/jpeg", 3, "Front", picture);
+    return textFrame23("TIT2", "Old title") + textFrame23("TPE1", "Artist") + textFrame23("TALB", "Album") +
+           textFrame23("TYER", "1999") + textFrame23("TRCK", "03/12") + textFrame23("TCON", "(17)Rock") +
+           commFrame23("", "Old comment") + commFrame23("MusicMatch_Bio", "A long biography") +
+           frame23("COMM", QByteArray(1, '\0') + "XXX" + "Zazov-OD_Preference" + QByteArray(1, '\0') + "4") +
+           commFrame23("MusicMatch_Mood", "Calm") + textFrame23("TMOO", "Calm") +
+           txxxFrame23("#Zelvar2 Rating", "2") + txxxFrame23("MyKey", "My value") +
+           apicFrame23("image/jpeg", 3, "Front", picture);
 }
 
 // The tag has room to spare unless padding is 0.
 inline QByteArray richMp3(bool withID31 = true, int padding = 1024)
 {
     using namespace mp3fixture;
-    return id3v23(richFrames(), padding) + mpegFrames(60) + (withID31 ? id3v1("Old title", "Artist") : QByteArray());
+    return id3v23(richFrames(), padding) + mpegFrames(60) +
+           (withID31 ? id3v1("Old title", "Artist") : QByteArray());
 }
 
 inline QByteArray oggFile()

@@ -56,7 +56,8 @@ inline TMpegView readMpeg(const QString &path)
     if (TagLib::ID3v2::Tag *tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr) {
         audioStart = qint64(tag->header()->completeTagSize());
         for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
-            QString key = QString::fromLatin1(QByteArray(frame->frameID().data(), int(frame->frameID().size())));
+            QString key =
+                QString::fromLatin1(QByteArray(frame->frameID().data(), int(frame->frameID().size())));
             QString text = qstr(frame->toString());
             if (auto *txxx = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame *>(frame)) {
                 key += QLatin1Char(':') + qstr(txxx->description());

@@ -34,7 +34,8 @@ class GetBPMTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
     }
     void TearDown() override
     {

@@ -61,28 +61,44 @@ struct ApplyCase {
 TEST_F(QuickTagApplyTest, EachChangedFieldReachesItsFramesAndNothingElseMoves)
 {
     const ApplyCase cases[] = {
-        {"title", edit({{F::Title, text("New title")}}), {"TIT2"},
+        {"title",
+         edit({{F::Title, text("New title")}}),
+         {"TIT2"},
          [](const taglibview::TMpegView &v) {
              EXPECT_EQ(v.Text("TIT2"), QStringLiteral("New title"));
              EXPECT_EQ(v.V1Title, QStringLiteral("New title"));
              EXPECT_EQ(v.V1Artist, QStringLiteral("Artist"));
              EXPECT_EQ(v.V1Track, 7u);
          }},
-        {"rating 3", edit({{F::Rating, number(3)}}), {"TXXX:#Zelvar2 Rating"},
-         [](const taglibview::TMpegView &v) { EXPECT_EQ(v.Text("TXXX:#Zelvar2 Rating"), QStringLiteral("3")); }},
-        {"recording year 0", edit({{F::RecordingYear, number(0)}}), {"TDRC"},
+        {"rating 3",
+         edit({{F::Rating, number(3)}}),
+         {"TXXX:#Zelvar2 Rating"},
+         [](const taglibview::TMpegView &v) {
+             EXPECT_EQ(v.Text("TXXX:#Zelvar2 Rating"), QStringLiteral("3"));
+         }},
+        {"recording year 0",
+         edit({{F::RecordingYear, number(0)}}),
+         {"TDRC"},
          [](const taglibview::TMpegView &v) {
              EXPECT_FALSE(v.Has("TYER"));
              EXPECT_FALSE(v.Has("TDRC"));
          }},
-        {"release year", edit({{F::ReleaseYear, number(2004)}}), {"TDRL"},
-         [](const taglibview::TMpegView &v) { EXPECT_TRUE(v.Text("TDRL").startsWith(QStringLiteral("2004"))); }},
-        {"track 0 of 0", edit({{F::Track, number(0, 0)}}), {"TRCK"},
+        {"release year",
+         edit({{F::ReleaseYear, number(2004)}}),
+         {"TDRL"},
+         [](const taglibview::TMpegView &v) {
+             EXPECT_TRUE(v.Text("TDRL").startsWith(QStringLiteral("2004")));
+         }},
+        {"track 0 of 0",
+         edit({{F::Track, number(0, 0)}}),
+         {"TRCK"},
          [](const taglibview::TMpegView &v) {
              EXPECT_FALSE(v.Has("TRCK"));
              EXPECT_EQ(v.V1Track, 0u);
          }},
-        {"track and CD", edit({{F::Track, number(4, 10)}, {F::CD, number(1, 2)}}), {"TPOS", "TRCK"},
+        {"track and CD",
+         edit({{F::Track, number(4, 10)}, {F::CD, number(1, 2)}}),
+         {"TPOS", "TRCK"},
          [](const taglibview::TMpegView &v) {
              EXPECT_EQ(v.Text("TRCK"), QStringLiteral("4/10"));
              EXPECT_EQ(v.Text("TPOS"), QStringLiteral("1/2"));
@@ -100,7 +116,9 @@ TEST_F(QuickTagApplyTest, EachChangedFieldReachesItsFramesAndNothingElseMoves)
              EXPECT_EQ(v.Text("COMM:Zazov-OD_Preference"), QStringLiteral("4"));
              EXPECT_EQ(v.V1Comment, QStringLiteral("New comment"));
          }},
-        {"empty artist removes the frame", edit({{F::Artist, text("")}}), {"TPE1"},
+        {"empty artist removes the frame",
+         edit({{F::Artist, text("")}}),
+         {"TPE1"},
          [](const taglibview::TMpegView &v) { EXPECT_FALSE(v.Has("TPE1")); }},
         {"situation and tempo",
          edit({{F::Situation, text("Party")}, {F::Tempo, text("Fast")}}),
@@ -184,7 +202,8 @@ TEST_F(QuickTagApplyTest, OggFilesGetTheirCommentsRewritten)
     EXPECT_EQ(after.Comments.value(QStringLiteral("TITLE")), QStringList{"New title"});
     EXPECT_EQ(after.Comments.value(QStringLiteral("ZV_RATING")), QStringList{"4"});
     for (const char *kept : {"ARTIST", "ALBUM", "REPLAYGAIN_TRACK_GAIN", "DESCRIPTION"})
-        EXPECT_EQ(after.Comments.value(QLatin1String(kept)), before.Comments.value(QLatin1String(kept))) << kept;
+        EXPECT_EQ(after.Comments.value(QLatin1String(kept)), before.Comments.value(QLatin1String(kept)))
+            << kept;
     EXPECT_EQ(after.AudioPages, before.AudioPages);
 }
 

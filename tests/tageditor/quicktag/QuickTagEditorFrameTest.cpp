@@ -209,7 +209,8 @@ TEST_F(QuickTagEditorTest, WithoutAnEngineTheFileNameButtonSaysItIsNotAvailable)
     const QString path = rich(QStringLiteral("song.mp3"));
     editor->LoadFile(path, nullptr, -1);
     EXPECT_FALSE(editor->actFN2T->isEnabled());
-    EXPECT_EQ(editor->actFN2T->toolTip(), QStringLiteral("Get tag-data from the filename: not available yet."));
+    EXPECT_EQ(editor->actFN2T->toolTip(),
+              QStringLiteral("Get tag-data from the filename: not available yet."));
 }
 
 TEST_F(QuickTagEditorTest, TheFileNameFillsTheFieldsItParsed)

@@ -72,27 +72,30 @@ TEST(CueSheet, LengthsRunToTheNextStartAndTheLastToTheEnd)
 
 TEST(CueSheet, TimesAreSplitAtTheirColons)
 {
-    const std::pair<const char *, qint32> cases[] = {
-        {"00:00:00", 0}, {"03:15:40", 195}, {"105:10:00", 6310}, {"7:02:10", 422}, {"xx:10:00", 10}, {"", 0}};
+    const std::pair<const char *, qint32> cases[] = {{"00:00:00", 0},  {"03:15:40", 195}, {"105:10:00", 6310},
+                                                     {"7:02:10", 422}, {"xx:10:00", 10},  {"", 0}};
     for (const auto &[time, seconds] : cases)
         EXPECT_EQ(TimeSeconds(QLatin1String(time)), seconds) << time;
 }
 
 TEST(CueSheet, TracksWithoutAStartGiveNoSubtrack)
 {
-    const QList<TCueTrack> tracks = Parse(QStringLiteral("FILE \"a.mp3\" MP3\n"
-                                                         "TRACK 01 AUDIO\n TITLE \"No start\"\n"
-                                                         "TRACK 02 AUDIO\n TITLE \"Started\"\n INDEX 01 01:00:00\n"));
+    const QList<TCueTrack> tracks =
+        Parse(QStringLiteral("FILE \"a.mp3\" MP3\n"
+                             "TRACK 01 AUDIO\n TITLE \"No start\"\n"
+                             "TRACK 02 AUDIO\n TITLE \"Started\"\n INDEX 01 01:00:00\n"));
     EXPECT_EQ(titles(tracks), QStringList{"Started"});
     EXPECT_TRUE(Parse(QStringLiteral("TITLE \"Only the album\"\nPERFORMER \"Someone\"\n")).isEmpty());
 }
 
 TEST(CueSheet, TheTextIsUtf8WhenValidElseWindows1252)
 {
-    const QByteArray body = "FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nPERFORMER \"Bj\xC3\xB6rk\"\nINDEX 01 00:00:00\n";
+    const QByteArray body =
+        "FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nPERFORMER \"Bj\xC3\xB6rk\"\nINDEX 01 00:00:00\n";
     EXPECT_EQ(performers(Parse(DecodeText(QByteArray("\xEF\xBB\xBF") + body))), QStringList{"Bj\u00f6rk"});
     EXPECT_EQ(performers(Parse(DecodeText(body))), QStringList{"Bj\u00f6rk"});
-    const QByteArray ansi = "FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nPERFORMER \"Caf\xE9 \x93Quoted\x94\"\nINDEX 01 00:00:00\n";
+    const QByteArray ansi =
+        "FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nPERFORMER \"Caf\xE9 \x93Quoted\x94\"\nINDEX 01 00:00:00\n";
     EXPECT_EQ(performers(Parse(DecodeText(ansi))), QStringList{"Caf\u00e9 \u201cQuoted\u201d"});
 }
 

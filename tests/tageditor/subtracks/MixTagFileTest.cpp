@@ -58,7 +58,8 @@ TEST_F(MixTagFileTest, TheMixTagIsAddedReplacedAndRemovedAloneFromTheOtherFrames
 
     ASSERT_TRUE(MixTagFile::Remove(path, options(false)).Ok());
     const taglibview::TMpegView removed = readMpeg(path);
-    EXPECT_TRUE(changedFrames(original, removed).isEmpty()) << changedFrames(original, removed).join(',').toStdString();
+    EXPECT_TRUE(changedFrames(original, removed).isEmpty())
+        << changedFrames(original, removed).join(',').toStdString();
     EXPECT_EQ(removed.AudioDigest, original.AudioDigest);
     EXPECT_EQ(removed.V1Title, original.V1Title);
     EXPECT_TRUE(ui.errors.isEmpty());

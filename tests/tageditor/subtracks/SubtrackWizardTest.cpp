@@ -21,9 +21,9 @@
 
 #include <QLineEdit>
 #include <QLocale>
-#include <QTimer>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {

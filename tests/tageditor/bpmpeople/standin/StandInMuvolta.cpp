@@ -50,8 +50,8 @@ MUVOLTA_API int32_t DoSubtrackAnalyses(const char *fileName, int32_t startSecond
 }
 
 #ifndef ZV_STANDIN_WITHOUT_GETBPM
-MUVOLTA_API float GetBpm(int32_t minBpm, float *bpm, int32_t *problematic, char *valuesText, int32_t valuesLen,
-                         char *reportText, int32_t reportLen)
+MUVOLTA_API float GetBpm(int32_t minBpm, float *bpm, int32_t *problematic, char *valuesText,
+                         int32_t valuesLen, char *reportText, int32_t reportLen)
 {
     calls.minBpm = minBpm;
     if (bpm)
