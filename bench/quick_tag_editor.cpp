@@ -55,13 +55,9 @@ QByteArray mp3File(int padding)
                               textFrame("TYER", "1999") + textFrame("TCON", "(17)");
     QByteArray out("ID3\x03\x00\x00", 6);
     out += syncSafe(quint32(frames.size() + padding)) + frames + QByteArray(padding, '\0');
-    QByteArray frame(417, 'a');
-    frame[0] = char(0xFF);
-    frame[1] = char(0xFB);
-    frame[2] = char(0x90);
-    frame[3] = '\0';
-    while (out.size() < kAudioBytes)
-        out += frame;
+    // MPEG-1 layer III frames of 128 kbit/s at 44.1 kHz.
+    const QByteArray frame = QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(413, 'a');
+    out += frame.repeated(int(kAudioBytes / frame.size()));
     QByteArray v1("TAG");
     v1 += QByteArray("Title").leftJustified(30, '\0') + QByteArray("Artist").leftJustified(30, '\0') +
           QByteArray("Album").leftJustified(30, '\0') + "1999" + QByteArray(28, '\0') + '\0' + char(3) +

@@ -14,12 +14,8 @@ TTagSideFileOutcome commit(const QString &fileName, const TOptions &options,
                            const std::function<bool(TMP3Object &)> &change)
 {
     TMP3Object tag;
-    if (!tag.LoadTags(fileName, false, true, false, false)) {
-        TTagSideFileOutcome outcome;
-        outcome.Kind = TTagSideFileOutcome::ReadFailed;
-        outcome.Error = tag.LastError;
-        return outcome;
-    }
+    if (!tag.LoadTags(fileName, false, true, false, false))
+        return TTagSideFileOutcome::Failed(TTagSideFileOutcome::ReadFailed, tag.LastError);
     if (!change(tag))
         return {};
     if (options.SaveTaggingTime)

@@ -69,6 +69,20 @@ void replaceOrdinaryComment(TMP3Object &tag, const QString &text)
     std::rotate(comments.begin(), comments.end() - 1, comments.end());
 }
 
+// Number and total of TRCK or TPOS; 0 of 0 removes the frame.
+void writePair(TMP3Object &tag, const TQuickTagValue &pair, void (TMP3Object::*setNumber)(int),
+               void (TMP3Object::*setTotal)(int), void (TMP3Object::*clear)())
+{
+    if (!pair.Modified)
+        return;
+    if (pair.Number == 0 && pair.Total == 0) {
+        (tag.*clear)();
+        return;
+    }
+    (tag.*setNumber)(pair.Number);
+    (tag.*setTotal)(pair.Total);
+}
+
 void writeID32(TMP3Object &tag, const TQuickTagEdit &edit)
 {
     for (const TTextRole &role : kTextRoles)
@@ -95,22 +109,10 @@ void writeID32(TMP3Object &tag, const TQuickTagEdit &edit)
         tag.SetID32Year(edit[F::RecordingYear].Number);
     if (edit[F::ReleaseYear].Modified)
         tag.SetID32ReleaseYear(edit[F::ReleaseYear].Number);
-    if (const TQuickTagValue &track = edit[F::Track]; track.Modified) {
-        if (track.Number == 0 && track.Total == 0) {
-            tag.ClearID32Track();
-        } else {
-            tag.SetID32TrackNumber(track.Number);
-            tag.SetID32TrackTotal(track.Total);
-        }
-    }
-    if (const TQuickTagValue &cd = edit[F::CD]; cd.Modified) {
-        if (cd.Number == 0 && cd.Total == 0) {
-            tag.ClearID32PartOfSet();
-        } else {
-            tag.SetID32CDNumber(cd.Number);
-            tag.SetID32CDTotal(cd.Total);
-        }
-    }
+    writePair(tag, edit[F::Track], &TMP3Object::SetID32TrackNumber, &TMP3Object::SetID32TrackTotal,
+              &TMP3Object::ClearID32Track);
+    writePair(tag, edit[F::CD], &TMP3Object::SetID32CDNumber, &TMP3Object::SetID32CDTotal,
+              &TMP3Object::ClearID32PartOfSet);
 }
 
 // True when the ID3v1 block is to be written: a new one takes every field, an
@@ -148,12 +150,8 @@ bool writeID31(TMP3Object &tag, const TQuickTagEdit &edit)
 TTagSideFileOutcome QuickTagApply(const QString &fileName, const TQuickTagEdit &edit)
 {
     TMP3Object tag;
-    if (!tag.LoadTags(fileName, true, true, true, true)) {
-        TTagSideFileOutcome outcome;
-        outcome.Kind = TTagSideFileOutcome::ReadFailed;
-        outcome.Error = tag.LastError;
-        return outcome;
-    }
+    if (!tag.LoadTags(fileName, true, true, true, true))
+        return TTagSideFileOutcome::Failed(TTagSideFileOutcome::ReadFailed, tag.LastError);
     if (tag.FileTypeCode == MP3ObjectConst::kTypeWMA)
         return {};
     const bool ogg = tag.FileTypeCode == MP3ObjectConst::kTypeOggVorbis;

@@ -26,41 +26,30 @@ struct TSideFiles {
 TTagSideFileOutcome CommitTagSideFiles(TMP3Object &tag, const QString &fileName, bool writeID31,
                                        const std::function<void(TCacheHandler &)> &prepareHandler)
 {
-    TTagSideFileOutcome outcome;
     const bool ogg = IsOggFileName(fileName);
     TSideFiles sides;
     sides.ID32 = NewTagSideFileName(QStringLiteral("ID32"));
     if (writeID31 && !ogg)
         sides.ID31 = NewTagSideFileName(QStringLiteral("ID31"));
-    if (!tag.SaveID32ToFile(sides.ID32) || (!sides.ID31.isEmpty() && !tag.SaveID31ToFile(sides.ID31))) {
-        outcome.Kind = TTagSideFileOutcome::SideFileFailed;
-        outcome.Error = tag.LastError;
-        return outcome;
-    }
+    if (!tag.SaveID32ToFile(sides.ID32) || (!sides.ID31.isEmpty() && !tag.SaveID31ToFile(sides.ID31)))
+        return TTagSideFileOutcome::Failed(TTagSideFileOutcome::SideFileFailed, tag.LastError);
 
     TCacheHandler handler;
     if (prepareHandler)
         prepareHandler(handler);
-    if (!handler.WaitUntilFileFree(fileName)) {
-        outcome.Kind = TTagSideFileOutcome::FileInUse;
-        outcome.Result = kCommitSkipped;
-        return outcome;
-    }
+    if (!handler.WaitUntilFileFree(fileName))
+        return TTagSideFileOutcome::Failed(TTagSideFileOutcome::FileInUse, QString(), kCommitSkipped);
     if (ogg) {
         sides.Ogg = NewTagSideFileName(QStringLiteral("OGG"));
         // The writer reads the stream itself and shows what went wrong.
         TMP3Object target;
-        if (!target.CommitID32FileToOgg(fileName, sides.ID32, sides.Ogg)) {
-            outcome.Kind = TTagSideFileOutcome::CommitFailed;
-            outcome.Result = kCommitFailed;
-            outcome.Error = target.LastError;
-        }
-        return outcome;
+        if (!target.CommitID32FileToOgg(fileName, sides.ID32, sides.Ogg))
+            return TTagSideFileOutcome::Failed(TTagSideFileOutcome::CommitFailed, target.LastError,
+                                               kCommitFailed);
+        return {};
     }
-    outcome.Result = handler.CommitTagFiles(fileName, sides.ID32, sides.ID31);
-    if (outcome.Result != kCommitDone) {
-        outcome.Kind = TTagSideFileOutcome::CommitFailed;
-        outcome.Error = handler.LastError;
-    }
-    return outcome;
+    const int result = handler.CommitTagFiles(fileName, sides.ID32, sides.ID31);
+    if (result != kCommitDone)
+        return TTagSideFileOutcome::Failed(TTagSideFileOutcome::CommitFailed, handler.LastError, result);
+    return {};
 }

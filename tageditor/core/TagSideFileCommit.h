@@ -21,6 +21,14 @@ struct TTagSideFileOutcome {
     QString Error;
 
     bool Ok() const { return Kind == Written; }
+    static TTagSideFileOutcome Failed(TKind kind, const QString &error, int result = 0)
+    {
+        TTagSideFileOutcome outcome;
+        outcome.Kind = kind;
+        outcome.Error = error;
+        outcome.Result = result;
+        return outcome;
+    }
 };
 
 // The editors' way into a file: the prepared tag object's ID3v2 tag (and its

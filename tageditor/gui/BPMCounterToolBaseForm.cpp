@@ -1,5 +1,7 @@
 #include "BPMCounterToolBaseForm.h"
 
+#include "ActionButton.h"
+
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/TitlePanel.h"
@@ -42,18 +44,6 @@ TBPMCounterToolBaseForm::TBPMCounterToolBaseForm(QWidget *owner, TBPMTapCounter:
     actBeat = newAction("actBeat", QStringLiteral("&Beat"));
     actStop = newAction("actStop", QStringLiteral("&Stop"));
     actClear = newAction("actClear", QStringLiteral("&Clear"));
-    const auto newButton = [this](const char *name, QAction *action) {
-        auto *button = new QPushButton(action->text(), ClientArea);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        button->setProperty("action", QVariant::fromValue(static_cast<QObject *>(action)));
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, button, [button, action] {
-            button->setEnabled(action->isEnabled());
-            button->setText(action->text());
-        });
-        return button;
-    };
 
     auto *grid = new QGridLayout(ClientArea);
     grid->setContentsMargins(12, 12, 12, 4);
@@ -64,9 +54,9 @@ TBPMCounterToolBaseForm::TBPMCounterToolBaseForm(QWidget *owner, TBPMTapCounter:
     bpmLabel->setBuddy(bpmEdit);
     timeLabel = newLabel(ClientArea, "timeLabel", QStringLiteral("00:00"));
     beatsLabel = newLabel(ClientArea, "beatsLabel", QStringLiteral("0"));
-    BeatButton = newButton("BeatButton", actBeat);
-    StopButton = newButton("StopButton", actStop);
-    ClearButton = newButton("ClearButton", actClear);
+    BeatButton = NewActionButton(ClientArea, "BeatButton", actBeat);
+    StopButton = NewActionButton(ClientArea, "StopButton", actStop);
+    ClearButton = NewActionButton(ClientArea, "ClearButton", actClear);
     grid->addWidget(bpmLabel, 0, 0);
     grid->addWidget(bpmEdit, 0, 1, 1, 2);
     grid->addWidget(newLabel(ClientArea, "ElapsedLabel", QStringLiteral("Elapsed Time:")), 1, 0);

@@ -1,5 +1,7 @@
 #include "IPLMCLToolBaseFormUnit.h"
 
+#include "ActionButton.h"
+
 #include "tageditor/core/PeopleListText.h"
 
 #include "controls/CLVStringGrid.h"
@@ -48,21 +50,8 @@ TIPLMCLToolBaseForm::TIPLMCLToolBaseForm(QWidget *owner) : TDialogBaseForm(owner
     actDelete = new QAction(QStringLiteral("Remove"), this);
     actDelete->setObjectName(QStringLiteral("actDelete"));
     actDelete->setEnabled(false);
-    const auto newButton = [this](const char *name, QAction *action) {
-        auto *button = new QPushButton(action->text(), ClientArea);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        button->setEnabled(action->isEnabled());
-        button->setProperty("action", QVariant::fromValue(static_cast<QObject *>(action)));
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, button, [button, action] {
-            button->setEnabled(action->isEnabled());
-            button->setText(action->text());
-        });
-        return button;
-    };
-    AddButton = newButton("AddButton", actAdd);
-    RemoveButton = newButton("RemoveButton", actDelete);
+    AddButton = NewActionButton(ClientArea, "AddButton", actAdd);
+    RemoveButton = NewActionButton(ClientArea, "RemoveButton", actDelete);
 
     auto *layout = new QHBoxLayout(ClientArea);
     layout->setContentsMargins(8, 8, 8, 4);

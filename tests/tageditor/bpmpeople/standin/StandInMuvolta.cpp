@@ -2,6 +2,8 @@
 // and keeps what it was called with, for the test to read through StandInCalls.
 
 #define MUVOLTA_BUILDING
+#include "StandInCalls.h"
+
 #include "muvolta/muvolta.h"
 
 #include <cstring>
@@ -9,17 +11,8 @@
 
 namespace {
 
-struct Calls {
-    std::string fileName;
-    int32_t start = -1;
-    int32_t end = -1;
-    int32_t minBpm = -1;
-    int wholeAnalyses = 0;
-    int rangeAnalyses = 0;
-    int frees = 0;
-};
-
-Calls calls;
+std::string lastFileName;
+StandInCallCounts calls;
 
 [[maybe_unused]] void copyText(char *buffer, int32_t length, const char *text)
 {
@@ -35,17 +28,17 @@ extern "C" {
 
 MUVOLTA_API int32_t DoAnalyses(const char *fileName)
 {
-    calls.fileName = fileName;
-    ++calls.wholeAnalyses;
+    lastFileName = fileName;
+    ++calls.WholeAnalyses;
     return 1;
 }
 
 MUVOLTA_API int32_t DoSubtrackAnalyses(const char *fileName, int32_t startSeconds, int32_t endSeconds)
 {
-    calls.fileName = fileName;
-    calls.start = startSeconds;
-    calls.end = endSeconds;
-    ++calls.rangeAnalyses;
+    lastFileName = fileName;
+    calls.Start = startSeconds;
+    calls.End = endSeconds;
+    ++calls.RangeAnalyses;
     return 1;
 }
 
@@ -53,7 +46,7 @@ MUVOLTA_API int32_t DoSubtrackAnalyses(const char *fileName, int32_t startSecond
 MUVOLTA_API float GetBpm(int32_t minBpm, float *bpm, int32_t *problematic, char *valuesText,
                          int32_t valuesLen, char *reportText, int32_t reportLen)
 {
-    calls.minBpm = minBpm;
+    calls.MinBPM = minBpm;
     if (bpm)
         *bpm = 128.5f;
     if (problematic)
@@ -66,20 +59,13 @@ MUVOLTA_API float GetBpm(int32_t minBpm, float *bpm, int32_t *problematic, char 
 
 MUVOLTA_API int32_t FreeMuvolta(void)
 {
-    ++calls.frees;
+    ++calls.Frees;
     return 1;
 }
 
-// The test's view of the calls: file name, start, end, minimum BPM, whole
-// analyses, range analyses, frees.
-MUVOLTA_API const char *StandInCalls(int32_t *numbers)
+MUVOLTA_API const char *StandInCalls(StandInCallCounts *counts)
 {
-    numbers[0] = calls.start;
-    numbers[1] = calls.end;
-    numbers[2] = calls.minBpm;
-    numbers[3] = calls.wholeAnalyses;
-    numbers[4] = calls.rangeAnalyses;
-    numbers[5] = calls.frees;
-    return calls.fileName.c_str();
+    *counts = calls;
+    return lastFileName.c_str();
 }
 }
