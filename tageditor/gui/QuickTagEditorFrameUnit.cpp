@@ -50,7 +50,7 @@ template <class T> T *ownerOf(QWidget *w)
 
 } // namespace
 
-TQuickTagEditorFrame::TQuickTagEditorFrame(QWidget *owner) : QFrame(owner)
+TQuickTagEditorFrame::TQuickTagEditorFrame(QWidget *owner, QAction *wordPrefsAction) : QFrame(owner)
 {
     setObjectName(QStringLiteral("QuickTagEditorFrame"));
     FormTranslation::MarkAsFrame(this);
@@ -79,6 +79,7 @@ TQuickTagEditorFrame::TQuickTagEditorFrame(QWidget *owner) : QFrame(owner)
 
     createActions();
     createToolBar();
+    BindWordPrefsAction(wordPrefsAction);
     createFieldPanel();
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
     m_fileNameHint = actFN2T->toolTip();

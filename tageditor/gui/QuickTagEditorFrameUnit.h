@@ -20,7 +20,9 @@ class TQTEEmbedFrame;
 class TQuickTagEditorFrame : public QFrame, public IQuickTagEditor {
     Q_OBJECT
 public:
-    explicit TQuickTagEditorFrame(QWidget *owner = nullptr);
+    // wordPrefsAction: the main window's capitalizer settings, bound to the
+    // capitalizer button and menu item (null keeps the editor's own item).
+    explicit TQuickTagEditorFrame(QWidget *owner = nullptr, QAction *wordPrefsAction = nullptr);
     // Recomputes the album details of the files still listed.
     ~TQuickTagEditorFrame() override;
 

@@ -18,6 +18,7 @@
 #include "foundation/helpers/QtPrinters.h"
 #include "mainwindow/FakeMainForm.h"
 
+#include <QMenu>
 #include <QToolButton>
 #include <QUuid>
 
@@ -262,6 +263,23 @@ TEST_F(QuickTagEditorTest, TogglingAnOptionBroadcastsAllFour)
     editor->actSaveID31->trigger();
     EXPECT_EQ(broadcasts.Events, QList<int>{ZvEvent::QuickTagEditorOptions});
     EXPECT_EQ(broadcasts.Options, QList<bool>({false, true, true, true}));
+}
+
+TEST_F(QuickTagEditorTest, TheCapitalizerSettingsComeFromTheHostOrAreAskedFor)
+{
+    // Unbound, the item asks for the capitalizer settings by event 32.
+    editor->miCapitalizer->trigger();
+    EXPECT_EQ(broadcasts.Events, QList<int>{ZvEvent::OpenCapitalizerSettings});
+
+    QAction wordPrefs(QStringLiteral("Word Replacer/Capitalizer Settings..."));
+    int triggered = 0;
+    QObject::connect(&wordPrefs, &QAction::triggered, [&triggered] { ++triggered; });
+    TQuickTagEditorFrame bound(&host, &wordPrefs);
+    EXPECT_EQ(bound.miCapitalizer, &wordPrefs);
+    EXPECT_TRUE(bound.QTECapitalizerPopupMenu->actions().contains(&wordPrefs));
+    EXPECT_FALSE(bound.QTECapitalizerPopupMenu->actions().contains(bound.actConfigureCapitalizer));
+    bound.QTECapitalizerToolButton->defaultAction()->trigger();
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST_F(QuickTagEditorTest, RevertShowsTheStoredValuesAgain)
