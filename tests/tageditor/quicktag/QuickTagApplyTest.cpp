@@ -207,6 +207,17 @@ TEST_F(QuickTagApplyTest, OggFilesGetTheirCommentsRewritten)
     EXPECT_EQ(after.AudioPages, before.AudioPages);
 }
 
+TEST_F(QuickTagApplyTest, AnOggFileThatCannotBeRewrittenSaysSo)
+{
+    // Named Ogg, but its pages end after the first one.
+    const QString path = write(QStringLiteral("broken.ogg"), editfixtures::oggFile().left(60));
+    const QByteArray bytes = zvtest::readAll(path);
+    const TTagSideFileOutcome outcome = QuickTagApply(path, edit({{F::Title, text("New title")}}));
+    EXPECT_FALSE(outcome.Ok());
+    EXPECT_EQ(zvtest::readAll(path), bytes);
+    EXPECT_FALSE(ui.errors.isEmpty());
+}
+
 TEST_F(QuickTagApplyTest, ASideFileThatCannotBeWrittenLeavesTheFileAlone)
 {
     const QString path = write(QStringLiteral("song.mp3"), editfixtures::richMp3());
