@@ -1,5 +1,6 @@
 #include "TagEditorTools.h"
 
+#include "QuickTagEditorFrameUnit.h"
 #include "SubtrackWizardTool.h"
 #include "TagEditorWizardTool.h"
 
@@ -10,6 +11,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/StartupManager.h"
+#include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QDialog>
@@ -71,6 +73,9 @@ void InstallTagEditorTools()
     });
     ToolFactory().SubtrackWizard.Set([](QWidget *owner) -> std::unique_ptr<ISubtrackWizard> {
         return std::make_unique<TSubtrackWizardTool>(owner);
+    });
+    SetQuickTagEditorFactory([](QWidget *parent, QAction *wordPrefs) {
+        return std::make_unique<TQuickTagEditorFrame>(parent, wordPrefs);
     });
     // The analysis library is looked for where the start-up checked for it.
     TGetBPM::SetLibraryFolders(TStartupManager::LibraryFolders());

@@ -38,9 +38,10 @@ struct TTagEditorTools {
 // The program's one set.
 TTagEditorTools &TagEditorTools();
 
-// Makes the tag editor wizard the tool factory's tag-editor creator and the
-// subtrack wizard its subtrack creator, has BPM analyses look for the analysis
-// library in the program's library folders, and points the program's set at the
-// factory's creators, so that a tool plugged into the factory reaches the tag
-// editor too. Once, from main().
+// Makes the tag editor wizard the tool factory's tag-editor creator, the
+// subtrack wizard its subtrack creator and the quick tag editor the main views'
+// side-bar editor, has BPM analyses look for the analysis library in the
+// program's library folders, and points the program's set at the factory's
+// creators, so that a tool plugged into the factory reaches the tag editor too.
+// Once, from main().
 void InstallTagEditorTools();

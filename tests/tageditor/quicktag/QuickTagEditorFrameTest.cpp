@@ -17,6 +17,8 @@
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/helpers/QtPrinters.h"
 #include "mainwindow/FakeMainForm.h"
+#include "mainwindow/gui/QuickTagEditorStandIn.h"
+#include "mainwindow/gui/ToolFactory.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -280,6 +282,22 @@ TEST_F(QuickTagEditorTest, TheCapitalizerSettingsComeFromTheHostOrAreAskedFor)
     EXPECT_FALSE(bound.QTECapitalizerPopupMenu->actions().contains(bound.actConfigureCapitalizer));
     bound.QTECapitalizerToolButton->defaultAction()->trigger();
     EXPECT_EQ(triggered, 1);
+}
+
+TEST_F(QuickTagEditorTest, TheMainViewsGetThisEditorOnceTheProgramInstallsIt)
+{
+    QAction wordPrefs(QStringLiteral("Word Replacer/Capitalizer Settings..."));
+    std::unique_ptr<IQuickTagEditor> before = CreateQuickTagEditor(&host, &wordPrefs);
+    EXPECT_EQ(dynamic_cast<TQuickTagEditorFrame *>(before.get()), nullptr);
+
+    InstallTagEditorTools();
+    std::unique_ptr<IQuickTagEditor> installed = CreateQuickTagEditor(&host, &wordPrefs);
+    SetQuickTagEditorFactory({});
+    ToolFactory().Reset();
+    auto *frame = dynamic_cast<TQuickTagEditorFrame *>(installed.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->miCapitalizer, &wordPrefs);
+    EXPECT_EQ(frame->parentWidget(), &host);
 }
 
 TEST_F(QuickTagEditorTest, RevertShowsTheStoredValuesAgain)
