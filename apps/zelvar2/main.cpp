@@ -1,11 +1,17 @@
+#include "database/core/DatabaseError.h"
 #include "foundation/gui/StartupManager.h"
+#include "foundation/gui/ZvApplication.h"
+#include "mainwindow/core/RowsetXml.h"
+#include "mainwindow/gui/ZelvarMainForm.h"
 #include "tageditor/gui/TagEditorTools.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TZvApplication app(argc, argv);
+    // Besides the application's own kinds, these may leave the program unstable.
+    TZvApplication::AddShownKind<EDatabaseError>();
+    TZvApplication::AddShownKind<EFCreateError>();
     InstallTagEditorTools();
+    TStartupManager::setMainWindowFactory([] { return new TZelvarMainForm; });
     return ZelvarMain(app);
 }

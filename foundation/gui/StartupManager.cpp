@@ -5,6 +5,7 @@
 #include "PlayerLink.h"
 #include "SingleInstance.h"
 #include "TagModelHost.h"
+#include "ZvApplication.h"
 #include "ZvGlobal.h"
 
 #include "foundation/core/AccountSetup.h"
@@ -37,13 +38,9 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
-#include <typeinfo>
 
 namespace {
 
@@ -170,22 +167,13 @@ QString probeLibrary(const QString &fileName)
 }
 
 // Creates the playlist object and releases it again, which reads the player's
-// store and creates it when missing. The library stays loaded: texts it made may
-// outlive the call.
+// store and creates it when missing.
 QString defaultPlaylistObjectCheck()
 {
-    QLibrary lib;
-    const QString error = loadLibrary(TStartupManager::PlaylistObjectLibraryName(), lib);
-    if (!error.isEmpty())
-        return error;
-    const auto create =
-        reinterpret_cast<TCreateOrsenPlaylistAutoObject>(lib.resolve(ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL));
-    if (!create)
-        return lib.errorString();
     QString why;
-    IOrsenPlaylistAutoObject *object = create(&why);
+    IOrsenPlaylistAutoObject *object = TStartupManager::CreatePlaylistObject(&why);
     if (!object)
-        return why.isEmpty() ? QStringLiteral("the object could not be created") : why;
+        return why;
     object->Release();
     return QString();
 }
@@ -197,15 +185,6 @@ public:
     {
     }
 };
-
-QString exceptionClassName(const std::exception &e)
-{
-    const char *mangled = typeid(e).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      std::free);
-    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
-}
 
 void showInformation(const QString &text)
 {
@@ -242,6 +221,29 @@ void TStartupManager::setLibraryFolders(const QStringList &folders)
 void TStartupManager::setMainWindowFactory(MainWindowFactory factory)
 {
     mainWindowFactory() = std::move(factory);
+}
+
+// The library stays loaded: texts the object made may outlive it.
+IOrsenPlaylistAutoObject *TStartupManager::CreatePlaylistObject(QString *why)
+{
+    auto fail = [why](const QString &text) -> IOrsenPlaylistAutoObject * {
+        if (why)
+            *why = text;
+        return nullptr;
+    };
+    QLibrary lib;
+    const QString error = loadLibrary(PlaylistObjectLibraryName(), lib);
+    if (!error.isEmpty())
+        return fail(error);
+    const auto create =
+        reinterpret_cast<TCreateOrsenPlaylistAutoObject>(lib.resolve(ORSEN_CREATE_PLAYLIST_OBJECT_SYMBOL));
+    if (!create)
+        return fail(lib.errorString());
+    QString reason;
+    IOrsenPlaylistAutoObject *object = create(&reason);
+    if (!object)
+        return fail(reason.isEmpty() ? QStringLiteral("the object could not be created") : reason);
+    return object;
 }
 
 void TStartupManager::setPlaylistObjectCheck(ComponentCheck check)
@@ -522,7 +524,7 @@ int ZelvarMain(QApplication &app)
         }
     } catch (const std::exception &e) {
         const QString message = QString::fromLocal8Bit(e.what());
-        Log(QStringLiteral("General Error: ") + message + QLatin1Char(' ') + exceptionClassName(e),
+        Log(QStringLiteral("General Error: ") + message + QLatin1Char(' ') + TZvApplication::ClassName(e),
             LogLevel::Error);
         // Shown as well: a start that ends without a word looks like a crash.
         MessageService::ShowError(

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class IOrsenPlaylistAutoObject;
 class QApplication;
 class QWidget;
 class TTranslationEngine;
@@ -49,6 +50,9 @@ public:
     static void setLibraryFolders(const QStringList &folders);
     static QString AnalysisLibraryName() { return QStringLiteral("libmuvolta.so"); }
     static QString PlaylistObjectLibraryName() { return QStringLiteral("liborsenplaylistobject.so"); }
+    // A new playlist object from its library (which stays loaded), or null with
+    // why not in *why (why may be null). The caller releases the object.
+    static IOrsenPlaylistAutoObject *CreatePlaylistObject(QString *why);
 
     // Replaceable pieces: the main window (a stand-in until the real one is
     // handed in) and the playlist object's creation check (empty text: created;

@@ -58,7 +58,10 @@ class TSqlCondition;
 class TSqlStatement;
 
 // The database view ("DBE"). The main window declares what it, IMainForm and the
-// commands call; the sub-views add what they need.
+// commands call; the sub-views add what they need. The window finds the view's
+// commands by their names: the sub-view switches actAlbumView, actNewCustomView,
+// actSearchView and actQuickTagEditor, actRefresh, the browse commands and the
+// tool-bar buttons of its defaults (TagEditorsToolButton and the others).
 class IDatabaseExplorer : public IBaseView {
 public:
     virtual TCLVContainer *GetContainer() = 0;
@@ -80,4 +83,30 @@ public:
     virtual void EnableDeleteAction(bool enabled) = 0;
     // Over all rows of the list, not only the selected ones.
     virtual void GetSelectionSummary(TSearchSummary &summary) = 0;
+
+    // ---- what the main window and IMainForm call
+    // The standard record query restricted by the condition, run as a new
+    // statement (not reusing the current one) without the extra condition.
+    virtual void RunStandardQuery(const TSqlCondition &condition) = 0;
+    // Every record with that album, artist or genre; an empty text lists the
+    // records without one.
+    virtual void BrowseByAlbum(const QString &album) = 0;
+    virtual void BrowseByArtist(const QString &artist) = 0;
+    virtual void BrowseByGenre(const QString &genre) = 0;
+    // The quick tag editor holds touched files; hands them to the album bookkeeping.
+    virtual bool HasQuickTagFiles() = 0;
+    virtual void CommitQuickTagFiles() = 0;
+    // Reads the tags of the selected files into the library again, then refreshes.
+    virtual void RereadSelectedFiles() = 0;
+    // The selected rows read again from the library's list dataset.
+    virtual void RequerySelectedItems() = 0;
+    // Recomputes the selection state (summary included); forceReload reloads a
+    // single selection even when it is the same row; broadcast posts event 2.
+    virtual void UpdateSelection(bool broadcast, bool forceReload) = 0;
+    // Library and volume of the custom view's focused node; -1 outside the
+    // custom view and without a node.
+    virtual int GetSelectedLibraryId() = 0;
+    virtual int GetSelectedVolumeId() = 0;
+    // The album sub-view's summary panel.
+    virtual void SetAlbumSummaryVisible(bool visible) = 0;
 };
