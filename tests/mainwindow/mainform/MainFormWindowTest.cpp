@@ -1,0 +1,261 @@
+// The window's life: what it makes and hands out, its first activation, its
+// place on the screen, the tray captions, the events it turns into commands and
+// the close sequence.
+#include "MainFormTestSupport.h"
+
+#include "mainwindow/gui/MainFormDataModules.h"
+
+#include "database/gui/DatabaseGuiContext.h"
+#include "platform/FolderChangeWatcher.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace mainformtest {
+namespace {
+
+TEST_F(MainFormTest, ConstructionMakesTheModulesAndHandsThemOutUntilTheEnd)
+{
+    viewtest::EventRecorder events;
+    TZelvarMainForm &window = create();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelvar 2 v1.7.7"));
+    EXPECT_EQ(window.StatusPanels[0]->text(), QStringLiteral("Zelvar 2 v1.7.7"));
+    EXPECT_EQ(MainFormInterface(), static_cast<IMainForm *>(&window));
+    ASSERT_NE(window.GetMainDataModule(), nullptr);
+    EXPECT_EQ(ZvGlobal()->GetMainDataModule(), window.GetMainDataModule());
+    EXPECT_EQ(DatabaseGuiContext().Main, window.GetMainDataModule());
+    EXPECT_NE(DatabaseGuiContext().Standard, nullptr);
+    EXPECT_NE(ZvGlobal()->GetManagementDataModule(), nullptr);
+    EXPECT_NE(ZvGlobal()->GetAlbumDetailDataModule(), nullptr);
+    EXPECT_EQ(ActionDataModule(), window.Commands());
+    EXPECT_TRUE(PlaylistObject.Calls.contains(QStringLiteral("RegisterClient")));
+    // No player: the views fill their playlist menus from the playlist object.
+    EXPECT_EQ(events.Count(ZvEvent::PlaylistsChangedObject), 1);
+    EXPECT_EQ(events.Count(ZvEvent::PlaylistsChangedPlayer), 0);
+    // The constructor shows no view.
+    EXPECT_EQ(window.GetViewKind(), 0);
+    EXPECT_EQ(window.GetActiveContainer(), nullptr);
+
+    Window.reset();
+    EXPECT_EQ(MainFormInterface(), nullptr);
+    EXPECT_EQ(DatabaseGuiContext().Main, nullptr);
+    EXPECT_EQ(ZvGlobal()->GetStandardDataModule(), nullptr);
+    EXPECT_EQ(ZvGlobal()->GetManagementDataModule(), nullptr);
+    EXPECT_EQ(ViewManager().FindView(QStringLiteral("AFE")), nullptr);
+}
+
+TEST_F(MainFormTest, TheFirstActivationOpensTheLastViewWithTheStoredToggles)
+{
+    settings().SetLastView(1);
+    settings().SetShowFolders(true);
+    settings().SetShowSummary(false);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 1; }));
+    EXPECT_TRUE(Window->actHideShowFolders->isChecked());
+    EXPECT_FALSE(Window->actSummaryPanel->isChecked());
+    EXPECT_EQ(ExplorerView->Calls.filter(QRegularExpression("InitializeView|ApplySettings")),
+              QStringList({"InitializeView", "ApplySettings"}));
+    EXPECT_EQ(Window->GetActiveContainer(), ExplorerView->List);
+    // Shown again, the window does not start over.
+    Window->hide();
+    show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("InitializeView")), 1);
+}
+
+TEST_F(MainFormTest, TheDatabaseViewAsLastViewSkipsItsFirstRefresh)
+{
+    settings().SetLastView(2);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 2; }));
+    const QStringList calls = DatabaseView->Calls.filter(QRegularExpression("SetSkip|ApplySettings"));
+    EXPECT_EQ(calls, QStringList({"SetSkipNextRefresh(true)", "ApplySettings", "SetSkipNextRefresh(false)"}));
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("InitializeView")), 1);
+}
+
+// A welcome page that notes it was shown and closes at once.
+class TestWelcomePage : public QDialog {
+public:
+    explicit TestWelcomePage(QWidget *owner, int &shown) : QDialog(owner)
+    {
+        ++shown;
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+
+TEST_F(MainFormTest, WithoutAWelcomePageItsCommandIsOffAndTheFirstRunFlagWaits)
+{
+    settings().SetShowStartPage(true);
+    settings().SetLastView(0);
+    create(true);
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(Window->actShowStartPage->isEnabled());
+    EXPECT_TRUE(settings().GetShowStartPage());
+    EXPECT_EQ(Window->GetViewKind(), 0);
+}
+
+TEST_F(MainFormTest, TheWelcomePageComesOnceOnTheFirstRun)
+{
+    int shown = 0;
+    MainFormFactories().WelcomePage = [&shown](QWidget *owner) {
+        return std::make_unique<TestWelcomePage>(owner, shown);
+    };
+    settings().SetShowStartPage(true);
+    settings().SetLastView(0);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return shown == 1; }));
+    EXPECT_TRUE(Window->actShowStartPage->isEnabled());
+    EXPECT_FALSE(settings().GetShowStartPage());
+    EXPECT_EQ(Window->GetViewKind(), 0);
+
+    Window.reset();
+    create(true);
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainFormTest, WindowOptionsPlaceTheWindow)
+{
+    create(true);
+    TZelvarMainForm &window = *Window;
+    window.ApplyWindowPlacement(QStringLiteral("2|10|10|500|400"));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(window.WindowPlacementText().startsWith(QStringLiteral("2|")));
+
+    struct Case {
+        const char *options;
+        QRect bounds;
+    };
+    const Case cases[] = {{"0|-8|-8|800|600", QRect(0, 0, 800, 600)},
+                          {"0|20|30|5000|700", QRect(20, 30, 790, 700)},
+                          {"no bars at all", QRect(0, 0, 790, 590)}};
+    for (const Case &c : cases) {
+        window.ApplyWindowPlacement(QLatin1String(c.options));
+        waitFor([&] { return window.geometry().size() == c.bounds.size(); }, 500);
+        EXPECT_FALSE(window.isMaximized()) << c.options;
+        EXPECT_EQ(QRect(window.pos(), window.size()), c.bounds) << c.options;
+    }
+    EXPECT_EQ(window.WindowPlacementText(), QStringLiteral("0|0|0|790|590"));
+}
+
+TEST_F(MainFormTest, TheTrayItemSaysWhatItWillDo)
+{
+    create(true);
+    EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Minimize"));
+    Window->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return Window->IsMinimizedToTray(); }));
+    EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Restore"));
+    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to restore)"));
+    Window->actTrayDblClickHandler->trigger();
+    ASSERT_TRUE(waitFor([&] { return !Window->IsMinimizedToTray(); }));
+    EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Minimize"));
+    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
+}
+
+TEST_F(MainFormTest, StatusPanelOneTellsTheActivity)
+{
+    create();
+    const char *texts[] = {"",
+                           "Scanning...",
+                           "Updating...",
+                           "Caching...",
+                           "Reading Database...",
+                           "Rating files...",
+                           "Deleting tags...",
+                           "Updating Database...",
+                           "Reindexing..."};
+    for (int kind = 0; kind < 9; ++kind) {
+        Window->ShowActivityStatus(kind);
+        EXPECT_EQ(Window->StatusPanels[1]->text(), QLatin1String(texts[kind])) << kind;
+    }
+    Window->ShowActivityStatus(9);
+    EXPECT_EQ(Window->StatusPanels[1]->text(), QStringLiteral("Reindexing..."));
+    Window->SetStatusText(QStringLiteral("ready"), 2);
+    EXPECT_EQ(Window->StatusPanels[2]->text(), QStringLiteral("ready"));
+}
+
+TEST_F(MainFormTest, EventsBecomeTheWindowsCommands)
+{
+    create(true);
+    Window->actCreateMP3ExplorerView->trigger();
+    ExplorerView->SetSideBarWidth(250);
+
+    TGeneralEventObject empty;
+    EventManager().Broadcast(ZvEvent::SidebarVisibility, &empty);
+    EXPECT_FALSE(Window->actHideShowFolders->isChecked());
+    EXPECT_EQ(ExplorerView->SideBarWidth(), 250) << "unchecking collapses nothing";
+    TGeneralEventObject visible(QStringLiteral("Visible"));
+    EventManager().Broadcast(ZvEvent::SidebarVisibility, &visible);
+    EXPECT_TRUE(Window->actHideShowFolders->isChecked());
+
+    TGeneralEventObject header(QStringLiteral("12 files in /music"));
+    EventManager().Broadcast(ZvEvent::StatusText, &header);
+    EXPECT_EQ(Window->HeaderText(), QStringLiteral("12 files in /music"));
+    EXPECT_EQ(Window->HeaderTopLabel->text(), QStringLiteral("12 files in /music"));
+
+    EventManager().Broadcast(ZvEvent::ShowDatabaseExplorer);
+    EXPECT_EQ(Window->GetViewKind(), 2);
+    EventManager().Broadcast(ZvEvent::ShowFileExplorer);
+    EXPECT_EQ(Window->GetViewKind(), 1);
+
+    const bool filter = Window->actHideShowDBEFilter->isChecked();
+    EventManager().Broadcast(ZvEvent::ToggleQuickFilter);
+    EXPECT_NE(Window->actHideShowDBEFilter->isChecked(), filter);
+    EXPECT_EQ(ExplorerView->QuickFilterFrame->isVisible(), !filter);
+
+    EventManager().Broadcast(ZvEvent::PlayerClosed);
+    EXPECT_TRUE(PlaylistObject.Calls.contains(QStringLiteral("ReReadPlaylist")));
+
+    ExplorerView->Calls.clear();
+    DatabaseView->Calls.clear();
+    EventManager().Broadcast(ZvEvent::SettingsChanged);
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("ApplySettings")), 1);
+    EXPECT_EQ(DatabaseView->Count(QStringLiteral("ApplySettings")), 1);
+}
+
+TEST_F(MainFormTest, ClosingTwiceSavesAndSaysGoodbyeOnce)
+{
+    QTemporaryDir temp;
+    settings().SetTemporaryPath(temp.path() + QLatin1Char('/'));
+    for (const char *name : {"~tag1.id3", "~lyrics.txt", ".~hidden", "keep.mp3"})
+        ASSERT_TRUE(zvtest::writeAll(temp.filePath(QLatin1String(name)), "x"));
+    ASSERT_TRUE(zvtest::writeAll(temp.filePath(QStringLiteral("~hidden")), "x"));
+    settings().SetLastView(1);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 1; }));
+    Window->actHideShowDBEFilter->setChecked(false);
+    ExplorerView->AlbumUpdates = true;
+
+    QCloseEvent first;
+    QApplication::sendEvent(Window.get(), &first);
+    const QString goodbye = QStringLiteral("Thank you for using Zelvar 2.");
+    EXPECT_EQ(Messages.count(goodbye), 1);
+    EXPECT_TRUE(Window->IsClosed());
+    EXPECT_EQ(settings().GetLastView(), 1);
+    EXPECT_FALSE(settings().GetFilterView());
+    EXPECT_EQ(settings().GetWindowOptions(), Window->WindowPlacementText());
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("ApplyAlbumUpdates")), 1);
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("PrepareClose")), 1);
+    EXPECT_TRUE(ZvGlobal()->IsPlayerLinkClosed());
+    EXPECT_FALSE(Window->ShellNotificationsOn());
+    EXPECT_FALSE(Window->ShellNotifier()->IsWatching());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({".~hidden", "keep.mp3"}));
+
+    settings().SetLastView(7);
+    ExplorerView->AlbumUpdates = true;
+    QCloseEvent second;
+    QApplication::sendEvent(Window.get(), &second);
+    EXPECT_EQ(Messages.count(goodbye), 1);
+    EXPECT_EQ(settings().GetLastView(), 7);
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("ApplyAlbumUpdates")), 1);
+    EXPECT_EQ(ExplorerView->Count(QStringLiteral("PrepareClose")), 1);
+}
+
+} // namespace
+} // namespace mainformtest
