@@ -26,7 +26,6 @@
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvApplication.h"
 #include "foundation/gui/ZvGlobal.h"
-#include "platform/AppFolders.h"
 #include "platform/FolderChangeWatcher.h"
 #include "platform/LoggerUnit.h"
 
@@ -179,7 +178,8 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     journal("HTML Help Created", LogLevel::End);
 
     // 18.
-    m_helpFileName = AppFolders::resourcesFolder() + QStringLiteral("/help/index.html");
+    // The help pages are on the web; their address is a setting.
+    m_helpAddress = preferenceText("Help Address", "https://www.calverin-design.example/zelvar2/help/");
     journal("MainFormConstructor", LogLevel::End);
     m_shellNotificationsOn = true;
 
@@ -477,6 +477,12 @@ void TZelvarMainForm::createViews()
     actHideShowDBEAlbumSummary->setChecked(!settings().GetAlbumSummary());
     actHideShowDBEAlbumSummary->trigger();
     journal("DBE view", LogLevel::End);
+}
+
+QString TZelvarMainForm::preferenceText(const char *name, const char *defaultValue)
+{
+    return settings().ReadStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"), QLatin1String(name),
+                                      QString::fromUtf8(defaultValue));
 }
 
 void TZelvarMainForm::SetHeaderText(const QString &text)

@@ -235,6 +235,8 @@ private:
     void FormClose();
     void deleteSessionFiles();
     void minimizeHandler();
+    // A text setting of the preferences that only this window reads (addresses, the mixer).
+    static QString preferenceText(const char *name, const char *defaultValue);
     void restoreHandler();
 
     // ZelvarMainFormCommands.cpp: view switching and the window's commands.
@@ -274,7 +276,7 @@ private:
     // Menu slots and tool buttons bound to a command, with what keeps them in step.
     QHash<QObject *, QMetaObject::Connection> m_bindings;
     QString m_headerText;
-    QString m_helpFileName;
+    QString m_helpAddress;
     bool m_closed = false;
     bool m_busy = false;
     bool m_recursiveScanRunning = false;

@@ -660,16 +660,13 @@ void TZelvarMainForm::ShowActivityStatus(int kind)
 
 void TZelvarMainForm::openWebAddress(const char *settingName, const char *defaultAddress)
 {
-    const QString address = settings().ReadStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"),
-                                                       QLatin1String(settingName), QLatin1String(defaultAddress));
-    QDesktopServices::openUrl(QUrl(address));
+    QDesktopServices::openUrl(QUrl(preferenceText(settingName, defaultAddress)));
 }
 
 // The desktop's volume control, named by a setting since desktops differ.
 void TZelvarMainForm::startMixer()
 {
-    const QString command = settings().ReadStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"),
-                                                       QStringLiteral("Mixer Program"), QStringLiteral("pavucontrol"));
+    const QString command = preferenceText("Mixer Program", "pavucontrol");
     QStringList arguments = QProcess::splitCommand(command);
     if (arguments.isEmpty())
         return;

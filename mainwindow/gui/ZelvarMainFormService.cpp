@@ -114,7 +114,7 @@ void TZelvarMainForm::RefreshContainer(TCLVContainer *container)
 
 void TZelvarMainForm::ShowHelpTopic(const QString &topic)
 {
-    QUrl page = QUrl::fromLocalFile(m_helpFileName);
+    QUrl page(m_helpAddress);
     if (!topic.isEmpty())
         page.setFragment(topic);
     QDesktopServices::openUrl(page);

@@ -5,8 +5,10 @@
 
 #include "mainwindow/gui/ToolFactory.h"
 
+#include "foundation/helpers/UrlCatcher.h"
 #include "platform/FolderChangeWatcher.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -256,6 +258,33 @@ TEST_F(MainFormCommandsTest, TheWelcomePagesCommandsOpenTheDatabaseSubViews)
     Window->RunAddToDatabaseAssistant();
     ToolFactory().Reset();
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(MainFormCommandsTest, HelpAndTheWebItemsOpenTheirAddresses)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    create();
+    Window->ShowHelpTopic(QStringLiteral("1020"));
+    Window->actHelp->trigger();
+    Window->VisitZelvarWebsite1->trigger();
+    Window->Support1->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    const QString help = QStringLiteral("https://www.calverin-design.example/zelvar2/help/");
+    EXPECT_EQ(catcher.urls, QList<QUrl>({QUrl(help + QStringLiteral("#1020")), QUrl(help),
+                                         QUrl(QStringLiteral("https://www.calverin-design.example/zelvar2")),
+                                         QUrl(QStringLiteral("mailto:support@calverin-design.example"))}));
+}
+
+TEST_F(MainFormCommandsTest, TheVolumeControlIsTheProgramTheSettingNames)
+{
+    create();
+    settings().WriteStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"),
+                                QStringLiteral("Mixer Program"), QStringLiteral("zv-no-such-mixer --tab 3"));
+    Window->actVolume->trigger();
+    EXPECT_EQ(Messages, QStringList({"zv-no-such-mixer could not be started."}));
 }
 
 } // namespace
