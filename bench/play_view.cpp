@@ -2,17 +2,20 @@
 // on a session bus of the bench's own with the player link's stand-in player:
 // - BM_PlayFromCurrentView: PlayFromCurrentView over 5,000 rows (the one-second
 //   pause before playing left out), every row a call to the player over the bus;
+// - BM_PlayerRoundTrips: as many bare calls to the player, what the bus costs alone;
 // - BM_FolderFollowed: 1,000 tagged MP3 files written into the folder the
 //   explorer shows, until the list holds all of them (each read by the list).
 #include "mainwindow/gui/CLVMP3Container.h"
 #include "mainwindow/gui/MainFormFactories.h"
 #include "mainwindow/gui/MainViewBaseFrame.h"
 #include "mainwindow/gui/ViewInterfaces.h"
+#include "mainwindow/gui/ViewManager.h"
 #include "mainwindow/gui/ZelvarMainForm.h"
 
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/OrsenPlayer3.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -119,6 +122,15 @@ void BM_PlayFromCurrentView(benchmark::State &state)
     state.counters["rows"] = double(state.range(0));
 }
 
+// The floor under the first: as many plain calls to the player as there are rows.
+void BM_PlayerRoundTrips(benchmark::State &state)
+{
+    IOrsenPlayer3 *player = ZvGlobal()->GetPlayer();
+    for (auto _ : state)
+        for (int i = 0; i < state.range(0); ++i)
+            benchmark::DoNotOptimize(player->GetPlaylistIndex(QStringLiteral("Zelvar 2")));
+}
+
 QByteArray mp3(int i)
 {
     using namespace mp3fixture;
@@ -152,6 +164,7 @@ void BM_FolderFollowed(benchmark::State &state)
 }
 
 BENCHMARK(BM_PlayFromCurrentView)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlayerRoundTrips)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FolderFollowed)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A session bus of our own, so no desktop's player answers: its address, and the

@@ -13,7 +13,39 @@ QVariant firstResult(const QDBusMessage &reply)
     return reply.arguments().value(0);
 }
 
+QVariantList arguments(const TInternalPlaylistItem &i)
+{
+    return {i.FileName, i.Artist,       i.Title,   i.Album, i.Genre,  i.Length,
+            i.Year,     i.Remix,        i.Subtitle, i.PlaylistName, i.InternalPlaylistName,
+            i.Bitrate,  i.Comment,      i.Track,   i.Rating};
+}
+
 } // namespace
+
+QStringList IOrsenPlayer3::AddItemsToInternalPlaylist(const QList<TInternalPlaylistItem> &items)
+{
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const TInternalPlaylistItem &i : items)
+        ids << AddItemToInternalPlaylist(i.FileName, i.Artist, i.Title, i.Album, i.Genre, i.Length, i.Year, i.Remix,
+                                         i.Subtitle, i.PlaylistName, i.InternalPlaylistName, i.Bitrate, i.Comment,
+                                         i.Track, i.Rating);
+    return ids;
+}
+
+QStringList TOrsenPlayer3Proxy::AddItemsToInternalPlaylist(const QList<TInternalPlaylistItem> &items)
+{
+    QList<QVariantList> calls;
+    calls.reserve(items.size());
+    for (const TInternalPlaylistItem &item : items)
+        calls << arguments(item);
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const QDBusMessage &reply :
+         m_link.CallAll(OrsenBus::kPlayerInterface, QStringLiteral("AddItemToInternalPlaylist"), calls))
+        ids << firstResult(reply).toString();
+    return ids;
+}
 
 QString TOrsenPlayer3Proxy::AddItemToInternalPlaylist(
     const QString &fileName, const QString &artist, const QString &title, const QString &album,

@@ -1,8 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class TPlayerLink;
+
+// The arguments of one AddItemToInternalPlaylist, in its order.
+struct TInternalPlaylistItem {
+    QString FileName, Artist, Title, Album, Genre;
+    int Length = 0;
+    QString Year, Remix, Subtitle, PlaylistName, InternalPlaylistName;
+    int Bitrate = 0;
+    QString Comment, Track;
+    int Rating = 0;
+};
 
 // The running player as the main program calls it: the members of the player's
 // three interfaces that views, commands and editors use. The global object hands
@@ -22,6 +34,11 @@ public:
                                               const QString &playlistName,
                                               const QString &internalPlaylistName, int bitrate,
                                               const QString &comment, const QString &track, int rating) = 0;
+    // AddItemToInternalPlaylist of every item in order; the new ids in the same
+    // order. The first failure is thrown. The bus proxy sends all of them before it
+    // reads the answers, so a long list waits for the player once rather than once
+    // per item (the failure then comes once all are answered).
+    virtual QStringList AddItemsToInternalPlaylist(const QList<TInternalPlaylistItem> &items);
     // length in seconds. An unknown playlist adds nothing.
     virtual void AddItemToPlaylist(const QString &playlist, const QString &fileName, const QString &artist,
                                    const QString &title, const QString &album, const QString &genre,
@@ -72,6 +89,7 @@ public:
                                       const QString &playlistName, const QString &internalPlaylistName,
                                       int bitrate, const QString &comment, const QString &track,
                                       int rating) override;
+    QStringList AddItemsToInternalPlaylist(const QList<TInternalPlaylistItem> &items) override;
     void AddItemToPlaylist(const QString &playlist, const QString &fileName, const QString &artist,
                            const QString &title, const QString &album, const QString &genre, int length,
                            const QString &year, const QString &remix, const QString &subtitle, int bitrate,

@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -198,31 +199,59 @@ QDBusMessage TPlayerLink::Call(const char *interface, const QString &member, con
 {
     if (!IsConnected())
         throw EPlayerLinkError(QStringLiteral("No player"));
-    QDBusMessage call = QDBusMessage::createMethodCall(m_playerService, latin(OrsenBus::kPlayerPath),
-                                                       latin(interface), member);
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(PlayerCall(interface, member, arguments), QDBus::Block, m_callTimeout);
+    CheckReply(reply);
+    return reply;
+}
+
+QList<QDBusMessage> TPlayerLink::CallAll(const char *interface, const QString &member,
+                                         const QList<QVariantList> &arguments)
+{
+    if (!IsConnected())
+        throw EPlayerLinkError(QStringLiteral("No player"));
+    QList<QDBusPendingCall> pending;
+    pending.reserve(arguments.size());
+    for (const QVariantList &values : arguments)
+        pending << QDBusConnection::sessionBus().asyncCall(PlayerCall(interface, member, values), m_callTimeout);
+    QList<QDBusMessage> replies;
+    replies.reserve(pending.size());
+    for (QDBusPendingCall &call : pending) {
+        call.waitForFinished();
+        replies << call.reply();
+    }
+    for (const QDBusMessage &reply : replies)
+        CheckReply(reply);
+    return replies;
+}
+
+QDBusMessage TPlayerLink::PlayerCall(const char *interface, const QString &member,
+                                     const QVariantList &arguments) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_playerService, latin(OrsenBus::kPlayerPath), latin(interface), member);
     call.setArguments(arguments);
     call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, m_callTimeout);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        const QDBusError error(reply);
-        if (meansPlayerGone(error.type())) {
-            Log(QStringLiteral("Player link: the player is gone (%1)").arg(error.message()), LogLevel::Info);
-            DropPlayer();
-        }
-        throw EPlayerLinkError(error.message().isEmpty() ? error.name() : error.message());
+    return call;
+}
+
+void TPlayerLink::CheckReply(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return;
+    const QDBusError error(reply);
+    if (meansPlayerGone(error.type())) {
+        Log(QStringLiteral("Player link: the player is gone (%1)").arg(error.message()), LogLevel::Info);
+        DropPlayer();
     }
-    return reply;
+    throw EPlayerLinkError(error.message().isEmpty() ? error.name() : error.message());
 }
 
 void TPlayerLink::Send(const char *interface, const QString &member, const QVariantList &arguments)
 {
     if (!IsConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_playerService, latin(OrsenBus::kPlayerPath),
-                                                       latin(interface), member);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    QDBusConnection::sessionBus().send(call);
+    QDBusConnection::sessionBus().send(PlayerCall(interface, member, arguments));
 }
 
 QVariant TPlayerLink::Property(const QString &name)

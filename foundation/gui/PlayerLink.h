@@ -194,6 +194,12 @@ private:
     void Pause(int milliseconds);
 
     QDBusMessage Call(const char *interface, const QString &member, const QVariantList &arguments = {});
+    // The calls sent one after another before any answer is read; the answers in
+    // order. The first failed one is thrown as by Call, once all are answered.
+    QList<QDBusMessage> CallAll(const char *interface, const QString &member, const QList<QVariantList> &arguments);
+    QDBusMessage PlayerCall(const char *interface, const QString &member, const QVariantList &arguments) const;
+    // Throws for an error answer; an answer saying the player is gone drops it first.
+    void CheckReply(const QDBusMessage &reply);
     QVariant Property(const QString &name);
     void SetProperty(const QString &name, const QVariant &value);
     // A no-reply call, for a player that may be on its way out.

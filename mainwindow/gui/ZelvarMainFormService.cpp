@@ -358,24 +358,28 @@ void TZelvarMainForm::playFromCurrentView(bool focusFirst)
     player->SetActivePlaylistByNameEx(kAutoPlaylist, kAutoPlaylistInternal, picture);
     Log(QStringLiteral("Set active playlist") + kAutoPlaylist, LogLevel::Info);
 
-    QString entry = kNoEntry;
+    // The rows to hand over, and which of them is the current row.
+    QList<TInternalPlaylistItem> items;
+    qsizetype currentItem = -1;
     auto add = [&](const QModelIndex &row, const TListItemData &data) {
         const TPlaylistEntryValues v = TPlaylistEntryValues::OfListItem(kAutoPlaylist, data, false, false);
-        const QString id = player->AddItemToInternalPlaylist(
-            v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Length, v.Year ? QString::number(v.Year) : QString(),
-            v.Remix, v.Subtitle, kAutoPlaylist, kAutoPlaylist, v.Bitrate, v.Comment, v.Track, v.Rating);
         if (row == current)
-            entry = id;
+            currentItem = items.size();
+        items.append({v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Length,
+                      v.Year ? QString::number(v.Year) : QString(), v.Remix, v.Subtitle, kAutoPlaylist,
+                      kAutoPlaylist, v.Bitrate, v.Comment, v.Track, v.Rating});
     };
+    QStringList ids;
     if (m_transferAll) {
         Log(QStringLiteral("Transfer all"), LogLevel::Info);
+        for (QModelIndex row = list->GetFirstNode(); row.isValid(); row = list->GetNextSibling(row)) {
+            const TListItemData *data = list->GetItemData(row);
+            if (data && list->IsItemAvailable(row))
+                add(row, *data);
+        }
         player->DisableUpdates();
         try {
-            for (QModelIndex row = list->GetFirstNode(); row.isValid(); row = list->GetNextSibling(row)) {
-                const TListItemData *data = list->GetItemData(row);
-                if (data && list->IsItemAvailable(row))
-                    add(row, *data);
-            }
+            ids = player->AddItemsToInternalPlaylist(items);
         } catch (...) {
             player->EnableUpdates();
             throw;
@@ -385,7 +389,9 @@ void TZelvarMainForm::playFromCurrentView(bool focusFirst)
         Log(QStringLiteral("Transfer single"), LogLevel::Info);
         if (const TListItemData *data = list->GetItemData(current))
             add(current, *data);
+        ids = player->AddItemsToInternalPlaylist(items);
     }
+    const QString entry = currentItem >= 0 ? ids.value(currentItem, kNoEntry) : kNoEntry;
     player->ReInitActivePlaylist();
     // The player takes its time to build the playlist; the window waits without
     // handling anything meanwhile.

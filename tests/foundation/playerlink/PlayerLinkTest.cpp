@@ -719,4 +719,29 @@ TEST_F(PlayerLinkTest, TheConnectedPlayersMembersGoOverTheBus)
     EXPECT_THROW(player->Next(), EPlayerLinkError);
 }
 
+TEST_F(PlayerLinkTest, ManyItemsForTheInternalPlaylistGoOutBeforeTheAnswersAreRead)
+{
+    m_link = std::make_unique<TPlayerLink>();
+    FakePlayer &fake = startFake();
+    ASSERT_TRUE(waitFor([&] { return m_link->IsConnected(); }, 5000));
+    IOrsenPlayer3 *player = m_link->ConnectedPlayer();
+    QList<TInternalPlaylistItem> items;
+    for (const char *name : {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}) {
+        TInternalPlaylistItem item;
+        item.FileName = QLatin1String(name);
+        item.PlaylistName = QStringLiteral("Mix");
+        items << item;
+    }
+    const QStringList ids = player->AddItemsToInternalPlaylist(items);
+    EXPECT_EQ(ids, QStringList(3, QStringLiteral("{11111111-2222-3333-4444-555555555555}")));
+    EXPECT_EQ(fake.callsNamed(QStringLiteral("AddItemToInternalPlaylist")),
+              QStringList({"AddItemToInternalPlaylist(/m/a.mp3)", "AddItemToInternalPlaylist(/m/b.mp3)",
+                           "AddItemToInternalPlaylist(/m/c.mp3)"}));
+    EXPECT_TRUE(player->AddItemsToInternalPlaylist({}).isEmpty());
+
+    fake.kill();
+    ASSERT_TRUE(waitFor([&] { return !m_link->IsConnected(); }, 5000));
+    EXPECT_THROW(player->AddItemsToInternalPlaylist(items), EPlayerLinkError);
+}
+
 } // namespace
