@@ -2,6 +2,9 @@
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvApplication.h"
 #include "mainwindow/core/RowsetXml.h"
+#include "mainwindow/gui/MainFormFactories.h"
+#include "mainwindow/gui/SplashForm.h"
+#include "mainwindow/gui/StartPageForm.h"
 #include "mainwindow/gui/ZelvarMainForm.h"
 #include "tageditor/gui/TagEditorTools.h"
 
@@ -12,6 +15,8 @@ int main(int argc, char *argv[])
     TZvApplication::AddShownKind<EDatabaseError>();
     TZvApplication::AddShownKind<EFCreateError>();
     InstallTagEditorTools();
+    TStartupManager::setSplashFactory([] { return new TSplashForm; });
+    MainFormFactories().WelcomePage = CreateStartPageFormFor<TZelvarMainForm>;
     TStartupManager::setMainWindowFactory([] { return new TZelvarMainForm; });
     return ZelvarMain(app);
 }
