@@ -1,8 +1,22 @@
 #include "MainFormFactories.h"
 
+#include "MP3ExplorerViewBaseFrame.h"
 #include "MainViewStandIns.h"
 
 #include "foundation/gui/StartupManager.h"
+
+namespace {
+
+// The file explorer with what the window asks of it beyond IAudioExplorer.
+class TWindowExplorerView final : public TMP3ExplorerViewBaseFrame, public IExplorerViewServices {
+public:
+    using TMP3ExplorerViewBaseFrame::TMP3ExplorerViewBaseFrame;
+    QString GetCurrentFolder() override { return TMP3ExplorerViewBaseFrame::GetCurrentFolder(); }
+    bool HasAlbumUpdates() override { return TMP3ExplorerViewBaseFrame::HasAlbumUpdates(); }
+    void ApplyAlbumUpdates() override { TMP3ExplorerViewBaseFrame::ApplyAlbumUpdates(); }
+};
+
+} // namespace
 
 TMainFormFactories::TMainFormFactories()
 {
@@ -13,7 +27,7 @@ void TMainFormFactories::Reset()
 {
     Explorer = [](QWidget *owner, TZelvarDataModule *main, TStandardDatabaseDataModule *standard,
                   QWidget *toolbarHost) -> TMainViewBaseFrame * {
-        return new TExplorerStandInView(owner, main, standard, toolbarHost);
+        return new TWindowExplorerView(owner, main, standard, toolbarHost);
     };
     Database = [](QWidget *owner, TZelvarDataModule *main, TStandardDatabaseDataModule *standard,
                   QWidget *toolbarHost) -> TMainViewBaseFrame * {

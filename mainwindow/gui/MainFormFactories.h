@@ -30,9 +30,9 @@ public:
 struct TMainFormFactories {
     // A main view, owned by owner, that registers itself with the view manager
     // ("AFE" or "DBE") with its menus. The explorer implements IAudioExplorer,
-    // IFileNavigator and IExplorerViewServices; the database view IDatabaseExplorer
-    // and IFileNavigator. Until a later part sets them each gives a stand-in that
-    // says the view is not available yet.
+    // IFileNavigator and IExplorerViewServices (by default the file explorer view);
+    // the database view IDatabaseExplorer and IFileNavigator (until the program
+    // sets it, a stand-in that says the view is not available yet).
     using ViewFactory = std::function<TMainViewBaseFrame *(QWidget *owner, TZelvarDataModule *mainDataModule,
                                                            TStandardDatabaseDataModule *standardDataModule,
                                                            QWidget *toolbarHostPanel)>;

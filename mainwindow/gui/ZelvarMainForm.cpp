@@ -167,8 +167,7 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     journal("Create views", LogLevel::End);
 
     // 15.
-    m_commands->BuildAppLinkMenus(m_explorerView->findChild<QMenu *>(QStringLiteral("miApplications")),
-                                  m_databaseView->findChild<QMenu *>(QStringLiteral("miApplicationsDBE")));
+    buildApplicationLinks();
     connectCommands();
 
     // 16.-17.

@@ -251,6 +251,8 @@ private:
     // Focuses the list's current row (the first when none) and adds it to the selection.
     static void FocusAndSelectCurrent(TCLVContainer &list);
     void setupViewToolbar(TMainViewBaseFrame *view, bool database);
+    static QMenu *applicationsMenu(TMainViewBaseFrame *view, const char *name);
+    void buildApplicationLinks();
     void browseByCondition(const TSqlCondition &condition, const QString &headerFormat, const QString &value);
     void onFileCreated(const QString &path);
     void onFileDeleted(const QString &path);

@@ -403,12 +403,31 @@ void TZelvarMainForm::EnableExplorerCommands()
         command->setEnabled(true);
 }
 
+// The views' "External Applications" menus: tagged 9999, or named after the
+// design's component (the file explorer calls its ExternalApplicationsMenu).
+QMenu *TZelvarMainForm::applicationsMenu(TMainViewBaseFrame *view, const char *name)
+{
+    if (!view)
+        return nullptr;
+    QMenu *menu = view->findChild<QMenu *>(QLatin1String(name));
+    return menu ? menu : view->findChild<QMenu *>(QStringLiteral("ExternalApplicationsMenu"));
+}
+
+void TZelvarMainForm::buildApplicationLinks()
+{
+    m_commands->BuildAppLinkMenus(applicationsMenu(ExplorerView(), "miApplications"),
+                                  applicationsMenu(DatabaseView(), "miApplicationsDBE"));
+}
+
 void TZelvarMainForm::RebuildApplicationsMenu()
 {
+    // The merged copy keeps the item's tag and takes the source's name with the view's.
     QMenu *host = nullptr;
     for (QAction *item : FileEmbedItem->actions()) {
-        if (item->menu() && item->data().toInt() == kApplicationsMenuTag) {
-            host = item->menu();
+        QMenu *menu = item->menu();
+        if (menu && (item->data().toInt() == kApplicationsMenuTag ||
+                     menu->objectName().startsWith(QLatin1String("ExternalApplicationsMenu")))) {
+            host = menu;
             break;
         }
     }
@@ -632,8 +651,7 @@ void TZelvarMainForm::ApplyChangedSettings()
     }
     ApplyTraySettings();
     SetupToolbarDefaults();
-    m_commands->BuildAppLinkMenus(m_explorerView->findChild<QMenu *>(QStringLiteral("miApplications")),
-                                  m_databaseView->findChild<QMenu *>(QStringLiteral("miApplicationsDBE")));
+    buildApplicationLinks();
     RebuildApplicationsMenu();
     for (TMainViewBaseFrame *view : {ExplorerView(), DatabaseView()}) {
         if (TCLVContainer *list = view == ExplorerView() ? GetContainer(0) : GetContainer(1))
