@@ -11,6 +11,8 @@
 int main(int argc, char *argv[])
 {
     TZvApplication app(argc, argv);
+    // The about box, the welcome page's build label and the journal read it.
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(TZelvarMainForm::kVersion) + QStringLiteral(".0"));
     // Besides the application's own kinds, these may leave the program unstable.
     TZvApplication::AddShownKind<EDatabaseError>();
     TZvApplication::AddShownKind<EFCreateError>();
