@@ -134,43 +134,13 @@ const TActionRow kActionRows[] = {
 
 // The handlers of these come with the file and batch commands.
 const char *const kLaterCommands[] = {"actExtractAttachedPictures",
-                                      "actCopyFiles",
-                                      "actDeleteCD",
-                                      "actMoveFiles",
-                                      "actDeleteFiles",
-                                      "actProperties",
                                       "actFilenameChanger",
                                       "actSynchronizeTags",
-                                      "actRating",
-                                      "actDeleteTrack",
-                                      "actReleaseType",
-                                      "actRemapPath",
-                                      "actRemapFilename",
                                       "actMarkAsUniqueRecord",
-                                      "actApplyFrontCover",
                                       "actAddToAlbum",
                                       "actSetAsAlbumPicture",
-                                      "actSwitchTagsCustom",
-                                      "actSwitchArtistTitle",
-                                      "actSwitchArtistAlbum",
-                                      "actSwitchCommentTitle",
-                                      "actSwitchCommentRemix",
-                                      "actLaunchDefaultApp",
-                                      "actDeleteID31",
-                                      "actDeleteID32",
-                                      "actDeleteL3",
-                                      "actDeleteOgg",
-                                      "actDeleteAllTags",
-                                      "actDeleteArtist",
-                                      "actDeleteTitle",
-                                      "actDeleteAlbum",
-                                      "actDeleteComment",
-                                      "actDeleteGenre",
-                                      "actDeleteRecYear",
-                                      "actDeleteRelYear",
                                       "actExportTags",
-                                      "actImportTags",
-                                      "actSetQuality"};
+                                      "actImportTags"};
 
 } // namespace
 
@@ -271,6 +241,8 @@ void TActionDataModule::connectHandlers()
         connect(action, &QAction::triggered, this,
                 [this, handler] { runShowingErrors([this, handler] { (this->*handler)(); }); });
     };
+    connectFileCommands();
+    connectBatchCommands();
     own(actConfigureColumns, &TActionDataModule::actConfigureColumnsExecute);
     own(actLoadColumns, &TActionDataModule::actLoadColumnsExecute);
     own(actSaveColumnsAs, &TActionDataModule::actSaveColumnsAsExecute);
@@ -312,17 +284,6 @@ void TActionDataModule::runShowingErrors(const std::function<void()> &command)
     } catch (const std::exception &e) {
         MessageService::ShowError(QString::fromUtf8(e.what()));
     }
-}
-
-void TActionDataModule::BuildAppLinkMenus(QMenu *explorerMenu, QMenu *databaseMenu)
-{
-    for (QMenu *menu : {explorerMenu, databaseMenu, AppsToolbarPopupMenu}) {
-        if (!menu)
-            continue;
-        menu->clear();
-        menu->setEnabled(false);
-    }
-    AppsImageList->Clear();
 }
 
 void TActionDataModule::RefreshRecordsAndAlbums(const QStringList &files)

@@ -3,6 +3,7 @@
 #include "CommandLauncher.h"
 
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/FileOps.h"
 
 #include <QList>
 #include <QObject>
@@ -68,10 +69,38 @@ public:
     QString PendingFrontCoverFile;
     void SetPendingRating(quint8 rating) { PendingRating = rating; }
 
-    // Empties the views' application-link menus (and the module's) and disables them.
+    // ---- application links and file commands (ActionDataModuleFiles.cpp)
+    // Fills the views' application-link menus (either may be null) and the
+    // module's from the standard database: one item per link, its hint
+    // "program|parameters"; a menu without items is disabled.
     void BuildAppLinkMenus(QMenu *explorerMenu, QMenu *databaseMenu);
+    // Starts the item's program with the active list's selected files.
+    void AppLinkClick(QAction *item);
+    // Starts the default link's program with the first selected file.
+    void LaunchDefaultApp();
+    // Removes the tag editor's left-over "~*.ID3*" files from the tag cache.
+    void DeleteTempTagFiles();
+
+    // How the file commands reach the desktop; tests put stand-ins here. Unset
+    // members use the real thing.
+    struct TDesktopHooks {
+        std::function<FileOps::TResults(const QStringList &files)> Trash;
+        // false when the program could not be started.
+        std::function<bool(const QString &program, const QStringList &arguments)> StartProgram;
+        std::function<void(QWidget *owner, const QString &fileName)> ShowProperties;
+    };
+    TDesktopHooks Desktop;
     // Reads each file's library row again, then recounts their albums.
     void RefreshRecordsAndAlbums(const QStringList &files);
+
+    // ---- tag batch commands (ActionDataModuleBatch.cpp)
+    // Empties the field (ITagUpdateManager kind) in the tags of the selected files
+    // that exist; rows of missing files are left as they are.
+    void ClearFieldOfSelection(int kind);
+    // Exchanges two named fields in the tags of the selected files.
+    void SwitchSelectedTags(const QString &fieldA, const QString &fieldB);
+    // Under the progress window; events are let through after every 20th file.
+    void SwitchTagsOfFiles(const QStringList &files, const QString &fieldA, const QString &fieldB);
 
     // ---- playlists. Each picks the player when one is connected, else the
     // playlist object. Errors of either throw (EPlayerLinkError,
@@ -186,6 +215,25 @@ private:
     void actSaveColumnsExecute();
     void actExportPlaylistExecute();
     void actAddToNewPlaylistExecute();
+
+    // ActionDataModuleFiles.cpp
+    void connectFileCommands();
+    void actCopyFilesExecute();
+    void actMoveFilesExecute();
+    void actDeleteFilesExecute();
+    void actPropertiesExecute();
+    void actRemapPathExecute();
+    void actRemapFilenameExecute();
+    void actLaunchDefaultAppExecute();
+    void startProgram(const QString &program, const QList<QStringList> &launches);
+
+    // ActionDataModuleBatch.cpp
+    void connectBatchCommands();
+    void runValueCommand(int kind);
+    // The selected names for a batch: in the database view only files that exist,
+    // with the messages about missing ones. False when none is left.
+    bool selectedNamesForBatch(QStringList &names);
+    void switchSelectedTags(QString fieldA, QString fieldB, bool ask);
 
     // ActionDataModulePlaylists.cpp
     void addPlaylistImages();

@@ -197,9 +197,9 @@ TEST_F(CommandTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
 {
     addFile(QStringLiteral("a.mp3"));
     const std::pair<const char *, const char *> commands[] = {
-        {"actCopyFiles", "Copy Files...: not available yet."},
-        {"actDeleteID31", "Delete ID3 v1.x Tags: not available yet."},
-        {"actRemapPath", "Remap Paths...: not available yet."},
+        {"actFilenameChanger", "Filename Changer...: not available yet."},
+        {"actExportTags", "Export Tags...: not available yet."},
+        {"actSynchronizeTags", "Merge ID3 Tags...: not available yet."},
     };
     for (const auto &[name, text] : commands) {
         Messages.clear();

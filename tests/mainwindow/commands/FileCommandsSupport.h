@@ -1,0 +1,127 @@
+#pragma once
+
+// The command list over a library database: list rows that carry the ids of
+// their library rows, answers for the folder browser, and the events the
+// commands broadcast.
+
+#include "CommandTestSupport.h"
+
+#include "controls/FolderDialog.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/core/DataModuleZelvar.h"
+#include "foundation/core/EventManagerUnit.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace commandtest {
+
+// Every event broadcast while it lives, with the text of a TGeneralEventObject.
+class EventRecorder : public IEventListener {
+public:
+    EventRecorder() { EventManager().AddListener(this); }
+    ~EventRecorder() override { EventManager().RemoveListener(m_name); }
+    QString GetListenerName() const override { return m_name; }
+    void HandleEvent(quint8 event, QObject *sender) override
+    {
+        Events << event;
+        auto *payload = qobject_cast<TGeneralEventObject *>(sender);
+        Texts << (payload ? payload->Text : QString());
+    }
+    QList<int> Events;
+    QStringList Texts;
+
+private:
+    QString m_name = QUuid::createUuid().toString();
+};
+
+class LibraryCommandTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        m_settings = std::make_unique<dbtest::FakeSettings>(m_home->path());
+        Library =
+            std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
+        ASSERT_TRUE(Library->DBEConnection().IsOpen());
+        Main->MainDataModule = Library.get();
+        Main->FolderDialog = new TCLVFolderDialog(Main.get());
+        m_volume = insert(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (?, ?)"),
+                          {insert(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES (?)"),
+                                  {QStringLiteral("Music")}),
+                           QStringLiteral("Disk")});
+    }
+    void TearDown() override
+    {
+        Main->MainDataModule = nullptr;
+        Library.reset();
+        CommandTest::TearDown();
+    }
+
+    // A file in the home folder with its library row and its list row.
+    qint64 addStored(const QString &name, bool exists = true, bool selected = true)
+    {
+        const qint64 id =
+            insert(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename) VALUES (?, ?, ?)"),
+                   {m_volume, m_home->path(), name});
+        addFile(name, ZvAudioType::MPEG, exists, selected, qint32(id));
+        return id;
+    }
+    // "folder|name" of a row, empty when it is gone.
+    QString location(qint64 id)
+    {
+        QSqlQuery q = Library->DBEConnection().NewQuery();
+        if (!Library->DBEConnection().Run(
+                q, QStringLiteral("SELECT path, filename FROM tblDetail WHERE id = ?"), {id}) ||
+            !q.next())
+            return QString();
+        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    }
+    qint64 rowCount()
+    {
+        return Library->DBEConnection().Scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toLongLong();
+    }
+    // The list's file names, top to bottom.
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            QString name;
+            m_list->GetItemFileName(model()->index(r, 0), name);
+            names << name;
+        }
+        return names;
+    }
+
+    // The next folder browser picks the folder and confirms it.
+    static void chooseFolder(const QString &folder)
+    {
+        QTimer::singleShot(0, [folder] {
+            auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
+            ASSERT_NE(browser, nullptr);
+            ASSERT_TRUE(browser->SelectFolder(folder));
+            QTest::mouseClick(browser->OKButton, Qt::LeftButton);
+        });
+    }
+
+    std::unique_ptr<TZelvarDataModule> Library;
+
+private:
+    qint64 insert(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery q = Library->DBEConnection().NewQuery();
+        EXPECT_TRUE(Library->DBEConnection().Run(q, sql, values))
+            << Library->DBEConnection().LastError().toStdString();
+        return q.lastInsertId().toLongLong();
+    }
+
+    dbtest::Recorder m_recorder;
+    std::unique_ptr<dbtest::FakeSettings> m_settings;
+    qint64 m_volume = 0;
+};
+
+} // namespace commandtest
