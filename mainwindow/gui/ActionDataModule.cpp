@@ -133,14 +133,8 @@ const TActionRow kActionRows[] = {
 // clang-format on
 
 // The handlers of these come with the file and batch commands.
-const char *const kLaterCommands[] = {"actExtractAttachedPictures",
-                                      "actFilenameChanger",
-                                      "actSynchronizeTags",
-                                      "actMarkAsUniqueRecord",
-                                      "actAddToAlbum",
-                                      "actSetAsAlbumPicture",
-                                      "actExportTags",
-                                      "actImportTags"};
+const char *const kLaterCommands[] = {"actExtractAttachedPictures", "actFilenameChanger",
+                                      "actSynchronizeTags", "actExportTags", "actImportTags"};
 
 } // namespace
 
@@ -243,6 +237,7 @@ void TActionDataModule::connectHandlers()
     };
     connectFileCommands();
     connectBatchCommands();
+    connectAlbumCommands();
     own(actConfigureColumns, &TActionDataModule::actConfigureColumnsExecute);
     own(actLoadColumns, &TActionDataModule::actLoadColumnsExecute);
     own(actSaveColumnsAs, &TActionDataModule::actSaveColumnsAsExecute);

@@ -19,6 +19,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TImageList;
+class TIntegerList;
 class TPlaylistTarget;
 
 // The program's command list: every user command of the two main views as a
@@ -101,6 +102,9 @@ public:
     void SwitchSelectedTags(const QString &fieldA, const QString &fieldB);
     // Under the progress window; events are let through after every 20th file.
     void SwitchTagsOfFiles(const QStringList &files, const QString &fieldA, const QString &fieldB);
+    // Moves the selected rows (missing files too) to the album of that id; the
+    // album view calls it when files are dropped on an album.
+    void AddSelectionToAlbum(int pictureId);
 
     // ---- playlists. Each picks the player when one is connected, else the
     // playlist object. Errors of either throw (EPlayerLinkError,
@@ -234,6 +238,24 @@ private:
     // with the messages about missing ones. False when none is left.
     bool selectedNamesForBatch(QStringList &names);
     void switchSelectedTags(QString fieldA, QString fieldB, bool ask);
+
+    // ActionDataModuleAlbums.cpp
+    struct TSelectedRows {
+        QStringList Names;    // every selected row's file
+        QStringList Existing; // those on disk
+        QString IdsText;      // the row ids joined by ","
+    };
+    void connectAlbumCommands();
+    // False, with the message, when nothing is selected.
+    bool selectedAlbumRows(TSelectedRows &rows);
+    void actAddToAlbumExecute();
+    void moveRowsToAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums, int pictureId,
+                         const QString &guid);
+    void actMarkAsUniqueRecordExecute();
+    // withName: the tags get the album name and id, else the id only.
+    void markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums, const QString &name,
+                        int pictureFrom, bool withName);
+    void actSetAsAlbumPictureExecute();
 
     // ActionDataModulePlaylists.cpp
     void addPlaylistImages();

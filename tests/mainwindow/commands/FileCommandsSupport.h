@@ -12,6 +12,7 @@
 #include "foundation/core/EventManagerUnit.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -95,6 +96,28 @@ protected:
             names << name;
         }
         return names;
+    }
+
+    // Runs the action on the next modal window of that type once it is shown.
+    template <typename Form> static void whenShown(std::function<void(Form *)> action, int triesLeft = 200)
+    {
+        QTimer::singleShot(10, [action, triesLeft] {
+            auto *form = qobject_cast<Form *>(QApplication::activeModalWidget());
+            if (form && form->isVisible())
+                action(form);
+            else if (triesLeft > 0)
+                whenShown<Form>(action, triesLeft - 1);
+            else
+                ADD_FAILURE() << "no window of the expected type: "
+                              << (QApplication::activeModalWidget()
+                                      ? QApplication::activeModalWidget()->metaObject()->className()
+                                      : "none")
+                              << (qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
+                                      ? qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
+                                            ->text()
+                                            .toStdString()
+                                      : std::string());
+        });
     }
 
     // The next folder browser picks the folder and confirms it.

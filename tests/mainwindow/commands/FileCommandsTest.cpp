@@ -66,7 +66,8 @@ TEST_F(FileCommandsTest, DeleteRemovesOnlyTheRowsOfFilesReallyTrashed)
     EXPECT_TRUE(location(c).isEmpty());
     EXPECT_EQ(listed(), QStringList{path(QStringLiteral("b.mp3"))});
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_TRUE(Messages.front().Text.contains(path(QStringLiteral("b.mp3")))) << Messages.front().Text.toStdString();
+    EXPECT_TRUE(Messages.front().Text.contains(path(QStringLiteral("b.mp3"))))
+        << Messages.front().Text.toStdString();
     EXPECT_FALSE(m_list->IsLoading());
     EXPECT_FALSE(playerBusy());
 }

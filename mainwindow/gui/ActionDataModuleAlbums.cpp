@@ -1,0 +1,225 @@
+// The album commands: files moved to an existing album, marked as a new album,
+// and an album's picture taken from a file's tag.
+#include "ActionDataModule.h"
+
+#include "CLVContainer.h"
+#include "IMainForm.h"
+#include "ToolFactory.h"
+
+#include "database/core/AlbumViewDataModule.h"
+#include "database/core/DataModuleZelvar.h"
+#include "database/core/ITagUpdateManager.h"
+#include "database/core/ManagementDataModule.h"
+#include "database/gui/MarkAsNewAlbumListForm.h"
+#include "database/gui/SelectAlbumBaseForm.h"
+#include "database/gui/ThumbnailCodec.h"
+#include "foundation/core/IntegerList.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "tagmodel/MP3Object.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+TManagementDataModule *management()
+{
+    return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
+}
+
+struct TPlayerBusy {
+    TPlayerBusy()
+    {
+        if (ZvGlobal())
+            ZvGlobal()->SetBusy(true);
+    }
+    ~TPlayerBusy()
+    {
+        if (ZvGlobal())
+            ZvGlobal()->SetBusy(false);
+    }
+    TPlayerBusy(const TPlayerBusy &) = delete;
+    TPlayerBusy &operator=(const TPlayerBusy &) = delete;
+};
+
+} // namespace
+
+void TActionDataModule::connectAlbumCommands()
+{
+    auto own = [this](QAction *action, void (TActionDataModule::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runShowingErrors([this, handler] { (this->*handler)(); }); });
+    };
+    own(actAddToAlbum, &TActionDataModule::actAddToAlbumExecute);
+    own(actMarkAsUniqueRecord, &TActionDataModule::actMarkAsUniqueRecordExecute);
+    own(actSetAsAlbumPicture, &TActionDataModule::actSetAsAlbumPictureExecute);
+}
+
+bool TActionDataModule::selectedAlbumRows(TSelectedRows &rows)
+{
+    rows = {};
+    TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
+    if (list)
+        for (QModelIndex node = list->GetNextSelectedNode(QModelIndex()); node.isValid();
+             node = list->GetNextSelectedNode(node)) {
+            QString name;
+            list->GetItemFileName(node, name);
+            rows.Names << name;
+            if (list->IsItemAvailable(node))
+                rows.Existing << name;
+            rows.IdsText += (rows.IdsText.isEmpty() ? QString() : QStringLiteral(",")) +
+                            QString::number(list->GetItemId(node));
+        }
+    if (rows.Names.isEmpty()) {
+        MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Misc Strings"), 63, QStringLiteral("There are no files in the list.")));
+        return false;
+    }
+    return true;
+}
+
+void TActionDataModule::actAddToAlbumExecute()
+{
+    TManagementDataModule *albums = management();
+    if (!m_main || !albums || !m_main->EnsureSelection(true, true, true, true))
+        return;
+    TSelectedRows rows;
+    if (!selectedAlbumRows(rows))
+        return;
+    TIntegerList oldAlbums;
+    albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+    int pictureId = -1;
+    QString guid;
+    if (!TSelectAlbumBaseForm::SelectAlbum(pictureId, guid, &oldAlbums, QString(), false, 0))
+        return;
+    moveRowsToAlbum(rows, oldAlbums, pictureId, guid);
+}
+
+void TActionDataModule::AddSelectionToAlbum(int pictureId)
+{
+    TManagementDataModule *albums = management();
+    TSelectedRows rows;
+    if (!albums || !selectedAlbumRows(rows))
+        return;
+    TIntegerList oldAlbums;
+    albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+    QString guid;
+    albums->GetAlbumGuid(pictureId, guid);
+    moveRowsToAlbum(rows, oldAlbums, pictureId, guid);
+}
+
+void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums,
+                                        int pictureId, const QString &guid)
+{
+    TManagementDataModule &albums = *management();
+    TPlayerBusy busy;
+    albums.ClearTempLists();
+    QString name;
+    albums.GetAlbumName(pictureId, name);
+    if (!rows.Existing.isEmpty())
+        ToolFactory().TagUpdate().UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
+    // Rows of missing files (an offline volume) move as well.
+    for (const QString &file : rows.Names)
+        albums.SetFileAlbum(pictureId, file);
+    albums.UpdateAlbumTotalsForGuid(guid, pictureId);
+    albums.DeleteOrphanPictures();
+    for (int i = 0; i < oldAlbums.Count(); ++i)
+        albums.UpdateAlbumTotals(oldAlbums.Get(i));
+    EventManager().Broadcast(ZvEvent::AlbumsChanged);
+    EventManager().Broadcast(ZvEvent::AlbumDetailsRecomputed);
+    m_main->RefreshActiveView(true);
+}
+
+void TActionDataModule::actMarkAsUniqueRecordExecute()
+{
+    TManagementDataModule *albums = management();
+    TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
+    if (!albums || !list || !m_main->EnsureSelection(true, false, false, false))
+        return;
+    if (list->CountSelectedAlbums() <= 1) {
+        TSelectedRows rows;
+        if (selectedAlbumRows(rows)) {
+            TIntegerList oldAlbums;
+            albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+            QString oldGuid;
+            int sameName = -1;
+            const QString name = list->GetFirstSelectedAlbum();
+            albums->FindAlbumByName(name, oldGuid, sameName, true);
+            markAsNewAlbum(rows, oldAlbums, name, sameName, false);
+        }
+    } else {
+        QString idsText;
+        list->GetSelectedIdsText(idsText);
+        TIntegerList oldAlbums;
+        albums->GetPictureIdsOfFiles(idsText, oldAlbums);
+        if (oldAlbums.Count() == 0)
+            return;
+        QString name;
+        int chosen = -1;
+        TMarkAsNewAlbumListForm::SelectAlbumName(oldAlbums, name, chosen);
+        TSelectedRows rows;
+        if (!name.isEmpty() && selectedAlbumRows(rows))
+            markAsNewAlbum(rows, oldAlbums, name, chosen, true);
+    }
+    albums->DeleteOrphanPictures();
+}
+
+void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums,
+                                       const QString &name, int pictureFrom, bool withName)
+{
+    TManagementDataModule &albums = *management();
+    TPlayerBusy busy;
+    albums.ClearTempLists();
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    if (!rows.Existing.isEmpty()) {
+        if (withName)
+            ToolFactory().TagUpdate().UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
+        else
+            ToolFactory().TagUpdate().UpdateFiles(rows.Existing, guid, QString(), ITagUpdateManager::AlbumId,
+                                                  true);
+    }
+    const int newId = albums.AddAlbumRow(guid, name);
+    if (pictureFrom >= 0)
+        albums.CopyAlbumPicture(pictureFrom, newId, true);
+    for (const QString &file : rows.Names)
+        albums.SetFileAlbum(newId, file);
+    albums.CommitAlbumChanges(true);
+    for (int i = 0; i < oldAlbums.Count(); ++i)
+        albums.UpdateAlbumTotals(oldAlbums.Get(i));
+    m_main->RefreshActiveView(true);
+}
+
+void TActionDataModule::actSetAsAlbumPictureExecute()
+{
+    TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
+    TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr;
+    TManagementDataModule *albums = management();
+    if (!list || !library || !albums)
+        return;
+    const QString file = list->GetFirstSelectedFileName();
+    if (file.isEmpty())
+        return;
+    const QString album = list->GetFirstSelectedAlbum();
+    TMP3Object mp3;
+    mp3.LoadTags(file, false, true, false, false);
+    const int cover = mp3.FindFrontCover();
+    if (cover < 0)
+        return;
+    const QString picture = mp3.ExtractPictureToFolder2(ZvGlobal()->GetTempFolder(), QString(), cover);
+    if (picture.isEmpty() || !QFileInfo::exists(picture))
+        return;
+    int pictureId = library->GetFilePictureId(list->GetFirstSelectedId());
+    if (pictureId == -1) {
+        QString guid;
+        if (albums->CountAlbumsNamed(album) == 1)
+            albums->FindAlbumByName(album, guid, pictureId, false);
+        else if (!TSelectAlbumBaseForm::SelectAlbum(pictureId, guid, nullptr, album, false, 1))
+            return;
+    }
+    TThumbnailCodec codec;
+    TAlbumViewDataModule(library->DBEConnection(), codec).SetAlbumPictureById(picture, pictureId);
+    EventManager().Broadcast(ZvEvent::AlbumsChanged);
+}

@@ -1,0 +1,218 @@
+// The album commands over a library with albums: files moved to an album, marked
+// as a new album, and an album picture taken from a tag.
+
+#include "FileCommandsSupport.h"
+
+#include "database/core/ITagUpdateManager.h"
+#include "database/core/ManagementDataModule.h"
+#include "database/gui/DatabaseGuiContext.h"
+#include "database/gui/MarkAsNewAlbumListForm.h"
+#include "database/gui/SelectAlbumBaseForm.h"
+
+#include <QTreeWidget>
+
+using namespace commandtest;
+
+namespace {
+
+class AlbumSettings : public IManagementSettings {
+public:
+    explicit AlbumSettings(const QString &folder) : m_folder(folder) {}
+    bool GetDetectTags() override { return false; }
+    QString GetFN2TTemplatePath() override { return QString(); }
+    bool GetDBECopyRecToRel() override { return true; }
+    int GetAddDBPicsAPICType() override { return 3; }
+    QString GetTempFolder() override { return m_folder + QLatin1Char('/'); }
+
+private:
+    QString m_folder;
+};
+
+class Modules : public IZvDataModules {
+public:
+    explicit Modules(TManagementDataModule *management) : m_management(management) {}
+    TStandardDatabaseDataModule *Standard() override { return nullptr; }
+    TManagementDataModule *Management() override { return m_management; }
+    TAlbumDetailUpdateDataModule *AlbumDetail() override { return nullptr; }
+
+private:
+    TManagementDataModule *m_management;
+};
+
+class TagRecorder : public ITagUpdateManager {
+public:
+    bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
+                     bool) override
+    {
+        Calls << QStringLiteral("UpdateFiles(%1,%2,%3)").arg(value.toString(), extraText).arg(kind);
+        Files << files;
+        return true;
+    }
+    bool ClearField(const QStringList &, int) override { return true; }
+    QStringList Calls;
+    QStringList Files;
+};
+
+class AlbumCommandsTest : public LibraryCommandTest {
+protected:
+    void SetUp() override
+    {
+        LibraryCommandTest::SetUp();
+        m_albumSettings = std::make_unique<AlbumSettings>(m_home->path());
+        TManagementHost host;
+        host.Base.PostProgress = [](const QString &) {};
+        host.Base.Terminate = [](int) {};
+        host.ProcessEvents = [] {};
+        Management =
+            std::make_unique<TManagementDataModule>(Library->DBEConnection(), *m_albumSettings, host);
+        ZvGlobal()->SetDataModuleFactory([this] { return std::make_unique<Modules>(Management.get()); });
+        ZvGlobal()->CreateDataModules();
+        // What the album choosers read.
+        DatabaseGuiContext().Main = Library.get();
+        DatabaseGuiContext().Management = Management.get();
+        ToolFactory().TagUpdate = [this]() -> ITagUpdateManager & { return Tags; };
+        Main->ViewKind = 2;
+    }
+    void TearDown() override
+    {
+        DatabaseGuiContext() = TDatabaseGuiContext();
+        ZvGlobal()->SetDataModuleFactory({});
+        ZvGlobal()->CreateDataModules();
+        Management.reset();
+        LibraryCommandTest::TearDown();
+    }
+
+    int album(const QString &name)
+    {
+        QSqlQuery q = Library->DBEConnection().NewQuery();
+        EXPECT_TRUE(Library->DBEConnection().Run(
+            q, QStringLiteral("INSERT INTO tblPictures (id_guid, Album, NumFiles) VALUES (?, ?, 0)"),
+            {QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), name}));
+        return q.lastInsertId().toInt();
+    }
+    // A stored file of the album, shown with its album text.
+    qint64 inAlbum(const QString &name, int pictureId, const QString &albumName, bool exists = true,
+                   bool selected = true)
+    {
+        const qint64 id = addStored(name, exists, selected);
+        Library->DBEConnection().Exec(
+            QStringLiteral("UPDATE tblDetail SET PictureID = ?, album = ? WHERE id = ?"),
+            {pictureId, albumName, id});
+        m_list->ItemData(model()->index(model()->rowCount() - 1, 0))->Album = albumName;
+        return id;
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        return Library->DBEConnection().Scalar(sql, values);
+    }
+    int albumOf(qint64 fileId)
+    {
+        return scalar(QStringLiteral("SELECT PictureID FROM tblDetail WHERE id = ?"), {fileId}).toInt();
+    }
+    bool albumExists(int pictureId)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+                   .toInt() == 1;
+    }
+
+    std::unique_ptr<TManagementDataModule> Management;
+    TagRecorder Tags;
+
+private:
+    std::unique_ptr<AlbumSettings> m_albumSettings;
+};
+
+} // namespace
+
+TEST_F(AlbumCommandsTest, AddToAlbumMovesRowsOfMissingFilesTooAndRecountsTheOldAlbum)
+{
+    const int old = album(QStringLiteral("Old"));
+    const int target = album(QStringLiteral("Target"));
+    const qint64 present = inAlbum(QStringLiteral("a.mp3"), old, QStringLiteral("Old"));
+    const qint64 missing = inAlbum(QStringLiteral("b.mp3"), old, QStringLiteral("Old"), false);
+    const qint64 stays = inAlbum(QStringLiteral("c.mp3"), old, QStringLiteral("Old"), true, false);
+    inAlbum(QStringLiteral("d.mp3"), target, QStringLiteral("Target"), true, false);
+    const QString targetGuid =
+        scalar(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?"), {target}).toString();
+    EventRecorder events;
+
+    whenShown<TSelectAlbumBaseForm>([target](TSelectAlbumBaseForm *form) {
+        for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
+            if (form->PictureIdOf(form->AlbumListView->topLevelItem(i)) == target) {
+                form->AlbumListView->setCurrentItem(form->AlbumListView->topLevelItem(i));
+                form->AlbumListView->topLevelItem(i)->setSelected(true);
+            }
+        if (form->OKButton->isEnabled()) {
+            QTest::mouseClick(form->OKButton, Qt::LeftButton);
+        } else {
+            ADD_FAILURE() << "the album is not offered: " << form->AlbumListView->topLevelItemCount();
+            form->done(QDialog::Rejected);
+        }
+    });
+    run("actAddToAlbum");
+
+    EXPECT_EQ(albumOf(present), target);
+    EXPECT_EQ(albumOf(missing), target);
+    EXPECT_EQ(albumOf(stays), old);
+    EXPECT_EQ(Tags.Calls, QStringList{QStringLiteral("UpdateFiles(Target,%1,2)").arg(targetGuid)});
+    EXPECT_EQ(Tags.Files, QStringList{path(QStringLiteral("a.mp3"))});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {old}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {target}).toInt(),
+              3);
+    EXPECT_EQ(events.Events, (QList<int>{ZvEvent::AlbumsChanged, ZvEvent::AlbumDetailsRecomputed}))
+        << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(playerBusy());
+}
+
+TEST_F(AlbumCommandsTest, MarkingTwoAlbumsOffersBothNamesAndCancelOnlyClearsOrphans)
+{
+    const int first = album(QStringLiteral("First Album"));
+    const int second = album(QStringLiteral("Second Album"));
+    const int orphan = album(QStringLiteral("Nobody's"));
+    const qint64 a = inAlbum(QStringLiteral("a.mp3"), first, QStringLiteral("First Album"));
+    const qint64 b = inAlbum(QStringLiteral("b.mp3"), second, QStringLiteral("Second Album"));
+    QStringList offered;
+    whenShown<TMarkAsNewAlbumListForm>([&offered](TMarkAsNewAlbumListForm *form) {
+        for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
+            offered << form->AlbumListView->topLevelItem(i)->text(1);
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    run("actMarkAsUniqueRecord");
+
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("First Album"), QStringLiteral("Second Album")}));
+    EXPECT_EQ(albumOf(a), first);
+    EXPECT_EQ(albumOf(b), second);
+    EXPECT_TRUE(Tags.Calls.isEmpty());
+    EXPECT_TRUE(albumExists(first));
+    EXPECT_TRUE(albumExists(second));
+    EXPECT_FALSE(albumExists(orphan));
+}
+
+TEST_F(AlbumCommandsTest, MarkingOneAlbumMakesANewAlbumOfTheSelection)
+{
+    const int old = album(QStringLiteral("Split"));
+    const qint64 a = inAlbum(QStringLiteral("a.mp3"), old, QStringLiteral("Split"));
+    const qint64 b = inAlbum(QStringLiteral("b.mp3"), old, QStringLiteral("Split"), true, false);
+    run("actMarkAsUniqueRecord");
+    const int made = albumOf(a);
+    EXPECT_NE(made, old);
+    EXPECT_EQ(albumOf(b), old);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Album FROM tblPictures WHERE Pic_ID = ?"), {made}).toString(),
+              QStringLiteral("Split"));
+    ASSERT_EQ(Tags.Calls.size(), 1);
+    EXPECT_TRUE(Tags.Calls.first().endsWith(QStringLiteral(",,4)"))) << Tags.Calls.first().toStdString();
+}
+
+TEST_F(AlbumCommandsTest, AlbumPictureFromAFileWithoutFrontCoverChangesNothing)
+{
+    const int old = album(QStringLiteral("Plain"));
+    inAlbum(QStringLiteral("a.mp3"), old, QStringLiteral("Plain"));
+    const QVariant before =
+        scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Picture IS NOT NULL"));
+    EventRecorder events;
+    run("actSetAsAlbumPicture");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Picture IS NOT NULL")), before);
+    EXPECT_TRUE(events.Events.isEmpty());
+    EXPECT_TRUE(Messages.empty());
+}
