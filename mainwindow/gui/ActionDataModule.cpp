@@ -132,10 +132,6 @@ const TActionRow kActionRows[] = {
 };
 // clang-format on
 
-// The handlers of these come with the file and batch commands.
-const char *const kLaterCommands[] = {"actExtractAttachedPictures", "actFilenameChanger",
-                                      "actSynchronizeTags", "actExportTags", "actImportTags"};
-
 } // namespace
 
 TActionDataModule *ActionDataModule()
@@ -223,10 +219,6 @@ QAction *TActionDataModule::FindAction(const QString &name) const
 
 void TActionDataModule::connectHandlers()
 {
-    for (const char *name : kLaterCommands) {
-        QAction *action = FindAction(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, action] { showNotAvailable(action); });
-    }
     for (const auto &[name, row] : m_rows) {
         const QString action = name;
         connect(FindAction(action), &QAction::triggered, this, [this, action] { launch(action); });
@@ -238,6 +230,7 @@ void TActionDataModule::connectHandlers()
     connectFileCommands();
     connectBatchCommands();
     connectAlbumCommands();
+    connectToolCommands();
     own(actConfigureColumns, &TActionDataModule::actConfigureColumnsExecute);
     own(actLoadColumns, &TActionDataModule::actLoadColumnsExecute);
     own(actSaveColumnsAs, &TActionDataModule::actSaveColumnsAsExecute);
@@ -262,12 +255,6 @@ void TActionDataModule::launch(const QString &action)
     const auto row = m_rows.find(action);
     if (m_launcher && row != m_rows.end())
         m_launcher->Launch(action, row->second);
-}
-
-void TActionDataModule::showNotAvailable(QAction *action)
-{
-    ToolFactoryDetail::ShowNotAvailable(ToolFactoryDetail::Caption(
-        action->objectName().toLatin1().constData(), action->text().toUtf8().constData()));
 }
 
 void TActionDataModule::runShowingErrors(const std::function<void()> &command)

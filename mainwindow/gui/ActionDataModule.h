@@ -208,8 +208,6 @@ private:
     // The rows of the commands that run a tool window (ActionDataModuleLaunchers.cpp).
     void addLaunchRows();
     void launch(const QString &action);
-    // A command whose handler comes with a later part of the window.
-    void showNotAvailable(QAction *action);
     // Runs a command of its own; an error is shown.
     void runShowingErrors(const std::function<void()> &command);
 
@@ -256,6 +254,17 @@ private:
     void markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums, const QString &name,
                         int pictureFrom, bool withName);
     void actSetAsAlbumPictureExecute();
+
+    // ActionDataModuleTools.cpp
+    void connectToolCommands();
+    void actExtractAttachedPicturesExecute();
+    void actFilenameChangerExecute();
+    // The selection check and the names for the tag tools; in the database view
+    // only files that exist, with a note when some are missing.
+    bool namesForTagTool(QStringList &names);
+    void actSynchronizeTagsExecute();
+    void actExportTagsExecute();
+    void actImportTagsExecute();
 
     // ActionDataModulePlaylists.cpp
     void addPlaylistImages();

@@ -1,0 +1,199 @@
+// The commands that hand the selected files to a tool: the filename changer,
+// the picture extraction, and merging, exporting and importing tags.
+#include "ActionDataModule.h"
+
+#include "CLVContainer.h"
+#include "IMainForm.h"
+#include "ToolFactory.h"
+
+#include "database/core/AlbumDetailUpdateDataModule.h"
+#include "database/core/DataModuleZelvar.h"
+#include "database/core/ManagementDataModule.h"
+#include "database/gui/PictureDestDirForm.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "tagmodel/MP3Object.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHash>
+
+namespace {
+
+void setPlayerBusy(bool busy)
+{
+    if (ZvGlobal())
+        ZvGlobal()->SetBusy(busy);
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+void TActionDataModule::connectToolCommands()
+{
+    auto own = [this](QAction *action, void (TActionDataModule::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runShowingErrors([this, handler] { (this->*handler)(); }); });
+    };
+    own(actExtractAttachedPictures, &TActionDataModule::actExtractAttachedPicturesExecute);
+    own(actFilenameChanger, &TActionDataModule::actFilenameChangerExecute);
+    own(actSynchronizeTags, &TActionDataModule::actSynchronizeTagsExecute);
+    own(actExportTags, &TActionDataModule::actExportTagsExecute);
+    own(actImportTags, &TActionDataModule::actImportTagsExecute);
+}
+
+void TActionDataModule::actExtractAttachedPicturesExecute()
+{
+    TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
+    if (!list || !list->SelectionHasPictures()) {
+        MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Misc Strings"), 56,
+            QStringLiteral("None of the selected files holds an attached picture.")));
+        return;
+    }
+    QString folder;
+    TPictureDestDirForm::SelectFolder(folder);
+    if (folder.isEmpty())
+        return;
+    QStringList names;
+    m_main->GetSelectedFileNames(names, true, true);
+    TMP3Object mp3;
+    for (const QString &name : names) {
+        if (name.endsWith(QStringLiteral(".ogg"), Qt::CaseInsensitive))
+            continue;
+        mp3.ResetTags();
+        mp3.LoadTags(name, false, true, false, true);
+        for (int i = 0; i < mp3.GetPictureCount(); ++i)
+            mp3.ExtractPictureToFolder2(withSlash(folder), QString(), i);
+    }
+}
+
+void TActionDataModule::actFilenameChangerExecute()
+{
+    TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
+    if (!list)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TEnd {
+        TActionDataModule *Module;
+        ~TEnd()
+        {
+            Module->DeleteTempTagFiles();
+            QGuiApplication::restoreOverrideCursor();
+        }
+    } end{this};
+    const bool database = m_main->GetViewKind() == 2;
+    QStringList names;
+    if (m_main->EnsureSelection(false, true, true, false)) {
+        if (database)
+            selectedNamesForBatch(names);
+        else
+            list->GetSelectedFileNames(names, false, false);
+    }
+    std::unique_ptr<IFilenameChanger> tool = ToolFactory().FilenameChanger.Create(m_owner);
+    if (!tool)
+        return;
+    for (const QString &name : names)
+        tool->AddFile(name);
+    tool->SetDatabaseMode(database);
+    tool->OKCheck();
+    setPlayerBusy(true);
+    struct TBusyOff {
+        ~TBusyOff() { setPlayerBusy(false); }
+    } busyOff;
+    if (tool->Execute() != QDialog::Accepted)
+        return;
+    const QStringList folders = tool->OldFolders();
+    const QStringList oldNames = tool->OldNames();
+    const QStringList newNames = tool->NewNames();
+    TZelvarDataModule *library = database ? m_main->GetMainDataModule() : nullptr;
+    std::unique_ptr<TSqlAtomic> atomic;
+    if (library)
+        atomic = std::make_unique<TSqlAtomic>(library->DBEConnection());
+    bool stored = atomic && atomic->Started();
+    for (qsizetype i = 0; i < folders.size() && i < oldNames.size() && i < newNames.size(); ++i) {
+        const QString oldName = withSlash(folders.at(i)) + oldNames.at(i);
+        const QString newName = withSlash(folders.at(i)) + newNames.at(i);
+        const QModelIndex row = list->FindItemByFileName(oldName);
+        if (!row.isValid())
+            continue;
+        // The library keeps its folders without the trailing separator.
+        if (stored)
+            stored = library->SetFileLocation(list->GetItemId(row), newName);
+        list->RenameItem(oldName, newName);
+    }
+    if (stored)
+        atomic->Commit();
+    m_main->RefreshContainer(list);
+}
+
+bool TActionDataModule::namesForTagTool(QStringList &names)
+{
+    if (!m_main || !m_main->EnsureSelection(true, true, true, false))
+        return false;
+    names.clear();
+    const bool database = m_main->GetViewKind() == 2;
+    if (m_main->GetSelectedFileNames(names, database, false) && database)
+        MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Misc Strings"), 65,
+            QStringLiteral(
+                "Some of the selected files could not be found; only the files that exist are used.")));
+    return true;
+}
+
+void TActionDataModule::actSynchronizeTagsExecute()
+{
+    QStringList names;
+    if (!namesForTagTool(names))
+        return;
+    setPlayerBusy(true);
+    struct TBusyOff {
+        ~TBusyOff() { setPlayerBusy(false); }
+    } busyOff;
+    std::unique_ptr<IFileListDialog> dialog = ToolFactory().MergeTags.Create(m_owner);
+    if (!dialog)
+        return;
+    dialog->SetFiles(names);
+    if (dialog->Execute() != QDialog::Accepted)
+        return;
+    if (m_main->GetViewKind() == 2)
+        EventManager().Broadcast(ZvEvent::TagsSynchronised);
+    m_main->RefreshContainer(m_main->GetActiveContainer());
+}
+
+void TActionDataModule::actExportTagsExecute()
+{
+    QStringList names;
+    if (!namesForTagTool(names))
+        return;
+    if (std::unique_ptr<IFileListDialog> dialog = ToolFactory().ExportTags.Create(m_owner)) {
+        dialog->SetFiles(names);
+        dialog->Execute();
+    }
+}
+
+void TActionDataModule::actImportTagsExecute()
+{
+    QStringList names;
+    if (!namesForTagTool(names))
+        return;
+    std::unique_ptr<IFileListDialog> dialog = ToolFactory().ImportTags.Create(m_owner);
+    if (!dialog)
+        return;
+    dialog->SetFiles(names);
+    if (dialog->Execute() != QDialog::Accepted)
+        return;
+    if (m_main->GetViewKind() == 2 && ZvGlobal()) {
+        if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
+            management->RefreshFileRecords(names);
+        if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
+            albums->UpdateAlbumDetails(names);
+    }
+    m_main->RefreshContainer(m_main->GetActiveContainer());
+}
