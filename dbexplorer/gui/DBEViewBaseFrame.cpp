@@ -315,17 +315,18 @@ void TDBEViewBaseFrame::ShowSubView(int kind)
     }
 }
 
-void TDBEViewBaseFrame::beforeViewChange()
+void TDBEViewBaseFrame::beforeViewChange(int kind)
 {
-    if (m_subViewKind != QuickTagKind)
+    // The quick tag editor shows the selected file, so the list stays for it.
+    if (kind != QuickTagKind)
         EventManager().Broadcast(ZvEvent::DatabaseListCleared);
-    else
+    if (m_subViewKind == QuickTagKind)
         CommitQuickTagFiles();
 }
 
 void TDBEViewBaseFrame::switchSubView(int kind)
 {
-    beforeViewChange();
+    beforeViewChange(kind);
     static const QHash<int, QString> names = {{AlbumKind, kAlbumViewName},
                                               {SearchKind, kSearchViewName},
                                               {QuickTagKind, kQuickTagViewName},

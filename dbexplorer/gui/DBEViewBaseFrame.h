@@ -233,7 +233,7 @@ private:
     void createMiniPlayer();
     void freeMiniPlayer();
     void switchSubView(int kind);
-    void beforeViewChange();
+    void beforeViewChange(int kind);
     void subViewChanged();
     void updateSubViewChecks();
     void refreshExecute();

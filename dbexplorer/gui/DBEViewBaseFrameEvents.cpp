@@ -613,9 +613,10 @@ void TDBEViewBaseFrame::rereadSelected(bool afterSync)
             if (!item || item->IsSubtrack || !m_container->IsItemAvailable(node))
                 continue;
             albums->RefreshFileRecord(item->FullName(), true);
-            m_container->RefreshItem(node);
         }
         albums->CommitAlbumChanges(true);
+        // The rows show what is stored now.
+        m_container->RequeryItems(*m_dataset);
     } catch (const EDatabaseError &e) {
         MessageService::ShowError(e.message());
     }

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -198,9 +199,9 @@ protected:
     }
 
     // The view, made after the test's own arrangements (quick tag editor, settings).
-    TDBEViewBaseFrame *createView()
+    TDBEViewBaseFrame *createView(QWidget *toolbarHost = nullptr)
     {
-        view = new TDBEViewBaseFrame(main.get(), lib->zelvar.get(), nullptr, nullptr);
+        view = new TDBEViewBaseFrame(main.get(), lib->zelvar.get(), nullptr, toolbarHost);
         view->SetProgress(&progress);
         main->DatabaseList = view->Container();
         main->resize(1000, 600);

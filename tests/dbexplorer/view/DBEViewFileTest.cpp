@@ -1,0 +1,209 @@
+// What the database view does to files and rows: renaming from the summary,
+// deleting from the library (and the disk), and reading the files' tags again.
+#include "DBEViewTestSupport.h"
+
+#include "database/gui/RemoveItemsForm.h"
+#include "mainwindow/gui/SummaryFrame.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace dbeviewtest;
+
+namespace {
+
+class DBEViewRenameTest : public DBEViewTest {
+protected:
+    void SetUp() override
+    {
+        DBEViewTest::SetUp();
+        createView();
+        id = file(QStringLiteral("Song.mp3"), {}, true);
+        file(QStringLiteral("Other.mp3"), {}, true);
+        listAll();
+        select({0});
+        ASSERT_EQ(rowFileName(0), QStringLiteral("Song.mp3"));
+    }
+
+    void rename(const QString &name)
+    {
+        Messages.clear();
+        view->SummaryFrame->FilenameEdit->setText(name);
+        view->RenameFromSummary();
+    }
+    QString stored() const
+    {
+        return lib->db().Scalar(QStringLiteral("SELECT filename FROM tblDetail WHERE id = ?"), {id}).toString();
+    }
+    QString path(const QString &name) const { return music + QLatin1Char('/') + name; }
+    // File, row and list still say "Song.mp3".
+    void expectUnchanged(const std::string &why)
+    {
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Song.mp3")))) << why;
+        EXPECT_EQ(stored(), QStringLiteral("Song.mp3")) << why;
+        EXPECT_EQ(rowFileName(0), QStringLiteral("Song.mp3")) << why;
+        EXPECT_TRUE(main->ShellNotifications) << why;
+    }
+
+    qint64 id = 0;
+};
+
+TEST_F(DBEViewRenameTest, NamesThatLeaveTheFolderOrReplaceAFileAreRefused)
+{
+    for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QString(), QStringLiteral(".."),
+                                QStringLiteral("Other")}) {
+        rename(name);
+        expectUnchanged(name.toStdString());
+        EXPECT_EQ(Messages.size(), 1) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Other.mp3"))));
+    EXPECT_FALSE(QFileInfo::exists(lib->home.file(QStringLiteral("x.mp3"))));
+}
+
+TEST_F(DBEViewRenameTest, ARenameMovesFileRowAndListTogether)
+{
+    rename(QStringLiteral("New Name"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Song.mp3"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("New Name.mp3"))));
+    EXPECT_EQ(stored(), QStringLiteral("New Name.mp3"));
+    EXPECT_EQ(rowFileName(0), QStringLiteral("New Name.mp3"));
+    EXPECT_TRUE(main->ShellNotifications);
+
+    // The same name again changes nothing and says nothing.
+    rename(QStringLiteral("New Name"));
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(stored(), QStringLiteral("New Name.mp3"));
+}
+
+TEST_F(DBEViewRenameTest, AFailedUpdateRenamesTheFileBackAndSaysSo)
+{
+    ASSERT_TRUE(lib->db().Exec(QStringLiteral("CREATE TRIGGER keepnames BEFORE UPDATE OF filename ON tblDetail "
+                                              "BEGIN SELECT RAISE(ABORT, 'renames are blocked'); END")));
+    rename(QStringLiteral("New Name"));
+    expectUnchanged("update failed");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("New Name.mp3"))));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("renames are blocked"))) << Messages.first().toStdString();
+}
+
+TEST_F(DBEViewRenameTest, APlayedFileIsRenamedOnlyAfterTheUserLetsThePlayerStop)
+{
+    player->Playing = path(QStringLiteral("Song.mp3"));
+    answerNextBox(QMessageBox::Cancel);
+    rename(QStringLiteral("New Name"));
+    expectUnchanged("cancelled");
+    EXPECT_EQ(player->Stops, 0);
+
+    answerNextBox(QMessageBox::Retry);
+    rename(QStringLiteral("New Name"));
+    EXPECT_EQ(player->Stops, 1);
+    EXPECT_EQ(stored(), QStringLiteral("New Name.mp3"));
+    EXPECT_TRUE(main->ShellNotifications);
+}
+
+class DBEViewDeleteTest : public DBEViewTest {
+protected:
+    void SetUp() override
+    {
+        DBEViewTest::SetUp();
+        for (int i = 0; i < 3; ++i)
+            files << write(QStringLiteral("blue%1.mp3").arg(i), {"Ann", "T", "Blue", "", ""});
+        ASSERT_TRUE(management->AddFiles(volume, files, false, false));
+        pictureId = lib->db().Scalar(QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE Album = 'Blue'")).toInt();
+        ASSERT_EQ(albumFiles(), 3);
+        createView();
+        view->RunQuery(DBEStatements::StandardRecords().OrderBy("tblDetail.filename"), false, {}, true);
+        ASSERT_EQ(model()->rowCount(), 3);
+    }
+
+    QString write(const QString &name, const addfiles::Tags &tags)
+    {
+        const QString path = music + QLatin1Char('/') + name;
+        EXPECT_TRUE(zvtest::writeAll(path, addfiles::mp3(tags)));
+        return path;
+    }
+    int albumFiles() const
+    {
+        return lib->db().Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {pictureId}).toInt();
+    }
+    // Answers the remove-items dialog: OK, with the files too or not.
+    void answerRemove(bool filesToo, QString *question = nullptr)
+    {
+        onNextModal([filesToo, question](QWidget *modal) {
+            auto *form = qobject_cast<TRemoveItemsForm *>(modal);
+            ASSERT_NE(form, nullptr);
+            if (question)
+                *question = form->QueryLabel->text();
+            if (filesToo)
+                form->FileAndDBRadioButton->click();
+            form->OKButton->click();
+        });
+    }
+
+    QStringList files;
+    int pictureId = 0;
+};
+
+TEST_F(DBEViewDeleteTest, FromTheDatabaseOnlyTheFilesStay)
+{
+    select({0, 1});
+    QString question;
+    answerRemove(false, &question);
+    view->actDelete->trigger();
+    EXPECT_EQ(question, QStringLiteral("Remove the 2 selected items?"));
+    EXPECT_EQ(lib->count(QStringLiteral("tblDetail")), 1);
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(rowFileName(0), QStringLiteral("blue2.mp3"));
+    for (const QString &name : files)
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    EXPECT_EQ(albumFiles(), 1);
+}
+
+TEST_F(DBEViewDeleteTest, FromTheComputerTooTheFilesGoAndTheAlbumIsRecounted)
+{
+    select({1});
+    answerRemove(true);
+    view->actDelete->trigger();
+    EXPECT_EQ(lib->count(QStringLiteral("tblDetail")), 2);
+    EXPECT_FALSE(QFileInfo::exists(files.at(1)));
+    EXPECT_TRUE(QFileInfo::exists(files.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(files.at(2)));
+    EXPECT_EQ(albumFiles(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(DBEViewDeleteTest, CancelRemovesNothing)
+{
+    select({0});
+    onNextModal([](QWidget *modal) {
+        auto *form = qobject_cast<TRemoveItemsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        form->CancelButton->click();
+    });
+    view->actDelete->trigger();
+    EXPECT_EQ(lib->count(QStringLiteral("tblDetail")), 3);
+    EXPECT_EQ(model()->rowCount(), 3);
+}
+
+TEST_F(DBEViewDeleteTest, RereadingTheSelectedFilesShowsTheirNewTags)
+{
+    select({0});
+    write(QStringLiteral("blue0.mp3"), {"Ann", "Changed Title", "Blue", "", ""});
+    view->RereadSelectedFiles();
+    EXPECT_EQ(model()->ItemData(model()->index(0, 0))->Title, QStringLiteral("Changed Title"));
+    EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT title FROM tblDetail WHERE filename = 'blue0.mp3'")),
+              QStringLiteral("Changed Title"));
+    EXPECT_EQ(progress.Calls, QStringList({"ShowProgress(6,0)", "CloseProgress"}));
+    EXPECT_FALSE(view->Container()->IsLoading());
+
+    progress.Calls.clear();
+    EventManager().Broadcast(ZvEvent::TagsSynchronised);
+    ASSERT_EQ(progress.Calls.size(), 2);
+    EXPECT_TRUE(progress.Calls.first().startsWith(QStringLiteral("ShowMessageProgress(14,Reading the")))
+        << progress.Calls.first().toStdString();
+}
+
+} // namespace
