@@ -119,6 +119,7 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
                                        store && store->GetItalicize(), false);
     m_doubleClickAction = store ? store->GetDBEAction() : 0;
     DBEListView->setIndentation(18);
+    DBEListView->header()->setFont(QFont(QStringLiteral("Tahoma"), DBEListView->header()->font().pointSize()));
     DBEListView->setRootIsDecorated(true);
     DBEListView->setExpandsOnDoubleClick(false);
     DBEListView->SetSearchText([this](const QModelIndex &row) { return m_container->GetSortColumnText(row); });

@@ -29,13 +29,6 @@ protected:
         names.sort();
         return names;
     }
-    QString lastHeaderText(const viewtest::EventRecorder &events) const
-    {
-        for (std::size_t i = events.Events.size(); i-- > 0;)
-            if (events.Events[i] == ZvEvent::StatusText)
-                return events.Texts.at(qsizetype(i));
-        return QStringLiteral("<none>");
-    }
 };
 
 TEST_F(DBEViewQueryTest, TheProgressWindowComesFromTheFifteenHundredAndFirstRow)

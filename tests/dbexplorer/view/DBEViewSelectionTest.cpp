@@ -47,6 +47,15 @@ protected:
         return names;
     }
     bool enabled(const char *name) const { return command(name)->isEnabled(); }
+    // The fake editor shown as the sub-view over the three files.
+    void quickTagEditorOverThreeFiles()
+    {
+        useFakeQuickTagEditor();
+        threeFiles();
+        createView();
+        listAll();
+        view->actQuickTagEditor->trigger();
+    }
 
     qint64 mix = 0;
 };
@@ -246,11 +255,7 @@ TEST_F(DBEViewSelectionTest, TheStoredPageChoosesTheSubViewAndAnyOtherKindIsTheA
 
 TEST_F(DBEViewSelectionTest, LeavingTheQuickTagEditorHandsItsFilesOnOnce)
 {
-    useFakeQuickTagEditor();
-    threeFiles();
-    createView();
-    listAll();
-    view->actQuickTagEditor->trigger();
+    quickTagEditorOverThreeFiles();
     select({0});
     select({2});
     ASSERT_EQ(editor_->Touched.size(), 2);
@@ -270,11 +275,7 @@ TEST_F(DBEViewSelectionTest, LeavingTheQuickTagEditorHandsItsFilesOnOnce)
 
 TEST_F(DBEViewSelectionTest, AnApplyOnASelectionChangeLeavesTheRowsMovable)
 {
-    useFakeQuickTagEditor();
-    threeFiles();
-    createView();
-    listAll();
-    view->actQuickTagEditor->trigger();
+    quickTagEditorOverThreeFiles();
     select({0});
     EXPECT_EQ(editor_->FileName, music + QStringLiteral("/a.mp3"));
     bool lockedDuringApply = false;
@@ -316,11 +317,7 @@ TEST_F(DBEViewSelectionTest, TheQuickTagEditorFollowsTheOptionsAndTheShell)
 
 TEST_F(DBEViewSelectionTest, AnAppliedQuickEditReadsItsRowAgain)
 {
-    useFakeQuickTagEditor();
-    threeFiles();
-    createView();
-    listAll();
-    view->actQuickTagEditor->trigger();
+    quickTagEditorOverThreeFiles();
     select({0});
     ASSERT_TRUE(lib->db().Exec(QStringLiteral("UPDATE tblDetail SET title = 'Edited' WHERE filename = 'a.mp3'")));
     main->ViewKind = 1;

@@ -247,6 +247,14 @@ protected:
         if (rows.size() > 0)
             selection->setCurrentIndex(model()->index(*rows.begin(), 0, parent), QItemSelectionModel::NoUpdate);
     }
+    // The text of the last header-line event, "<none>" without one.
+    static QString lastHeaderText(const viewtest::EventRecorder &events)
+    {
+        for (std::size_t i = events.Events.size(); i-- > 0;)
+            if (events.Events[i] == ZvEvent::StatusText)
+                return events.Texts.at(qsizetype(i));
+        return QStringLiteral("<none>");
+    }
     QAction *command(const char *name) const { return module->FindAction(QString::fromLatin1(name)); }
     QString rowFileName(int row) const { return model()->ItemData(model()->index(row, 0))->FileName; }
 

@@ -56,13 +56,6 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
     }
     QStringList artists() const { return texts("cn_artist"); }
-    QString lastHeaderText(const viewtest::EventRecorder &events) const
-    {
-        for (std::size_t i = events.Events.size(); i-- > 0;)
-            if (events.Events[i] == ZvEvent::StatusText)
-                return events.Texts.at(qsizetype(i));
-        return QStringLiteral("<none>");
-    }
 };
 
 TEST_F(DBEViewWidgetTest, BrowsingAnArtistFromThePopupListsItsRowsAndCountsThemInTheHeader)
