@@ -9,6 +9,7 @@
 #include "database/gui/GeneralDataModule.h"
 #include "dbexplorer/core/DBEStatements.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
+#include "dbexplorer/gui/DBEListView.h"
 #include "dbexplorer/gui/DBEViewBaseFrame.h"
 
 #include <QItemSelectionModel>
