@@ -144,7 +144,6 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
     if (store && store->GetAdvancedSearch())
         SearchForm->SwitchToAdvanced();
     SearchForm->SetCombinator(QStringLiteral("AND"));
-    connect(SearchForm->actSearch, &QAction::triggered, this, [this] { UpdateHeaderText(); });
 
     createMiniPlayer();
 
@@ -192,8 +191,6 @@ void TDBEViewBaseFrame::storeSettings()
     TRegZelvar *store = settings();
     if (!store)
         return;
-    if (MiniPlayer)
-        store->SetDBEMiniplayerCollapsed(MiniPlayer->Collapsed());
     store->SetDBEW(SideBarWidth());
     store->SetLastPage(m_subViewKind);
 }
@@ -205,10 +202,12 @@ namespace {
 // The stand-in of the quick tag editor until the editor itself is set.
 class TQuickTagEditorStandIn : public QFrame, public IQuickTagEditor {
 public:
-    explicit TQuickTagEditorStandIn(QWidget *owner) : QFrame(owner)
+    TQuickTagEditorStandIn(QWidget *owner, const QString &caption) : QFrame(owner)
     {
         setObjectName(QStringLiteral("QuickTagEditorFrame"));
-        auto *label = new QLabel(QStringLiteral("The quick tag editor is not available yet."), this);
+        const QString format = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Command List"), 1,
+                                                                        QStringLiteral("%s: not available yet."));
+        auto *label = new QLabel(FormatLogText(format, {caption}), this);
         label->setWordWrap(true);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(label);
@@ -254,7 +253,7 @@ void TDBEViewBaseFrame::createSubViews()
     if (quickTagEditorCreator())
         m_quickTagEditor = quickTagEditorCreator()(this);
     if (!m_quickTagEditor)
-        m_quickTagEditor = std::make_unique<TQuickTagEditorStandIn>(this);
+        m_quickTagEditor = std::make_unique<TQuickTagEditorStandIn>(this, actQuickTagEditor->text());
     m_quickTagEditor->Widget()->hide();
     if (TRegZelvar *store = settings()) {
         m_quickTagEditor->SaveID3v1Action()->setChecked(store->GetQuickTagEditorSaveID3v1());

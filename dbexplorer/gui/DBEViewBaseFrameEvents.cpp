@@ -555,8 +555,9 @@ void TDBEViewBaseFrame::RenameFromSummary()
         MessageService::ShowError(SharedMessageBoxes::UnableToRenameFileText(oldName, newName) +
                                   QStringLiteral("\r\r") + why);
     };
-    // The name box holds a bare name: no folders, nothing that climbs out of the folder.
-    if (!FileOps::IsValidName(base) || !FileOps::IsValidName(newFileName)) {
+    // The name box holds a bare name: no folders, nothing that climbs out of the
+    // folder. Rename says why such a name fails, and touches nothing for it.
+    if (!FileOps::IsValidName(base)) {
         refuse(FileOps::Rename(oldName, base).Error);
         return;
     }
