@@ -22,4 +22,10 @@ public:
     void FillFilterLibraries();
     void RepaintFilter();
     void LoadAllThumbnails();
+    // The album summary panel above the list.
+    void SetAlbumSummaryVisible(bool visible) { m_albumSummaryVisible = visible; }
+    bool IsAlbumSummaryVisible() const { return m_albumSummaryVisible; }
+
+private:
+    bool m_albumSummaryVisible = true;
 };

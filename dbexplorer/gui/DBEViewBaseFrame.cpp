@@ -399,17 +399,17 @@ void TDBEViewBaseFrame::CommitQuickTagFiles()
         ZvGlobal()->UpdateAlbumsOfFiles(files);
 }
 
-bool TDBEViewBaseFrame::HasQuickTagFiles() const
+bool TDBEViewBaseFrame::HasQuickTagFiles()
 {
     return m_quickTagEditor->HasTouchedFiles();
 }
 
-int TDBEViewBaseFrame::GetSelectedLibraryId() const
+int TDBEViewBaseFrame::GetSelectedLibraryId()
 {
     return m_subViewKind == CustomKind ? CustomView->GetSelectedLibraryId() : -1;
 }
 
-int TDBEViewBaseFrame::GetSelectedVolumeId() const
+int TDBEViewBaseFrame::GetSelectedVolumeId()
 {
     return m_subViewKind == CustomKind ? CustomView->GetSelectedVolumeId() : -1;
 }
@@ -495,9 +495,14 @@ void TDBEViewBaseFrame::RunSubtrackQuery(const TSqlStatement &statement)
     UpdateHeaderText();
 }
 
+void TDBEViewBaseFrame::RunStandardQuery(const TSqlCondition &condition)
+{
+    RunQuery(DBEStatements::StandardRecords().And(condition), false, {}, true);
+}
+
 void TDBEViewBaseFrame::browse(DBEViewQueries::TBrowseField field, const QString &text)
 {
-    RunQuery(DBEStatements::StandardRecords().And(DBEViewQueries::Browse(field, text)), false, {}, true);
+    RunStandardQuery(DBEViewQueries::Browse(field, text));
 }
 
 void TDBEViewBaseFrame::BrowseByAlbum(const QString &album)
@@ -531,6 +536,20 @@ void TDBEViewBaseFrame::browseFromFirstSelected(DBEViewQueries::TBrowseField fie
         BrowseByGenre(item->Genre);
         break;
     }
+}
+
+void TDBEViewBaseFrame::RequerySelectedItems()
+{
+    try {
+        m_container->RequeryItems(*m_dataset);
+    } catch (const EDatabaseError &e) {
+        MessageService::ShowError(e.message());
+    }
+}
+
+void TDBEViewBaseFrame::SetAlbumSummaryVisible(bool visible)
+{
+    AlbumView->SetAlbumSummaryVisible(visible);
 }
 
 void TDBEViewBaseFrame::RefreshRecordById(qint32 id)

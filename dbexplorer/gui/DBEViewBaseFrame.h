@@ -105,6 +105,14 @@ public:
     // ---- for the main window and the commands
     // The selection summary recomputed; with broadcast, event 2 carries it.
     void UpdateSelection(bool broadcast);
+    // forceReload: the summary shows a single selected file again even when it
+    // showed that file already.
+    void UpdateSelection(bool broadcast, bool forceReload);
+    // The standard record query restricted by the condition, as a new statement.
+    void RunStandardQuery(const TSqlCondition &condition);
+    // The selected rows read again from the list's statement.
+    void RequerySelectedItems();
+    void SetAlbumSummaryVisible(bool visible);
     // Reads the selected files' tags into their rows again, recounts their albums,
     // then refreshes the view.
     void RereadSelectedFiles();
@@ -112,14 +120,14 @@ public:
     void RereadSelectedAfterSync();
     // The quick tag editor's touched files go to the album bookkeeping.
     void CommitQuickTagFiles();
-    bool HasQuickTagFiles() const;
+    bool HasQuickTagFiles();
     // Every file with that album (artist, genre); "" lists those without.
     void BrowseByAlbum(const QString &album);
     void BrowseByArtist(const QString &artist);
     void BrowseByGenre(const QString &genre);
     // Of the custom view's focused node while it is the sub-view; else -1.
-    int GetSelectedLibraryId() const;
-    int GetSelectedVolumeId() const;
+    int GetSelectedLibraryId();
+    int GetSelectedVolumeId();
     // 1 album, 3 search, 5 quick tag editor, 7 custom view; any other kind the album view.
     void ShowSubView(int kind);
     // The row of the record read again; the whole list when the record left the
@@ -181,10 +189,9 @@ public:
     QMenu *ToolsEmbedMenu;
     // "Add to Playlist", rebuilt from the player or the playlist object.
     QMenu *miPlaylists;
-    // "External Applications" of the list's pop-up and the File menu; the command
-    // list fills them with the application links.
-    QMenu *ExternalApplicationsPopupMenu;
-    QMenu *ExternalApplicationsFileMenu;
+    // "External Applications" ("miApplicationsDBE") of the list's pop-up and the
+    // File menu; the command list fills it with the application links.
+    QMenu *ExternalApplicationsMenu;
     QMenu *RatingMenu;
     QMenu *ReleaseTypeMenu;
     QMenu *QualityMenu;
@@ -202,7 +209,9 @@ private:
     void createMenus();
     void createToolbar();
     QMenu *newMenu(const QString &name, const QString &title, QWidget *parent = nullptr);
-    QToolButton *addDropDown(const QString &name, QMenu *menu, int glyph);
+    // A tool-bar button running the action, dropping down the menu; glyph -1
+    // keeps the action's picture.
+    QToolButton *addToolButton(const QString &name, QAction *action, QMenu *menu, int glyph);
     void addSetValueItems(QMenu *menu, const char *command, int value, const QString &caption,
                           const QKeySequence &shortcut = {});
     void rebuildPlaylistMenu(const TPlaylistTarget &source);

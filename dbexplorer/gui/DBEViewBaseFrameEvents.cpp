@@ -19,7 +19,7 @@
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/RemoveItemsForm.h"
-#include "foundation/core/EventPayloads.h"
+#include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
@@ -116,6 +116,15 @@ bool TDBEViewBaseFrame::firstSelectedIsSubtrack() const
 {
     const TListItemData *item = m_container->GetFirstSelectedItemData();
     return item && item->IsSubtrack;
+}
+
+void TDBEViewBaseFrame::UpdateSelection(bool broadcast, bool forceReload)
+{
+    // The summary leaves a file it shows as it is; after its row was read again
+    // it is to show it anew.
+    if (forceReload && m_container->GetSelectedCount() == 1)
+        SummaryFrame->ShowNoSelection();
+    UpdateSelection(broadcast);
 }
 
 void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
@@ -343,11 +352,7 @@ void TDBEViewBaseFrame::filesReread(QObject *sender)
 {
     auto *update = qobject_cast<TUpdateSelectionItem *>(sender);
     if (update && update->Kind == 1) {
-        try {
-            m_container->RequeryItems(*m_dataset);
-        } catch (const EDatabaseError &e) {
-            MessageService::ShowError(e.message());
-        }
+        RequerySelectedItems();
         actRefresh->trigger();
     }
     if (m_container->GetSelectedCount() == 1)

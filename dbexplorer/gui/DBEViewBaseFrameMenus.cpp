@@ -174,8 +174,8 @@ void TDBEViewBaseFrame::createMenus()
     set->addMenu(RatingMenu);
     set->addMenu(ReleaseTypeMenu);
     set->addMenu(QualityMenu);
-    ExternalApplicationsPopupMenu =
-        newMenu(QStringLiteral("ExternalApplicationsPopupMenu"), QStringLiteral("External Applications"));
+    ExternalApplicationsMenu = newMenu(QStringLiteral("miApplicationsDBE"), QStringLiteral("External Applications"));
+    ExternalApplicationsMenu->menuAction()->setData(9999);
     SwitchTagsMenu = newMenu(QStringLiteral("SwitchTagsMenu"), QStringLiteral("Switch Tags"));
     add(SwitchTagsMenu, {"actSwitchArtistAlbum", "actSwitchArtistTitle", "actSwitchCommentTitle",
                          "actSwitchCommentRemix", sep, "actSwitchTagsCustom"});
@@ -192,7 +192,7 @@ void TDBEViewBaseFrame::createMenus()
     add(removeTags, {"actTagRemoveWizard"});
 
     ListViewPopupMenu = newMenu(QStringLiteral("ListViewPopupMenu"), QString());
-    for (QMenu *sub : {tagEditors, tools, AddMenu, BrowseMenu, set, ExternalApplicationsPopupMenu})
+    for (QMenu *sub : {tagEditors, tools, AddMenu, BrowseMenu, set, ExternalApplicationsMenu})
         ListViewPopupMenu->addMenu(sub);
     ListViewPopupMenu->addSeparator();
     add(ListViewPopupMenu, {"actOrsenPlay"});
@@ -233,12 +233,9 @@ void TDBEViewBaseFrame::createMenus()
                    "actDuplicateFinder", sep, "actDBStatistics"});
     QMenu *playlist = newMenu(QStringLiteral("PlaylistMenu"), QStringLiteral("Playlist"));
     add(playlist, {"actAddToNewPlaylist", sep, "actExportPlaylist"});
-    ExternalApplicationsFileMenu =
-        newMenu(QStringLiteral("ExternalApplicationsFileMenu"), QStringLiteral("External Applications"));
-    ExternalApplicationsFileMenu->menuAction()->setData(9999);
     FileEmbedMenu->addMenu(database);
     FileEmbedMenu->addMenu(playlist);
-    FileEmbedMenu->addMenu(ExternalApplicationsFileMenu);
+    FileEmbedMenu->addMenu(ExternalApplicationsMenu);
     FileEmbedMenu->addSeparator();
     add(FileEmbedMenu, {"actSettings", "actWordPrefs", "actConfigureColumns", sep, "actExit"});
 
@@ -266,45 +263,50 @@ void TDBEViewBaseFrame::createMenus()
     ToolsEmbedMenu->addMenu(advanced);
 }
 
-QToolButton *TDBEViewBaseFrame::addDropDown(const QString &name, QMenu *menu, int glyph)
+QToolButton *TDBEViewBaseFrame::addToolButton(const QString &name, QAction *action, QMenu *menu, int glyph)
 {
     auto *button = new QToolButton(FrameToolBar);
     button->setObjectName(name);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setIcon(glyphIcon(TActionGlyph(glyph)));
-    button->setToolTip(menu->title());
+    if (action)
+        button->setDefaultAction(action);
+    if (menu) {
+        button->setMenu(menu);
+        // The main part runs the button's default command once the window gives it one.
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setToolTip(menu->title());
+    }
+    if (glyph >= 0)
+        button->setIcon(glyphIcon(TActionGlyph(glyph)));
     button->setAutoRaise(true);
     FrameToolBar->addWidget(button);
     return button;
 }
 
+// The window finds the buttons by their names and gives the drop-downs their
+// default commands.
 void TDBEViewBaseFrame::createToolbar()
 {
-    for (const char *name : {"actCreateMP3ExplorerView", "actCreateDBExplorerView"}) {
-        if (QAction *action = mainWindowAction(name))
-            FrameToolBar->addAction(action);
-    }
-    addDropDown(QStringLiteral("ViewsToolButton"), ViewsPopupMenu, int(TActionGlyph::Columns));
-    FrameToolBar->addAction(actRefresh);
-    addDropDown(QStringLiteral("TagToolsToolButton"), ToolbarTagToolsPopupMenu, int(TActionGlyph::Tag));
-    addDropDown(QStringLiteral("DeleteTagsToolButton"), ToolbarDeleteTagsPopupMenu, int(TActionGlyph::Cross));
-    addDropDown(QStringLiteral("ToolsToolButton"), ToolbarToolsPopupMenu, int(TActionGlyph::Gear));
-    addDropDown(QStringLiteral("DatabaseToolButton"), ToolbarDatabasePopupMenu, int(TActionGlyph::Database));
+    addToolButton(QStringLiteral("AFEToolButton"), mainWindowAction("actCreateMP3ExplorerView"), nullptr,
+                  int(TActionGlyph::Folder));
+    addToolButton(QStringLiteral("DBEToolButton"), mainWindowAction("actCreateDBExplorerView"), nullptr,
+                  int(TActionGlyph::Database));
+    addToolButton(QStringLiteral("ViewsToolButton"), nullptr, ViewsPopupMenu, int(TActionGlyph::Columns))
+        ->setPopupMode(QToolButton::InstantPopup);
+    addToolButton(QStringLiteral("RefreshToolButton"), actRefresh, nullptr, int(TActionGlyph::Arrow));
+    addToolButton(QStringLiteral("TagEditorsToolButton"), nullptr, ToolbarTagToolsPopupMenu, int(TActionGlyph::Tag));
+    addToolButton(QStringLiteral("RemoveTagsToolButton"), nullptr, ToolbarDeleteTagsPopupMenu,
+                  int(TActionGlyph::Cross));
+    addToolButton(QStringLiteral("ToolsToolButton"), nullptr, ToolbarToolsPopupMenu, int(TActionGlyph::Gear));
+    addToolButton(QStringLiteral("DatabaseToolButton"), nullptr, ToolbarDatabasePopupMenu,
+                  int(TActionGlyph::Database));
     TActionDataModule *module = ActionDataModule();
-    if (module && module->PlaylistsToolbarPopupMenu)
-        addDropDown(QStringLiteral("PlaylistsToolButton"), module->PlaylistsToolbarPopupMenu,
-                    int(TActionGlyph::Playlist));
-    addDropDown(QStringLiteral("BrowseToolButton"), BrowseByPopupMenu, int(TActionGlyph::Folder));
-    if (QAction *launch = command("actLaunchDefaultApp")) {
-        auto *apps = new QToolButton(FrameToolBar);
-        apps->setObjectName(QStringLiteral("ApplicationsToolButton"));
-        apps->setDefaultAction(launch);
-        apps->setMenu(module->AppsToolbarPopupMenu);
-        apps->setPopupMode(QToolButton::MenuButtonPopup);
-        apps->setAutoRaise(true);
-        FrameToolBar->addWidget(apps);
-    }
+    if (module)
+        addToolButton(QStringLiteral("PlaylistsToolButton"), nullptr, module->PlaylistsToolbarPopupMenu,
+                      int(TActionGlyph::Playlist));
+    addToolButton(QStringLiteral("BrowseToolButton"), nullptr, BrowseByPopupMenu, int(TActionGlyph::Columns));
+    if (module)
+        addToolButton(QStringLiteral("AppsToolButton"), command("actLaunchDefaultApp"), module->AppsToolbarPopupMenu,
+                      -1);
     if (QAction *add = command("actAddToDBAssist"))
         FrameToolBar->addAction(add);
 }

@@ -4,7 +4,6 @@
 #include "DBEViewTestSupport.h"
 
 #include "dbexplorer/gui/DBSearchMainForm.h"
-#include "foundation/core/EventPayloads.h"
 #include "foundation/core/RegZelvar.h"
 #include "mainwindow/gui/InplacePlayerSubViewFrame.h"
 #include "mainwindow/gui/ViewManager.h"

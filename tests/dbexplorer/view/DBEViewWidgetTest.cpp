@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace dbeviewtest;
 
@@ -150,8 +151,11 @@ TEST_F(DBEViewWidgetTest, ThePlaylistsMenuListsThePlaylistsOfTheStore)
 
 TEST_F(DBEViewWidgetTest, TheViewManagerShowsTheViewWithItsToolbarAndMenus)
 {
-    auto *exit = new QAction(QStringLiteral("Exit"), main.get());
-    exit->setObjectName(QStringLiteral("actExit"));
+    for (const char *name : {"actExit", "actCreateMP3ExplorerView", "actCreateDBExplorerView"})
+        new QAction(QString::fromLatin1(name), main.get());
+    for (QAction *action : main->findChildren<QAction *>())
+        action->setObjectName(action->text());
+    QAction *exit = main->findChild<QAction *>(QStringLiteral("actExit"));
     QWidget host;
     QWidget toolbarHost;
     createView(&toolbarHost);
@@ -169,7 +173,12 @@ TEST_F(DBEViewWidgetTest, TheViewManagerShowsTheViewWithItsToolbarAndMenus)
     EXPECT_TRUE(fileItem->actions().contains(exit));
     EXPECT_TRUE(editItem->findChild<QMenu *>(QStringLiteral("RatingMenuDBE")));
     EXPECT_TRUE(toolsItem->findChild<QMenu *>(QStringLiteral("BrowseMenuDBE")));
-    EXPECT_GT(view->FrameToolBar->actions().size(), 8);
+    // The window gives these buttons their pictures and default commands.
+    for (const char *name : {"AFEToolButton", "DBEToolButton", "RefreshToolButton", "TagEditorsToolButton",
+                             "RemoveTagsToolButton", "ToolsToolButton", "BrowseToolButton", "DatabaseToolButton",
+                             "PlaylistsToolButton", "AppsToolButton"})
+        EXPECT_NE(view->FrameToolBar->findChild<QToolButton *>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(view->findChild<QMenu *>(QStringLiteral("miApplicationsDBE")), view->ExternalApplicationsMenu);
     ViewManager().ShowView(QString(), false, false, false, 0);
     delete view;
     view = nullptr;
