@@ -37,8 +37,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QItemSelectionModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,8 +70,8 @@ QString selectPlayerRow(TCLVContainer &list)
 {
     const QModelIndex row = list.CurrentRow();
     if (row.isValid())
-        list.GetTree()->selectionModel()->setCurrentIndex(
-            row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.GetTree()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
     return list.GetFocusedFileName();
 }
 
@@ -83,7 +83,8 @@ void TDBEViewBaseFrame::SetQuickTagEditorCreator(TQuickTagEditorCreator creator)
 }
 
 TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDataModule,
-                                     TStandardDatabaseDataModule *standardDataModule, QWidget *toolbarHostPanel)
+                                     TStandardDatabaseDataModule *standardDataModule,
+                                     QWidget *toolbarHostPanel)
     : TMainViewBaseFrame(owner, mainDataModule, standardDataModule, toolbarHostPanel),
       m_miniPlayerSkin(TMiniPlayerSkin::Default())
 {
@@ -115,14 +116,16 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
 
     DBEListView = new TDBEListView(this);
     SetClientWidget(DBEListView);
-    m_container = new TCLVDBEContainer(this, DBEListView, store ? store->GetDBEColumnFile() : QString(), false,
-                                       store && store->GetItalicize(), false);
+    m_container = new TCLVDBEContainer(this, DBEListView, store ? store->GetDBEColumnFile() : QString(),
+                                       false, store && store->GetItalicize(), false);
     m_doubleClickAction = store ? store->GetDBEAction() : 0;
     DBEListView->setIndentation(18);
-    DBEListView->header()->setFont(QFont(QStringLiteral("Tahoma"), DBEListView->header()->font().pointSize()));
+    DBEListView->header()->setFont(
+        QFont(QStringLiteral("Tahoma"), DBEListView->header()->font().pointSize()));
     DBEListView->setRootIsDecorated(true);
     DBEListView->setExpandsOnDoubleClick(false);
-    DBEListView->SetSearchText([this](const QModelIndex &row) { return m_container->GetSortColumnText(row); });
+    DBEListView->SetSearchText(
+        [this](const QModelIndex &row) { return m_container->GetSortColumnText(row); });
     if (store)
         CustomView->SetShowTreeLines(store->GetShowTreeLines());
 
@@ -205,8 +208,8 @@ public:
     TQuickTagEditorStandIn(QWidget *owner, const QString &caption) : QFrame(owner)
     {
         setObjectName(QStringLiteral("QuickTagEditorFrame"));
-        const QString format = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Command List"), 1,
-                                                                        QStringLiteral("%s: not available yet."));
+        const QString format = TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Command List"), 1, QStringLiteral("%s: not available yet."));
         auto *label = new QLabel(FormatLogText(format, {caption}), this);
         label->setWordWrap(true);
         auto *layout = new QVBoxLayout(this);
@@ -371,9 +374,10 @@ void TDBEViewBaseFrame::subViewChanged()
 
 void TDBEViewBaseFrame::updateSubViewChecks()
 {
-    const std::pair<int, QAction *> actions[] = {
-        {AlbumKind, actAlbumView}, {SearchKind, actSearchView},
-        {QuickTagKind, actQuickTagEditor}, {CustomKind, actNewCustomView}};
+    const std::pair<int, QAction *> actions[] = {{AlbumKind, actAlbumView},
+                                                 {SearchKind, actSearchView},
+                                                 {QuickTagKind, actQuickTagEditor},
+                                                 {CustomKind, actNewCustomView}};
     if (std::none_of(std::begin(actions), std::end(actions),
                      [this](const auto &entry) { return entry.first == m_subViewKind; }))
         return;
@@ -485,8 +489,8 @@ void TDBEViewBaseFrame::RunSubtrackQuery(const TSqlStatement &statement)
     m_subtrackDataset->SetStatement(statement);
     bool filled = false;
     try {
-        filled = fillWithProgress([this] { return m_container->AppendSubtrackResults(*m_subtrackDataset); },
-                                  true);
+        filled =
+            fillWithProgress([this] { return m_container->AppendSubtrackResults(*m_subtrackDataset); }, true);
     } catch (const EDatabaseError &e) {
         MessageService::ShowError(e.message());
     }
@@ -617,7 +621,8 @@ void TDBEViewBaseFrame::UpdateHeaderText()
     if (m_subViewKind == SearchKind) {
         TZvGlobal *global = ZvGlobal();
         const QString title = global ? global->GetDatabaseViewText(26) : QString();
-        text = count == 0 ? QStringLiteral("%1 - %2").arg(title, global ? global->GetDatabaseViewText(21) : QString())
+        text = count == 0 ? QStringLiteral("%1 - %2").arg(title, global ? global->GetDatabaseViewText(21)
+                                                                        : QString())
                           : QStringLiteral("%1 - %2 %3")
                                 .arg(title)
                                 .arg(count)
@@ -738,8 +743,8 @@ bool TDBEViewBaseFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LeftrmPanel && event->type() == QEvent::MouseButtonDblClick)
         SetSideBarWidth(kSideBarDoubleClickWidth);
-    if (watched == DBEListView && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        listKeyEvent(event))
+    if (watched == DBEListView &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && listKeyEvent(event))
         return true;
     return TMainViewBaseFrame::eventFilter(watched, event);
 }

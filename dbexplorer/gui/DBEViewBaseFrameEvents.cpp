@@ -19,10 +19,10 @@
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/RemoveItemsForm.h"
-#include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/IMainForm.h"
@@ -88,7 +88,8 @@ void TDBEViewBaseFrame::connectListSignals()
 void TDBEViewBaseFrame::connectQuickFilter()
 {
     TQuickFilterFrame *filter = QuickFilterFrame;
-    connect(filter->FieldComboBox, &QComboBox::currentIndexChanged, this, [this] { quickFilterFieldChange(); });
+    connect(filter->FieldComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { quickFilterFieldChange(); });
     connect(filter->ApplyButton, &QPushButton::clicked, this, [this] { applyQuickFilter(); });
     connect(filter->FieldFilterEdit, &QLineEdit::returnPressed, this, [this] { applyQuickFilter(); });
     connect(filter->ExactWithCLVFlatCheckBox, &QCheckBox::clicked, this, [this] { applyQuickFilter(); });
@@ -190,10 +191,11 @@ void TDBEViewBaseFrame::databaseSelectionChanged()
     EventManager().Broadcast(ZvEvent::BrowseNodeFocused);
 
     setSubtrackMenus(subtrack);
-    static const char *const tagTools[] = {
-        "actLyrics3TagEditor", "actSynchronizeTags", "actExportTags", "actImportTags",   "actRemapPath",
-        "actRemapFilename",    "actMPEGAnalyzer",    "actFilenameChanger", "actExportPlaylist", "actCDDBWizard",
-        "actFRWizard",         "actCopyFiles",       "actMoveFiles",  "actDeleteFiles",  "actNewSTE"};
+    static const char *const tagTools[] = {"actLyrics3TagEditor", "actSynchronizeTags", "actExportTags",
+                                           "actImportTags",       "actRemapPath",       "actRemapFilename",
+                                           "actMPEGAnalyzer",     "actFilenameChanger", "actExportPlaylist",
+                                           "actCDDBWizard",       "actFRWizard",        "actCopyFiles",
+                                           "actMoveFiles",        "actDeleteFiles",     "actNewSTE"};
     if (subtrack || m_container->SelectionHasOtherItemTypes()) {
         for (const char *name : tagTools)
             enableAction(command(name), false);
@@ -204,7 +206,7 @@ void TDBEViewBaseFrame::databaseSelectionChanged()
         enableAction(command(name), true);
     enableAction(command("actRemapFilename"), count == 1);
     enableAction(command("actNewSTE"),
-               count == 1 && m_container->IsFirstSelectedMPEG() && m_container->IsFirstSelectedAvailable());
+                 count == 1 && m_container->IsFirstSelectedMPEG() && m_container->IsFirstSelectedAvailable());
 }
 
 void TDBEViewBaseFrame::browseNodeFocused()
@@ -434,8 +436,12 @@ void TDBEViewBaseFrame::doubleClick()
     const TListItemData *focused = m_container->ItemData(DBEListView->currentIndex());
     if (!focused || focused->IsSubtrack)
         return;
-    static const char *const commands[] = {nullptr, "actDTEWizard", "actFRWizard", "actSynchronizeTags",
-                                           "actTagRemoveWizard", "actLaunchDefaultApp"};
+    static const char *const commands[] = {nullptr,
+                                           "actDTEWizard",
+                                           "actFRWizard",
+                                           "actSynchronizeTags",
+                                           "actTagRemoveWizard",
+                                           "actLaunchDefaultApp"};
     if (m_doubleClickAction == 0) {
         if (m_main)
             m_main->PlayFromCurrentView(true);

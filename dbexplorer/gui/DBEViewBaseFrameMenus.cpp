@@ -42,18 +42,21 @@ void TDBEViewBaseFrame::createActions()
     make(actMoveUp, "actMoveUp", QStringLiteral("Move Up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
     make(actMoveDown, "actMoveDown", QStringLiteral("Move Down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
     make(actDBLClick, "actDBLClick", QString());
-    make(actBrowseArtistListView, "actBrowseArtistListView", QStringLiteral("Browse All Items From This Artist"));
-    make(actBrowseAlbumListView, "actBrowseAlbumListView", QStringLiteral("Browse All Items From This Album"));
+    make(actBrowseArtistListView, "actBrowseArtistListView",
+         QStringLiteral("Browse All Items From This Artist"));
+    make(actBrowseAlbumListView, "actBrowseAlbumListView",
+         QStringLiteral("Browse All Items From This Album"));
     make(actBrowseGenreListView, "actBrowseGenreListView", QStringLiteral("Browse All Items In This Genre"));
     make(actAlbumView, "actAlbumView", QStringLiteral("Albums"), QKeySequence(Qt::CTRL | Qt::Key_1));
-    make(actNewCustomView, "actNewCustomView", QStringLiteral("Custom View"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    make(actNewCustomView, "actNewCustomView", QStringLiteral("Custom View"),
+         QKeySequence(Qt::CTRL | Qt::Key_2));
     make(actSearchView, "actSearchView", QStringLiteral("Search"), QKeySequence(Qt::CTRL | Qt::Key_3));
     make(actQuickTagEditor, "actQuickTagEditor", QStringLiteral("Quick Tag Editor"),
          QKeySequence(Qt::CTRL | Qt::Key_5));
     make(actSyncVolDelegate, "actSyncVolDelegate", QStringLiteral("Synchronize Volume..."));
 
-    for (QAction *disabled : {actDelete, actMoveUp, actMoveDown, actBrowseArtistListView, actBrowseAlbumListView,
-                              actBrowseGenreListView})
+    for (QAction *disabled : {actDelete, actMoveUp, actMoveDown, actBrowseArtistListView,
+                              actBrowseAlbumListView, actBrowseGenreListView})
         disabled->setEnabled(false);
     actRefresh->setIcon(glyphIcon(TActionGlyph::Arrow));
     const std::pair<QAction *, TActionGlyph> views[] = {{actAlbumView, TActionGlyph::Disc},
@@ -81,7 +84,8 @@ void TDBEViewBaseFrame::createActions()
     connect(actNewCustomView, &QAction::triggered, this, [this] { switchSubView(CustomKind); });
     connect(actSearchView, &QAction::triggered, this, [this] { switchSubView(SearchKind); });
     connect(actQuickTagEditor, &QAction::triggered, this, [this] { switchSubView(QuickTagKind); });
-    connect(actSyncVolDelegate, &QAction::triggered, this, [this] { CustomView->actSynchronizeVolume->trigger(); });
+    connect(actSyncVolDelegate, &QAction::triggered, this,
+            [this] { CustomView->actSynchronizeVolume->trigger(); });
     for (const auto &[action, glyph] : views)
         AddSideBarAction(action);
 }
@@ -94,8 +98,8 @@ QMenu *TDBEViewBaseFrame::newMenu(const QString &name, const QString &title, QWi
     return menu;
 }
 
-void TDBEViewBaseFrame::addSetValueItems(QMenu *menu, const char *commandName, int value, const QString &caption,
-                                         const QKeySequence &shortcut)
+void TDBEViewBaseFrame::addSetValueItems(QMenu *menu, const char *commandName, int value,
+                                         const QString &caption, const QKeySequence &shortcut)
 {
     auto *item = new QAction(caption, menu);
     item->setObjectName(QStringLiteral("%1%2").arg(menu->objectName()).arg(value));
@@ -145,8 +149,8 @@ void TDBEViewBaseFrame::createMenus()
                          QKeySequence(Qt::CTRL | Qt::SHIFT | key));
     ReleaseTypeMenu = newMenu(QStringLiteral("ReleaseTypeMenu"), QStringLiteral("Release Type"));
     const std::pair<int, const char *> releaseTypes[] = {
-        {1, "Set As Maxi/EP"},   {2, "Set As Album"},      {3, "Set As Compilation"},
-        {4, "Set As Bootleg"},   {5, "Set As Sampler"},    {6, "Set As Soundtrack"},
+        {1, "Set As Maxi/EP"},          {2, "Set As Album"},   {3, "Set As Compilation"},
+        {4, "Set As Bootleg"},          {5, "Set As Sampler"}, {6, "Set As Soundtrack"},
         {7, "Set As Live Performance"}, {0, "No Release Type"}};
     for (const auto &[value, caption] : releaseTypes)
         addSetValueItems(ReleaseTypeMenu, "actReleaseType", value, QString::fromLatin1(caption));
@@ -159,9 +163,9 @@ void TDBEViewBaseFrame::createMenus()
     QMenu *tagEditors = newMenu(QStringLiteral("TagEditorsMenu"), QStringLiteral("Tag Editors"));
     add(tagEditors, {"actDTEWizard", "actCDDBWizard", "actNewSTE", sep, "actLyrics3TagEditor"});
     QMenu *tools = newMenu(QStringLiteral("ToolsMenu"), QStringLiteral("Tools"));
-    add(tools, {"actNewDBPic", "actAddAudioCD", "actSyncVolume", "actDuplicateFinder", sep, "actMarkAsUniqueRecord",
-                "actAddToAlbum", sep, "actFRWizard", sep, "actExportPlaylist", "actBasicReport", "actCDBWizard", sep,
-                "actMPEGAnalyzer", "SFVManagerAction"});
+    add(tools, {"actNewDBPic", "actAddAudioCD", "actSyncVolume", "actDuplicateFinder", sep,
+                "actMarkAsUniqueRecord", "actAddToAlbum", sep, "actFRWizard", sep, "actExportPlaylist",
+                "actBasicReport", "actCDBWizard", sep, "actMPEGAnalyzer", "SFVManagerAction"});
     miPlaylists = newMenu(QStringLiteral("miPlaylists"), QStringLiteral("Add to Playlist"));
     add(miPlaylists, {"actAddToNewPlaylist"});
     AddMenu = newMenu(QStringLiteral("AddMenu"), QStringLiteral("Add"));
@@ -174,18 +178,20 @@ void TDBEViewBaseFrame::createMenus()
     set->addMenu(RatingMenu);
     set->addMenu(ReleaseTypeMenu);
     set->addMenu(QualityMenu);
-    ExternalApplicationsMenu = newMenu(QStringLiteral("miApplicationsDBE"), QStringLiteral("External Applications"));
+    ExternalApplicationsMenu =
+        newMenu(QStringLiteral("miApplicationsDBE"), QStringLiteral("External Applications"));
     ExternalApplicationsMenu->menuAction()->setData(9999);
     SwitchTagsMenu = newMenu(QStringLiteral("SwitchTagsMenu"), QStringLiteral("Switch Tags"));
     add(SwitchTagsMenu, {"actSwitchArtistAlbum", "actSwitchArtistTitle", "actSwitchCommentTitle",
                          "actSwitchCommentRemix", sep, "actSwitchTagsCustom"});
     QMenu *removeTags = newMenu(QStringLiteral("RemoveTagsMenu"), QStringLiteral("Remove Tags"));
     QMenu *deleteFields = newMenu(QStringLiteral("DeleteFieldsMenu"), QStringLiteral("Delete Fields"));
-    add(deleteFields, {"actDeleteArtist", "actDeleteTitle", "actDeleteAlbum", "actDeleteComment", "actDeleteGenre",
-                       "actDeleteRecYear", "actDeleteRelYear", "actDeleteCD", "actDeleteTrack"});
+    add(deleteFields,
+        {"actDeleteArtist", "actDeleteTitle", "actDeleteAlbum", "actDeleteComment", "actDeleteGenre",
+         "actDeleteRecYear", "actDeleteRelYear", "actDeleteCD", "actDeleteTrack"});
     QMenu *deleteTags = newMenu(QStringLiteral("DeleteEntireTagsMenu"), QStringLiteral("Delete Entire Tags"));
-    add(deleteTags, {"actDeleteAllTags", sep, "actDeleteID31", "actDeleteID32", sep, "actDeleteL3", sep,
-                     "actDeleteOgg"});
+    add(deleteTags,
+        {"actDeleteAllTags", sep, "actDeleteID31", "actDeleteID32", sep, "actDeleteL3", sep, "actDeleteOgg"});
     removeTags->addMenu(deleteFields);
     removeTags->addMenu(deleteTags);
     removeTags->addSeparator();
@@ -206,22 +212,25 @@ void TDBEViewBaseFrame::createMenus()
     add(ListViewPopupMenu, {"actProperties"});
 
     HeaderPopupMenu = newMenu(QStringLiteral("HeaderPopupMenu"), QString());
-    add(HeaderPopupMenu,
-        {"actConfigureColumns", sep, "actLoadColumns", "actSaveColumns", "actSaveColumnsAs", sep, "actAutoFitColumns"});
+    add(HeaderPopupMenu, {"actConfigureColumns", sep, "actLoadColumns", "actSaveColumns", "actSaveColumnsAs",
+                          sep, "actAutoFitColumns"});
 
     ViewsPopupMenu = newMenu(QStringLiteral("ViewsPopupMenu"), QStringLiteral("Views"));
     ViewsPopupMenu->addActions({actAlbumView, actNewCustomView, actSearchView, actQuickTagEditor});
-    ToolbarTagToolsPopupMenu = newMenu(QStringLiteral("ToolbarTagToolsPopupMenu"), QStringLiteral("Tag Editors"));
+    ToolbarTagToolsPopupMenu =
+        newMenu(QStringLiteral("ToolbarTagToolsPopupMenu"), QStringLiteral("Tag Editors"));
     add(ToolbarTagToolsPopupMenu, {"actDTEWizard", "actCDDBWizard", "actNewSTE", "actLyrics3TagEditor"});
     ToolbarDeleteTagsPopupMenu =
         newMenu(QStringLiteral("ToolbarDeleteTagsPopupMenu"), QStringLiteral("Remove Tags"));
     add(ToolbarDeleteTagsPopupMenu, {"actDeleteAllTags", "actDeleteID31", "actDeleteID32", "actDeleteL3",
                                      "actDeleteOgg", "actTagRemoveWizard"});
     ToolbarToolsPopupMenu = newMenu(QStringLiteral("ToolbarToolsPopupMenu"), QStringLiteral("Tools"));
-    add(ToolbarToolsPopupMenu, {"actFRWizard", "actBasicReport", "actCDBWizard", "actMPEGAnalyzer", "SFVManagerAction"});
-    ToolbarDatabasePopupMenu = newMenu(QStringLiteral("ToolbarDatabasePopupMenu"), QStringLiteral("Database"));
-    add(ToolbarDatabasePopupMenu, {"actAddToDBAssist", "actNewDBPic", "actAddAudioCD", "actMarkAsUniqueRecord",
-                                   "actAddToAlbum", "actDuplicateFinder"});
+    add(ToolbarToolsPopupMenu,
+        {"actFRWizard", "actBasicReport", "actCDBWizard", "actMPEGAnalyzer", "SFVManagerAction"});
+    ToolbarDatabasePopupMenu =
+        newMenu(QStringLiteral("ToolbarDatabasePopupMenu"), QStringLiteral("Database"));
+    add(ToolbarDatabasePopupMenu, {"actAddToDBAssist", "actNewDBPic", "actAddAudioCD",
+                                   "actMarkAsUniqueRecord", "actAddToAlbum", "actDuplicateFinder"});
     ToolbarDatabasePopupMenu->addAction(actSyncVolDelegate);
     add(ToolbarDatabasePopupMenu, {"actDBManagement", "actDBStatistics"});
     BrowseByPopupMenu = newMenu(QStringLiteral("BrowseByPopupMenu"), QStringLiteral("Browse"));
@@ -229,8 +238,8 @@ void TDBEViewBaseFrame::createMenus()
 
     FileEmbedMenu = newMenu(QStringLiteral("FileEmbedMenu"), QString());
     QMenu *database = newMenu(QStringLiteral("DatabaseMenu"), QStringLiteral("Database"));
-    add(database, {"actDBManagement", sep, "actAddToDBAssist", "actAddAudioCD", "actNewDBPic", sep, "actSyncVolume",
-                   "actDuplicateFinder", sep, "actDBStatistics"});
+    add(database, {"actDBManagement", sep, "actAddToDBAssist", "actAddAudioCD", "actNewDBPic", sep,
+                   "actSyncVolume", "actDuplicateFinder", sep, "actDBStatistics"});
     QMenu *playlist = newMenu(QStringLiteral("PlaylistMenu"), QStringLiteral("Playlist"));
     add(playlist, {"actAddToNewPlaylist", sep, "actExportPlaylist"});
     FileEmbedMenu->addMenu(database);
@@ -240,8 +249,8 @@ void TDBEViewBaseFrame::createMenus()
     add(FileEmbedMenu, {"actSettings", "actWordPrefs", "actConfigureColumns", sep, "actExit"});
 
     EditEmbedMenu = newMenu(QStringLiteral("EditEmbedMenu"), QString());
-    add(EditEmbedMenu, {"actCopyFiles", "actMoveFiles", "actDeleteFiles", sep, "actSelectAll", "actSelectNone",
-                        "actSelectInverted", "actSelectAllUnavailable", sep});
+    add(EditEmbedMenu, {"actCopyFiles", "actMoveFiles", "actDeleteFiles", sep, "actSelectAll",
+                        "actSelectNone", "actSelectInverted", "actSelectAllUnavailable", sep});
     EditEmbedMenu->addMenu(RatingMenu);
     EditEmbedMenu->addMenu(ReleaseTypeMenu);
     EditEmbedMenu->addMenu(QualityMenu);
@@ -293,7 +302,8 @@ void TDBEViewBaseFrame::createToolbar()
     addToolButton(QStringLiteral("ViewsToolButton"), nullptr, ViewsPopupMenu, int(TActionGlyph::Columns))
         ->setPopupMode(QToolButton::InstantPopup);
     addToolButton(QStringLiteral("RefreshToolButton"), actRefresh, nullptr, int(TActionGlyph::Arrow));
-    addToolButton(QStringLiteral("TagEditorsToolButton"), nullptr, ToolbarTagToolsPopupMenu, int(TActionGlyph::Tag));
+    addToolButton(QStringLiteral("TagEditorsToolButton"), nullptr, ToolbarTagToolsPopupMenu,
+                  int(TActionGlyph::Tag));
     addToolButton(QStringLiteral("RemoveTagsToolButton"), nullptr, ToolbarDeleteTagsPopupMenu,
                   int(TActionGlyph::Cross));
     addToolButton(QStringLiteral("ToolsToolButton"), nullptr, ToolbarToolsPopupMenu, int(TActionGlyph::Gear));
@@ -305,8 +315,8 @@ void TDBEViewBaseFrame::createToolbar()
                       int(TActionGlyph::Playlist));
     addToolButton(QStringLiteral("BrowseToolButton"), nullptr, BrowseByPopupMenu, int(TActionGlyph::Columns));
     if (module)
-        addToolButton(QStringLiteral("AppsToolButton"), command("actLaunchDefaultApp"), module->AppsToolbarPopupMenu,
-                      -1);
+        addToolButton(QStringLiteral("AppsToolButton"), command("actLaunchDefaultApp"),
+                      module->AppsToolbarPopupMenu, -1);
     if (QAction *add = command("actAddToDBAssist"))
         FrameToolBar->addAction(add);
 }

@@ -35,7 +35,9 @@ protected:
     }
     QString stored() const
     {
-        return lib->db().Scalar(QStringLiteral("SELECT filename FROM tblDetail WHERE id = ?"), {id}).toString();
+        return lib->db()
+            .Scalar(QStringLiteral("SELECT filename FROM tblDetail WHERE id = ?"), {id})
+            .toString();
     }
     QString path(const QString &name) const { return music + QLatin1Char('/') + name; }
     // File, row and list still say "Song.mp3".
@@ -52,8 +54,8 @@ protected:
 
 TEST_F(DBEViewRenameTest, NamesThatLeaveTheFolderOrReplaceAFileAreRefused)
 {
-    for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QString(), QStringLiteral(".."),
-                                QStringLiteral("Other")}) {
+    for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QString(),
+                                QStringLiteral(".."), QStringLiteral("Other")}) {
         rename(name);
         expectUnchanged(name.toStdString());
         EXPECT_EQ(Messages.size(), 1) << name.toStdString();
@@ -80,13 +82,15 @@ TEST_F(DBEViewRenameTest, ARenameMovesFileRowAndListTogether)
 
 TEST_F(DBEViewRenameTest, AFailedUpdateRenamesTheFileBackAndSaysSo)
 {
-    ASSERT_TRUE(lib->db().Exec(QStringLiteral("CREATE TRIGGER keepnames BEFORE UPDATE OF filename ON tblDetail "
-                                              "BEGIN SELECT RAISE(ABORT, 'renames are blocked'); END")));
+    ASSERT_TRUE(
+        lib->db().Exec(QStringLiteral("CREATE TRIGGER keepnames BEFORE UPDATE OF filename ON tblDetail "
+                                      "BEGIN SELECT RAISE(ABORT, 'renames are blocked'); END")));
     rename(QStringLiteral("New Name"));
     expectUnchanged("update failed");
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("New Name.mp3"))));
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("renames are blocked"))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("renames are blocked")))
+        << Messages.first().toStdString();
 }
 
 TEST_F(DBEViewRenameTest, APlayedFileIsRenamedOnlyAfterTheUserLetsThePlayerStop)
@@ -112,7 +116,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             files << write(QStringLiteral("blue%1.mp3").arg(i), {"Ann", "T", "Blue", "", ""});
         ASSERT_TRUE(management->AddFiles(volume, files, false, false));
-        pictureId = lib->db().Scalar(QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE Album = 'Blue'")).toInt();
+        pictureId =
+            lib->db().Scalar(QStringLiteral("SELECT Pic_ID FROM tblPictures WHERE Album = 'Blue'")).toInt();
         ASSERT_EQ(albumFiles(), 3);
         createView();
         view->RunQuery(DBEStatements::StandardRecords().OrderBy("tblDetail.filename"), false, {}, true);
@@ -127,7 +132,9 @@ protected:
     }
     int albumFiles() const
     {
-        return lib->db().Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {pictureId}).toInt();
+        return lib->db()
+            .Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+            .toInt();
     }
     // Answers the remove-items dialog: OK, with the files too or not.
     void answerRemove(bool filesToo, QString *question = nullptr)

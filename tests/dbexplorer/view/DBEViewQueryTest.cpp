@@ -36,8 +36,8 @@ TEST_F(DBEViewQueryTest, TheProgressWindowComesFromTheFifteenHundredAndFirstRow)
     fileRows(1501);
     createView();
 
-    view->RunQuery(DBEStatements::StandardRecords().And(TSqlCondition("tblDetail.id <= ?", {1500})), false, {},
-                   true);
+    view->RunQuery(DBEStatements::StandardRecords().And(TSqlCondition("tblDetail.id <= ?", {1500})), false,
+                   {}, true);
     EXPECT_EQ(model()->rowCount(), 1500);
     EXPECT_TRUE(progress.Calls.isEmpty()) << progress.Calls.join(' ').toStdString();
 
@@ -79,8 +79,8 @@ TEST_F(DBEViewQueryTest, BrowsingBindsTheTextAndFindsEmptyAndNullAlike)
 {
     file(QStringLiteral("empty.mp3"), {{"album", ""}, {"artist", "O'Neil"}, {"genre", "Jazz"}});
     file(QStringLiteral("null.mp3"), {{"artist", "Bob"}});
-    ASSERT_TRUE(lib->db().Exec(QStringLiteral(
-        "UPDATE tblDetail SET album = NULL, genre = NULL WHERE filename = 'null.mp3'")));
+    ASSERT_TRUE(lib->db().Exec(
+        QStringLiteral("UPDATE tblDetail SET album = NULL, genre = NULL WHERE filename = 'null.mp3'")));
     file(QStringLiteral("named.mp3"), {{"album", "Blue"}, {"artist", "x' OR '1'='1"}, {"genre", "Jazz"}});
     file(QStringLiteral("other.mp3"), {{"album", "O'Neil"}, {"artist", "Bob"}, {"genre", "Rock"}});
     createView();
@@ -215,8 +215,8 @@ TEST_F(DBEViewQueryTest, AFailingStatementIsShownAndLeavesTheListEmpty)
     createView();
     listAll();
     ASSERT_EQ(model()->rowCount(), 1);
-    view->RunQuery(DBEStatements::StandardRecords().And(TSqlCondition("tblDetail.nosuchcolumn = ?", {1})), false,
-                   {}, true);
+    view->RunQuery(DBEStatements::StandardRecords().And(TSqlCondition("tblDetail.nosuchcolumn = ?", {1})),
+                   false, {}, true);
     EXPECT_EQ(model()->rowCount(), 0);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages.first().contains(QStringLiteral("nosuchcolumn"))) << Messages.first().toStdString();

@@ -318,7 +318,8 @@ TEST_F(DBEViewSelectionTest, AnAppliedQuickEditReadsItsRowAgain)
 {
     quickTagEditorOverThreeFiles();
     select({0});
-    ASSERT_TRUE(lib->db().Exec(QStringLiteral("UPDATE tblDetail SET title = 'Edited' WHERE filename = 'a.mp3'")));
+    ASSERT_TRUE(
+        lib->db().Exec(QStringLiteral("UPDATE tblDetail SET title = 'Edited' WHERE filename = 'a.mp3'")));
     main->ViewKind = 1;
     EventManager().Broadcast(ZvEvent::QuickTagEditorApplied);
     EXPECT_EQ(model()->ItemData(model()->index(0, 0))->Title, QStringLiteral("Alpha"));

@@ -229,8 +229,9 @@ protected:
     int album(const QString &name)
     {
         QSqlQuery q = lib->db().NewQuery();
-        EXPECT_TRUE(lib->db().Run(q, QStringLiteral("INSERT INTO tblPictures (Album, artist, id_guid) VALUES (?, ?, ?)"),
-                                  {name, QStringLiteral("A"), QUuid::createUuid().toString()}));
+        EXPECT_TRUE(lib->db().Run(
+            q, QStringLiteral("INSERT INTO tblPictures (Album, artist, id_guid) VALUES (?, ?, ?)"),
+            {name, QStringLiteral("A"), QUuid::createUuid().toString()}));
         return q.lastInsertId().toInt();
     }
     void listAll()
@@ -245,7 +246,8 @@ protected:
             selection->select(model()->index(row, 0, parent),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (rows.size() > 0)
-            selection->setCurrentIndex(model()->index(*rows.begin(), 0, parent), QItemSelectionModel::NoUpdate);
+            selection->setCurrentIndex(model()->index(*rows.begin(), 0, parent),
+                                       QItemSelectionModel::NoUpdate);
     }
     // The text of the last header-line event, "<none>" without one.
     static QString lastHeaderText(const viewtest::EventRecorder &events)

@@ -30,7 +30,9 @@ protected:
         for (int i = 0; i < 20; ++i) {
             const QString artist = artists.at(i % 4);
             file(QStringLiteral("%1 %2.mp3").arg(artist).arg(i),
-                 {{"artist", artist}, {"title", QStringLiteral("Song %1").arg(i)}, {"album", artist + " Hits"}},
+                 {{"artist", artist},
+                  {"title", QStringLiteral("Song %1").arg(i)},
+                  {"album", artist + " Hits"}},
                  true);
         }
     }
@@ -40,10 +42,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     }
-    QPoint rowCentre(int row) const
-    {
-        return view->DBEListView->visualRect(model()->index(row, 0)).center();
-    }
+    QPoint rowCentre(int row) const { return view->DBEListView->visualRect(model()->index(row, 0)).center(); }
     void openListMenuAt(int row)
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, rowCentre(row));
@@ -129,7 +128,8 @@ TEST_F(DBEViewWidgetTest, ThePlaylistsMenuListsThePlaylistsOfTheStore)
 {
     createView();
     playlistfake::Store store;
-    store.Playlists = {{QStringLiteral("Party & Co"), 0, {}, {}, {}}, {QStringLiteral("Locked"), 1, {}, {}, {}}};
+    store.Playlists = {{QStringLiteral("Party & Co"), 0, {}, {}, {}},
+                       {QStringLiteral("Locked"), 1, {}, {}, {}}};
     playlistfake::FakePlaylistObject object(store);
     main->PlaylistObject = &object;
     EventManager().Broadcast(ZvEvent::PlaylistsChangedObject);
@@ -175,8 +175,8 @@ TEST_F(DBEViewWidgetTest, TheViewManagerShowsTheViewWithItsToolbarAndMenus)
     EXPECT_TRUE(toolsItem->findChild<QMenu *>(QStringLiteral("BrowseMenuDBE")));
     // The window gives these buttons their pictures and default commands.
     for (const char *name : {"AFEToolButton", "DBEToolButton", "RefreshToolButton", "TagEditorsToolButton",
-                             "RemoveTagsToolButton", "ToolsToolButton", "BrowseToolButton", "DatabaseToolButton",
-                             "PlaylistsToolButton", "AppsToolButton"})
+                             "RemoveTagsToolButton", "ToolsToolButton", "BrowseToolButton",
+                             "DatabaseToolButton", "PlaylistsToolButton", "AppsToolButton"})
         EXPECT_NE(view->FrameToolBar->findChild<QToolButton *>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(view->findChild<QMenu *>(QStringLiteral("miApplicationsDBE")), view->ExternalApplicationsMenu);
     ViewManager().ShowView(QString(), false, false, false, 0);
