@@ -26,6 +26,7 @@
 #include "mainwindow/gui/IQuickTagEditor.h"
 #include "mainwindow/gui/InplacePlayerSubViewFrame.h"
 #include "mainwindow/gui/PanelLayout.h"
+#include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/SummaryFrame.h"
 #include "mainwindow/gui/ViewManager.h"
@@ -54,12 +55,6 @@ const QString kCustomViewName = QStringLiteral("DBE Custom View");
 const QString kSearchViewName = QStringLiteral("DBE Search View");
 const QString kQuickTagViewName = QStringLiteral("DBE Quick Tag View");
 
-TDBEViewBaseFrame::TQuickTagEditorCreator &quickTagEditorCreator()
-{
-    static TDBEViewBaseFrame::TQuickTagEditorCreator creator;
-    return creator;
-}
-
 TRegZelvar *settings()
 {
     return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
@@ -76,11 +71,6 @@ QString selectPlayerRow(TCLVContainer &list)
 }
 
 } // namespace
-
-void TDBEViewBaseFrame::SetQuickTagEditorCreator(TQuickTagEditorCreator creator)
-{
-    quickTagEditorCreator() = std::move(creator);
-}
 
 TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDataModule,
                                      TStandardDatabaseDataModule *standardDataModule,
@@ -200,52 +190,6 @@ void TDBEViewBaseFrame::storeSettings()
 
 // --- sub-views
 
-namespace {
-
-// The stand-in of the quick tag editor until the editor itself is set.
-class TQuickTagEditorStandIn : public QFrame, public IQuickTagEditor {
-public:
-    TQuickTagEditorStandIn(QWidget *owner, const QString &caption) : QFrame(owner)
-    {
-        setObjectName(QStringLiteral("QuickTagEditorFrame"));
-        const QString format = TTranslationEngine::Create()->GetTextDef(
-            QStringLiteral("Command List"), 1, QStringLiteral("%s: not available yet."));
-        auto *label = new QLabel(FormatLogText(format, {caption}), this);
-        label->setWordWrap(true);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(label);
-        layout->addStretch(1);
-        for (QAction **option : {&m_saveID3v1, &m_merge, &m_capitalizer, &m_sortOrder}) {
-            *option = new QAction(this);
-            (*option)->setCheckable(true);
-        }
-    }
-    QWidget *Widget() override { return this; }
-    void LoadFile(const QString &, const void *, qint32) override {}
-    QString GetFileName() const override { return QString(); }
-    qint32 GetRecordId() const override { return -1; }
-    bool CanApply() const override { return false; }
-    bool Apply() override { return false; }
-    void Reset() override {}
-    void ClearFields() override {}
-    void RebuildFieldPanel() override {}
-    void LoadValueLists() override {}
-    QString TakeTouchedFiles() override { return QString(); }
-    bool HasTouchedFiles() const override { return false; }
-    QAction *SaveID3v1Action() override { return m_saveID3v1; }
-    QAction *MergeWithExistingAction() override { return m_merge; }
-    QAction *UseCapitalizerAction() override { return m_capitalizer; }
-    QAction *AutoSetSortOrderAction() override { return m_sortOrder; }
-
-private:
-    QAction *m_saveID3v1 = nullptr;
-    QAction *m_merge = nullptr;
-    QAction *m_capitalizer = nullptr;
-    QAction *m_sortOrder = nullptr;
-};
-
-} // namespace
-
 void TDBEViewBaseFrame::createSubViews()
 {
     CustomView = new TDBENewCustomViewFrame(this);
@@ -253,18 +197,9 @@ void TDBEViewBaseFrame::createSubViews()
     AlbumView = new TDBENewAlbumFrameFrame(this);
     AlbumView->hide();
 
-    if (quickTagEditorCreator())
-        m_quickTagEditor = quickTagEditorCreator()(this);
-    if (!m_quickTagEditor)
-        m_quickTagEditor = std::make_unique<TQuickTagEditorStandIn>(this, actQuickTagEditor->text());
+    // The editor comes with its options from the settings and its value lists.
+    m_quickTagEditor = CreateQuickTagEditor(this, mainWindowAction("actWordPrefs"));
     m_quickTagEditor->Widget()->hide();
-    if (TRegZelvar *store = settings()) {
-        m_quickTagEditor->SaveID3v1Action()->setChecked(store->GetQuickTagEditorSaveID3v1());
-        m_quickTagEditor->MergeWithExistingAction()->setChecked(store->GetQuickTagEditorMergeWithExisting());
-        m_quickTagEditor->UseCapitalizerAction()->setChecked(store->GetUseCapitalizer());
-        m_quickTagEditor->AutoSetSortOrderAction()->setChecked(store->GetQuickTagEditorAutoSetSortOrder());
-    }
-    m_quickTagEditor->LoadValueLists();
 }
 
 void TDBEViewBaseFrame::createMiniPlayer()

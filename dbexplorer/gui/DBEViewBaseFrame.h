@@ -54,11 +54,6 @@ public:
     static constexpr int kSideBarButtonsWidth = 116;
     static constexpr int kSideBarDoubleClickWidth = 380;
 
-    // Makes the quick tag editor of the sub-view "DBE Quick Tag View"; until one is
-    // set, a panel saying that the editor is not available yet, holding no files.
-    using TQuickTagEditorCreator = std::function<std::unique_ptr<IQuickTagEditor>(QWidget *owner)>;
-    static void SetQuickTagEditorCreator(TQuickTagEditorCreator creator);
-
     TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDataModule,
                       TStandardDatabaseDataModule *standardDataModule, QWidget *toolbarHostPanel);
     ~TDBEViewBaseFrame() override;

@@ -28,6 +28,7 @@
 #include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
+#include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/SummaryFrame.h"
 #include "mainwindow/gui/ViewManager.h"
 #include "platform/LoggerUnit.h"
@@ -390,13 +391,8 @@ void TDBEViewBaseFrame::ratingCellClicked(QObject *sender)
 
 void TDBEViewBaseFrame::quickTagEditorOptions(QObject *sender)
 {
-    auto *options = qobject_cast<TQTESettingsEventObject *>(sender);
-    if (!options)
-        return;
-    m_quickTagEditor->SaveID3v1Action()->setChecked(options->SaveID3v1);
-    m_quickTagEditor->MergeWithExistingAction()->setChecked(options->MergeWithExisting);
-    m_quickTagEditor->UseCapitalizerAction()->setChecked(options->UseCapitalizer);
-    m_quickTagEditor->AutoSetSortOrderAction()->setChecked(options->AutoSetSortOrder);
+    if (auto *options = qobject_cast<TQTESettingsEventObject *>(sender))
+        ApplyQuickTagEditorOptions(*m_quickTagEditor, *options);
 }
 
 void TDBEViewBaseFrame::sideBarShownAgain()

@@ -341,29 +341,13 @@ void TDBEViewBaseFrame::FillPlaylistMenuFromPlayer(IOrsenPlayer3 *player)
 
 void TDBEViewBaseFrame::rebuildPlaylistMenu(const TPlaylistTarget &source)
 {
-    QList<std::pair<QString, int>> playlists;
-    try {
-        for (const QString &name : source.PlaylistNames())
-            playlists.append({name, source.LockState(name)});
-    } catch (const std::exception &e) {
-        // A player or store that cannot be asked leaves the command to make one.
-        Log(QStringLiteral("DBE playlists menu: ") + QString::fromUtf8(e.what()), LogLevel::Error);
-        playlists.clear();
-    }
-    miPlaylists->clear();
-    TActionDataModule *module = ActionDataModule();
-    if (module)
-        miPlaylists->addAction(module->actAddToNewPlaylist);
-    miPlaylists->addSeparator();
+    if (TActionDataModule *module = ActionDataModule())
+        module->FillPlaylistMenu(miPlaylists, source);
+    // The items are named after the view, in their order.
     int index = 0;
-    for (const auto &[name, lockState] : playlists) {
-        auto *item = new QAction(miPlaylists);
-        item->setObjectName(QStringLiteral("miDBEPlaylistItem%1").arg(index++));
-        if (module)
-            module->SetupPlaylistMenuItem(item, name, lockState);
-        else
-            item->setText(name);
-        miPlaylists->addAction(item);
+    for (QAction *item : miPlaylists->actions()) {
+        if (!item->isSeparator() && item != command("actAddToNewPlaylist"))
+            item->setObjectName(QStringLiteral("miDBEPlaylistItem%1").arg(index++));
     }
 }
 

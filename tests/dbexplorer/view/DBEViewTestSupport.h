@@ -20,6 +20,7 @@
 #include "foundation/core/MessageService.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
+#include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "tagmodel/TagModelServices.h"
 
 #include <QAction>
@@ -188,7 +189,7 @@ protected:
         delete view;
         delete module;
         main.reset();
-        TDBEViewBaseFrame::SetQuickTagEditorCreator({});
+        SetQuickTagEditorFactory({});
         TagModelServices::setPlayerControl(nullptr);
         ZvGlobal()->SetMainWindowServices({});
         DatabaseGuiContext() = TDatabaseGuiContext();
@@ -209,7 +210,7 @@ protected:
     }
     void useFakeQuickTagEditor()
     {
-        TDBEViewBaseFrame::SetQuickTagEditorCreator([this](QWidget *owner) {
+        SetQuickTagEditorFactory([this](QWidget *owner, QAction *) {
             auto editor = std::make_unique<FakeQuickTagEditor>(owner);
             editor_ = editor.get();
             return editor;
