@@ -367,7 +367,7 @@ void TDBEViewBaseFrame::listContentChanged()
     const int count = m_container->Model()->rowCount();
     QString text;
     if (m_subViewKind == QuickTagKind) {
-        text = m_quickTagEditor->GetFileName();
+        text = m_quickTagEditor->GetStatusText();
     } else if (m_subViewKind == SearchKind) {
         UpdateHeaderText();
         return;
@@ -590,7 +590,7 @@ void TDBEViewBaseFrame::RenameFromSummary()
     }
     m_container->SetFirstSelectedFileName(renamed.Target);
     if (m_subViewKind == QuickTagKind)
-        m_quickTagEditor->LoadFile(renamed.Target, row.internalPointer(), item->Id);
+        m_quickTagEditor->SetFileName(renamed.Target);
     UpdateSelection(true);
 }
 

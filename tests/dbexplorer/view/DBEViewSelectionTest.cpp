@@ -6,8 +6,10 @@
 #include "dbexplorer/gui/DBSearchMainForm.h"
 #include "foundation/core/RegZelvar.h"
 #include "mainwindow/gui/InplacePlayerSubViewFrame.h"
+#include "mainwindow/gui/SummaryFrame.h"
 #include "mainwindow/gui/ViewManager.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -406,6 +408,23 @@ TEST_F(DBEViewSelectionTest, EnterRunsTheDoubleClickActionOfTheSettings)
     QTest::keyClick(view->DBEListView, Qt::Key_Return);
     EXPECT_EQ(editor.count(), 1);
     EXPECT_EQ(main->Count(QStringLiteral("PlayFromCurrentView(true)")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBEViewSelectionTest, TheShownQuickTagEditorTakesARenamedFileAndGivesTheHeader)
+{
+    quickTagEditorOverThreeFiles();
+    select({0});
+    view->SummaryFrame->FilenameEdit->setText(QStringLiteral("Renamed"));
+    view->RenameFromSummary();
+    EXPECT_EQ(editor_->FileName, music + QStringLiteral("/Renamed.mp3"));
+
+    viewtest::EventRecorder events;
+    EventManager().Broadcast(ZvEvent::DatabaseListContentChanged);
+    EXPECT_EQ(lastHeaderText(events), QStringLiteral("Editing ") + music + QStringLiteral("/Renamed.mp3"));
 }
 
 } // namespace

@@ -96,6 +96,8 @@ public:
             Touched << fileName;
     }
     QString GetFileName() const override { return FileName; }
+    void SetFileName(const QString &fileName) override { FileName = fileName; }
+    QString GetStatusText() const override { return QStringLiteral("Editing ") + FileName; }
     qint32 GetRecordId() const override { return RecordId; }
     bool CanApply() const override { return Edited; }
     bool Apply() override
