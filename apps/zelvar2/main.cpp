@@ -1,4 +1,5 @@
 #include "database/core/DatabaseError.h"
+#include "dbexplorer/gui/DBEViewBaseFrame.h"
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvApplication.h"
 #include "mainwindow/core/RowsetXml.h"
@@ -19,6 +20,11 @@ int main(int argc, char *argv[])
     InstallTagEditorTools();
     TStartupManager::setSplashFactory([] { return new TSplashForm; });
     MainFormFactories().WelcomePage = CreateStartPageFormFor<TZelvarMainForm>;
+    MainFormFactories().Database = [](QWidget *owner, TZelvarDataModule *library,
+                                      TStandardDatabaseDataModule *standard,
+                                      QWidget *toolbarHost) -> TMainViewBaseFrame * {
+        return new TDBEViewBaseFrame(owner, library, standard, toolbarHost);
+    };
     TStartupManager::setMainWindowFactory([] { return new TZelvarMainForm; });
     return ZelvarMain(app);
 }

@@ -91,38 +91,39 @@ public:
     void EnableDeleteAction(bool enabled) override;
     void GetSelectionSummary(TSearchSummary &summary) override;
 
+    // What the main window and IMainForm call.
+    // forceReload: the summary shows a single selected file again even when it
+    // showed that file already.
+    void UpdateSelection(bool broadcast, bool forceReload) override;
+    void RunStandardQuery(const TSqlCondition &condition) override;
+    // The selected rows read again from the list's statement.
+    void RequerySelectedItems() override;
+    void SetAlbumSummaryVisible(bool visible) override;
+    // Reads the selected files' tags into their rows again, recounts their albums,
+    // then refreshes the view.
+    void RereadSelectedFiles() override;
+    // The quick tag editor's touched files go to the album bookkeeping.
+    void CommitQuickTagFiles() override;
+    bool HasQuickTagFiles() override;
+    // Every file with that album (artist, genre); "" lists those without.
+    void BrowseByAlbum(const QString &album) override;
+    void BrowseByArtist(const QString &artist) override;
+    void BrowseByGenre(const QString &genre) override;
+    // Of the custom view's focused node while it is the sub-view; else -1.
+    int GetSelectedLibraryId() override;
+    int GetSelectedVolumeId() override;
+
     // ---- IFileNavigator: the in-place player's row
     QString SelectPreviousFile() override;
     QString SelectNextFile() override;
     QString SelectCurrentFile() override;
     qint32 GetCurrentSongLength() override;
 
-    // ---- for the main window and the commands
+    // ---- for the commands and the sub-views
     // The selection summary recomputed; with broadcast, event 2 carries it.
     void UpdateSelection(bool broadcast);
-    // forceReload: the summary shows a single selected file again even when it
-    // showed that file already.
-    void UpdateSelection(bool broadcast, bool forceReload);
-    // The standard record query restricted by the condition, as a new statement.
-    void RunStandardQuery(const TSqlCondition &condition);
-    // The selected rows read again from the list's statement.
-    void RequerySelectedItems();
-    void SetAlbumSummaryVisible(bool visible);
-    // Reads the selected files' tags into their rows again, recounts their albums,
-    // then refreshes the view.
-    void RereadSelectedFiles();
-    // The same after a tag synchronisation, with its own notice and no refresh.
+    // RereadSelectedFiles after a tag synchronisation, with its own notice and no refresh.
     void RereadSelectedAfterSync();
-    // The quick tag editor's touched files go to the album bookkeeping.
-    void CommitQuickTagFiles();
-    bool HasQuickTagFiles();
-    // Every file with that album (artist, genre); "" lists those without.
-    void BrowseByAlbum(const QString &album);
-    void BrowseByArtist(const QString &artist);
-    void BrowseByGenre(const QString &genre);
-    // Of the custom view's focused node while it is the sub-view; else -1.
-    int GetSelectedLibraryId();
-    int GetSelectedVolumeId();
     // 1 album, 3 search, 5 quick tag editor, 7 custom view; any other kind the album view.
     void ShowSubView(int kind);
     // The row of the record read again; the whole list when the record left the
