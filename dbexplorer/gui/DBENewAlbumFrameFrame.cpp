@@ -1,6 +1,8 @@
 #include "DBENewAlbumFrameFrame.h"
 
-TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(owner)
+#include "mainwindow/gui/ViewInterfaces.h"
+
+TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("DBENewAlbumFrameFrame"));
 }
@@ -10,7 +12,27 @@ void TDBENewAlbumFrameFrame::GetStatusText(int, QString &text)
     text.clear();
 }
 
-void TDBENewAlbumFrameFrame::ReloadAlbums() {}
+void TDBENewAlbumFrameFrame::ReloadAlbums()
+{
+    // A hidden frame waits, so a view that is not shown reads nothing.
+    m_listPending = true;
+    if (isVisible())
+        listEveryFile();
+}
+
+void TDBENewAlbumFrameFrame::showEvent(QShowEvent *event)
+{
+    TSubViewFrame::showEvent(event);
+    if (m_listPending)
+        listEveryFile();
+}
+
+void TDBENewAlbumFrameFrame::listEveryFile()
+{
+    m_listPending = false;
+    if (auto *explorer = dynamic_cast<IDatabaseExplorer *>(m_owner))
+        explorer->RunStandardQuery({});
+}
 
 void TDBENewAlbumFrameFrame::ClearListAndReload()
 {

@@ -6,6 +6,8 @@
 // The sub-view "DBE Album View" of the database view: the library's albums with
 // their filter. The frame stands in the side bar with what the database view
 // calls on it; its album list comes later and leaves these calls as they are.
+// Until then it stands for all albums at once: loading the album list has the
+// database view list every file, as soon as the frame is seen.
 class TDBENewAlbumFrameFrame : public TSubViewFrame {
     Q_OBJECT
 public:
@@ -26,6 +28,13 @@ public:
     void SetAlbumSummaryVisible(bool visible) { m_albumSummaryVisible = visible; }
     bool IsAlbumSummaryVisible() const { return m_albumSummaryVisible; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void listEveryFile();
+
+    QWidget *m_owner;
     bool m_albumSummaryVisible = true;
+    bool m_listPending = false;
 };

@@ -185,3 +185,23 @@ TEST_F(DBEViewWidgetTest, TheViewManagerShowsTheViewWithItsToolbarAndMenus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBEViewWidgetTest, TheAlbumViewListsEveryFileOnceTheViewIsSeen)
+{
+    twentyFiles();
+    createView();
+    EXPECT_EQ(view->GetSubViewKind(), TDBEViewBaseFrame::AlbumKind);
+    EXPECT_EQ(model()->rowCount(), 0) << "a view nobody sees reads nothing";
+    showView();
+    EXPECT_EQ(model()->rowCount(), 20);
+
+    // Another sub-view empties the list; the albums again list every file.
+    view->actSearchView->trigger();
+    EXPECT_EQ(model()->rowCount(), 0);
+    view->actAlbumView->trigger();
+    EXPECT_EQ(model()->rowCount(), 20);
+}
+
+} // namespace
