@@ -204,7 +204,7 @@ void TDBEViewBaseFrame::createSubViews()
 
 void TDBEViewBaseFrame::createMiniPlayer()
 {
-    MiniPlayer = new TInplacePlayerSubViewFrame(SideBarHostPanel());
+    MiniPlayer = new TInplacePlayerSubViewFrame(this);
     TMiniPlayerActions actions;
     actions.Previous = mainWindowAction("actOrsenPrevious");
     actions.Play = mainWindowAction("actOrsenPlay");

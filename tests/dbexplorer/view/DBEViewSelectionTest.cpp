@@ -9,6 +9,7 @@
 #include "mainwindow/gui/SummaryFrame.h"
 #include "mainwindow/gui/ViewManager.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -341,6 +342,10 @@ TEST_F(DBEViewSelectionTest, TheSideBarComingBackShowsTheSubViewAgainWithANewPla
     EXPECT_TRUE(before.isNull());
     ASSERT_NE(view->MiniPlayer, nullptr);
     EXPECT_EQ(view->SubViewManager()->GetCurrentViewName(), QStringLiteral("DBE Quick Tag View"));
+    // The player sits below the sub-views in the side bar's layout.
+    QLayout *side = view->SideBarHostPanel()->layout();
+    ASSERT_NE(side, nullptr);
+    EXPECT_GT(side->indexOf(view->MiniPlayer), side->indexOf(editor_->parentWidget()));
 }
 
 TEST_F(DBEViewSelectionTest, TheRefreshIsSkippedOnceWhenAsked)
