@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -375,6 +376,16 @@ bool TDBEViewBaseFrame::fillWithProgress(const std::function<bool()> &fill, bool
         return fill();
     TJobProgressScope window(progress(), 5, true);
     m_container->ConnectProgress(*window);
+    // Asking the window lets pending events through, which costs more than reading
+    // a record: it is asked at the first record and then every few milliseconds,
+    // which keeps Cancel as quick to answer.
+    QElapsedTimer sinceAsked;
+    m_container->SetCancelQuery([&window, &sinceAsked] {
+        if (sinceAsked.isValid() && sinceAsked.elapsed() < kCancelPollMilliseconds)
+            return false;
+        sinceAsked.start();
+        return window->IsProgressCancelled();
+    });
     return fill();
 }
 

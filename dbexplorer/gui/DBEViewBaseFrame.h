@@ -51,6 +51,8 @@ public:
     enum : int { AlbumKind = 1, SearchKind = 3, QuickTagKind = 5, CustomKind = 7 };
     // Larger results are read under the progress window, with Cancel.
     static constexpr int kDirectFillLimit = 1500;
+    // How long a fill goes on between two questions to the progress window's Cancel.
+    static constexpr int kCancelPollMilliseconds = 20;
     static constexpr int kSideBarButtonsWidth = 116;
     static constexpr int kSideBarDoubleClickWidth = 380;
 

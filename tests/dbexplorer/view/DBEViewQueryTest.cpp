@@ -56,13 +56,18 @@ TEST_F(DBEViewQueryTest, CancelLeavesTheListEmptyAndStillUpdatesTheHeader)
     listAll();
     EXPECT_EQ(model()->rowCount(), 1501);
 
-    viewtest::EventRecorder events;
-    progress.Polls = 0;
-    progress.CancelAt = 100;
-    listAll();
-    EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_FALSE(progress.Open);
-    EXPECT_EQ(lastHeaderText(events), QStringLiteral("Search - no matching files"));
+    // Cancel at once, and at the next question after a slow step.
+    for (const auto &[cancelAt, stepMilliseconds] : {std::pair{1, 0}, std::pair{2, 30}}) {
+        viewtest::EventRecorder events;
+        progress.Polls = 0;
+        progress.CancelAt = cancelAt;
+        progress.StepMilliseconds = stepMilliseconds;
+        listAll();
+        EXPECT_EQ(model()->rowCount(), 0) << cancelAt;
+        EXPECT_EQ(progress.Polls, cancelAt);
+        EXPECT_FALSE(progress.Open);
+        EXPECT_EQ(lastHeaderText(events), QStringLiteral("Search - no matching files"));
+    }
 }
 
 TEST_F(DBEViewQueryTest, TheSearchHeaderCountsTheRows)

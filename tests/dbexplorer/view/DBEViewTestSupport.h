@@ -28,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -49,6 +50,12 @@ public:
         Open = true;
     }
     void SetProgressRange(int total, int, const QString &) override { Range = total; }
+    // A step that takes its time, so that the fill asks for Cancel again after it.
+    void SetProgress(int, const QString &) override
+    {
+        if (StepMilliseconds > 0)
+            QThread::msleep(ulong(StepMilliseconds));
+    }
     bool IsProgressCancelled() override { return ++Polls >= CancelAt && CancelAt > 0; }
     void CloseProgress() override
     {
@@ -61,6 +68,7 @@ public:
     int Range = -1;
     int Polls = 0;
     int CancelAt = 0;
+    int StepMilliseconds = 0;
 };
 
 // The player as the tag model sees it: playing one file, stopping on request.
