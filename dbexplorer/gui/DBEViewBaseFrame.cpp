@@ -395,35 +395,28 @@ void TDBEViewBaseFrame::RunQuery(const TSqlStatement &statement, bool reuseCurre
     QAction *addDirectory = command("actAddDirectoryToDatabase");
     if (addDirectory)
         addDirectory->setEnabled(false);
-    setActivity(SharedMessageBoxes::ReadingDatabaseText());
-    TagModelServices::BusyCursor wait;
-    const auto restore = qScopeGuard([&] {
-        applyQuickFilter();
-        setActivity(QString());
+    const auto enable = qScopeGuard([addDirectory] {
         if (addDirectory)
             addDirectory->setEnabled(true);
     });
-
     const TSqlStatement previous = m_dataset->Statement();
     m_dataset->Close();
     TSqlStatement next = reuseCurrent ? previous : statement;
     if (!skipExtraWhere && !extraWhere.IsEmpty() && settings() && settings()->GetUseFilterOnFilelists())
         next = next.And(extraWhere);
     m_dataset->SetStatement(next);
-
-    bool filled = false;
-    try {
-        const bool large = m_dataset->RecordCount() > kDirectFillLimit;
-        filled = fillWithProgress([this] { return m_container->FillFromDataset(*m_dataset); }, large);
-    } catch (const EDatabaseError &e) {
-        MessageService::ShowError(e.message());
-    }
-    if (!filled)
-        m_container->Clear();
-    UpdateHeaderText();
+    fillList([this] { return m_container->FillFromDataset(*m_dataset); },
+             [this] { return m_dataset->RecordCount() > kDirectFillLimit; });
 }
 
 void TDBEViewBaseFrame::RunSubtrackQuery(const TSqlStatement &statement)
+{
+    m_subtrackDataset->Close();
+    m_subtrackDataset->SetStatement(statement);
+    fillList([this] { return m_container->AppendSubtrackResults(*m_subtrackDataset); }, [] { return true; });
+}
+
+void TDBEViewBaseFrame::fillList(const std::function<bool()> &fill, const std::function<bool()> &withProgress)
 {
     setActivity(SharedMessageBoxes::ReadingDatabaseText());
     TagModelServices::BusyCursor wait;
@@ -431,12 +424,9 @@ void TDBEViewBaseFrame::RunSubtrackQuery(const TSqlStatement &statement)
         applyQuickFilter();
         setActivity(QString());
     });
-    m_subtrackDataset->Close();
-    m_subtrackDataset->SetStatement(statement);
     bool filled = false;
     try {
-        filled =
-            fillWithProgress([this] { return m_container->AppendSubtrackResults(*m_subtrackDataset); }, true);
+        filled = fillWithProgress(fill, withProgress());
     } catch (const EDatabaseError &e) {
         MessageService::ShowError(e.message());
     }

@@ -250,6 +250,9 @@ private:
     void applyQuickFilter();
     void resetQuickFilter();
     void loadFirstSelectedIntoQuickTagEditor();
+    // The list filled under the hourglass and the activity text, and filtered
+    // again; a cancelled or failed fill leaves it empty. The header follows.
+    void fillList(const std::function<bool()> &fill, const std::function<bool()> &withProgress);
     // False when the fill was cancelled.
     bool fillWithProgress(const std::function<bool()> &fill, bool withProgress);
     IJobProgress &progress() const;
