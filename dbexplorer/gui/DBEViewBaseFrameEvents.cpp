@@ -13,6 +13,7 @@
 #include "dbexplorer/gui/CLVDBEContainer.h"
 
 #include "controls/SharedMessageBoxes.h"
+#include "mainwindow/gui/SummaryRename.h"
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
@@ -551,40 +552,22 @@ void TDBEViewBaseFrame::RenameFromSummary()
     });
 
     const QString oldName = item->FullName();
-    const QFileInfo oldFile(oldName);
-    const QString suffix = oldFile.suffix().isEmpty() ? QString() : QLatin1Char('.') + oldFile.suffix();
-    const QString base = SummaryFrame->FilenameEdit->text();
-    const QString newFileName = base + suffix;
-    const QString newName = oldFile.path() + QLatin1Char('/') + newFileName;
-    if (newFileName == oldFile.fileName())
+    const TSummaryRename renamed = RenameToTypedName(this, oldName, SummaryFrame->FilenameEdit->text());
+    if (renamed.Kind == TSummaryRename::Unchanged || renamed.Kind == TSummaryRename::Declined)
         return;
+    const QString newName = QFileInfo(oldName).path() + QLatin1Char('/') + renamed.NewFileName;
     auto refuse = [&](const QString &why) {
         MessageService::ShowError(SharedMessageBoxes::UnableToRenameFileText(oldName, newName) +
                                   QStringLiteral("\r\r") + why);
     };
-    // The name box holds a bare name: no folders, nothing that climbs out of the
-    // folder. Rename says why such a name fails, and touches nothing for it.
-    if (!FileOps::IsValidName(base)) {
-        refuse(FileOps::Rename(oldName, base).Error);
-        return;
-    }
-
-    TagModelServices::IPlayerControl &player = TagModelServices::playerControl();
-    if (player.playingFileName() == oldName) {
-        if (!SharedMessageBoxes::AskRetryRenamingPlayedFile(this, oldName))
-            return;
-        player.stop();
-    }
-
-    const FileOps::TItemResult renamed = FileOps::Rename(oldName, newFileName);
-    if (!renamed.Succeeded()) {
+    if (renamed.Kind != TSummaryRename::Renamed) {
         refuse(renamed.Error);
         return;
     }
     if (!MainDataModule->SetFileLocation(item->Id, renamed.Target)) {
         // File and row stay in step: the file takes its old name again.
         const QString reason = MainDataModule->DBEConnection().LastError();
-        const FileOps::TItemResult back = FileOps::Rename(renamed.Target, oldFile.fileName());
+        const FileOps::TItemResult back = FileOps::Rename(renamed.Target, QFileInfo(oldName).fileName());
         refuse(back.Succeeded() ? reason : reason + QStringLiteral("\r") + back.Error);
         return;
     }

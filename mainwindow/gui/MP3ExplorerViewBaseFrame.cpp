@@ -15,6 +15,7 @@
 #include "mainwindow/core/ListEventPayloads.h"
 
 #include "controls/CLVSpeedButton.h"
+#include "SummaryRename.h"
 #include "controls/SharedMessageBoxes.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
@@ -1103,12 +1104,6 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     const QString oldName = m_list->GetFirstSelectedFileName();
     if (oldName.isEmpty())
         return;
-    const QFileInfo old(oldName);
-    const QString typed = SummaryFrame->FilenameEdit->text();
-    const QString extension = old.suffix().isEmpty() ? QString() : QLatin1Char('.') + old.suffix();
-    const QString newName = typed + extension;
-    if (newName == old.fileName())
-        return;
     const auto refuse = [](const QString &why) {
         QString text = TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Shared Messages"), 9, QString::fromUtf8(SharedMessages::UnableToRenameSelected));
@@ -1116,24 +1111,21 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
             text += QStringLiteral("\r\r") + why;
         MessageService::ShowInformation(text);
     };
-    // A name that would leave the folder or name no file is refused before the
-    // player is bothered.
-    if (!FileOps::IsValidName(typed)) {
+    const TSummaryRename rename = RenameToTypedName(this, oldName, SummaryFrame->FilenameEdit->text());
+    switch (rename.Kind) {
+    case TSummaryRename::Unchanged:
+    case TSummaryRename::Declined:
+        return;
+    case TSummaryRename::Invalid:
         refuse(QString());
         return;
-    }
-    TagModelServices::IPlayerControl &player = TagModelServices::playerControl();
-    if (player.playingFileName() == oldName) {
-        if (!SharedMessageBoxes::AskRetryRenamingPlayedFile(this, oldName))
-            return;
-        player.stop();
-    }
-    const FileOps::TItemResult result = FileOps::Rename(oldName, newName);
-    if (!result.Succeeded()) {
-        refuse(result.Error);
+    case TSummaryRename::Failed:
+        refuse(rename.Error);
         return;
+    case TSummaryRename::Renamed:
+        break;
     }
-    m_list->RenameFirstSelected(newName);
+    m_list->RenameFirstSelected(rename.NewFileName);
     if (m_shownSubView == kQuickTagSubView && m_quickTagEditor)
         loadFirstSelectedIntoQuickTagEditor();
 }
