@@ -91,8 +91,7 @@ TMountEntry MountOf(const QList<TMountEntry> &table, const QString &path)
     const TMountEntry *best = nullptr;
     for (const TMountEntry &entry : table) {
         // A later mount on the same point hides the earlier one.
-        if (holds(entry.MountPoint, path) &&
-            (!best || entry.MountPoint.size() >= best->MountPoint.size()))
+        if (holds(entry.MountPoint, path) && (!best || entry.MountPoint.size() >= best->MountPoint.size()))
             best = &entry;
     }
     if (best)
@@ -103,11 +102,20 @@ TMountEntry MountOf(const QList<TMountEntry> &table, const QString &path)
 TMountKind KindOf(const QString &fileSystemType)
 {
     static const QStringList optical = {QStringLiteral("iso9660"), QStringLiteral("udf")};
-    static const QStringList network = {
-        QStringLiteral("nfs"),   QStringLiteral("nfs4"),   QStringLiteral("cifs"),  QStringLiteral("smb3"),
-        QStringLiteral("smbfs"), QStringLiteral("ncpfs"),  QStringLiteral("afs"),   QStringLiteral("ceph"),
-        QStringLiteral("9p"),    QStringLiteral("davfs"),  QStringLiteral("fuse.sshfs"),
-        QStringLiteral("fuse.davfs"), QStringLiteral("fuse.glusterfs"), QStringLiteral("glusterfs")};
+    static const QStringList network = {QStringLiteral("nfs"),
+                                        QStringLiteral("nfs4"),
+                                        QStringLiteral("cifs"),
+                                        QStringLiteral("smb3"),
+                                        QStringLiteral("smbfs"),
+                                        QStringLiteral("ncpfs"),
+                                        QStringLiteral("afs"),
+                                        QStringLiteral("ceph"),
+                                        QStringLiteral("9p"),
+                                        QStringLiteral("davfs"),
+                                        QStringLiteral("fuse.sshfs"),
+                                        QStringLiteral("fuse.davfs"),
+                                        QStringLiteral("fuse.glusterfs"),
+                                        QStringLiteral("glusterfs")};
     const QString type = fileSystemType.toLower();
     if (optical.contains(type))
         return TMountKind::Optical;

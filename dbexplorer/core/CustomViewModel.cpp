@@ -42,12 +42,23 @@ struct RootEntry {
 };
 
 constexpr RootEntry kRoots[] = {
-    {K::Artists, 1, 0},        {K::Albums, 2, 23},        {K::Genres, 3, 2},
-    {K::Folders, 4, 13},       {K::Ratings, 5, 15},       {K::Libraries, 7, 18},
-    {K::ArtistsWithAlbums, 8, 40}, {K::FileDates, 9, 21}, {K::Decades, 6, 17},
-    {K::StoredQueries, 13, 19}, {K::Hierarchy, 0, 25},    {K::Moods, 11, 34},
-    {K::Situations, 12, 35},   {K::ReleaseTypes, 18, 16}, {K::Qualities, 30, 48},
-    {K::Duplicates, 29, 50},   {K::SeriesRoot, 42, 57},
+    {K::Artists, 1, 0},
+    {K::Albums, 2, 23},
+    {K::Genres, 3, 2},
+    {K::Folders, 4, 13},
+    {K::Ratings, 5, 15},
+    {K::Libraries, 7, 18},
+    {K::ArtistsWithAlbums, 8, 40},
+    {K::FileDates, 9, 21},
+    {K::Decades, 6, 17},
+    {K::StoredQueries, 13, 19},
+    {K::Hierarchy, 0, 25},
+    {K::Moods, 11, 34},
+    {K::Situations, 12, 35},
+    {K::ReleaseTypes, 18, 16},
+    {K::Qualities, 30, 48},
+    {K::Duplicates, 29, 50},
+    {K::SeriesRoot, 42, 57},
 };
 
 // Release type, its text of "Custom View" and its image; in the order listed.
@@ -57,7 +68,7 @@ struct ReleaseTypeEntry {
     int Image;
 };
 constexpr ReleaseTypeEntry kReleaseTypes[] = {{1, 15, 41}, {2, 16, 42}, {3, 17, 43}, {5, 27, 46},
-                                             {4, 26, 45}, {6, 28, 47}, {0, 19, 33}};
+                                              {4, 26, 45}, {6, 28, 47}, {0, 19, 33}};
 
 const ReleaseTypeEntry *releaseType(int type)
 {
@@ -338,8 +349,9 @@ QModelIndex TCustomViewModel::AddNode(const QString &caption, int selectedImage,
     return indexOf(added);
 }
 
-QModelIndex TCustomViewModel::AddNumberNode(const QString &column, qint32 number, int selectedImage, int image,
-                                            quint8 kind, const QModelIndex &parent, bool hasChildren)
+QModelIndex TCustomViewModel::AddNumberNode(const QString &column, qint32 number, int selectedImage,
+                                            int image, quint8 kind, const QModelIndex &parent,
+                                            bool hasChildren)
 {
     const QString caption = column.compare(QLatin1String("songlength"), Qt::CaseInsensitive) == 0
                                 ? FormatDuration(number, false)
@@ -427,7 +439,8 @@ void TCustomViewModel::LoadChildren(const QModelIndex &index)
         loadAlbums(index, CustomViewStatements::Albums(w), K::Album, 0);
         break;
     case K::ReleaseType:
-        loadAlbums(index, CustomViewStatements::AlbumsOfReleaseType(node->Node.Value, w), K::AlbumOfReleaseType, 0);
+        loadAlbums(index, CustomViewStatements::AlbumsOfReleaseType(node->Node.Value, w),
+                   K::AlbumOfReleaseType, 0);
         break;
     case K::ArtistWithAlbums:
         loadAlbums(index, CustomViewStatements::AlbumsOfArtist(node->Node.Caption, w), K::AlbumOfArtist, 1);
@@ -445,8 +458,8 @@ void TCustomViewModel::LoadChildren(const QModelIndex &index)
         loadList(index, CustomViewStatements::Series(w), K::Series, kNodeImage, true);
         break;
     case K::Series:
-        loadList(index, CustomViewStatements::AlbumsOfSeries(node->Node.Caption, w), K::AlbumInSeries, kAlbumImage,
-                 false);
+        loadList(index, CustomViewStatements::AlbumsOfSeries(node->Node.Caption, w), K::AlbumInSeries,
+                 kAlbumImage, false);
         break;
     case K::Ratings:
         loadRatings(index);
@@ -524,7 +537,11 @@ void TCustomViewModel::loadAlbums(const QModelIndex &parent, const TSqlStatement
     std::vector<std::unique_ptr<Item>> children;
     while (query.next()) {
         auto child = std::make_unique<Item>();
-        child->Node = {text(query, captionColumn), kAlbumImage, kAlbumImage, childKind, false,
+        child->Node = {text(query, captionColumn),
+                       kAlbumImage,
+                       kAlbumImage,
+                       childKind,
+                       false,
                        query.value(1 - captionColumn).toInt()};
         children.push_back(std::move(child));
     }
@@ -573,7 +590,8 @@ void TCustomViewModel::loadReleaseTypes(const QModelIndex &parent)
     for (const int type : types) {
         const ReleaseTypeEntry *entry = releaseType(type);
         auto child = std::make_unique<Item>();
-        child->Node = {customViewText(entry->TextId), entry->Image, entry->Image, K::ReleaseType, false, type};
+        child->Node = {
+            customViewText(entry->TextId), entry->Image, entry->Image, K::ReleaseType, false, type};
         child->HasChildren = true;
         children.push_back(std::move(child));
     }
@@ -597,7 +615,8 @@ void TCustomViewModel::loadQualities(const QModelIndex &parent)
     for (const int quality : qualities) {
         auto child = std::make_unique<Item>();
         const int image = quality == 0 ? 33 : 48;
-        child->Node = {customViewText(quality == 0 ? 36 : 30 + quality), image, image, K::Quality, false, quality};
+        child->Node = {
+            customViewText(quality == 0 ? 36 : 30 + quality), image, image, K::Quality, false, quality};
         children.push_back(std::move(child));
     }
     insertChildren(parent, std::move(children));
@@ -666,8 +685,8 @@ void TCustomViewModel::loadDecades(const QModelIndex &parent)
     std::vector<std::unique_ptr<Item>> children;
     for (const int decade : decades) {
         auto child = std::make_unique<Item>();
-        child->Node = {QStringLiteral("%1's").arg(decade * 10), kNodeImage, kNodeImage, K::Decade, false,
-                       decade * 10};
+        child->Node = {
+            QStringLiteral("%1's").arg(decade * 10), kNodeImage, kNodeImage, K::Decade, false, decade * 10};
         child->HasChildren = true;
         children.push_back(std::move(child));
     }
@@ -677,7 +696,8 @@ void TCustomViewModel::loadDecades(const QModelIndex &parent)
 void TCustomViewModel::loadYears(const QModelIndex &parent)
 {
     std::set<int> years;
-    for (const TSqlStatement &statement : CustomViewStatements::YearsOfDecade(Node(parent)->Value, filter())) {
+    for (const TSqlStatement &statement :
+         CustomViewStatements::YearsOfDecade(Node(parent)->Value, filter())) {
         QSqlQuery query = TDBEDataset::Run(m_library.DBEConnection(), statement);
         while (query.next()) {
             if (const int year = query.value(0).toInt(); year > 0)
@@ -829,8 +849,13 @@ void TCustomViewModel::loadHierarchy(const QModelIndex &parent)
         auto child = std::make_unique<Item>();
         if (number) {
             const qint32 n = value.toInt();
-            child->Node = {column == QLatin1String("songlength") ? FormatDuration(n, false) : QString::number(n),
-                           kNodeImage, kNodeImage, K::HierarchyValue, false, n};
+            child->Node = {column == QLatin1String("songlength") ? FormatDuration(n, false)
+                                                                 : QString::number(n),
+                           kNodeImage,
+                           kNodeImage,
+                           K::HierarchyValue,
+                           false,
+                           n};
         } else {
             child->Node = {value.toString(), kNodeImage, kNodeImage, K::HierarchyValue, false, -1};
         }
@@ -875,7 +900,8 @@ TSqlStatement TCustomViewModel::NodeStatement(const QModelIndex &index, TSqlStat
         QTime time;
         if (!UnpackFileDateTime(value, day, time))
             return {};
-        return NodeFiles(TSqlCondition("tblDetail.file_timestamp BETWEEN ? AND ?", {value, dayAt(day, 23, 59, 59)}));
+        return NodeFiles(
+            TSqlCondition("tblDetail.file_timestamp BETWEEN ? AND ?", {value, dayAt(day, 23, 59, 59)}));
     }
     case K::Decade:
         return NodeFiles(TSqlCondition("tblDetail.recyear BETWEEN ? AND ?", {value, value + 9}));
@@ -925,17 +951,39 @@ QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
         bool Format;
     };
     static constexpr Entry kTexts[] = {
-        {K::Artists, 1, false},          {K::Artist, 16, true},           {K::Albums, 2, false},
-        {K::Album, 17, true},            {K::Genres, 3, false},           {K::Genre, 18, true},
-        {K::Years, 4, false},            {K::Year, 20, true},             {K::Folders, 5, false},
-        {K::Folder, 19, true},           {K::Ratings, 6, false},          {K::Rating, 21, true},
-        {K::Libraries, 7, false},        {K::Library, 15, true},          {K::Volume, 22, true},
-        {K::ArtistsWithAlbums, 8, false}, {K::ArtistWithAlbums, 16, true}, {K::AlbumOfArtist, 17, true},
-        {K::FileDates, 9, false},        {K::FileDate, 24, true},         {K::Decades, 10, false},
-        {K::Decade, 23, true},           {K::StoredQueries, 11, false},   {K::StoredQuery, 25, true},
-        {K::Hierarchy, 29, false},       {K::HierarchyValue, 31, true},   {K::Moods, 12, false},
-        {K::Mood, 26, true},             {K::Situations, 13, false},      {K::Situation, 27, true},
-        {K::ReleaseTypes, 14, false},    {K::ReleaseType, 30, true},      {K::AlbumOfReleaseType, 16, true},
+        {K::Artists, 1, false},
+        {K::Artist, 16, true},
+        {K::Albums, 2, false},
+        {K::Album, 17, true},
+        {K::Genres, 3, false},
+        {K::Genre, 18, true},
+        {K::Years, 4, false},
+        {K::Year, 20, true},
+        {K::Folders, 5, false},
+        {K::Folder, 19, true},
+        {K::Ratings, 6, false},
+        {K::Rating, 21, true},
+        {K::Libraries, 7, false},
+        {K::Library, 15, true},
+        {K::Volume, 22, true},
+        {K::ArtistsWithAlbums, 8, false},
+        {K::ArtistWithAlbums, 16, true},
+        {K::AlbumOfArtist, 17, true},
+        {K::FileDates, 9, false},
+        {K::FileDate, 24, true},
+        {K::Decades, 10, false},
+        {K::Decade, 23, true},
+        {K::StoredQueries, 11, false},
+        {K::StoredQuery, 25, true},
+        {K::Hierarchy, 29, false},
+        {K::HierarchyValue, 31, true},
+        {K::Moods, 12, false},
+        {K::Mood, 26, true},
+        {K::Situations, 13, false},
+        {K::Situation, 27, true},
+        {K::ReleaseTypes, 14, false},
+        {K::ReleaseType, 30, true},
+        {K::AlbumOfReleaseType, 16, true},
     };
     for (const Entry &entry : kTexts) {
         if (entry.Kind != node->Kind)

@@ -46,7 +46,10 @@ public:
         m_storedQueryLister = std::move(lister);
     }
     // Told of a list that could not be read (the children read before it stay).
-    void SetErrorHandler(std::function<void(const QString &message)> handler) { m_onError = std::move(handler); }
+    void SetErrorHandler(std::function<void(const QString &message)> handler)
+    {
+        m_onError = std::move(handler);
+    }
 
     // The levels of the user-defined hierarchy as the settings hold them (column
     // names); only the catalogue's columns become levels.
@@ -94,7 +97,8 @@ public:
     // ---- what the nodes stand for
     // The folder of a folder node: its mount point, then its folders joined
     // with "/"; with the trailing "/" unless excluded, "[" and "]" made "_" when asked.
-    QString GetFolderPath(const QModelIndex &index, bool excludeTrailingSeparator, bool replaceBrackets) const;
+    QString GetFolderPath(const QModelIndex &index, bool excludeTrailingSeparator,
+                          bool replaceBrackets) const;
     // The files of the node (empty for a node that lists none); subtracks gets
     // the subtrack rows' statement of a stored query.
     TSqlStatement NodeStatement(const QModelIndex &index, TSqlStatement *subtracks = nullptr) const;

@@ -3,8 +3,8 @@
 #include "DBEStatements.h"
 
 // The joined tables of every filtered list: the filter names columns of all three.
-#define JOINED_FROM                                                                                            \
-    " FROM tblCollections INNER JOIN (tblAliases INNER JOIN tblDetail ON tblAliases.alias_id = "              \
+#define JOINED_FROM                                                                                          \
+    " FROM tblCollections INNER JOIN (tblAliases INNER JOIN tblDetail ON tblAliases.alias_id = "             \
     "tblDetail.alias_id) ON tblCollections.collection_id = tblAliases.collection_id"
 
 namespace CustomViewStatements {
@@ -30,12 +30,14 @@ TSqlStatement Artists(const TSqlCondition &filter)
 TSqlStatement Albums(const TSqlCondition &filter)
 {
     return plainOrFiltered(
-               TSqlStatement("SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
-                             "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
-               TSqlStatement("SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
-                             "(tblCollections INNER JOIN (tblAliases INNER JOIN tblDetail ON "
-                             "tblAliases.alias_id = tblDetail.alias_id) ON tblCollections.collection_id = "
-                             "tblAliases.collection_id) ON tblPictures.Pic_ID = tblDetail.PictureID"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
+                   "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
+                   "(tblCollections INNER JOIN (tblAliases INNER JOIN tblDetail ON "
+                   "tblAliases.alias_id = tblDetail.alias_id) ON tblCollections.collection_id = "
+                   "tblAliases.collection_id) ON tblPictures.Pic_ID = tblDetail.PictureID"),
                filter)
         .OrderBy("tblPictures.Album, tblPictures.Pic_ID");
 }
@@ -43,13 +45,15 @@ TSqlStatement Albums(const TSqlCondition &filter)
 TSqlStatement AlbumsOfReleaseType(int releaseType, const TSqlCondition &filter)
 {
     return plainOrFiltered(
-               TSqlStatement("SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
-                             "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
-               TSqlStatement("SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
-                             "((tblCollections INNER JOIN tblAliases ON tblCollections.collection_id = "
-                             "tblAliases.collection_id) INNER JOIN tblDetail ON tblAliases.alias_id = "
-                             "tblDetail.alias_id) ON (tblAliases.alias_id = tblPictures.Alias_ID) AND "
-                             "(tblPictures.Pic_ID = tblDetail.PictureID)"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
+                   "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Album, tblPictures.Pic_ID FROM tblPictures INNER JOIN "
+                   "((tblCollections INNER JOIN tblAliases ON tblCollections.collection_id = "
+                   "tblAliases.collection_id) INNER JOIN tblDetail ON tblAliases.alias_id = "
+                   "tblDetail.alias_id) ON (tblAliases.alias_id = tblPictures.Alias_ID) AND "
+                   "(tblPictures.Pic_ID = tblDetail.PictureID)"),
                filter)
         .And(TSqlCondition("tblDetail.releasetype = ?", {releaseType}))
         .OrderBy("tblPictures.Album, tblPictures.Pic_ID");
@@ -58,12 +62,14 @@ TSqlStatement AlbumsOfReleaseType(int releaseType, const TSqlCondition &filter)
 TSqlStatement AlbumsOfArtist(const QString &artist, const TSqlCondition &filter)
 {
     return plainOrFiltered(
-               TSqlStatement("SELECT DISTINCT tblPictures.Pic_ID, tblPictures.Album FROM tblPictures INNER JOIN "
-                             "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
-               TSqlStatement("SELECT DISTINCT tblPictures.Pic_ID, tblPictures.Album FROM tblCollections INNER "
-                             "JOIN (tblAliases INNER JOIN (tblPictures INNER JOIN tblDetail ON "
-                             "tblPictures.Pic_ID = tblDetail.PictureID) ON tblAliases.alias_id = "
-                             "tblDetail.alias_id) ON tblCollections.collection_id = tblAliases.collection_id"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Pic_ID, tblPictures.Album FROM tblPictures INNER JOIN "
+                   "tblDetail ON tblPictures.Pic_ID = tblDetail.PictureID"),
+               TSqlStatement(
+                   "SELECT DISTINCT tblPictures.Pic_ID, tblPictures.Album FROM tblCollections INNER "
+                   "JOIN (tblAliases INNER JOIN (tblPictures INNER JOIN tblDetail ON "
+                   "tblPictures.Pic_ID = tblDetail.PictureID) ON tblAliases.alias_id = "
+                   "tblDetail.alias_id) ON tblCollections.collection_id = tblAliases.collection_id"),
                filter)
         .And(TSqlCondition("tblDetail.artist = ?", {artist}))
         .OrderBy("tblPictures.Album, tblPictures.Pic_ID");
@@ -119,7 +125,8 @@ TSqlStatement ReleaseTypes(const TSqlCondition &filter)
 
 TSqlStatement Qualities(const TSqlCondition &filter)
 {
-    return TSqlStatement("SELECT DISTINCT tblDetail.Quality" JOINED_FROM, filter).OrderBy("tblDetail.Quality");
+    return TSqlStatement("SELECT DISTINCT tblDetail.Quality" JOINED_FROM, filter)
+        .OrderBy("tblDetail.Quality");
 }
 
 TSqlStatement Libraries(const TSqlCondition &filter)
@@ -127,7 +134,8 @@ TSqlStatement Libraries(const TSqlCondition &filter)
     return plainOrFiltered(
                TSqlStatement("SELECT DISTINCT tblCollections.DisplayName, tblCollections.collection_id FROM "
                              "tblCollections"),
-               TSqlStatement("SELECT DISTINCT tblCollections.DisplayName, tblCollections.collection_id" JOINED_FROM),
+               TSqlStatement(
+                   "SELECT DISTINCT tblCollections.DisplayName, tblCollections.collection_id" JOINED_FROM),
                filter)
         .OrderBy("tblCollections.DisplayName, tblCollections.collection_id");
 }
@@ -187,10 +195,11 @@ TSqlStatement HierarchyLevel(const QString &column, const TSqlCondition &levelsA
 {
     if (levelsAbove.IsEmpty())
         return TSqlStatement::WithColumn("SELECT DISTINCT tblDetail.%1 FROM tblDetail", column).OrderBy("1");
-    return TSqlStatement::WithColumn("SELECT DISTINCT tblDetail.%1 FROM (tblCollections INNER JOIN tblAliases ON "
-                                     "tblCollections.collection_id = tblAliases.collection_id) INNER JOIN "
-                                     "tblDetail ON tblAliases.alias_id = tblDetail.alias_id",
-                                     column, levelsAbove)
+    return TSqlStatement::WithColumn(
+               "SELECT DISTINCT tblDetail.%1 FROM (tblCollections INNER JOIN tblAliases ON "
+               "tblCollections.collection_id = tblAliases.collection_id) INNER JOIN "
+               "tblDetail ON tblAliases.alias_id = tblDetail.alias_id",
+               column, levelsAbove)
         .OrderBy("1");
 }
 
@@ -201,26 +210,26 @@ TSqlStatement NodeFiles(const TSqlCondition &condition)
 
 // The standard column list over the libraries, volumes and files joined to the
 // groups of more than one row.
-#define DUPLICATES_OF(groupColumns, joinCondition, order)                                                     \
-    TSqlStatement(                                                                                             \
-        "SELECT tblCollections.DisplayName AS Collection, tblAliases.DisplayName AS Alias, tblDetail.path, "  \
-        "tblDetail.filename, tblDetail.artist, tblDetail.title, tblDetail.subtitle, tblDetail.album, "         \
-        "tblDetail.remix, tblDetail.recyear, tblDetail.songlength, tblDetail.filesize, tblDetail.bpm, "        \
-        "tblDetail.genre, tblDetail.tags, tblDetail.track, tblDetail.cd, tblDetail.vbr_cbr, "                  \
-        "tblDetail.bitrate, tblDetail.frequency, tblDetail.tempo, tblDetail.mood, tblDetail.preference, "      \
-        "tblDetail.situation, tblDetail.featured_artist, tblDetail.artistsortorder, "                          \
-        "tblDetail.titlesortorder, tblDetail.albumsortorder, tblDetail.ItemType, tblDetail.comment, "          \
-        "tblDetail.composer, tblDetail.copyright, tblDetail.encoded_by, tblDetail.media, "                     \
-        "tblDetail.produced, tblDetail.publisher, tblDetail.relyear, tblDetail.software_settings, "            \
-        "tblDetail.lyricist, tblDetail.set_subtitle, tblDetail.lang, tblDetail.org_artist, "                   \
-        "tblDetail.org_title, tblDetail.org_lyricist, tblDetail.orgyear, tblDetail.pics, tblDetail.id, "       \
-        "tblDetail.Rating,tblDetail.band_orch, tblDetail.conductor, tblDetail.file_timestamp, "                \
-        "tblDetail.alias_id, tblDetail.mixmaster, tblDetail.releasetype, tblDetail.PictureID, "                \
-        "tblDetail.Quality, tblDetail.PartOfSeries "                                                           \
-        "FROM ((tblCollections INNER JOIN tblAliases ON tblCollections.collection_id = "                       \
-        "tblAliases.collection_id) INNER JOIN tblDetail ON tblAliases.alias_id = tblDetail.alias_id) "         \
-        "INNER JOIN (SELECT " groupColumns " FROM tblDetail GROUP BY " groupColumns                            \
-        " HAVING count(*) > 1) AS tbl1 ON " joinCondition)                                                     \
+#define DUPLICATES_OF(groupColumns, joinCondition, order)                                                    \
+    TSqlStatement(                                                                                           \
+        "SELECT tblCollections.DisplayName AS Collection, tblAliases.DisplayName AS Alias, tblDetail.path, " \
+        "tblDetail.filename, tblDetail.artist, tblDetail.title, tblDetail.subtitle, tblDetail.album, "       \
+        "tblDetail.remix, tblDetail.recyear, tblDetail.songlength, tblDetail.filesize, tblDetail.bpm, "      \
+        "tblDetail.genre, tblDetail.tags, tblDetail.track, tblDetail.cd, tblDetail.vbr_cbr, "                \
+        "tblDetail.bitrate, tblDetail.frequency, tblDetail.tempo, tblDetail.mood, tblDetail.preference, "    \
+        "tblDetail.situation, tblDetail.featured_artist, tblDetail.artistsortorder, "                        \
+        "tblDetail.titlesortorder, tblDetail.albumsortorder, tblDetail.ItemType, tblDetail.comment, "        \
+        "tblDetail.composer, tblDetail.copyright, tblDetail.encoded_by, tblDetail.media, "                   \
+        "tblDetail.produced, tblDetail.publisher, tblDetail.relyear, tblDetail.software_settings, "          \
+        "tblDetail.lyricist, tblDetail.set_subtitle, tblDetail.lang, tblDetail.org_artist, "                 \
+        "tblDetail.org_title, tblDetail.org_lyricist, tblDetail.orgyear, tblDetail.pics, tblDetail.id, "     \
+        "tblDetail.Rating,tblDetail.band_orch, tblDetail.conductor, tblDetail.file_timestamp, "              \
+        "tblDetail.alias_id, tblDetail.mixmaster, tblDetail.releasetype, tblDetail.PictureID, "              \
+        "tblDetail.Quality, tblDetail.PartOfSeries "                                                         \
+        "FROM ((tblCollections INNER JOIN tblAliases ON tblCollections.collection_id = "                     \
+        "tblAliases.collection_id) INNER JOIN tblDetail ON tblAliases.alias_id = tblDetail.alias_id) "       \
+        "INNER JOIN (SELECT " groupColumns " FROM tblDetail GROUP BY " groupColumns                          \
+        " HAVING count(*) > 1) AS tbl1 ON " joinCondition)                                                   \
         .OrderBy(order ", tblCollections.DisplayName, tblAliases.DisplayName")
 
 TSqlStatement DuplicateTest(int test)
@@ -231,7 +240,8 @@ TSqlStatement DuplicateTest(int test)
                              "(tblDetail.path = tbl1.path) AND (tblDetail.filename = tbl1.filename)",
                              "tblDetail.path, tblDetail.filename");
     case 1:
-        return DUPLICATES_OF("artist, title", "(tblDetail.artist = tbl1.artist) AND (tblDetail.title = tbl1.title)",
+        return DUPLICATES_OF("artist, title",
+                             "(tblDetail.artist = tbl1.artist) AND (tblDetail.title = tbl1.title)",
                              "tblDetail.artist, tblDetail.title");
     case 2:
         return DUPLICATES_OF("artist, title, remix",

@@ -80,8 +80,8 @@ public:
             return TCustomViewModel::data(index, role);
         const TCustomViewNode *node = Node(index);
         QIcon icon;
-        for (const auto &[image, mode] : {std::pair{node->Image, QIcon::Normal},
-                                          std::pair{node->SelectedImage, QIcon::Selected}})
+        for (const auto &[image, mode] :
+             {std::pair{node->Image, QIcon::Normal}, std::pair{node->SelectedImage, QIcon::Selected}})
             icon.addPixmap(imageOf(image).pixmap(16, 16), mode);
         return icon;
     }
@@ -90,7 +90,8 @@ public:
 // The tree notes which button pressed last, before the press moves the focus.
 class TCustomViewTree : public QTreeView {
 public:
-    TCustomViewTree(QWidget *parent, bool *rightButtonDown) : QTreeView(parent), m_rightButtonDown(rightButtonDown)
+    TCustomViewTree(QWidget *parent, bool *rightButtonDown)
+        : QTreeView(parent), m_rightButtonDown(rightButtonDown)
     {
     }
 
@@ -173,8 +174,9 @@ TDBENewCustomViewFrame::TDBENewCustomViewFrame(QWidget *owner, TZelvarDataModule
     TRegZelvar *store = settings();
     FilterFrame->SetCollapsed(store && store->GetCVFilter());
     if (m_model)
-        m_model->SetHierarchy(store ? store->GetDBECustomViewSettings().split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                                    : QStringList{QStringLiteral("Artist"), QStringLiteral("Album")});
+        m_model->SetHierarchy(
+            store ? store->GetDBECustomViewSettings().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                  : QStringList{QStringLiteral("Artist"), QStringLiteral("Album")});
     BuildRootNodes();
     FilterFrame->FillLibraries();
     FilterFrame->TypeComboBox->setCurrentIndex(0);
@@ -398,7 +400,8 @@ void TDBENewCustomViewFrame::enableCommands(quint8 kind, const TCustomViewNode &
         set({actNewVolume, actAddFiles, actAddFolders, actDelete, actProperties}, false);
         break;
     case K::Library:
-        set({actRecurse, actNewLibrary, actNewVolume, actAddFiles, actAddFolders, actDelete, actProperties}, true);
+        set({actRecurse, actNewLibrary, actNewVolume, actAddFiles, actAddFolders, actDelete, actProperties},
+            true);
         break;
     case K::Volume:
         actRecurse->setEnabled(false);
@@ -592,7 +595,8 @@ void TDBENewCustomViewFrame::RestoreTreeState()
     const TStoredNodeClass &last = SavedState.constLast();
     if (last.NoFocus)
         return;
-    const QModelIndex node = m_model->FindStoredNode(last.Caption, last.Kind, last.Value, &last.ParentCaption);
+    const QModelIndex node =
+        m_model->FindStoredNode(last.Caption, last.Kind, last.Value, &last.ParentCaption);
     if (!node.isValid())
         return;
     LastQuery = kNoQueryMarker;
@@ -617,7 +621,8 @@ void TDBENewCustomViewFrame::HandleEvent(quint8 event, QObject *sender)
         if (auto *library = qobject_cast<TNewLibraryItem *>(sender)) {
             const int kind = GetSelectedNodeKind();
             const QModelIndex top = topLevelOf(FocusedNode());
-            if ((kind == K::Libraries || kind == K::Library || kind == K::Volume) && m_model->Node(top)->Loaded)
+            if ((kind == K::Libraries || kind == K::Library || kind == K::Volume) &&
+                m_model->Node(top)->Loaded)
                 m_model->AddNode(library->Name, 3, 3, K::Library, top, library->LibraryId, true);
             FilterFrame->AddLibrary(library->Name);
         }
@@ -638,7 +643,8 @@ void TDBENewCustomViewFrame::HandleEvent(quint8 event, QObject *sender)
         if (auto *volume = qobject_cast<TNewVolumeItem *>(sender)) {
             const int kind = GetSelectedNodeKind();
             const QModelIndex library = m_model->FindLibraryNode(volume->LibraryId);
-            if ((kind == K::Library || kind == K::Volume) && library.isValid() && m_model->Node(library)->Loaded) {
+            if ((kind == K::Library || kind == K::Volume) && library.isValid() &&
+                m_model->Node(library)->Loaded) {
                 const int image = 37 + volume->IconIndex;
                 m_model->AddNode(volume->Name, image, image, K::Volume, library, volume->VolumeId, false);
             }

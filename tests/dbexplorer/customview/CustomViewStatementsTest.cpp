@@ -12,8 +12,8 @@ using CustomViewStatementsTest = CustomViewTest;
 
 TEST_F(CustomViewStatementsTest, EachDuplicateTestListsExactlyItsPair)
 {
-    const QVariantMap base{{"artist", "Abba"}, {"title", "SOS"}, {"remix", "Long"}, {"album", "Gold"},
-                           {"songlength", 200}};
+    const QVariantMap base{
+        {"artist", "Abba"}, {"title", "SOS"}, {"remix", "Long"}, {"album", "Gold"}, {"songlength", 200}};
     auto with = [&base](std::initializer_list<std::pair<const char *, QVariant>> changes) {
         QVariantMap row = base;
         for (const auto &[column, value] : changes)
@@ -85,7 +85,8 @@ TEST_F(CustomViewStatementsTest, LibraryStatementsListTheirFiles)
     file("/m", "1.mp3");
     lib->file(other, "/n", "2.mp3");
     EXPECT_EQ(sorted(files(CustomViewStatements::AllFiles())), (QStringList{"1.mp3", "2.mp3"}));
-    const int second = lib->db().Scalar("SELECT collection_id FROM tblCollections WHERE DisplayName='Second'").toInt();
+    const int second =
+        lib->db().Scalar("SELECT collection_id FROM tblCollections WHERE DisplayName='Second'").toInt();
     EXPECT_EQ(files(CustomViewStatements::LibraryFiles(second)), QStringList{"2.mp3"});
 }
 

@@ -206,7 +206,7 @@ TEST_F(CustomViewTreeTest, PlainListsOfRatingsReleaseTypesAndQualitiesAreFixed)
     EXPECT_EQ(children(root(K::Ratings)),
               (QStringList{"5 Stars", "4 Stars", "3 Stars", "2 Stars", "1 Star", "No Rating"}));
     EXPECT_EQ(children(root(K::ReleaseTypes)), (QStringList{"Maxi/EP", "Album", "Compilation", "Sampler",
-                                                             "Bootleg", "Soundtrack", "No Release Type"}));
+                                                            "Bootleg", "Soundtrack", "No Release Type"}));
     EXPECT_EQ(children(root(K::Qualities)),
               (QStringList{"Poor", "Fair", "Good", "Very Good", "Excellent", "No Quality"}));
     EXPECT_EQ(children(root(K::Duplicates)).size(), 5);
@@ -235,9 +235,11 @@ TEST_F(CustomViewTreeTest, FilteredListsAddOnlyNodesOfKnownValues)
 TEST_F(CustomViewTreeTest, LibrariesVolumesAlbumsAndSeries)
 {
     QSqlQuery q = lib->db().NewQuery();
-    ASSERT_TRUE(lib->db().Run(q, "INSERT INTO tblPictures (Album, artist, id_guid) VALUES ('Gold', 'Abba', 'g1')"));
+    ASSERT_TRUE(
+        lib->db().Run(q, "INSERT INTO tblPictures (Album, artist, id_guid) VALUES ('Gold', 'Abba', 'g1')"));
     const int gold = q.lastInsertId().toInt();
-    file("/m", "1.mp3", {{"artist", "Abba"}, {"album", "Gold"}, {"PictureID", gold}, {"PartOfSeries", "Best"}});
+    file("/m", "1.mp3",
+         {{"artist", "Abba"}, {"album", "Gold"}, {"PictureID", gold}, {"PartOfSeries", "Best"}});
     file("/m", "2.mp3", {{"artist", "Abba"}, {"album", "Other"}});
     roots();
     EXPECT_EQ(children(root(K::Albums)), QStringList{"Gold"});
@@ -263,8 +265,10 @@ TEST_F(CustomViewTreeTest, StoredQueriesAreListedThroughTheListerAndRunThroughTh
     roots();
     EXPECT_TRUE(children(root(K::StoredQueries)).isEmpty());
     model->SetStoredQueryLister([](QStringList &names, QStringList &files) {
-        names << "Rock" << "Pop";
-        files << "/q/rock.xml" << "/q/pop.xml";
+        names << "Rock"
+              << "Pop";
+        files << "/q/rock.xml"
+              << "/q/pop.xml";
     });
     roots();
     EXPECT_EQ(children(root(K::StoredQueries)), (QStringList{"Rock", "Pop"}));
@@ -272,12 +276,13 @@ TEST_F(CustomViewTreeTest, StoredQueriesAreListedThroughTheListerAndRunThroughTh
     EXPECT_EQ(model->Node(pop)->Value, 1);
     EXPECT_TRUE(model->NodeStatement(pop).IsEmpty());
     QString ran;
-    TCustomViewModel::SetStoredQueryRunner([&ran](const QString &path, TSqlStatement &files, TSqlStatement &subs) {
-        ran = path;
-        files = DBEStatements::StandardRecords();
-        subs = DBEStatements::SubtrackSearch();
-        return true;
-    });
+    TCustomViewModel::SetStoredQueryRunner(
+        [&ran](const QString &path, TSqlStatement &files, TSqlStatement &subs) {
+            ran = path;
+            files = DBEStatements::StandardRecords();
+            subs = DBEStatements::SubtrackSearch();
+            return true;
+        });
     TSqlStatement subtracks;
     EXPECT_EQ(model->NodeStatement(pop, &subtracks), DBEStatements::StandardRecords());
     EXPECT_EQ(subtracks, DBEStatements::SubtrackSearch());

@@ -36,7 +36,8 @@ protected:
         lib = std::make_unique<dbetest::Library>();
         volume = lib->volume(lib->library(QStringLiteral("Lib")), QStringLiteral("Vol"));
         for (const char *artist : {"Abba", "Cher"})
-            lib->file(volume, "/m", QString::fromLatin1(artist) + ".mp3", {{"artist", artist}, {"genre", "Pop"}});
+            lib->file(volume, "/m", QString::fromLatin1(artist) + ".mp3",
+                      {{"artist", artist}, {"genre", "Pop"}});
         frame = std::make_unique<TDBENewCustomViewFrame>(nullptr, lib->zelvar.get());
         frame->resize(300, 600);
     }

@@ -16,11 +16,12 @@ QList<TMountEntry> table(std::initializer_list<const char *> points)
 
 TEST(MountTable, ParsesMountinfoLinesWithOptionalFieldsAndEscapes)
 {
-    const QByteArray info = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-                            "40 22 11:0 / /media/u/MY\\040DISK ro,nosuid shared:5 master:2 - iso9660 /dev/sr0 ro\n"
-                            "41 22 0:50 / /mnt/share rw - nfs4 server:/export rw,vers=4.2\n"
-                            "garbage line\n"
-                            "\n";
+    const QByteArray info =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 11:0 / /media/u/MY\\040DISK ro,nosuid shared:5 master:2 - iso9660 /dev/sr0 ro\n"
+        "41 22 0:50 / /mnt/share rw - nfs4 server:/export rw,vers=4.2\n"
+        "garbage line\n"
+        "\n";
     const QList<TMountEntry> entries = MountTable::Parse(info);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].MountPoint, QStringLiteral("/"));
@@ -45,7 +46,8 @@ TEST(MountTable, MountOfTakesTheLongestMountPointByWholeComponents)
         {"/mediax", "/"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MountTable::MountOf(mounts, QString::fromUtf8(c.path)).MountPoint, QString::fromUtf8(c.mount))
+        EXPECT_EQ(MountTable::MountOf(mounts, QString::fromUtf8(c.path)).MountPoint,
+                  QString::fromUtf8(c.mount))
             << c.path;
     EXPECT_EQ(MountTable::MountOf({}, QStringLiteral("/x")).MountPoint, QStringLiteral("/"));
 }
