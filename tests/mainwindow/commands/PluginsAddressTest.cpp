@@ -1,19 +1,21 @@
 #include "mainwindow/core/PluginsAddress.h"
+#include "mainwindow/gui/ListTestSupport.h"
 
 #include "foundation/core/RegZelvar.h"
 
 #include <gtest/gtest.h>
 
-TEST(PluginsAddress, EmptyUntilTheUserSetsOne)
+namespace {
+class PluginsAddressTest : public listtest::ListTest {};
+} // namespace
+
+TEST_F(PluginsAddressTest, EmptyUntilTheUserSetsOne)
 {
-    const QString key = TRegZelvar::rootKey() + QStringLiteral("\\Preferences");
-    TRegZelvar settings;
-    settings.WriteStringValue(key, QStringLiteral("Get Plugins URL"), QString());
     EXPECT_TRUE(TPluginsAddress::Address().isEmpty());
-    settings.WriteStringValue(key, QStringLiteral("Get Plugins URL"),
-                              QStringLiteral(" https://plugins.test/list "));
+    TRegZelvar().WriteStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"),
+                                  QStringLiteral("Get Plugins URL"),
+                                  QStringLiteral(" https://plugins.test/list "));
     EXPECT_EQ(TPluginsAddress::Address(), QStringLiteral("https://plugins.test/list"));
-    settings.WriteStringValue(key, QStringLiteral("Get Plugins URL"), QString());
 }
 
 TEST(PluginsAddress, OnlyWebPagesAreUsable)
