@@ -231,8 +231,9 @@ TEST(AlbumRowIcons, AlbumsOfTheLibrary)
     QList<int> icons;
     for (const auto &icon : mixedRow.Icons)
         icons << icon.Icon;
-    EXPECT_EQ(icons, (QList<int>{TAlbumRowLayout::StarIcon, TAlbumRowLayout::StarIcon,
-                                 TAlbumRowLayout::HalfStarIcon}));
+    // One CD (the files' empty CD text), no release type, two stars and a half.
+    EXPECT_EQ(icons, (QList<int>{TAlbumRowLayout::CdIcon, TAlbumRowLayout::StarIcon,
+                                 TAlbumRowLayout::StarIcon, TAlbumRowLayout::HalfStarIcon}));
     const TAlbumRowLayout liveRow = TAlbumRowLayout::Of(*f.loaded(live), info);
     ASSERT_FALSE(liveRow.Icons.isEmpty());
     EXPECT_EQ(liveRow.Icons.first().Icon, 28);
