@@ -122,7 +122,7 @@ void BM_ReportWithDetails(benchmark::State &state)
 {
     Albums &a = albums();
     const QList<TAlbumReportItem> items = a.items.mid(0, kReportAlbums);
-    TAlbumReport report(a.library.zelvar->DBEConnection(), *a.view, TAlbumReportSettings(),
+    TAlbumReport report(a.library.zelvar->DBEConnection(), TAlbumReportSettings(),
                         QStringLiteral("<span class=\"tit\">%s</span><br>%s<br>%d files, %s, %s"));
     for (auto _ : state)
         report.Write(a.library.dir.filePath(QStringLiteral("Report.html")), items);

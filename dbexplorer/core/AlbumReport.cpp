@@ -1,14 +1,15 @@
 #include "AlbumReport.h"
 
-#include "database/core/AlbumViewDataModule.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/JobProgress.h"
 #include "database/core/ReportPage.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/CLVHelpersUnit.h"
+#include "platform/JpegCodec.h"
 #include "platform/LoggerUnit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -60,10 +61,8 @@ private:
 
 } // namespace
 
-TAlbumReport::TAlbumReport(TSqlConnection &library, TAlbumViewDataModule &pictures,
-                           TAlbumReportSettings settings, QString titleTemplate)
-    : m_db(library), m_pictures(pictures), m_settings(std::move(settings)),
-      m_titleTemplate(std::move(titleTemplate))
+TAlbumReport::TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate)
+    : m_db(library), m_settings(std::move(settings)), m_titleTemplate(std::move(titleTemplate))
 {
 }
 
@@ -121,7 +120,7 @@ QStringList TAlbumReport::PageLines(const QList<TAlbumReportItem> &albums, const
         if (i > 0)
             lines << kAlbumSeparator;
         lines << QStringLiteral("<tr><td>");
-        const QString picture = m_pictures.ExportAlbumPicture(album.PictureId, pictureFolder);
+        const QString picture = exportPicture(album.PictureId, pictureFolder);
         lines
             << (picture.isEmpty()
                     ? QStringLiteral("&nbsp;")
@@ -139,6 +138,28 @@ QStringList TAlbumReport::PageLines(const QList<TAlbumReportItem> &albums, const
     }
     lines << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     return lines;
+}
+
+QString TAlbumReport::exportPicture(int pictureId, const QString &folder)
+{
+    // Written as they are, without the data module's synced save: a report of a
+    // thousand albums must not wait for a thousand disk syncs.
+    QSqlQuery q = m_db.NewQuery();
+    if (!m_db.Run(q, QStringLiteral("SELECT Picture FROM tblPictures WHERE Pic_ID = ?"), {pictureId}))
+        throw EDatabaseError(m_db.LastError());
+    if (!q.next())
+        return QString();
+    const QByteArray picture = q.value(0).toByteArray();
+    if (JpegCodec::PictureSize(picture).isEmpty())
+        return QString();
+    const QString target = QDir(folder).filePath(QString::number(pictureId) + QStringLiteral(".jpg"));
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size()) {
+        file.close();
+        file.remove();
+        return QString();
+    }
+    return target;
 }
 
 QString TAlbumReport::TitleLine(const TAlbumReportItem &album) const

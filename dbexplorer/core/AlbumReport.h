@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 class IJobProgress;
-class TAlbumViewDataModule;
 class TSqlConnection;
 
 // One album handed to the album report.
@@ -67,8 +66,7 @@ class TAlbumReport {
 public:
     // titleTemplate: five values in order, "%s" or "%d": title and artist (artist
     // first when TitleItem is set), number of files, length, size.
-    TAlbumReport(TSqlConnection &library, TAlbumViewDataModule &pictures, TAlbumReportSettings settings,
-                 QString titleTemplate);
+    TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate);
 
     // The progress window (kind 11) with its text while the page is written.
     void SetProgress(IJobProgress *progress, const QString &text);
@@ -95,8 +93,10 @@ public:
     const TAlbumReportSettings &Settings() const { return m_settings; }
 
 private:
+    // The album's stored JPEG as folder/<id>.jpg; "" without one.
+    QString exportPicture(int pictureId, const QString &folder);
+
     TSqlConnection &m_db;
-    TAlbumViewDataModule &m_pictures;
     TAlbumReportSettings m_settings;
     QString m_titleTemplate;
     IJobProgress *m_progress = nullptr;

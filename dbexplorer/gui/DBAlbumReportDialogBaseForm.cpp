@@ -54,9 +54,8 @@ TDBAlbumReportDialogBaseForm *TDBAlbumReportDialogBaseForm::Current()
     return g_current;
 }
 
-TDBAlbumReportDialogBaseForm::TDBAlbumReportDialogBaseForm(TSqlConnection &library,
-                                                           TAlbumViewDataModule &pictures, QWidget *owner)
-    : TDialogBaseForm(owner), m_library(library), m_pictures(pictures)
+TDBAlbumReportDialogBaseForm::TDBAlbumReportDialogBaseForm(TSqlConnection &library, QWidget *owner)
+    : TDialogBaseForm(owner), m_library(library)
 {
     g_current = this;
     setObjectName(QStringLiteral("DBAlbumReportDialogBaseForm"));
@@ -292,7 +291,7 @@ void TDBAlbumReportDialogBaseForm::settings()
 
 QString TDBAlbumReportDialogBaseForm::WriteReport(const QString &fileName)
 {
-    TAlbumReport report(m_library, m_pictures, m_settings,
+    TAlbumReport report(m_library, m_settings,
                         text(1, "<span class=\"tit\">%s</span><br>%s<br>%d files, %s, %s"));
     IJobProgress *progress = m_progress;
     if (!progress)

@@ -16,7 +16,6 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class TAlbumViewDataModule;
 class TSqlConnection;
 class THtmlView;
 
@@ -25,8 +24,7 @@ class THtmlView;
 class TDBAlbumReportDialogBaseForm : public TDialogBaseForm {
     Q_OBJECT
 public:
-    TDBAlbumReportDialogBaseForm(TSqlConnection &library, TAlbumViewDataModule &pictures,
-                                 QWidget *owner = nullptr);
+    explicit TDBAlbumReportDialogBaseForm(TSqlConnection &library, QWidget *owner = nullptr);
     ~TDBAlbumReportDialogBaseForm() override;
 
     // The open dialog, null when none is.
@@ -96,7 +94,6 @@ private:
     QString text(int id, const char *fallback) const;
 
     TSqlConnection &m_library;
-    TAlbumViewDataModule &m_pictures;
     TAlbumReportSettings m_settings;
     QList<TAlbumReportItem> m_items;
     IJobProgress *m_progress = nullptr;

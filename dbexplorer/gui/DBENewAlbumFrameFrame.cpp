@@ -885,7 +885,7 @@ void TDBENewAlbumFrameFrame::report()
     TZelvarDataModule *library = DatabaseGuiContext().Main;
     if (!module || !library)
         return;
-    TDBAlbumReportDialogBaseForm dialog(library->DBEConnection(), *module, this);
+    TDBAlbumReportDialogBaseForm dialog(library->DBEConnection(), this);
     LoadAllThumbnails();
     for (const TDBAlbumItem *album : m_model->Albums())
         dialog.AddAlbum(album->PictureId, album->Album, album->Artist, album->NumFiles, album->TotalSize,

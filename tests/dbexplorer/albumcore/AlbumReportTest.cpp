@@ -42,7 +42,7 @@ struct ReportFixture : albumview::Fixture {
     }
     TAlbumReport report(TAlbumReportSettings settings = {})
     {
-        return TAlbumReport(db(), *view, std::move(settings), kTitleTemplate);
+        return TAlbumReport(db(), std::move(settings), kTitleTemplate);
     }
     static QString read(const QString &path)
     {
