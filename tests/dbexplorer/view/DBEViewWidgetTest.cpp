@@ -188,20 +188,22 @@ TEST_F(DBEViewWidgetTest, TheViewManagerShowsTheViewWithItsToolbarAndMenus)
 
 namespace {
 
-TEST_F(DBEViewWidgetTest, TheAlbumViewListsEveryFileOnceTheViewIsSeen)
+TEST_F(DBEViewWidgetTest, TheAlbumViewListsNoFileUntilAnAlbumIsFocused)
 {
     twentyFiles();
     createView();
     EXPECT_EQ(view->GetSubViewKind(), TDBEViewBaseFrame::AlbumKind);
-    EXPECT_EQ(model()->rowCount(), 0) << "a view nobody sees reads nothing";
     showView();
-    EXPECT_EQ(model()->rowCount(), 20);
+    EXPECT_EQ(model()->rowCount(), 0);
 
-    // Another sub-view empties the list; the albums again list every file.
+    listAll();
+    ASSERT_EQ(model()->rowCount(), 20);
+    // Another sub-view empties the list, and so does coming back to the albums.
     view->actSearchView->trigger();
     EXPECT_EQ(model()->rowCount(), 0);
+    listAll();
     view->actAlbumView->trigger();
-    EXPECT_EQ(model()->rowCount(), 20);
+    EXPECT_EQ(model()->rowCount(), 0);
 }
 
 } // namespace

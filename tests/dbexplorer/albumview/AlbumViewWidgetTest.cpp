@@ -1,0 +1,362 @@
+// The album view inside the database view, driven offscreen: listing an album's
+// files, the order and the focus, the filter, the playlist and picture commands,
+// renaming and moving albums.
+#include "AlbumViewTestSupport.h"
+
+#include "database/core/ITagUpdateManager.h"
+#include "database/gui/RemoveItemsForm.h"
+#include "foundation/core/RegZelvar.h"
+#include "foundation/gui/ZvGlobal.h"
+
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace albumviewtest;
+
+namespace {
+
+TEST_F(AlbumViewTest, ClickingAnAlbumListsItsFilesInTheDatabaseList)
+{
+    thirtyAlbums();
+    createView();
+    EXPECT_EQ(frame()->Model()->rowCount(), 0) << "a view nobody sees reads nothing";
+    showView();
+    ASSERT_EQ(frame()->Model()->rowCount(), 30);
+    EXPECT_EQ(albumTitles().first(), QStringLiteral("Album 00"));
+
+    viewtest::EventRecorder events;
+    clickAlbum(rowOf(ids[5]));
+    EXPECT_EQ(frame()->FocusedAlbumId(), ids[5]);
+    EXPECT_EQ(events.Count(ZvEvent::AlbumFocused), 1);
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(rowFileName(0).section(QLatin1Char('-'), 0, 0).toInt(), ids[5]);
+    EXPECT_EQ(frame()->TitleLabel->text(), QStringLiteral("Album 05"));
+    EXPECT_EQ(frame()->ArtistLabel->text(), QStringLiteral("Artist 24"));
+    EXPECT_TRUE(frame()->actDeleteAlbum->isEnabled());
+
+    clickAlbum(rowOf(ids[7]));
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(rowFileName(0), QStringLiteral("%1-0.mp3").arg(ids[7]));
+}
+
+TEST_F(AlbumViewTest, AscendingCheckedSortsZToAAndTheFocusedAlbumStays)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    clickAlbum(rowOf(ids[3]));
+
+    frame()->actAscendingSort->trigger();
+    EXPECT_TRUE(frame()->IsSortDescending());
+    EXPECT_EQ(albumTitles().first(), QStringLiteral("Album 29"));
+    EXPECT_EQ(albumTitles().last(), QStringLiteral("Album 00"));
+    EXPECT_EQ(frame()->FocusedAlbumId(), ids[3]);
+    EXPECT_EQ(tree()->currentIndex().row(), rowOf(ids[3]));
+
+    frame()->actAscendingSort->trigger();
+    EXPECT_EQ(albumTitles().first(), QStringLiteral("Album 00"));
+
+    // Artist mode: by artist, which runs the other way round here.
+    frame()->actArtistMode->trigger();
+    EXPECT_TRUE(frame()->IsArtistMode());
+    EXPECT_EQ(albumTitles().first(), QStringLiteral("Album 29"));
+    EXPECT_EQ(frame()->actArtistMode->text(), QStringLiteral("Album Mode"));
+    EXPECT_EQ(frame()->FocusedAlbumId(), ids[3]);
+    EXPECT_EQ(ZvGlobal()->Settings().GetArtistMode(), false) << "stored when the view goes";
+    delete view;
+    view = nullptr;
+    EXPECT_TRUE(ZvGlobal()->Settings().GetArtistMode());
+    EXPECT_FALSE(ZvGlobal()->Settings().GetAscendingSort());
+}
+
+TEST_F(AlbumViewTest, ArtistModeOrdersAlbumsOfOneArtistByTitle)
+{
+    addAlbum(QStringLiteral("Zeta"), QStringLiteral("Same"));
+    addAlbum(QStringLiteral("Alpha"), QStringLiteral("Same"));
+    addAlbum(QStringLiteral("Middle"), QStringLiteral("Other"));
+    createView();
+    showView();
+    frame()->actArtistMode->trigger();
+    EXPECT_EQ(albumTitles(),
+              (QStringList{QStringLiteral("Middle"), QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+}
+
+TEST_F(AlbumViewTest, HoldingDownThroughTenAlbumsReportsTheFocusOnceAtTheRelease)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    clickAlbum(0);
+    tree()->setFocus();
+    viewtest::EventRecorder events;
+    for (int i = 0; i < 10; ++i)
+        QTest::keyPress(tree(), Qt::Key_Down);
+    EXPECT_EQ(events.Count(ZvEvent::AlbumFocused), 0);
+    EXPECT_EQ(tree()->currentIndex().row(), 10);
+    QTest::keyRelease(tree(), Qt::Key_Down);
+    EXPECT_EQ(events.Count(ZvEvent::AlbumFocused), 1);
+    EXPECT_EQ(frame()->FocusedAlbumId(), frame()->Model()->AlbumAt(10)->PictureId);
+    EXPECT_EQ(rowFileName(0).section(QLatin1Char('-'), 0, 0).toInt(), frame()->FocusedAlbumId());
+}
+
+TEST_F(AlbumViewTest, FilterButtonsNarrowTheAlbumsButTheFileListNeverByPicture)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    TAlbumFilterFrame *filter = frame()->AlbumFilterFrame;
+    filter->FillLibraries();
+    filter->LibraryComboBox->setCurrentIndex(filter->LibraryComboBox->findText(QStringLiteral("Lib")));
+    filter->NoneButton->click();
+    EXPECT_EQ(albums->LastCondition().Fragment(), QStringLiteral("tblCollections.DisplayName=?"));
+    EXPECT_EQ(frame()->GetFileListWhere().Fragment(), QStringLiteral("tblCollections.DisplayName=?"));
+    EXPECT_EQ(frame()->Model()->rowCount(), 30);
+
+    filter->PicturesOnlyButton->click();
+    EXPECT_EQ(frame()->Model()->rowCount(), 10);
+    EXPECT_TRUE(albums->LastCondition().Fragment().contains(QLatin1String("picture IS NOT NULL")));
+    EXPECT_FALSE(frame()->GetFileListWhere().Fragment().contains(QLatin1String("picture")));
+
+    filter->NoPicturesOnlyButton->click();
+    EXPECT_EQ(frame()->Model()->rowCount(), 20);
+
+    // Every release type but 0 up: the albums' files all have none.
+    filter->AllButton->click();
+    filter->ReleaseTypeButtons[0]->click();
+    EXPECT_EQ(frame()->Model()->rowCount(), 0);
+
+    frame()->actReset->trigger();
+    EXPECT_EQ(frame()->Model()->rowCount(), 30);
+    EXPECT_TRUE(filter->PicturesNoPicturesButton->isChecked());
+    EXPECT_EQ(filter->LibraryComboBox->currentIndex(), 0);
+}
+
+class LockingPlayer : public viewtest::FakeOrsenPlayer3 {
+public:
+    int GetPlaylistIndex(const QString &name) override
+    {
+        Calls << QStringLiteral("GetPlaylistIndex(%1)").arg(name);
+        return Exists ? 0 : -1;
+    }
+    int GetPlaylistLockStateByIndex(int) override
+    {
+        Calls << QStringLiteral("GetPlaylistLockStateByIndex");
+        return Lock;
+    }
+    bool Exists = true;
+    int Lock = 1;
+};
+
+TEST_F(AlbumViewTest, PlaylistOfAnAlbumIsNamedAfterItAndALockedOneGetsNothing)
+{
+    const int live = addAlbum(QStringLiteral("Live"), QStringLiteral("AC/DC"), 2);
+    LockingPlayer player;
+    main->Player = &player;
+    createView();
+    showView();
+    clickAlbum(rowOf(live));
+    ASSERT_EQ(model()->rowCount(), 2);
+    select({0, 1});
+
+    frame()->actNewPlaylist->trigger();
+    EXPECT_EQ(frame()->PlaylistName(), QStringLiteral("Live (AC_DC)"));
+    EXPECT_TRUE(player.Calls.contains(QStringLiteral("GetPlaylistIndex(Live (AC_DC))")));
+    EXPECT_TRUE(player.Calls.filter(QStringLiteral("AddItemToPlaylist")).isEmpty());
+    EXPECT_FALSE(player.Calls.contains(QStringLiteral("DisableUpdates")));
+
+    player.Calls.clear();
+    player.Lock = 0;
+    frame()->actNewPlaylist->trigger();
+    EXPECT_EQ(player.Calls.filter(QStringLiteral("AddItemToPlaylist(Live (AC_DC)|")).size(), 2);
+    EXPECT_EQ(player.Calls.count(QStringLiteral("DisableUpdates")), 1);
+    EXPECT_EQ(player.Calls.count(QStringLiteral("EnableUpdates")), 1);
+
+    player.Calls.clear();
+    player.Exists = false;
+    frame()->actPlay->trigger();
+    EXPECT_EQ(player.Calls.filter(QStringLiteral("AddPlaylist(Live (AC_DC))")).size(), 1);
+    EXPECT_EQ(player.Calls.last(), QStringLiteral("PlayPlaylist(Live (AC_DC))"));
+    main->Player = nullptr;
+}
+
+TEST_F(AlbumViewTest, ApplyPictureToTagsWritesAJpegInsideTheTemporaryFolder)
+{
+    const int album = addAlbum(QStringLiteral("../../x"), QStringLiteral("A"), 1, true);
+    createView();
+    showView();
+    clickAlbum(rowOf(album));
+    frame()->actSetPic->trigger();
+
+    const QString file = module->PendingFrontCoverFile;
+    ASSERT_FALSE(file.isEmpty());
+    const QString temp = QDir(ZvGlobal()->GetTempFolder()).canonicalPath();
+    EXPECT_EQ(QFileInfo(file).canonicalPath(), temp);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QLatin1Char('~')));
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(64, 64));
+    EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("../../x.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("../x.jpg"))));
+
+    // Two albums, two files: the names never collide.
+    const QString second = frame()->WriteThumbnailFile(album);
+    EXPECT_NE(second, file);
+    QFile::remove(file);
+    QFile::remove(second);
+}
+
+class FakeTagUpdate : public ITagUpdateManager {
+public:
+    bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &, int kind,
+                     bool) override
+    {
+        Calls << QStringLiteral("%1 %2 %3").arg(files.size()).arg(value.toString()).arg(kind);
+        return Result;
+    }
+    bool ClearField(const QStringList &, int) override { return false; }
+    QStringList Calls;
+    bool Result = true;
+};
+
+TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
+{
+    const int album = addAlbum(QStringLiteral("Old"), QStringLiteral("A"), 2, false, true);
+    createView();
+    showView();
+    clickAlbum(rowOf(album));
+    int asked = 0;
+    frame()->Dialogs.AskText = [&asked](QWidget *, const QString &, const QString &,
+                                        const QString &value) -> std::optional<QString> {
+        ++asked;
+        EXPECT_EQ(value, QStringLiteral("Old"));
+        return QStringLiteral("New");
+    };
+    const auto name = [this, album] {
+        return lib->db()
+            .Scalar(QStringLiteral("SELECT Album FROM tblPictures WHERE Pic_ID = ?"), {album})
+            .toString();
+    };
+
+    // The stand-in writer: nothing is asked and nothing renamed.
+    frame()->actChangeAlbumName->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(name(), QStringLiteral("Old"));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains(QLatin1String("not available yet")));
+
+    FakeTagUpdate tags;
+    SetTagUpdateManager(&tags);
+    const auto uninstall = qScopeGuard([] { SetTagUpdateManager(nullptr); });
+    tags.Result = false;
+    frame()->actChangeAlbumName->trigger();
+    EXPECT_EQ(name(), QStringLiteral("Old")) << "tags not written: the library keeps the name";
+
+    tags.Result = true;
+    frame()->actChangeAlbumName->trigger();
+    EXPECT_EQ(tags.Calls.last(), QStringLiteral("2 New 2"));
+    EXPECT_EQ(name(), QStringLiteral("New"));
+    EXPECT_EQ(frame()->FocusedAlbum()->Album, QStringLiteral("New"));
+}
+
+TEST_F(AlbumViewTest, ChangeDriveMovesTheAlbumsFolderToTheChosenOne)
+{
+    const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("A"), 2);
+    const int other = addAlbum(QStringLiteral("Stays"), QStringLiteral("B"), 1);
+    createView();
+    showView();
+    clickAlbum(rowOf(album));
+    frame()->Dialogs.ChooseFolder = [](QWidget *, const QString &) {
+        return QStringLiteral("/media/disc2/");
+    };
+    frame()->actChangeDrive->trigger();
+    const auto paths = [this](int id) {
+        QStringList list;
+        QSqlQuery q = lib->db().NewQuery();
+        lib->db().Run(q, QStringLiteral("SELECT DISTINCT path FROM tblDetail WHERE PictureID = ?"), {id});
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    };
+    EXPECT_EQ(paths(album), QStringList{QStringLiteral("/media/disc2")});
+    EXPECT_EQ(paths(other), QStringList{music});
+}
+
+TEST_F(AlbumViewTest, DeletingAnAlbumAsksAndRemovesItFromListAndLibrary)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    clickAlbum(rowOf(ids[4]));
+    viewtest::EventRecorder events;
+    dbeviewtest::onNextModal([](QWidget *modal) {
+        auto *form = qobject_cast<TRemoveItemsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        form->OKButton->click();
+    });
+    frame()->actDeleteAlbum->trigger();
+    EXPECT_EQ(frame()->Model()->rowCount(), 29);
+    EXPECT_EQ(rowOf(ids[4]), -1);
+    EXPECT_EQ(lib->db()
+                  .Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {ids[4]})
+                  .toInt(),
+              0);
+    EXPECT_EQ(events.Count(ZvEvent::DatabaseListCleared), 1);
+}
+
+class ManagementOnly : public IZvDataModules {
+public:
+    explicit ManagementOnly(TManagementDataModule *management) : m_management(management) {}
+    TStandardDatabaseDataModule *Standard() override { return nullptr; }
+    TManagementDataModule *Management() override { return m_management; }
+    TAlbumDetailUpdateDataModule *AlbumDetail() override { return nullptr; }
+
+private:
+    TManagementDataModule *m_management;
+};
+
+TEST_F(AlbumViewTest, DatabaseRowsDroppedOnAnotherAlbumMoveIntoIt)
+{
+    // The album commands reach the management module through the global object.
+    ZvGlobal()->SetDataModuleFactory([this] { return std::make_unique<ManagementOnly>(management.get()); });
+    ZvGlobal()->CreateDataModules();
+    const auto modulesGone = qScopeGuard([] {
+        ZvGlobal()->SetDataModuleFactory({});
+        ZvGlobal()->CreateDataModules();
+    });
+    const int from = addAlbum(QStringLiteral("From"), QStringLiteral("A"), 2);
+    const int to = addAlbum(QStringLiteral("To"), QStringLiteral("B"), 1);
+    createView();
+    showView();
+    clickAlbum(rowOf(from));
+    ASSERT_EQ(model()->rowCount(), 2);
+    select({0, 1});
+    QMimeData data;
+    data.setData(TDBENewAlbumFrameFrame::DatabaseRowsMimeType, QByteArray("1\n2"));
+    const auto dragOver = [&](int album) {
+        const QPoint at = tree()->visualRect(frame()->Model()->index(rowOf(album), 1)).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &enter);
+        return enter.isAccepted() ? at : QPoint(-1, -1);
+    };
+    EXPECT_EQ(dragOver(from), QPoint(-1, -1)) << "not onto the focused album itself";
+    const QPoint at = dragOver(to);
+    ASSERT_NE(at, QPoint(-1, -1));
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &drop);
+    EXPECT_EQ(
+        lib->db().Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {to}).toInt(),
+        3);
+
+    QMimeData other;
+    other.setText(QStringLiteral("a.mp3"));
+    const QPoint target = tree()->visualRect(frame()->Model()->index(rowOf(to), 1)).center();
+    QDragEnterEvent foreign(target, Qt::MoveAction, &other, Qt::LeftButton, {});
+    QApplication::sendEvent(tree()->viewport(), &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+}
+
+} // namespace
