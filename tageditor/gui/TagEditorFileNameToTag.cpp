@@ -16,6 +16,7 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
 
 #include <QAction>
 #include <QComboBox>

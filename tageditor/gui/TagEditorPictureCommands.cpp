@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QSaveFile>
 #include <QToolButton>
 

@@ -39,6 +39,15 @@ TCDDBTrackItem fullResult()
     return r;
 }
 
+// The text of the comment with that description; "<none>" without one.
+QString commentText(const TMP3Object &tag, const QString &description)
+{
+    for (int i = 0; i < tag.GetCommentCount(); ++i)
+        if (tag.GetCommentDescription(i) == description)
+            return tag.GetCommentText(i);
+    return QStringLiteral("<none>");
+}
+
 class CDDBResultWriterTest : public ::testing::Test {
 protected:
     // A tag with every field filled, read from a file.
@@ -92,7 +101,7 @@ TEST_F(CDDBResultWriterTest, EveryEditableFieldTakesItsValue)
     EXPECT_EQ(tag->GetID32Remix(), QStringLiteral("MIX"));
     EXPECT_EQ(tag->GetID32Copyright(), QStringLiteral("(C) LABEL"));
     EXPECT_EQ(tag->GetID32Lyricist(), QStringLiteral("POET"));
-    EXPECT_EQ(tag->GetComment(), QStringLiteral("FROM CDDB"));
+    EXPECT_EQ(commentText(*tag, QStringLiteral("CDDB Comment")), QStringLiteral("FROM CDDB"));
     // The BPM goes in as it came.
     EXPECT_EQ(tag->GetBPM(), QStringLiteral("120"));
     EXPECT_EQ(tag->GetID32Year(), 1987);
@@ -106,12 +115,15 @@ TEST_F(CDDBResultWriterTest, EveryEditableFieldTakesItsValue)
 TEST_F(CDDBResultWriterTest, AnEmptyCommentOrBPMKeepsTheTags)
 {
     auto tag = storedTag();
+    const QString bpm = tag->GetBPM();
+    ASSERT_FALSE(bpm.isEmpty());
     TCDDBTrackItem result = fullResult();
     result.Comment.clear();
     result.BPM.clear();
     writer({QStringLiteral("TCOMM"), QStringLiteral("TBPM")}).ApplyToID32(result, *tag);
+    EXPECT_EQ(tag->GetCommentCount(), 1);
     EXPECT_EQ(tag->GetComment(), QStringLiteral("old comment"));
-    EXPECT_EQ(tag->GetBPM(), QStringLiteral("99"));
+    EXPECT_EQ(tag->GetBPM(), bpm);
     writer({QStringLiteral("TCOMM")}).ApplyToID31(result, *tag);
     EXPECT_EQ(tag->GetID31Comment(), QStringLiteral("Comment"));
 }
