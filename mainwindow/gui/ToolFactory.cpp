@@ -63,6 +63,7 @@ TToolFactory::TToolFactory()
       Lyrics3Editor("actLyrics3TagEditor", "Lyrics3 v2.0 Tag Editor..."),
       CDWriteWizard("actCDBWizard", "CD-Write Wizard..."), Statistics("actDBStatistics", "Statistics..."),
       Backup("actBackup", "Backup..."), AudioCDWizard("actAddAudioCD", "Add Audio CD..."),
+      CDDBHandler("", "CDDB look-up"),
       Settings("actSettings", "Settings..."), PlaylistExport("actExportPlaylist", "Export Playlist"),
       PictureFormats("", "Picture Formats"),
       AboutBox("actAbout", "About...", CreateAboutBox)

@@ -13,6 +13,8 @@
 
 #include "ToolInterfaces.h"
 
+#include "mainwindow/core/ICDDBHandler.h"
+
 #include <QString>
 
 #include <functional>
@@ -117,6 +119,8 @@ struct TToolFactory {
     TToolCreator<IStatisticsWindow, QWidget *, TStatisticsScope> Statistics;
     TToolCreator<IToolWindow, QWidget *> Backup;
     TToolCreator<IToolWindow> AudioCDWizard;
+    // (owner, the files looked up) the tag editor's CDDB look-up.
+    TToolCreator<ICDDBHandler, QWidget *, TToolFileList *> CDDBHandler;
     // The one way to the settings dialog.
     TToolCreator<ISettingsDialog, QWidget *> Settings;
     TToolCreator<IPlaylistExportDialog, QWidget *> PlaylistExport;

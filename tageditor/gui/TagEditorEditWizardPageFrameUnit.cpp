@@ -26,7 +26,7 @@
 
 namespace {
 
-// The page's commands by category; their handlers come with the field actions.
+// The page's commands by category.
 struct CommandDef {
     const char *name;
     const char *caption;
@@ -92,6 +92,9 @@ TTagEditorEditWizardPageFrame::TTagEditorEditWizardPageFrame(QWidget *owner) : T
     m_images = new TImageList(16, 16, this);
     m_images->setObjectName(QStringLiteral("DTE_TagFrameImageList"));
     createCommands();
+    connectCommands();
+    BuildPluginMenus();
+    ApplyBPMMode();
 
     if (TZvGlobal *global = ZvGlobal())
         FormTranslation::TranslateFrame(*global->GetTranslationEngine(), this);
@@ -99,6 +102,7 @@ TTagEditorEditWizardPageFrame::TTagEditorEditWizardPageFrame(QWidget *owner) : T
 
 TTagEditorEditWizardPageFrame::~TTagEditorEditWizardPageFrame()
 {
+    deleteExtractedPictures();
     // The containers point at controls the tabs' frames own.
     m_containers.clear();
     m_tabs.clear();
@@ -160,6 +164,11 @@ QString TTagEditorEditWizardPageFrame::PictureOpenFilter()
 QAction *TTagEditorEditWizardPageFrame::Action(const QString &name) const
 {
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu *TTagEditorEditWizardPageFrame::Menu(const QString &name) const
+{
+    return findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
 }
 
 ITagEditor *TTagEditorEditWizardPageFrame::tagEditor() const

@@ -6,18 +6,24 @@
 
 #include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/AbstractWizardTypes.h"
+#include "foundation/gui/WizardMainForm.h"
 
 #include <QPointer>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ICDDBHandler;
+struct TCDDBTrackItem;
 class ITagEditor;
 class QAction;
 class QMenu;
+class QToolButton;
 class TCLVCombo;
+class TCLVMemo;
 class TCLVSpeedButtonEdit;
 class TImageList;
 class TMP3Object;
@@ -33,7 +39,7 @@ struct TTagEditorFieldState;
 // controls from the file's tag side files or the file itself; storing writes
 // them into the side files (the dialog commits those into the files). The page
 // reaches its dialog through ITagEditor, which its owner implements.
-class TTagEditorEditWizardPageFrame : public TAbstractWizardPageFrame {
+class TTagEditorEditWizardPageFrame : public TAbstractWizardPageFrame, public IScrollingFrame {
     Q_OBJECT
 public:
     using TContainerList = std::vector<std::unique_ptr<TAbstractContainer>>;
@@ -124,11 +130,55 @@ public:
     const std::vector<std::unique_ptr<TAttachedPicture>> &AttachedPictures() const { return m_pictures; }
     const QStringList &PictureTypeNames() const { return m_pictureTypeNames; }
 
-    // The page's commands; those of the picture, memo, BPM and people-list
-    // buttons stay off until their handlers exist.
+    // The page's commands by their component names.
     QAction *Action(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
     // The filter of the picture open dialog.
     static QString PictureOpenFilter();
+
+    // --- pictures: slot 0 front, 1 back, 2 other
+    // Picture files above this size are refused.
+    static constexpr qint64 MaxPictureBytes = 6144000;
+    void AddPictureFromFile(int slot);
+    void ExtractPicture(int slot);
+    void RemovePicture(int slot);
+    void ReloadPicture(int slot);
+    void EditPicture(int slot);
+    void GetPictureFromPlugin(int slot, int pluginIndex);
+    // The picture commands are for MPEG files only.
+    void UpdatePictureActions();
+    TAttachedPicture *FindAttachedPicture(const QString &typeName) const { return findAttachedPicture(typeName); }
+    void AddAttachedPicture(const QString &description, const QString &typeName, const QString &fileName,
+                            const QString &format);
+    void DeleteAttachedPicture(const QString &typeName);
+    QString SlotTypeName(int slot) const { return m_slotTypeNames[size_t(slot)]; }
+    // The pictures this page wrote into the temporary folder; removed with the page.
+    const QStringList &ExtractedPictureFiles() const { return m_extractedFiles; }
+
+    // --- lyrics, biography and plug-in menus
+    void BuildPluginMenus();
+    void LoadMemoText(const QString &code);
+    void SaveMemoText(const QString &code);
+    void ShowPluginMenu(const QString &code);
+    void GetLyricsFromPlugin(int pluginIndex);
+    void GetBiographyFromPlugin(int pluginIndex);
+    void AddTimeStamp();
+    void DeleteTimeStamp();
+
+    // --- BPM, links and people lists
+    // The mode stored in "Min BPM": 0 manual, 50, 80 or 120 the slowest tempo the
+    // analysis looks for.
+    void SetBPMMode(int mode);
+    void ApplyBPMMode();
+    void GetBPM();
+    void CountBPM();
+    void AutoBPM();
+    void OpenURLField(const QString &code);
+    void EditPeopleList(const QString &code);
+    void ScrollBy(int delta) override;
+
+    // --- CDDB look-up
+    void LookupCDDB();
 
 private:
     // --- construction
@@ -154,6 +204,7 @@ private:
     void layoutTab(TTabParentControl *tab);
     void fitAnchored(QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void connectCommands();
 
     // --- loading
     void loadField(TAbstractContainer &container, const TMP3Object &tag, bool autoOriginalFileName,
@@ -185,6 +236,18 @@ private:
     void showPicturePreview(QLabel *image, const QString &fileName);
     void clearPicturePreview(QLabel *image);
     TAttachedPicture *findAttachedPicture(const QString &typeName) const;
+    TPictureContainer *pictureContainer() const;
+    // Attaches the file to the slot unless it is too large (the message then).
+    void attachPictureFile(int slot, const QString &fileName, const QString &tooLargeText);
+    bool showSlotPicture(int slot, const QString &fileName);
+    void deleteExtractedPictures();
+
+    // --- memos, plug-ins, CDDB
+    TCLVMemo *memo(const QString &code) const;
+    void addPluginItem(QMenu *menu, const QString &name, int pluginIndex, int imageIndex,
+                       const std::function<void(int)> &handler);
+    void showNothingFound();
+    void applyCDDBResult(const TCDDBTrackItem &result, int fileIndex);
 
     // --- state
     TContainerList m_containers;
@@ -217,5 +280,7 @@ private:
     TImageList *m_images = nullptr;
     QMenu *m_slotMenus[3] = {};
     QMenu *m_slotPluginMenus[3] = {};
+    QPointer<QToolButton> m_slotPluginButtons[3];
     QMenu *m_bpmMenu = nullptr;
+    QStringList m_extractedFiles;
 };

@@ -186,7 +186,6 @@ void TTagEditorEditWizardPageFrame::AddBPMField(const QString &code, const QStri
     menuButton->setMenu(m_bpmMenu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setAutoRaise(true);
-    menuButton->setEnabled(false);
     auto *getButton = new QToolButton(tab->Content());
     getButton->setObjectName(QStringLiteral("ctrl_bpmbtn_zz") + code);
     getButton->setGeometry(235, tab->NextTop, 73, 21);
@@ -362,8 +361,7 @@ void TTagEditorEditWizardPageFrame::AddURLField(const QString &code, const QStri
     auto *edit = placeButtonEdit(tab, QStringLiteral("ctrl_webedityear_zz") + code, displayName);
     edit->SetButtonGlyph(style()->standardPixmap(QStyle::SP_DriveNetIcon).scaled(16, 16));
     edit->SetNumIcons(1);
-    // Opening the address comes with the field actions.
-    edit->SaveFieldButton()->setEnabled(false);
+    connect(edit, &TCLVSpeedButtonEdit::OnButtonClick, this, [this, code] { OpenURLField(code); });
     addContainer<TWEBContainer>(edit, code, displayName);
     tab->NextTop += kRowHeight;
 }
@@ -456,7 +454,9 @@ void TTagEditorEditWizardPageFrame::buildPictureSlot(TTabParentControl *tab, int
     plugins->setMenu(m_slotPluginMenus[slot]);
     plugins->setPopupMode(QToolButton::InstantPopup);
     plugins->setIcon(QIcon(QPixmap::fromImage(m_images->Image(2))));
-    plugins->setEnabled(false);
+    plugins->setObjectName(QStringLiteral("ctrl_picplugins%1_zz%2").arg(word, code));
+    plugins->setEnabled(Action(QStringLiteral("actGet") + actionWord)->isEnabled());
+    m_slotPluginButtons[slot] = plugins;
     toolBar->addWidget(plugins);
     toolBar->addSeparator();
     toolBar->addAction(Action(QStringLiteral("actExtract") + actionWord));

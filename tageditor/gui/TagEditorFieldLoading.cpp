@@ -124,6 +124,7 @@ void TTagEditorEditWizardPageFrame::LoadFields(const QString &fileName, const QS
     keepLockedPictures();
     m_currentFile = fileName;
     m_cacheGuid = cacheGuid;
+    UpdatePictureActions();
     const QString id32Side = sideFileName(TSideFile::ID32);
     const QString id31Side = sideFileName(TSideFile::ID31);
     m_hasID32Side = QFileInfo::exists(id32Side);

@@ -98,6 +98,7 @@ void TTagEditorEditWizardPageFrame::loadPictures(TPictureContainer &container, T
         const QString file = tag.ExtractPictureToFolder(folder, QString(), i);
         if (file.isEmpty())
             continue;
+        m_extractedFiles << file;
         const QString typeName = tag.GetPictureTypeName(i);
         const QString description = storedDescription(tag, i);
         bool ofKeptSlot = false;

@@ -1,5 +1,8 @@
 #include "TagEditorTools.h"
 
+#include "BPMCounterToolBaseForm.h"
+#include "CDDBQueryDialogBaseFormUnit.h"
+#include "IPLMCLToolBaseFormUnit.h"
 #include "QuickTagEditorFrameUnit.h"
 #include "SubtrackWizardTool.h"
 #include "TagEditorWizardTool.h"
@@ -12,9 +15,16 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/StartupManager.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
+#include "foundation/core/PluginManager.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/core/ConnectionCheck.h"
+#include "mainwindow/core/PluginsAddress.h"
 #include "mainwindow/gui/ToolFactory.h"
 
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,6 +35,24 @@ void notAvailable(int text, const char *english)
 {
     MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
         QStringLiteral("Tag Editor Strings"), text, QLatin1String(english)));
+}
+
+// "Caption|*.a;*.b|..." as Qt writes filters: "Caption (*.a *.b);;...".
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString caption = parts[i];
+        // The caption may already name its patterns.
+        const qsizetype open = caption.indexOf(QLatin1String(" ("));
+        if (open >= 0)
+            caption.truncate(open);
+        filters << QStringLiteral("%1 (%2)").arg(caption, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 } // namespace
@@ -54,6 +82,48 @@ void TTagEditorTools::Reset()
         return false;
     };
     MakeFilenameParser = nullptr;
+    MakeCDDBHandler = nullptr;
+    ChooseOpenFile = [](QWidget *owner, const QString &filter) {
+        return QFileDialog::getOpenFileName(owner, QString(), QString(), qtFilter(filter));
+    };
+    ChooseSaveFile = [](QWidget *owner, const QString &fileName, const QString &defaultExtension,
+                        const QString &filter) {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(qtFilter(filter));
+        dialog.setDefaultSuffix(defaultExtension);
+        dialog.selectFile(fileName);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+    };
+    CheckConnection = [] { return TConnectionCheck::CheckConnection(); };
+    PluginQuery = [](quint32 mask, const QString &artist, const QString &album, const QString &title, int index) {
+        return TPluginQueryForm::Execute(mask, artist, album, title, index);
+    };
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    EditPeopleList = [](QWidget *owner, bool musicianCredits, QString &text) {
+        return musicianCredits ? TIPLMCLToolBaseForm::EditMusicianCredits(text, owner)
+                               : TIPLMCLToolBaseForm::EditInvolvedPeople(text, owner);
+    };
+    CountBPM = [](QWidget *owner, QString &text) { return TBPMCounterToolBaseForm::Execute(text, owner); };
+    Plugins = [] {
+        QList<TTagEditorPlugin> plugins;
+        TZvGlobal *global = ZvGlobal();
+        for (int i = 0; global && i < global->GetPluginCount(); ++i) {
+            const TAbstractZvPlugin *plugin = global->GetPlugin(i);
+            TTagEditorPlugin entry;
+            entry.Name = plugin->Name();
+            entry.ArtistPicture = plugin->HasCapability(TAbstractZvPlugin::ArtistPicture);
+            entry.AlbumPicture = plugin->HasCapability(TAbstractZvPlugin::AlbumPicture);
+            entry.Lyrics = plugin->HasCapability(TAbstractZvPlugin::Lyrics);
+            entry.Biography = plugin->HasCapability(TAbstractZvPlugin::ArtistData);
+            plugins << entry;
+        }
+        return plugins;
+    };
+    PluginsAddress = [] { return TPluginsAddress::Address(); };
+    ChooseCDDBMode = [](QWidget *owner) { return TCDDBQueryDialogBaseForm::ChooseMode(owner); };
 }
 
 TTagEditorTools &TagEditorTools()
@@ -100,6 +170,9 @@ void InstallTagEditorTools()
         analyzer->AddFile(fileName, 0);
         analyzer->AnalyzeAll();
         analyzer->Execute();
+    };
+    tools.MakeCDDBHandler = [](QWidget *owner, TToolFileList *files) -> std::unique_ptr<ICDDBHandler> {
+        return ToolFactory().CDDBHandler.IsAvailable() ? ToolFactory().CDDBHandler.Create(owner, files) : nullptr;
     };
     tools.PictureFormats = [](QWidget *owner) {
         const std::unique_ptr<IToolWindow> dialog = ToolFactory().PictureFormats.Create(owner);

@@ -26,6 +26,8 @@
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "controls/CollapsibleSection.h"
+#include "database/core/ManagementDataModule.h"
 #include "mainwindow/core/ViewFields.h"
 #include "platform/LoggerUnit.h"
 
@@ -165,8 +167,14 @@ void TTagEditorWizardDialog::createActions()
     connect(all, &QAction::triggered, this, &TTagEditorWizardDialog::All);
     connect(settingsAction, &QAction::triggered, this, [this] {
         SaveOptions();
-        if (TagEditorTools().SettingsAtPage(this, 27))
+        if (TagEditorTools().SettingsAtPage(this, 27)) {
             LoadOptions();
+            SetupFileNameToTag();
+        }
+    });
+    connect(Action(QStringLiteral("actCDDB")), &QAction::triggered, this, [this, onEditStep] {
+        if (onEditStep())
+            m_editPage->LookupCDDB();
     });
     connect(wordPrefs, &QAction::triggered, this, [this] { TagEditorTools().SettingsAtPage(this, 8); });
     connect(analyzer, &QAction::triggered, this, [this, onEditStep] {
@@ -207,13 +215,13 @@ void TTagEditorWizardDialog::createToolBar()
     CapitalizerToolButton->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar->addSeparator();
     addToolButton("ToolButton3", Action(QStringLiteral("actRevert")));
-    // The CDDB look-up and the subtrack editor come with their own tools.
-    addToolButton("ToolButton4", Action(QStringLiteral("actCDDB")), false);
+    addToolButton("ToolButton4", Action(QStringLiteral("actCDDB")));
     ToolBar->addSeparator();
     PlayToolButton = addToolButton("PlayToolButton", Action(QStringLiteral("actPlay")));
     addToolButton("ToolButton9", Action(QStringLiteral("actPause")));
     addToolButton("ToolButton10", Action(QStringLiteral("actStop")));
     ToolBar->addSeparator();
+    // The subtrack editor comes with its own tool.
     addToolButton("ToolButton12", Action(QStringLiteral("actSubtrackEditor")), false);
     addToolButton("ToolButton1", Action(QStringLiteral("actStartMPEGA")));
 
@@ -234,10 +242,7 @@ void TTagEditorWizardDialog::createBottom()
     BottomBevel->setFrameShape(QFrame::HLine);
     BottomBevel->setFrameShadow(QFrame::Sunken);
     BottomBevel->hide();
-    // The file-name-to-tag panel comes with its engine.
-    FN2TrmPanel = new QWidget(EmbedPanel);
-    FN2TrmPanel->setObjectName(QStringLiteral("FN2TrmPanel"));
-    FN2TrmPanel->hide();
+    createFileNameToTagPanel();
     EmbedPanel->layout()->addWidget(BottomBevel);
     EmbedPanel->layout()->addWidget(FN2TrmPanel);
 
@@ -274,6 +279,7 @@ void TTagEditorWizardDialog::SetupFileSteps()
     resize(store.GetDynamicWidth(), store.GetDynamicHeight());
     move(store.GetDynamicLeft(), store.GetDynamicTop());
     LoadOptions();
+    SetupFileNameToTag();
     const int count = m_files.Count();
     for (int i = 0; i < count; ++i)
         AddPage(m_editPage, FormatLogText(tagEditorText(4), {i + 1, count}),
@@ -294,6 +300,8 @@ void TTagEditorWizardDialog::LoadOptions()
     Action(QStringLiteral("actAutoPlay"))->setChecked(store.GetDynamicAutoPlay());
     const QSignalBlocker totals(Action(QStringLiteral("actAutoSetTotalTracks")));
     Action(QStringLiteral("actAutoSetTotalTracks"))->setChecked(store.GetDynamicAutoTotalTrack());
+    // Every opening starts without filling from file names.
+    Action(QStringLiteral("actUseFilenameToTag"))->setChecked(false);
     RefreshPictureNames();
 }
 
@@ -308,10 +316,15 @@ void TTagEditorWizardDialog::SaveOptions()
     store.SetDynamicAutoSetSortOrder(checked("actAutoSortOrder"));
     store.SetDynamicAutoTotalTrack(checked("actAutoSetTotalTracks"));
     store.SetDynamicAutoBPMActive(checked("actAutoBPM"));
+    store.SetUseFN2T(checked("actUseFilenameToTag"));
     store.SetDynamicWidth(width());
     store.SetDynamicHeight(height());
     store.SetDynamicLeft(x());
     store.SetDynamicTop(y());
+    store.SetFN2TAutomaticFilenameReading(checked("actAutomaticFilenameReading"));
+    store.SetFN2TOverwriteExistingTagData(checked("actOverwriteExistingData"));
+    store.SetFN2TAutomaticTemplateSaving(checked("actAutomaticTemplateSaving"));
+    store.SetFN2TVisible(!FN2TrmPanel->IsCollapsed());
 }
 
 void TTagEditorWizardDialog::RefreshPictureNames()
@@ -422,6 +435,7 @@ void TTagEditorWizardDialog::ShowCurrentPage()
     CoolBar->setVisible(editStep);
     TabControl->setVisible(false);
     BottomBevel->setVisible(editStep);
+    FN2TrmPanel->setVisible(editStep);
     AllButton->setVisible(editStep && m_files.Count() > 1);
 
     const QString editName = QStringLiteral("TagEditorEditWizardPageFrame");
@@ -456,6 +470,7 @@ void TTagEditorWizardDialog::rebuildEditPage()
     keepToolBarOnTop();
     EmbedPanel->layout()->activate();
     LoadTemplate();
+    FN2TrmPanel->SetCollapsed(!m_fn2tPanelShown);
 }
 
 void TTagEditorWizardDialog::LoadTemplate()
@@ -494,9 +509,14 @@ void TTagEditorWizardDialog::LoadCurrentFile()
     const bool ogg = IsOggFileName(fileName);
     for (const char *name : {"actSaveID31", "actSaveLyrics3", "actAutoSortOrder", "actGetOriginalFileName"})
         Action(QLatin1String(name))->setEnabled(!ogg);
-    if (!m_allMode && !m_reverting && checked("actAutoPlay"))
+    if (!m_reverting)
+        ApplyFileNameToTag();
+    if (!m_allMode && !m_reverting && !m_handChosenTemplate && checked("actAutoPlay"))
         playCurrentFile();
+    if (checked("actAutoBPM") && m_editPage->FindContainer(QStringLiteral("TBPM")))
+        m_editPage->Action(QStringLiteral("actAutoBPM"))->trigger();
     ATTitlePanel->update();
+    m_handChosenTemplate = false;
 }
 
 void TTagEditorWizardDialog::playCurrentFile()

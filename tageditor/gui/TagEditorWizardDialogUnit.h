@@ -11,12 +11,19 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
+class IFilenameTagParser;
 class QAction;
+class QComboBox;
 class QFrame;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabBar;
 class QToolButton;
+class TCollapsibleSection;
+struct TFilenameTagFields;
 class TSqlConnection;
 class TTagEditorAdjustWizardPageFrame;
 class TTagEditorEditWizardPageFrame;
@@ -74,6 +81,19 @@ public:
     void LoadOptions();
     void SaveOptions();
 
+    // --- the file-name-to-tag panel
+    // A new engine over the template folder, the panel's options from the settings.
+    void SetupFileNameToTag();
+    // The panel's enabled states, then the filling.
+    void UpdateFileNameToTagControls();
+    // Fills the edit page's fields from the current file's name.
+    void ApplyFileNameToTag();
+    void TemplateComboChange();
+    // Inserts a code of the "Codes" menu at the template box's caret.
+    void CodeClickHandler(const QString &code);
+    // Whether a file-name-to-tag engine exists.
+    bool HasFileNameEngine() const { return bool(m_fn2tEngine); }
+
     int ViewKind() const { return m_viewKind; }
     bool AllMode() const { return m_allMode; }
     int Direction() const { return m_direction; }
@@ -96,7 +116,22 @@ public:
     QMenu *CapitalizerPopupMenu = nullptr;
     QMenu *OptionsPopupMenu = nullptr;
     QTabBar *TabControl = nullptr;
-    QWidget *FN2TrmPanel = nullptr;
+    TCollapsibleSection *FN2TrmPanel = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *TemplateCombo = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *StrippedFilenameEdit = nullptr;
+    QLabel *GreenImage = nullptr;
+    QLabel *RedImage = nullptr;
+    QToolButton *CLVSpeedButton1 = nullptr;
+    QWidget *FN2TButtonPanel = nullptr;
+    QToolButton *UseFN2TButton = nullptr;
+    QToolButton *ManualFilenameReadingButton = nullptr;
+    QToolButton *OverwriteExistingButton = nullptr;
+    QToolButton *FN2TSettingsCLVSpeedButton = nullptr;
+    QWidget *CodesPanel = nullptr;
+    QToolButton *FN2TPJMenuSpeedButton = nullptr;
+    QMenu *CodesPopupMenu = nullptr;
     QFrame *BottomBevel = nullptr;
     QPushButton *AllButton = nullptr;
 
@@ -109,6 +144,13 @@ private:
     void createToolBar();
     QToolButton *addToolButton(const char *name, QAction *action, bool shown = true);
     void createBottom();
+    void createFileNameToTagPanel();
+    void createCodesMenu();
+    void showFileNameMatch(bool matched);
+    void setReadingMode(bool manual);
+    void fillFromFileName(const TFilenameTagFields &fields);
+    QString engineFileName() const;
+    void runFileNameSettings();
     void rebuildEditPage();
     void commitFiles();
     void keepToolBarOnTop();
@@ -133,6 +175,13 @@ private:
     bool m_committed = false;
     bool m_reverting = false;
     bool m_editPageBuilt = false;
+    // The file-name-to-tag panel.
+    std::unique_ptr<IFilenameTagParser> m_fn2tEngine;
+    bool m_handChosenTemplate = false;
+    bool m_fn2tPanelShown = false;
+    bool m_fn2tUseFullPath = false;
+    bool m_fn2tVerbose = false;
+    int m_fn2tMatchMode = 1;
 };
 
 // What the tag-editor command hands over.

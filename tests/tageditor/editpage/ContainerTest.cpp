@@ -38,7 +38,7 @@ TEST_F(EditPageTest, ABPMReadsAsTextOnlyWhenSavedAndNotZero)
     }
     EXPECT_EQ(bpm.Kind, TAbstractContainer::KindBPM);
     EXPECT_FALSE(bpm.GetBPMButton.isNull());
-    EXPECT_FALSE(bpm.GetBPMButton->isEnabled());
+    EXPECT_TRUE(bpm.GetBPMButton->isEnabled());
 }
 
 TEST_F(EditPageTest, ANumberPairIsLockedWhenEitherNumberIs)

@@ -1,0 +1,201 @@
+// The picture slots' commands: adding, replacing, extracting, removing, editing
+// and fetching pictures.
+#include "TagEditorEditWizardPageFrameUnit.h"
+
+#include "TagEditorTools.h"
+
+#include "controls/CLVEdit.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/GuiHelpers.h"
+#include "platform/LoggerUnit.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QToolButton>
+
+namespace {
+
+constexpr const char *kSlotWords[] = {"Front", "Back", "Other"};
+
+// Both texts once named smaller limits than the one applied.
+QString tooLargeText()
+{
+    return QStringLiteral("The selected picture is to large.\n\nIt is not recommended that you are attaching "
+                          "\npictures larger than 6000 kb.");
+}
+
+} // namespace
+
+TPictureContainer *TTagEditorEditWizardPageFrame::pictureContainer() const
+{
+    return dynamic_cast<TPictureContainer *>(FindContainer(QStringLiteral("TPIC")));
+}
+
+void TTagEditorEditWizardPageFrame::AddAttachedPicture(const QString &description, const QString &typeName,
+                                                       const QString &fileName, const QString &format)
+{
+    auto entry = std::make_unique<TAttachedPicture>();
+    entry->Description = description;
+    entry->TypeName = typeName;
+    entry->Format = format;
+    entry->FileName = fileName;
+    m_pictures.push_back(std::move(entry));
+}
+
+void TTagEditorEditWizardPageFrame::DeleteAttachedPicture(const QString &typeName)
+{
+    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
+        if ((*it)->TypeName == typeName) {
+            m_pictures.erase(it);
+            return;
+        }
+    }
+}
+
+void TTagEditorEditWizardPageFrame::UpdatePictureActions()
+{
+    const QString suffix = QFileInfo(m_currentFile).suffix().toLower();
+    const bool mpeg = suffix == QLatin1String("mp3") || suffix == QLatin1String("mp2");
+    for (int slot = 0; slot < 3; ++slot) {
+        const QString word = QLatin1String(kSlotWords[slot]);
+        for (const char *command : {"actAddEdit", "actExtract", "actClear", "actGet", "actEdit"})
+            Action(QLatin1String(command) + word)->setEnabled(mpeg);
+        Action(QStringLiteral("actReload") + word)->setEnabled(true);
+        if (m_slotPluginButtons[slot])
+            m_slotPluginButtons[slot]->setEnabled(mpeg);
+        m_slotPluginMenus[slot]->setEnabled(mpeg);
+    }
+}
+
+bool TTagEditorEditWizardPageFrame::showSlotPicture(int slot, const QString &fileName)
+{
+    TPictureContainer *container = pictureContainer();
+    QLabel *image = container ? container->Images[size_t(slot)].data() : nullptr;
+    if (!image)
+        return true;
+    if (QImage(fileName).isNull())
+        return false;
+    showPicturePreview(image, fileName);
+    return true;
+}
+
+void TTagEditorEditWizardPageFrame::attachPictureFile(int slot, const QString &fileName,
+                                                      const QString &tooLarge)
+{
+    const QFileInfo info(fileName);
+    if (info.size() > MaxPictureBytes) {
+        MessageService::ShowInformation(tooLarge);
+        return;
+    }
+    const QString typeName = m_slotTypeNames[size_t(slot)];
+    const QString format = info.suffix().toLower();
+    if (TAttachedPicture *entry = findAttachedPicture(typeName)) {
+        entry->FileName = fileName;
+        entry->TypeName = typeName;
+        entry->Format = format;
+    } else {
+        AddAttachedPicture(QString(), typeName, fileName, format);
+    }
+    if (TPictureContainer *container = pictureContainer())
+        container->SetModified(true);
+    if (!showSlotPicture(slot, fileName))
+        MessageService::ShowError(FormatLogText(
+            TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), 26, QString()),
+            {fileName}));
+}
+
+void TTagEditorEditWizardPageFrame::AddPictureFromFile(int slot)
+{
+    const QString file = TagEditorTools().ChooseOpenFile(this, PictureOpenFilter());
+    if (!file.isEmpty())
+        attachPictureFile(slot, file, tooLargeText());
+}
+
+void TTagEditorEditWizardPageFrame::RemovePicture(int slot)
+{
+    TPictureContainer *container = pictureContainer();
+    if (!container)
+        return;
+    if (QLabel *image = container->Images[size_t(slot)]) {
+        clearPicturePreview(image);
+        image->setToolTip(QString());
+    }
+    DeleteAttachedPicture(m_slotTypeNames[size_t(slot)]);
+    if (TCLVEdit *description = container->DescriptionEdits[size_t(slot)]; description && !description->Locked())
+        description->SetEditText(QString());
+    container->SetModified(true);
+    update();
+}
+
+void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
+{
+    const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]);
+    if (!entry)
+        return;
+    const QString format = entry->Format;
+    const QString target = TagEditorTools().ChooseSaveFile(
+        this, QStringLiteral("Untitled"), QFileInfo(entry->FileName).suffix(),
+        QStringLiteral("%1 files (*.%1)|*.%1").arg(format));
+    if (target.isEmpty())
+        return;
+    QFile source(entry->FileName);
+    QSaveFile copy(target);
+    const bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
+                        copy.write(source.readAll()) == source.size() && copy.commit();
+    if (!copied)
+        MessageService::ShowError(
+            QStringLiteral("Error extracting attached picture.\nError: %1")
+                .arg(copy.errorString().isEmpty() ? source.errorString() : copy.errorString()));
+}
+
+void TTagEditorEditWizardPageFrame::ReloadPicture(int slot)
+{
+    if (const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]))
+        showSlotPicture(slot, entry->FileName);
+}
+
+void TTagEditorEditWizardPageFrame::EditPicture(int slot)
+{
+    if (const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]))
+        ShellOpenFile(entry->FileName);
+}
+
+void TTagEditorEditWizardPageFrame::GetPictureFromPlugin(int slot, int pluginIndex)
+{
+    try {
+        TTagEditorTools &tools = TagEditorTools();
+        const QList<TTagEditorPlugin> plugins = tools.Plugins();
+        if (pluginIndex < 0 || pluginIndex >= plugins.size() || !tools.CheckConnection())
+            return;
+        const TTagEditorPlugin &plugin = plugins[pluginIndex];
+        const quint32 mask = (quint32(plugin.AlbumPicture) << 8) | quint32(plugin.ArtistPicture);
+        QString artist, album, title;
+        GetFieldText(QStringLiteral("TART"), artist);
+        GetFieldText(QStringLiteral("TALB"), album);
+        GetFieldText(QStringLiteral("TITL"), title);
+        const TPluginQueryResult result = tools.PluginQuery(mask, artist, album, title, pluginIndex);
+        if (result.Kind == 2)
+            return;
+        if (result.Text.isEmpty()) {
+            showNothingFound();
+            return;
+        }
+        attachPictureFile(slot, result.Text, tooLargeText());
+    } catch (...) {
+        // A plug-in that fails has brought nothing.
+    }
+}
+
+void TTagEditorEditWizardPageFrame::deleteExtractedPictures()
+{
+    // Only what this page wrote itself; pictures the user added stay where they lie.
+    for (const QString &file : std::as_const(m_extractedFiles))
+        QFile::remove(file);
+    m_extractedFiles.clear();
+}
