@@ -21,7 +21,8 @@ benchlib::GeneratedLibrary &library()
         shape.SubtracksPerMix = 20;
         auto *lib = new benchlib::GeneratedLibrary(shape);
         // The searched word, in every hundredth file.
-        if (!lib->db().Exec(QStringLiteral("UPDATE tblDetail SET mood = 'Needle in a haystack' WHERE id % 100 = 0")))
+        if (!lib->db().Exec(
+                QStringLiteral("UPDATE tblDetail SET mood = 'Needle in a haystack' WHERE id % 100 = 0")))
             qFatal("marking the files failed");
         return lib;
     }();
@@ -54,7 +55,8 @@ void BM_SimpleSearchWordInOnePercent(benchmark::State &state)
 {
     TSimpleSearchChoice choice;
     choice.Word = QStringLiteral("needle");
-    run(state, SimpleSearch::Statement(choice), int(TRecordColumn::PartOfSeries), library().Shape().Files / 100);
+    run(state, SimpleSearch::Statement(choice), int(TRecordColumn::PartOfSeries),
+        library().Shape().Files / 100);
 }
 
 void BM_AdvancedSearchThreeConditions(benchmark::State &state)

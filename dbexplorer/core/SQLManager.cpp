@@ -63,11 +63,11 @@ constexpr SlotColumn kColumns[] = {
 static_assert(std::size(kColumns) == std::size_t(TSQLManager::SlotCount));
 
 constexpr const char *kSlotNames[] = {
-    "library",     "volume",     "artist",   "featured_artist", "title",     "subtitle",   "remix",
-    "album",       "composer",   "lyricist", "recyear",         "relyear",   "rating",     "bpm",
-    "genre",       "mood",       "preference", "situation",     "tempo",     "path",       "filename",
-    "bitrate",     "frequency",  "songlength", "filesize",      "org_artist", "org_title", "org_lyricist",
-    "orgyear",     "publisher",  "band_orch", "comment",        "language",  "partofseries", "vbr_cbr",
+    "library",     "volume",    "artist",     "featured_artist", "title",      "subtitle",     "remix",
+    "album",       "composer",  "lyricist",   "recyear",         "relyear",    "rating",       "bpm",
+    "genre",       "mood",      "preference", "situation",       "tempo",      "path",         "filename",
+    "bitrate",     "frequency", "songlength", "filesize",        "org_artist", "org_title",    "org_lyricist",
+    "orgyear",     "publisher", "band_orch",  "comment",         "language",   "partofseries", "vbr_cbr",
     "releasetype", "quality"};
 static_assert(std::size(kSlotNames) == std::size_t(TSQLManager::SlotCount));
 

@@ -26,30 +26,30 @@ struct TemplateEntry {
 };
 
 constexpr TemplateEntry kEntries[] = {
-    {TSQLManager::Library, Entry::Text},      {TSQLManager::Volume, Entry::Text},
-    {TSQLManager::Artist, Entry::Text},       {TSQLManager::FeaturedArtist, Entry::Text},
-    {TSQLManager::Title, Entry::Text},        {TSQLManager::Subtitle, Entry::Text},
-    {TSQLManager::Remix, Entry::Text},        {TSQLManager::Album, Entry::Text},
-    {TSQLManager::Publisher, Entry::Text},    {TSQLManager::BandOrch, Entry::Text},
-    {TSQLManager::Comment, Entry::Text},      {TSQLManager::Composer, Entry::Text},
-    {TSQLManager::Lyricist, Entry::Text},     {TSQLManager::Language, Entry::Text},
-    {TSQLManager::PartOfSeries, Entry::Text}, {TSQLManager::RecYear, Entry::Number},
-    {TSQLManager::RecYear, Entry::Second},    {TSQLManager::RelYear, Entry::Number},
-    {TSQLManager::RelYear, Entry::Second},    {TSQLManager::Rating, Entry::Number},
-    {TSQLManager::Rating, Entry::Second},     {TSQLManager::Bpm, Entry::Number},
-    {TSQLManager::Bpm, Entry::Second},        {TSQLManager::Genre, Entry::Text},
-    {TSQLManager::Mood, Entry::Text},         {TSQLManager::Preference, Entry::Text},
-    {TSQLManager::Situation, Entry::Text},    {TSQLManager::Tempo, Entry::Text},
-    {TSQLManager::Path, Entry::Text},         {TSQLManager::FileName, Entry::Text},
-    {TSQLManager::Bitrate, Entry::Number},    {TSQLManager::Bitrate, Entry::Second},
-    {TSQLManager::Frequency, Entry::Number},  {TSQLManager::Frequency, Entry::Second},
-    {TSQLManager::SongLength, Entry::Number}, {TSQLManager::SongLength, Entry::Second},
-    {TSQLManager::FileSize, Entry::Number},   {TSQLManager::FileSize, Entry::Second},
-    {TSQLManager::OrgArtist, Entry::Text},    {TSQLManager::OrgTitle, Entry::Text},
-    {TSQLManager::OrgLyricist, Entry::Text},  {TSQLManager::OrgYear, Entry::Number},
-    {TSQLManager::OrgYear, Entry::Second},    {TSQLManager::VbrCbr, Entry::Number},
+    {TSQLManager::Library, Entry::Text},       {TSQLManager::Volume, Entry::Text},
+    {TSQLManager::Artist, Entry::Text},        {TSQLManager::FeaturedArtist, Entry::Text},
+    {TSQLManager::Title, Entry::Text},         {TSQLManager::Subtitle, Entry::Text},
+    {TSQLManager::Remix, Entry::Text},         {TSQLManager::Album, Entry::Text},
+    {TSQLManager::Publisher, Entry::Text},     {TSQLManager::BandOrch, Entry::Text},
+    {TSQLManager::Comment, Entry::Text},       {TSQLManager::Composer, Entry::Text},
+    {TSQLManager::Lyricist, Entry::Text},      {TSQLManager::Language, Entry::Text},
+    {TSQLManager::PartOfSeries, Entry::Text},  {TSQLManager::RecYear, Entry::Number},
+    {TSQLManager::RecYear, Entry::Second},     {TSQLManager::RelYear, Entry::Number},
+    {TSQLManager::RelYear, Entry::Second},     {TSQLManager::Rating, Entry::Number},
+    {TSQLManager::Rating, Entry::Second},      {TSQLManager::Bpm, Entry::Number},
+    {TSQLManager::Bpm, Entry::Second},         {TSQLManager::Genre, Entry::Text},
+    {TSQLManager::Mood, Entry::Text},          {TSQLManager::Preference, Entry::Text},
+    {TSQLManager::Situation, Entry::Text},     {TSQLManager::Tempo, Entry::Text},
+    {TSQLManager::Path, Entry::Text},          {TSQLManager::FileName, Entry::Text},
+    {TSQLManager::Bitrate, Entry::Number},     {TSQLManager::Bitrate, Entry::Second},
+    {TSQLManager::Frequency, Entry::Number},   {TSQLManager::Frequency, Entry::Second},
+    {TSQLManager::SongLength, Entry::Number},  {TSQLManager::SongLength, Entry::Second},
+    {TSQLManager::FileSize, Entry::Number},    {TSQLManager::FileSize, Entry::Second},
+    {TSQLManager::OrgArtist, Entry::Text},     {TSQLManager::OrgTitle, Entry::Text},
+    {TSQLManager::OrgLyricist, Entry::Text},   {TSQLManager::OrgYear, Entry::Number},
+    {TSQLManager::OrgYear, Entry::Second},     {TSQLManager::VbrCbr, Entry::Number},
     {TSQLManager::ReleaseType, Entry::Number}, {TSQLManager::ReleaseType, Entry::Second},
-    {TSQLManager::Quality, Entry::Number},    {TSQLManager::Quality, Entry::Second},
+    {TSQLManager::Quality, Entry::Number},     {TSQLManager::Quality, Entry::Second},
 };
 
 const QString kId = QStringLiteral("#Zelvar2_dbq");
@@ -182,7 +182,8 @@ bool TSQLManager::LoadQueryTemplateBytes(const QByteArray &bytes, const QString 
     }
     const Xml::Node root = document.documentElement();
     if (!root.hasAttribute(QStringLiteral("version"))) {
-        MessageService::ShowInformation(text(3, "This query was saved by an older version and cannot be used."));
+        MessageService::ShowInformation(
+            text(3, "This query was saved by an older version and cannot be used."));
         return false;
     }
     Version = integer(root.attribute(QStringLiteral("version")), 0);
@@ -198,10 +199,11 @@ bool TSQLManager::LoadQueryTemplateBytes(const QByteArray &bytes, const QString 
     for (const Xml::Node &field : fields.children(QStringLiteral("field"))) {
         const QString name = field.attribute(QStringLiteral("name"));
         const QString value = field.attribute(QStringLiteral("value"));
-        const auto known = std::find_if(std::begin(kEntries), std::end(kEntries), [&](const TemplateEntry &e) {
-            const QString entryName = Condition(e.slot).Name;
-            return e.entry == Entry::Second ? name == entryName + QLatin1Char('2') : name == entryName;
-        });
+        const auto known =
+            std::find_if(std::begin(kEntries), std::end(kEntries), [&](const TemplateEntry &e) {
+                const QString entryName = Condition(e.slot).Name;
+                return e.entry == Entry::Second ? name == entryName + QLatin1Char('2') : name == entryName;
+            });
         if (known == std::end(kEntries))
             continue;
         TSQLArgument &slot = Condition(known->slot);

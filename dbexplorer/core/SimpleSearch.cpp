@@ -4,19 +4,23 @@
 
 namespace {
 
-constexpr const char *kFileColumns[] = {
-    "tblDetail.artist",     "tblDetail.featured_artist", "tblDetail.title",      "tblDetail.subtitle",
-    "tblDetail.remix",      "tblDetail.album",           "tblDetail.composer",   "tblDetail.lyricist",
-    "tblDetail.genre",      "tblDetail.mood",            "tblDetail.preference", "tblDetail.situation",
-    "tblDetail.tempo",      "tblDetail.path",            "tblDetail.filename",   "tblDetail.org_artist",
-    "tblDetail.org_title",  "tblDetail.org_lyricist"};
+constexpr const char *kFileColumns[] = {"tblDetail.artist",     "tblDetail.featured_artist",
+                                        "tblDetail.title",      "tblDetail.subtitle",
+                                        "tblDetail.remix",      "tblDetail.album",
+                                        "tblDetail.composer",   "tblDetail.lyricist",
+                                        "tblDetail.genre",      "tblDetail.mood",
+                                        "tblDetail.preference", "tblDetail.situation",
+                                        "tblDetail.tempo",      "tblDetail.path",
+                                        "tblDetail.filename",   "tblDetail.org_artist",
+                                        "tblDetail.org_title",  "tblDetail.org_lyricist"};
 
 constexpr const char *kSubtrackColumns[] = {
-    "tblMix.artist",     "tblMix.title",   "tblMix.remix",      "tblMix.featured_artist", "tblMix.subtitle",
-    "tblMix.genre",      "tblMix.mood",    "tblMix.preference", "tblMix.situation",       "tblMix.tempo",
-    "tblMix.lyricist",   "tblMix.composer", "tblMix.band_orch", "tblMix.conductor"};
+    "tblMix.artist",   "tblMix.title",    "tblMix.remix",      "tblMix.featured_artist", "tblMix.subtitle",
+    "tblMix.genre",    "tblMix.mood",     "tblMix.preference", "tblMix.situation",       "tblMix.tempo",
+    "tblMix.lyricist", "tblMix.composer", "tblMix.band_orch",  "tblMix.conductor"};
 
-template <std::size_t N> TSqlCondition anyColumn(const char *const (&columns)[N], const QString &word, bool exact)
+template <std::size_t N>
+TSqlCondition anyColumn(const char *const (&columns)[N], const QString &word, bool exact)
 {
     // "*" and "?" typed are wildcards; unless exact, the word matches anywhere.
     const QString typed = exact ? word : QLatin1Char('*') + word + QLatin1Char('*');

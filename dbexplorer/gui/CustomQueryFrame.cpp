@@ -132,8 +132,8 @@ void TCustomQueryFrame::buildControls()
     const auto list = [](QWidget *owner, const char *name) { return named(new QComboBox(owner), name); };
 
     // A text row: label, edit, expression list.
-    const auto textRow = [this](QGridLayout *grid, const QString &caption, TSQLManager::Slot slot, QWidget *edit,
-                                QComboBox *exprBox) {
+    const auto textRow = [this](QGridLayout *grid, const QString &caption, TSQLManager::Slot slot,
+                                QWidget *edit, QComboBox *exprBox) {
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(caption, edit->parentWidget()), row, 0);
         grid->addWidget(edit, row, 1);
@@ -141,8 +141,8 @@ void TCustomQueryFrame::buildControls()
         m_textRows.append({slot, edit, exprBox});
     };
     // A number row: label, operator, first value; the second value below.
-    const auto numberRow = [this](QGridLayout *grid, const QString &caption, TSQLManager::Slot slot, QWidget *first,
-                                  QWidget *second, QComboBox *op) {
+    const auto numberRow = [this](QGridLayout *grid, const QString &caption, TSQLManager::Slot slot,
+                                  QWidget *first, QWidget *second, QComboBox *op) {
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(caption, first->parentWidget()), row, 0);
         grid->addWidget(first, row, 1);
@@ -160,8 +160,8 @@ void TCustomQueryFrame::buildControls()
     QWidget *rc = r->parentWidget();
     textRow(r, QStringLiteral("Artist:"), S::Artist, ArtistEdit = lineEdit(rc, "ArtistEdit"),
             ArtistExprComboBox = expr(rc, "ArtistExprComboBox"));
-    textRow(r, QStringLiteral("Featured artist:"), S::FeaturedArtist, FeatArtistEdit = lineEdit(rc, "FeatArtistEdit"),
-            FarExprComboBox = expr(rc, "FarExprComboBox"));
+    textRow(r, QStringLiteral("Featured artist:"), S::FeaturedArtist,
+            FeatArtistEdit = lineEdit(rc, "FeatArtistEdit"), FarExprComboBox = expr(rc, "FarExprComboBox"));
     textRow(r, QStringLiteral("Title:"), S::Title, TitleEdit = lineEdit(rc, "TitleEdit"),
             TitleExprComboBox = expr(rc, "TitleExprComboBox"));
     textRow(r, QStringLiteral("Subtitle:"), S::Subtitle, SubtitleEdit = lineEdit(rc, "SubtitleEdit"),
@@ -185,10 +185,13 @@ void TCustomQueryFrame::buildControls()
     textRow(r, QStringLiteral("Part of series:"), S::PartOfSeries, SeriesEdit = lineEdit(rc, "SeriesEdit"),
             SeriesOPComboBox = expr(rc, "SeriesOPComboBox"));
     numberRow(r, QStringLiteral("Recording year:"), S::RecYear,
-              RecYearSpinEdit = spin(rc, "RecYearSpinEdit", 9999), RecYearSpinEdit2 = spin(rc, "RecYearSpinEdit2", 9999),
+              RecYearSpinEdit = spin(rc, "RecYearSpinEdit", 9999),
+              RecYearSpinEdit2 = spin(rc, "RecYearSpinEdit2", 9999),
               RecYearOPComboBox = list(rc, "RecYearOPComboBox"));
-    numberRow(r, QStringLiteral("Release year:"), S::RelYear, RelYearSpinEdit = spin(rc, "RelYearSpinEdit", 9999),
-              RelYearSpinEdit2 = spin(rc, "RelYearSpinEdit2", 9999), RelYearOPComboBox = list(rc, "RelYearOPComboBox"));
+    numberRow(r, QStringLiteral("Release year:"), S::RelYear,
+              RelYearSpinEdit = spin(rc, "RelYearSpinEdit", 9999),
+              RelYearSpinEdit2 = spin(rc, "RelYearSpinEdit2", 9999),
+              RelYearOPComboBox = list(rc, "RelYearOPComboBox"));
 
     auto [categories, c] = section("CategoriesPanel", QStringLiteral("Genre/Categories"));
     CategoriesPanel = categories;
@@ -196,7 +199,8 @@ void TCustomQueryFrame::buildControls()
     GenreComboBox = list(cc, "GenreComboBox");
     GenreComboBox->setEditable(true);
     GenreComboBox->setInsertPolicy(QComboBox::NoInsert);
-    textRow(c, QStringLiteral("Genre:"), S::Genre, GenreComboBox, GenreExprComboBox = expr(cc, "GenreExprComboBox"));
+    textRow(c, QStringLiteral("Genre:"), S::Genre, GenreComboBox,
+            GenreExprComboBox = expr(cc, "GenreExprComboBox"));
     textRow(c, QStringLiteral("Mood:"), S::Mood, MoodEdit = lineEdit(cc, "MoodEdit"),
             MoodExprComboBox = expr(cc, "MoodExprComboBox"));
     textRow(c, QStringLiteral("Preference:"), S::Preference, PreferenceEdit = lineEdit(cc, "PreferenceEdit"),
@@ -209,11 +213,13 @@ void TCustomQueryFrame::buildControls()
               RatingComboBox2 = list(cc, "RatingComboBox2"), RatingOpComboBox = list(cc, "RatingOpComboBox"));
     numberRow(c, QStringLiteral("BPM:"), S::Bpm, BPMMaskEdit = mask(cc, "BPMMaskEdit", bpmMask),
               BPMMaskEdit2 = mask(cc, "BPMMaskEdit2", bpmMask), BPMOPComboBox = list(cc, "BPMOPComboBox"));
-    numberRow(c, QStringLiteral("Release type:"), S::ReleaseType, ReleaseTypeComboBox = list(cc, "ReleaseTypeComboBox"),
+    numberRow(c, QStringLiteral("Release type:"), S::ReleaseType,
+              ReleaseTypeComboBox = list(cc, "ReleaseTypeComboBox"),
               ReleaseTypeComboBox2 = list(cc, "ReleaseTypeComboBox2"),
               ReleaseTypeOpComboBox = list(cc, "ReleaseTypeOpComboBox"));
     numberRow(c, QStringLiteral("Quality:"), S::Quality, QualityComboBox = list(cc, "QualityComboBox"),
-              QualityComboBox2 = list(cc, "QualityComboBox2"), QualityOPComboBox = list(cc, "QualityOPComboBox"));
+              QualityComboBox2 = list(cc, "QualityComboBox2"),
+              QualityOPComboBox = list(cc, "QualityOPComboBox"));
 
     auto [file, f] = section("FilePanel", QStringLiteral("File/Recording"));
     FilePanel = file;
@@ -222,18 +228,23 @@ void TCustomQueryFrame::buildControls()
             PathExprComboBox = expr(fc, "PathExprComboBox"));
     textRow(f, QStringLiteral("File name:"), S::FileName, FilenameEdit = lineEdit(fc, "FilenameEdit"),
             FilenameExprComboBox = expr(fc, "FilenameExprComboBox"));
-    numberRow(f, QStringLiteral("Bit rate (kbit/s):"), S::Bitrate, BRSpinEdit = spin(fc, "BRSpinEdit", 100000),
-              BRSpinEdit2 = spin(fc, "BRSpinEdit2", 100000), BROpComboBox = list(fc, "BROpComboBox"));
-    numberRow(f, QStringLiteral("Frequency (Hz):"), S::Frequency, FreqSpinEdit = spin(fc, "FreqSpinEdit", 10000000),
-              FreqSpinEdit2 = spin(fc, "FreqSpinEdit2", 10000000), FreqOPComboBox = list(fc, "FreqOPComboBox"));
-    numberRow(f, QStringLiteral("Length:"), S::SongLength, LengthMaskEdit = mask(fc, "LengthMaskEdit", lengthMask),
+    numberRow(f, QStringLiteral("Bit rate (kbit/s):"), S::Bitrate,
+              BRSpinEdit = spin(fc, "BRSpinEdit", 100000), BRSpinEdit2 = spin(fc, "BRSpinEdit2", 100000),
+              BROpComboBox = list(fc, "BROpComboBox"));
+    numberRow(
+        f, QStringLiteral("Frequency (Hz):"), S::Frequency, FreqSpinEdit = spin(fc, "FreqSpinEdit", 10000000),
+        FreqSpinEdit2 = spin(fc, "FreqSpinEdit2", 10000000), FreqOPComboBox = list(fc, "FreqOPComboBox"));
+    numberRow(f, QStringLiteral("Length:"), S::SongLength,
+              LengthMaskEdit = mask(fc, "LengthMaskEdit", lengthMask),
               LengthMaskEdit2 = mask(fc, "LengthMaskEdit2", lengthMask),
               LengthOPComboBox = list(fc, "LengthOPComboBox"));
-    numberRow(f, QStringLiteral("File size:"), S::FileSize, FileSizeSpinEdit = spin(fc, "FileSizeSpinEdit", INT_MAX),
+    numberRow(f, QStringLiteral("File size:"), S::FileSize,
+              FileSizeSpinEdit = spin(fc, "FileSizeSpinEdit", INT_MAX),
               FileSizeSpinEdit2 = spin(fc, "FileSizeSpinEdit2", INT_MAX),
               FileSizeOPComboBox = list(fc, "FileSizeOPComboBox"));
     FileSizeSizeComboBox = list(fc, "FileSizeSizeComboBox");
-    FileSizeSizeComboBox->addItems({QStringLiteral("B"), QStringLiteral("kB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    FileSizeSizeComboBox->addItems(
+        {QStringLiteral("B"), QStringLiteral("kB"), QStringLiteral("MB"), QStringLiteral("GB")});
     FileSizeSizeComboBox->setCurrentIndex(2);
     f->addWidget(FileSizeSizeComboBox, f->rowCount() - 1, 2);
     auto *encoding = new QHBoxLayout();
@@ -250,14 +261,18 @@ void TCustomQueryFrame::buildControls()
     auto [original, o] = section("OriginalPanel", QStringLiteral("Original"));
     OriginalPanel = original;
     QWidget *oc = o->parentWidget();
-    textRow(o, QStringLiteral("Original artist:"), S::OrgArtist, OrgArtistEdit = lineEdit(oc, "OrgArtistEdit"),
+    textRow(o, QStringLiteral("Original artist:"), S::OrgArtist,
+            OrgArtistEdit = lineEdit(oc, "OrgArtistEdit"),
             OrgArtExprComboBox = expr(oc, "OrgArtExprComboBox"));
     textRow(o, QStringLiteral("Original title:"), S::OrgTitle, OrgTitleEdit = lineEdit(oc, "OrgTitleEdit"),
             OrgTitleExprComboBox = expr(oc, "OrgTitleExprComboBox"));
-    textRow(o, QStringLiteral("Original lyricist:"), S::OrgLyricist, OrgLyricistEdit = lineEdit(oc, "OrgLyricistEdit"),
+    textRow(o, QStringLiteral("Original lyricist:"), S::OrgLyricist,
+            OrgLyricistEdit = lineEdit(oc, "OrgLyricistEdit"),
             OrgLyricistExprComboBox = expr(oc, "OrgLyricistExprComboBox"));
-    numberRow(o, QStringLiteral("Original year:"), S::OrgYear, OrgYearSpinEdit = spin(oc, "OrgYearSpinEdit", 9999),
-              OrgYearSpinEdit2 = spin(oc, "OrgYearSpinEdit2", 9999), OrgYearOPComboBox = list(oc, "OrgYearOPComboBox"));
+    numberRow(o, QStringLiteral("Original year:"), S::OrgYear,
+              OrgYearSpinEdit = spin(oc, "OrgYearSpinEdit", 9999),
+              OrgYearSpinEdit2 = spin(oc, "OrgYearSpinEdit2", 9999),
+              OrgYearOPComboBox = list(oc, "OrgYearOPComboBox"));
 
     auto [location, l] = section("FilterrmPanel", QStringLiteral("Database Location"));
     FilterrmPanel = location;
@@ -285,8 +300,9 @@ void TCustomQueryFrame::buildControls()
 void TCustomQueryFrame::InitLists()
 {
     auto engine = TTranslationEngine::Create();
-    const QStringList expressions = {engine->GetTextDef(QStringLiteral("Misc Strings"), 79, QStringLiteral("Equals")),
-                                     engine->GetTextDef(QStringLiteral("Misc Strings"), 80, QStringLiteral("Is not"))};
+    const QStringList expressions = {
+        engine->GetTextDef(QStringLiteral("Misc Strings"), 79, QStringLiteral("Equals")),
+        engine->GetTextDef(QStringLiteral("Misc Strings"), 80, QStringLiteral("Is not"))};
     for (const TextRow &row : std::as_const(m_textRows)) {
         row.expr->clear();
         row.expr->addItems(expressions);
@@ -294,7 +310,8 @@ void TCustomQueryFrame::InitLists()
     QStringList ratings = {QString()};
     const char *const ratingDefaults[] = {"Awesome", "Very Good", "Good", "Poor", "Bad", "No Rating"};
     for (int i = 1; i <= 6; ++i)
-        ratings << engine->GetTextDef(QStringLiteral("Ratings"), i, QString::fromLatin1(ratingDefaults[i - 1]));
+        ratings << engine->GetTextDef(QStringLiteral("Ratings"), i,
+                                      QString::fromLatin1(ratingDefaults[i - 1]));
     for (QComboBox *box : {RatingComboBox, RatingComboBox2}) {
         box->clear();
         box->addItems(ratings);
@@ -307,14 +324,15 @@ void TCustomQueryFrame::InitLists()
         box->clear();
         box->addItems(TQualityTypeFields().Lines());
     }
-    const QStringList operators = {QString(),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 1, QStringLiteral("equal to")),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 2, QStringLiteral("greater than")),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 3, QStringLiteral("less than")),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 4, QStringLiteral("at least")),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 5, QStringLiteral("at most")),
-                                   engine->GetTextDef(QStringLiteral("DBEQ"), 6, QStringLiteral("not equal to")),
-                                   BetweenText};
+    const QStringList operators = {
+        QString(),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 1, QStringLiteral("equal to")),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 2, QStringLiteral("greater than")),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 3, QStringLiteral("less than")),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 4, QStringLiteral("at least")),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 5, QStringLiteral("at most")),
+        engine->GetTextDef(QStringLiteral("DBEQ"), 6, QStringLiteral("not equal to")),
+        BetweenText};
     for (const NumberRow &row : std::as_const(m_numberRows)) {
         const QSignalBlocker quiet(row.op);
         row.op->clear();
@@ -476,8 +494,8 @@ void TCustomQueryFrame::ClearConditions()
             setControlValue(row.edit, QString());
         row.expr->setCurrentIndex(0);
     }
-    for (QSpinBox *year : {RecYearSpinEdit, RecYearSpinEdit2, RelYearSpinEdit, RelYearSpinEdit2, OrgYearSpinEdit,
-                           OrgYearSpinEdit2})
+    for (QSpinBox *year : {RecYearSpinEdit, RecYearSpinEdit2, RelYearSpinEdit, RelYearSpinEdit2,
+                           OrgYearSpinEdit, OrgYearSpinEdit2})
         year->setValue(kStartYear);
     BRSpinEdit->setValue(128);
     BRSpinEdit2->setValue(128);
@@ -489,8 +507,8 @@ void TCustomQueryFrame::ClearConditions()
     FileSizeSpinEdit2->setValue(4000000);
     BPMMaskEdit->setText(bpmZero());
     BPMMaskEdit2->setText(bpmZero());
-    for (QComboBox *box : {RatingComboBox, RatingComboBox2, QualityComboBox, QualityComboBox2, ReleaseTypeComboBox,
-                           ReleaseTypeComboBox2})
+    for (QComboBox *box : {RatingComboBox, RatingComboBox2, QualityComboBox, QualityComboBox2,
+                           ReleaseTypeComboBox, ReleaseTypeComboBox2})
         box->setCurrentIndex(0);
     for (const NumberRow &row : std::as_const(m_numberRows)) {
         row.op->setCurrentIndex(0);

@@ -72,9 +72,10 @@ public:
     QComboBox *CollectionComboBox, *LibExprComboBox, *AliasComboBox, *VolExprComboBox;
     QLineEdit *ArtistEdit, *FeatArtistEdit, *TitleEdit, *SubtitleEdit, *RemixEdit, *AlbumEdit, *PublisherEdit,
         *BandEdit, *CommentEdit, *LanguageEdit, *SeriesEdit, *ComposerEdit, *LyricistEdit;
-    QComboBox *ArtistExprComboBox, *FarExprComboBox, *TitleExprComboBox, *SubtitleExprComboBox, *RemixExprComboBox,
-        *AlbumExprComboBox, *PublisherExprComboBox, *BandExprComboBox, *CommentExprComboBox, *LanguageOPComboBox,
-        *SeriesOPComboBox, *ComposerExprComboBox, *LyricistExprComboBox;
+    QComboBox *ArtistExprComboBox, *FarExprComboBox, *TitleExprComboBox, *SubtitleExprComboBox,
+        *RemixExprComboBox, *AlbumExprComboBox, *PublisherExprComboBox, *BandExprComboBox,
+        *CommentExprComboBox, *LanguageOPComboBox, *SeriesOPComboBox, *ComposerExprComboBox,
+        *LyricistExprComboBox;
     QSpinBox *RecYearSpinEdit, *RecYearSpinEdit2, *RelYearSpinEdit, *RelYearSpinEdit2;
     QComboBox *RecYearOPComboBox, *RelYearOPComboBox;
     QComboBox *RatingComboBox, *RatingComboBox2, *RatingOpComboBox;

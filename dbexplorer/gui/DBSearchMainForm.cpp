@@ -89,8 +89,8 @@ void TDBSearchMainForm::createActions()
         return action;
     };
     actSearch = make("actSearch", QStringLiteral("Search"), QStringLiteral("Search"));
-    actSearchInMixedTracks =
-        make("actSearchInMixedTracks", QStringLiteral("actSearchInMixedTracks"), QStringLiteral("Search In Subtracks"));
+    actSearchInMixedTracks = make("actSearchInMixedTracks", QStringLiteral("actSearchInMixedTracks"),
+                                  QStringLiteral("Search In Subtracks"));
     actSearchInMixedTracks->setCheckable(true);
     actStarts = make("actStarts", QStringLiteral("actStarts"), QStringLiteral("Exact Matches"));
     actStarts->setCheckable(true);
@@ -190,8 +190,9 @@ QString TDBSearchMainForm::GetCombinator() const
 
 void TDBSearchMainForm::SetCombinator(const QString &combinator)
 {
-    m_advanced->Combinator =
-        combinator.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0 ? QStringLiteral("OR") : QStringLiteral("AND");
+    m_advanced->Combinator = combinator.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("OR")
+                                 : QStringLiteral("AND");
 }
 
 void TDBSearchMainForm::SetExact(bool exact)
@@ -253,7 +254,8 @@ QString TDBSearchMainForm::dbqFolder() const
 
 QString TDBSearchMainForm::SaveTemplate(const QString &folder, const QString &stem)
 {
-    return m_advanced->SaveTemplate(folder, stem, actSearchInMixedTracks->isChecked(), actStarts->isChecked());
+    return m_advanced->SaveTemplate(folder, stem, actSearchInMixedTracks->isChecked(),
+                                    actStarts->isChecked());
 }
 
 void TDBSearchMainForm::saveQueryExecute()
@@ -312,7 +314,8 @@ void TDBSearchMainForm::GetStatusText(int count, QString &text) const
     text = count > 0 ? QStringLiteral("%1 - %2 %3")
                            .arg(m_title)
                            .arg(count)
-                           .arg(engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22, QStringLiteral("matching files")))
+                           .arg(engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
+                                                   QStringLiteral("matching files")))
                      : QStringLiteral("%1 - %2").arg(
                            m_title, engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 21,
                                                        QStringLiteral("no matching files")));

@@ -72,20 +72,21 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
     auto *sizeLayout = new QVBoxLayout(sizeBox);
     SizeIgnoreCLVFlatRadioButton =
         named(new QRadioButton(QStringLiteral("Don't remember"), sizeBox), "SizeIgnoreCLVFlatRadioButton");
-    SizeSmallCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Small (less than 1 MB)"), sizeBox), "SizeSmallCLVFlatRadioButton");
+    SizeSmallCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Small (less than 1 MB)"), sizeBox),
+                                        "SizeSmallCLVFlatRadioButton");
     SizeMediumCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Medium (less than 4 MB)"), sizeBox),
                                          "SizeMediumCLVFlatRadioButton");
-    SizeLargeCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Large (more than 8 MB)"), sizeBox), "SizeLargeCLVFlatRadioButton");
+    SizeLargeCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Large (more than 8 MB)"), sizeBox),
+                                        "SizeLargeCLVFlatRadioButton");
     SpecifySizeCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Specify size (in KB)"), sizeBox),
                                           "SpecifySizeCLVFlatRadioButton");
     SizeComboBox = named(new QComboBox(sizeBox), "SizeComboBox");
     SizeCLVFlatSpinEdit = named(new QSpinBox(sizeBox), "SizeCLVFlatSpinEdit");
     SizeCLVFlatSpinEdit->setRange(0, INT_MAX);
     auto *sizeButtons = new QButtonGroup(sizeBox);
-    for (QRadioButton *b : {SizeIgnoreCLVFlatRadioButton, SizeSmallCLVFlatRadioButton, SizeMediumCLVFlatRadioButton,
-                            SizeLargeCLVFlatRadioButton, SpecifySizeCLVFlatRadioButton}) {
+    for (QRadioButton *b :
+         {SizeIgnoreCLVFlatRadioButton, SizeSmallCLVFlatRadioButton, SizeMediumCLVFlatRadioButton,
+          SizeLargeCLVFlatRadioButton, SpecifySizeCLVFlatRadioButton}) {
         sizeButtons->addButton(b);
         sizeLayout->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this] { sizeClassChanged(); });
@@ -97,23 +98,27 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
 
     QGroupBox *lengthBox = group("LengthGroupBox", QStringLiteral("How long is the song?"));
     auto *lengthLayout = new QVBoxLayout(lengthBox);
-    LengthIgnoreCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Don't remember"), lengthBox), "LengthIgnoreCLVFlatRadioButton");
-    LengthShortCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Short (less than 1 minute)"), lengthBox),
-                                          "LengthShortCLVFlatRadioButton");
-    LengthMediumCLVFlatRadioButton = named(
-        new QRadioButton(QStringLiteral("Medium (less than 4 minutes)"), lengthBox), "LengthMediumCLVFlatRadioButton");
-    LengthLongCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Long (more than 8 minutes)"), lengthBox),
-                                         "LengthLongCLVFlatRadioButton");
-    SpecifyLengthCLVFlatRadioButton = named(
-        new QRadioButton(QStringLiteral("Specify length (HH:MM:SS)"), lengthBox), "SpecifyLengthCLVFlatRadioButton");
+    LengthIgnoreCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Don't remember"), lengthBox),
+                                           "LengthIgnoreCLVFlatRadioButton");
+    LengthShortCLVFlatRadioButton =
+        named(new QRadioButton(QStringLiteral("Short (less than 1 minute)"), lengthBox),
+              "LengthShortCLVFlatRadioButton");
+    LengthMediumCLVFlatRadioButton =
+        named(new QRadioButton(QStringLiteral("Medium (less than 4 minutes)"), lengthBox),
+              "LengthMediumCLVFlatRadioButton");
+    LengthLongCLVFlatRadioButton =
+        named(new QRadioButton(QStringLiteral("Long (more than 8 minutes)"), lengthBox),
+              "LengthLongCLVFlatRadioButton");
+    SpecifyLengthCLVFlatRadioButton =
+        named(new QRadioButton(QStringLiteral("Specify length (HH:MM:SS)"), lengthBox),
+              "SpecifyLengthCLVFlatRadioButton");
     LengthComboBox = named(new QComboBox(lengthBox), "LengthComboBox");
     LengthMaskEdit = named(new QLineEdit(lengthBox), "LengthMaskEdit");
     LengthMaskEdit->setInputMask(QStringLiteral("99:99:99"));
     auto *lengthButtons = new QButtonGroup(lengthBox);
-    for (QRadioButton *b : {LengthIgnoreCLVFlatRadioButton, LengthShortCLVFlatRadioButton,
-                            LengthMediumCLVFlatRadioButton, LengthLongCLVFlatRadioButton,
-                            SpecifyLengthCLVFlatRadioButton}) {
+    for (QRadioButton *b :
+         {LengthIgnoreCLVFlatRadioButton, LengthShortCLVFlatRadioButton, LengthMediumCLVFlatRadioButton,
+          LengthLongCLVFlatRadioButton, SpecifyLengthCLVFlatRadioButton}) {
         lengthButtons->addButton(b);
         lengthLayout->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this] { lengthClassChanged(); });
@@ -123,7 +128,8 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
     lengthRow->addWidget(LengthMaskEdit, 1);
     lengthLayout->addLayout(lengthRow);
 
-    AdvancedModeLabel = named(new QLabel(QStringLiteral("Switch to advanced search"), this), "AdvancedModeLabel");
+    AdvancedModeLabel =
+        named(new QLabel(QStringLiteral("Switch to advanced search"), this), "AdvancedModeLabel");
     AdvancedModeLabel->setCursor(Qt::PointingHandCursor);
     setLabelFont(AdvancedModeLabel, false);
     AdvancedModeLabel->installEventFilter(this);

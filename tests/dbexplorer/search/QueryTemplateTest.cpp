@@ -18,7 +18,8 @@ class QueryTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
     }
     void TearDown() override { MessageService::setHandler({}); }
 
@@ -70,7 +71,8 @@ TEST_F(QueryTemplateTest, FileHoldsTheEntriesInOrderAsLatin1WithCrLf)
               "version=\"2\">\r");
     EXPECT_EQ(lines[2], "<fields operator=\"OR\">\r");
     EXPECT_EQ(lines[3], "<field name=\"library\" value=\"\" expr=\"0\"/>\r");
-    EXPECT_EQ(lines[5], "<field name=\"artist\" value=\"A &amp; B &lt;&quot;C&quot;&gt; &#8364;\" expr=\"1\"/>\r");
+    EXPECT_EQ(lines[5],
+              "<field name=\"artist\" value=\"A &amp; B &lt;&quot;C&quot;&gt; &#8364;\" expr=\"1\"/>\r");
     EXPECT_EQ(lines[18], "<field name=\"recyear\" value=\"1990\" operator=\"7\"/>\r");
     EXPECT_EQ(lines[19], "<field name=\"recyear2\" value=\"2000\" operator=\"7\"/>\r");
     EXPECT_EQ(lines[46], "<field name=\"vbr_cbr\" value=\"2\" operator=\"\"/>\r");
@@ -84,13 +86,14 @@ TEST_F(QueryTemplateTest, FileHoldsTheEntriesInOrderAsLatin1WithCrLf)
         const qsizetype start = line.indexOf("name=\"") + 6;
         names << QString::fromLatin1(line.mid(start, line.indexOf('"', start) - start));
     }
-    EXPECT_EQ(names.join(QLatin1Char(' ')),
-              QStringLiteral(
-                  "library volume artist featured_artist title subtitle remix album publisher band_orch comment "
-                  "composer lyricist language partofseries recyear recyear2 relyear relyear2 rating rating2 bpm "
-                  "bpm2 genre mood preference situation tempo path filename bitrate bitrate2 frequency frequency2 "
-                  "songlength songlength2 filesize filesize2 org_artist org_title org_lyricist orgyear orgyear2 "
-                  "vbr_cbr releasetype releasetype2 quality quality2"));
+    EXPECT_EQ(
+        names.join(QLatin1Char(' ')),
+        QStringLiteral(
+            "library volume artist featured_artist title subtitle remix album publisher band_orch comment "
+            "composer lyricist language partofseries recyear recyear2 relyear relyear2 rating rating2 bpm "
+            "bpm2 genre mood preference situation tempo path filename bitrate bitrate2 frequency frequency2 "
+            "songlength songlength2 filesize filesize2 org_artist org_title org_lyricist orgyear orgyear2 "
+            "vbr_cbr releasetype releasetype2 quality quality2"));
 }
 
 TEST_F(QueryTemplateTest, RoundTripKeepsEverySlotAndFlag)
@@ -140,11 +143,12 @@ TEST_F(QueryTemplateTest, ReadingFailuresAreReportedAndChangeNothing)
 
     EXPECT_FALSE(m.LoadQueryTemplate(write("<?xml version=\"1.0\"?>\r\n<template><fields>\r\n")));
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("The query could not be loaded."))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("The query could not be loaded.")))
+        << Messages[0].toStdString();
 
-    EXPECT_FALSE(m.LoadQueryTemplate(write(
-        "<?xml version=\"1.0\"?>\r\n<template exact=\"0\"><fields operator=\"OR\">"
-        "<field name=\"artist\" value=\"new\" expr=\"0\"/></fields></template>\r\n")));
+    EXPECT_FALSE(m.LoadQueryTemplate(
+        write("<?xml version=\"1.0\"?>\r\n<template exact=\"0\"><fields operator=\"OR\">"
+              "<field name=\"artist\" value=\"new\" expr=\"0\"/></fields></template>\r\n")));
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[1], engine->GetText(QStringLiteral("CustomQueryFrame"), 3));
 
@@ -184,7 +188,10 @@ TEST_F(QueryTemplateTest, FileNameStaysInsideTheFolder)
     TSQLManager m;
     m.Condition(S::Artist).Value = QStringLiteral("x");
     const std::vector<std::pair<QString, QString>> cases = {
-        {"a/b:c", "a_b_c.xml"}, {"../x", "..xml"}, {"old.query", "old.xml"}, {"x..y", "x..xml"},
+        {"a/b:c", "a_b_c.xml"},
+        {"../x", "..xml"},
+        {"old.query", "old.xml"},
+        {"x..y", "x..xml"},
         {"a\\b|c*?\"<>", "a_b_c_____.xml"},
     };
     for (const auto &[name, file] : cases) {
@@ -199,7 +206,8 @@ TEST_F(QueryTemplateTest, FileNameStaysInsideTheFolder)
 
     // A folder that cannot be written raises the file error.
     ASSERT_TRUE(zvtest::writeAll(home.file(QStringLiteral("plain")), "x"));
-    EXPECT_THROW(m.SaveQueryTemplate(home.file(QStringLiteral("plain")), QStringLiteral("q")), EQueryTemplateError);
+    EXPECT_THROW(m.SaveQueryTemplate(home.file(QStringLiteral("plain")), QStringLiteral("q")),
+                 EQueryTemplateError);
 }
 
 TEST_F(QueryTemplateTest, StoredTemplateGivesItsStatements)
@@ -219,16 +227,18 @@ TEST_F(QueryTemplateTest, StoredTemplateGivesItsStatements)
     EXPECT_EQ(subtrack.Condition().Fragment(), QStringLiteral("tblMix.artist LIKE ? ESCAPE '\\'"));
 
     // A number that does not parse builds nothing and says so.
-    const QString hostile = write("<?xml version=\"1.0\"?><template version=\"2\" mixed=\"1\"><fields operator=\"AND\">"
-                                  "<field name=\"recyear\" value=\"1) OR (1=1\" operator=\"1\"/>"
-                                  "</fields></template>");
+    const QString hostile =
+        write("<?xml version=\"1.0\"?><template version=\"2\" mixed=\"1\"><fields operator=\"AND\">"
+              "<field name=\"recyear\" value=\"1) OR (1=1\" operator=\"1\"/>"
+              "</fields></template>");
     EXPECT_FALSE(TSQLManager::BuildQueriesFromTemplate(hostile, detail, subtrack));
     EXPECT_TRUE(detail.IsEmpty());
     EXPECT_TRUE(subtrack.IsEmpty());
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("1) OR (1=1")));
 
-    EXPECT_FALSE(TSQLManager::BuildQueriesFromTemplate(home.file(QStringLiteral("none.xml")), detail, subtrack));
+    EXPECT_FALSE(
+        TSQLManager::BuildQueriesFromTemplate(home.file(QStringLiteral("none.xml")), detail, subtrack));
     EXPECT_EQ(Messages.size(), 2);
 }
 

@@ -38,35 +38,41 @@ TEST(SQLManager, EachKindOfSlotGivesItsConditionWithBoundValues)
          },
          QStringLiteral("NOT (artist") + like + QLatin1Char(')'),
          {QStringLiteral("%o'neil%")}},
-        {"question mark", [](S &m) { m.Condition(S::Title).Value = QStringLiteral("a?c"); },
-         QStringLiteral("title") + like, {QStringLiteral("%a_c%")}},
+        {"question mark",
+         [](S &m) { m.Condition(S::Title).Value = QStringLiteral("a?c"); },
+         QStringLiteral("title") + like,
+         {QStringLiteral("%a_c%")}},
         {"question mark, exact",
          [](S &m) {
              m.SetExact(true);
              m.Condition(S::Title).Value = QStringLiteral("a?c");
          },
-         QStringLiteral("title") + like, {QStringLiteral("a_c")}},
+         QStringLiteral("title") + like,
+         {QStringLiteral("a_c")}},
         {"a typed percent sign matches itself",
          [](S &m) { m.Condition(S::Comment).Value = QStringLiteral("100%"); },
-         QStringLiteral("comment") + like, {QStringLiteral("%100\\%%")}},
+         QStringLiteral("comment") + like,
+         {QStringLiteral("%100\\%%")}},
         {"library and volume",
          [](S &m) {
              m.Condition(S::Library).Value = QStringLiteral("Lib");
              m.Condition(S::Volume).Value = QStringLiteral("Vol");
              m.Condition(S::Volume).Expr = 1;
          },
-         QStringLiteral("(tblCollections.DisplayName") + like + QStringLiteral(") AND (NOT (tblAliases.DisplayName") +
-             like + QStringLiteral("))"),
+         QStringLiteral("(tblCollections.DisplayName") + like +
+             QStringLiteral(") AND (NOT (tblAliases.DisplayName") + like + QStringLiteral("))"),
          {QStringLiteral("%Lib%"), QStringLiteral("%Vol%")}},
         {"language tests lang",
          [](S &m) { m.Condition(S::Language).Value = QStringLiteral("eng"); },
-         QStringLiteral("lang") + like, {QStringLiteral("%eng%")}},
+         QStringLiteral("lang") + like,
+         {QStringLiteral("%eng%")}},
         {"year at least",
          [](S &m) {
              m.Condition(S::RecYear).Value = QStringLiteral("1990");
              m.Condition(S::RecYear).Operator = QStringLiteral("4");
          },
-         QStringLiteral("recyear>=?"), {1990}},
+         QStringLiteral("recyear>=?"),
+         {1990}},
         {"file size between in MB",
          [](S &m) {
              m.SetSizeFormat(2);
@@ -74,54 +80,64 @@ TEST(SQLManager, EachKindOfSlotGivesItsConditionWithBoundValues)
              m.Condition(S::FileSize).Value2 = QStringLiteral("4");
              m.Condition(S::FileSize).Operator = QStringLiteral("7");
          },
-         QStringLiteral("(filesize>=?) AND (filesize<=?)"), {1048576, 4194304}},
+         QStringLiteral("(filesize>=?) AND (filesize<=?)"),
+         {1048576, 4194304}},
         {"file size in GB stays exact",
          [](S &m) {
              m.SetSizeFormat(3);
              m.Condition(S::FileSize).Value = QStringLiteral("5");
              m.Condition(S::FileSize).Operator = QStringLiteral("2");
          },
-         QStringLiteral("filesize>?"), {qint64(5) * 1024 * 1024 * 1024}},
+         QStringLiteral("filesize>?"),
+         {qint64(5) * 1024 * 1024 * 1024}},
         {"length less than",
          [](S &m) {
              m.Condition(S::SongLength).Value = QStringLiteral("00:04:00");
              m.Condition(S::SongLength).Operator = QStringLiteral("3");
          },
-         QStringLiteral("songlength<?"), {240}},
+         QStringLiteral("songlength<?"),
+         {240}},
         {"length between without a second length tests equality",
          [](S &m) {
              m.Condition(S::SongLength).Value = QStringLiteral("01:02:03");
              m.Condition(S::SongLength).Value2 = QStringLiteral("00:00:00");
              m.Condition(S::SongLength).Operator = QStringLiteral("7");
          },
-         QStringLiteral("songlength=?"), {3723}},
+         QStringLiteral("songlength=?"),
+         {3723}},
         {"rating index 1 is rating 5",
          [](S &m) {
              m.Condition(S::Rating).Value = QStringLiteral("1");
              m.Condition(S::Rating).Operator = QStringLiteral("1");
          },
-         QStringLiteral("rating=?"), {5}},
+         QStringLiteral("rating=?"),
+         {5}},
         {"rating index 6 is rating 0",
          [](S &m) {
              m.Condition(S::Rating).Value = QStringLiteral("6");
              m.Condition(S::Rating).Operator = QStringLiteral("1");
          },
-         QStringLiteral("rating=?"), {0}},
+         QStringLiteral("rating=?"),
+         {0}},
         {"BPM as stored, compared as text",
          [](S &m) {
              m.Condition(S::Bpm).Value = QStringLiteral("120.50");
              m.Condition(S::Bpm).Value2 = QStringLiteral("130.00");
              m.Condition(S::Bpm).Operator = QStringLiteral("7");
          },
-         QStringLiteral("(bpm>=?) AND (bpm<=?)"), {QStringLiteral("12050"), QStringLiteral("13000")}},
-        {"VBR", [](S &m) { m.Condition(S::VbrCbr).Value = QStringLiteral("1"); }, QStringLiteral("vbr_cbr=?"),
+         QStringLiteral("(bpm>=?) AND (bpm<=?)"),
+         {QStringLiteral("12050"), QStringLiteral("13000")}},
+        {"VBR",
+         [](S &m) { m.Condition(S::VbrCbr).Value = QStringLiteral("1"); },
+         QStringLiteral("vbr_cbr=?"),
          {1}},
         {"an operator code out of range tests nothing",
          [](S &m) {
              m.Condition(S::Bitrate).Value = QStringLiteral("128");
              m.Condition(S::Bitrate).Operator = QStringLiteral("9");
          },
-         QString(), {}},
+         QString(),
+         {}},
         {"OR joins every condition",
          [](S &m) {
              m.SetCombinator(QStringLiteral("OR"));
@@ -221,7 +237,8 @@ protected:
     {
         const int volume = m_lib.volume(m_lib.library(QStringLiteral("Lib")), QStringLiteral("Vol"));
         const auto row = [&](const char *artist, int year, int rating, qint64 size, int length) {
-            return m_lib.file(volume, QStringLiteral("/m"), QString::fromLatin1(artist) + QStringLiteral(".mp3"),
+            return m_lib.file(volume, QStringLiteral("/m"),
+                              QString::fromLatin1(artist) + QStringLiteral(".mp3"),
                               {{QStringLiteral("artist"), QString::fromLatin1(artist)},
                                {QStringLiteral("recyear"), year},
                                {QStringLiteral("rating"), rating},
@@ -294,8 +311,8 @@ TEST_F(SQLManagerLibraryTest, SubtrackStatementFindsSubtracksWithTheirFile)
 TEST(SQLManager, OperatorTexts)
 {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"0", ""},  {"1", "="},  {"2", ">"},  {"3", "<"},       {"4", ">="}, {"5", "<="},
-        {"6", "<>"}, {"7", "between"}, {"8", ""}, {"-1", ""}, {"x", ""},   {"", ""},
+        {"0", ""},   {"1", "="},       {"2", ">"}, {"3", "<"}, {"4", ">="}, {"5", "<="},
+        {"6", "<>"}, {"7", "between"}, {"8", ""},  {"-1", ""}, {"x", ""},   {"", ""},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(TSQLManager::GetOperatorText(code), text) << code.toStdString();

@@ -63,7 +63,8 @@ TEST_F(SimpleSearchTest, WordAndClassesSelectTheFiles)
     C exactWildcards = choice(QStringLiteral("a?c"), C::Ignore, C::Ignore);
     exactWildcards.Exact = true;
     const std::vector<Case> cases = {
-        {"a quote in the word, any column", choice(QStringLiteral("o'brien"), C::Ignore, C::Ignore),
+        {"a quote in the word, any column",
+         choice(QStringLiteral("o'brien"), C::Ignore, C::Ignore),
          {"a.mp3", "b.mp3"}},
         {"long only", choice(QString(), C::Ignore, C::Large), {"c.mp3", "d.mp3"}},
         {"short", choice(QString(), C::Ignore, C::Small), {"a.mp3"}},
@@ -111,7 +112,9 @@ TEST_F(SimpleSearchTest, SubtrackStatementMatchesTheSubtrackColumns)
     EXPECT_EQ(q.value(int(TSubtrackColumn::Title)).toString(), QStringLiteral("O'Brien Part"));
     EXPECT_EQ(q.value(int(TSubtrackColumn::FileName)).toString(), QStringLiteral("d.mp3"));
     EXPECT_FALSE(q.next());
-    EXPECT_FALSE(TDBEDataset::Run(m_lib.db(), SimpleSearch::SubtrackStatement(QStringLiteral("o'brien"), true)).next());
+    EXPECT_FALSE(
+        TDBEDataset::Run(m_lib.db(), SimpleSearch::SubtrackStatement(QStringLiteral("o'brien"), true))
+            .next());
 }
 
 } // namespace

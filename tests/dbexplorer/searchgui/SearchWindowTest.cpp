@@ -81,9 +81,9 @@ protected:
     QString writeTemplate(const QByteArray &fields, const QByteArray &root = "version=\"2\"")
     {
         const QString path = lib->home.file(QStringLiteral("stored.xml"));
-        EXPECT_TRUE(zvtest::writeAll(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<template id=\"#Zelvar2_dbq\" " +
-                                               root + "><fields operator=\"AND\">" + fields +
-                                               "</fields></template>\r\n"));
+        EXPECT_TRUE(zvtest::writeAll(
+            path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<template id=\"#Zelvar2_dbq\" " + root +
+                      "><fields operator=\"AND\">" + fields + "</fields></template>\r\n"));
         return path;
     }
     void useTemplateDialog(const QString &path)
@@ -263,7 +263,8 @@ TEST_F(SearchWindowTest, LoadSaysItIsNotAvailableWithoutTheTemplateDialog)
     TDBSearchMainForm *search = searchView(true);
     search->actLoadQuery->trigger();
     ASSERT_FALSE(Messages.isEmpty());
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("not available yet"))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("not available yet")))
+        << Messages.first().toStdString();
 }
 
 TEST_F(SearchWindowTest, SavingNamesTheFileAfterTheTypedNameInTheQueryFolder)
@@ -288,7 +289,8 @@ TEST_F(SearchWindowTest, SavingNamesTheFileAfterTheTypedNameInTheQueryFolder)
         QString GetListenerName() const override { return QStringLiteral("saved-listener"); }
         void HandleEvent(quint8 event, QObject *sender) override
         {
-            if (auto *item = qobject_cast<TTextNotificationItem *>(sender); item && event == ZvEvent::SearchQuerySaved)
+            if (auto *item = qobject_cast<TTextNotificationItem *>(sender);
+                item && event == ZvEvent::SearchQuerySaved)
                 Items << item->Text1 + QLatin1Char('|') + item->Text2;
         }
         QStringList Items;
