@@ -154,6 +154,16 @@ TSqlCondition TSqlCondition::Or(const TSqlCondition &other) const
     return joined(other, "OR");
 }
 
+TSqlCondition TSqlCondition::Not() const
+{
+    if (IsEmpty())
+        return *this;
+    TSqlCondition negated;
+    negated.m_fragment = QStringLiteral("NOT (") + m_fragment + QLatin1Char(')');
+    negated.m_values = m_values;
+    return negated;
+}
+
 QString TSqlCondition::Where() const
 {
     return IsEmpty() ? QString() : QStringLiteral(" WHERE (") + m_fragment + QLatin1Char(')');

@@ -66,6 +66,8 @@ public:
     // "(this) AND (other)", "(this) OR (other)", values in the same order.
     TSqlCondition And(const TSqlCondition &other) const;
     TSqlCondition Or(const TSqlCondition &other) const;
+    // "NOT (this)"; an empty condition stays empty.
+    TSqlCondition Not() const;
 
     bool IsEmpty() const { return m_fragment.isEmpty(); }
     const QString &Fragment() const { return m_fragment; }
