@@ -2,6 +2,7 @@
 
 #include "CustomViewStatements.h"
 #include "DBEDataset.h"
+#include "SQLManager.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "foundation/core/CLVHelpersUnit.h"
@@ -102,7 +103,7 @@ QString folderPrefix(const QString &folder)
 
 TCustomViewModel::StoredQueryRunner &storedQueryRunner()
 {
-    static TCustomViewModel::StoredQueryRunner runner;
+    static TCustomViewModel::StoredQueryRunner runner = &TSQLManager::BuildQueriesFromTemplate;
     return runner;
 }
 
@@ -117,7 +118,7 @@ TCustomViewModel::~TCustomViewModel() = default;
 
 void TCustomViewModel::SetStoredQueryRunner(StoredQueryRunner runner)
 {
-    storedQueryRunner() = std::move(runner);
+    storedQueryRunner() = runner ? std::move(runner) : &TSQLManager::BuildQueriesFromTemplate;
 }
 
 const TCustomViewModel::StoredQueryRunner &TCustomViewModel::GetStoredQueryRunner()

@@ -32,8 +32,8 @@ public:
     explicit TCustomViewModel(TZelvarDataModule &library, QObject *parent = nullptr);
     ~TCustomViewModel() override;
 
-    // The seam to the search's query builder, which sets it: until then a stored
-    // query node lists nothing.
+    // The search's query builder by default; tests put their own in its place and
+    // an empty runner restores the builder.
     static void SetStoredQueryRunner(StoredQueryRunner runner);
     static const StoredQueryRunner &GetStoredQueryRunner();
 

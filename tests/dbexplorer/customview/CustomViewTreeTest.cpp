@@ -4,6 +4,9 @@
 
 #include "database/core/DatabaseError.h"
 #include "dbexplorer/core/CustomViewStatements.h"
+#include "dbexplorer/core/SQLManager.h"
+
+#include <QTemporaryDir>
 
 using namespace cvtest;
 namespace K = CustomViewKind;
@@ -303,3 +306,19 @@ TEST_F(CustomViewTreeTest, AFailingListIsReportedAndKeepsTheTree)
 }
 
 } // namespace
+
+TEST_F(CustomViewTreeTest, AStoredQueryNodeListsWhatItsSavedTemplateFinds)
+{
+    file(QStringLiteral("/m"), QStringLiteral("beat.mp3"), {{"artist", "Beatles"}});
+    file(QStringLiteral("/m"), QStringLiteral("other.mp3"), {{"artist", "Abba"}});
+    QTemporaryDir folder;
+    TSQLManager search;
+    search.Condition(TSQLManager::Artist).Value = QStringLiteral("beat");
+    const QString saved = search.SaveQueryTemplate(folder.path(), QStringLiteral("Beat"));
+    model->SetStoredQueryLister([&saved](QStringList &names, QStringList &files) {
+        names << "Beat";
+        files << saved;
+    });
+    roots();
+    EXPECT_EQ(files(child(root(K::StoredQueries), "Beat")), QStringList{"beat.mp3"});
+}
