@@ -34,3 +34,8 @@ void SetTagUpdateManager(ITagUpdateManager *manager)
 {
     g_installed = manager;
 }
+
+bool IsTagUpdateManagerInstalled()
+{
+    return g_installed != nullptr;
+}

@@ -42,3 +42,5 @@ public:
 ITagUpdateManager &TagUpdateManager();
 // Installs the writer (not owned); null puts the stand-in back.
 void SetTagUpdateManager(ITagUpdateManager *manager);
+// Whether a writer is installed (false while the stand-in is in place).
+bool IsTagUpdateManagerInstalled();
