@@ -89,7 +89,8 @@ bool setColumnOfFiles(TSqlConnection &db, const QString &assignments, const QVar
 {
     TSqlAtomic atomic(db);
     if (!atomic.Started() ||
-        !runOverIds(db, QStringLiteral("UPDATE tblDetail SET ") + assignments + QStringLiteral(" WHERE id IN "),
+        !runOverIds(db,
+                    QStringLiteral("UPDATE tblDetail SET ") + assignments + QStringLiteral(" WHERE id IN "),
                     values, idsOf(files)) ||
         !atomic.Commit()) {
         error = db.LastError();
@@ -127,11 +128,13 @@ TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QSt
         return outcome;
     }
     Log(QStringLiteral("Folder paths not rewritten: ") + error, LogLevel::Error);
-    const FileOps::TItemResult back = FileOps::CopyOrMoveTo(newPath, oldPath, true, FileOps::TCollision::Fail);
+    const FileOps::TItemResult back =
+        FileOps::CopyOrMoveTo(newPath, oldPath, true, FileOps::TCollision::Fail);
     if (!back.Succeeded())
-        return TOutcome::Failure(QStringLiteral("The library could not store the new place of the folder (%1), "
-                                                "and the folder could not be moved back to %2 (%3).")
-                                     .arg(error, oldPath, back.Error));
+        return TOutcome::Failure(
+            QStringLiteral("The library could not store the new place of the folder (%1), "
+                           "and the folder could not be moved back to %2 (%3).")
+                .arg(error, oldPath, back.Error));
     return TOutcome::Failure(
         QStringLiteral("The library could not store the new place of the folder, so it was moved back: %1")
             .arg(error));
@@ -163,7 +166,8 @@ int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString
     // substr and length count characters alike, whatever the folder holds.
     if (!atomic.Started() ||
         !db.Run(query,
-                QStringLiteral("UPDATE tblDetail SET path = ? || substr(path, length(?) + 1)") + below.Where(),
+                QStringLiteral("UPDATE tblDetail SET path = ? || substr(path, length(?) + 1)") +
+                    below.Where(),
                 values)) {
         error = db.LastError();
         return -1;
@@ -297,7 +301,8 @@ TSqlStatement RecurseLibraryStatement(int libraryId)
 {
     if (libraryId < 0)
         return DBEStatements::StandardRecords();
-    return DBEStatements::StandardRecords().And(TSqlCondition("tblCollections.collection_id = ?", {libraryId}));
+    return DBEStatements::StandardRecords().And(
+        TSqlCondition("tblCollections.collection_id = ?", {libraryId}));
 }
 
 bool AcceptsDrop(int sourceKind, int targetKind, bool sameNode)
@@ -367,7 +372,8 @@ FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFi
             continue;
         }
         const QString newName = joinedPath(target, file.FileName.mid(sourcePrefix.size()));
-        FileOps::TItemResult moved = FileOps::CopyOrMoveTo(file.FileName, newName, true, FileOps::TCollision::Fail);
+        FileOps::TItemResult moved =
+            FileOps::CopyOrMoveTo(file.FileName, newName, true, FileOps::TCollision::Fail);
         if (moved.Succeeded() && !library.SetFileLocation(file.Id, newName)) {
             const QString error = library.DBEConnection().LastError();
             const FileOps::TItemResult back =

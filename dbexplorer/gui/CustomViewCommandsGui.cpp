@@ -3,6 +3,7 @@
 #include "CVSelectFieldsDialogForm.h"
 #include "CustomViewCommandsDrag.h"
 
+#include "controls/FolderDialog.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/FileGatherer.h"
@@ -26,7 +27,6 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "mainwindow/gui/ToolInterfaces.h"
-#include "controls/FolderDialog.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAction>
@@ -75,27 +75,31 @@ TCustomViewCommandsGui::TCustomViewCommandsGui(QWidget *frame, TCustomViewTreeHo
     : QObject(frame), m_frame(frame), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("CustomViewCommands"));
-    actNewLibrary = action("actNewLibrary", QStringLiteral("New Library..."), &TCustomViewCommandsGui::NewLibrary);
-    actNewVolume = action("actNewVolume", QStringLiteral("New Volume..."), &TCustomViewCommandsGui::NewVolume);
+    actNewLibrary =
+        action("actNewLibrary", QStringLiteral("New Library..."), &TCustomViewCommandsGui::NewLibrary);
+    actNewVolume =
+        action("actNewVolume", QStringLiteral("New Volume..."), &TCustomViewCommandsGui::NewVolume);
     actDelete = action("actDelete", QStringLiteral("Delete"), &TCustomViewCommandsGui::DeleteLibraryOrVolume);
-    actProperties = action("actProperties", QStringLiteral("Properties..."), &TCustomViewCommandsGui::Properties);
-    actLibraryProperties =
-        action("actLibraryProperties", QStringLiteral("Library Properties..."), &TCustomViewCommandsGui::Properties);
-    actVolumeProperties =
-        action("actVolumeProperties", QStringLiteral("Volume Properties..."), &TCustomViewCommandsGui::Properties);
+    actProperties =
+        action("actProperties", QStringLiteral("Properties..."), &TCustomViewCommandsGui::Properties);
+    actLibraryProperties = action("actLibraryProperties", QStringLiteral("Library Properties..."),
+                                  &TCustomViewCommandsGui::Properties);
+    actVolumeProperties = action("actVolumeProperties", QStringLiteral("Volume Properties..."),
+                                 &TCustomViewCommandsGui::Properties);
     actSynchronizeVolume = action("actSynchronizeVolume", QStringLiteral("Synchronize Volume"),
                                   &TCustomViewCommandsGui::SynchronizeVolume);
     actSynchronizeVolume->setToolTip(QStringLiteral("Syncronize Volume"));
     actRecurse = action("actRecurse", QStringLiteral("List All Files"), &TCustomViewCommandsGui::Recurse);
     actAddFiles = action("actAddFiles", QStringLiteral("Add Files..."), &TCustomViewCommandsGui::AddFiles);
-    actAddFolders = action("actAddFolders", QStringLiteral("Add Folders..."), &TCustomViewCommandsGui::AddFolders);
+    actAddFolders =
+        action("actAddFolders", QStringLiteral("Add Folders..."), &TCustomViewCommandsGui::AddFolders);
     actRecurseFolder =
         action("actRecurseFolder", QStringLiteral("Recurse Folder"), &TCustomViewCommandsGui::RecurseFolder);
     actRecurseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     actExploreFolder =
         action("actExploreFolder", QStringLiteral("Explore Folder"), &TCustomViewCommandsGui::ExploreFolder);
-    RenameFolderAction =
-        action("RenameFolderAction", QStringLiteral("Rename Folder..."), &TCustomViewCommandsGui::RenameFolder);
+    RenameFolderAction = action("RenameFolderAction", QStringLiteral("Rename Folder..."),
+                                &TCustomViewCommandsGui::RenameFolder);
     RenameFolderAction->setShortcut(QKeySequence(Qt::Key_F2));
     MoveFolderAction =
         action("MoveFolderAction", QStringLiteral("Move Folder..."), &TCustomViewCommandsGui::MoveFolder);
@@ -115,9 +119,9 @@ TCustomViewCommandsGui::TCustomViewCommandsGui(QWidget *frame, TCustomViewTreeHo
 
     DrivesPopupMenu = menu("DrivesPopupMenu", {actExploreFolder, actRecurseFolder, RenameFolderAction,
                                                MoveFolderAction, nullptr, actPathDelete});
-    LibVolPopupMenu = menu("LibVolPopupMenu",
-                           {actNewLibrary, actNewVolume, actDelete, nullptr, actAddFiles, actAddFolders, nullptr,
-                            actRecurse, actSynchronizeVolume, actProperties});
+    LibVolPopupMenu =
+        menu("LibVolPopupMenu", {actNewLibrary, actNewVolume, actDelete, nullptr, actAddFiles, actAddFolders,
+                                 nullptr, actRecurse, actSynchronizeVolume, actProperties});
     SCPopupMenu = menu("SCPopupMenu", {actDeleteQuery});
     CustomPopupMenu = menu("CustomPopupMenu", {actCustomize});
     NewDropDownPopupMenu = menu("NewDropDownPopupMenu", {actNewLibrary, actNewVolume});
@@ -260,8 +264,8 @@ void TCustomViewCommandsGui::UpdateActions(const TCVNode &node)
         actRecurse->setEnabled(kind == LibraryNode);
         break;
     default:
-        for (QAction *a : {actRecurse, actNewLibrary, actNewVolume, actAddFiles, actAddFolders, actDelete,
-                           actProperties})
+        for (QAction *a :
+             {actRecurse, actNewLibrary, actNewVolume, actAddFiles, actAddFolders, actDelete, actProperties})
             a->setEnabled(false);
         break;
     }
@@ -316,8 +320,9 @@ void TCustomViewCommandsGui::NewLibrary()
 void TCustomViewCommandsGui::NewVolume()
 {
     const TCVNode node = focused();
-    const int libraryId =
-        node.Kind == LibraryNode ? node.Value : node.Kind == VolumeNode ? node.LibraryId : -1;
+    const int libraryId = node.Kind == LibraryNode  ? node.Value
+                          : node.Kind == VolumeNode ? node.LibraryId
+                                                    : -1;
     QString name;
     ExecuteNewVolumeDialog(libraryId, name);
 }
@@ -608,7 +613,8 @@ void TCustomViewCommandsGui::Customize()
 
 // ---- drops
 
-bool TCustomViewCommandsGui::CanDrop(const QMimeData *data, const TCVNode &source, const TCVNode &target) const
+bool TCustomViewCommandsGui::CanDrop(const QMimeData *data, const TCVNode &source,
+                                     const TCVNode &target) const
 {
     if (!DBEListDrag::HasIds(data) || !target.Valid)
         return false;

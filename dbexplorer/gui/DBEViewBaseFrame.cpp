@@ -1,5 +1,6 @@
 #include "DBEViewBaseFrame.h"
 
+#include "CustomViewCommandsDrag.h"
 #include "DBEListView.h"
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
@@ -126,6 +127,8 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
     createMenus();
     createToolbar();
     connectListSignals();
+    // Rows dragged beyond the list land on the custom view's nodes.
+    DBEListDrag::InstallDragOut(DBEListView, m_container);
     connectQuickFilter();
 
     if (auto engine = TTranslationEngine::Create(); engine->IsLoaded()) {

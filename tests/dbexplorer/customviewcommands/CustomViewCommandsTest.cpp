@@ -205,8 +205,8 @@ TEST_F(CustomViewCommandsTest, MoveRefusesItselfAndAnExistingFolderOfThatName)
     QDir().mkpath(m + "/Music/Album/inner");
     const QStringList before = allPaths();
 
-    for (const QString &destination : {m + "/Archive", m + "/Music/Album/inner", m + "/Music/Album",
-                                       m + "/missing"}) {
+    for (const QString &destination :
+         {m + "/Archive", m + "/Music/Album/inner", m + "/Music/Album", m + "/missing"}) {
         SCOPED_TRACE(destination.toStdString());
         const TOutcome outcome = MoveFolder(lib.db(), m + "/Music/Album", destination);
         EXPECT_FALSE(outcome.Ok);
@@ -243,7 +243,8 @@ TEST_F(CustomViewCommandsTest, PathDeleteTakesOnlyTheRowsStoredAtThatFolder)
     EXPECT_TRUE(QFile::exists(m + "/A/1.mp3"));
     EXPECT_TRUE(QFile::exists(m + "/A/sub/3.mp3"));
     // The album lost its only file.
-    EXPECT_EQ(lib.db().Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {albumA})
+    EXPECT_EQ(lib.db()
+                  .Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {albumA})
                   .toInt(),
               0);
 }
@@ -421,12 +422,14 @@ TEST_F(CustomViewCommandsTest, ValueDropsChangeNothingWithoutTheTagUpdateOrWhenI
     RecordingWriter failing;
     failing.Answer = false;
     EXPECT_FALSE(
-        DropValue(lib.db(), &failing, FilesOfIds(lib.db(), {a}, true), ArtistNode, QStringLiteral("New"), -1).Ok);
+        DropValue(lib.db(), &failing, FilesOfIds(lib.db(), {a}, true), ArtistNode, QStringLiteral("New"), -1)
+            .Ok);
     EXPECT_EQ(column(a, "artist").toString(), QStringLiteral("Old"));
 
     addfiles::Settings settings(lib.home.path());
     TManagementDataModule management(lib.db(), settings);
-    EXPECT_FALSE(DropOnAlbum(lib.db(), management, nullptr, FilesOfIds(lib.db(), {a}, true), "X", album("X")).Ok);
+    EXPECT_FALSE(
+        DropOnAlbum(lib.db(), management, nullptr, FilesOfIds(lib.db(), {a}, true), "X", album("X")).Ok);
     EXPECT_EQ(column(a, "album").toString(), QString());
 }
 

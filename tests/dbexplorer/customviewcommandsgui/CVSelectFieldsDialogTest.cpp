@@ -26,8 +26,9 @@ QStringList texts(const QListWidget *list)
 
 QStringList sortedCaseless(QStringList list)
 {
-    std::sort(list.begin(), list.end(),
-              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     return list;
 }
 
@@ -69,8 +70,8 @@ TEST_F(ChooserTest, OkAndActionsWaitForAClickOrAnAction)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
     EXPECT_FALSE(dialog.OKButton->isEnabled());
-    for (QAction *action : {dialog.actAdd, dialog.actRemove, dialog.actRemoveAll, dialog.actMoveUp,
-                            dialog.actMoveDown})
+    for (QAction *action :
+         {dialog.actAdd, dialog.actRemove, dialog.actRemoveAll, dialog.actMoveUp, dialog.actMoveDown})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(dialog.actAddAll->isEnabled());
 
@@ -182,7 +183,8 @@ TEST_F(ChooserTest, ExecuteGivesTheChosenColumnsAfterOkOnly)
     EXPECT_EQ(chosen, (QStringList{"artist", "genre"}));
 
     QStringList cancelled{QStringLiteral("stale")};
-    const int result = run([](TCVSelectFieldsDialogForm *dialog) { dialog->CancelButton->click(); }, cancelled);
+    const int result =
+        run([](TCVSelectFieldsDialogForm *dialog) { dialog->CancelButton->click(); }, cancelled);
     EXPECT_EQ(result, int(QDialog::Rejected));
     EXPECT_TRUE(cancelled.isEmpty());
 }

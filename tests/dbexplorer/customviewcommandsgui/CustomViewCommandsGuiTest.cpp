@@ -62,7 +62,8 @@ private:
 
 class RecordingWriter : public ITagUpdateManager {
 public:
-    bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &, int kind, bool) override
+    bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &, int kind,
+                     bool) override
     {
         Calls << QStringLiteral("%1=%2 %3").arg(kind).arg(value.toString()).arg(files.join(QLatin1Char(',')));
         return true;
@@ -77,7 +78,8 @@ protected:
     {
         lib = std::make_unique<dbetest::Library>();
         ListTest::SetUp();
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
         MessageService::setQuestionHandler([this](const QString &, const QString &text) {
             Questions << text;
             return Answer;
@@ -323,7 +325,8 @@ TEST_F(CommandsTest, DroppingOnAVolumeMovesTheRowsAndPostsThirteen)
     const int other = lib->volume(libraryId, QStringLiteral("Other"));
     viewtest::EventRecorder events;
     EXPECT_TRUE(commands->Drop({a}, node(2, -1, QStringLiteral("X")), node(15, other)));
-    EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT alias_id FROM tblDetail WHERE id = ?"), {a}).toInt(), other);
+    EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT alias_id FROM tblDetail WHERE id = ?"), {a}).toInt(),
+              other);
     EXPECT_EQ(events.Count(ZvEvent::FilesReread), 1);
 }
 
