@@ -7,6 +7,7 @@
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
 #include "dbexplorer/core/CustomViewCommands.h"
+#include "dbexplorer/core/DBEStatements.h"
 
 #include <gtest/gtest.h>
 

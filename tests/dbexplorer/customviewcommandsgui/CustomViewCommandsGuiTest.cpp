@@ -26,8 +26,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
