@@ -23,6 +23,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
 #include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ToolFactory.h"

@@ -36,6 +36,7 @@ class ChooserTest : public ::testing::Test {
 protected:
     void clickRow(QListWidget *list, int row)
     {
+        list->scrollToItem(list->item(row));
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -172,10 +173,18 @@ TEST_F(ChooserTest, ExecuteGivesTheChosenColumnsAfterOkOnly)
             const QList<QListWidgetItem *> genre =
                 dialog->AvailableListBox->findItems(QStringLiteral("Genre"), Qt::MatchExactly);
             ASSERT_EQ(genre.size(), 1);
-            dialog->AvailableListBox->setCurrentItem(genre.first());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            dialog->AvailableListBox->scrollToItem(genre.first());
+            // A widget's double click follows the press and release of its first click.
+            QTest::mouseClick(dialog->AvailableListBox->viewport(), Qt::LeftButton, {},
+                              dialog->AvailableListBox->visualItemRect(genre.first()).center());
             QTest::mouseDClick(dialog->AvailableListBox->viewport(), Qt::LeftButton, {},
                                dialog->AvailableListBox->visualItemRect(genre.first()).center());
-            ASSERT_TRUE(dialog->OKButton->isEnabled());
+            EXPECT_TRUE(dialog->OKButton->isEnabled());
+            if (!dialog->OKButton->isEnabled()) {
+                dialog->CancelButton->click();
+                return;
+            }
             dialog->OKButton->click();
         },
         chosen);

@@ -26,11 +26,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -39,7 +42,7 @@ class PayloadRecorder : public IEventListener {
 public:
     PayloadRecorder() { EventManager().AddListener(this); }
     ~PayloadRecorder() override { EventManager().RemoveListener(GetListenerName()); }
-    QString GetListenerName() const override { return QStringLiteral("customviewcommands payloads"); }
+    QString GetListenerName() const override { return m_name; }
     void HandleEvent(quint8 event, QObject *sender) override
     {
         QString text;
@@ -50,6 +53,9 @@ public:
         Events << QStringLiteral("%1(%2)").arg(event).arg(text);
     }
     QStringList Events;
+
+private:
+    QString m_name = QUuid::createUuid().toString();
 };
 
 class FakeVolumeChooser : public ISelectVolumeDialog {
@@ -156,6 +162,7 @@ TEST_F(CommandsTest, DeletingALibraryAsksThenPostsItsNameAndIdThenTheListEvents)
 {
     lib->file(volume, music, QStringLiteral("a.mp3"));
     Focused = node(14, libraryId, QStringLiteral("Lib"));
+    commands->UpdateActions(Focused);
 
     Answer = false;
     PayloadRecorder refused;
@@ -197,6 +204,7 @@ TEST_F(CommandsTest, AddFoldersGathersEveryMaskAndPostsElevenWithTheVolume)
         return true;
     };
 
+    commands->UpdateActions(Focused);
     PayloadRecorder events;
     commands->actAddFolders->trigger();
 
@@ -351,6 +359,53 @@ TEST_F(CommandsTest, PathDeleteAsksWithTheCountOfThatFolderOnly)
     EXPECT_TRUE(asked.contains(QLatin1Char('2'))) << asked.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDetail")), 1);
     EXPECT_EQ(events.Count(ZvEvent::DatabaseContentChanged), 1);
+}
+
+TEST_F(CommandsTest, F2OnAFolderAsksForTheNameAndRenamesTheFolderAndItsRows)
+{
+    const QString old = music + QStringLiteral("/Music");
+    explorertest::put(old, QStringLiteral("a.mp3"), QByteArray("x"));
+    const qint64 row = lib->file(volume, old, QStringLiteral("a.mp3"));
+    Focused = node(10, -1, QStringLiteral("Music"), old);
+    commands->UpdateActions(Focused);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->setFocus();
+
+    QString offered;
+    QTimer::singleShot(0, [&offered] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->textValue();
+        dialog->setTextValue(QStringLiteral("Songs"));
+        dialog->accept();
+    });
+    QTest::keyClick(frame.get(), Qt::Key_F2);
+
+    EXPECT_EQ(offered, QStringLiteral("Music"));
+    EXPECT_TRUE(QFileInfo::exists(music + QStringLiteral("/Songs/a.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT path FROM tblDetail WHERE id = ?"), {row}).toString(),
+              music + QStringLiteral("/Songs"));
+    EXPECT_TRUE(Calls.contains(QStringLiteral("Refresh")));
+}
+
+TEST_F(CommandsTest, ARefusedRenameSaysWhyAndChangesNothing)
+{
+    const QString old = music + QStringLiteral("/Music");
+    QDir().mkpath(old);
+    QDir().mkpath(music + QStringLiteral("/Songs"));
+    const qint64 row = lib->file(volume, old, QStringLiteral("a.mp3"));
+    Focused = node(10, -1, QStringLiteral("Music"), old);
+
+    EXPECT_FALSE(commands->RenameFolderTo(QStringLiteral("Songs")));
+    EXPECT_FALSE(commands->RenameFolderTo(QStringLiteral("a/b")));
+    EXPECT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(QFileInfo(old).isDir());
+    EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT path FROM tblDetail WHERE id = ?"), {row}).toString(),
+              old);
+    EXPECT_FALSE(Calls.contains(QStringLiteral("Refresh")));
 }
 
 } // namespace
