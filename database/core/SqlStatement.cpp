@@ -19,6 +19,13 @@ TSqlStatement::TSqlStatement(QString selectFrom, TSqlCondition where, int)
     requireNoValues(m_select);
 }
 
+TSqlStatement TSqlStatement::withColumn(const QString &selectFrom, const QString &column, TSqlCondition where)
+{
+    if (!TSqlCondition::IsIdentifier(column))
+        throw std::logic_error("\"" + column.toStdString() + "\" is not a column name");
+    return TSqlStatement(QString(selectFrom).replace(QStringLiteral("%1"), column), std::move(where), 0);
+}
+
 TSqlStatement TSqlStatement::And(const TSqlCondition &condition) const
 {
     TSqlStatement both = *this;

@@ -26,6 +26,17 @@ public:
     {
     }
 
+    // A statement on a column chosen at run time (a catalogue's column): each "%1"
+    // of the program's own text becomes the column, which must be an identifier
+    // ("column" or "table.column", TSqlCondition::IsIdentifier), else
+    // std::logic_error.
+    template <qsizetype N>
+    static TSqlStatement WithColumn(const char (&selectFrom)[N], const QString &column, TSqlCondition where = {})
+    {
+        return withColumn(QString::fromUtf8(selectFrom, qsizetype(qstrnlen(selectFrom, N))), column,
+                          std::move(where));
+    }
+
     // The statement with the condition ANDed into its WHERE.
     TSqlStatement And(const TSqlCondition &condition) const;
     // The statement in that order (replacing any before); "" for none.
@@ -50,6 +61,7 @@ public:
 private:
     TSqlStatement(QString selectFrom, TSqlCondition where, int);
     TSqlStatement ordered(QString order) const;
+    static TSqlStatement withColumn(const QString &selectFrom, const QString &column, TSqlCondition where);
 
     QString m_select;
     TSqlCondition m_where;

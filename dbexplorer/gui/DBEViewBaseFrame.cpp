@@ -196,7 +196,7 @@ void TDBEViewBaseFrame::storeSettings()
 
 void TDBEViewBaseFrame::createSubViews()
 {
-    CustomView = new TDBENewCustomViewFrame(this);
+    CustomView = new TDBENewCustomViewFrame(this, MainDataModule);
     CustomView->hide();
     AlbumView = new TDBENewAlbumFrameFrame(this);
     AlbumView->hide();
