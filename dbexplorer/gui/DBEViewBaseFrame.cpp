@@ -1,6 +1,7 @@
 #include "DBEViewBaseFrame.h"
 
 #include "CustomViewCommandsDrag.h"
+#include "CustomViewCommandsWiring.h"
 #include "DBEListView.h"
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
@@ -197,6 +198,7 @@ void TDBEViewBaseFrame::storeSettings()
 void TDBEViewBaseFrame::createSubViews()
 {
     CustomView = new TDBENewCustomViewFrame(this, MainDataModule);
+    AttachCustomViewCommands(CustomView);
     CustomView->hide();
     AlbumView = new TDBENewAlbumFrameFrame(this);
     AlbumView->hide();
