@@ -1,5 +1,7 @@
 #include "DBEViewBaseFrame.h"
 
+#include "CustomViewCommandsDrag.h"
+#include "CustomViewCommandsWiring.h"
 #include "DBEListView.h"
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
@@ -126,6 +128,8 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
     createMenus();
     createToolbar();
     connectListSignals();
+    // Rows dragged beyond the list land on the custom view's nodes.
+    DBEListDrag::InstallDragOut(DBEListView, m_container);
     connectQuickFilter();
 
     if (auto engine = TTranslationEngine::Create(); engine->IsLoaded()) {
@@ -194,6 +198,7 @@ void TDBEViewBaseFrame::storeSettings()
 void TDBEViewBaseFrame::createSubViews()
 {
     CustomView = new TDBENewCustomViewFrame(this, MainDataModule);
+    AttachCustomViewCommands(CustomView);
     CustomView->hide();
     AlbumView = new TDBENewAlbumFrameFrame(this);
     AlbumView->hide();

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "database/core/SqlStatement.h"
+#include "foundation/core/FileOps.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class ITagUpdateManager;
+class TManagementDataModule;
+class TSqlConnection;
+class TZelvarDataModule;
+
+// The work behind the custom view's commands on folders, libraries and dropped
+// list rows, without widgets: the view asks, shows and broadcasts; these do what
+// lands on disk and in the library. Folders are full paths with "/" and without a
+// trailing "/"; stored paths compare exactly.
+namespace CustomViewCommands {
+
+// Node kinds of the browse tree the commands and drops look at.
+enum TNodeKind : int {
+    ArtistNode = 2,
+    AlbumNode = 4,
+    GenreNode = 6,
+    FolderNode = 10,
+    RatingNode = 12,
+    LibrariesRoot = 13,
+    LibraryNode = 14,
+    VolumeNode = 15,
+    ArtistOfAlbumsNode = 17,
+    AlbumOfArtistNode = 18,
+    ReleaseTypeNode = 33,
+    AlbumOfReleaseTypeNode = 34,
+};
+
+// Field kinds of the batch tag update for the drops beyond ITagUpdateManager's list.
+enum : int { RatingField = 5, ReleaseTypeField = 6 };
+
+// What a command came to; Error says why it did nothing.
+struct TOutcome {
+    bool Ok = false;
+    QString Error;
+    QString NewPath; // a renamed or moved folder's new path
+    int RowsChanged = 0;
+
+    static TOutcome Failure(const QString &error)
+    {
+        TOutcome outcome;
+        outcome.Error = error;
+        return outcome;
+    }
+};
+
+// ---- folders
+
+// The folder without its trailing "/" (the root stays "/").
+QString WithoutTrailingSlash(const QString &folder);
+
+// Every row stored at oldPath or below it (path equal to oldPath, or starting with
+// oldPath + "/") gets that leading part replaced by newPath, in one transaction:
+// all rows or none. Rows of a sibling such as oldPath + "2" stay. The number of
+// rows changed, or -1 with the reason in error.
+int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString &newPath, QString &error);
+
+// Renames the folder on disk to newName (a bare name: no "/", not "." or "..",
+// not empty) and then rewrites its stored paths. An existing target is never
+// replaced. When the rewrite fails the folder is moved back and the outcome says
+// so; the rows stay as they were.
+TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName);
+// Moves the folder into destinationFolder under its own name, then rewrites its
+// stored paths as RenameFolder does. A destination inside the folder itself, or
+// one that already holds that name, is refused.
+TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &destinationFolder);
+
+// The files stored exactly at the folder (not those of its subfolders).
+struct TStoredFile {
+    qint64 Id = -1;
+    QString FileName; // folder + "/" + name
+    int PictureId = -1;
+};
+int CountFolderFiles(TSqlConnection &db, const QString &folder);
+QList<TStoredFile> FolderFiles(TSqlConnection &db, const QString &folder);
+
+// Removes the rows stored exactly at the folder; unless databaseOnly, the existing
+// files go to the trash first and a file that cannot be trashed keeps its row.
+// Then the albums of the removed rows are recounted and subtracks no longer used
+// are removed (when a management module is given). The outcome counts the rows
+// removed; Error lists the files that could not be trashed.
+TOutcome DeleteFolderFiles(TZelvarDataModule &library, TManagementDataModule *management,
+                           const QString &folder, bool databaseOnly);
+
+// ---- statements of the "list everything below" commands (the standard record query)
+// The files of the folder and of every folder below it, not those of a sibling
+// folder whose name merely starts the same.
+TSqlStatement RecurseFolderStatement(const QString &folder);
+// Every file of the library; every file of all libraries for -1.
+TSqlStatement RecurseLibraryStatement(int libraryId);
+
+// ---- dropping rows of the database list on a node
+
+// Whether rows dragged while sourceKind is the selected node may land on a node of
+// targetKind; sameNode when the target is the selected node itself. With a folder
+// selected only another folder takes them; otherwise artists, albums, genres,
+// ratings, volumes and release types do.
+bool AcceptsDrop(int sourceKind, int targetKind, bool sameNode);
+
+// The rows of the ids in the order of the ids; ids without a row are left out.
+// Musepack files (".mpc", ".mp+") are left out when skipMusepack.
+QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool skipMusepack);
+
+// Each file below sourceFolder is moved on disk to the same place below
+// targetFolder (the target's folder must exist; an existing target is refused) and
+// then its row follows. A file outside sourceFolder, or one whose row cannot be
+// stored (it is moved back), fails alone; the others are still handled.
+FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFile> &files,
+                               const QString &sourceFolder, const QString &targetFolder);
+
+// The rows move to the volume, all or none.
+TOutcome DropOnVolume(TSqlConnection &db, const QList<TStoredFile> &files, int volumeId);
+
+// The text shown while no batch tag update is installed.
+QString TagUpdateUnavailableText();
+
+// A value dropped on an artist, genre, rating or release type: written into the
+// tags through the writer (null: the batch tag update is not available, nothing
+// changes), then stored in the rows. An artist or genre caption equal to
+// "[Untitled Album]" is written as empty.
+TOutcome DropValue(TSqlConnection &db, ITagUpdateManager *writer, const QList<TStoredFile> &files,
+                   int targetKind, const QString &caption, int value);
+// The files join the album of the picture id: the album name into the tags (with
+// the album's identifier), album and picture id into the rows, then the totals of
+// that album and of the albums the files left are recounted.
+TOutcome DropOnAlbum(TSqlConnection &db, TManagementDataModule &management, ITagUpdateManager *writer,
+                     const QList<TStoredFile> &files, const QString &albumName, int pictureId);
+
+} // namespace CustomViewCommands

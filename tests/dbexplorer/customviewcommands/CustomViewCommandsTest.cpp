@@ -1,0 +1,467 @@
+// The custom view's commands on folders and dropped rows, against a library from
+// the template and real folders below a temporary home.
+
+#include "database/addfiles/AddFilesSupport.h"
+#include "dbexplorer/DBETestSupport.h"
+
+#include "database/core/ITagUpdateManager.h"
+#include "database/core/ManagementDataModule.h"
+#include "dbexplorer/core/CustomViewCommands.h"
+#include "dbexplorer/core/DBEStatements.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+using namespace CustomViewCommands;
+
+namespace {
+
+class RecordingWriter : public ITagUpdateManager {
+public:
+    bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
+                     bool refreshRows) override
+    {
+        Files = files;
+        Value = value;
+        ExtraText = extraText;
+        Kind = kind;
+        RefreshRows = refreshRows;
+        ++Calls;
+        return Answer;
+    }
+    bool ClearField(const QStringList &, int) override { return false; }
+
+    QStringList Files;
+    QVariant Value;
+    QString ExtraText;
+    int Kind = -1;
+    bool RefreshRows = false;
+    int Calls = 0;
+    bool Answer = true;
+};
+
+class CustomViewCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        volume = lib.volume(lib.library(QStringLiteral("Lib")), QStringLiteral("Vol"));
+        m = lib.home.file(QStringLiteral("m"));
+        QDir().mkpath(m);
+    }
+
+    // A file on disk (with its folders) and its row.
+    qint64 file(const QString &folder, const QString &name, bool onDisk = true,
+                const QVariantMap &columns = {})
+    {
+        if (onDisk) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(zvtest::writeAll(folder + QLatin1Char('/') + name, QByteArray("data")));
+        }
+        return lib.file(volume, folder, name, columns);
+    }
+    QString pathOf(qint64 id)
+    {
+        return lib.db().Scalar(QStringLiteral("SELECT path FROM tblDetail WHERE id = ?"), {id}).toString();
+    }
+    QVariant column(qint64 id, const QString &name)
+    {
+        return lib.db().Scalar(QStringLiteral("SELECT %1 FROM tblDetail WHERE id = ?").arg(name), {id});
+    }
+    QStringList allPaths()
+    {
+        QStringList paths;
+        QSqlQuery q = lib.db().NewQuery();
+        lib.db().Run(q, QStringLiteral("SELECT path || '|' || filename FROM tblDetail ORDER BY id"));
+        while (q.next())
+            paths << q.value(0).toString();
+        return paths;
+    }
+    QList<qint64> idsOf(const TSqlStatement &statement)
+    {
+        QList<qint64> ids;
+        QSqlQuery q = lib.db().NewQuery();
+        EXPECT_TRUE(lib.db().Run(q, statement.OrderBy("tblDetail.id").Text(), statement.Values()))
+            << lib.db().LastError().toStdString();
+        while (q.next())
+            ids << q.value(int(TRecordColumn::Id)).toLongLong();
+        return ids;
+    }
+    int album(const QString &name)
+    {
+        QSqlQuery q = lib.db().NewQuery();
+        EXPECT_TRUE(lib.db().Run(
+            q, QStringLiteral("INSERT INTO tblPictures (Album, artist, id_guid) VALUES (?, ?, ?)"),
+            {name, QStringLiteral("A"), QStringLiteral("{guid-") + name + QLatin1Char('}')}));
+        return q.lastInsertId().toInt();
+    }
+
+    dbetest::Library lib;
+    int volume = 0;
+    QString m;
+};
+
+TEST_F(CustomViewCommandsTest, RenameMovesTheFolderAndRewritesOnlyItsRows)
+{
+    const qint64 top = file(m + "/Music", "a.mp3");
+    const qint64 below = file(m + "/Music/a", "b.mp3");
+    const qint64 deeper = file(m + "/Music/a/c", "c.mp3");
+    const qint64 sibling = file(m + "/Music2", "d.mp3");
+    const qint64 other = file(m + "/MusicX/Music", "e.mp3", false);
+
+    const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", QStringLiteral("Songs"));
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.NewPath, m + "/Songs");
+    EXPECT_EQ(outcome.RowsChanged, 3);
+    EXPECT_EQ(pathOf(top), m + "/Songs");
+    EXPECT_EQ(pathOf(below), m + "/Songs/a");
+    EXPECT_EQ(pathOf(deeper), m + "/Songs/a/c");
+    EXPECT_EQ(pathOf(sibling), m + "/Music2");
+    EXPECT_EQ(pathOf(other), m + "/MusicX/Music");
+    EXPECT_TRUE(QFile::exists(m + "/Songs/a/c/c.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(m + "/Music"));
+    EXPECT_TRUE(QFile::exists(m + "/Music2/d.mp3"));
+}
+
+TEST_F(CustomViewCommandsTest, AFailedRewriteLeavesEveryRowAndMovesTheFolderBack)
+{
+    const qint64 top = file(m + "/Music", "a.mp3");
+    const qint64 below = file(m + "/Music/a", "b.mp3");
+    const QStringList before = allPaths();
+    // The second row's update fails inside the one statement of the rewrite.
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("CREATE TRIGGER fail_rewrite BEFORE UPDATE OF path ON tblDetail "
+                                             "WHEN NEW.path LIKE '%/Songs/a' BEGIN "
+                                             "SELECT RAISE(ABORT, 'injected failure'); END")));
+
+    const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", QStringLiteral("Songs"));
+
+    EXPECT_FALSE(outcome.Ok);
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("injected failure"))) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("moved back"))) << outcome.Error.toStdString();
+    EXPECT_EQ(allPaths(), before);
+    EXPECT_EQ(pathOf(top), m + "/Music");
+    EXPECT_EQ(pathOf(below), m + "/Music/a");
+    EXPECT_TRUE(QFile::exists(m + "/Music/a/b.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(m + "/Songs"));
+}
+
+TEST_F(CustomViewCommandsTest, RenameRefusesBadNamesAndExistingTargets)
+{
+    file(m + "/Music", "a.mp3");
+    file(m + "/Other", "b.mp3");
+    QDir().mkpath(m + "/Empty");
+    const QStringList before = allPaths();
+
+    for (const QString &name : {QStringLiteral("Empty"), QStringLiteral("Other"), QStringLiteral("a/b"),
+                                QString(), QStringLiteral(".."), QStringLiteral(".")}) {
+        SCOPED_TRACE(name.toStdString());
+        const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", name);
+        EXPECT_FALSE(outcome.Ok);
+        EXPECT_FALSE(outcome.Error.isEmpty());
+        EXPECT_EQ(allPaths(), before);
+        EXPECT_TRUE(QFile::exists(m + "/Music/a.mp3"));
+        EXPECT_TRUE(QFile::exists(m + "/Other/b.mp3"));
+        EXPECT_TRUE(QDir(m + "/Empty").isEmpty());
+    }
+}
+
+TEST_F(CustomViewCommandsTest, RenameKeepsLikeWildcardsAndQuotesAsTheyAre)
+{
+    const qint64 a = file(m + "/50% o'clock_", "a.mp3");
+    const qint64 b = file(m + "/50% o'clock_/x", "b.mp3");
+    const qint64 c = file(m + "/50X o'clockZ", "c.mp3");
+
+    const TOutcome outcome = RenameFolder(lib.db(), m + "/50% o'clock_", QStringLiteral("Neu ü"));
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(pathOf(a), m + QStringLiteral("/Neu ü"));
+    EXPECT_EQ(pathOf(b), m + QStringLiteral("/Neu ü/x"));
+    EXPECT_EQ(pathOf(c), m + "/50X o'clockZ");
+}
+
+TEST_F(CustomViewCommandsTest, MoveTakesTheFolderIntoTheDestinationUnderItsName)
+{
+    const qint64 a = file(m + "/Music/Album", "a.mp3");
+    const qint64 b = file(m + "/Music/Album/cd1", "b.mp3");
+    const qint64 c = file(m + "/Music/Album2", "c.mp3");
+    QDir().mkpath(m + "/Archive");
+
+    const TOutcome outcome = MoveFolder(lib.db(), m + "/Music/Album", m + "/Archive/");
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.NewPath, m + "/Archive/Album");
+    EXPECT_EQ(pathOf(a), m + "/Archive/Album");
+    EXPECT_EQ(pathOf(b), m + "/Archive/Album/cd1");
+    EXPECT_EQ(pathOf(c), m + "/Music/Album2");
+    EXPECT_TRUE(QFile::exists(m + "/Archive/Album/cd1/b.mp3"));
+}
+
+TEST_F(CustomViewCommandsTest, MoveRefusesItselfAndAnExistingFolderOfThatName)
+{
+    file(m + "/Music/Album", "a.mp3");
+    QDir().mkpath(m + "/Archive/Album");
+    QDir().mkpath(m + "/Music/Album/inner");
+    const QStringList before = allPaths();
+
+    for (const QString &destination :
+         {m + "/Archive", m + "/Music/Album/inner", m + "/Music/Album", m + "/missing"}) {
+        SCOPED_TRACE(destination.toStdString());
+        const TOutcome outcome = MoveFolder(lib.db(), m + "/Music/Album", destination);
+        EXPECT_FALSE(outcome.Ok);
+        EXPECT_EQ(allPaths(), before);
+        EXPECT_TRUE(QFile::exists(m + "/Music/Album/a.mp3"));
+        EXPECT_TRUE(QDir(m + "/Archive/Album").isEmpty());
+    }
+    // Moving into the folder it already lies in changes nothing.
+    const TOutcome same = MoveFolder(lib.db(), m + "/Music/Album", m + "/Music");
+    EXPECT_TRUE(same.Ok);
+    EXPECT_EQ(allPaths(), before);
+}
+
+TEST_F(CustomViewCommandsTest, PathDeleteTakesOnlyTheRowsStoredAtThatFolder)
+{
+    const int albumA = album(QStringLiteral("X"));
+    const qint64 a1 = file(m + "/A", "1.mp3", true, {{"PictureID", albumA}});
+    const qint64 a2 = file(m + "/A", "2.mp3", false);
+    const qint64 sub = file(m + "/A/sub", "3.mp3");
+    const qint64 sibling = file(m + "/AB", "4.mp3");
+    ASSERT_EQ(CountFolderFiles(lib.db(), m + "/A/"), 2);
+
+    addfiles::Settings settings(lib.home.path());
+    TManagementDataModule management(lib.db(), settings);
+    const TOutcome outcome = DeleteFolderFiles(*lib.zelvar, &management, m + "/A", true);
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.RowsChanged, 2);
+    EXPECT_FALSE(column(a1, "id").isValid());
+    EXPECT_FALSE(column(a2, "id").isValid());
+    EXPECT_TRUE(column(sub, "id").isValid());
+    EXPECT_TRUE(column(sibling, "id").isValid());
+    // Database only: the files stay.
+    EXPECT_TRUE(QFile::exists(m + "/A/1.mp3"));
+    EXPECT_TRUE(QFile::exists(m + "/A/sub/3.mp3"));
+    // The album lost its only file.
+    EXPECT_EQ(lib.db()
+                  .Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {albumA})
+                  .toInt(),
+              0);
+}
+
+TEST_F(CustomViewCommandsTest, PathDeleteFromTheComputerTrashesTheFilesOfThatFolderOnly)
+{
+    const qint64 a1 = file(m + "/A", "1.mp3");
+    const qint64 missing = file(m + "/A", "gone.mp3", false);
+    const qint64 sub = file(m + "/A/sub", "3.mp3");
+
+    const TOutcome outcome = DeleteFolderFiles(*lib.zelvar, nullptr, m + "/A", false);
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Error.isEmpty()) << outcome.Error.toStdString();
+    EXPECT_FALSE(QFile::exists(m + "/A/1.mp3"));
+    EXPECT_FALSE(column(a1, "id").isValid());
+    EXPECT_FALSE(column(missing, "id").isValid());
+    EXPECT_TRUE(QFile::exists(m + "/A/sub/3.mp3"));
+    EXPECT_TRUE(column(sub, "id").isValid());
+}
+
+TEST_F(CustomViewCommandsTest, RecurseListsTheFolderAndItsSubfoldersButNoSibling)
+{
+    const qint64 top = file(m + "/Music", "a.mp3", false);
+    const qint64 below = file(m + "/Music/x", "b.mp3", false);
+    file(m + "/Music2", "c.mp3", false);
+    file(m + "/Music x", "d.mp3", false);
+    file(m, "e.mp3", false);
+
+    EXPECT_EQ(idsOf(RecurseFolderStatement(m + "/Music/")), (QList<qint64>{top, below}));
+}
+
+TEST_F(CustomViewCommandsTest, RecurseOnALibraryListsItsFilesAndOnTheRootEveryFile)
+{
+    const qint64 one = file(m, "a.mp3", false);
+    const int otherLibrary = lib.library(QStringLiteral("Other"));
+    const qint64 two = lib.file(lib.volume(otherLibrary, QStringLiteral("V2")), m, QStringLiteral("b.mp3"));
+
+    EXPECT_EQ(idsOf(RecurseLibraryStatement(otherLibrary)), QList<qint64>{two});
+    EXPECT_EQ(idsOf(RecurseLibraryStatement(-1)), (QList<qint64>{one, two}));
+}
+
+TEST(CustomViewDrop, AcceptsByTheSelectedNodeAndTheTarget)
+{
+    struct Case {
+        int source;
+        int target;
+        bool same;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {AlbumNode, ArtistNode, false, true},
+        {AlbumNode, GenreNode, false, true},
+        {ArtistNode, AlbumNode, false, true},
+        {0, RatingNode, false, true},
+        {0, VolumeNode, false, true},
+        {0, ArtistOfAlbumsNode, false, true},
+        {0, AlbumOfArtistNode, false, true},
+        {0, ReleaseTypeNode, false, true},
+        {0, AlbumOfReleaseTypeNode, false, true},
+        {0, LibraryNode, false, false},
+        {0, FolderNode, false, false},
+        {0, 27, false, false},
+        // With a folder selected only another folder takes the rows.
+        {FolderNode, ArtistNode, false, false},
+        {FolderNode, FolderNode, true, false},
+        {FolderNode, FolderNode, false, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AcceptsDrop(c.source, c.target, c.same), c.accepted)
+            << c.source << " -> " << c.target << " same " << c.same;
+}
+
+TEST_F(CustomViewCommandsTest, FilesOfIdsKeepTheOrderAndSkipMusepack)
+{
+    const qint64 a = file(m, "a.mp3", false);
+    const qint64 mpc = file(m, "b.MPC", false);
+    const qint64 c = file(m + "/x", "c.ogg", false);
+
+    const QList<TStoredFile> files = FilesOfIds(lib.db(), {c, 999, mpc, a}, true);
+
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].Id, c);
+    EXPECT_EQ(files[0].FileName, m + "/x/c.ogg");
+    EXPECT_EQ(files[1].Id, a);
+    EXPECT_EQ(FilesOfIds(lib.db(), {mpc}, false).size(), 1);
+}
+
+TEST_F(CustomViewCommandsTest, FolderDropRefusesAnExistingTargetAndMovesTheOthers)
+{
+    const qint64 a = file(m + "/From", "a.mp3");
+    const qint64 b = file(m + "/From", "b.mp3");
+    const qint64 outside = file(m + "/Else", "c.mp3");
+    QDir().mkpath(m + "/To");
+    ASSERT_TRUE(zvtest::writeAll(m + "/To/b.mp3", QByteArray("theirs")));
+
+    const FileOps::TResults results =
+        DropOnFolder(*lib.zelvar, FilesOfIds(lib.db(), {a, b, outside}, true), m + "/From", m + "/To");
+
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(results[0].Succeeded());
+    EXPECT_FALSE(results[1].Succeeded());
+    EXPECT_FALSE(results[2].Succeeded());
+    EXPECT_EQ(pathOf(a), m + "/To");
+    EXPECT_TRUE(QFile::exists(m + "/To/a.mp3"));
+    EXPECT_EQ(pathOf(b), m + "/From");
+    EXPECT_EQ(zvtest::readAll(m + "/To/b.mp3"), QByteArray("theirs"));
+    EXPECT_TRUE(QFile::exists(m + "/From/b.mp3"));
+    EXPECT_EQ(pathOf(outside), m + "/Else");
+    EXPECT_FALSE(FileOps::FailureText(results).isEmpty());
+}
+
+TEST_F(CustomViewCommandsTest, VolumeDropMovesTheRows)
+{
+    const qint64 a = file(m, "a.mp3", false);
+    const qint64 b = file(m, "b.mp3", false);
+    const int other = lib.volume(lib.library(QStringLiteral("L2")), QStringLiteral("V2"));
+
+    const TOutcome outcome = DropOnVolume(lib.db(), FilesOfIds(lib.db(), {a}, true), other);
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(column(a, "alias_id").toInt(), other);
+    EXPECT_EQ(column(b, "alias_id").toInt(), volume);
+    EXPECT_FALSE(DropOnVolume(lib.db(), FilesOfIds(lib.db(), {b}, true), 9999).Ok);
+    EXPECT_EQ(column(b, "alias_id").toInt(), volume);
+}
+
+TEST_F(CustomViewCommandsTest, ValueDropsWriteTagsAndRows)
+{
+    struct Case {
+        int kind;
+        QString caption;
+        int value;
+        int field;
+        QVariant tagValue;
+        const char *column;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {ArtistNode, "Björk", -1, ITagUpdateManager::Artist, QString("Björk"), "artist", QString("Björk")},
+        {ArtistOfAlbumsNode, "[Untitled Album]", -1, ITagUpdateManager::Artist, QString(""), "artist",
+         QString("")},
+        {GenreNode, "Rock", -1, ITagUpdateManager::Genre, QString("Rock"), "genre", QString("Rock")},
+        {RatingNode, "4 Stars", 4, RatingField, 4, "rating", 4},
+        {ReleaseTypeNode, "Live", 3, ReleaseTypeField, 3, "releasetype", 3},
+    };
+    const qint64 a = file(m, "a.mp3", false, {{"artist", "Old"}, {"genre", "Pop"}});
+    const qint64 b = file(m, "b.mp3", false, {{"artist", "Old"}, {"genre", "Pop"}});
+    const qint64 untouched = file(m, "c.mp3", false, {{"artist", "Old"}, {"genre", "Pop"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        RecordingWriter writer;
+        const TOutcome outcome =
+            DropValue(lib.db(), &writer, FilesOfIds(lib.db(), {a, b}, true), c.kind, c.caption, c.value);
+        ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+        EXPECT_EQ(writer.Files, (QStringList{m + "/a.mp3", m + "/b.mp3"}));
+        EXPECT_EQ(writer.Kind, c.field);
+        EXPECT_EQ(writer.Value, c.tagValue);
+        EXPECT_TRUE(writer.RefreshRows);
+        EXPECT_EQ(column(a, c.column), c.stored);
+        EXPECT_EQ(column(b, c.column), c.stored);
+    }
+    EXPECT_EQ(column(untouched, "artist").toString(), QStringLiteral("Old"));
+}
+
+TEST_F(CustomViewCommandsTest, ValueDropsChangeNothingWithoutTheTagUpdateOrWhenItFails)
+{
+    const qint64 a = file(m, "a.mp3", false, {{"artist", "Old"}});
+
+    const TOutcome unavailable =
+        DropValue(lib.db(), nullptr, FilesOfIds(lib.db(), {a}, true), ArtistNode, QStringLiteral("New"), -1);
+    EXPECT_FALSE(unavailable.Ok);
+    EXPECT_EQ(unavailable.Error, QStringLiteral("The batch tag update is not available yet."));
+
+    RecordingWriter failing;
+    failing.Answer = false;
+    EXPECT_FALSE(
+        DropValue(lib.db(), &failing, FilesOfIds(lib.db(), {a}, true), ArtistNode, QStringLiteral("New"), -1)
+            .Ok);
+    EXPECT_EQ(column(a, "artist").toString(), QStringLiteral("Old"));
+
+    addfiles::Settings settings(lib.home.path());
+    TManagementDataModule management(lib.db(), settings);
+    EXPECT_FALSE(
+        DropOnAlbum(lib.db(), management, nullptr, FilesOfIds(lib.db(), {a}, true), "X", album("X")).Ok);
+    EXPECT_EQ(column(a, "album").toString(), QString());
+}
+
+TEST_F(CustomViewCommandsTest, AlbumDropJoinsTheAlbumAndRecountsBothAlbums)
+{
+    const int from = album(QStringLiteral("From"));
+    const int to = album(QStringLiteral("To"));
+    const qint64 a = file(m, "a.mp3", false, {{"album", "From"}, {"PictureID", from}, {"filesize", 100}});
+    const qint64 b = file(m, "b.mp3", false, {{"album", "From"}, {"PictureID", from}, {"filesize", 200}});
+    addfiles::Settings settings(lib.home.path());
+    TManagementDataModule management(lib.db(), settings);
+    management.UpdateAlbumTotals(from);
+    RecordingWriter writer;
+
+    const TOutcome outcome =
+        DropOnAlbum(lib.db(), management, &writer, FilesOfIds(lib.db(), {a}, true), QStringLiteral("To"), to);
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(writer.Kind, int(ITagUpdateManager::Album));
+    EXPECT_EQ(writer.Value.toString(), QStringLiteral("To"));
+    EXPECT_EQ(writer.ExtraText, QStringLiteral("{guid-To}"));
+    EXPECT_EQ(column(a, "album").toString(), QStringLiteral("To"));
+    EXPECT_EQ(column(a, "PictureID").toInt(), to);
+    EXPECT_EQ(column(b, "PictureID").toInt(), from);
+    auto numFiles = [this](int pictureId) {
+        return lib.db()
+            .Scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {pictureId})
+            .toInt();
+    };
+    EXPECT_EQ(numFiles(to), 1);
+    EXPECT_EQ(numFiles(from), 1);
+}
+
+} // namespace
