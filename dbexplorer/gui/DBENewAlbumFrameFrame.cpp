@@ -2,6 +2,7 @@
 
 #include "AlbumFilterFrame.h"
 #include "AlbumRowDelegate.h"
+#include "CustomViewCommandsDrag.h"
 #include "DBAlbumReportDialogBaseForm.h"
 
 #include "controls/CLVCustomImageList.h"
@@ -62,9 +63,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-
-const QString TDBENewAlbumFrameFrame::DatabaseRowsMimeType =
-    QStringLiteral("application/x-zelvar-database-rows");
 
 namespace {
 
@@ -548,7 +546,7 @@ bool TDBENewAlbumFrameFrame::eventFilter(QObject *watched, QEvent *event)
             auto *drag = static_cast<QDragMoveEvent *>(event);
             const QModelIndex target = VDT->indexAt(drag->position().toPoint());
             const QModelIndex first = VDT->selectionModel()->currentIndex();
-            const bool fits = drag->mimeData()->hasFormat(DatabaseRowsMimeType) && target.isValid() &&
+            const bool fits = DBEListDrag::HasIds(drag->mimeData()) && target.isValid() &&
                               (!first.isValid() || target.row() != first.row());
             if (fits)
                 drag->acceptProposedAction();
@@ -559,7 +557,7 @@ bool TDBENewAlbumFrameFrame::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
             const QModelIndex target = VDT->indexAt(drop->position().toPoint());
-            if (drop->mimeData()->hasFormat(DatabaseRowsMimeType) && target.isValid()) {
+            if (DBEListDrag::HasIds(drop->mimeData()) && target.isValid()) {
                 drop->acceptProposedAction();
                 const int row = target.row();
                 guarded([this, row] { dropRows(row); });

@@ -36,8 +36,6 @@ class TDBAlbumItem;
 class TDBENewAlbumFrameFrame : public TSubViewFrame {
     Q_OBJECT
 public:
-    // The private drag type of rows of the database list: their ids, one a line.
-    static const QString DatabaseRowsMimeType;
 
     explicit TDBENewAlbumFrameFrame(QWidget *owner);
     ~TDBENewAlbumFrameFrame() override;

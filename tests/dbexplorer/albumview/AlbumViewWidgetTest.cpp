@@ -5,6 +5,7 @@
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "dbexplorer/gui/CustomViewCommandsDrag.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/ZvGlobal.h"
 
@@ -14,6 +15,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace albumviewtest;
 
@@ -334,8 +337,8 @@ TEST_F(AlbumViewTest, DatabaseRowsDroppedOnAnotherAlbumMoveIntoIt)
     clickAlbum(rowOf(from));
     ASSERT_EQ(model()->rowCount(), 2);
     select({0, 1});
-    QMimeData data;
-    data.setData(TDBENewAlbumFrameFrame::DatabaseRowsMimeType, QByteArray("1\n2"));
+    const std::unique_ptr<QMimeData> dragged(DBEListDrag::CreateData({1, 2}));
+    QMimeData &data = *dragged;
     const auto dragOver = [&](int album) {
         const QPoint at = tree()->visualRect(frame()->Model()->index(rowOf(album), 1)).center();
         QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
