@@ -26,6 +26,13 @@ using namespace dbeviewtest;
 
 namespace {
 
+// A radio button takes clicks only on its mark and caption, not on the rest of
+// its width, so click where a user would.
+void clickRadio(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
 // The template dialog answering with a fixed file (or Cancel).
 class FakeTemplateDialog : public ITemplateDialog {
 public:
@@ -131,15 +138,15 @@ TEST_F(SearchWindowTest, SimpleSearchClassesAndTheSubtrackCheckBox)
 
     simple->SubtracksCLVFlatCheckBox->setChecked(false);
     simple->SearchWordEdit->clear();
-    QTest::mouseClick(simple->LengthLongCLVFlatRadioButton, Qt::LeftButton);
+    clickRadio(simple->LengthLongCLVFlatRadioButton);
     search->actSearch->trigger();
     EXPECT_EQ(listed(), QStringList{"1.mp3"});
 
     // Specified size in KB; the edits follow their radio button.
     EXPECT_FALSE(simple->SizeCLVFlatSpinEdit->isEnabled());
-    QTest::mouseClick(simple->SpecifySizeCLVFlatRadioButton, Qt::LeftButton);
+    clickRadio(simple->SpecifySizeCLVFlatRadioButton);
     EXPECT_TRUE(simple->SizeCLVFlatSpinEdit->isEnabled());
-    QTest::mouseClick(simple->LengthIgnoreCLVFlatRadioButton, Qt::LeftButton);
+    clickRadio(simple->LengthIgnoreCLVFlatRadioButton);
     simple->SizeCLVFlatSpinEdit->setValue(100);
     search->actSearch->trigger();
     EXPECT_EQ(listed(), QStringList{"4.mp3"});
