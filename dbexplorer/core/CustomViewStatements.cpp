@@ -18,13 +18,20 @@ TSqlStatement plainOrFiltered(const TSqlStatement &plain, const TSqlStatement &j
     return filter.IsEmpty() ? plain : joined.And(filter);
 }
 
+// The distinct values of one tblDetail column, in their order.
+TSqlStatement distinctValues(const QString &column, const TSqlCondition &filter)
+{
+    return plainOrFiltered(TSqlStatement::WithColumn("SELECT DISTINCT tblDetail.%1 FROM tblDetail", column),
+                           TSqlStatement::WithColumn("SELECT DISTINCT tblDetail.%1" JOINED_FROM, column),
+                           filter)
+        .OrderBy("1");
+}
+
 } // namespace
 
 TSqlStatement Artists(const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.artist FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.artist" JOINED_FROM), filter)
-        .OrderBy("tblDetail.artist");
+    return distinctValues(QStringLiteral("artist"), filter);
 }
 
 TSqlStatement Albums(const TSqlCondition &filter)
@@ -77,39 +84,29 @@ TSqlStatement AlbumsOfArtist(const QString &artist, const TSqlCondition &filter)
 
 TSqlStatement Genres(const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.genre FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.genre" JOINED_FROM), filter)
-        .OrderBy("tblDetail.genre");
+    return distinctValues(QStringLiteral("genre"), filter);
 }
 
 TSqlStatement Moods(const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.mood FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.mood" JOINED_FROM), filter)
-        .OrderBy("tblDetail.mood");
+    return distinctValues(QStringLiteral("mood"), filter);
 }
 
 TSqlStatement Situations(const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.situation FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.situation" JOINED_FROM), filter)
-        .OrderBy("tblDetail.situation");
+    return distinctValues(QStringLiteral("situation"), filter);
 }
 
 TSqlStatement Series(const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.PartOfSeries FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.PartOfSeries" JOINED_FROM), filter)
-        .And(TSqlCondition("tblDetail.PartOfSeries <> '' AND tblDetail.PartOfSeries IS NOT NULL"))
-        .OrderBy("tblDetail.PartOfSeries");
+    return distinctValues(QStringLiteral("PartOfSeries"), filter)
+        .And(TSqlCondition("tblDetail.PartOfSeries <> '' AND tblDetail.PartOfSeries IS NOT NULL"));
 }
 
 TSqlStatement AlbumsOfSeries(const QString &series, const TSqlCondition &filter)
 {
-    return plainOrFiltered(TSqlStatement("SELECT DISTINCT tblDetail.album FROM tblDetail"),
-                           TSqlStatement("SELECT DISTINCT tblDetail.album" JOINED_FROM), filter)
-        .And(TSqlCondition("tblDetail.PartOfSeries = ?", {series}))
-        .OrderBy("tblDetail.album");
+    return distinctValues(QStringLiteral("album"), filter)
+        .And(TSqlCondition("tblDetail.PartOfSeries = ?", {series}));
 }
 
 TSqlStatement Ratings(const TSqlCondition &filter)
@@ -193,14 +190,7 @@ TSqlStatement FoldersUnder(const QString &folder, const TSqlCondition &filter)
 
 TSqlStatement HierarchyLevel(const QString &column, const TSqlCondition &levelsAbove)
 {
-    if (levelsAbove.IsEmpty())
-        return TSqlStatement::WithColumn("SELECT DISTINCT tblDetail.%1 FROM tblDetail", column).OrderBy("1");
-    return TSqlStatement::WithColumn(
-               "SELECT DISTINCT tblDetail.%1 FROM (tblCollections INNER JOIN tblAliases ON "
-               "tblCollections.collection_id = tblAliases.collection_id) INNER JOIN "
-               "tblDetail ON tblAliases.alias_id = tblDetail.alias_id",
-               column, levelsAbove)
-        .OrderBy("1");
+    return distinctValues(column, levelsAbove);
 }
 
 TSqlStatement NodeFiles(const TSqlCondition &condition)
