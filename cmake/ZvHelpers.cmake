@@ -15,15 +15,21 @@ function(_zv_rerun_moc_on_new_sources target sources)
 endfunction()
 
 # zv_add_folder_library(NAME [LINKS ...])
-# A static library made of every .cpp/.h under the calling folder. New files are
-# picked up without editing the list, so parallel work on one folder never collides.
+# A library made of every .cpp/.h under the calling folder. New files are picked up
+# without editing the list, so parallel work on one folder never collides. Static,
+# or shared with ZV_SHARED_LIBS (the test build: a hundred test programs then load
+# one copy of each library instead of linking their own).
 function(zv_add_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/(tools|fuzz)/")
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    if(ZV_SHARED_LIBS)
+      add_library(${name} SHARED ${srcs})
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     zv_use_pch(${name})
@@ -36,9 +42,19 @@ function(zv_add_folder_library name)
   endif()
 endfunction()
 
+# zv_add_gtest_program(TARGET): registers a GoogleTest program with ctest as one test
+# that runs all of its cases in one process; its cases are listed with --gtest_list_tests,
+# and a failure names the case in the output (and in <build>/test-results/<name>.xml).
+function(zv_add_gtest_program target)
+  add_test(NAME ${target}
+           COMMAND ${target} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${target}.xml)
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    TIMEOUT 600)
+endfunction()
+
 # zv_add_test(NAME SOURCES ... LINKS ... [GUI])
-# A GoogleTest program whose cases ctest discovers when it runs (not at build
-# time, so a sanitizer build never runs code during the build).
+# A GoogleTest program, run by ctest as one test (zv_add_gtest_program).
 function(zv_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -51,11 +67,7 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   zv_use_pch(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-               TIMEOUT 300)
+  zv_add_gtest_program(${name})
 endfunction()
 
 # zv_add_folder_tests(NAME [LINKS ...] [GUI]): one test program of every .cpp in the calling folder.
@@ -331,6 +343,19 @@ function(_zv_same_compile_flags target donor out)
                             POSITION_INDEPENDENT_CODE INTERPROCEDURAL_OPTIMIZATION)
     get_property(mine TARGET ${target} PROPERTY ${property})
     get_property(theirs TARGET ${donor} PROPERTY ${property})
+    if(property STREQUAL "POSITION_INDEPENDENT_CODE")
+      # A shared library sets it True where the donor took ON from the default.
+      set(mine_on FALSE)
+      set(theirs_on FALSE)
+      if(mine)
+        set(mine_on TRUE)
+      endif()
+      if(theirs)
+        set(theirs_on TRUE)
+      endif()
+      set(mine ${mine_on})
+      set(theirs ${theirs_on})
+    endif()
     if(NOT "${mine}" STREQUAL "${theirs}")
       return()
     endif()

@@ -13,6 +13,8 @@
 
 #include "mainwindow/core/PlaylistEntryValues.h"
 
+#include <QLabel>
+
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
