@@ -1,0 +1,44 @@
+#include "PathHelpers.h"
+
+namespace PathHelpers {
+
+QString WithTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString WithoutTrailingSlash(const QString &folder)
+{
+    QString result = folder;
+    while (result.size() > 1 && result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+bool IsSameOrBelow(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString own = WithoutTrailingSlash(path);
+    const QString base = WithoutTrailingSlash(folder);
+    return own == base || own.startsWith(WithTrailingSlash(base));
+}
+
+QString Rebase(const QString &path, const QString &from, const QString &to)
+{
+    if (!IsSameOrBelow(path, from))
+        return path;
+    const QString own = WithoutTrailingSlash(path);
+    const QString base = WithoutTrailingSlash(from);
+    const QString rest = own.mid(base.size()); // "" or "/…" ("…" when base is "/")
+    const QString target = WithoutTrailingSlash(to);
+    if (rest.isEmpty())
+        return target;
+    if (base == QLatin1String("/"))
+        return WithTrailingSlash(target) + rest;
+    return target == QLatin1String("/") ? rest : target + rest;
+}
+
+} // namespace PathHelpers

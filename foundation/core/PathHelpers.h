@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Folder and path text as the suite stores it: '/'-separated, compared exactly
+// (Linux names are case-sensitive), a folder's own path never ending in '/'
+// except the root itself.
+namespace PathHelpers {
+
+// "/m/a" and "/m/a/" both give "/m/a/"; "" stays "".
+QString WithTrailingSlash(const QString &folder);
+// "/m/a/" gives "/m/a"; "/" stays "/".
+QString WithoutTrailingSlash(const QString &folder);
+// Whether path is folder itself or lies below it, by whole components:
+// "/m/a/x" is below "/m/a", "/m/ab" is not.
+bool IsSameOrBelow(const QString &path, const QString &folder);
+// path with its leading folder `from` replaced by `to` (whole components);
+// path unchanged when it is not at or below `from`.
+QString Rebase(const QString &path, const QString &from, const QString &to);
+
+} // namespace PathHelpers
