@@ -45,9 +45,11 @@ run)
     ;;
 test)
     install_packages
-    # Shared libraries and line tables only: small test programs, quick links.
+    # Shared libraries, batched compiles and line tables only: small test programs,
+    # quick links, and a build the compiler cache serves from any clone.
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON \
-        -DZV_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+        -DZV_SHARED_LIBS=ON -DZV_UNITY_BUILD=ON -DZV_PCH=OFF \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$scratch"/{config,data,cache,runtime}

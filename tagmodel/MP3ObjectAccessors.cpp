@@ -29,7 +29,7 @@ QString fourDigits(int n)
                  : QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
-QString twoDigits(int n)
+QString accessorTwoDigits(int n)
 {
     return n < 0 ? QStringLiteral("-%1").arg(-n, 2, 10, QLatin1Char('0'))
                  : QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -56,8 +56,8 @@ QString fixedField(const QString &text, int keep, int width)
 void setDateParts(TDateFrame *frame, int month, int day, bool hasDate)
 {
     if (hasDate) {
-        frame->Month = twoDigits(month);
-        frame->Day = twoDigits(day);
+        frame->Month = accessorTwoDigits(month);
+        frame->Day = accessorTwoDigits(day);
         frame->Precision = qMax(frame->Precision, 3);
     } else {
         frame->Month.clear();
@@ -328,8 +328,8 @@ void TMP3Object::SetID32EncodingTime(bool present, const QDateTime &dateTime)
     if (present) {
         const QDate d = dateTime.date();
         f->Year = fourDigits(d.year());
-        f->Month = twoDigits(d.month());
-        f->Day = twoDigits(d.day());
+        f->Month = accessorTwoDigits(d.month());
+        f->Day = accessorTwoDigits(d.day());
         f->Precision = qMax(f->Precision, 3);
         f->Text = f->Year + QLatin1Char('-') + f->Month + QLatin1Char('-') + f->Day;
     }

@@ -18,6 +18,8 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "foundation/gui/NamedObjects.h"
+#include "AddToDBWizardTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,18 +34,6 @@
 namespace {
 
 constexpr int kSettingsPage = 30;
-
-QString wizardText(int id, const QString &english)
-{
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("AddToDBWizard"), id, english);
-}
-
-QAction *newAction(QObject *parent, const char *name, const QString &text)
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 QToolButton *actionButton(QWidget *parent, QAction *action)
 {
@@ -61,11 +51,11 @@ TAddToDBFilesWizardPageFrame::TAddToDBFilesWizardPageFrame(QWidget *owner) : TAb
     setObjectName(QStringLiteral("AddToDBFilesWizardPageFrame"));
     auto *layout = new QVBoxLayout(Content());
 
-    actAddFiles = newAction(this, "actAddFiles", QStringLiteral("Add &Files..."));
-    actAddDirectories = newAction(this, "actAddDirectories", QStringLiteral("Add &Folders..."));
-    actRemove = newAction(this, "actRemove", QStringLiteral("Remove"));
-    actSelectLibraryVolume = newAction(this, "actSelectLibraryVolume", QStringLiteral("Select..."));
-    actSettings = newAction(this, "actSettings", QStringLiteral("Settings..."));
+    actAddFiles = NewNamedAction(this, "actAddFiles", QStringLiteral("Add &Files..."));
+    actAddDirectories = NewNamedAction(this, "actAddDirectories", QStringLiteral("Add &Folders..."));
+    actRemove = NewNamedAction(this, "actRemove", QStringLiteral("Remove"));
+    actSelectLibraryVolume = NewNamedAction(this, "actSelectLibraryVolume", QStringLiteral("Select..."));
+    actSettings = NewNamedAction(this, "actSettings", QStringLiteral("Settings..."));
 
     auto *listRow = new QHBoxLayout;
     VSTFiles = new QTreeWidget(Content());

@@ -22,6 +22,7 @@
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kSettingsPage = 30;
+constexpr int kPicturesSettingsPage = 30;
 constexpr int kMatchProgressKind = 18;
 const QString kLoadMasks = QStringLiteral("*.jpg *.jpe *.jpeg *.png *.gif");
 const QString kAddMasks = QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.gif");
@@ -53,18 +54,6 @@ QString miscText(int id, const QString &english)
 QString folderPart(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QAction *newAction(QObject *parent, const char *name, const QString &text)
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
 }
 
 // Restores a value when the scope ends, also on an exception.
@@ -104,13 +93,13 @@ TAddToDBPicturesWizardPageFrame::TAddToDBPicturesWizardPageFrame(QWidget *owner)
     VSTPictures->header()->resizeSection(TAlbumPictureModel::ArtistColumn, 140);
     layout->addWidget(VSTPictures, 1);
 
-    actSettings = newAction(this, "actSettings", QStringLiteral("Settings..."));
-    actLoadPicture = newAction(this, "actLoadPicture", QStringLiteral("Load..."));
-    actDBLoadPictures = newAction(this, "actDBLoadPictures", QStringLiteral("Add..."));
-    actCategorize = newAction(this, "actCategorize", QStringLiteral("Select..."));
-    actViewOriginal = newAction(this, "actViewOriginal", QStringLiteral("View"));
-    actClear = newAction(this, "actClear", QStringLiteral("Clear"));
-    actRemove = newAction(this, "actRemove", QStringLiteral("Clear All"));
+    actSettings = NewNamedAction(this, "actSettings", QStringLiteral("Settings..."));
+    actLoadPicture = NewNamedAction(this, "actLoadPicture", QStringLiteral("Load..."));
+    actDBLoadPictures = NewNamedAction(this, "actDBLoadPictures", QStringLiteral("Add..."));
+    actCategorize = NewNamedAction(this, "actCategorize", QStringLiteral("Select..."));
+    actViewOriginal = NewNamedAction(this, "actViewOriginal", QStringLiteral("View"));
+    actClear = NewNamedAction(this, "actClear", QStringLiteral("Clear"));
+    actRemove = NewNamedAction(this, "actRemove", QStringLiteral("Clear All"));
     // Delete in the tree clears the focused row; an open editor keeps its keys.
     actClear->setShortcut(QKeySequence::Delete);
     actClear->setShortcutContext(Qt::WidgetShortcut);
@@ -278,7 +267,7 @@ std::unique_ptr<TAlbumMatcher> TAddToDBPicturesWizardPageFrame::newMatcher()
 {
     if (MakeMatcher)
         return MakeMatcher();
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     return std::make_unique<TAlbumMatcher>(
         store ? store->GetFN2TTemplatePath() : QString(),
         store ? TAlbumMatcherSettings::Read(*store) : TAlbumMatcherSettings{}, MakeFilenameParser);
@@ -329,7 +318,7 @@ void TAddToDBPicturesWizardPageFrame::StorePictures()
     if (!context.AlbumView)
         return;
     TAlbumPictureList::TStoreOptions options;
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         options.CopyCovers = store->GetAddDBPicsCopyCovers();
         options.CoversFolder = store->GetAddDBPicsCopyCoversToFolder();
     }
@@ -397,7 +386,7 @@ void TAddToDBPicturesWizardPageFrame::actLoadPictureExecute()
 {
     if (FocusedRow() < 0)
         return;
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     if (store)
         OpenDialog->setDirectory(store->GetLastAddPicPath());
     if (OpenDialog->exec() != QDialog::Accepted)
@@ -412,7 +401,7 @@ void TAddToDBPicturesWizardPageFrame::actLoadPictureExecute()
 
 void TAddToDBPicturesWizardPageFrame::actSettingsExecute()
 {
-    if (DatabaseGuiContext().SettingsAtPage(kSettingsPage) != 1)
+    if (DatabaseGuiContext().SettingsAtPage(kPicturesSettingsPage) != 1)
         return;
     if (auto *wizard = dynamic_cast<IAddToDBWizard *>(Owner()))
         wizard->ReadPictureOptions();
@@ -420,7 +409,7 @@ void TAddToDBPicturesWizardPageFrame::actSettingsExecute()
 
 void TAddToDBPicturesWizardPageFrame::actDBLoadPicturesExecute()
 {
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     if (store)
         PBFolderDialog->Folder = TRegZelvar::AddTrailingBackslash(store->GetLastAddPicPath());
     if (!PBFolderDialog->Execute(window()))

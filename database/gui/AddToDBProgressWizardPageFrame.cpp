@@ -8,6 +8,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "platform/LoggerUnit.h"
+#include "AddToDBWizardTexts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr qint64 kRepaintIntervalMs = 100;
-
-QString wizardText(int id, const QString &english)
-{
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("AddToDBWizard"), id, english);
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
+#include "AddToDBWizardTexts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-QString wizardText(int id, const QString &english)
-{
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("AddToDBWizard"), id, english);
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,13 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QAction *newAction(QObject *parent, const char *name, const QString &text)
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 QFileDialog *databaseDialog(QWidget *parent, const char *name, const QString &title)
 {
@@ -129,11 +123,11 @@ TDBManagementForm::TDBManagementForm(QWidget *owner, IDatabaseSettings &settings
     active->addWidget(ActiveDatabaseNameLabel, 1);
     layout->addLayout(active);
 
-    actCreateNew = newAction(this, "actCreateNew", QStringLiteral("Create New..."));
-    actImport = newAction(this, "actImport", QStringLiteral("Import..."));
-    actActivate = newAction(this, "actActivate", QStringLiteral("Activate"));
-    actOpen = newAction(this, "actOpen", QStringLiteral("Open..."));
-    actDelete = newAction(this, "actDelete", QStringLiteral("Delete"));
+    actCreateNew = NewNamedAction(this, "actCreateNew", QStringLiteral("Create New..."));
+    actImport = NewNamedAction(this, "actImport", QStringLiteral("Import..."));
+    actActivate = NewNamedAction(this, "actActivate", QStringLiteral("Activate"));
+    actOpen = NewNamedAction(this, "actOpen", QStringLiteral("Open..."));
+    actDelete = NewNamedAction(this, "actDelete", QStringLiteral("Delete"));
     auto *commands = new QHBoxLayout;
     for (QAction *action : {actCreateNew, actImport, actActivate, actOpen, actDelete}) {
         auto *button = new QToolButton(ClientArea);

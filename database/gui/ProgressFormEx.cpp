@@ -55,7 +55,7 @@ constexpr KindLook kKinds[TProgressFormEx::KindCount] = {
     {"IDI_PRG_ANALYSE", QStyle::SP_MediaVolume, 43, 44},
 };
 
-constexpr qint64 kRepaintIntervalMs = 40;
+constexpr qint64 kProgressRepaintIntervalMs = 40;
 
 // The strip along the bottom of a message notice.
 class TWavePanel : public QWidget {
@@ -243,7 +243,7 @@ void TProgressFormEx::repaintLabels()
 {
     if (!isVisible())
         return;
-    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kRepaintIntervalMs) {
+    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kProgressRepaintIntervalMs) {
         FileCounterLabel->update();
         FilenameLabel->update();
         return;

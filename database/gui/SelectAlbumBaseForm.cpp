@@ -26,7 +26,7 @@
 
 namespace {
 
-enum Role { PictureIdRole = Qt::UserRole, GuidRole, HighlightRole };
+enum Role { AlbumPictureIdRole = Qt::UserRole, GuidRole, HighlightRole };
 enum Column { AlbumColumn, ArtistColumn, TracksColumn, LengthColumn };
 
 bool isEnter(const QEvent *event)
@@ -132,7 +132,7 @@ void TSelectAlbumBaseForm::LoadAlbums()
             new QTreeWidgetItem(AlbumListView, {album.Album, album.Artist, QString::number(album.NumFiles),
                                                 FormatDuration(album.TotalLength, true)});
         row->setIcon(AlbumColumn, albumIcon);
-        row->setData(AlbumColumn, PictureIdRole, album.PictureId);
+        row->setData(AlbumColumn, AlbumPictureIdRole, album.PictureId);
         row->setData(AlbumColumn, GuidRole, album.Guid);
         row->setTextAlignment(TracksColumn, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
@@ -185,7 +185,7 @@ void TSelectAlbumBaseForm::SetPictureMode(bool pictureMode)
 
 int TSelectAlbumBaseForm::PictureIdOf(const QTreeWidgetItem *row) const
 {
-    return row ? row->data(AlbumColumn, PictureIdRole).toInt() : -1;
+    return row ? row->data(AlbumColumn, AlbumPictureIdRole).toInt() : -1;
 }
 
 QString TSelectAlbumBaseForm::GuidOf(const QTreeWidgetItem *row) const

@@ -12,6 +12,7 @@
 #include "mainwindow/core/ViewFields.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "tagmodel/GenreObject.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -33,12 +34,6 @@ namespace {
 constexpr int kStartYear = 2003;
 // The template kind of stored queries in the template dialog.
 constexpr int kQueryTemplateKind = 6;
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QString bpmZero()
 {
@@ -89,7 +84,7 @@ void TCustomQueryFrame::buildControls()
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    SimpleModeLabel = named(new QLabel(QStringLiteral("Switch to simple search"), this), "SimpleModeLabel");
+    SimpleModeLabel = WithObjectName(new QLabel(QStringLiteral("Switch to simple search"), this), "SimpleModeLabel");
     setLabelFont(SimpleModeLabel, false);
     SimpleModeLabel->installEventFilter(this);
     outer->addWidget(SimpleModeLabel);
@@ -103,7 +98,7 @@ void TCustomQueryFrame::buildControls()
     outer->addWidget(scroll, 1);
 
     const auto section = [&](const char *name, const QString &title) {
-        auto *panel = named(new TCollapsibleSection(title, body), name);
+        auto *panel = WithObjectName(new TCollapsibleSection(title, body), name);
         auto *content = new QWidget;
         auto *grid = new QGridLayout(content);
         grid->setContentsMargins(4, 2, 4, 2);
@@ -114,22 +109,22 @@ void TCustomQueryFrame::buildControls()
         return std::pair{panel, grid};
     };
     const auto expr = [](QWidget *owner, const char *name) {
-        auto *box = named(new QComboBox(owner), name);
+        auto *box = WithObjectName(new QComboBox(owner), name);
         box->setProperty("tag", 20);
         return box;
     };
-    const auto lineEdit = [](QWidget *owner, const char *name) { return named(new QLineEdit(owner), name); };
+    const auto lineEdit = [](QWidget *owner, const char *name) { return WithObjectName(new QLineEdit(owner), name); };
     const auto spin = [](QWidget *owner, const char *name, int maximum) {
-        auto *box = named(new QSpinBox(owner), name);
+        auto *box = WithObjectName(new QSpinBox(owner), name);
         box->setRange(0, maximum);
         return box;
     };
     const auto mask = [](QWidget *owner, const char *name, const QString &inputMask) {
-        auto *edit = named(new QLineEdit(owner), name);
+        auto *edit = WithObjectName(new QLineEdit(owner), name);
         edit->setInputMask(inputMask);
         return edit;
     };
-    const auto list = [](QWidget *owner, const char *name) { return named(new QComboBox(owner), name); };
+    const auto list = [](QWidget *owner, const char *name) { return WithObjectName(new QComboBox(owner), name); };
 
     // A text row: label, edit, expression list.
     const auto textRow = [this](QGridLayout *grid, const QString &caption, TSQLManager::Slot slot,
@@ -248,9 +243,9 @@ void TCustomQueryFrame::buildControls()
     FileSizeSizeComboBox->setCurrentIndex(2);
     f->addWidget(FileSizeSizeComboBox, f->rowCount() - 1, 2);
     auto *encoding = new QHBoxLayout();
-    VBRRadioButton = named(new QRadioButton(QStringLiteral("VBR"), fc), "VBRRadioButton");
-    CBRRadioButton = named(new QRadioButton(QStringLiteral("CBR"), fc), "CBRRadioButton");
-    AnyRadioButton = named(new QRadioButton(QStringLiteral("Any"), fc), "AnyRadioButton");
+    VBRRadioButton = WithObjectName(new QRadioButton(QStringLiteral("VBR"), fc), "VBRRadioButton");
+    CBRRadioButton = WithObjectName(new QRadioButton(QStringLiteral("CBR"), fc), "CBRRadioButton");
+    AnyRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Any"), fc), "AnyRadioButton");
     auto *encodingGroup = new QButtonGroup(fc);
     for (QRadioButton *b : {VBRRadioButton, CBRRadioButton, AnyRadioButton}) {
         encodingGroup->addButton(b);

@@ -69,7 +69,7 @@ namespace {
 constexpr int kThumbnailSize = 64;
 constexpr int kLoadThumbnailsProgressKind = 10;
 
-const char *const kCategory = "DBENewAlbumFrameFrame";
+const char *const kAlbumFrameCategory = "DBENewAlbumFrameFrame";
 
 // The album list: incremental search over the artist or title of the rows.
 class TAlbumTreeView : public QTreeView {
@@ -121,11 +121,6 @@ TManagementDataModule *management()
     if (TManagementDataModule *module = DatabaseGuiContext().Management)
         return module;
     return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
-}
-
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
 }
 
 } // namespace
@@ -205,7 +200,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     Delegate->SizeFormat = text(13, "Size: %s");
     Delegate->LengthFormat = text(14, "Length: %s");
 
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         AlbumFilterFrame->SetCollapsed(store->GetAVFilter());
     AlbumFilterFrame->FillLibraries();
     if (auto *view = explorer())
@@ -213,7 +208,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
                 [view] { view->ClearSummary(); });
     connect(AlbumFilterFrame->SearchCLVBitBtn, &QPushButton::clicked, actFilter, &QAction::trigger);
     connect(AlbumFilterFrame->ResetCLVBitBtn, &QPushButton::clicked, actReset, &QAction::trigger);
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         if (store->GetArtistMode())
             actArtistMode->trigger();
         if (store->GetAscendingSort())
@@ -224,7 +219,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
 
 TDBENewAlbumFrameFrame::~TDBENewAlbumFrameFrame()
 {
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         store->SetAVFilter(AlbumFilterFrame->IsCollapsed());
         store->SetArtistMode(actArtistMode->isChecked());
         store->SetAscendingSort(actAscendingSort->isChecked());
@@ -233,7 +228,7 @@ TDBENewAlbumFrameFrame::~TDBENewAlbumFrameFrame()
 
 QString TDBENewAlbumFrameFrame::text(int id, const char *fallback) const
 {
-    return TTranslationEngine::Create()->GetTextDef(QString::fromLatin1(kCategory), id,
+    return TTranslationEngine::Create()->GetTextDef(QString::fromLatin1(kAlbumFrameCategory), id,
                                                     QString::fromUtf8(fallback));
 }
 
@@ -748,7 +743,7 @@ void TDBENewAlbumFrameFrame::addPicture()
     const TDBAlbumItem *album = FocusedAlbum();
     if (!album)
         return;
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     const QString file = Dialogs.OpenPicture(this, store ? store->GetLastAddPicPath() : QString());
     if (file.isEmpty())
         return;
@@ -985,7 +980,7 @@ bool TDBENewAlbumFrameFrame::newPlaylist()
     m_playlistName = name;
     const qint32 length = album->TotalLength;
     QString picture;
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         const QString folder = store->GetPLSPicsPath();
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);

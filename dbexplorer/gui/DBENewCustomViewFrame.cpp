@@ -35,11 +35,6 @@ namespace {
 const QString kNoQueryMarker = QStringLiteral("<no query>");
 constexpr int kFilterExpandedHeight = 124;
 
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
-}
-
 // The pictures of the tree's image numbers: the desktop style's own where it
 // has one that fits.
 QIcon imageOf(int image)
@@ -171,7 +166,7 @@ TDBENewCustomViewFrame::TDBENewCustomViewFrame(QWidget *owner, TZelvarDataModule
     connect(FilterFrame->SearchCLVBitBtn, &QAbstractButton::clicked, actApplyFilter, &QAction::trigger);
     connect(FilterFrame->ResetCLVBitBtn, &QAbstractButton::clicked, actReset, &QAction::trigger);
 
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     FilterFrame->SetCollapsed(store && store->GetCVFilter());
     if (m_model)
         m_model->SetHierarchy(
@@ -186,7 +181,7 @@ TDBENewCustomViewFrame::TDBENewCustomViewFrame(QWidget *owner, TZelvarDataModule
 TDBENewCustomViewFrame::~TDBENewCustomViewFrame()
 {
     EventManager().RemoveListener(ListenerName);
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         store->SetCVFilter(FilterFrame->IsCollapsed());
         if (m_model)
             store->SetDBECustomViewSettings(m_model->Hierarchy().join(QLatin1Char(';')));
@@ -536,7 +531,7 @@ void TDBENewCustomViewFrame::BuildRootNodes()
 {
     if (!m_model)
         return;
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     m_model->BuildRootNodes(store ? store->GetCVOrderList() : TRegZelvar::defaultCVOrderList(),
                             store ? store->GetCVVisibleList() : QStringLiteral("1;").repeated(17));
     m_nodeMenu = nullptr;

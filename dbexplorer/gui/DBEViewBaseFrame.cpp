@@ -58,11 +58,6 @@ const QString kCustomViewName = QStringLiteral("DBE Custom View");
 const QString kSearchViewName = QStringLiteral("DBE Search View");
 const QString kQuickTagViewName = QStringLiteral("DBE Quick Tag View");
 
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
-}
-
 // The in-place player's row also becomes the list's focused and only selected row.
 QString selectPlayerRow(TCLVContainer &list)
 {
@@ -93,7 +88,7 @@ TDBEViewBaseFrame::TDBEViewBaseFrame(QWidget *owner, TZelvarDataModule *mainData
     if (!MainDataModule)
         throw EDatabaseError(QStringLiteral("The database view needs the library database"));
     SetCloseButtonMargin(kSideBarButtonsWidth);
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
 
     SummaryFrame->ShowNoSelection();
     SummaryFrame->SetRenameHandler([this] { RenameFromSummary(); });
@@ -186,7 +181,7 @@ TDBEViewBaseFrame::~TDBEViewBaseFrame()
 
 void TDBEViewBaseFrame::storeSettings()
 {
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     if (!store)
         return;
     store->SetDBEW(SideBarWidth());
@@ -221,7 +216,7 @@ void TDBEViewBaseFrame::createMiniPlayer()
     actions.ShowPlayer = mainWindowAction("actShowOrsen");
     MiniPlayer->SetPlayerActions(actions);
     MiniPlayer->AttachSkin(SideBarHostPanel(), &m_miniPlayerSkin);
-    if (TRegZelvar *store = settings(); store && store->GetDBEMiniplayerCollapsed())
+    if (TRegZelvar *store = ZvSettings(); store && store->GetDBEMiniplayerCollapsed())
         MiniPlayer->SetCollapsed(true);
 }
 
@@ -229,7 +224,7 @@ void TDBEViewBaseFrame::freeMiniPlayer()
 {
     if (!MiniPlayer)
         return;
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         store->SetDBEMiniplayerCollapsed(MiniPlayer->Collapsed());
     MiniPlayer->DetachSkin();
     MiniPlayer->UnregisterListener();
@@ -407,7 +402,7 @@ void TDBEViewBaseFrame::RunQuery(const TSqlStatement &statement, bool reuseCurre
     const TSqlStatement previous = m_dataset->Statement();
     m_dataset->Close();
     TSqlStatement next = reuseCurrent ? previous : statement;
-    if (!skipExtraWhere && !extraWhere.IsEmpty() && settings() && settings()->GetUseFilterOnFilelists())
+    if (!skipExtraWhere && !extraWhere.IsEmpty() && ZvSettings() && ZvSettings()->GetUseFilterOnFilelists())
         next = next.And(extraWhere);
     m_dataset->SetStatement(next);
     fillList([this] { return m_container->FillFromDataset(*m_dataset); },
@@ -672,7 +667,7 @@ void TDBEViewBaseFrame::resetQuickFilter()
 
 void TDBEViewBaseFrame::ApplySettings()
 {
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     SetSmallIcons(store && store->GetSmallIcons());
     m_doubleClickAction = store ? store->GetDBEAction() : 0;
     actRefresh->trigger();

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPointer>
@@ -28,11 +29,6 @@ QPointer<TDBSearchMainForm> &instance()
 {
     static QPointer<TDBSearchMainForm> form;
     return form;
-}
-
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
 }
 
 } // namespace
@@ -50,7 +46,7 @@ TDBSearchMainForm::TDBSearchMainForm(QWidget *owner) : QWidget(owner), m_owner(o
     FormTranslation::TranslateForm(*engine, this);
     ConditionComboBox->setCurrentIndex(0);
 
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         actStarts->setChecked(store->GetAdvancedSearchExactMatch());
         actSearchInMixedTracks->setChecked(store->GetAdvancedSearchSubtracks());
     }
@@ -65,7 +61,7 @@ TDBSearchMainForm::TDBSearchMainForm(QWidget *owner) : QWidget(owner), m_owner(o
 
 TDBSearchMainForm::~TDBSearchMainForm()
 {
-    if (TRegZelvar *store = settings()) {
+    if (TRegZelvar *store = ZvSettings()) {
         store->SetAdvancedSearch(!m_simpleMode);
         store->SetAdvancedSearchExactMatch(actStarts->isChecked());
         store->SetAdvancedSearchSubtracks(actSearchInMixedTracks->isChecked());
@@ -248,7 +244,7 @@ void TDBSearchMainForm::LoadQuery()
 
 QString TDBSearchMainForm::dbqFolder() const
 {
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     return store ? store->GetDBQPath() : QString();
 }
 

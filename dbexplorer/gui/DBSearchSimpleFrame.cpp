@@ -3,6 +3,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -21,13 +22,7 @@
 
 namespace {
 
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-void setLabelFont(QLabel *label, bool hovered)
+void setSimpleLabelFont(QLabel *label, bool hovered)
 {
     QFont font = label->font();
     font.setBold(true);
@@ -51,37 +46,37 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(new QLabel(QStringLiteral("Search for:"), this));
-    SearchWordEdit = named(new QLineEdit(this), "SearchWordEdit");
+    SearchWordEdit = WithObjectName(new QLineEdit(this), "SearchWordEdit");
     layout->addWidget(SearchWordEdit);
-    SearchCLVSpeedButton = named(new QToolButton(this), "SearchCLVSpeedButton");
+    SearchCLVSpeedButton = WithObjectName(new QToolButton(this), "SearchCLVSpeedButton");
     SearchCLVSpeedButton->setText(QStringLiteral("Search"));
     SearchCLVSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(SearchCLVSpeedButton, 0, Qt::AlignRight);
-    ExactMDFlatCheckBox = named(new QCheckBox(QStringLiteral("E&xact matches"), this), "ExactMDFlatCheckBox");
+    ExactMDFlatCheckBox = WithObjectName(new QCheckBox(QStringLiteral("E&xact matches"), this), "ExactMDFlatCheckBox");
     SubtracksCLVFlatCheckBox =
-        named(new QCheckBox(QStringLiteral("Search in s&ubtracks"), this), "SubtracksCLVFlatCheckBox");
+        WithObjectName(new QCheckBox(QStringLiteral("Search in s&ubtracks"), this), "SubtracksCLVFlatCheckBox");
     layout->addWidget(ExactMDFlatCheckBox);
     layout->addWidget(SubtracksCLVFlatCheckBox);
 
     const auto group = [this, layout](const char *name, const QString &title) {
-        auto *box = named(new QGroupBox(title, this), name);
+        auto *box = WithObjectName(new QGroupBox(title, this), name);
         layout->addWidget(box);
         return box;
     };
     QGroupBox *sizeBox = group("SizeGroupBox", QStringLiteral("What size is the file?"));
     auto *sizeLayout = new QVBoxLayout(sizeBox);
     SizeIgnoreCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Don't remember"), sizeBox), "SizeIgnoreCLVFlatRadioButton");
-    SizeSmallCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Small (less than 1 MB)"), sizeBox),
+        WithObjectName(new QRadioButton(QStringLiteral("Don't remember"), sizeBox), "SizeIgnoreCLVFlatRadioButton");
+    SizeSmallCLVFlatRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Small (less than 1 MB)"), sizeBox),
                                         "SizeSmallCLVFlatRadioButton");
-    SizeMediumCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Medium (less than 4 MB)"), sizeBox),
+    SizeMediumCLVFlatRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Medium (less than 4 MB)"), sizeBox),
                                          "SizeMediumCLVFlatRadioButton");
-    SizeLargeCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Large (more than 8 MB)"), sizeBox),
+    SizeLargeCLVFlatRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Large (more than 8 MB)"), sizeBox),
                                         "SizeLargeCLVFlatRadioButton");
-    SpecifySizeCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Specify size (in KB)"), sizeBox),
+    SpecifySizeCLVFlatRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Specify size (in KB)"), sizeBox),
                                           "SpecifySizeCLVFlatRadioButton");
-    SizeComboBox = named(new QComboBox(sizeBox), "SizeComboBox");
-    SizeCLVFlatSpinEdit = named(new QSpinBox(sizeBox), "SizeCLVFlatSpinEdit");
+    SizeComboBox = WithObjectName(new QComboBox(sizeBox), "SizeComboBox");
+    SizeCLVFlatSpinEdit = WithObjectName(new QSpinBox(sizeBox), "SizeCLVFlatSpinEdit");
     SizeCLVFlatSpinEdit->setRange(0, INT_MAX);
     auto *sizeButtons = new QButtonGroup(sizeBox);
     for (QRadioButton *b :
@@ -98,22 +93,22 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
 
     QGroupBox *lengthBox = group("LengthGroupBox", QStringLiteral("How long is the song?"));
     auto *lengthLayout = new QVBoxLayout(lengthBox);
-    LengthIgnoreCLVFlatRadioButton = named(new QRadioButton(QStringLiteral("Don't remember"), lengthBox),
+    LengthIgnoreCLVFlatRadioButton = WithObjectName(new QRadioButton(QStringLiteral("Don't remember"), lengthBox),
                                            "LengthIgnoreCLVFlatRadioButton");
     LengthShortCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Short (less than 1 minute)"), lengthBox),
+        WithObjectName(new QRadioButton(QStringLiteral("Short (less than 1 minute)"), lengthBox),
               "LengthShortCLVFlatRadioButton");
     LengthMediumCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Medium (less than 4 minutes)"), lengthBox),
+        WithObjectName(new QRadioButton(QStringLiteral("Medium (less than 4 minutes)"), lengthBox),
               "LengthMediumCLVFlatRadioButton");
     LengthLongCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Long (more than 8 minutes)"), lengthBox),
+        WithObjectName(new QRadioButton(QStringLiteral("Long (more than 8 minutes)"), lengthBox),
               "LengthLongCLVFlatRadioButton");
     SpecifyLengthCLVFlatRadioButton =
-        named(new QRadioButton(QStringLiteral("Specify length (HH:MM:SS)"), lengthBox),
+        WithObjectName(new QRadioButton(QStringLiteral("Specify length (HH:MM:SS)"), lengthBox),
               "SpecifyLengthCLVFlatRadioButton");
-    LengthComboBox = named(new QComboBox(lengthBox), "LengthComboBox");
-    LengthMaskEdit = named(new QLineEdit(lengthBox), "LengthMaskEdit");
+    LengthComboBox = WithObjectName(new QComboBox(lengthBox), "LengthComboBox");
+    LengthMaskEdit = WithObjectName(new QLineEdit(lengthBox), "LengthMaskEdit");
     LengthMaskEdit->setInputMask(QStringLiteral("99:99:99"));
     auto *lengthButtons = new QButtonGroup(lengthBox);
     for (QRadioButton *b :
@@ -129,9 +124,9 @@ TDBSearchSimpleFrame::TDBSearchSimpleFrame(QWidget *parent) : QFrame(parent)
     lengthLayout->addLayout(lengthRow);
 
     AdvancedModeLabel =
-        named(new QLabel(QStringLiteral("Switch to advanced search"), this), "AdvancedModeLabel");
+        WithObjectName(new QLabel(QStringLiteral("Switch to advanced search"), this), "AdvancedModeLabel");
     AdvancedModeLabel->setCursor(Qt::PointingHandCursor);
-    setLabelFont(AdvancedModeLabel, false);
+    setSimpleLabelFont(AdvancedModeLabel, false);
     AdvancedModeLabel->installEventFilter(this);
     layout->addWidget(AdvancedModeLabel);
     layout->addStretch(1);
@@ -224,10 +219,10 @@ bool TDBSearchSimpleFrame::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == AdvancedModeLabel) {
         switch (event->type()) {
         case QEvent::Enter:
-            setLabelFont(AdvancedModeLabel, true);
+            setSimpleLabelFont(AdvancedModeLabel, true);
             break;
         case QEvent::Leave:
-            setLabelFont(AdvancedModeLabel, false);
+            setSimpleLabelFont(AdvancedModeLabel, false);
             break;
         case QEvent::MouseButtonRelease:
             emit AdvancedModeClicked();

@@ -9,6 +9,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "mainwindow/core/ViewFields.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -22,14 +23,8 @@
 
 namespace {
 
-constexpr int kCollapsedHeight = 17;
+constexpr int kFilterCollapsedHeight = 17;
 constexpr int kExpandedHeight = 124;
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Runs a reaction to the user; a failing statement is shown, not thrown into Qt.
 template <typename F> void reportFailure(F &&reaction)
@@ -41,7 +36,7 @@ template <typename F> void reportFailure(F &&reaction)
     }
 }
 
-int indexOfName(const QComboBox *box, const QString &name)
+int filterIndexOfName(const QComboBox *box, const QString &name)
 {
     for (int i = 1; i < box->count(); ++i) {
         if (box->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
@@ -52,14 +47,14 @@ int indexOfName(const QComboBox *box, const QString &name)
 
 void removeName(QComboBox *box, const QString &name)
 {
-    const int i = indexOfName(box, name);
+    const int i = filterIndexOfName(box, name);
     if (i >= 0)
         box->removeItem(i);
 }
 
 void renameName(QComboBox *box, const QString &oldName, const QString &newName)
 {
-    const int i = indexOfName(box, oldName);
+    const int i = filterIndexOfName(box, oldName);
     if (i >= 0)
         box->setItemText(i, newName);
 }
@@ -77,8 +72,8 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    HeaderPanel = named(new QLabel(QStringLiteral("Filter"), this), "HeaderPanel");
-    HeaderPanel->setFixedHeight(kCollapsedHeight);
+    HeaderPanel = WithObjectName(new QLabel(QStringLiteral("Filter"), this), "HeaderPanel");
+    HeaderPanel->setFixedHeight(kFilterCollapsedHeight);
     HeaderPanel->setIndent(4);
     HeaderPanel->setAutoFillBackground(true);
     HeaderPanel->setBackgroundRole(QPalette::Mid);
@@ -86,9 +81,9 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     auto *headerRow = new QHBoxLayout(HeaderPanel);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addStretch(1);
-    CloseFilterSpeedButton = named(new QToolButton(HeaderPanel), "CloseFilterSpeedButton");
+    CloseFilterSpeedButton = WithObjectName(new QToolButton(HeaderPanel), "CloseFilterSpeedButton");
     CloseFilterSpeedButton->setAutoRaise(true);
-    CloseFilterSpeedButton->setFixedSize(kCollapsedHeight, kCollapsedHeight);
+    CloseFilterSpeedButton->setFixedSize(kFilterCollapsedHeight, kFilterCollapsedHeight);
     headerRow->addWidget(CloseFilterSpeedButton);
     layout->addWidget(HeaderPanel);
 
@@ -97,26 +92,26 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setVerticalSpacing(2);
-    SpecCollectionLabel = named(new QLabel(QStringLiteral("L&ibrary:"), body), "SpecCollectionLabel");
-    LibraryComboBox = named(new QComboBox(body), "LibraryComboBox");
-    VolumeLabel = named(new QLabel(QStringLiteral("&Volume:"), body), "VolumeLabel");
-    VolumeComboBox = named(new QComboBox(body), "VolumeComboBox");
-    Label1 = named(new QLabel(QStringLiteral("&Filter:"), body), "Label1");
-    TypeComboBox = named(new QComboBox(body), "TypeComboBox");
-    OpComboBox = named(new QComboBox(body), "OpComboBox");
+    SpecCollectionLabel = WithObjectName(new QLabel(QStringLiteral("L&ibrary:"), body), "SpecCollectionLabel");
+    LibraryComboBox = WithObjectName(new QComboBox(body), "LibraryComboBox");
+    VolumeLabel = WithObjectName(new QLabel(QStringLiteral("&Volume:"), body), "VolumeLabel");
+    VolumeComboBox = WithObjectName(new QComboBox(body), "VolumeComboBox");
+    Label1 = WithObjectName(new QLabel(QStringLiteral("&Filter:"), body), "Label1");
+    TypeComboBox = WithObjectName(new QComboBox(body), "TypeComboBox");
+    OpComboBox = WithObjectName(new QComboBox(body), "OpComboBox");
     OpComboBox->addItems(
         {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<")});
-    CLVSpinEditXP = named(new TCLVSpinEditXP(body), "CLVSpinEditXP");
+    CLVSpinEditXP = WithObjectName(new TCLVSpinEditXP(body), "CLVSpinEditXP");
     CLVSpinEditXP->SetValue(0);
-    ArgComboBox = named(new QComboBox(body), "ArgComboBox");
-    CustFilterEdit = named(new QLineEdit(body), "CustFilterEdit");
-    SearchesComboBox = named(new QComboBox(body), "SearchesComboBox");
+    ArgComboBox = WithObjectName(new QComboBox(body), "ArgComboBox");
+    CustFilterEdit = WithObjectName(new QLineEdit(body), "CustFilterEdit");
+    SearchesComboBox = WithObjectName(new QComboBox(body), "SearchesComboBox");
     SearchesComboBox->setEditable(true);
     SearchesComboBox->setInsertPolicy(QComboBox::NoInsert);
     ExactMatchesCheckbox =
-        named(new QCheckBox(QStringLiteral("E&xact Matches"), body), "ExactMatchesCheckbox");
-    SearchCLVBitBtn = named(new QPushButton(QStringLiteral("&Apply"), body), "SearchCLVBitBtn");
-    ResetCLVBitBtn = named(new QPushButton(QStringLiteral("Reset"), body), "ResetCLVBitBtn");
+        WithObjectName(new QCheckBox(QStringLiteral("E&xact Matches"), body), "ExactMatchesCheckbox");
+    SearchCLVBitBtn = WithObjectName(new QPushButton(QStringLiteral("&Apply"), body), "SearchCLVBitBtn");
+    ResetCLVBitBtn = WithObjectName(new QPushButton(QStringLiteral("Reset"), body), "ResetCLVBitBtn");
     SpecCollectionLabel->setBuddy(LibraryComboBox);
     VolumeLabel->setBuddy(VolumeComboBox);
     Label1->setBuddy(TypeComboBox);
@@ -199,7 +194,7 @@ void TFilterFrame::FillLibraries()
     QStringList names;
     m_library->GetLibraryNamesOfType(0, names);
     for (const QString &name : std::as_const(names)) {
-        if (indexOfName(LibraryComboBox, name) < 0)
+        if (filterIndexOfName(LibraryComboBox, name) < 0)
             LibraryComboBox->addItem(name);
     }
 }
@@ -301,7 +296,7 @@ void TFilterFrame::SetCollapsed(bool collapsed)
     m_collapsed = collapsed;
     CloseFilterSpeedButton->setArrowType(collapsed ? Qt::DownArrow : Qt::UpArrow);
     m_body->setVisible(!collapsed);
-    setFixedHeight(collapsed ? kCollapsedHeight : kExpandedHeight);
+    setFixedHeight(collapsed ? kFilterCollapsedHeight : kExpandedHeight);
 }
 
 bool TFilterFrame::eventFilter(QObject *watched, QEvent *event)

@@ -10,7 +10,7 @@
 namespace {
 
 const QString kColumn = QStringLiteral("column");
-const QString kRoot = QStringLiteral("ColumnsTemplate");
+const QString kColumnsRoot = QStringLiteral("ColumnsTemplate");
 const QString kCurrentVersion = QStringLiteral("1.4");
 const QString kAfeId = QStringLiteral("#zv_columns_afe");
 
@@ -147,16 +147,16 @@ TXMLColumnsTemplateType LoadColumnsTemplate(const QString &fileName)
         throw EColumnTemplateError(error.isSet() ? error.toString()
                                                  : QStringLiteral("Cannot read %1").arg(fileName));
     Xml::Node root = document.documentElement();
-    if (root.isNull() || root.name() != kRoot)
+    if (root.isNull() || root.name() != kColumnsRoot)
         throw EColumnTemplateError(
             QStringLiteral("%1 is not a column template: its root element is not \"%2\"")
-                .arg(fileName, kRoot));
+                .arg(fileName, kColumnsRoot));
     return TXMLColumnsTemplateType(document, root);
 }
 
 TXMLColumnsTemplateType NewColumnsTemplate()
 {
-    Xml::Document document = Xml::Document::create(kRoot, QStringLiteral("ISO-8859-1"));
+    Xml::Document document = Xml::Document::create(kColumnsRoot, QStringLiteral("ISO-8859-1"));
     return TXMLColumnsTemplateType(document, document.documentElement());
 }
 

@@ -24,7 +24,7 @@ QString kProxySecret()
     return QStringLiteral("Proxy PWD");
 }
 
-TRegZelvar::ErrorReporter &errorReporter()
+TRegZelvar::ErrorReporter &settingsErrorReporter()
 {
     static TRegZelvar::ErrorReporter reporter;
     return reporter;
@@ -36,10 +36,10 @@ TRegZelvar::ScreenSizeProvider &screenSizeProvider()
     return provider;
 }
 
-void reportError(const QString &text)
+void reportSettingsError(const QString &text)
 {
-    if (errorReporter()) {
-        errorReporter()(text);
+    if (settingsErrorReporter()) {
+        settingsErrorReporter()(text);
         return;
     }
     // The shared service also keeps unattended runs free of boxes.
@@ -103,7 +103,7 @@ TRegZelvar::~TRegZelvar()
 
 void TRegZelvar::setErrorReporter(ErrorReporter reporter)
 {
-    errorReporter() = std::move(reporter);
+    settingsErrorReporter() = std::move(reporter);
 }
 
 void TRegZelvar::setScreenSizeProvider(ScreenSizeProvider provider)
@@ -504,7 +504,7 @@ QString TRegZelvar::GetDataPath()
 {
     RegistryKey own(RegistryHive::CurrentUser, true);
     if (!own.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"))) {
-        reportError(
+        reportSettingsError(
             QStringLiteral("Error reading main registry key.\r\r You should quit and re-install Zelvar 2."));
         return QString();
     }
@@ -516,7 +516,7 @@ QString TRegZelvar::GetInstallPath()
     RegistryKey own(RegistryHive::LocalMachine, true);
     if (!own.openKeyReadOnly(
             QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Zelvar2.exe"))) {
-        reportError(
+        reportSettingsError(
             QStringLiteral("Could not find Zelvar 2 path..\r\r You should quit and re-install Zelvar 2."));
         return QString();
     }

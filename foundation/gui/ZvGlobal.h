@@ -333,3 +333,10 @@ inline TZvGlobal *ZvGlobal()
 {
     return TZvGlobal::Instance();
 }
+
+// The global object's settings store, null while there is no global object.
+inline TRegZelvar *ZvSettings()
+{
+    TZvGlobal *global = ZvGlobal();
+    return global ? &global->Settings() : nullptr;
+}

@@ -20,7 +20,7 @@ struct RowsetColumn {
     QString (*Value)(const Item &);
 };
 
-template <std::size_t N> QString tableText(const char *const (&table)[N], int index)
+template <std::size_t N> QString rowsetTableText(const char *const (&table)[N], int index)
 {
     return index >= 0 && index < int(N) ? QString::fromLatin1(table[index]) : QString();
 }
@@ -42,7 +42,7 @@ QString sizeText(const Item &r)
 
 QString tagsText(const Item &r)
 {
-    return tableText(TagKindShortTexts, r.TagKind);
+    return rowsetTableText(TagKindShortTexts, r.TagKind);
 }
 
 QString encodingTypeText(const Item &r)
@@ -52,7 +52,7 @@ QString encodingTypeText(const Item &r)
 
 QString channelsText(const Item &r)
 {
-    return tableText(MPEGChannelModeTexts, r.ChannelMode);
+    return rowsetTableText(MPEGChannelModeTexts, r.ChannelMode);
 }
 
 QString trackText(const Item &r)

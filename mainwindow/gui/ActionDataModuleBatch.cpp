@@ -27,13 +27,13 @@ QString miscText(int id, const char *english)
                                                     QString::fromUtf8(english));
 }
 
-void setPlayerBusy(bool busy)
+void setBatchPlayerBusy(bool busy)
 {
     if (ZvGlobal())
         ZvGlobal()->SetBusy(busy);
 }
 
-TManagementDataModule *management()
+TManagementDataModule *batchManagement()
 {
     return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
 }
@@ -104,9 +104,9 @@ void TActionDataModule::runValueCommand(int kind)
 {
     if (!m_main || !m_main->EnsureSelection(true, true, true, false))
         return;
-    setPlayerBusy(true);
+    setBatchPlayerBusy(true);
     struct TBusyOff {
-        ~TBusyOff() { setPlayerBusy(false); }
+        ~TBusyOff() { setBatchPlayerBusy(false); }
     } busyOff;
     if (kind == RatingKind && PendingRating > 5)
         PendingRating = 5;
@@ -160,9 +160,9 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
         MessageService::ShowInformation(miscText(63, "There are no files in the list."));
         return;
     }
-    setPlayerBusy(true);
+    setBatchPlayerBusy(true);
     struct TBusyOff {
-        ~TBusyOff() { setPlayerBusy(false); }
+        ~TBusyOff() { setBatchPlayerBusy(false); }
     } busyOff;
     if (!existing.isEmpty())
         ToolFactory().TagUpdate().ClearField(existing, kind);
@@ -171,7 +171,7 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
     EventManager().Broadcast(ZvEvent::AlbumsChanged);
     EventManager().Broadcast(ZvEvent::AlbumDetailsRecomputed);
     m_main->RefreshActiveView(true);
-    if (TManagementDataModule *albums = management())
+    if (TManagementDataModule *albums = batchManagement())
         albums->DeleteOrphanPictures();
 }
 

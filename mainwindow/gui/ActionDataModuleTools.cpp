@@ -14,6 +14,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "tagmodel/MP3Object.h"
+#include "foundation/core/PathHelpers.h"
 
 #include <QAction>
 #include <QDialog>
@@ -22,15 +23,10 @@
 
 namespace {
 
-void setPlayerBusy(bool busy)
+void setToolsPlayerBusy(bool busy)
 {
     if (ZvGlobal())
         ZvGlobal()->SetBusy(busy);
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace
@@ -70,7 +66,7 @@ void TActionDataModule::actExtractAttachedPicturesExecute()
         mp3.ResetTags();
         mp3.LoadTags(name, false, true, false, true);
         for (int i = 0; i < mp3.GetPictureCount(); ++i)
-            mp3.ExtractPictureToFolder2(withSlash(folder), QString(), i);
+            mp3.ExtractPictureToFolder2(PathHelpers::WithTrailingSlash(folder), QString(), i);
     }
 }
 
@@ -103,9 +99,9 @@ void TActionDataModule::actFilenameChangerExecute()
         tool->AddFile(name);
     tool->SetDatabaseMode(database);
     tool->OKCheck();
-    setPlayerBusy(true);
+    setToolsPlayerBusy(true);
     struct TBusyOff {
-        ~TBusyOff() { setPlayerBusy(false); }
+        ~TBusyOff() { setToolsPlayerBusy(false); }
     } busyOff;
     if (tool->Execute() != QDialog::Accepted)
         return;
@@ -118,8 +114,8 @@ void TActionDataModule::actFilenameChangerExecute()
         atomic = std::make_unique<TSqlAtomic>(library->DBEConnection());
     bool stored = atomic && atomic->Started();
     for (qsizetype i = 0; i < folders.size() && i < oldNames.size() && i < newNames.size(); ++i) {
-        const QString oldName = withSlash(folders.at(i)) + oldNames.at(i);
-        const QString newName = withSlash(folders.at(i)) + newNames.at(i);
+        const QString oldName = PathHelpers::WithTrailingSlash(folders.at(i)) + oldNames.at(i);
+        const QString newName = PathHelpers::WithTrailingSlash(folders.at(i)) + newNames.at(i);
         const QModelIndex row = list->FindItemByFileName(oldName);
         if (!row.isValid())
             continue;
@@ -152,9 +148,9 @@ void TActionDataModule::actSynchronizeTagsExecute()
     QStringList names;
     if (!namesForTagTool(names))
         return;
-    setPlayerBusy(true);
+    setToolsPlayerBusy(true);
     struct TBusyOff {
-        ~TBusyOff() { setPlayerBusy(false); }
+        ~TBusyOff() { setToolsPlayerBusy(false); }
     } busyOff;
     std::unique_ptr<IFileListDialog> dialog = ToolFactory().MergeTags.Create(m_owner);
     if (!dialog)

@@ -25,6 +25,7 @@
 #include "mainwindow/core/FolderTreeModel.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
+#include "foundation/core/PathHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,16 +62,6 @@ QString fileOpsText(int id, const char *english)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("File Operations"), id,
                                                     QString::fromUtf8(english));
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-QString withoutSlash(const QString &folder)
-{
-    return folder.size() > 1 && folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
 }
 
 // The "%s" of a text in turn, each argument inserted once and never read again.
@@ -521,7 +512,7 @@ void TAudioExplorerTreeFrame::SetShowTreeLines(bool show)
 
 QString TAudioExplorerTreeFrame::folderOf(const QModelIndex &node) const
 {
-    return withSlash(Model->PathOf(node));
+    return PathHelpers::WithTrailingSlash(Model->PathOf(node));
 }
 
 void TAudioExplorerTreeFrame::setFolderActionsEnabled(bool enabled)
@@ -639,7 +630,7 @@ void TAudioExplorerTreeFrame::recurse()
         if (ZvGlobal())
             ZvGlobal()->SetBusy(false);
     });
-    const QString folder = withSlash(m_currentFolder);
+    const QString folder = PathHelpers::WithTrailingSlash(m_currentFolder);
     if (folder.isEmpty()) {
         m_loadedFolder.clear();
         m_explorer->UpdateHeaderText(false);
@@ -729,7 +720,7 @@ void TAudioExplorerTreeFrame::transferFolder(const QString &source, const QStrin
 {
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
-    showFailures(FileOps::CopyOrMove({withoutSlash(source)}, destination, move, FileOps::TCollision::Rename));
+    showFailures(FileOps::CopyOrMove({PathHelpers::WithoutTrailingSlash(source)}, destination, move, FileOps::TCollision::Rename));
 }
 
 void TAudioExplorerTreeFrame::showFailures(const FileOps::TResults &results)
@@ -821,8 +812,8 @@ void TAudioExplorerTreeFrame::deleteFolder()
     }
     QCoreApplication::processEvents();
     // The list stays on its folder unless that one went with the deleted folder.
-    const QString current = withoutSlash(m_currentFolder);
-    const bool currentGone = current == path || current.startsWith(withSlash(path));
+    const QString current = PathHelpers::WithoutTrailingSlash(m_currentFolder);
+    const bool currentGone = current == path || current.startsWith(PathHelpers::WithTrailingSlash(path));
     m_tree->setCurrentIndex(QModelIndex());
     m_folderToSelect = currentGone || current.isEmpty() ? GetParentFolder(path) : m_currentFolder;
     refresh();
@@ -831,7 +822,7 @@ void TAudioExplorerTreeFrame::deleteFolder()
 
 void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
 {
-    const QString source = withoutSlash(m_currentFolder);
+    const QString source = PathHelpers::WithoutTrailingSlash(m_currentFolder);
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
     TRegZelvar *settings = ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
@@ -842,9 +833,9 @@ void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
         settings->SetLastMovePath(CLVFolderDialog->Folder);
     TOverrideCursor cursor(Qt::WaitCursor);
     if (move)
-        MoveFolder(source, withSlash(CLVFolderDialog->Folder));
+        MoveFolder(source, PathHelpers::WithTrailingSlash(CLVFolderDialog->Folder));
     else
-        CopyFolder(source, withSlash(CLVFolderDialog->Folder));
+        CopyFolder(source, PathHelpers::WithTrailingSlash(CLVFolderDialog->Folder));
     QCoreApplication::processEvents();
     m_tree->setCurrentIndex(QModelIndex());
     m_folderToSelect = move ? GetParentFolder(source) : source;
@@ -920,7 +911,7 @@ bool TAudioExplorerTreeFrame::acceptsSource(const QDropEvent *event) const
 QString TAudioExplorerTreeFrame::dropTargetAt(const QPoint &position) const
 {
     const QString folder = Model->PathOf(m_tree->indexAt(position));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || folder == withoutSlash(m_currentFolder))
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || folder == PathHelpers::WithoutTrailingSlash(m_currentFolder))
         return QString();
     return folder;
 }

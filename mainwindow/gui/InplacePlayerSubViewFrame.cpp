@@ -9,6 +9,7 @@
 #include "foundation/gui/OrsenPlayer3.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -20,15 +21,9 @@
 
 namespace {
 
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 TEllipsLabel *ellipsLabel(QWidget *parent, const char *name)
 {
-    auto *label = named(new TEllipsLabel(parent), name);
+    auto *label = WithObjectName(new TEllipsLabel(parent), name);
     label->SetEllipsType(TEllipsLabel::etEndEllips);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -57,21 +52,21 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
     setObjectName(QStringLiteral("InplacePlayerSubViewFrame"));
     setFixedHeight(kExpandedHeight);
 
-    TopButtonDIBContainer = named(new QWidget(this), "TopButtonDIBContainer");
+    TopButtonDIBContainer = WithObjectName(new QWidget(this), "TopButtonDIBContainer");
     TopButtonDIBContainer->setFixedSize(kTopButtonsWidth, kTopButtonsHeight);
-    TopDIBButton = named(new TSkinButton(TopButtonDIBContainer), "TopDIBButton");
-    TopDownDIBButton = named(new TSkinButton(TopButtonDIBContainer), "TopDownDIBButton");
+    TopDIBButton = WithObjectName(new TSkinButton(TopButtonDIBContainer), "TopDIBButton");
+    TopDownDIBButton = WithObjectName(new TSkinButton(TopButtonDIBContainer), "TopDownDIBButton");
     for (TSkinButton *button : {TopDIBButton, TopDownDIBButton}) {
         button->setFixedSize(kTopButtonsWidth, kTopButtonsHeight);
         connect(button, &QToolButton::clicked, this, [this] { SetCollapsed(!m_collapsed); });
     }
 
-    ClientPanel = named(new QWidget(this), "ClientPanel");
+    ClientPanel = WithObjectName(new QWidget(this), "ClientPanel");
     auto *column = new QVBoxLayout(ClientPanel);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(1);
     auto *playlistRow = new QHBoxLayout();
-    PlaylistLabel = named(new QLabel(ClientPanel), "PlaylistLabel");
+    PlaylistLabel = WithObjectName(new QLabel(ClientPanel), "PlaylistLabel");
     PlaylistEllipsLabel = ellipsLabel(ClientPanel, "PlaylistEllipsLabel");
     playlistRow->addWidget(PlaylistLabel);
     playlistRow->addWidget(PlaylistEllipsLabel, 1);
@@ -81,8 +76,8 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
     column->addWidget(ArtistEllipsLabel);
     column->addWidget(TitleEllipsLabel);
 
-    PosBarDIBContainer = named(new QWidget(ClientPanel), "PosBarDIBContainer");
-    PosBarDIBSlider = named(new TSkinSlider(PosBarDIBContainer), "PosBarDIBSlider");
+    PosBarDIBContainer = WithObjectName(new QWidget(ClientPanel), "PosBarDIBContainer");
+    PosBarDIBSlider = WithObjectName(new TSkinSlider(PosBarDIBContainer), "PosBarDIBSlider");
     PosBarDIBSlider->setRange(0, 100);
     PosBarDIBSlider->setEnabled(false);
     PanelLayout(PosBarDIBContainer)->addWidget(PosBarDIBSlider);
@@ -102,7 +97,7 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
     });
 
     auto *controlsRow = new QHBoxLayout();
-    ControlsDIBContainer = named(new QWidget(ClientPanel), "ControlsDIBContainer");
+    ControlsDIBContainer = WithObjectName(new QWidget(ClientPanel), "ControlsDIBContainer");
     QBoxLayout *buttons = PanelLayout(ControlsDIBContainer, QBoxLayout::LeftToRight);
     buttons->setSpacing(1);
     const std::pair<TSkinButton **, const char *> controls[] = {
@@ -110,17 +105,17 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
         {&PauseDIBButton, "PauseDIBButton"}, {&StopDIBButton, "StopDIBButton"},
         {&NextDIBButton, "NextDIBButton"},   {&VolDIBButton, "VolDIBButton"}};
     for (const auto &[button, name] : controls) {
-        *button = named(new TSkinButton(ControlsDIBContainer), name);
+        *button = WithObjectName(new TSkinButton(ControlsDIBContainer), name);
         buttons->addWidget(*button);
     }
     controlsRow->addWidget(ControlsDIBContainer);
-    StatusLabel = named(new QLabel(ClientPanel), "StatusLabel");
+    StatusLabel = WithObjectName(new QLabel(ClientPanel), "StatusLabel");
     StatusLabel->setCursor(Qt::PointingHandCursor);
     StatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusLabel->installEventFilter(this);
     controlsRow->addWidget(StatusLabel, 1);
-    OrsenButtonDIBContainer = named(new QWidget(ClientPanel), "OrsenButtonDIBContainer");
-    OrsenDIBButton = named(new TSkinButton(OrsenButtonDIBContainer), "OrsenDIBButton");
+    OrsenButtonDIBContainer = WithObjectName(new QWidget(ClientPanel), "OrsenButtonDIBContainer");
+    OrsenDIBButton = WithObjectName(new TSkinButton(OrsenButtonDIBContainer), "OrsenDIBButton");
     PanelLayout(OrsenButtonDIBContainer)->addWidget(OrsenDIBButton);
     controlsRow->addWidget(OrsenButtonDIBContainer);
     column->addLayout(controlsRow);
@@ -137,7 +132,7 @@ TInplacePlayerSubViewFrame::TInplacePlayerSubViewFrame(QWidget *owner)
         });
     }
 
-    PosHintPanel = named(new QLabel(QStringLiteral("00:00:00"), this), "PosHintPanel");
+    PosHintPanel = WithObjectName(new QLabel(QStringLiteral("00:00:00"), this), "PosHintPanel");
     PosHintPanel->setFrameShape(QFrame::Box);
     PosHintPanel->setAutoFillBackground(true);
     PosHintPanel->setBackgroundRole(QPalette::ToolTipBase);

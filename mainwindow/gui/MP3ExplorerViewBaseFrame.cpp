@@ -143,12 +143,6 @@ IMainForm *findMainForm(QWidget *owner)
     return MainFormInterface();
 }
 
-TRegZelvar *settings()
-{
-    TZvGlobal *global = ZvGlobal();
-    return global ? &global->Settings() : nullptr;
-}
-
 QAction *newAction(QObject *owner, const char *name, const char *caption, QKeyCombination shortcut = {})
 {
     auto *action = new QAction(QString::fromUtf8(caption), owner);
@@ -207,7 +201,7 @@ TMP3ExplorerViewBaseFrame::TMP3ExplorerViewBaseFrame(QWidget *owner, TZelvarData
     createList();
     createQuickTagEditor();
 
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     Log(QStringLiteral("Themes"), LogLevel::Info);
     SetShowHiddenFolders(store && store->GetHiddenFolders());
     Log(QStringLiteral("Init actions"), LogLevel::Info);
@@ -256,7 +250,7 @@ TMP3ExplorerViewBaseFrame::~TMP3ExplorerViewBaseFrame()
 {
     // Nothing may reach the view while it comes apart.
     EventManager().RemoveListener(ListenerName);
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     if (store && m_inplacePlayer)
         store->SetMP3EMiniplayerCollapsed(m_inplacePlayer->Collapsed());
     freeInplacePlayer();
@@ -320,7 +314,7 @@ void TMP3ExplorerViewBaseFrame::createActions()
 void TMP3ExplorerViewBaseFrame::createList()
 {
     Log(QStringLiteral("Create Columns"), LogLevel::Info);
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     const QString columnsFile = store ? store->GetMP3EColumnFile() : QString();
     Log(QStringLiteral("Column File: ") + columnsFile, LogLevel::Info);
     auto *tree = new TExplorerListView(this);
@@ -640,13 +634,13 @@ void TMP3ExplorerViewBaseFrame::InitializeView()
 
 void TMP3ExplorerViewBaseFrame::PrepareClose()
 {
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         store->SetMP3ELastPath(m_folderTree->CurrentFolder());
 }
 
 void TMP3ExplorerViewBaseFrame::ApplySettings()
 {
-    TRegZelvar *store = settings();
+    TRegZelvar *store = ZvSettings();
     if (!store)
         return;
     SetSmallIcons(store->GetSmallIcons());

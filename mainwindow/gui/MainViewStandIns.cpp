@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kViewName = QStringLiteral("DBE");
+const QString kStandInViewName = QStringLiteral("DBE");
 
 } // namespace
 
@@ -35,11 +35,11 @@ TDatabaseStandInView::TDatabaseStandInView(QWidget *owner, TZelvarDataModule *ma
     }
     auto *refresh = new QAction(this);
     refresh->setObjectName(QStringLiteral("actRefresh"));
-    ViewManager().RegisterView(this, kViewName, false);
+    ViewManager().RegisterView(this, kStandInViewName, false);
 }
 
 TDatabaseStandInView::~TDatabaseStandInView()
 {
-    if (TView *view = ViewManager().FindView(kViewName); view && view->Control == this)
-        ViewManager().UnregisterView(kViewName);
+    if (TView *view = ViewManager().FindView(kStandInViewName); view && view->Control == this)
+        ViewManager().UnregisterView(kStandInViewName);
 }

@@ -5,6 +5,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
+#include "foundation/gui/NamedObjects.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -15,12 +16,6 @@
 
 namespace {
 
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
@@ -29,15 +24,15 @@ TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
     FormTranslation::MarkAsFrame(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QuickSearchFECaptionPanel = named(new TFECaptionPanel(this), "QuickSearchFECaptionPanel");
+    QuickSearchFECaptionPanel = WithObjectName(new TFECaptionPanel(this), "QuickSearchFECaptionPanel");
     QuickSearchFECaptionPanel->SetCaption(QStringLiteral("Quick Filter"));
     layout->addWidget(QuickSearchFECaptionPanel);
 
     QWidget *client = QuickSearchFECaptionPanel->ClientArea();
     auto *row = new QHBoxLayout(client);
     row->setContentsMargins(4, 2, 4, 2);
-    FieldLabel = named(new QLabel(QStringLiteral("Field:"), client), "FieldLabel");
-    FieldComboBox = named(new QComboBox(client), "FieldComboBox");
+    FieldLabel = WithObjectName(new QLabel(QStringLiteral("Field:"), client), "FieldLabel");
+    FieldComboBox = WithObjectName(new QComboBox(client), "FieldComboBox");
     FieldComboBox->addItems(
         {QStringLiteral("<No filter>"),    QStringLiteral("Album"),      QStringLiteral("Artist"),
          QStringLiteral("Band/orchestra"), QStringLiteral("Composer"),   QStringLiteral("Conductor"),
@@ -48,14 +43,14 @@ TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
          QStringLiteral("Situation"),      QStringLiteral("Subtitle"),   QStringLiteral("Title")});
     FieldComboBox->setCurrentIndex(0);
     FieldLabel->setBuddy(FieldComboBox);
-    ExpressionLabel = named(new QLabel(QStringLiteral("E&xpression:"), client), "ExpressionLabel");
-    FieldFilterEdit = named(new QLineEdit(client), "FieldFilterEdit");
+    ExpressionLabel = WithObjectName(new QLabel(QStringLiteral("E&xpression:"), client), "ExpressionLabel");
+    FieldFilterEdit = WithObjectName(new QLineEdit(client), "FieldFilterEdit");
     FieldFilterEdit->setEnabled(false);
     ExpressionLabel->setBuddy(FieldFilterEdit);
     ExactWithCLVFlatCheckBox =
-        named(new QCheckBox(QStringLiteral("Exact Matches"), client), "ExactWithCLVFlatCheckBox");
-    ApplyButton = named(new QPushButton(QStringLiteral("Apply"), client), "ApplyButton");
-    ResetButton = named(new QPushButton(QStringLiteral("Reset"), client), "ResetButton");
+        WithObjectName(new QCheckBox(QStringLiteral("Exact Matches"), client), "ExactWithCLVFlatCheckBox");
+    ApplyButton = WithObjectName(new QPushButton(QStringLiteral("Apply"), client), "ApplyButton");
+    ResetButton = WithObjectName(new QPushButton(QStringLiteral("Reset"), client), "ResetButton");
     row->addWidget(FieldLabel);
     row->addWidget(FieldComboBox);
     row->addWidget(ExpressionLabel);

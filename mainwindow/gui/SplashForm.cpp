@@ -17,7 +17,7 @@
 
 namespace {
 
-TSplashForm *g_instance = nullptr;
+TSplashForm *g_splashInstance = nullptr;
 
 const QColor kBackground(15, 48, 99);
 
@@ -49,19 +49,19 @@ TSplashForm::TSplashForm(QWidget *owner)
         move(screen->availableGeometry().center() - rect().center());
 
     EventManager().AddListener(this);
-    g_instance = this;
+    g_splashInstance = this;
 }
 
 TSplashForm::~TSplashForm()
 {
     EventManager().RemoveListener(m_listenerName);
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_splashInstance == this)
+        g_splashInstance = nullptr;
 }
 
 TSplashForm *TSplashForm::Instance()
 {
-    return g_instance;
+    return g_splashInstance;
 }
 
 QImage TSplashForm::SplashPicture()

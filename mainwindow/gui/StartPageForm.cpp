@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kViewName = QStringLiteral("Start Page");
+const QString kStartPageViewName = QStringLiteral("Start Page");
 // Dark blue, the colour of the page's caption strip.
 const QColor kCaptionColour(15, 48, 99);
 
@@ -116,7 +116,7 @@ TStartPageForm::TStartPageForm(IMainForm *mainForm, TStartPageMainWindowCalls ca
             [this] { NavigateTo(THtmlView::PageAddress(QStringLiteral("/HTT/INDEX"))); });
     connect(actPrint, &QAction::triggered, this, &TStartPageForm::print);
 
-    ViewManager().RegisterView(this, kViewName, false);
+    ViewManager().RegisterView(this, kStartPageViewName, false);
     BuildLabel->setText(GetProgramVersionText());
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
@@ -128,7 +128,7 @@ TStartPageForm::TStartPageForm(IMainForm *mainForm, TStartPageMainWindowCalls ca
 TStartPageForm::~TStartPageForm()
 {
     EventManager().RemoveListener(m_listenerName);
-    ViewManager().UnregisterView(kViewName);
+    ViewManager().UnregisterView(kStartPageViewName);
 }
 
 void TStartPageForm::NavigateTo(const QString &address)

@@ -50,14 +50,9 @@
 
 namespace {
 
-void journal(const char *text, int level = LogLevel::Info)
+void mainFormJournal(const char *text, int level = LogLevel::Info)
 {
     Log(QLatin1String(text), level);
-}
-
-TRegZelvar &settings()
-{
-    return ZvGlobal()->Settings();
 }
 
 // The picture the player shows for the playlist the window fills: the header's
@@ -84,7 +79,7 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     createActions();
     createMenus();
     createTray();
-    journal("MainFormConstructor", LogLevel::Begin);
+    mainFormJournal("MainFormConstructor", LogLevel::Begin);
     m_minimized = false;
 
     // 3.
@@ -94,8 +89,8 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
 
     // 4.
     createPlaylistObject();
-    journal("Playlist Handler Created");
-    journal("Action 2");
+    mainFormJournal("Playlist Handler Created");
+    mainFormJournal("Action 2");
 
     // 5.
     const std::pair<QAction *, QKeySequence> shortcuts[] = {{actVolumeUp, QKeySequence(Qt::ALT | Qt::Key_Up)},
@@ -112,17 +107,17 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     const QString caption = QLatin1String(kProductName) + QStringLiteral(" v") + QLatin1String(kVersion);
     setWindowTitle(caption);
     QGuiApplication::setApplicationDisplayName(caption);
-    journal("App title");
+    mainFormJournal("App title");
     StatusPanels[0]->setText(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 4, QString()));
     m_shellNotificationsOn = true;
-    journal("Shell Ext");
+    mainFormJournal("Shell Ext");
 
     // 7.
     EventManager().AddListener(this);
 
     // 8.
-    journal("Will create data module");
+    mainFormJournal("Will create data module");
     ZvGlobal()->SetMainForm(this);
     TMainFormDataModules::TWindowHooks hooks;
     hooks.RefreshDatabaseView = [this] {
@@ -132,18 +127,18 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     hooks.CancelToolForms = [this] { CancelToolForms(); };
     m_modules = std::make_unique<TMainFormDataModules>(this, hooks);
     if (!m_modules->IsStandardConnected()) {
-        journal("Datamodule NOT connected.");
+        mainFormJournal("Datamodule NOT connected.");
         // The program ends as soon as its event loop runs.
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
-    journal("Connected Datamodule");
+    mainFormJournal("Connected Datamodule");
     m_commands = std::make_unique<TActionDataModule>(this, this);
-    journal("Action DM created");
+    mainFormJournal("Action DM created");
 
     // 9.
-    m_transferAll = settings().GetPLTransferMode() == 0;
-    actHideShowDBEFilter->setChecked(settings().GetFilterView());
-    journal("Properties");
+    m_transferAll = ZvGlobal()->Settings().GetPLTransferMode() == 0;
+    actHideShowDBEFilter->setChecked(ZvGlobal()->Settings().GetFilterView());
+    mainFormJournal("Properties");
 
     // 10.-12. The splash window shows the progress texts.
     auto splashText = [](const QString &text) {
@@ -151,20 +146,20 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
         EventManager().Broadcast(ZvEvent::StartupProgress, &payload);
     };
     splashText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 5, QString()));
-    journal("Create Capitalizer");
-    journal("System fonts");
+    mainFormJournal("Create Capitalizer");
+    mainFormJournal("System fonts");
     splashText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 6, QString()));
-    journal("Create views", LogLevel::Begin);
+    mainFormJournal("Create views", LogLevel::Begin);
 
     // 13.-14.
     createViews();
-    journal("256 color check");
+    mainFormJournal("256 color check");
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->depth() <= 8) {
         for (TMainViewBaseFrame *view : {ExplorerView(), DatabaseView()})
             for (auto *player : view->findChildren<TInplacePlayerSubViewFrame *>())
                 player->hide();
     }
-    journal("Create views", LogLevel::End);
+    mainFormJournal("Create views", LogLevel::End);
 
     // 15.
     buildApplicationLinks();
@@ -172,14 +167,14 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
 
     // 16.-17.
     m_firstActivationPending = true;
-    journal("Connecting to Orsen");
+    mainFormJournal("Connecting to Orsen");
     BroadcastPlaylistSource();
-    journal("HTML Help Created", LogLevel::End);
+    mainFormJournal("HTML Help Created", LogLevel::End);
 
     // 18.
     // The help pages are on the web; their address is a setting.
     m_helpAddress = preferenceText("Help Address", "https://www.calverin-design.example/zelvar2/help/");
-    journal("MainFormConstructor", LogLevel::End);
+    mainFormJournal("MainFormConstructor", LogLevel::End);
     m_shellNotificationsOn = true;
 
     // 19.
@@ -188,35 +183,35 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
 
 TZelvarMainForm::~TZelvarMainForm()
 {
-    journal("MainFormDestroy", LogLevel::Begin);
+    mainFormJournal("MainFormDestroy", LogLevel::Begin);
     EventManager().RemoveListener(m_listenerName);
     SHChangeNotify->SetFolder(QString());
     ViewManager().UnregisterView(QStringLiteral("AFE"));
     ViewManager().UnregisterView(QStringLiteral("DBE"));
     ViewManager().SetHost(nullptr);
     delete m_explorerView.data();
-    journal("Free View: AFE");
+    mainFormJournal("Free View: AFE");
     if (m_databaseView) {
         delete m_databaseView.data();
-        journal("Free View: DBE");
+        mainFormJournal("Free View: DBE");
     }
     if (TPlayerLink *link = dynamic_cast<TPlayerLink *>(ZvGlobal()->PlayerLink()))
         link->SetPlaylistPictureWriter({});
     delete m_playlistBus;
     m_playlistBus = nullptr;
     m_playlistObject.reset();
-    journal("Freed FOrsenPlaylistAutoObject");
+    mainFormJournal("Freed FOrsenPlaylistAutoObject");
     m_modules.reset();
-    journal("Data Module");
-    journal("Before Cleaned up temporary files");
+    mainFormJournal("Data Module");
+    mainFormJournal("Before Cleaned up temporary files");
     ZvGlobal()->DeleteLyricsCacheFiles();
     ZvGlobal()->ClearCachedPictures();
-    journal("Cleaned up temporary files");
+    mainFormJournal("Cleaned up temporary files");
     m_commands.reset();
-    journal("Action Data Module Destroy");
+    mainFormJournal("Action Data Module Destroy");
     if (ZvGlobal()->MainFormUnderConstruction() == this)
         ZvGlobal()->SetMainForm(nullptr);
-    journal("MainFormDestroy", LogLevel::End);
+    mainFormJournal("MainFormDestroy", LogLevel::End);
 }
 
 // ---------------------------------------------------------------- the parts
@@ -461,26 +456,26 @@ void TZelvarMainForm::createViews()
 {
     TZelvarDataModule *main = m_modules->Main();
     TStandardDatabaseDataModule *standard = m_modules->Standard();
-    journal("AFE view", LogLevel::Begin);
+    mainFormJournal("AFE view", LogLevel::Begin);
     m_explorerView = MainFormFactories().Explorer(this, main, standard, ToolbarHostPanel);
     if (!m_explorerView)
         throw std::runtime_error("the file explorer view could not be created");
     m_explorerView->hide();
-    journal("AFE view", LogLevel::End);
-    journal("DBE view", LogLevel::Begin);
+    mainFormJournal("AFE view", LogLevel::End);
+    mainFormJournal("DBE view", LogLevel::Begin);
     m_databaseView = MainFormFactories().Database(this, main, standard, ToolbarHostPanel);
     if (!m_databaseView)
         throw std::runtime_error("the database explorer view could not be created");
     m_databaseView->hide();
     SetupToolbarDefaults();
-    actHideShowDBEAlbumSummary->setChecked(!settings().GetAlbumSummary());
+    actHideShowDBEAlbumSummary->setChecked(!ZvGlobal()->Settings().GetAlbumSummary());
     actHideShowDBEAlbumSummary->trigger();
-    journal("DBE view", LogLevel::End);
+    mainFormJournal("DBE view", LogLevel::End);
 }
 
 QString TZelvarMainForm::preferenceText(const char *name, const char *defaultValue)
 {
-    return settings().ReadStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"), QLatin1String(name),
+    return ZvGlobal()->Settings().ReadStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"), QLatin1String(name),
                                       QString::fromUtf8(defaultValue));
 }
 
@@ -525,26 +520,26 @@ void TZelvarMainForm::FormActivate()
     if (!m_firstActivationPending)
         return;
     m_firstActivationPending = false;
-    journal("Activate", LogLevel::Begin);
+    mainFormJournal("Activate", LogLevel::Begin);
     if (QWidget *splash = TStartupManager::Splash()) {
         delete splash;
-        journal("FreeSplash");
+        mainFormJournal("FreeSplash");
     }
-    TRegZelvar &store = settings();
+    TRegZelvar &store = ZvGlobal()->Settings();
     ApplyWindowPlacement(store.GetWindowOptions());
-    journal("Window State");
+    mainFormJournal("Window State");
     actHideShowFolders->setChecked(store.GetShowFolders());
     actSummaryPanel->setChecked(store.GetShowSummary());
-    journal("Summary adjustement");
+    mainFormJournal("Summary adjustement");
     m_explorerView->InitializeView();
     switch (store.GetLastView()) {
     case 1:
-        journal("AFE:Init");
+        mainFormJournal("AFE:Init");
         actCreateMP3ExplorerView->trigger();
         m_explorerView->ApplySettings();
         break;
     case 2:
-        journal("DBE:Init");
+        mainFormJournal("DBE:Init");
         actCreateDBExplorerView->trigger();
         if (IDatabaseExplorer *database = Database())
             database->SetSkipNextRefresh(true);
@@ -561,8 +556,8 @@ void TZelvarMainForm::FormActivate()
         actShowStartPage->trigger();
     }
     ApplyTraySettings();
-    journal("Systray");
-    journal("Activate", LogLevel::End);
+    mainFormJournal("Systray");
+    mainFormJournal("Activate", LogLevel::End);
 }
 
 void TZelvarMainForm::ApplyWindowPlacement(const QString &options)
@@ -593,7 +588,7 @@ QString TZelvarMainForm::WindowPlacementText() const
 
 void TZelvarMainForm::ApplyTraySettings()
 {
-    const int mode = m_minimized ? settings().GetSystrayModeMinimized() : settings().GetSystrayMode();
+    const int mode = m_minimized ? ZvGlobal()->Settings().GetSystrayModeMinimized() : ZvGlobal()->Settings().GetSystrayMode();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         switch (mode) {
         case 0:
@@ -665,26 +660,26 @@ void TZelvarMainForm::FormClose()
     if (m_closed)
         return;
     try {
-        journal("MainFormClose", LogLevel::Begin);
+        mainFormJournal("MainFormClose", LogLevel::Begin);
         SxTrayIcon->hide();
-        journal("Unregistered Client in Orsen ");
-        TRegZelvar &store = settings();
+        mainFormJournal("Unregistered Client in Orsen ");
+        TRegZelvar &store = ZvGlobal()->Settings();
         store.SetFilterView(actHideShowDBEFilter->isChecked());
         store.SetAlbumSummary(actHideShowDBEAlbumSummary->isChecked());
         store.SetShowFolders(actHideShowFolders->isChecked());
         store.SetShowSummary(actSummaryPanel->isChecked());
         store.SetWindowOptions(WindowPlacementText());
         store.SetLastView(GetViewKind());
-        journal("Registry");
+        mainFormJournal("Registry");
         SHChangeNotify->SetFolder(QString());
         m_explorerView->PrepareClose();
-        journal("Freed notification hooks");
+        mainFormJournal("Freed notification hooks");
         deleteSessionFiles();
-        journal("Cleaned up session files");
+        mainFormJournal("Cleaned up session files");
         MessageService::ShowInformation(
             TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 7, QString()));
         m_closed = true;
-        journal("MainFormClose", LogLevel::End);
+        mainFormJournal("MainFormClose", LogLevel::End);
     } catch (const std::exception &e) {
         MessageService::ShowInformation(QStringLiteral("Close::Exception: ") + TZvApplication::ClassName(e) +
                                         QLatin1Char(' ') + QString::fromLocal8Bit(e.what()));

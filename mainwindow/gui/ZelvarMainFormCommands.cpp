@@ -24,6 +24,7 @@
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/FolderChangeWatcher.h"
+#include "foundation/core/PathHelpers.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -41,11 +42,6 @@
 namespace {
 
 constexpr int kApplicationsMenuTag = 9999;
-
-TRegZelvar &settings()
-{
-    return ZvGlobal()->Settings();
-}
 
 TPlayerLink *playerLink()
 {
@@ -73,11 +69,6 @@ QString currentSubView(const char *mainView)
 {
     TView *view = ViewManager().FindView(QLatin1String(mainView));
     return view ? view->GetSubViewManager()->GetCurrentViewName() : QString();
-}
-
-QString withSlash(const QString &folder)
-{
-    return TRegZelvar::AddTrailingBackslash(folder);
 }
 
 // The first "%s" of a text of the language file replaced by the value.
@@ -255,7 +246,7 @@ void TZelvarMainForm::switchMainView(bool toDatabase)
         database->CommitQuickTagFiles();
     ViewManager().ShowView(toDatabase ? QStringLiteral("DBE") : QStringLiteral("AFE"),
                            actHideShowFolders->isChecked(), actHideShowDBEFilter->isChecked(),
-                           actSummaryPanel->isChecked(), toDatabase ? settings().GetDBEW() : settings().GetMP3EW());
+                           actSummaryPanel->isChecked(), toDatabase ? ZvGlobal()->Settings().GetDBEW() : ZvGlobal()->Settings().GetMP3EW());
     if (toDatabase && explorer)
         explorer->ApplyAlbumUpdates();
     // 3.-4.
@@ -454,7 +445,7 @@ void TZelvarMainForm::setupViewToolbar(TMainViewBaseFrame *view, bool database)
 {
     if (!view)
         return;
-    TRegZelvar &store = settings();
+    TRegZelvar &store = ZvGlobal()->Settings();
     auto command = [this](const char *name) { return m_commands->FindAction(QLatin1String(name)); };
     auto pick = [](int value, std::initializer_list<QAction *> commands) -> QAction * {
         return value >= 0 && value < int(commands.size()) ? *(commands.begin() + value) : nullptr;
@@ -525,7 +516,7 @@ void TZelvarMainForm::watchExplorerFolder()
 bool TZelvarMainForm::inExplorerFolder(const QString &path)
 {
     const QString folder = GetExplorerFolder();
-    return !folder.isEmpty() && withSlash(QFileInfo(path).path()) == withSlash(folder);
+    return !folder.isEmpty() && PathHelpers::WithTrailingSlash(QFileInfo(path).path()) == PathHelpers::WithTrailingSlash(folder);
 }
 
 void TZelvarMainForm::onFileCreated(const QString &path)
@@ -642,7 +633,7 @@ void TZelvarMainForm::RunAddToDatabaseAssistant()
 
 void TZelvarMainForm::ApplyChangedSettings()
 {
-    TRegZelvar &store = settings();
+    TRegZelvar &store = ZvGlobal()->Settings();
     m_transferAll = store.GetPLTransferMode() == 0;
     if (TCLVContainer *list = GetActiveContainer()) {
         if (list->LayoutChanged())

@@ -40,7 +40,7 @@ const QString kAutoPlaylist = QStringLiteral("Zelvar 2");
 const QString kAutoPlaylistInternal = QStringLiteral("Zelvar 2 auto created playlist");
 const QString kNoEntry = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-TPlayerLink *playerLink()
+TPlayerLink *servicePlayerLink()
 {
     return dynamic_cast<TPlayerLink *>(ZvGlobal()->PlayerLink());
 }
@@ -202,7 +202,7 @@ void TZelvarMainForm::AttachListChangeHandlers()
 IOrsenPlayer3 *TZelvarMainForm::GetPlayer(bool connect)
 {
     if (connect) {
-        if (TPlayerLink *link = playerLink())
+        if (TPlayerLink *link = servicePlayerLink())
             link->EnsurePlayer();
     }
     return ZvGlobal()->GetPlayer();
@@ -329,7 +329,7 @@ void TZelvarMainForm::GetPlaylistNames(QStringList &names)
 
 void TZelvarMainForm::PlayFromCurrentView(bool focusFirst)
 {
-    if (TPlayerLink *link = playerLink(); link && link->IsPlayerClosing())
+    if (TPlayerLink *link = servicePlayerLink(); link && link->IsPlayerClosing())
         return;
     Log(QStringLiteral("PlayFromCurrentView"), LogLevel::Begin);
     playFromCurrentView(focusFirst);

@@ -76,11 +76,6 @@ qint32 lengthSeconds(const QString &text)
     return number(0) * 3600 + number(1) * 60 + number(2);
 }
 
-TRegZelvar *settings()
-{
-    return ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
-}
-
 TStandardDatabaseDataModule *standardData()
 {
     return ZvGlobal() ? ZvGlobal()->GetStandardDataModule() : nullptr;
@@ -120,7 +115,7 @@ TSubtrackWizardDialog::TSubtrackWizardDialog(QWidget *owner) : TAbstractWizardDi
     createToolBar();
 
     TSubtrackWizardPageFrame &page = *m_subtrackPage;
-    const int minBPM = settings() ? settings()->GetMinBPM() : 120;
+    const int minBPM = ZvSettings() ? ZvSettings()->GetMinBPM() : 120;
     const std::pair<QAction *, int> kinds[] = {
         {page.actManualBPM, 0}, {page.actAutoSlow, 50}, {page.actAutoMedium, 80}, {page.actAutoFast, 120}};
     for (const auto &[action, value] : kinds) {
@@ -136,7 +131,7 @@ TSubtrackWizardDialog::TSubtrackWizardDialog(QWidget *owner) : TAbstractWizardDi
             m_subtrackPage->GenreField->SetGenreText(ZvGlobal()->ApplyCapitalizer(true, genre));
     });
 
-    actUseCapitalizer->setChecked(settings() ? settings()->GetUseCapitalizer() : true);
+    actUseCapitalizer->setChecked(ZvSettings() ? ZvSettings()->GetUseCapitalizer() : true);
     AddPage(m_welcomePage);
     AddPage(m_startPage, mixTaggerText(8, "How do you want to begin?"),
             mixTaggerText(9, "Import a cue sheet, add empty subtracks or modify the stored ones."));
@@ -147,7 +142,7 @@ TSubtrackWizardDialog::TSubtrackWizardDialog(QWidget *owner) : TAbstractWizardDi
 
 TSubtrackWizardDialog::~TSubtrackWizardDialog()
 {
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         store->SetUseCapitalizer(actUseCapitalizer->isChecked());
     if (g_instance == this)
         g_instance = nullptr;
@@ -343,7 +338,7 @@ void TSubtrackWizardDialog::LoadFile(const QString &fileName)
     m_fileName = fileName;
     m_startPage->SetAudioFolder(QFileInfo(fileName).path());
     m_subtrackPage->BPMEdit->LoadText(emptyBPM());
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         actUseCapitalizer->setChecked(store->GetUseCapitalizer());
     fillValueLists();
     m_subtracks.clear();
@@ -649,7 +644,7 @@ bool writeFile(const QString &fileName, const QString &progressText,
     if (fileName.isEmpty())
         return false;
     MixTagFile::TOptions options;
-    options.SaveTaggingTime = settings() ? settings()->GetSaveTDTG() : true;
+    options.SaveTaggingTime = ZvSettings() ? ZvSettings()->GetSaveTDTG() : true;
     IJobProgress *progress = ZvGlobal() ? ZvGlobal()->GetGeneralDataModule() : nullptr;
     IJobProgress &notice = progress ? *progress : IJobProgress::Inert();
     notice.ShowMessageProgress(2, progressText);
@@ -738,7 +733,7 @@ void TSubtrackWizardDialog::TimeMarker()
 
 void TSubtrackWizardDialog::chooseMinBPM(int minBPM)
 {
-    if (TRegZelvar *store = settings())
+    if (TRegZelvar *store = ZvSettings())
         store->SetMinBPM(minBPM);
     if (!m_fileName.isEmpty())
         GetBPM();
@@ -746,7 +741,7 @@ void TSubtrackWizardDialog::chooseMinBPM(int minBPM)
 
 void TSubtrackWizardDialog::GetBPM()
 {
-    const int minBPM = settings() ? settings()->GetMinBPM() : 120;
+    const int minBPM = ZvSettings() ? ZvSettings()->GetMinBPM() : 120;
     TCLVSpeedButtonMaskEdit *field = m_subtrackPage->BPMEdit;
     if (minBPM == 0) {
         QString text;

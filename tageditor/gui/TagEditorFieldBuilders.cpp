@@ -35,7 +35,7 @@ constexpr int kSimpleGenreRow = 24;
 constexpr int kGenreRow = 120;
 constexpr int kMemoRow = 178;
 constexpr int kFileDataRow = 116;
-constexpr const char *kSlotWords[] = {"front", "back", "other"};
+constexpr const char *kLowerSlotWords[] = {"front", "back", "other"};
 constexpr const char *kSlotActionWords[] = {"Front", "Back", "Other"};
 constexpr int kSlotLefts[] = {125, 295, 465};
 
@@ -402,7 +402,7 @@ void TTagEditorEditWizardPageFrame::AddPictureField(const QString &code, const Q
 void TTagEditorEditWizardPageFrame::buildPictureSlot(TTabParentControl *tab, int slot, const QString &code,
                                                      TPictureContainer *container)
 {
-    const QString word = QLatin1String(kSlotWords[slot]);
+    const QString word = QLatin1String(kLowerSlotWords[slot]);
     const QString actionWord = QLatin1String(kSlotActionWords[slot]);
     const int x = kSlotLefts[slot];
     const int y = tab->NextTop;

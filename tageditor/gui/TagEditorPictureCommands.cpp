@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char *kSlotWords[] = {"Front", "Back", "Other"};
+constexpr const char *kPictureSlotWords[] = {"Front", "Back", "Other"};
 
 // Both texts once named smaller limits than the one applied.
 QString tooLargeText()
@@ -63,7 +63,7 @@ void TTagEditorEditWizardPageFrame::UpdatePictureActions()
     const QString suffix = QFileInfo(m_currentFile).suffix().toLower();
     const bool mpeg = suffix == QLatin1String("mp3") || suffix == QLatin1String("mp2");
     for (int slot = 0; slot < 3; ++slot) {
-        const QString word = QLatin1String(kSlotWords[slot]);
+        const QString word = QLatin1String(kPictureSlotWords[slot]);
         for (const char *command : {"actAddEdit", "actExtract", "actClear", "actGet", "actEdit"})
             Action(QLatin1String(command) + word)->setEnabled(mpeg);
         Action(QStringLiteral("actReload") + word)->setEnabled(true);

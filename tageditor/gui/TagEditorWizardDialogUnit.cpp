@@ -48,7 +48,7 @@
 
 namespace {
 
-QString tagEditorText(int id)
+QString wizardTagEditorText(int id)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor"), id, QString());
 }
@@ -69,7 +69,7 @@ TTagEditorWizardDialog::TTagEditorWizardDialog(QWidget *owner) : TAbstractWizard
     m_adjustPage = new TTagEditorAdjustWizardPageFrame(this);
     m_editPage = new TTagEditorEditWizardPageFrame(this);
     AddPage(m_welcomePage);
-    AddPage(m_adjustPage, tagEditorText(2), tagEditorText(3));
+    AddPage(m_adjustPage, wizardTagEditorText(2), wizardTagEditorText(3));
 
     // The main window gives the menu its look.
     EventManager().Broadcast(ZvEvent::PopupMenuBuilt, CapitalizerPopupMenu);
@@ -282,8 +282,8 @@ void TTagEditorWizardDialog::SetupFileSteps()
     SetupFileNameToTag();
     const int count = m_files.Count();
     for (int i = 0; i < count; ++i)
-        AddPage(m_editPage, FormatLogText(tagEditorText(4), {i + 1, count}),
-                FormatLogText(tagEditorText(9), {QFileInfo(m_files.GetFileName(i)).fileName()}));
+        AddPage(m_editPage, FormatLogText(wizardTagEditorText(4), {i + 1, count}),
+                FormatLogText(wizardTagEditorText(9), {QFileInfo(m_files.GetFileName(i)).fileName()}));
 }
 
 void TTagEditorWizardDialog::LoadOptions()
@@ -366,7 +366,7 @@ QString TTagEditorWizardDialog::GetNextFileName()
     const int next = GetPageIndex() - 1;
     if (GetPageIndex() >= 2 && next < m_files.Count())
         return m_files.GetFileName(next);
-    return tagEditorText(1);
+    return wizardTagEditorText(1);
 }
 
 int TTagEditorWizardDialog::GetFilePosition()

@@ -20,7 +20,7 @@ namespace K = CustomViewKind;
 
 namespace {
 
-class RecordingWriter : public ITagUpdateManager {
+class WiringRecordingWriter : public ITagUpdateManager {
 public:
     bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &, int kind,
                      bool) override
@@ -164,7 +164,7 @@ TEST_F(WiringTest, ListRowsDroppedOnAnArtistGetItAndAFolderSelectionRefusesThem)
     const qint64 a = lib->file(volume, music, QStringLiteral("a.mp3"), {{"artist", "Abba"}});
     lib->file(volume, music, QStringLiteral("b.mp3"), {{"artist", "Cher"}});
     createFrame();
-    RecordingWriter writer;
+    WiringRecordingWriter writer;
     SetTagUpdateManager(&writer);
     const QModelIndex artists = model().FindRootNode(K::Artists);
     frame->ExpandNode(artists);

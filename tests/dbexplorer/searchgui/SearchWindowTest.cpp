@@ -13,6 +13,8 @@
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>

@@ -5,6 +5,7 @@
 #include "database/gui/RemoveItemsForm.h"
 #include "mainwindow/gui/SummaryFrame.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -316,9 +316,9 @@ TEST_F(AppLinkTest, AProgramThatCannotStartIsReported)
     EXPECT_EQ(Messages.size(), 1u);
 }
 
-class FakeSettingsDialog : public ISettingsDialog {
+class PageRecordingSettingsDialog : public ISettingsDialog {
 public:
-    explicit FakeSettingsDialog(QList<int> &pages) : m_pages(pages) {}
+    explicit PageRecordingSettingsDialog(QList<int> &pages) : m_pages(pages) {}
     int ExecuteAtPage(int page) override
     {
         m_pages << page;
@@ -332,7 +332,7 @@ private:
 TEST_F(AppLinkTest, LaunchDefaultAppWithoutLinksOpensTheSettingsAtTheLinksPage)
 {
     QList<int> pages;
-    ToolFactory().Settings.Set([&pages](QWidget *) { return std::make_unique<FakeSettingsDialog>(pages); });
+    ToolFactory().Settings.Set([&pages](QWidget *) { return std::make_unique<PageRecordingSettingsDialog>(pages); });
     addFile(QStringLiteral("a.mp3"));
     run("actLaunchDefaultApp");
     EXPECT_EQ(pages, QList<int>{4});

@@ -15,10 +15,10 @@ struct RecordedEvent {
     qint32 y;
 };
 
-class EventRecorder : public IEventListener {
+class CellEventRecorder : public IEventListener {
 public:
-    EventRecorder() { EventManager().AddListener(this); }
-    ~EventRecorder() override { EventManager().RemoveListener(GetListenerName()); }
+    CellEventRecorder() { EventManager().AddListener(this); }
+    ~CellEventRecorder() override { EventManager().RemoveListener(GetListenerName()); }
     QString GetListenerName() const override { return QStringLiteral("list cell test"); }
     void HandleEvent(quint8 event, QObject *sender) override
     {
@@ -171,7 +171,7 @@ TEST_F(CLVContainerCellTest, AltClickOnTheRatingOfAnMPEGOrOggRowAsksForARating)
     const QModelIndex subtrack = add(sub, mpeg);
     m_tree->expandAll();
 
-    EventRecorder recorder;
+    CellEventRecorder recorder;
     QWidget *viewport = m_tree->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::AltModifier, ratingPoint(mpeg, 17));
     ASSERT_EQ(recorder.Events.size(), 1u);

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace {
 

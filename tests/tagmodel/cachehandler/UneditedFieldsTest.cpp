@@ -44,7 +44,7 @@ protected:
     }
 };
 
-QByteArray frame24(const char *id, const QByteArray &body)
+QByteArray uneditedFrame24(const char *id, const QByteArray &body)
 {
     return QByteArray(id, 4) + syncSafe(quint32(body.size())) + QByteArray(2, '\0') + body;
 }
@@ -58,8 +58,8 @@ QByteArray id3v24(const QByteArray &frames)
 
 TEST_F(UneditedFieldTest, ID3v2YearWinsOverID3v1Year)
 {
-    const QString path = write("year.mp3", id3v24(frame24("TIT2", QByteArray(1, '\0') + "Old")
-                                                  + frame24("TDRC", QByteArray(1, '\0') + "1337"))
+    const QString path = write("year.mp3", id3v24(uneditedFrame24("TIT2", QByteArray(1, '\0') + "Old")
+                                                  + uneditedFrame24("TDRC", QByteArray(1, '\0') + "1337"))
                                                + mpegFrames(20) + id3v1("Old", "A", 1, 17, "2004"));
     ASSERT_EQ(editflow::changeTitle(path, QStringLiteral("X")).Commit, kCommitDone);
     auto object = load(path);

@@ -14,7 +14,7 @@ using namespace asftest;
 
 namespace {
 
-std::unique_ptr<TWMAAudioType> readBytes(QByteArray bytes)
+std::unique_ptr<TWMAAudioType> readWmaBytes(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -48,7 +48,7 @@ TEST(WMAAudioType, DurationAndBitRateFromTheHeader)
         header({fileProperties(4000000, 1234567890ull, 128000), streamProperties(2, 44100, 16000),
                 contentDescription(QStringLiteral("Song"), QStringLiteral("Singer"), QStringLiteral("(c)"),
                                    QStringLiteral("Nice"), QString())});
-    const auto wma = readBytes(file(hdr, 4000000));
+    const auto wma = readWmaBytes(file(hdr, 4000000));
     EXPECT_TRUE(wma->Valid);
     EXPECT_EQ(wma->GetFileSize(), 4000000);
     // The play duration less the preroll (3 s).
@@ -73,13 +73,13 @@ TEST(WMAAudioType, LaterObjectsOverwriteEarlierOnes)
         extendedContent({text(QStringLiteral("WM/Title"), QStringLiteral("New title")),
                          text(QStringLiteral(" wm/albumtitle "), QStringLiteral(" Album "))});
     {
-        const auto wma = readBytes(header({basics(), cd, ext}));
+        const auto wma = readWmaBytes(header({basics(), cd, ext}));
         EXPECT_EQ(wma->Title, QStringLiteral("New title"));
         EXPECT_EQ(wma->Artist, QStringLiteral("Old author"));
         EXPECT_EQ(wma->Album, QStringLiteral("Album"));
     }
     {
-        const auto wma = readBytes(header({basics(), ext, cd}));
+        const auto wma = readWmaBytes(header({basics(), ext, cd}));
         EXPECT_EQ(wma->Title, QStringLiteral("Old title"));
     }
 }
@@ -105,7 +105,7 @@ TEST(WMAAudioType, TrackAttribute)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto wma = readBytes(header({basics(), extendedContent(c.descriptors)}));
+        const auto wma = readWmaBytes(header({basics(), extendedContent(c.descriptors)}));
         ASSERT_TRUE(wma->Valid);
         EXPECT_EQ(wma->Track, c.track);
         EXPECT_EQ(wma->TrackTotal, c.total);
@@ -121,7 +121,7 @@ TEST(WMAAudioType, LongTitleKeeps250CharactersAndLaterObjectsStillRead)
                 contentDescription(title, QStringLiteral("A"), QString(), QString(), QString()),
                 streamProperties(1, 22050, 8000),
                 extendedContent({text(QStringLiteral("WM/Genre"), QStringLiteral("Jazz"))})});
-    const auto wma = readBytes(hdr);
+    const auto wma = readWmaBytes(hdr);
     ASSERT_TRUE(wma->Valid);
     EXPECT_EQ(wma->Title, QString(250, QLatin1Char('x')));
     EXPECT_EQ(wma->GetChannelModeText(), QStringLiteral("Mono"));
@@ -131,7 +131,7 @@ TEST(WMAAudioType, LongTitleKeeps250CharactersAndLaterObjectsStillRead)
 TEST(WMAAudioType, HighSampleRatesAreReportedWhole)
 {
     // 96 kHz lies inside the valid range and above what 16 bits can hold.
-    const auto wma = readBytes(header({fileProperties(4000000, 1, 128000), streamProperties(2, 96000, 16000)}));
+    const auto wma = readWmaBytes(header({fileProperties(4000000, 1, 128000), streamProperties(2, 96000, 16000)}));
     ASSERT_TRUE(wma->Valid);
     EXPECT_EQ(wma->GetSampleRate(), 96000u);
 }
@@ -155,7 +155,7 @@ TEST(WMAAudioType, OutOfRangeHeadersAreNotValid)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        expectReset(*readBytes(c.hdr));
+        expectReset(*readWmaBytes(c.hdr));
     }
 }
 
@@ -164,7 +164,7 @@ TEST(WMAAudioType, HeaderObjectOfSizeZeroEndsTheRead)
     QByteArray zero = contentDescription(QStringLiteral("T"), QString(), QString(), QString(), QString());
     qToLittleEndian<quint64>(0, zero.data() + 16);
     // Four billion objects announced: the read must stop at the bad one, not loop.
-    const auto wma = readBytes(header({basics(), zero, basics()}, 0xFFFFFFFF));
+    const auto wma = readWmaBytes(header({basics(), zero, basics()}, 0xFFFFFFFF));
     EXPECT_TRUE(wma->Valid);
     EXPECT_TRUE(wma->Title.isEmpty());
 }
