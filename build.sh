@@ -45,23 +45,30 @@ run)
     ;;
 test)
     install_packages
-    # Shared libraries, batched compiles and line tables only: small test programs,
-    # quick links, and a build the compiler cache serves from any clone.
+    # clang compiles the sanitized tree in half the time gcc takes. Shared libraries,
+    # batched compiles and line tables only: small test programs, quick links, and a
+    # build the compiler cache serves from any clone.
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DZV_SHARED_LIBS=ON -DZV_UNITY_BUILD=ON -DZV_PCH=OFF \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-    scratch=$(mktemp -d)
+    # Scratch files in memory where the machine has a tmpfs: the tests write and sync
+    # thousands of small files, and none of them is about the disk itself.
+    scratch_parent=
+    [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_parent=/dev/shm
+    scratch=$(mktemp -d ${scratch_parent:+-p "$scratch_parent"})
     trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch"/{config,data,cache,runtime}
+    mkdir -p "$scratch"/{config,data,cache,runtime,tmp}
     chmod 700 "$scratch/runtime"
     # Qt keeps some allocations until exit by design; leak reports would bury real faults.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export QT_QPA_PLATFORM=offscreen
     export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
-           XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
-    # A private session bus for the D-Bus tests.
-    dbus-run-session -- ctest --test-dir build/test --output-on-failure --parallel "$jobs" "$@"
+           XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp"
+    # A private session bus for the D-Bus tests. Twice as many test programs as cores:
+    # several of them spend most of their time waiting for other processes.
+    dbus-run-session -- ctest --test-dir build/test --output-on-failure --parallel $((jobs * 2)) "$@"
     ;;
 bench)
     install_packages

@@ -112,7 +112,7 @@ void TZelvarMainForm::connectCommands()
         {actSelectAllUnavailable, &TCLVContainer::SelectMissing}};
     for (const auto &[action, operation] : selections) {
         connect(action, &QAction::triggered, this,
-                [this, operation] { runOnActiveList([operation](TCLVContainer &list) { (list.*operation)(); }); });
+                [this, op = operation] { runOnActiveList([op](TCLVContainer &list) { (list.*op)(); }); });
     }
 
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -124,9 +124,9 @@ void TZelvarMainForm::connectCommands()
         {actOrsenFFW, &TPlayerLink::PlayerSkipForwards},   {actOrsenREW, &TPlayerLink::PlayerSkipBackwards},
         {actShowOrsen, &TPlayerLink::ShowPlayer}};
     for (const auto &[action, command] : linkCommands) {
-        connect(action, &QAction::triggered, this, [command] {
+        connect(action, &QAction::triggered, this, [cmd = command] {
             if (TPlayerLink *link = playerLink())
-                (link->*command)();
+                (link->*cmd)();
         });
     }
     connect(actOrsenPrevious, &QAction::triggered, this, [] {

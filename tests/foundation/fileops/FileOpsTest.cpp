@@ -273,15 +273,25 @@ TEST_F(FileOpsTest, RenameRefusesBadNamesAndExistingTargets)
     EXPECT_EQ(Rename(at("src/gone"), "x").Kind, TResultKind::Failed);
 }
 
-// Only where the temporary folder and /dev/shm are different file systems.
+// Only where a second file system is at hand: /dev/shm, or the working folder (the
+// build tree) when the temporary folder itself lies in /dev/shm.
 TEST_F(FileOpsTest, AMoveAcrossFileSystemsRemovesTheSourceOnlyAfterAFullCopy)
 {
     struct stat here;
-    struct stat shm;
-    if (::stat(QFile::encodeName(root).constData(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-        here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+    if (::stat(QFile::encodeName(root).constData(), &here) != 0)
+        GTEST_SKIP() << "no temporary folder";
+    QString otherParent;
+    for (const QString &candidate : {QStringLiteral("/dev/shm"), QDir::currentPath()}) {
+        struct stat there;
+        if (::stat(QFile::encodeName(candidate).constData(), &there) == 0 && there.st_dev != here.st_dev &&
+            ::access(QFile::encodeName(candidate).constData(), W_OK) == 0) {
+            otherParent = candidate;
+            break;
+        }
+    }
+    if (otherParent.isEmpty())
         GTEST_SKIP() << "no second file system at hand";
-    QTemporaryDir other(QStringLiteral("/dev/shm/zvtest-XXXXXX"));
+    QTemporaryDir other(otherParent + QStringLiteral("/zvtest-XXXXXX"));
     ASSERT_TRUE(other.isValid());
 
     zvtest::writeAll(other.filePath("taken.mp3"), "old");
