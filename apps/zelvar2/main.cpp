@@ -8,6 +8,7 @@
 #include "mainwindow/gui/StartPageForm.h"
 #include "mainwindow/gui/ZelvarMainForm.h"
 #include "tageditor/gui/TagEditorTools.h"
+#include "tools/gui/InstallTagTools.h"
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     TZvApplication::AddShownKind<EDatabaseError>();
     TZvApplication::AddShownKind<EFCreateError>();
     InstallTagEditorTools();
+    InstallTagTools();
     TStartupManager::setSplashFactory([] { return new TSplashForm; });
     MainFormFactories().WelcomePage = CreateStartPageFormFor<TZelvarMainForm>;
     MainFormFactories().Database = [](QWidget *owner, TZelvarDataModule *library,

@@ -1,0 +1,5 @@
+#include "InstallTagTools.h"
+
+void InstallTagTools()
+{
+}
