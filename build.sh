@@ -48,6 +48,11 @@ test)
     # clang compiles the sanitized tree in half the time gcc takes. Shared libraries,
     # batched compiles and line tables only: small test programs, quick links, and a
     # build the compiler cache serves from any clone.
+    # A tree configured with another compiler starts afresh: cmake would drop every
+    # option below on its own while switching.
+    if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
+        rm -rf build/test
+    fi
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DZV_SHARED_LIBS=ON -DZV_UNITY_BUILD=ON -DZV_PCH=OFF \
