@@ -59,18 +59,19 @@ test)
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     # Scratch files in memory where the machine has a tmpfs: the tests write and sync
     # thousands of small files, and none of them is about the disk itself.
-    scratch_parent=
+    scratch_parent=${TMPDIR:-/tmp}
     [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_parent=/dev/shm
-    scratch=$(mktemp -d ${scratch_parent:+-p "$scratch_parent"})
+    # A short name: sockets made below it must fit in 107 bytes.
+    scratch=$(mktemp -d -p "$scratch_parent" zvXXXXXX)
     trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch"/{config,data,cache,runtime,tmp}
+    mkdir -p "$scratch"/{config,data,cache,runtime,t}
     chmod 700 "$scratch/runtime"
     # Qt keeps some allocations until exit by design; leak reports would bury real faults.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export QT_QPA_PLATFORM=offscreen
     export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
-           XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp"
+           XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/t"
     # A private session bus for the D-Bus tests. Twice as many test programs as cores:
     # several of them spend most of their time waiting for other processes.
     dbus-run-session -- ctest --test-dir build/test --output-on-failure --parallel $((jobs * 2)) "$@"

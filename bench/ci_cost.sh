@@ -17,7 +17,8 @@ measure() {
     git clone -q "$source_repo" "$folder"
     /usr/bin/time -f "%e %U %S" -o "$work/$label.time" \
         taskset -c "$cores" "$folder/build.sh" test >"$work/$label.log" 2>&1 ||
-        { echo "$label: ./build.sh test failed, see the log:"; tail -40 "$work/$label.log"; exit 1; }
+        { cp "$work/$label.log" "${TMPDIR:-/tmp}/ci_cost-failed.log"
+          echo "$label: ./build.sh test failed; its log: ${TMPDIR:-/tmp}/ci_cost-failed.log"; exit 1; }
     read -r wall user sys <"$work/$label.time"
     printf '%-28s wall %6.0f s   user %6.0f s   system %6.0f s\n' "$label" "$wall" "$user" "$sys"
 }

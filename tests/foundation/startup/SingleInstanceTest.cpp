@@ -32,7 +32,8 @@ protected:
         if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
             m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        m_name = QStringLiteral("Calverin.Test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Short: a socket's whole path must fit in 107 bytes, whatever TMPDIR is.
+        m_name = QStringLiteral("Calverin.Test ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     }
     void TearDown() override
     {
