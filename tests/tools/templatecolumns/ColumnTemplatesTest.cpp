@@ -2,9 +2,9 @@
 // dialog, as a user does it.
 
 #include "mainwindow/mainform/MainFormTestSupport.h"
+#include "tools/TemplateDialogDriver.h"
 
 #include "tools/gui/InstallTagTools.h"
-#include "tools/gui/SaveWizardTemplateDialogForm.h"
 
 #include "mainwindow/gui/ToolFactory.h"
 
@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace mainformtest {
@@ -48,18 +47,6 @@ protected:
         }
         return columns;
     }
-
-    // Drives the template dialog once the command opens it.
-    static void inDialog(const std::function<void(TSaveWizardTemplateDialogForm &)> &act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto *form = qobject_cast<TSaveWizardTemplateDialogForm *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
-            act(*form);
-            if (form->isVisible())
-                form->reject();
-        });
-    }
 };
 
 } // namespace
@@ -80,7 +67,7 @@ TEST_F(ColumnTemplatesTest, SaveAsWritesTheTemplateAndLoadBringsTheColumnsBack)
     const QString generated = settings().GetMP3EColumnFile();
     ASSERT_EQ(generated, folder + QStringLiteral("afegenerated.xml"));
 
-    inDialog([](TSaveWizardTemplateDialogForm &form) {
+    templatetest::onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         EXPECT_EQ(form.Kind, 3);
         QTest::keyClicks(form.FilenameEdit, QStringLiteral("Mine"));
         QTest::keyClick(form.FilenameEdit, Qt::Key_Tab);
@@ -100,7 +87,7 @@ TEST_F(ColumnTemplatesTest, SaveAsWritesTheTemplateAndLoadBringsTheColumnsBack)
     header->resizeSection(header->logicalIndex(1), 211);
     ASSERT_NE(shownColumns(), saved);
 
-    inDialog([](TSaveWizardTemplateDialogForm &form) {
+    templatetest::onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         EXPECT_FALSE(form.OKButton->isEnabled());
         const QList<QTreeWidgetItem *> rows = form.TemplateListView->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
         ASSERT_EQ(rows.size(), 1);

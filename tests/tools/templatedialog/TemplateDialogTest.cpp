@@ -1,5 +1,6 @@
 // The template open/save dialog, driven as the user drives it.
 
+#include "tools/TemplateDialogDriver.h"
 #include "tools/TemplateTestSupport.h"
 
 #include "tools/gui/SaveWizardTemplateDialogForm.h"
@@ -12,10 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <functional>
 
 using namespace templatetest;
 
@@ -52,18 +50,6 @@ protected:
     static void clickRow(TSaveWizardTemplateDialogForm &form, int row)
     {
         QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(form, row));
-    }
-
-    // Runs the dialog modally; act drives it once it is shown.
-    static void whenShown(const std::function<void(TSaveWizardTemplateDialogForm &)> &act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto *form = qobject_cast<TSaveWizardTemplateDialogForm *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
-            act(*form);
-            if (form->isVisible())
-                form->reject();
-        });
     }
 
     static void show(TSaveWizardTemplateDialogForm &form)
@@ -117,7 +103,7 @@ TEST_F(TemplateDialogTest, ExecuteOpenReturnsThePathOnOKAndNothingOnCancel)
 {
     QString path = QStringLiteral("before");
     QString description = QStringLiteral("before too");
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         clickRow(form, 1);
         QTest::mouseClick(form.CancelButton, Qt::LeftButton);
     });
@@ -125,7 +111,7 @@ TEST_F(TemplateDialogTest, ExecuteOpenReturnsThePathOnOKAndNothingOnCancel)
     EXPECT_EQ(path, QStringLiteral("before"));
     EXPECT_EQ(description, QStringLiteral("before too"));
 
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         clickRow(form, 1);
         QTest::mouseClick(form.OKButton, Qt::LeftButton);
     });
@@ -135,7 +121,7 @@ TEST_F(TemplateDialogTest, ExecuteOpenReturnsThePathOnOKAndNothingOnCancel)
 
     // A double click on a row is OK.
     path.clear();
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         // The offscreen platform takes a window's very first press for no double click.
         clickRow(form, 0);
         QTest::mouseDClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(form, 0));
@@ -200,7 +186,7 @@ TEST_F(TemplateDialogTest, ExecuteSaveGivesThePathInsideTheFolderOnOKOnly)
 {
     QString path = QStringLiteral("Preset");
     QString description = QStringLiteral("Preset words");
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         EXPECT_EQ(form.FilenameEdit->text(), QStringLiteral("Preset"));
         EXPECT_EQ(form.DescriptionEdit->text(), QStringLiteral("Preset words"));
         QTest::keyClicks(form.FilenameEdit, QStringLiteral("X"));
@@ -210,7 +196,7 @@ TEST_F(TemplateDialogTest, ExecuteSaveGivesThePathInsideTheFolderOnOKOnly)
     EXPECT_EQ(path, QStringLiteral("Preset"));
     EXPECT_EQ(description, QStringLiteral("Preset words"));
 
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         form.FilenameEdit->clear();
         QTest::keyClicks(form.FilenameEdit, QStringLiteral("Music"));
         form.DescriptionEdit->clear();
@@ -225,7 +211,7 @@ TEST_F(TemplateDialogTest, ExecuteSaveGivesThePathInsideTheFolderOnOKOnly)
 
     // Return with a name that would leave the folder does nothing.
     path = QStringLiteral("kept");
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         QTest::keyClicks(form.FilenameEdit, QStringLiteral("../escape"));
         QTest::keyClick(form.FilenameEdit, Qt::Key_Return);
         EXPECT_TRUE(form.isVisible());
@@ -263,7 +249,7 @@ TEST_F(TemplateDialogTest, TheToolListsAndOpensThroughTheSameDialog)
 
     QString path;
     QString description;
-    whenShown([](TSaveWizardTemplateDialogForm &form) {
+    onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         EXPECT_EQ(form.Kind, 2);
         clickRow(form, 0);
         QTest::mouseClick(form.OKButton, Qt::LeftButton);

@@ -1,8 +1,8 @@
 // The tag editor's Save Template and Load Template through the template dialog.
 #include "tageditor/wizard/WizardTestSupport.h"
+#include "tools/TemplateDialogDriver.h"
 
 #include "tools/gui/InstallTagTools.h"
-#include "tools/gui/SaveWizardTemplateDialogForm.h"
 
 #include "mainwindow/gui/ToolFactory.h"
 
@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace wizardtest;
@@ -32,19 +31,6 @@ protected:
         ToolFactory().Reset();
         WizardTest::TearDown();
     }
-
-    static void inDialog(bool &driven, const std::function<void(TSaveWizardTemplateDialogForm &)> &act)
-    {
-        QTimer::singleShot(0, [&driven, act] {
-            auto *form = qobject_cast<TSaveWizardTemplateDialogForm *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr) << "no template dialog";
-            EXPECT_EQ(form->Kind, 5);
-            act(*form);
-            driven = true;
-            if (form->isVisible())
-                form->reject();
-        });
-    }
 };
 
 } // namespace
@@ -56,11 +42,14 @@ TEST_F(TagEditorTemplatesTest, SaveWritesIntoTheTemplateFolderAndLoadListsIt)
     const QString folder = settings().GetDTEPath();
 
     bool driven = false;
-    inDialog(driven, [](TSaveWizardTemplateDialogForm &form) {
-        QTest::keyClicks(form.FilenameEdit, QStringLiteral("Mine"));
-        QTest::keyClicks(form.DescriptionEdit, QStringLiteral("My fields"));
-        QTest::mouseClick(form.OKButton, Qt::LeftButton);
-    });
+    templatetest::onTemplateDialog(
+        [](TSaveWizardTemplateDialogForm &form) {
+            EXPECT_EQ(form.Kind, 5);
+            QTest::keyClicks(form.FilenameEdit, QStringLiteral("Mine"));
+            QTest::keyClicks(form.DescriptionEdit, QStringLiteral("My fields"));
+            QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        },
+        &driven);
     m_dialog->AdjustPage()->Action(QStringLiteral("actSaveTemplate"))->trigger();
     ASSERT_TRUE(driven);
     const QString saved = folder + QStringLiteral("Mine.xml");
@@ -72,15 +61,18 @@ TEST_F(TagEditorTemplatesTest, SaveWritesIntoTheTemplateFolderAndLoadListsIt)
 
     settings().SetDynamicLastTemplate(QString());
     driven = false;
-    inDialog(driven, [](TSaveWizardTemplateDialogForm &form) {
-        const QList<QTreeWidgetItem *> rows =
-            form.TemplateListView->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows.at(0)->text(1), QStringLiteral("My fields"));
-        QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, {},
-                          form.TemplateListView->visualItemRect(rows.at(0)).center());
-        QTest::mouseClick(form.OKButton, Qt::LeftButton);
-    });
+    templatetest::onTemplateDialog(
+        [](TSaveWizardTemplateDialogForm &form) {
+            EXPECT_EQ(form.Kind, 5);
+            const QList<QTreeWidgetItem *> rows =
+                form.TemplateListView->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.at(0)->text(1), QStringLiteral("My fields"));
+            QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, {},
+                              form.TemplateListView->visualItemRect(rows.at(0)).center());
+            QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        },
+        &driven);
     m_dialog->AdjustPage()->Action(QStringLiteral("actLoadTemplate"))->trigger();
     ASSERT_TRUE(driven);
     EXPECT_EQ(m_dialog->AdjustPage()->TemplateFileName(), saved);
