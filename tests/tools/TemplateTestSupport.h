@@ -86,8 +86,10 @@ inline QByteArray removeTagsTemplate(const QByteArray &attributes)
 // tag-remove template, a file that is not XML and a template without an id.
 inline void writeMixedFolder(const QString &folder)
 {
-    ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("a.xml"), renameTemplate("name=\"Artist - Title\" version=\"1.0\"")));
-    ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("b.xml"), removeTagsTemplate("name=\"Strip all\" version=\"1.1\"")));
+    ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("a.xml"),
+                                 renameTemplate("name=\"Artist - Title\" version=\"1.0\"")));
+    ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("b.xml"),
+                                 removeTagsTemplate("name=\"Strip all\" version=\"1.1\"")));
     ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("c.xml"), "this is no <xml"));
     ASSERT_TRUE(zvtest::writeAll(folder + QStringLiteral("d.xml"), templateXml(nullptr, "name=\"No id\"")));
 }

@@ -113,8 +113,9 @@ QString SavePath(const QString &folder, const QString &typedName)
 {
     if (folder.isEmpty() || !FileOps::IsValidName(typedName))
         return QString();
-    const QString fileName =
-        typedName.endsWith(kTemplateExtension, Qt::CaseSensitive) ? typedName : typedName + kTemplateExtension;
+    const QString fileName = typedName.endsWith(kTemplateExtension, Qt::CaseSensitive)
+                                 ? typedName
+                                 : typedName + kTemplateExtension;
     return TRegZelvar::AddTrailingBackslash(folder) + fileName;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/XmlDocument.h"
 
-bool TTemplateParser::ReadTemplateInfo(const QString &fileName, const QString &expectedId, QString &description,
-                                       QString &version)
+bool TTemplateParser::ReadTemplateInfo(const QString &fileName, const QString &expectedId,
+                                       QString &description, QString &version)
 {
     const Xml::Document document = Xml::Document::fromFile(fileName);
     if (document.isNull())

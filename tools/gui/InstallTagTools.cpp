@@ -6,6 +6,7 @@
 
 void InstallTagTools()
 {
-    ToolFactory().TemplateDialog.Set(
-        [](QWidget *owner) -> std::unique_ptr<ITemplateDialog> { return std::make_unique<TTemplateDialogTool>(owner); });
+    ToolFactory().TemplateDialog.Set([](QWidget *owner) -> std::unique_ptr<ITemplateDialog> {
+        return std::make_unique<TTemplateDialogTool>(owner);
+    });
 }

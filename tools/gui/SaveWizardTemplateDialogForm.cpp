@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int kOpenModeListHeight = 289;
+constexpr int kTemplateOpenModeListHeight = 289;
 
-enum TemplateColumn : int { NameColumn = 0, DescriptionColumn = 1 };
+enum TemplateDialogColumn : int { TemplateNameColumn = 0, TemplateDescriptionColumn = 1 };
 
-QString miscText(int id)
+QString templateDialogText(int id)
 {
     const auto engine = TTranslationEngine::Create();
     switch (id) {
@@ -51,7 +51,7 @@ QString miscText(int id)
     }
 }
 
-QLabel *newLabel(QWidget *parent, const char *name, const QString &text)
+QLabel *newTemplateDialogLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
@@ -75,15 +75,16 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *owner, int
     TemplateListView->setSelectionMode(QAbstractItemView::SingleSelection);
     TemplateListView->setSortingEnabled(false);
     TemplateListView->header()->setStretchLastSection(true);
-    TemplateListView->setColumnWidth(NameColumn, 160);
+    TemplateListView->setColumnWidth(TemplateNameColumn, 160);
     layout->addWidget(TemplateListView, 1);
 
     auto *grid = new QGridLayout;
-    FilenameLabel = newLabel(ClientArea, "FilenameLabel", QStringLiteral("&Filename:"));
+    FilenameLabel = newTemplateDialogLabel(ClientArea, "FilenameLabel", QStringLiteral("&Filename:"));
     FilenameEdit = new QLineEdit(ClientArea);
     FilenameEdit->setObjectName(QStringLiteral("FilenameEdit"));
     FilenameLabel->setBuddy(FilenameEdit);
-    DescriptionLabel = newLabel(ClientArea, "DescriptionLabel", QStringLiteral("&Description:"));
+    DescriptionLabel =
+        newTemplateDialogLabel(ClientArea, "DescriptionLabel", QStringLiteral("&Description:"));
     DescriptionEdit = new QLineEdit(ClientArea);
     DescriptionEdit->setObjectName(QStringLiteral("DescriptionEdit"));
     DescriptionLabel->setBuddy(DescriptionEdit);
@@ -94,19 +95,19 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *owner, int
     layout->addLayout(grid);
 
     auto *warning = new QHBoxLayout;
-    WarningImage = newLabel(ClientArea, "WarningImage", QString());
+    WarningImage = newTemplateDialogLabel(ClientArea, "WarningImage", QString());
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     WarningImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
-    WarningLabel = newLabel(
+    WarningLabel = newTemplateDialogLabel(
         ClientArea, "WarningLabel",
         QStringLiteral("A template with that name already exists. It will be overwritten if you press save"));
     WarningLabel->setWordWrap(true);
     warning->addWidget(WarningImage, 0, Qt::AlignTop);
     warning->addWidget(WarningLabel, 1);
     layout->addLayout(warning);
-    InvalidNameLabel =
-        newLabel(ClientArea, "InvalidNameLabel",
-                 QStringLiteral("A template name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\"."));
+    InvalidNameLabel = newTemplateDialogLabel(
+        ClientArea, "InvalidNameLabel",
+        QStringLiteral("A template name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\"."));
     InvalidNameLabel->setWordWrap(true);
     layout->addWidget(InvalidNameLabel);
     WarningImage->hide();
@@ -116,7 +117,7 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *owner, int
     AddOKCancelButtons(OKButton, CancelButton);
 
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
-    TemplateListView->setHeaderLabels({miscText(26), miscText(20)});
+    TemplateListView->setHeaderLabels({templateDialogText(26), templateDialogText(20)});
 
     connect(TemplateListView, &QTreeWidget::itemSelectionChanged, this,
             &TSaveWizardTemplateDialogForm::selectionChanged);
@@ -142,18 +143,19 @@ void TSaveWizardTemplateDialogForm::FillList()
         MessageService::ShowError(e.message());
         return;
     }
-    for (const TemplateFiles::TTemplateEntry &entry : TemplateFiles::FindTemplates(TemplateFolder, ExpectedId)) {
+    for (const TemplateFiles::TTemplateEntry &entry :
+         TemplateFiles::FindTemplates(TemplateFolder, ExpectedId)) {
         auto *item = new QTreeWidgetItem(TemplateListView);
-        item->setText(NameColumn, entry.Name);
-        item->setText(DescriptionColumn, TemplateFiles::DisplayDescription(entry));
+        item->setText(TemplateNameColumn, entry.Name);
+        item->setText(TemplateDescriptionColumn, TemplateFiles::DisplayDescription(entry));
     }
 }
 
 void TSaveWizardTemplateDialogForm::setTexts(int caption, int title, int subtitle)
 {
-    setWindowTitle(miscText(caption));
-    ATTitlePanel->SetTitle(miscText(title));
-    ATTitlePanel->SetCaption(miscText(subtitle));
+    setWindowTitle(templateDialogText(caption));
+    ATTitlePanel->SetTitle(templateDialogText(title));
+    ATTitlePanel->SetCaption(templateDialogText(subtitle));
 }
 
 void TSaveWizardTemplateDialogForm::PrepareOpen()
@@ -165,7 +167,7 @@ void TSaveWizardTemplateDialogForm::PrepareOpen()
                             static_cast<QWidget *>(WarningImage), static_cast<QWidget *>(WarningLabel),
                             static_cast<QWidget *>(InvalidNameLabel)})
         widget->hide();
-    TemplateListView->setMinimumHeight(kOpenModeListHeight);
+    TemplateListView->setMinimumHeight(kTemplateOpenModeListHeight);
     OKButton->setEnabled(!TemplateListView->selectedItems().isEmpty());
 }
 
@@ -185,7 +187,7 @@ QString TSaveWizardTemplateDialogForm::ChosenFileName() const
     const QList<QTreeWidgetItem *> selected = TemplateListView->selectedItems();
     if (selected.isEmpty() || TemplateFolder.isEmpty())
         return QString();
-    return TemplateFolder + selected.first()->text(NameColumn) + QStringLiteral(".xml");
+    return TemplateFolder + selected.first()->text(TemplateNameColumn) + QStringLiteral(".xml");
 }
 
 QString TSaveWizardTemplateDialogForm::ChosenDescription() const
@@ -193,15 +195,15 @@ QString TSaveWizardTemplateDialogForm::ChosenDescription() const
     if (!OpenMode)
         return DescriptionEdit->text();
     const QList<QTreeWidgetItem *> selected = TemplateListView->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(DescriptionColumn);
+    return selected.isEmpty() ? QString() : selected.first()->text(TemplateDescriptionColumn);
 }
 
 void TSaveWizardTemplateDialogForm::selectionChanged()
 {
     const QList<QTreeWidgetItem *> selected = TemplateListView->selectedItems();
     const QTreeWidgetItem *item = selected.isEmpty() ? nullptr : selected.first();
-    FilenameEdit->setText(item ? item->text(NameColumn) : QString());
-    DescriptionEdit->setText(item ? item->text(DescriptionColumn) : QString());
+    FilenameEdit->setText(item ? item->text(TemplateNameColumn) : QString());
+    DescriptionEdit->setText(item ? item->text(TemplateDescriptionColumn) : QString());
     if (OpenMode)
         OKButton->setEnabled(item != nullptr);
 }
@@ -225,7 +227,8 @@ void TSaveWizardTemplateDialogForm::fileNameChanged()
     OKButton->setEnabled(!path.isEmpty());
 }
 
-int TSaveWizardTemplateDialogForm::ExecuteOpen(QWidget *owner, int kind, QString &fileName, QString &description)
+int TSaveWizardTemplateDialogForm::ExecuteOpen(QWidget *owner, int kind, QString &fileName,
+                                               QString &description)
 {
     TSaveWizardTemplateDialogForm form(owner, kind);
     form.PrepareOpen();
@@ -237,7 +240,8 @@ int TSaveWizardTemplateDialogForm::ExecuteOpen(QWidget *owner, int kind, QString
     return result;
 }
 
-int TSaveWizardTemplateDialogForm::ExecuteSave(QWidget *owner, int kind, QString &fileName, QString &description)
+int TSaveWizardTemplateDialogForm::ExecuteSave(QWidget *owner, int kind, QString &fileName,
+                                               QString &description)
 {
     TSaveWizardTemplateDialogForm form(owner, kind);
     form.PrepareSave(fileName, description);

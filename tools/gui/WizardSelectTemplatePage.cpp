@@ -20,7 +20,7 @@
 
 namespace {
 
-QRadioButton *modeButton(QWidget *parent, const char *name, const QString &caption)
+QRadioButton *templateModeButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *button = new QRadioButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -38,9 +38,11 @@ TWizardSelectTemplatePage::TWizardSelectTemplatePage(QWidget *wizard, quint8 kin
     OptionsLabel = new QLabel(QStringLiteral("Template options:"), Content());
     OptionsLabel->setObjectName(QStringLiteral("OptionsLabel"));
     layout->addWidget(OptionsLabel);
-    NewRadioButton = modeButton(Content(), "NewRadioButton", QStringLiteral("Create a new template"));
-    EditRadioButton = modeButton(Content(), "EditRadioButton", QStringLiteral("Modify an existing template"));
-    UseRadioButton = modeButton(Content(), "UseRadioButton", QStringLiteral("Use an existing template"));
+    NewRadioButton = templateModeButton(Content(), "NewRadioButton", QStringLiteral("Create a new template"));
+    EditRadioButton =
+        templateModeButton(Content(), "EditRadioButton", QStringLiteral("Modify an existing template"));
+    UseRadioButton =
+        templateModeButton(Content(), "UseRadioButton", QStringLiteral("Use an existing template"));
     for (QRadioButton *button : {NewRadioButton, EditRadioButton, UseRadioButton}) {
         layout->addWidget(button);
         connect(button, &QRadioButton::clicked, this, &TWizardSelectTemplatePage::ValidateStep);
@@ -147,7 +149,8 @@ void TWizardSelectTemplatePage::FillTemplateList()
     actRemoveTemplate->setEnabled(false);
     for (const TemplateFiles::TTemplateEntry &entry : TemplateFiles::FindTemplates(m_folder, m_expectedId)) {
         auto *item = new QTreeWidgetItem(TemplateListView);
-        item->setText(0, entry.Description.isEmpty() ? QFileInfo(entry.FileName).fileName() : entry.Description);
+        item->setText(0,
+                      entry.Description.isEmpty() ? QFileInfo(entry.FileName).fileName() : entry.Description);
         m_paths.append(entry.FileName);
     }
 }

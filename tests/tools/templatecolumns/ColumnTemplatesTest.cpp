@@ -42,8 +42,8 @@ protected:
             if (header->isSectionHidden(section))
                 continue;
             columns << QStringLiteral("%1 %2").arg(
-                           tree->model()->headerData(section, Qt::Horizontal).toString(),
-                           QString::number(header->sectionSize(section)));
+                tree->model()->headerData(section, Qt::Horizontal).toString(),
+                QString::number(header->sectionSize(section)));
         }
         return columns;
     }
@@ -89,7 +89,8 @@ TEST_F(ColumnTemplatesTest, SaveAsWritesTheTemplateAndLoadBringsTheColumnsBack)
 
     templatetest::onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         EXPECT_FALSE(form.OKButton->isEnabled());
-        const QList<QTreeWidgetItem *> rows = form.TemplateListView->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
+        const QList<QTreeWidgetItem *> rows =
+            form.TemplateListView->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(form.TemplateListView->topLevelItemCount(), 2); // and "afegenerated"
         EXPECT_EQ(rows.at(0)->text(1), QStringLiteral("My columns"));

@@ -49,7 +49,8 @@ protected:
 
     static void clickRow(TSaveWizardTemplateDialogForm &form, int row)
     {
-        QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(form, row));
+        QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rowPoint(form, row));
     }
 
     static void show(TSaveWizardTemplateDialogForm &form)
@@ -67,7 +68,8 @@ protected:
 TEST_F(TemplateDialogTest, ListsTheKindsTemplatesByNameAndDecodedDescription)
 {
     TSaveWizardTemplateDialogForm form(nullptr, 1);
-    EXPECT_EQ(rows(form), (QStringList{QStringLiteral("a|Artist - Title"), QStringLiteral("my.best|Best & only")}));
+    EXPECT_EQ(rows(form),
+              (QStringList{QStringLiteral("a|Artist - Title"), QStringLiteral("my.best|Best & only")}));
     EXPECT_EQ(form.TemplateListView->headerItem()->text(0), QStringLiteral("File Name"));
     EXPECT_EQ(form.TemplateListView->headerItem()->text(1), QStringLiteral("Description"));
     EXPECT_EQ(form.TemplateFolder, m_folder);
@@ -94,7 +96,8 @@ TEST_F(TemplateDialogTest, OpenModeNeedsASelectedRowAndGivesItsFile)
     EXPECT_EQ(form.ChosenFileName(), m_folder + QStringLiteral("my.best.xml"));
     EXPECT_EQ(form.ChosenDescription(), QStringLiteral("Best & only"));
 
-    QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(form, 1));
+    QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rowPoint(form, 1));
     EXPECT_TRUE(form.TemplateListView->selectedItems().isEmpty());
     EXPECT_FALSE(form.OKButton->isEnabled());
 }
@@ -124,7 +127,8 @@ TEST_F(TemplateDialogTest, ExecuteOpenReturnsThePathOnOKAndNothingOnCancel)
     onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
         // The offscreen platform takes a window's very first press for no double click.
         clickRow(form, 0);
-        QTest::mouseDClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(form, 0));
+        QTest::mouseDClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           rowPoint(form, 0));
     });
     EXPECT_EQ(TSaveWizardTemplateDialogForm::ExecuteOpen(nullptr, 1, path, description), QDialog::Accepted);
     EXPECT_EQ(path, m_folder + QStringLiteral("a.xml"));
@@ -144,10 +148,17 @@ TEST_F(TemplateDialogTest, SaveModeChecksTheTypedName)
         const char *file; // nullptr: OK stays disabled
         bool exists;
     } cases[] = {
-        {"Music", "Music.xml", false},  {"name.xml", "name.xml", false}, {"a", "a.xml", true},
-        {"a.xml", "a.xml", true},       {"my.best", "my.best.xml", true}, {"ab", "ab.xml", false},
-        {"../x", nullptr, false},       {"a/b", nullptr, false},          {"..", nullptr, false},
-        {".", nullptr, false},          {"", nullptr, false},
+        {"Music", "Music.xml", false},
+        {"name.xml", "name.xml", false},
+        {"a", "a.xml", true},
+        {"a.xml", "a.xml", true},
+        {"my.best", "my.best.xml", true},
+        {"ab", "ab.xml", false},
+        {"../x", nullptr, false},
+        {"a/b", nullptr, false},
+        {"..", nullptr, false},
+        {".", nullptr, false},
+        {"", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -176,7 +187,8 @@ TEST_F(TemplateDialogTest, SelectingARowFillsTheEditsAndDeselectingEmptiesThem)
     EXPECT_EQ(form.FilenameEdit->text(), QStringLiteral("a"));
     EXPECT_EQ(form.DescriptionEdit->text(), QStringLiteral("Artist - Title"));
     EXPECT_TRUE(form.WarningLabel->isVisible());
-    QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(form, 0));
+    QTest::mouseClick(form.TemplateListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rowPoint(form, 0));
     EXPECT_EQ(form.FilenameEdit->text(), QString());
     EXPECT_EQ(form.DescriptionEdit->text(), QString());
     EXPECT_FALSE(form.OKButton->isEnabled());
@@ -242,7 +254,8 @@ TEST_F(TemplateDialogTest, TheToolListsAndOpensThroughTheSameDialog)
     QStringList files;
     tool.ListTemplates(1, names, files);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Artist - Title"), QStringLiteral("Best & only")}));
-    EXPECT_EQ(files, (QStringList{m_folder + QStringLiteral("a.xml"), m_folder + QStringLiteral("my.best.xml")}));
+    EXPECT_EQ(files,
+              (QStringList{m_folder + QStringLiteral("a.xml"), m_folder + QStringLiteral("my.best.xml")}));
 
     tool.ListTemplates(7, names, files);
     EXPECT_EQ(names, QStringList{QStringLiteral("English")});

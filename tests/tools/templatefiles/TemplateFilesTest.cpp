@@ -32,15 +32,16 @@ TEST_F(TemplateFilesTest, ReadTemplateInfoAcceptsOnlyTheExactIdAndKeepsWhatIsMis
 {
     const char *rename = "#Zelvar2_rename_template";
     const InfoCase cases[] = {
-        {"description wins over name", renameTemplate("description=\"Desc\" name=\"Name\" version=\"2\""), rename,
-         true, "Desc", "2"},
+        {"description wins over name", renameTemplate("description=\"Desc\" name=\"Name\" version=\"2\""),
+         rename, true, "Desc", "2"},
         {"name when no description", renameTemplate("name=\"Name\""), rename, true, "Name", "keep"},
         {"an empty description is still the description", renameTemplate("description=\"\" name=\"Name\""),
          rename, true, "", "keep"},
         {"neither", renameTemplate("version=\"1.1\""), rename, true, "keep", "1.1"},
-        {"another kind's id", removeTagsTemplate("name=\"Name\" version=\"3\""), rename, false, "keep", "keep"},
-        {"id in other letter case", templateXml("#zelvar2_rename_template", "name=\"N\""), rename, false, "keep",
+        {"another kind's id", removeTagsTemplate("name=\"Name\" version=\"3\""), rename, false, "keep",
          "keep"},
+        {"id in other letter case", templateXml("#zelvar2_rename_template", "name=\"N\""), rename, false,
+         "keep", "keep"},
         {"no id", templateXml(nullptr, "name=\"N\""), rename, false, "keep", "keep"},
         {"not XML", "<template id=\"#Zelvar2_rename_template\"", rename, false, "keep", "keep"},
         {"empty file", "", rename, false, "keep", "keep"},
@@ -52,14 +53,15 @@ TEST_F(TemplateFilesTest, ReadTemplateInfoAcceptsOnlyTheExactIdAndKeepsWhatIsMis
         ASSERT_TRUE(zvtest::writeAll(file, c.bytes));
         QString description = QStringLiteral("keep");
         QString version = QStringLiteral("keep");
-        EXPECT_EQ(TTemplateParser::ReadTemplateInfo(file, QLatin1String(c.id), description, version), c.result);
+        EXPECT_EQ(TTemplateParser::ReadTemplateInfo(file, QLatin1String(c.id), description, version),
+                  c.result);
         EXPECT_EQ(description, QLatin1String(c.description));
         EXPECT_EQ(version, QLatin1String(c.version));
     }
     QString description;
     QString version;
-    EXPECT_FALSE(TTemplateParser::ReadTemplateInfo(folder + QStringLiteral("missing.xml"), QLatin1String(rename),
-                                                   description, version));
+    EXPECT_FALSE(TTemplateParser::ReadTemplateInfo(folder + QStringLiteral("missing.xml"),
+                                                   QLatin1String(rename), description, version));
 }
 
 TEST_F(TemplateFilesTest, EachKindListsOnlyItsOwnTemplates)
@@ -91,7 +93,8 @@ TEST_F(TemplateFilesTest, NamesLeadBackToTheirFilesInNameOrder)
 {
     const QString folder = m_home.folder(QStringLiteral("names"));
     const QByteArray body = renameTemplate("description=\"Rock &amp;amp; Roll\"");
-    for (const char *name : {"my.best.xml", "Beta.xml", ".hidden.xml", "alpha.xml", "UPPER.XML", "plain.xmlx"})
+    for (const char *name :
+         {"my.best.xml", "Beta.xml", ".hidden.xml", "alpha.xml", "UPPER.XML", "plain.xmlx"})
         ASSERT_TRUE(zvtest::writeAll(folder + QLatin1String(name), body));
     // A folder named like a template is no template.
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("sub.xml")));
@@ -175,10 +178,18 @@ TEST_F(TemplateFilesTest, ATypedNameSavesInsideTheFolderOrNowhere)
         const char *typed;
         const char *file; // nullptr: no file
     } cases[] = {
-        {"Music", "Music.xml"},     {"name.xml", "name.xml"}, {"my.best", "my.best.xml"},
-        {"Name.XML", "Name.XML.xml"}, {"..xml", "..xml"},     {" spaced ", " spaced .xml"},
-        {"../x", nullptr},          {"a/b", nullptr},         {"/etc/passwd", nullptr},
-        {"a\\b", nullptr},          {"", nullptr},            {".", nullptr},
+        {"Music", "Music.xml"},
+        {"name.xml", "name.xml"},
+        {"my.best", "my.best.xml"},
+        {"Name.XML", "Name.XML.xml"},
+        {"..xml", "..xml"},
+        {" spaced ", " spaced .xml"},
+        {"../x", nullptr},
+        {"a/b", nullptr},
+        {"/etc/passwd", nullptr},
+        {"a\\b", nullptr},
+        {"", nullptr},
+        {".", nullptr},
         {"..", nullptr},
     };
     for (const auto &c : cases) {
@@ -192,5 +203,6 @@ TEST_F(TemplateFilesTest, ATypedNameSavesInsideTheFolderOrNowhere)
         EXPECT_EQ(QFileInfo(path).absolutePath() + QLatin1Char('/'), folder);
     }
     EXPECT_TRUE(TemplateFiles::SavePath(QString(), QStringLiteral("Music")).isEmpty());
-    EXPECT_TRUE(TemplateFiles::SavePath(folder, QStringLiteral("a") + QChar(0) + QStringLiteral("b")).isEmpty());
+    EXPECT_TRUE(
+        TemplateFiles::SavePath(folder, QStringLiteral("a") + QChar(0) + QStringLiteral("b")).isEmpty());
 }

@@ -18,7 +18,8 @@ namespace {
 
 class StepPage : public TAbstractWizardPageFrame {
 public:
-    StepPage(QWidget *owner, int previous, int next) : TAbstractWizardPageFrame(owner), m_previous(previous), m_next(next)
+    StepPage(QWidget *owner, int previous, int next)
+        : TAbstractWizardPageFrame(owner), m_previous(previous), m_next(next)
     {
     }
     int GetPreviousPageIndex() override { return m_previous; }
@@ -122,9 +123,8 @@ TEST_F(TemplatePageTest, AnEmptyFolderLetsOnlyNewGoOn)
         QRadioButton *button;
         quint8 mode;
         bool next;
-    } steps[] = {{page.EditRadioButton, 2, false},
-                 {page.UseRadioButton, 3, false},
-                 {page.NewRadioButton, 1, true}};
+    } steps[] = {
+        {page.EditRadioButton, 2, false}, {page.UseRadioButton, 3, false}, {page.NewRadioButton, 1, true}};
     for (const auto &step : steps) {
         SCOPED_TRACE(int(step.mode));
         clickRadio(step.button);
@@ -196,9 +196,9 @@ TEST_F(TemplatePageTest, RowsShowTheDescriptionOrTheFileName)
     TemplateWizard wizard(1);
     EXPECT_EQ(rows(*wizard.Page),
               (QStringList{QStringLiteral("Named"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}));
-    EXPECT_EQ(wizard.Page->TemplatePaths(), (QStringList{m_folder + QStringLiteral("a.xml"),
-                                                         m_folder + QStringLiteral("b.xml"),
-                                                         m_folder + QStringLiteral("c.xml")}));
+    EXPECT_EQ(wizard.Page->TemplatePaths(),
+              (QStringList{m_folder + QStringLiteral("a.xml"), m_folder + QStringLiteral("b.xml"),
+                           m_folder + QStringLiteral("c.xml")}));
 }
 
 TEST_F(TemplatePageTest, SelectTemplateFilePrefersTheExactPathThenIgnoresCase)
@@ -212,8 +212,8 @@ TEST_F(TemplatePageTest, SelectTemplateFilePrefersTheExactPathThenIgnoresCase)
         const char *path;
         const char *selected; // nullptr: the selection stays as it was
     } cases[] = {
-        {"mine.xml", "mine.xml"},   {"Mine.xml", "Mine.xml"}, {"OTHER.XML", "other.xml"},
-        {"MINE.XML", "Mine.xml"},   {"missing.xml", nullptr},
+        {"mine.xml", "mine.xml"}, {"Mine.xml", "Mine.xml"}, {"OTHER.XML", "other.xml"},
+        {"MINE.XML", "Mine.xml"}, {"missing.xml", nullptr},
     };
     QString before;
     for (const auto &c : cases) {
@@ -264,7 +264,8 @@ TEST_F(TemplatePageTest, AFailedRemoveSaysWhyAndKeepsTheRow)
     ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("a.xml/inside")));
     QTest::mouseClick(page.RemoveTemplateButton, Qt::LeftButton);
     ASSERT_EQ(m_home.Messages.size(), 1);
-    EXPECT_TRUE(m_home.Messages.at(0).startsWith(m_folder + QStringLiteral("a.xml: "))) << m_home.Messages.at(0).toStdString();
+    EXPECT_TRUE(m_home.Messages.at(0).startsWith(m_folder + QStringLiteral("a.xml: ")))
+        << m_home.Messages.at(0).toStdString();
     EXPECT_GT(m_home.Messages.at(0).size(), (m_folder + QStringLiteral("a.xml: ")).size());
     EXPECT_EQ(rows(page), QStringList{QStringLiteral("A")});
     EXPECT_EQ(page.GetSelectedTemplateFile(), m_folder + QStringLiteral("a.xml"));

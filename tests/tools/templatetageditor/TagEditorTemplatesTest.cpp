@@ -56,7 +56,8 @@ TEST_F(TagEditorTemplatesTest, SaveWritesIntoTheTemplateFolderAndLoadListsIt)
     const Xml::Document written = Xml::Document::fromFile(saved);
     ASSERT_FALSE(written.isNull()) << saved.toStdString();
     EXPECT_EQ(written.documentElement().attribute(QStringLiteral("id")), QStringLiteral("#zvdtetemplate"));
-    EXPECT_EQ(written.documentElement().attribute(QStringLiteral("description")), QStringLiteral("My fields"));
+    EXPECT_EQ(written.documentElement().attribute(QStringLiteral("description")),
+              QStringLiteral("My fields"));
     EXPECT_EQ(m_dialog->AdjustPage()->TemplateFileName(), saved);
 
     settings().SetDynamicLastTemplate(QString());
