@@ -470,6 +470,11 @@ void TCOMMFrame::ReadBody(const QByteArray &body)
         Description = ReadTerminated(body, pos, body.size(), Encoding);
         Text = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
     }
+    UpdateKind();
+}
+
+void TCOMMFrame::UpdateKind()
+{
     IsMusicMatch = Description.contains(QLatin1String("MusicMatch_"));
     IsSongsDB = Language == QLatin1String("XXX") && Description.contains(QLatin1String("Zazov-OD_"));
 }

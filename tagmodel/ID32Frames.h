@@ -192,6 +192,11 @@ public:
     bool IsMusicMatch = false;
     bool IsSongsDB = false;
 
+    // Sets the two flags from the description and language.
+    void UpdateKind();
+    // Neither a MusicMatch nor a Zazov-OD comment: one the user reads as the comment.
+    bool IsOrdinary() const { return !IsMusicMatch && !IsSongsDB; }
+
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;

@@ -1075,6 +1075,15 @@ int TID32Object::IndexOfComment(const QString &description) const
     return -1;
 }
 
+TCOMMFrame *TID32Object::OrdinaryComment() const
+{
+    for (const auto &c : Comments) {
+        if (c->IsOrdinary())
+            return c.get();
+    }
+    return nullptr;
+}
+
 void TID32Object::DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language)
 {
     for (auto it = Comments.begin(); it != Comments.end(); ++it) {

@@ -638,8 +638,7 @@ static void fillComment(TCOMMFrame &c, const QString &language, const QString &d
     c.Description = description;
     c.Text = text;
     c.Present = true;
-    c.IsMusicMatch = description.startsWith(QLatin1String("MusicMatch_"));
-    c.IsSongsDB = description.startsWith(QLatin1String("Zazov-OD_"));
+    c.UpdateKind();
 }
 
 void TMP3Object::AddComment(const QString &language, const QString &description, const QString &text)
@@ -662,6 +661,24 @@ void TMP3Object::SetCommentAt(int index, const QString &language, const QString 
 {
     if (validIndex(index, ID32->Comments.size()))
         fillComment(*ID32->Comments[size_t(index)], language, description, text);
+}
+
+void TMP3Object::ReplaceOrdinaryComment(const QString &text)
+{
+    auto &list = ID32->Comments;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); });
+    if (it == list.end()) {
+        if (!text.isEmpty())
+            AddComment(QStringLiteral("XXX"), QString(), text);
+        return;
+    }
+    if (text.isEmpty()) {
+        list.erase(it);
+        return;
+    }
+    (*it)->Text = text;
+    (*it)->Present = true;
 }
 
 // ---------------------------------------------------------------- private frames, links
