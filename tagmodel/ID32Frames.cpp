@@ -65,6 +65,19 @@ qint64 GetFrameTotalSize(const TID32BaseFrame &frame)
     return frame.Header.Size + 10;
 }
 
+QString TStoredBodyText::Read(const QString &decoded)
+{
+    m_stored = decoded;
+    m_value = decoded.endsWith(QChar(0)) ? decoded.chopped(1) : decoded;
+    m_read = true;
+    return m_value;
+}
+
+QString TStoredBodyText::ToWrite(const QString &value) const
+{
+    return m_read && value == m_value ? m_stored : value;
+}
+
 // ---------------------------------------------------------------- text
 
 void TTextFrame::ReadBody(const QByteArray &body)
@@ -468,7 +481,7 @@ void TCOMMFrame::ReadBody(const QByteArray &body)
     Text.clear();
     if (IsKnownEncoding(Encoding)) {
         Description = ReadTerminated(body, pos, body.size(), Encoding);
-        Text = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
+        Text = m_storedText.Read(Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding));
     }
     UpdateKind();
 }
@@ -481,11 +494,12 @@ void TCOMMFrame::UpdateKind()
 
 QByteArray TCOMMFrame::BuildBody(bool writeV24)
 {
-    Encoding = ChooseEncoding({Description, Text}, writeV24);
+    const QString text = m_storedText.ToWrite(Text);
+    Encoding = ChooseEncoding({Description, text}, writeV24);
     QByteArray body(1, char(Encoding));
     body.append(Language.toLatin1().leftJustified(3, 'X', true));
     body.append(Encode(Description, Encoding)).append(Terminator(Encoding));
-    body.append(Encode(Text, Encoding));
+    body.append(Encode(text, Encoding));
     return body;
 }
 
@@ -502,15 +516,16 @@ void TTXXXWXXXFrame::ReadBody(const QByteArray &body)
     Description = ReadTerminated(body, pos, body.size(), Encoding);
     const QByteArray rest = body.mid(qMin<qint64>(pos, body.size()));
     // The link of a WXXX frame is always ISO-8859-1.
-    Value = isUrl() ? QString::fromLatin1(rest) : Decode(rest, Encoding);
+    Value = m_storedValue.Read(isUrl() ? QString::fromLatin1(rest) : Decode(rest, Encoding));
 }
 
 QByteArray TTXXXWXXXFrame::BuildBody(bool writeV24)
 {
-    Encoding = isUrl() ? ChooseEncoding({Description}, writeV24) : ChooseEncoding({Description, Value}, writeV24);
+    const QString value = m_storedValue.ToWrite(Value);
+    Encoding = isUrl() ? ChooseEncoding({Description}, writeV24) : ChooseEncoding({Description, value}, writeV24);
     QByteArray body(1, char(Encoding));
     body.append(Encode(Description, Encoding)).append(Terminator(Encoding));
-    body.append(isUrl() ? Value.toLatin1() : Encode(Value, Encoding));
+    body.append(isUrl() ? value.toLatin1() : Encode(value, Encoding));
     return body;
 }
 
@@ -522,12 +537,13 @@ void TUSLTFrame::ReadBody(const QByteArray &body)
     Encoding = ReadByteAt(body, pos);
     Language = QString::fromLatin1(ReadBytesToArray(body, pos, qMin<qint64>(3, body.size() - pos)));
     Description.clear();
-    Lyrics.clear();
+    m_storedLyrics.clear();
     if (IsKnownEncoding(Encoding)) {
         Description = ReadTerminated(body, pos, body.size(), Encoding);
-        Lyrics = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
+        m_storedLyrics = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
     }
-    m_storedLyrics = Lyrics;
+    // A terminator is no part of the lyrics; unchanged, they go back with it.
+    Lyrics = m_storedLyrics.endsWith(QChar(0)) ? m_storedLyrics.chopped(1) : m_storedLyrics;
     Lyrics.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Lyrics.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     m_readLyrics = Lyrics;

@@ -55,6 +55,22 @@ protected:
 
 qint64 GetFrameTotalSize(const TID32BaseFrame &frame);
 
+// The last text of a comment, user text or lyrics body as the file held it.
+// Many taggers end it with a terminator, which is no part of the value; the
+// value goes back with it while nobody changes the value.
+class TStoredBodyText {
+public:
+    // The value of the decoded text: without one trailing terminator.
+    QString Read(const QString &decoded);
+    // What to write for value: the stored text while value is the one read.
+    QString ToWrite(const QString &value) const;
+
+private:
+    QString m_stored;
+    QString m_value;
+    bool m_read = false;
+};
+
 class TTextFrame : public TID32BaseFrame {
 public:
     using TID32BaseFrame::TID32BaseFrame;
@@ -200,6 +216,9 @@ public:
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
+
+private:
+    TStoredBodyText m_storedText;
 };
 
 class TTXXXWXXXFrame : public TID32BaseFrame {
@@ -219,6 +238,9 @@ protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
     bool isUrl() const { return FrameID == QLatin1String("WXXX"); }
+
+private:
+    TStoredBodyText m_storedValue;
 };
 
 class TUSLTFrame : public TID32BaseFrame {

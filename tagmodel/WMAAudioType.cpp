@@ -24,13 +24,34 @@ QString cutText(const QString &text)
 
 struct Attributes {
     QString Title, Author, Album, Track, Year, Genre, Description;
+    // "WM/TrackNumber", which most encoders write (often as a number), stands
+    // in when the file has no "WM/Track".
+    QString TrackNumber;
+    bool HasTrack = false;
+    bool HasTrackNumber = false;
 };
+
+bool isNumberType(quint16 type)
+{
+    return type == quint16(Asf::DataType::DWord) || type == quint16(Asf::DataType::QWord)
+           || type == quint16(Asf::DataType::Word);
+}
 
 void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
 {
+    const QString name = TrimTagText(cutText(d.Name)).toUpper();
+    if (name == QLatin1String("WM/TRACKNUMBER")) {
+        if (d.Type == quint16(Asf::DataType::UnicodeString))
+            a.TrackNumber = cutText(d.Text());
+        else if (isNumberType(d.Type))
+            a.TrackNumber = QString::number(d.Number());
+        else
+            return;
+        a.HasTrackNumber = true;
+        return;
+    }
     if (d.Type != quint16(Asf::DataType::UnicodeString))
         return; // other types are skipped and set nothing
-    const QString name = TrimTagText(cutText(d.Name)).toUpper();
     const QString value = cutText(d.Text());
     if (name == QLatin1String("WM/TITLE"))
         a.Title = value;
@@ -38,8 +59,10 @@ void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
         a.Author = value;
     else if (name == QLatin1String("WM/ALBUMTITLE"))
         a.Album = value;
-    else if (name == QLatin1String("WM/TRACK"))
+    else if (name == QLatin1String("WM/TRACK")) {
         a.Track = value;
+        a.HasTrack = true;
+    }
     else if (name == QLatin1String("WM/YEAR"))
         a.Year = value;
     else if (name == QLatin1String("WM/GENRE"))
@@ -89,6 +112,7 @@ void TWMAAudioType::Reset()
     Album.clear();
     Track = 0;
     TrackTotal = 0;
+    TrackAttribute = QStringLiteral("WM/Track");
     Year.clear();
     Genre.clear();
     Comment.clear();
@@ -169,9 +193,12 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     Year = TrimTagText(attrs.Year);
     Genre = TrimTagText(attrs.Genre);
     Comment = TrimTagText(attrs.Description);
-    const TTagNumberPair track = TagNumberPair(attrs.Track);
+    const bool byNumber = !attrs.HasTrack && attrs.HasTrackNumber;
+    const TTagNumberPair track = TagNumberPair(byNumber ? attrs.TrackNumber : attrs.Track);
     Track = track.Number;
     TrackTotal = track.Total;
+    if (byNumber)
+        TrackAttribute = QStringLiteral("WM/TrackNumber");
     return 0;
 }
 
@@ -191,6 +218,7 @@ void TWMAAudioType::Assign(const TAbstractAudioType &source)
     Album = other->Album;
     Track = other->Track;
     TrackTotal = other->TrackTotal;
+    TrackAttribute = other->TrackAttribute;
     Year = other->Year;
     Genre = other->Genre;
     Comment = other->Comment;

@@ -23,6 +23,13 @@ private:
     QLocale m_old;
 };
 
+// The bytes of a literal, zero bytes included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 class ID32FrameTest : public ::testing::Test {
 protected:
     RecordingUi ui;
@@ -268,6 +275,57 @@ TEST_F(ID32FrameTest, CommentsInEveryEncoding)
     read3(frame3("COMM", QByteArray("\0XXXZazov-OD_Preference\0Good copy", 33)));
     EXPECT_TRUE(tag.Comments[0]->IsSongsDB);
     EXPECT_FALSE(tag.Comments[0]->IsMusicMatch);
+}
+
+TEST_F(ID32FrameTest, OneTerminatorEndsACommentUserTextOrLyricsBody)
+{
+    const auto utf16le = [](const QString &text, bool terminated) {
+        QByteArray out = bytes({0xFF, 0xFE}) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return terminated ? out + QByteArray(2, '\0') : out;
+    };
+    const struct {
+        const char *name;
+        const char *id;
+        QByteArray body;
+        QString value;
+    } cases[] = {
+        {"COMM Latin-1", "COMM", raw("\0engd\0Hello\0"), QStringLiteral("Hello")},
+        {"COMM UTF-16", "COMM", bytes({1}) + "eng" + utf16le(QStringLiteral("d"), true) + utf16le(QStringLiteral("Hi"), true),
+         QStringLiteral("Hi")},
+        {"COMM UTF-8", "COMM", raw("\3eng\0Sm\xC3\xB8r\0"), QString::fromUtf8("Sm\xC3\xB8r")},
+        // Only one: a second is part of what the file holds.
+        {"COMM two NULs", "COMM", raw("\0eng\0Hi\0\0"), QString::fromLatin1("Hi\0", 3)},
+        {"COMM none", "COMM", raw("\0eng\0Hi"), QStringLiteral("Hi")},
+        {"TXXX", "TXXX", raw("\0Key\0Value\0"), QStringLiteral("Value")},
+        {"WXXX", "WXXX", raw("\0Shop\0http://x.org\0"), QStringLiteral("http://x.org")},
+        {"USLT", "USLT", raw("\0engd\0la\nla\0"), QStringLiteral("la\r\nla")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        read3(frame3(c.id, c.body));
+        QString value;
+        if (!tag.Comments.empty())
+            value = tag.Comments[0]->Text;
+        else if (!tag.Lyrics.empty())
+            value = tag.Lyrics[0]->Lyrics;
+        else if (!tag.UserTexts.empty())
+            value = tag.UserTexts[0]->Value;
+        else if (!tag.UserURLs.empty())
+            value = tag.UserURLs[0]->Value;
+        EXPECT_EQ(value, c.value);
+        // Unchanged, the body goes back as it was, terminator and all (a text
+        // that fits ISO-8859-1 is written in it).
+        const QByteArray written = findFrameBody(tag.ToBytes(false), c.id);
+        if (c.body.startsWith('\0'))
+            EXPECT_EQ(written, c.body);
+        else
+            EXPECT_TRUE(written.startsWith('\0') && written.endsWith('\0')) << written.toHex().toStdString();
+        tag.Clear();
+    }
+    // A changed value is written without one.
+    read3(frame3("COMM", raw("\0eng\0Hello\0")));
+    tag.Comments[0]->Text = QStringLiteral("Bye");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "COMM"), raw("\0eng\0Bye"));
 }
 
 TEST_F(ID32FrameTest, LyricsLineEndsAndDefaults)

@@ -138,7 +138,8 @@ TEST_F(MP3ObjectRoles, OggAndWmaSources)
     auto wma = load(asftest::file(hdr, 100000), "wma");
     EXPECT_EQ(wma->GetReleaseYear(), -1);
     EXPECT_TRUE(wma->GetRemix().isEmpty());
-    EXPECT_EQ(wma->GetTrackTotal(), wma->GetTrackNumber());
+    EXPECT_EQ(wma->GetTrackNumber(), 4); // from WM/TrackNumber, the file having no WM/Track
+    EXPECT_EQ(wma->GetTrackTotal(), 0);
     EXPECT_EQ(wma->GetTagKind(), 10);
     EXPECT_EQ(wma->GetTagPresence(), 10);
 }
@@ -212,6 +213,7 @@ TEST_F(MP3ObjectRoles, TheCommentIsTheFirstOrdinaryOneWhereverTheCompatibilityCo
         // Only the language XXX makes a Zazov-OD comment; in another it is ordinary.
         {"quality description in English", commFrame23("Zazov-OD_Preference", "Good copy") + ordinary, "Good copy"},
         {"only compatibility comments", mm + quality, "Comment"}, // then the ID3v1 comment
+        {"a terminator after the text", commFrame23("", QByteArray("Hello\0", 6)), "Hello"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
