@@ -2,6 +2,7 @@
 // the ID3v2 frame lists, and the ID3v1 and Lyrics3 fields.
 
 #include "MP3Object.h"
+#include "RegularFile.h"
 
 #include "GenreObject.h"
 #include "TagText.h"
@@ -497,10 +498,9 @@ bool TMP3Object::SetPictureFromFile(int index, const QString &description, int p
     if (!validIndex(index, ID32->Pictures.size()))
         return false;
     TAPICFrame &frame = *ID32->Pictures[size_t(index)];
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TagModelServices::userInterface().showError(
-            QString::fromLatin1(kMsgEmbedPicture).arg(fileName, file.errorString()));
+    QFile file;
+    if (QString why; !RegularFile::Open(file, fileName, QIODevice::ReadOnly, &why)) {
+        TagModelServices::userInterface().showError(QString::fromLatin1(kMsgEmbedPicture).arg(fileName, why));
         return false;
     }
     const QByteArray bytes = file.readAll();

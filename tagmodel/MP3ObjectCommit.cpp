@@ -7,6 +7,7 @@
 // shown and answer false.
 
 #include "MP3Object.h"
+#include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
 #include "SafeFileRewrite.h"
@@ -84,10 +85,9 @@ bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, 
 } // namespace
 
 MP3ObjectInternal::TRawFile::TRawFile(const QString &fileName, int flags)
-    : m_fd(::open(QFile::encodeName(fileName).constData(), flags | O_CLOEXEC))
 {
-    if (m_fd < 0)
-        failed();
+    // In the body: m_error is made after m_fd.
+    m_fd = RegularFile::Open(fileName, flags, &m_error);
 }
 
 MP3ObjectInternal::TRawFile::~TRawFile()
@@ -351,9 +351,9 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     if (lyrics.size() != l3Size || l3Size == 0)
         return showFailure(LastError, QStringLiteral("Error reading L3 tag. 0 bytes read."));
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return showFailure(LastError, file.errorString());
+    QFile file;
+    if (QString why; !RegularFile::Open(file, fileName, QIODevice::ReadOnly, &why))
+        return showFailure(LastError, why);
     const qint64 oldFileSize = file.size();
     QByteArray id31;
     qint64 tail = 0;

@@ -1,4 +1,5 @@
 #include "WMAAudioType.h"
+#include "RegularFile.h"
 
 #include "TagText.h"
 
@@ -130,8 +131,8 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     if (stream && stream->isReadable()) {
         ok = readHeaderAtOnce(stream, header);
     } else {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (RegularFile::Open(file, fileName, QIODevice::ReadOnly))
             ok = Asf::ReadHeader(&file, header);
     }
     if (!ok)
