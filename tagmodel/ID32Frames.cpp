@@ -272,8 +272,16 @@ bool isDecimal(const QString &text)
     return true;
 }
 
+// The 2.3 references that name no genre of the table: remix and cover.
+const QStringList &specialGenreReferences()
+{
+    static const QStringList references = {QStringLiteral("RX"), QStringLiteral("CR")};
+    return references;
+}
+
 // One stored value: "(n)" references with an optional refinement (2.3), or a
-// plain text, which is a genre number when it is one of 0..191 (2.4).
+// plain text, which is a genre number when it is one of 0..191 (2.4). A
+// refinement that begins with "(" is stored with it doubled.
 void decodeGenreValue(const TGenreObject &genres, QString w, QStringList &out)
 {
     if (!w.startsWith(QLatin1Char('('))) {
@@ -285,12 +293,15 @@ void decodeGenreValue(const TGenreObject &genres, QString w, QStringList &out)
         }
         return;
     }
-    while (w.contains(QLatin1Char('('))) {
-        w.remove(0, 1);
+    while (w.startsWith(QLatin1Char('('))) {
+        if (w.startsWith(QLatin1String("(("))) {
+            out << w.mid(1);
+            return;
+        }
         const qsizetype close = w.indexOf(QLatin1Char(')'));
         if (close < 0)
             break;
-        const QString inner = w.left(close);
+        const QString inner = w.mid(1, close - 1);
         out << (isDecimal(inner) ? genres.GetGenreName(uint8_t(inner.toLongLong() % 256)) : inner);
         w.remove(0, close + 1);
     }
@@ -316,15 +327,46 @@ QString TTextGenreFrame::DecodeGenre(const QString &text)
     return names.join(QStringLiteral(", "));
 }
 
+QString TTextGenreFrame::EncodeGenre(const QString &genreText, bool writeV24)
+{
+    QStringList names;
+    for (const QString &part : genreText.split(QLatin1Char(','))) {
+        const QString name = TrimTagText(part);
+        if (!name.isEmpty())
+            names << name;
+    }
+    if (writeV24)
+        return names.join(QChar(0));
+    static const TGenreObject genres;
+    QString references;
+    QStringList refinement;
+    for (const QString &name : names) {
+        // Only the table's own spelling is a reference: "rock" stays as typed.
+        const int index = genres.IndexOfGenre(name);
+        if (index >= 0 && index <= genres.GetMaxIndex() && genres.GetGenreName(uint8_t(index)) == name)
+            references += QStringLiteral("(%1)").arg(index);
+        else if (specialGenreReferences().contains(name))
+            references += QStringLiteral("(%1)").arg(name);
+        else
+            refinement << name;
+    }
+    QString text = refinement.join(QStringLiteral(", "));
+    if (text.startsWith(QLatin1Char('(')))
+        text.prepend(QLatin1Char('('));
+    return references + text;
+}
+
 void TTextGenreFrame::ReadBody(const QByteArray &body)
 {
     TTextFrame::ReadBody(body);
     GenreText = Present ? DecodeGenre(Text) : QString();
+    m_readGenreText = GenreText;
 }
 
 void TTextGenreFrame::UpdateHeader(bool writeV24)
 {
-    Text = GenreText;
+    const bool asRead = !m_storedText.isEmpty() && GenreText == m_readGenreText;
+    Text = asRead ? m_storedText : EncodeGenre(GenreText, writeV24);
     TTextFrame::UpdateHeader(writeV24);
 }
 

@@ -156,14 +156,30 @@ protected:
 class TTextGenreFrame : public TTextFrame {
 public:
     using TTextFrame::TTextFrame;
+    // The genres as shown, joined by ", ".
     QString GenreText;
 
-    // "(17)(20)" → "Rock, Alternative"; free text stays as it is.
+    // "(17)(20)" → "Rock, Alternative", "((Weird)" → "(Weird)", 2.4's
+    // "Rock\0Pop" → "Rock, Pop"; free text stays as it is.
     static QString DecodeGenre(const QString &text);
+    // The stored form of shown genres: 2.3 references to the genre table
+    // followed by the other names as refinement ("(24)Film Score"), 2.4 values
+    // separated by zero characters ("Soundtrack\0Film Score").
+    static QString EncodeGenre(const QString &genreText, bool writeV24);
+    // While GenreText is the one read, the frame is written back as it was
+    // stored; otherwise in the form of the version written.
     void UpdateHeader(bool writeV24) override;
+    void ForgetRead() override
+    {
+        TTextFrame::ForgetRead();
+        m_readGenreText.clear();
+    }
 
 protected:
     void ReadBody(const QByteArray &body) override;
+
+private:
+    QString m_readGenreText;
 };
 
 class TDateFrame : public TTextFrame {
