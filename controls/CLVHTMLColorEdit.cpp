@@ -5,6 +5,8 @@
 #include "foundation/core/TranslationEngine.h"
 
 #include <QColorDialog>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -34,7 +36,8 @@ bool IsHexChar(QChar c)
 
 // The digits are edited in place: what the user removes becomes "0", what he
 // enters overwrites the digits from there on, hex digits only, upper-cased,
-// never past the sixth. An empty edit starts again from black.
+// never past the sixth. Text without a single hex digit changes nothing, not
+// even the selection it was to replace. An empty edit starts again from black.
 class THexDigitRule : public TCLVInputRule {
 public:
     using TCLVInputRule::TCLVInputRule;
@@ -42,20 +45,18 @@ public:
 protected:
     bool Apply(const QString &before, const Change &change, QString &text, int &caret) const override
     {
+        if (!change.inserted.isEmpty() && std::none_of(change.inserted.begin(), change.inserted.end(), IsHexChar))
+            return false;
         text = before.isEmpty() ? Black : before;
         const int end = int(qMin<qsizetype>(text.size(), TCLVHTMLColorEditBase::DigitCount));
         for (int i = change.start; i < change.start + change.removed.size() && i < text.size(); ++i)
             text[i] = QLatin1Char('0');
         caret = change.start;
-        bool typed = false;
         for (const QChar c : change.inserted) {
-            if (!IsHexChar(c))
-                continue;
-            typed = true;
-            if (caret < end)
+            if (IsHexChar(c) && caret < end)
                 text[caret++] = c.toUpper();
         }
-        return typed || !change.removed.isEmpty();
+        return true;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CacheHandler.h"
+#include "RegularFile.h"
 
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
@@ -104,8 +105,8 @@ bool TCacheHandler::canOpen(const QString &fileName) const
 {
     if (FileOpenProbe)
         return FileOpenProbe(fileName);
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly);
+    QFile file;
+    return RegularFile::Open(file, fileName, QIODevice::ReadOnly);
 }
 
 void TCacheHandler::pause() const

@@ -65,6 +65,19 @@ qint64 GetFrameTotalSize(const TID32BaseFrame &frame)
     return frame.Header.Size + 10;
 }
 
+QString TStoredBodyText::Read(const QString &decoded)
+{
+    m_stored = decoded;
+    m_value = decoded.endsWith(QChar(0)) ? decoded.chopped(1) : decoded;
+    m_read = true;
+    return m_value;
+}
+
+QString TStoredBodyText::ToWrite(const QString &value) const
+{
+    return m_read && value == m_value ? m_stored : value;
+}
+
 // ---------------------------------------------------------------- text
 
 void TTextFrame::ReadBody(const QByteArray &body)
@@ -259,8 +272,16 @@ bool isDecimal(const QString &text)
     return true;
 }
 
+// The 2.3 references that name no genre of the table: remix and cover.
+const QStringList &specialGenreReferences()
+{
+    static const QStringList references = {QStringLiteral("RX"), QStringLiteral("CR")};
+    return references;
+}
+
 // One stored value: "(n)" references with an optional refinement (2.3), or a
-// plain text, which is a genre number when it is one of 0..191 (2.4).
+// plain text, which is a genre number when it is one of 0..191 (2.4). A
+// refinement that begins with "(" is stored with it doubled.
 void decodeGenreValue(const TGenreObject &genres, QString w, QStringList &out)
 {
     if (!w.startsWith(QLatin1Char('('))) {
@@ -272,12 +293,15 @@ void decodeGenreValue(const TGenreObject &genres, QString w, QStringList &out)
         }
         return;
     }
-    while (w.contains(QLatin1Char('('))) {
-        w.remove(0, 1);
+    while (w.startsWith(QLatin1Char('('))) {
+        if (w.startsWith(QLatin1String("(("))) {
+            out << w.mid(1);
+            return;
+        }
         const qsizetype close = w.indexOf(QLatin1Char(')'));
         if (close < 0)
             break;
-        const QString inner = w.left(close);
+        const QString inner = w.mid(1, close - 1);
         out << (isDecimal(inner) ? genres.GetGenreName(uint8_t(inner.toLongLong() % 256)) : inner);
         w.remove(0, close + 1);
     }
@@ -303,15 +327,46 @@ QString TTextGenreFrame::DecodeGenre(const QString &text)
     return names.join(QStringLiteral(", "));
 }
 
+QString TTextGenreFrame::EncodeGenre(const QString &genreText, bool writeV24)
+{
+    QStringList names;
+    for (const QString &part : genreText.split(QLatin1Char(','))) {
+        const QString name = TrimTagText(part);
+        if (!name.isEmpty())
+            names << name;
+    }
+    if (writeV24)
+        return names.join(QChar(0));
+    static const TGenreObject genres;
+    QString references;
+    QStringList refinement;
+    for (const QString &name : names) {
+        // Only the table's own spelling is a reference: "rock" stays as typed.
+        const int index = genres.IndexOfGenre(name);
+        if (index >= 0 && index <= genres.GetMaxIndex() && genres.GetGenreName(uint8_t(index)) == name)
+            references += QStringLiteral("(%1)").arg(index);
+        else if (specialGenreReferences().contains(name))
+            references += QStringLiteral("(%1)").arg(name);
+        else
+            refinement << name;
+    }
+    QString text = refinement.join(QStringLiteral(", "));
+    if (text.startsWith(QLatin1Char('(')))
+        text.prepend(QLatin1Char('('));
+    return references + text;
+}
+
 void TTextGenreFrame::ReadBody(const QByteArray &body)
 {
     TTextFrame::ReadBody(body);
     GenreText = Present ? DecodeGenre(Text) : QString();
+    m_readGenreText = GenreText;
 }
 
 void TTextGenreFrame::UpdateHeader(bool writeV24)
 {
-    Text = GenreText;
+    const bool asRead = !m_storedText.isEmpty() && GenreText == m_readGenreText;
+    Text = asRead ? m_storedText : EncodeGenre(GenreText, writeV24);
     TTextFrame::UpdateHeader(writeV24);
 }
 
@@ -468,19 +523,25 @@ void TCOMMFrame::ReadBody(const QByteArray &body)
     Text.clear();
     if (IsKnownEncoding(Encoding)) {
         Description = ReadTerminated(body, pos, body.size(), Encoding);
-        Text = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
+        Text = m_storedText.Read(Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding));
     }
+    UpdateKind();
+}
+
+void TCOMMFrame::UpdateKind()
+{
     IsMusicMatch = Description.contains(QLatin1String("MusicMatch_"));
     IsSongsDB = Language == QLatin1String("XXX") && Description.contains(QLatin1String("Zazov-OD_"));
 }
 
 QByteArray TCOMMFrame::BuildBody(bool writeV24)
 {
-    Encoding = ChooseEncoding({Description, Text}, writeV24);
+    const QString text = m_storedText.ToWrite(Text);
+    Encoding = ChooseEncoding({Description, text}, writeV24);
     QByteArray body(1, char(Encoding));
     body.append(Language.toLatin1().leftJustified(3, 'X', true));
     body.append(Encode(Description, Encoding)).append(Terminator(Encoding));
-    body.append(Encode(Text, Encoding));
+    body.append(Encode(text, Encoding));
     return body;
 }
 
@@ -497,15 +558,16 @@ void TTXXXWXXXFrame::ReadBody(const QByteArray &body)
     Description = ReadTerminated(body, pos, body.size(), Encoding);
     const QByteArray rest = body.mid(qMin<qint64>(pos, body.size()));
     // The link of a WXXX frame is always ISO-8859-1.
-    Value = isUrl() ? QString::fromLatin1(rest) : Decode(rest, Encoding);
+    Value = m_storedValue.Read(isUrl() ? QString::fromLatin1(rest) : Decode(rest, Encoding));
 }
 
 QByteArray TTXXXWXXXFrame::BuildBody(bool writeV24)
 {
-    Encoding = isUrl() ? ChooseEncoding({Description}, writeV24) : ChooseEncoding({Description, Value}, writeV24);
+    const QString value = m_storedValue.ToWrite(Value);
+    Encoding = isUrl() ? ChooseEncoding({Description}, writeV24) : ChooseEncoding({Description, value}, writeV24);
     QByteArray body(1, char(Encoding));
     body.append(Encode(Description, Encoding)).append(Terminator(Encoding));
-    body.append(isUrl() ? Value.toLatin1() : Encode(Value, Encoding));
+    body.append(isUrl() ? value.toLatin1() : Encode(value, Encoding));
     return body;
 }
 
@@ -517,12 +579,13 @@ void TUSLTFrame::ReadBody(const QByteArray &body)
     Encoding = ReadByteAt(body, pos);
     Language = QString::fromLatin1(ReadBytesToArray(body, pos, qMin<qint64>(3, body.size() - pos)));
     Description.clear();
-    Lyrics.clear();
+    m_storedLyrics.clear();
     if (IsKnownEncoding(Encoding)) {
         Description = ReadTerminated(body, pos, body.size(), Encoding);
-        Lyrics = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
+        m_storedLyrics = Decode(body.mid(qMin<qint64>(pos, body.size())), Encoding);
     }
-    m_storedLyrics = Lyrics;
+    // A terminator is no part of the lyrics; unchanged, they go back with it.
+    Lyrics = m_storedLyrics.endsWith(QChar(0)) ? m_storedLyrics.chopped(1) : m_storedLyrics;
     Lyrics.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Lyrics.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     m_readLyrics = Lyrics;

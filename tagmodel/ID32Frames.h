@@ -55,6 +55,22 @@ protected:
 
 qint64 GetFrameTotalSize(const TID32BaseFrame &frame);
 
+// The last text of a comment, user text or lyrics body as the file held it.
+// Many taggers end it with a terminator, which is no part of the value; the
+// value goes back with it while nobody changes the value.
+class TStoredBodyText {
+public:
+    // The value of the decoded text: without one trailing terminator.
+    QString Read(const QString &decoded);
+    // What to write for value: the stored text while value is the one read.
+    QString ToWrite(const QString &value) const;
+
+private:
+    QString m_stored;
+    QString m_value;
+    bool m_read = false;
+};
+
 class TTextFrame : public TID32BaseFrame {
 public:
     using TID32BaseFrame::TID32BaseFrame;
@@ -140,14 +156,30 @@ protected:
 class TTextGenreFrame : public TTextFrame {
 public:
     using TTextFrame::TTextFrame;
+    // The genres as shown, joined by ", ".
     QString GenreText;
 
-    // "(17)(20)" → "Rock, Alternative"; free text stays as it is.
+    // "(17)(20)" → "Rock, Alternative", "((Weird)" → "(Weird)", 2.4's
+    // "Rock\0Pop" → "Rock, Pop"; free text stays as it is.
     static QString DecodeGenre(const QString &text);
+    // The stored form of shown genres: 2.3 references to the genre table
+    // followed by the other names as refinement ("(24)Film Score"), 2.4 values
+    // separated by zero characters ("Soundtrack\0Film Score").
+    static QString EncodeGenre(const QString &genreText, bool writeV24);
+    // While GenreText is the one read, the frame is written back as it was
+    // stored; otherwise in the form of the version written.
     void UpdateHeader(bool writeV24) override;
+    void ForgetRead() override
+    {
+        TTextFrame::ForgetRead();
+        m_readGenreText.clear();
+    }
 
 protected:
     void ReadBody(const QByteArray &body) override;
+
+private:
+    QString m_readGenreText;
 };
 
 class TDateFrame : public TTextFrame {
@@ -192,9 +224,17 @@ public:
     bool IsMusicMatch = false;
     bool IsSongsDB = false;
 
+    // Sets the two flags from the description and language.
+    void UpdateKind();
+    // Neither a MusicMatch nor a Zazov-OD comment: one the user reads as the comment.
+    bool IsOrdinary() const { return !IsMusicMatch && !IsSongsDB; }
+
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
+
+private:
+    TStoredBodyText m_storedText;
 };
 
 class TTXXXWXXXFrame : public TID32BaseFrame {
@@ -214,6 +254,9 @@ protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
     bool isUrl() const { return FrameID == QLatin1String("WXXX"); }
+
+private:
+    TStoredBodyText m_storedValue;
 };
 
 class TUSLTFrame : public TID32BaseFrame {

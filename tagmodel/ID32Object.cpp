@@ -1,4 +1,5 @@
 #include "ID32Object.h"
+#include "RegularFile.h"
 
 #include "TagModelServices.h"
 #include "TagText.h"
@@ -424,8 +425,8 @@ qint64 TID32Object::GetTagSize() const
 
 qint64 TID32Object::ReadTagSizeOfFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::Open(file, fileName, QIODevice::ReadOnly))
         return -1;
     FileSize = file.size();
     if (file.read(3) != "ID3")
@@ -1073,6 +1074,15 @@ int TID32Object::IndexOfComment(const QString &description) const
             return int(i);
     }
     return -1;
+}
+
+TCOMMFrame *TID32Object::OrdinaryComment() const
+{
+    for (const auto &c : Comments) {
+        if (c->IsOrdinary())
+            return c.get();
+    }
+    return nullptr;
 }
 
 void TID32Object::DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language)

@@ -113,6 +113,9 @@ public:
     void DeleteUserText(const QString &description);
     TCOMMFrame *FindCommentByDescription(const QString &description) const;
     int IndexOfComment(const QString &description) const;
+    // The comment shown as the file's comment: the first that is ordinary
+    // (TCOMMFrame::IsOrdinary), wherever the compatibility comments stand.
+    TCOMMFrame *OrdinaryComment() const;
     void DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language);
     bool HasDamagedPicture() const;
     // Whether any frame is present or listed: what a write would have to go on.

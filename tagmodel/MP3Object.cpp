@@ -1,4 +1,5 @@
 #include "MP3Object.h"
+#include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
 #include "MPEGAudioType.h"
@@ -139,8 +140,8 @@ QString GetFileAttributeLetters(const QString &fileName)
 
 qint64 GetFileSizeByName(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::Open(file, fileName, QIODevice::ReadOnly))
         return -1;
     return file.size();
 }
@@ -372,9 +373,8 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
 
     // The reads below go to a few places of the file; a read-ahead buffer would
     // only copy bytes twice.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        LastError = file.errorString();
+    QFile file;
+    if (!RegularFile::Open(file, fileName, QIODevice::ReadOnly | QIODevice::Unbuffered, &LastError)) {
         AudioStart = DataEnd = AudioSize = 0;
         return false;
     }
@@ -495,11 +495,9 @@ TMP3Object::TSourceIdentity TMP3Object::TSourceIdentity::Of(const QString &fileN
 
 bool TMP3Object::relocateAudio(QString *why)
 {
-    QFile file(AudioBufferSource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+    QFile file;
+    if (!RegularFile::Open(file, AudioBufferSource, QIODevice::ReadOnly, why))
         return false;
-    }
     // The same layout rules as the full load.
     const qint64 size = file.size();
     qint64 start = 0;
@@ -527,9 +525,9 @@ bool TMP3Object::relocateAudio(QString *why)
 void TMP3Object::captureAudioRange(const QString &fileName)
 {
     FreeAudioBuffer();
-    QFile file(fileName);
+    QFile file;
     QByteArray probe;
-    if (file.open(QIODevice::ReadOnly) && file.seek(AudioStart))
+    if (RegularFile::Open(file, fileName, QIODevice::ReadOnly) && file.seek(AudioStart))
         probe = file.read(qMin<qint64>(AudioSize, SafeFileRewrite::kChunkSize));
     if (AudioSize <= 0 || probe.isEmpty()) {
         TagModelServices::userInterface().showError(QString::fromLatin1(kMsgReadZero));

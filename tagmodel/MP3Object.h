@@ -327,6 +327,12 @@ public:
     void AddComment(const QString &language, const QString &description, const QString &text);
     void SetComment(const QString &language, const QString &description, const QString &text);
     void SetCommentAt(int index, const QString &language, const QString &description, const QString &text);
+    // What an editor's comment field writes: the text of the ordinary comment
+    // (the one GetComment shows) changes, keeping its language and description;
+    // a comment (language "XXX", no description) is added only when the tag has
+    // none, and an empty text removes just that frame. MusicMatch and Zazov-OD
+    // comments and every other comment stay as they are.
+    void ReplaceOrdinaryComment(const QString &text);
 
     void ClearPrivateFrames();
     void SetPrivateFrameCount(int n);
@@ -529,5 +535,5 @@ private:
     QString userText(const char *description) const;
     TCOMMFrame *musicMatchComment(const char *description) const;
     void deleteMusicMatchComment(const char *description);
-    QString firstOrdinaryCommentText() const;
+    QString ordinaryCommentText() const;
 };

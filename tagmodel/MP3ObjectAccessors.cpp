@@ -2,6 +2,7 @@
 // the ID3v2 frame lists, and the ID3v1 and Lyrics3 fields.
 
 #include "MP3Object.h"
+#include "RegularFile.h"
 
 #include "GenreObject.h"
 #include "TagText.h"
@@ -497,10 +498,9 @@ bool TMP3Object::SetPictureFromFile(int index, const QString &description, int p
     if (!validIndex(index, ID32->Pictures.size()))
         return false;
     TAPICFrame &frame = *ID32->Pictures[size_t(index)];
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TagModelServices::userInterface().showError(
-            QString::fromLatin1(kMsgEmbedPicture).arg(fileName, file.errorString()));
+    QFile file;
+    if (QString why; !RegularFile::Open(file, fileName, QIODevice::ReadOnly, &why)) {
+        TagModelServices::userInterface().showError(QString::fromLatin1(kMsgEmbedPicture).arg(fileName, why));
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -638,8 +638,7 @@ static void fillComment(TCOMMFrame &c, const QString &language, const QString &d
     c.Description = description;
     c.Text = text;
     c.Present = true;
-    c.IsMusicMatch = description.startsWith(QLatin1String("MusicMatch_"));
-    c.IsSongsDB = description.startsWith(QLatin1String("Zazov-OD_"));
+    c.UpdateKind();
 }
 
 void TMP3Object::AddComment(const QString &language, const QString &description, const QString &text)
@@ -662,6 +661,24 @@ void TMP3Object::SetCommentAt(int index, const QString &language, const QString 
 {
     if (validIndex(index, ID32->Comments.size()))
         fillComment(*ID32->Comments[size_t(index)], language, description, text);
+}
+
+void TMP3Object::ReplaceOrdinaryComment(const QString &text)
+{
+    auto &list = ID32->Comments;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); });
+    if (it == list.end()) {
+        if (!text.isEmpty())
+            AddComment(QStringLiteral("XXX"), QString(), text);
+        return;
+    }
+    if (text.isEmpty()) {
+        list.erase(it);
+        return;
+    }
+    (*it)->Text = text;
+    (*it)->Present = true;
 }
 
 // ---------------------------------------------------------------- private frames, links

@@ -7,6 +7,7 @@
 // shown and answer false.
 
 #include "MP3Object.h"
+#include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
 #include "SafeFileRewrite.h"
@@ -84,10 +85,9 @@ bool writeAt(const QString &fileName, qint64 position, const QByteArray &bytes, 
 } // namespace
 
 MP3ObjectInternal::TRawFile::TRawFile(const QString &fileName, int flags)
-    : m_fd(::open(QFile::encodeName(fileName).constData(), flags | O_CLOEXEC))
 {
-    if (m_fd < 0)
-        failed();
+    // In the body: m_error is made after m_fd.
+    m_fd = RegularFile::Open(fileName, flags, &m_error);
 }
 
 MP3ObjectInternal::TRawFile::~TRawFile()
@@ -112,6 +112,7 @@ template <class Data, class Transfer>
 bool MP3ObjectInternal::TRawFile::whole(qint64 position, Data *data, qint64 count, Transfer transfer,
                                         int errorOnNothing)
 {
+    m_transferred = 0;
     while (count > 0) {
         const ssize_t done = transfer(m_fd, data, size_t(count), off_t(position));
         if (done < 0 && errno == EINTR)
@@ -124,6 +125,7 @@ bool MP3ObjectInternal::TRawFile::whole(qint64 position, Data *data, qint64 coun
         data += done;
         position += done;
         count -= done;
+        m_transferred += done;
     }
     return true;
 }
@@ -320,12 +322,16 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
                           && std::memcmp(mark, "TAG", 3) == 0;
     QString error;
     if (!writeInto(file, hasBlock ? size - TID31Object::BlockSize : size, block, &error, deferredSync())) {
+        const qint64 written = file.transferred();
         // An append that failed half-way (a full disk) must not leave a piece
         // of a block behind that every later read would stumble over.
         if (!hasBlock && !file.truncate(size))
             error += QStringLiteral("\r") + file.error();
         LastError = error;
-        showError(QStringLiteral("Error writing cached ID3v1 tag. 0 bytes written.\r") + error);
+        showError(QStringLiteral("Error writing cached ID3v1 tag. %1 of %2 bytes written.\r%3\r File:%4")
+                      .arg(written)
+                      .arg(TID31Object::BlockSize)
+                      .arg(error, fileName));
         return false;
     }
     return true;
@@ -345,9 +351,9 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     if (lyrics.size() != l3Size || l3Size == 0)
         return showFailure(LastError, QStringLiteral("Error reading L3 tag. 0 bytes read."));
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return showFailure(LastError, file.errorString());
+    QFile file;
+    if (QString why; !RegularFile::Open(file, fileName, QIODevice::ReadOnly, &why))
+        return showFailure(LastError, why);
     const qint64 oldFileSize = file.size();
     QByteArray id31;
     qint64 tail = 0;

@@ -68,6 +68,8 @@ public:
     bool readAt(qint64 position, char *data, qint64 count);
     bool writeAt(qint64 position, const char *data, qint64 count);
     bool truncate(qint64 size);
+    // Bytes the last readAt or writeAt moved, also when it failed part-way.
+    qint64 transferred() const { return m_transferred; }
     // The data and the size that find it again on the disk.
     bool syncData();
     QString error() const { return m_error; }
@@ -79,6 +81,7 @@ private:
     bool whole(qint64 position, Data *data, qint64 count, Transfer transfer, int errorOnNothing);
     int m_fd = -1;
     QString m_error;
+    qint64 m_transferred = 0;
 };
 
 // The first count bytes of a file; empty when fewer are there.

@@ -106,12 +106,10 @@ void TMP3Object::deleteMusicMatchComment(const char *description)
     }
 }
 
-QString TMP3Object::firstOrdinaryCommentText() const
+QString TMP3Object::ordinaryCommentText() const
 {
-    if (ID32->Comments.empty())
-        return QString();
-    const TCOMMFrame &c = *ID32->Comments.front();
-    return c.IsMusicMatch || c.IsSongsDB ? QString() : c.Text;
+    const TCOMMFrame *c = ID32->OrdinaryComment();
+    return c ? c->Text : QString();
 }
 
 // ---------------------------------------------------------------- getters by role
@@ -335,7 +333,7 @@ QString TMP3Object::GetComment() const
         return w->Comment.trimmed();
     if (isOgg())
         return vorbis("COMMENT").trimmed();
-    QString v = id32InUse() ? firstOrdinaryCommentText().trimmed() : QString();
+    QString v = id32InUse() ? ordinaryCommentText().trimmed() : QString();
     if (v.isEmpty() && ID31->Loaded)
         v = GetID31Comment().trimmed();
     return v;
@@ -434,7 +432,7 @@ QString TMP3Object::GetCommentEx(bool &fromID31) const
     if (isWMA() || isOgg())
         return GetComment();
     fromID31 = false;
-    QString v = id32InUse() ? firstOrdinaryCommentText() : QString();
+    QString v = id32InUse() ? ordinaryCommentText() : QString();
     if (v.isEmpty() && ID31->Loaded) {
         v = GetID31Comment();
         fromID31 = true;
@@ -618,9 +616,7 @@ void TMP3Object::SetFieldByName(const QString &name, const QString &value)
         SetID32Title(value);
         SetID31Title(value);
     } else if (name == QLatin1String("Comment")) {
-        if (ID32->Comments.empty())
-            SetCommentCount(1);
-        SetCommentAt(0, QStringLiteral("XXX"), QString(), value);
+        ReplaceOrdinaryComment(value);
         SetID31Comment(value);
     } else if (name == QLatin1String("Subtitle")) {
         SetID32Subtitle(value);

@@ -1,4 +1,5 @@
 #include "OggVorbisAudioTypeEx.h"
+#include "RegularFile.h"
 
 #include "ID32FrameHeader.h"
 #include "TagText.h"
@@ -196,8 +197,8 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
         if (stream && stream->isReadable()) {
             ok = ReadOggFileInfo(stream, info);
         } else {
-            QFile file(fileName);
-            if (file.open(QIODevice::ReadOnly))
+            QFile file;
+            if (RegularFile::Open(file, fileName, QIODevice::ReadOnly))
                 ok = ReadOggFileInfo(&file, info);
         }
     } catch (const EAudioStreamError &) {

@@ -1,6 +1,7 @@
 // The rewrite of an Ogg Vorbis file's comment packet.
 
 #include "OggVorbisAudioTypeEx.h"
+#include "RegularFile.h"
 
 #include "SafeFileRewrite.h"
 
@@ -20,12 +21,13 @@ bool fail(QString *errorText, const QString &text)
 // The pages behind the headers, with sequence numbers moved by delta where the
 // header pages changed in number. Pages of other streams and anything that is not
 // a page (a trailing tag) pass unchanged.
-bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, SafeFileRewrite::TSink &out,
-                    QString *errorText)
+// path names the file in is open on, for the plain copies.
+bool copyAudioPages(QFile &in, const QString &path, qint64 pos, quint32 serial, qint64 delta,
+                    SafeFileRewrite::TSink &out, QString *errorText)
 {
     const qint64 size = in.size();
     if (delta == 0)
-        return out.copyRange(in.fileName(), pos, size - pos, errorText);
+        return out.copyRange(path, pos, size - pos, errorText);
     if (!in.seek(pos))
         return false;
     // Read ahead in large pieces: pages are small and many.
@@ -68,7 +70,7 @@ bool copyAudioPages(QFile &in, qint64 pos, quint32 serial, qint64 delta, SafeFil
         if (header.Serial == serial && (header.Flags & TOggPageHeader::FlagLast))
             break;
     }
-    return out.copyRange(in.fileName(), pos, size - pos, errorText);
+    return out.copyRange(path, pos, size - pos, errorText);
 }
 
 // The value the reader shows for an entry.
@@ -127,9 +129,10 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
     if (!fileInfo.isWritable() || !(fileInfo.permissions() & QFileDevice::WriteOwner))
         return fail(errorText, QStringLiteral("The file %1 is read-only.").arg(fileName));
 
-    QFile in(fileInfo.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(errorText, QStringLiteral("Cannot open %1: %2").arg(fileName, in.errorString()));
+    const QString path = fileInfo.absoluteFilePath();
+    QFile in;
+    if (QString why; !RegularFile::Open(in, path, QIODevice::ReadOnly, &why))
+        return fail(errorText, QStringLiteral("Cannot open %1: %2").arg(fileName, why));
 
     TOggVorbisFileInfo info;
     try {
@@ -171,21 +174,21 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
 
     // The safe rewrite keeps the file as it was until the new one is complete.
     const auto writer = [&](SafeFileRewrite::TSink &out, QString *why) {
-        if (!out.copyRange(in.fileName(), 0, info.SecondPagePos, why))
+        if (!out.copyRange(path, 0, info.SecondPagePos, why))
             return false;
         for (const TOggPage &page : pages) {
             if (!out.write(page.Render()))
                 return false;
         }
         try {
-            return copyAudioPages(in, info.HeaderEnd, info.Serial, delta, out, why);
+            return copyAudioPages(in, path, info.HeaderEnd, info.Serial, delta, out, why);
         } catch (const EAudioStreamError &e) {
             *why = QString::fromStdString(e.what());
             return false;
         }
     };
     QString why;
-    if (!SafeFileRewrite::RewriteFileWith(fileInfo.absoluteFilePath(), writer, &why))
+    if (!SafeFileRewrite::RewriteFileWith(path, writer, &why))
         return fail(errorText, QStringLiteral("Cannot write the new copy of %1: %2").arg(fileName, why));
     return true;
 }

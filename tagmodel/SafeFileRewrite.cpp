@@ -1,4 +1,5 @@
 #include "SafeFileRewrite.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,9 +168,9 @@ bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QStr
 {
     if (count == 0)
         return true;
-    QFile in(sourceFile);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(errorText, in.errorString());
+    QFile in;
+    if (QString why; !RegularFile::Open(in, sourceFile, QIODevice::ReadOnly, &why))
+        return fail(errorText, why);
     if (from < 0 || count < 0 || from > in.size() || count > in.size() - from)
         return fail(errorText, QStringLiteral("The data to copy lies beyond the end of the file"));
     if (!in.seek(from))

@@ -1,4 +1,5 @@
 #include "WMAAudioType.h"
+#include "RegularFile.h"
 
 #include "TagText.h"
 
@@ -24,13 +25,34 @@ QString cutText(const QString &text)
 
 struct Attributes {
     QString Title, Author, Album, Track, Year, Genre, Description;
+    // "WM/TrackNumber", which most encoders write (often as a number), stands
+    // in when the file has no "WM/Track".
+    QString TrackNumber;
+    bool HasTrack = false;
+    bool HasTrackNumber = false;
 };
+
+bool isNumberType(quint16 type)
+{
+    return type == quint16(Asf::DataType::DWord) || type == quint16(Asf::DataType::QWord)
+           || type == quint16(Asf::DataType::Word);
+}
 
 void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
 {
+    const QString name = TrimTagText(cutText(d.Name)).toUpper();
+    if (name == QLatin1String("WM/TRACKNUMBER")) {
+        if (d.Type == quint16(Asf::DataType::UnicodeString))
+            a.TrackNumber = cutText(d.Text());
+        else if (isNumberType(d.Type))
+            a.TrackNumber = QString::number(d.Number());
+        else
+            return;
+        a.HasTrackNumber = true;
+        return;
+    }
     if (d.Type != quint16(Asf::DataType::UnicodeString))
         return; // other types are skipped and set nothing
-    const QString name = TrimTagText(cutText(d.Name)).toUpper();
     const QString value = cutText(d.Text());
     if (name == QLatin1String("WM/TITLE"))
         a.Title = value;
@@ -38,8 +60,10 @@ void storeDescriptor(Attributes &a, const Asf::Descriptor &d)
         a.Author = value;
     else if (name == QLatin1String("WM/ALBUMTITLE"))
         a.Album = value;
-    else if (name == QLatin1String("WM/TRACK"))
+    else if (name == QLatin1String("WM/TRACK")) {
         a.Track = value;
+        a.HasTrack = true;
+    }
     else if (name == QLatin1String("WM/YEAR"))
         a.Year = value;
     else if (name == QLatin1String("WM/GENRE"))
@@ -89,6 +113,7 @@ void TWMAAudioType::Reset()
     Album.clear();
     Track = 0;
     TrackTotal = 0;
+    TrackAttribute = QStringLiteral("WM/Track");
     Year.clear();
     Genre.clear();
     Comment.clear();
@@ -106,8 +131,8 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     if (stream && stream->isReadable()) {
         ok = readHeaderAtOnce(stream, header);
     } else {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (RegularFile::Open(file, fileName, QIODevice::ReadOnly))
             ok = Asf::ReadHeader(&file, header);
     }
     if (!ok)
@@ -169,9 +194,12 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     Year = TrimTagText(attrs.Year);
     Genre = TrimTagText(attrs.Genre);
     Comment = TrimTagText(attrs.Description);
-    const TTagNumberPair track = TagNumberPair(attrs.Track);
+    const bool byNumber = !attrs.HasTrack && attrs.HasTrackNumber;
+    const TTagNumberPair track = TagNumberPair(byNumber ? attrs.TrackNumber : attrs.Track);
     Track = track.Number;
     TrackTotal = track.Total;
+    if (byNumber)
+        TrackAttribute = QStringLiteral("WM/TrackNumber");
     return 0;
 }
 
@@ -191,6 +219,7 @@ void TWMAAudioType::Assign(const TAbstractAudioType &source)
     Album = other->Album;
     Track = other->Track;
     TrackTotal = other->TrackTotal;
+    TrackAttribute = other->TrackAttribute;
     Year = other->Year;
     Genre = other->Genre;
     Comment = other->Comment;

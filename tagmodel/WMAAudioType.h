@@ -42,6 +42,9 @@ public:
     qint32 Track = 0;
     // Only a track attribute of the form "n/m" carries a total.
     qint32 TrackTotal = 0;
+    // The attribute the track came from, which a write of the track is to use:
+    // "WM/Track", or "WM/TrackNumber" when the file had only that one.
+    QString TrackAttribute = QStringLiteral("WM/Track");
     QString Year;
     QString Genre;
     QString Comment;

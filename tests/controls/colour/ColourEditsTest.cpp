@@ -155,7 +155,7 @@ TEST(CLVHTMLColorEdit, AttachedControlsFollowTyping)
 // zeroes what it takes, and pasted text is typed digit by digit.
 TEST(CLVHTMLColorEdit, DeleteCutAndPasteKeepSixDigitsInPlace)
 {
-    enum class Act { Delete, Cut, Paste, PasteFromMenu };
+    enum class Act { Delete, Cut, Paste, PasteFromMenu, Type };
     struct Case {
         const char *name;
         int from, to; // selection, or the caret when equal
@@ -171,6 +171,11 @@ TEST(CLVHTMLColorEdit, DeleteCutAndPasteKeepSixDigitsInPlace)
         {"delete a selection", 2, 4, Act::Delete, "", "6400DC", 2},
         {"cut", 0, 2, Act::Cut, "", "0087DC", 0},
         {"paste nothing usable", 0, 0, Act::Paste, "zz#q!x", "6487DC", 0},
+        // Nothing usable changes nothing, also where it was to replace a selection.
+        {"paste nothing usable over everything", 0, 6, Act::Paste, "zz#q!x", "6487DC", 6},
+        {"paste nothing usable over two digits", 2, 4, Act::Paste, "zz#q!x", "6487DC", 4},
+        {"type a letter over two digits", 2, 4, Act::Type, "z", "6487DC", 4},
+        {"paste a page colour over everything", 0, 6, Act::Paste, "#1a2b3c", "1A2B3C", 6},
         {"paste a page colour", 0, 0, Act::Paste, "#ff0000", "FF0000", 6},
         {"paste two digits", 2, 2, Act::Paste, "1a", "641ADC", 4},
         {"paste past the end", 3, 3, Act::Paste, "123456789", "648123", 6},
@@ -199,6 +204,9 @@ TEST(CLVHTMLColorEdit, DeleteCutAndPasteKeepSixDigitsInPlace)
             break;
         case Act::PasteFromMenu:
             edit.paste();
+            break;
+        case Act::Type:
+            QTest::keyClicks(&edit, QString::fromUtf8(c.clipboard));
             break;
         }
         EXPECT_EQ(edit.text().toStdString(), std::string(c.text)) << c.name;

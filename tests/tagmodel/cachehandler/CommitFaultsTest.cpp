@@ -130,7 +130,11 @@ TEST_F(CommitFaultTest, AnID3v1AppendOnAFullDiskLeavesNoPartialBlock)
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(zvtest::readAll(path), audio);
-    EXPECT_FALSE(ui.errors.isEmpty());
+    // The message says how much the system took, and of which file.
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.first().startsWith(QStringLiteral("Error writing cached ID3v1 tag. 50 of 128 bytes written.\r")))
+        << ui.errors.first().toStdString();
+    EXPECT_TRUE(ui.errors.first().endsWith(QStringLiteral(" File:") + path)) << ui.errors.first().toStdString();
 }
 
 TEST_F(CommitFaultTest, WmaAndOggFilesTakeNoID3Tags)

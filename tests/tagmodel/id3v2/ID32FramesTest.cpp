@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QLocale>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ public:
 private:
     QLocale m_old;
 };
+
+// The bytes of a literal, zero bytes included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
 
 class ID32FrameTest : public ::testing::Test {
 protected:
@@ -150,18 +158,95 @@ TEST_F(ID32FrameTest, TrackAndTotal)
 TEST_F(ID32FrameTest, GenreReferencesBecomeNames)
 {
     const struct {
-        const char *stored;
+        int version;
+        QByteArray stored;
         const char *genre;
     } cases[] = {
-        {"(17)", "Rock"}, {"(17)(20)", "Rock, Alternative"}, {"(RX)", "RX"}, {"Trance", "Trance"},
-        {"(200)", ""}, {"(31)Trance", "Trance"},
+        {3, "(17)", "Rock"},
+        {3, "(17)(20)", "Rock, Alternative"},
+        {3, "(RX)", "RX"},
+        {3, "Trance", "Trance"},
+        {3, "(200)", ""},
+        {3, "(31)Trance", "Trance"},
+        {3, "(24)Film Score", "Soundtrack, Film Score"},
+        // "((" begins a refinement that itself begins with "(".
+        {3, "((Weird)", "(Weird)"},
+        {3, "(17)((Weird)", "Rock, (Weird)"},
+        // A parenthesis inside the refinement is part of it.
+        {3, "(17)Rock (live)", "Rock, Rock (live)"},
+        {3, "(Weird", "(Weird"},
+        {4, QByteArray("Rock\0Pop", 8), "Rock, Pop"},
+        {4, QByteArray("17\0Film Score", 13), "Rock, Film Score"},
     };
     for (const auto &c : cases) {
-        read3(frame3("TCON", latin1Text(c.stored)));
-        EXPECT_EQ(tag.TCON()->GenreText, QString::fromLatin1(c.genre)) << c.stored;
+        SCOPED_TRACE(c.stored.toStdString());
+        read(tagbytes::tag(c.version, frame("TCON", QByteArray(1, '\0') + c.stored, c.version == 4)));
+        EXPECT_EQ(tag.TCON()->GenreText, QString::fromLatin1(c.genre));
     }
-    read3(frame3("TCON", latin1Text("(17)")));
-    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TCON"), latin1Text("Rock"));
+}
+
+TEST_F(ID32FrameTest, AnUneditedGenreIsWrittenBackAsStoredInEitherVersion)
+{
+    for (const int version : {3, 4}) {
+        for (const QByteArray &stored : {QByteArray("(17)(6)"), QByteArray("(24)Film Score"), QByteArray("(RX)"),
+                                         QByteArray("((Weird)"), QByteArray("Rock\0Pop", 8), QByteArray("17")}) {
+            SCOPED_TRACE(stored.toStdString());
+            read(tagbytes::tag(version, frame("TCON", QByteArray(1, '\0') + stored, version == 4)
+                                            + frame("TIT2", latin1Text("T"), version == 4)));
+            tag.TextFrame("TIT2")->Text = QStringLiteral("Changed");
+            // Written as 2.3 and as 2.4, whatever the tag was.
+            EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TCON"), QByteArray(1, '\0') + stored);
+            EXPECT_EQ(findFrameBody(tag.ToBytes(true), "TCON"), QByteArray(1, '\0') + stored);
+        }
+    }
+}
+
+TEST_F(ID32FrameTest, AnEditedGenreIsWrittenInTheVersionsForm)
+{
+    const struct {
+        const char *shown;
+        QByteArray v23, v24;
+    } cases[] = {
+        {"Rock", "(17)", "Rock"},
+        {"Rock, Grunge", "(17)(6)", QByteArray("Rock\0Grunge", 11)},
+        {"Soundtrack, Film Score", "(24)Film Score", QByteArray("Soundtrack\0Film Score", 21)},
+        {"Film Score, Rock", "(17)Film Score", QByteArray("Film Score\0Rock", 15)},
+        {"(Weird)", "((Weird)", "(Weird)"},
+        {"RX", "(RX)", "RX"},
+        // Only the table's own spelling is a reference.
+        {"rock", "rock", "rock"},
+        {"Chill, Lounge", "Chill, Lounge", QByteArray("Chill\0Lounge", 12)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(TTextGenreFrame::EncodeGenre(QString::fromLatin1(c.shown), false), QString::fromLatin1(c.v23));
+        EXPECT_EQ(TTextGenreFrame::EncodeGenre(QString::fromLatin1(c.shown), true), QString::fromLatin1(c.v24));
+        // What is written reads back as what was shown (references first).
+        for (const bool v24 : {false, true}) {
+            read3(frame3("TCON", latin1Text("(13)")));
+            tag.TCON()->GenreText = QString::fromLatin1(c.shown);
+            const QByteArray bytes = tag.ToBytes(v24);
+            EXPECT_EQ(findFrameBody(bytes, "TCON"), QByteArray(1, '\0') + (v24 ? c.v24 : c.v23));
+            // 2.4 has no escape for a leading "(": its readers take the value as it stands.
+            if (v24 && c.shown[0] == '(')
+                continue;
+            TID32Object again;
+            readTag(again, bytes, QStringLiteral("again.mp3"));
+            const QStringList shown = QString::fromLatin1(c.shown).split(QStringLiteral(", "));
+            QStringList read = again.TCON()->GenreText.split(QStringLiteral(", "));
+            EXPECT_EQ(QSet<QString>(read.begin(), read.end()), QSet<QString>(shown.begin(), shown.end()));
+        }
+    }
+    // An edit back to the text read writes the stored form again.
+    read3(frame3("TCON", latin1Text("(17)(6)")));
+    tag.TCON()->GenreText = QStringLiteral("Pop");
+    tag.TCON()->GenreText = QStringLiteral("Rock, Grunge");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TCON"), latin1Text("(17)(6)"));
+    // Emptied, the frame goes.
+    tag.TCON()->GenreText.clear();
+    int count = -1;
+    findFrameBody(tag.ToBytes(false), "TCON", &count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(ID32FrameTest, Genre255IsNotWritten)
@@ -268,6 +353,57 @@ TEST_F(ID32FrameTest, CommentsInEveryEncoding)
     read3(frame3("COMM", QByteArray("\0XXXZazov-OD_Preference\0Good copy", 33)));
     EXPECT_TRUE(tag.Comments[0]->IsSongsDB);
     EXPECT_FALSE(tag.Comments[0]->IsMusicMatch);
+}
+
+TEST_F(ID32FrameTest, OneTerminatorEndsACommentUserTextOrLyricsBody)
+{
+    const auto utf16le = [](const QString &text, bool terminated) {
+        QByteArray out = bytes({0xFF, 0xFE}) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return terminated ? out + QByteArray(2, '\0') : out;
+    };
+    const struct {
+        const char *name;
+        const char *id;
+        QByteArray body;
+        QString value;
+    } cases[] = {
+        {"COMM Latin-1", "COMM", raw("\0engd\0Hello\0"), QStringLiteral("Hello")},
+        {"COMM UTF-16", "COMM", bytes({1}) + "eng" + utf16le(QStringLiteral("d"), true) + utf16le(QStringLiteral("Hi"), true),
+         QStringLiteral("Hi")},
+        {"COMM UTF-8", "COMM", raw("\3eng\0Sm\xC3\xB8r\0"), QString::fromUtf8("Sm\xC3\xB8r")},
+        // Only one: a second is part of what the file holds.
+        {"COMM two NULs", "COMM", raw("\0eng\0Hi\0\0"), QString::fromLatin1("Hi\0", 3)},
+        {"COMM none", "COMM", raw("\0eng\0Hi"), QStringLiteral("Hi")},
+        {"TXXX", "TXXX", raw("\0Key\0Value\0"), QStringLiteral("Value")},
+        {"WXXX", "WXXX", raw("\0Shop\0http://x.org\0"), QStringLiteral("http://x.org")},
+        {"USLT", "USLT", raw("\0engd\0la\nla\0"), QStringLiteral("la\r\nla")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        read3(frame3(c.id, c.body));
+        QString value;
+        if (!tag.Comments.empty())
+            value = tag.Comments[0]->Text;
+        else if (!tag.Lyrics.empty())
+            value = tag.Lyrics[0]->Lyrics;
+        else if (!tag.UserTexts.empty())
+            value = tag.UserTexts[0]->Value;
+        else if (!tag.UserURLs.empty())
+            value = tag.UserURLs[0]->Value;
+        EXPECT_EQ(value, c.value);
+        // Unchanged, the body goes back as it was, terminator and all (a text
+        // that fits ISO-8859-1 is written in it).
+        const QByteArray written = findFrameBody(tag.ToBytes(false), c.id);
+        if (c.body.startsWith('\0'))
+            EXPECT_EQ(written, c.body);
+        else
+            EXPECT_TRUE(written.startsWith('\0') && written.endsWith('\0')) << written.toHex().toStdString();
+        tag.Clear();
+    }
+    // A changed value is written without one.
+    read3(frame3("COMM", raw("\0eng\0Hello\0")));
+    tag.Comments[0]->Text = QStringLiteral("Bye");
+    EXPECT_EQ(findFrameBody(tag.ToBytes(false), "COMM"), raw("\0eng\0Bye"));
 }
 
 TEST_F(ID32FrameTest, LyricsLineEndsAndDefaults)

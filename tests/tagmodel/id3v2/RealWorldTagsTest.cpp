@@ -96,8 +96,8 @@ TEST_F(RealWorldTagTest, GenreTexts)
         const QByteArray body = QByteArray(1, '\0') + c.stored;
         read(tagbytes::tag(c.version, frame("TCON", body, c.version == 4)));
         EXPECT_EQ(tag.TCON()->GenreText, QString::fromLatin1(c.genre)) << c.stored.constData();
-        // The name is what the next write stores.
-        EXPECT_EQ(findFrameBody(tag.ToBytes(c.version == 4), "TCON"), latin1Text(c.genre)) << c.stored.constData();
+        // Unedited, the next write stores the genre as it was stored.
+        EXPECT_EQ(findFrameBody(tag.ToBytes(c.version == 4), "TCON"), body) << c.stored.constData();
     }
 }
 

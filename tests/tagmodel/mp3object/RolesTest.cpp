@@ -138,7 +138,8 @@ TEST_F(MP3ObjectRoles, OggAndWmaSources)
     auto wma = load(asftest::file(hdr, 100000), "wma");
     EXPECT_EQ(wma->GetReleaseYear(), -1);
     EXPECT_TRUE(wma->GetRemix().isEmpty());
-    EXPECT_EQ(wma->GetTrackTotal(), wma->GetTrackNumber());
+    EXPECT_EQ(wma->GetTrackNumber(), 4); // from WM/TrackNumber, the file having no WM/Track
+    EXPECT_EQ(wma->GetTrackTotal(), 0);
     EXPECT_EQ(wma->GetTagKind(), 10);
     EXPECT_EQ(wma->GetTagPresence(), 10);
 }
@@ -176,6 +177,94 @@ TEST_F(MP3ObjectRoles, OwnFramesAndCompatibilityComments)
     EXPECT_EQ(object->GetSongsDBPreference(), 4);
     object->SetSongsDBPreference(0);
     EXPECT_EQ(object->GetSongsDBPreference(), 0);
+}
+
+namespace {
+
+QByteArray commFrame23In(const char *language, const QByteArray &description, const QByteArray &text)
+{
+    return frame23("COMM", QByteArray(1, '\0') + language + description + QByteArray(1, '\0') + text);
+}
+
+// Every comment as "language|description|text", in tag order.
+QStringList commentsOf(const TMP3Object &object)
+{
+    QStringList out;
+    for (const auto &c : object.ID32->Comments)
+        out << c->Language + QLatin1Char('|') + c->Description + QLatin1Char('|') + c->Text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(MP3ObjectRoles, TheCommentIsTheFirstOrdinaryOneWhereverTheCompatibilityCommentsStand)
+{
+    const QByteArray mm = commFrame23("MusicMatch_Mood", "Calm");
+    const QByteArray quality = commFrame23In("XXX", "Zazov-OD_Preference", "Good copy");
+    const QByteArray ordinary = commFrame23("", "Real comment");
+    const struct {
+        const char *name;
+        QByteArray frames;
+        const char *shown;
+    } cases[] = {
+        {"ordinary first", ordinary + mm + quality, "Real comment"},
+        {"MusicMatch first", mm + ordinary + quality, "Real comment"},
+        {"quality first", quality + mm + ordinary, "Real comment"},
+        // Only the language XXX makes a Zazov-OD comment; in another it is ordinary.
+        {"quality description in English", commFrame23("Zazov-OD_Preference", "Good copy") + ordinary, "Good copy"},
+        {"only compatibility comments", mm + quality, "Comment"}, // then the ID3v1 comment
+        {"a terminator after the text", commFrame23("", QByteArray("Hello\0", 6)), "Hello"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = load(id3v23(c.frames) + mpegFrames(2) + id3v1("T", "A"));
+        EXPECT_EQ(object->GetComment(), QString::fromLatin1(c.shown));
+        bool fromID31 = false;
+        EXPECT_EQ(object->GetCommentEx(fromID31), QString::fromLatin1(c.shown));
+        QString byName;
+        object->GetFieldByName(QStringLiteral("Comment"), byName);
+        EXPECT_EQ(byName, QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(MP3ObjectRoles, ReplacingTheCommentChangesThatFrameOnly)
+{
+    const QByteArray others = commFrame23("MusicMatch_Mood", "Calm") + commFrame23In("XXX", "Zazov-OD_Preference", "Good copy");
+    const QByteArray tail = commFrame23In("deu", "", "Deutsch") + commFrame23("Desc", "Described");
+    const struct {
+        const char *name;
+        QByteArray frames;
+        const char *text;
+        QStringList after;
+    } cases[] = {
+        {"replaces the ordinary comment behind the compatibility ones",
+         others + commFrame23In("fra", "", "Old") + tail, "New",
+         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "fra||New", "deu||Deutsch",
+          "eng|Desc|Described"}},
+        {"an empty text removes just that frame", others + commFrame23In("fra", "", "Old") + tail, "",
+         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "deu||Deutsch", "eng|Desc|Described"}},
+        {"adds one when there is none", others, "New",
+         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "XXX||New"}},
+        {"nothing to remove", others, "", {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = load(id3v23(c.frames) + mpegFrames(2));
+        object->ReplaceOrdinaryComment(QString::fromLatin1(c.text));
+        EXPECT_EQ(commentsOf(*object), c.after);
+        const QString shownAfter = QString::fromLatin1(c.text).isEmpty() && c.after.size() > 2
+                                       ? QStringLiteral("Deutsch")
+                                       : QString::fromLatin1(c.text);
+        EXPECT_EQ(object->GetComment(), shownAfter);
+        EXPECT_EQ(object->GetMusicMatchMood(), QStringLiteral("Calm"));
+        EXPECT_EQ(object->GetSongsDBPreference(), 3);
+    }
+    // The field by name writes the same way, in both tags.
+    auto object = load(id3v23(others + commFrame23("", "Old")) + mpegFrames(2) + id3v1("T", "A"));
+    object->SetFieldByName(QStringLiteral("Comment"), QStringLiteral("Hello"));
+    EXPECT_EQ(commentsOf(*object),
+              (QStringList{"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "eng||Hello"}));
+    EXPECT_EQ(object->GetID31Comment(), QStringLiteral("Hello"));
 }
 
 TEST_F(MP3ObjectRoles, SetFieldsReadBackBeforeTheFileHasAnID3v2Tag)

@@ -86,22 +86,26 @@ TEST(WMAAudioType, LaterObjectsOverwriteEarlierOnes)
 
 TEST(WMAAudioType, TrackAttribute)
 {
+    const QString track = QStringLiteral("WM/Track"), trackNumber = QStringLiteral("WM/TrackNumber");
     const struct {
         const char *name;
         QList<Descriptor> descriptors;
         int track, total;
         const char *year;
+        const QString &from;
     } cases[] = {
-        // A number of another type is skipped by its length; what follows still reads.
-        {"dword track number",
-         {dword(QStringLiteral("WM/TrackNumber"), 7),
-          text(QStringLiteral("WM/Year"), QStringLiteral("2001"))},
-         0,
-         0,
-         "2001"},
-        {"bare track", {text(QStringLiteral("WM/Track"), QStringLiteral("3"))}, 3, 0, ""},
-        {"track with total", {text(QStringLiteral("WM/Track"), QStringLiteral("3/12"))}, 3, 12, ""},
-        {"not a number", {text(QStringLiteral("WM/Track"), QStringLiteral("three"))}, 0, 0, ""},
+        {"bare track", {text(track, QStringLiteral("3"))}, 3, 0, "", track},
+        {"track with total", {text(track, QStringLiteral("3/12"))}, 3, 12, "", track},
+        {"not a number", {text(track, QStringLiteral("three"))}, 0, 0, "", track},
+        // Most encoders write only the track number, as a number or as text.
+        {"dword track number", {dword(trackNumber, 7), text(QStringLiteral("WM/Year"), QStringLiteral("2001"))}, 7, 0,
+         "2001", trackNumber},
+        {"text track number", {text(trackNumber, QStringLiteral("7/9"))}, 7, 9, "", trackNumber},
+        // WM/Track wins wherever it stands, also when it holds no number.
+        {"both, track number first", {dword(trackNumber, 7), text(track, QStringLiteral("6"))}, 6, 0, "", track},
+        {"both, track first", {text(track, QStringLiteral("6")), dword(trackNumber, 7)}, 6, 0, "", track},
+        {"empty track beside a number", {text(track, QString()), dword(trackNumber, 7)}, 0, 0, "", track},
+        {"neither", {text(QStringLiteral("WM/Year"), QStringLiteral("2001"))}, 0, 0, "2001", track},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +114,7 @@ TEST(WMAAudioType, TrackAttribute)
         EXPECT_EQ(wma->Track, c.track);
         EXPECT_EQ(wma->TrackTotal, c.total);
         EXPECT_EQ(wma->Year, QString::fromLatin1(c.year));
+        EXPECT_EQ(wma->TrackAttribute, c.from);
     }
 }
 

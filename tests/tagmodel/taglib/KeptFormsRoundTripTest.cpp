@@ -1,0 +1,185 @@
+// Values whose stored form carries meaning (genre lists, the compatibility
+// comments, WMA track attributes) put through zvtagdump as a user would, and
+// read before and after by TagLib.
+
+#include "platform/asf/AsfTestFiles.h"
+#include "tagmodel/id3v2/TagBytes.h"
+#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <asffile.h>
+#include <commentsframe.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <tpropertymap.h>
+
+namespace {
+
+QString fromTagLib(const TagLib::String &s)
+{
+    return QString::fromStdWString(s.toWString());
+}
+
+using TagProperties = QMap<QString, QStringList>;
+
+// The ID3v2 tag's properties as TagLib gives them.
+TagProperties id3v2Properties(const QString &path)
+{
+    TagProperties out;
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    EXPECT_TRUE(file.isValid());
+    if (!file.ID3v2Tag())
+        return out;
+    for (const auto &[key, values] : file.ID3v2Tag()->properties()) {
+        QStringList list;
+        for (const TagLib::String &v : values)
+            list << fromTagLib(v);
+        out.insert(fromTagLib(key), list);
+    }
+    return out;
+}
+
+// Every comment frame as "language|description|text", in tag order.
+QStringList commentFrames(const QString &path)
+{
+    QStringList out;
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.ID3v2Tag())
+        return out;
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList("COMM")) {
+        const auto *c = static_cast<TagLib::ID3v2::CommentsFrame *>(frame);
+        out << QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) + QLatin1Char('|')
+                   + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+    }
+    return out;
+}
+
+struct ToolResult {
+    int exitCode = -1;
+    QString out;
+};
+
+ToolResult runZvTagDump(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zvtagdump"), arguments);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError())};
+}
+
+QByteArray latin1Body(const QByteArray &text)
+{
+    return QByteArray(1, '\0') + text;
+}
+
+QByteArray commentBody(const char *language, const QByteArray &description, const QByteArray &text)
+{
+    return QByteArray(1, '\0') + language + description + QByteArray(1, '\0') + text;
+}
+
+class KeptForms : public ::testing::Test {
+protected:
+    zvtest::ScopedHome home; // settings and side files of the tool
+    QTemporaryDir dir;
+    int counter = 0;
+
+    QString write(const QByteArray &bytes, const char *ext = "mp3")
+    {
+        const QString path = dir.filePath(QStringLiteral("f%1.%2").arg(++counter).arg(QLatin1String(ext)));
+        EXPECT_TRUE(zvtest::writeAll(path, bytes));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(KeptForms, GenreListsKeepTheirMeaningAndEditedGenresReadAsTyped)
+{
+    using tagbytes::frame;
+    const struct {
+        const char *name;
+        int version;
+        QByteArray stored;
+        const char *edit;
+        QStringList edited; // what TagLib reads after the edit
+    } cases[] = {
+        {"two 2.3 references", 3, "(17)(6)", "Pop, Grunge", {"Pop", "Grunge"}},
+        {"2.3 reference and refinement", 3, "(24)Film Score", "Soundtrack, Score", {"Soundtrack", "Score"}},
+        {"2.4 values", 4, QByteArray("Rock\0Pop", 8), "Jazz, Pop", {"Jazz", "Pop"}},
+        {"2.3 remix", 3, "(RX)", "Rock", {"Rock"}},
+        {"2.3 escaped refinement", 3, "((Weird)", "Rock, Odd", {"Rock", "Odd"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool v24 = c.version == 4;
+        const QByteArray tag = tagbytes::tag(c.version, frame("TIT2", latin1Body("Old"), v24)
+                                                            + frame("TCON", latin1Body(c.stored), v24)
+                                                            + frame("TPE1", latin1Body("Artist"), v24),
+                                             64);
+        const QByteArray file = tag + mp3fixture::mpegFrames(20);
+
+        // A title change leaves the genre as every reader saw it.
+        const QString titled = write(file);
+        TagProperties before = id3v2Properties(titled);
+        ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), titled}).exitCode, 0);
+        TagProperties after = id3v2Properties(titled);
+        EXPECT_EQ(after.value(QStringLiteral("TITLE")), QStringList{QStringLiteral("New")});
+        before.remove(QStringLiteral("TITLE"));
+        after.remove(QStringLiteral("TITLE"));
+        EXPECT_EQ(after, before) << "genre before: " << before.value(QStringLiteral("GENRE")).join('|').toStdString()
+                                 << ", after: " << after.value(QStringLiteral("GENRE")).join('|').toStdString();
+
+        // An edited genre list reads back as the genres typed.
+        const QString edited = write(file);
+        ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("genre=") + QLatin1String(c.edit), edited})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(id3v2Properties(edited).value(QStringLiteral("GENRE")), c.edited);
+        EXPECT_TRUE(runZvTagDump({edited}).out.contains(QStringLiteral("\"genre\":\"%1\"").arg(QLatin1String(c.edit))));
+    }
+}
+
+TEST_F(KeptForms, TheOrdinaryCommentIsFoundAndReplacedBehindTheCompatibilityComments)
+{
+    using tagbytes::frame3;
+    const QByteArray frames = frame3("TIT2", latin1Body("Old"))
+                              + frame3("COMM", commentBody("eng", "MusicMatch_Mood", "Calm"))
+                              + frame3("COMM", commentBody("XXX", "Zazov-OD_Preference", "Good copy"))
+                              + frame3("COMM", commentBody("eng", "", QByteArray("Real\0", 5)))
+                              + frame3("COMM", commentBody("deu", "", "Deutsch"));
+    const QByteArray file = tagbytes::tag(3, frames, 64) + mp3fixture::mpegFrames(20);
+
+    const QString path = write(file);
+    const QStringList comments = commentFrames(path);
+    EXPECT_TRUE(runZvTagDump({path}).out.contains(QStringLiteral("\"comment\":\"Real\"")));
+    ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), path}).exitCode, 0);
+    EXPECT_EQ(commentFrames(path), comments); // nothing added, nothing moved
+
+    ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("comment=Replaced"), path}).exitCode, 0);
+    EXPECT_EQ(commentFrames(path), (QStringList{"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy",
+                                                "eng||Replaced", "deu||Deutsch"}));
+}
+
+TEST_F(KeptForms, AWmaTrackNumberReadsAndTheFileKeepsIt)
+{
+    using namespace asftest;
+    const QByteArray hdr = asftest::header({fileProperties(400000, 0, 128000), streamProperties(2, 44100, 16000),
+                                            extendedContent({dword(QStringLiteral("WM/TrackNumber"), 7)})});
+    const QByteArray bytes = asftest::file(hdr, 400000);
+    const QString path = write(bytes, "wma");
+    EXPECT_TRUE(runZvTagDump({path}).out.contains(QStringLiteral("\"track\":\"7\"")));
+
+    // WMA files are read only: a save leaves every byte, WM/TrackNumber included.
+    EXPECT_NE(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), path}).exitCode, 0);
+    EXPECT_EQ(zvtest::readAll(path), bytes);
+    TagLib::ASF::File file(QFile::encodeName(path).constData(), false);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(file.tag()->track(), 7u);
+}
