@@ -8,6 +8,8 @@
 
 #include "tageditor/core/QuickTagApply.h"
 
+#include "controls/CLVMemo.h"
+
 #include "foundation/helpers/QtPrinters.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 
@@ -239,29 +241,29 @@ protected:
         EXPECT_EQ(rowAfter.value(QStringLiteral("title")), QStringLiteral("New title"));
         EXPECT_EQ(changedColumns(rowBefore, rowAfter, fixture.Kind == TKind::Wma), QStringList());
     }
+
+    void roundTrip(const TFixture &fixture, const QString &folder, const std::function<void(const QString &)> &edit)
+    {
+        const QString path = store(fixture, folder);
+        const QByteArray bytes = zvtest::readAll(path);
+        const QMap<QString, QString> rowBefore = row(path);
+        edit(path);
+        checkOnlyTheTitleChanged(fixture, path, bytes, rowBefore);
+    }
 };
 
 TEST_F(RoundTripTest, ATitleSavedThroughTheEditPageAndFinishChangesNothingElse)
 {
-    for (const TFixture &fixture : kFixtures) {
-        const QString path = store(fixture, QStringLiteral("editor"));
-        const QByteArray bytes = zvtest::readAll(path);
-        const QMap<QString, QString> rowBefore = row(path);
-        editTitleAndFinish(path);
-        checkOnlyTheTitleChanged(fixture, path, bytes, rowBefore);
-    }
+    for (const TFixture &fixture : kFixtures)
+        roundTrip(fixture, QStringLiteral("editor"), [this](const QString &path) { editTitleAndFinish(path); });
 }
 
 TEST_F(RoundTripTest, ATitleAppliedThroughTheQuickEditorChangesNothingElse)
 {
     for (const TFixture &fixture : kFixtures) {
-        if (fixture.Kind == TKind::Wma)
-            continue; // the quick editor shows WMA fields disabled and writes nothing
-        const QString path = store(fixture, QStringLiteral("quick"));
-        const QByteArray bytes = zvtest::readAll(path);
-        const QMap<QString, QString> rowBefore = row(path);
-        quickEditTitle(path);
-        checkOnlyTheTitleChanged(fixture, path, bytes, rowBefore);
+        // The quick editor shows a WMA file's fields disabled and writes nothing.
+        if (fixture.Kind != TKind::Wma)
+            roundTrip(fixture, QStringLiteral("quick"), [this](const QString &path) { quickEditTitle(path); });
     }
 }
 
@@ -292,6 +294,32 @@ TEST_F(RoundTripTest, AMixedSelectionPassedWithoutTypingKeepsBothRows)
     EXPECT_EQ(changedColumns(mp3Expected, mp3After), QStringList());
     EXPECT_EQ(wmaAfter.value(QStringLiteral("title")), wmaBefore.value(QStringLiteral("title")));
     EXPECT_EQ(changedColumns(wmaBefore, wmaAfter, true), QStringList());
+}
+
+TEST_F(RoundTripTest, WithLyrics3SavedTheTimedLyricsStayUnlessTheMemoIsEdited)
+{
+    for (const bool editMemo : {false, true}) {
+        const QString path = store(kFixtures[0], editMemo ? QStringLiteral("memo") : QStringLiteral("title"));
+        TTagEditorWizardDialog &dialog = open({path});
+        dialog.Action(QStringLiteral("actSaveLyrics3"))->setChecked(true);
+        toFirstFile();
+        type("TITL", QStringLiteral("New title"));
+        if (editMemo) {
+            TCLVMemo *memo = dialog.EditPage()->findChild<TCLVMemo *>(QStringLiteral("ctrl_memo_zzTLYRI"));
+            ASSERT_NE(memo, nullptr);
+            memo->SetEditText(QStringLiteral("Typed words"));
+        }
+        next();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        m_dialog.reset();
+        TMP3Object written;
+        ASSERT_TRUE(written.LoadTags(path, true, true, true, false));
+        SCOPED_TRACE(editMemo);
+        EXPECT_EQ(written.GetLyrics3Lyrics().trimmed(),
+                  editMemo ? QStringLiteral("Typed words") : QStringLiteral("[00:01]Timed words"));
+        EXPECT_EQ(written.GetID32Title(), QStringLiteral("New title"));
+        EXPECT_EQ(written.GetLyricsText(0), editMemo ? QStringLiteral("Typed words") : QStringLiteral("La la la"));
+    }
 }
 
 } // namespace
