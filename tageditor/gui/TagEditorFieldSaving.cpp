@@ -74,7 +74,7 @@ void TTagEditorEditWizardPageFrame::StoreCurrentFile(bool saveID31, bool saveLyr
     if (m_hasID32Side)
         read = tag.LoadTags(sideFileName(TSideFile::ID32), false, true, false, true);
     else if (m_databaseMode)
-        BuildTagFromDatabase(tag);
+        read = BuildTagFromDatabase(tag);
     else
         read = TagEditorBaseTag::Load(tag, m_currentFile);
     // A side file built on a tag that could not be read would drop its frames.

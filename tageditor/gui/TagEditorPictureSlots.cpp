@@ -6,6 +6,7 @@
 
 #include "controls/CLVEdit.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QCheckBox>
@@ -111,8 +112,11 @@ void TTagEditorEditWizardPageFrame::loadPictures(TPictureContainer &container, T
             continue;
         }
         const QString file = tag.ExtractPictureToFolder(folder, QString(), i);
-        if (file.isEmpty())
+        if (file.isEmpty()) {
+            // Not shown, but still written back as it was read.
+            m_pictures.Add(TTagEditorPictureList::FromFrame(tag, i, QString()));
             continue;
+        }
         m_extractedFiles << file;
         int slot = TTagEditorPictureList::NoSlot;
         for (const int s : kSlotOrder)
@@ -155,5 +159,8 @@ void TTagEditorEditWizardPageFrame::savePictures(const TPictureContainer &contai
         }
         descriptions << description;
     }
-    m_pictures.WriteTo(tag, descriptions, m_pictureTypeNames);
+    // A picture file that cannot be read is left out after the tag model's message
+    // named it; the other pictures are saved, as the user expects.
+    if (!m_pictures.WriteTo(tag, descriptions, m_pictureTypeNames))
+        Log(QStringLiteral("Tag editor: a picture of %1 was not embedded").arg(m_currentFile), LogLevel::Error);
 }
