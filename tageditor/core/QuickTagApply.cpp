@@ -1,7 +1,5 @@
 #include "QuickTagApply.h"
 
-#include "TagEditorFieldRule.h"
-
 #include "tagmodel/GenreObject.h"
 #include "tagmodel/MP3Object.h"
 
@@ -51,24 +49,6 @@ void replaceMusicMatchComment(TMP3Object &tag, const char *description, const QS
         tag.AddComment(kLanguage, name, text);
 }
 
-// The comment the editor showed and the ordinary comments of its own kind (no
-// description) give way to the new one, which goes first so that it reads back.
-void replaceOrdinaryComment(TMP3Object &tag, const QString &text)
-{
-    TCOMMFrame *shown = TagEditorFieldRules::ShownComment(tag);
-    auto &comments = tag.ID32->Comments;
-    comments.erase(std::remove_if(comments.begin(), comments.end(),
-                                  [shown](const std::unique_ptr<TCOMMFrame> &c) {
-                                      return c.get() == shown ||
-                                             (!c->IsMusicMatch && !c->IsSongsDB && c->Description.isEmpty());
-                                  }),
-                   comments.end());
-    if (text.isEmpty())
-        return;
-    tag.AddComment(kLanguage, QString(), text);
-    std::rotate(comments.begin(), comments.end() - 1, comments.end());
-}
-
 // Number and total of TRCK or TPOS; 0 of 0 removes the frame.
 void writePair(TMP3Object &tag, const TQuickTagValue &pair, void (TMP3Object::*setNumber)(int),
                void (TMP3Object::*setTotal)(int), void (TMP3Object::*clear)())
@@ -88,8 +68,9 @@ void writeID32(TMP3Object &tag, const TQuickTagEdit &edit)
     for (const TTextRole &role : kTextRoles)
         if (edit[role.Field].Modified)
             (tag.*role.Set)(edit[role.Field].Text);
+    // The comment shown changes alone, as in the edit page.
     if (edit[F::Comment].Modified)
-        replaceOrdinaryComment(tag, edit[F::Comment].Text);
+        tag.ReplaceOrdinaryComment(edit[F::Comment].Text);
     if (const TQuickTagValue &genre = edit[F::Genre]; genre.Modified) {
         if (genre.Text.isEmpty())
             tag.ClearID32Genre();

@@ -52,8 +52,8 @@ struct TQuickTagEdit {
 };
 
 // Writes the changed fields into the file: text fields into their ID3v2 frames
-// (an empty text removes the frame), the comment as the ordinary comment
-// (language "ENG", no description) in place of the one shown, mood, preference,
+// (an empty text removes the frame), the comment into the ordinary comment
+// shown (the tag model's ReplaceOrdinaryComment, as the edit page), mood, preference,
 // situation and tempo as their MusicMatch comments (the mood also as TMOO), the
 // rating as "#Zelvar2 Rating", years of 0 removed. Every other frame and comment
 // keeps its bytes. With SaveID31 the ID3v1 block takes the changed fields, or all

@@ -379,31 +379,22 @@ QStringList Items(const TTagEditorFieldRule &rule, TStandardDatabaseDataModule *
 
 TCOMMFrame *ShownComment(const TMP3Object &tag)
 {
-    const auto &comments = tag.ID32->Comments;
-    if (comments.empty())
-        return nullptr;
-    TCOMMFrame *first = comments.front().get();
-    return first->IsMusicMatch || first->IsSongsDB ? nullptr : first;
+    return tag.ID32->OrdinaryComment();
 }
 
-void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, TCOMMFrame *shownComment,
-                    const QString &text)
+void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, const QString &text)
 {
-    auto &comments = tag.ID32->Comments;
     const QString description = QString::fromLatin1(rule.CommentDescription);
-    const bool ordinary = description.isEmpty();
-    comments.erase(std::remove_if(comments.begin(), comments.end(),
-                                  [&](const std::unique_ptr<TCOMMFrame> &c) {
-                                      return ordinary ? c.get() == shownComment
-                                                      : c->Description == description;
-                                  }),
-                   comments.end());
-    if (text.isEmpty())
+    if (description.isEmpty()) {
+        tag.ReplaceOrdinaryComment(text);
         return;
-    tag.AddComment(QStringLiteral("XXX"), ordinary ? QStringLiteral("Comment") : description, text);
-    // GetComment reads the first frame only.
-    if (ordinary)
-        std::rotate(comments.begin(), comments.end() - 1, comments.end());
+    }
+    auto &comments = tag.ID32->Comments;
+    comments.erase(std::remove_if(comments.begin(), comments.end(),
+                                  [&](const std::unique_ptr<TCOMMFrame> &c) { return c->Description == description; }),
+                   comments.end());
+    if (!text.isEmpty())
+        tag.AddComment(QStringLiteral("XXX"), description, text);
 }
 
 bool SameText(const QString &a, const QString &b)

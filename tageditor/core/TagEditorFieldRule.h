@@ -136,15 +136,15 @@ bool IsOggEditable(const QString &code);
 QStringList Items(const TTagEditorFieldRule &rule, TStandardDatabaseDataModule *standard);
 
 // The comment the ordinary comment field stands for: the tag's first comment
-// frame when it is neither a MusicMatch nor a quality comment; null otherwise.
+// that is neither a MusicMatch nor a quality comment, wherever it stands; null
+// when there is none.
 TCOMMFrame *ShownComment(const TMP3Object &tag);
 
-// Rewrites the comment kind of a comment field with the text: the shown ordinary
-// comment (given, as found before any other change) or every comment of the
-// rule's description is removed; a non-empty text is added as language "XXX",
-// the ordinary comment as the tag's first comment, so that it reads back.
-void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, TCOMMFrame *shownComment,
-                    const QString &text);
+// Rewrites the comment kind of a comment field with the text. The ordinary
+// comment goes through the tag model's helper that both editors share (its
+// frame changes, or one is added); a described kind (MusicMatch) loses every
+// comment of its description, and a non-empty text is added as language "XXX".
+void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, const QString &text);
 
 // Line breaks of either style compare equal.
 bool SameText(const QString &a, const QString &b);

@@ -7,7 +7,7 @@ using K = TFieldValueKind;
 
 TTagEditorFieldWriter::TTagEditorFieldWriter(TMP3Object &tag, const TTagEditorLoadedValues &loaded,
                                              bool isOgg)
-    : m_tag(tag), m_loaded(loaded), m_isOgg(isOgg), m_shownComment(TagEditorFieldRules::ShownComment(tag))
+    : m_tag(tag), m_loaded(loaded), m_isOgg(isOgg)
 {
 }
 
@@ -105,15 +105,17 @@ bool TTagEditorFieldWriter::writeComment(const TTagEditorFieldRule &rule, const 
     const bool changed = field.Modified || field.Locked;
     if (!changed && text.isEmpty())
         return false;
-    const bool ordinary = QLatin1String(rule.CommentDescription).isEmpty();
-    const QString present =
-        ordinary ? (m_shownComment ? m_shownComment->Text.trimmed() : QString()) : (m_tag.*rule.Get)();
+    QString present;
+    if (QLatin1String(rule.CommentDescription).isEmpty()) {
+        if (const TCOMMFrame *shown = TagEditorFieldRules::ShownComment(m_tag))
+            present = shown->Text.trimmed();
+    } else {
+        present = (m_tag.*rule.Get)();
+    }
     // Comment kinds the user left alone keep their frames as they are.
     if (!changed && TagEditorFieldRules::SameText(text, present))
         return false;
-    TagEditorFieldRules::ReplaceComment(m_tag, rule, m_shownComment, text);
-    if (ordinary)
-        m_shownComment = TagEditorFieldRules::ShownComment(m_tag);
+    TagEditorFieldRules::ReplaceComment(m_tag, rule, text);
     if (rule.Set)
         (m_tag.*rule.Set)(text);
     return !text.isEmpty();
@@ -204,7 +206,9 @@ void TTagEditorFieldWriter::WriteLyrics3(TMP3Object &tag, const TTagEditorFieldR
     const bool write = field.Modified || field.Locked || allMode;
     if (rule.SetLyrics3 && write)
         (tag.*rule.SetLyrics3)(field.Text);
-    if (rule.Kind == K::Lyrics && !field.Text.isEmpty()) {
+    // Lyrics3 lyrics are often a program's own (timed) text: the memo shows the
+    // ID3v2 lyrics, so only an edit of it, a lock or All mode replaces them.
+    if (rule.Kind == K::Lyrics && write && !field.Text.isEmpty()) {
         tag.ClearLyrics3Lyrics();
         tag.AddLyrics3LyricsLine(field.Text);
     }

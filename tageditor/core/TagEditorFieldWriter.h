@@ -3,7 +3,6 @@
 #include "TagEditorFieldRule.h"
 
 class TMP3Object;
-class TCOMMFrame;
 
 // One field of the edit page as the writer sees it.
 struct TTagEditorFieldState {
@@ -24,7 +23,7 @@ struct TTagEditorFieldState {
 // so, and everything else keeps the base tag's value.
 class TTagEditorFieldWriter {
 public:
-    // Call before the fields of one save; remembers what the comment field shows.
+    // Call before the fields of one save.
     TTagEditorFieldWriter(TMP3Object &tag, const TTagEditorLoadedValues &loaded, bool isOgg);
 
     // The ID3v2 tag; true when the text is to be added to the rule's table.
@@ -47,5 +46,4 @@ private:
     TMP3Object &m_tag;
     TTagEditorLoadedValues m_loaded;
     bool m_isOgg;
-    TCOMMFrame *m_shownComment;
 };

@@ -15,6 +15,7 @@ struct TTagSideFileOutcome {
         SideFileFailed, // a side file could not be written: the file was not touched
         FileInUse,      // the file stayed in use (the user cancelled the retry)
         CommitFailed,   // the writer refused or failed; Result says how
+        NotMPEG,        // the file is no MPEG audio file and cannot hold the tag: it was not touched
     };
     TKind Kind = Written;
     int Result = 0; // the cache handler's result code

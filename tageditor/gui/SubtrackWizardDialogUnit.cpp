@@ -668,6 +668,13 @@ bool writeFile(const QString &fileName, const QString &progressText,
     case TTagSideFileOutcome::CommitFailed:
         MessageService::ShowWarning(QStringLiteral("Unexpected Error (STE)"));
         return false;
+    case TTagSideFileOutcome::NotMPEG:
+        MessageService::ShowInformation(FormatLogText(
+            TTranslationEngine::Create()->GetTextDef(
+                QStringLiteral("MixTaggerToolBaseForm"), 10,
+                QStringLiteral("Subtracks are stored in MP3 files only.\n\n%s was not changed.")),
+            {fileName}));
+        return false;
     }
     return false;
 }

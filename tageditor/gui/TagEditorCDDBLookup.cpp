@@ -7,6 +7,7 @@
 
 #include "tageditor/core/CDDBResultWriter.h"
 #include "tageditor/core/ITagEditorUnit.h"
+#include "tageditor/core/TagEditorBaseTag.h"
 
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
@@ -75,12 +76,22 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
     const auto engine = TTranslationEngine::Create();
     switch (result) {
     case ICDDBHandler::Found: {
+        // The current file is reloaded from its side files afterwards: what the
+        // user typed on this step goes into them first, under the results.
+        const auto storeStep = [this] {
+            ITagEditor *editor = tagEditor();
+            StoreCurrentFile(editor->GetSaveID31(), editor->GetSaveLyrics3());
+        };
         if (mode == ICDDBHandler::FileTags) {
-            if (handler->GetResultCount() > 0)
+            if (handler->GetResultCount() > 0) {
+                storeStep();
                 applyCDDBResult(handler->GetResult(0), m_fileIndex);
+            }
             break;
         }
         const int count = qMin(handler->GetResultCount(), tagEditor()->GetFileList()->Count());
+        if (m_fileIndex < count)
+            storeStep();
         for (int k = 0; k < count; ++k)
             applyCDDBResult(handler->GetResult(k), k);
         break;
@@ -125,7 +136,10 @@ void TTagEditorEditWizardPageFrame::applyCDDBResult(const TCDDBTrackItem &result
         const TBusyCursor busy;
         TMP3Object tag;
         if (QFileInfo::exists(id32Side)) {
-            tag.LoadTags(id32Side, false, true, false, true);
+            if (!tag.LoadTags(id32Side, false, true, false, true)) {
+                MessageService::ShowInformation(tag.LastError.isEmpty() ? id32Side : tag.LastError);
+                return;
+            }
         } else if (!QFileInfo::exists(fileName)) {
             // A file missing on disk is built on its library row, as the page shows it.
             const int shownId = m_databaseId;
@@ -134,10 +148,9 @@ void TTagEditorEditWizardPageFrame::applyCDDBResult(const TCDDBTrackItem &result
             m_databaseId = shownId;
             if (!built)
                 return;
-        } else {
-            tag.LoadTags(fileName, false, true, false, true);
-            if (IsOggFileName(fileName))
-                tag.ConvertVorbisToID32();
+        } else if (!TagEditorBaseTag::Load(tag, fileName)) {
+            MessageService::ShowInformation(tag.LastError.isEmpty() ? fileName : tag.LastError);
+            return;
         }
         try {
             writer.ApplyToID32(result, tag);

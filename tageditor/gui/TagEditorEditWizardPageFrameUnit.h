@@ -3,6 +3,7 @@
 #include "AbstractContainer.h"
 
 #include "tageditor/core/TagEditorFieldRule.h"
+#include "tageditor/core/TagEditorPictureList.h"
 
 #include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/AbstractWizardTypes.h"
@@ -95,6 +96,9 @@ public:
                     bool autoOriginalFileName, bool autoTrackNumbering, bool autoSortOrder, bool isFirstFile,
                     int databaseId, bool notExisted, bool autoTotalTracks, int fileCount, int fileIndex);
     void StoreCurrentFile(bool saveID31, bool saveLyrics3);
+    // After the subtrack wizard wrote the current file: its mix tag goes into the
+    // file's ID3v2 side file, so that Finish does not put the old one back.
+    void TakeMixTagFromFile();
     void SaveFields(TMP3Object &tag);
     bool IsAnyFieldModified() const;
     void AutoAssignSortOrders();
@@ -127,7 +131,10 @@ public:
     QString CurrentFile() const { return m_currentFile; }
     QString TempFolder() const { return m_tempFolder; }
     const TContainerList &Containers() const { return m_containers; }
-    const std::vector<std::unique_ptr<TAttachedPicture>> &AttachedPictures() const { return m_pictures; }
+    // One entry per picture of the current file.
+    const std::vector<TTagEditorPicture> &AttachedPictures() const { return m_pictures.Entries(); }
+    // The picture each slot shows: its entry, -1 for none.
+    int PictureInSlot(int slot) const { return m_pictures.InSlot(slot); }
     const QStringList &PictureTypeNames() const { return m_pictureTypeNames; }
 
     // The page's commands by their component names.
@@ -147,9 +154,11 @@ public:
     void GetPictureFromPlugin(int slot, int pluginIndex);
     // The picture commands are for MPEG files only.
     void UpdatePictureActions();
-    TAttachedPicture *FindAttachedPicture(const QString &typeName) const { return findAttachedPicture(typeName); }
+    // The first picture of the type, null when there is none.
+    TTagEditorPicture *FindAttachedPicture(const QString &typeName) { return findAttachedPicture(typeName); }
     void AddAttachedPicture(const QString &description, const QString &typeName, const QString &fileName,
                             const QString &format);
+    // Deletes the first picture of the type.
     void DeleteAttachedPicture(const QString &typeName);
     QString SlotTypeName(int slot) const { return m_slotTypeNames[size_t(slot)]; }
     // The pictures this page wrote into the temporary folder; removed with the page.
@@ -235,7 +244,9 @@ private:
     void savePictures(const TPictureContainer &container, TMP3Object &tag);
     void showPicturePreview(QLabel *image, const QString &fileName);
     void clearPicturePreview(QLabel *image);
-    TAttachedPicture *findAttachedPicture(const QString &typeName) const;
+    TTagEditorPicture *findAttachedPicture(const QString &typeName);
+    // The picture the slot shows, null for none.
+    TTagEditorPicture *slotPicture(int slot);
     TPictureContainer *pictureContainer() const;
     // Attaches the file to the slot unless it is too large (the message then).
     void attachPictureFile(int slot, const QString &fileName, const QString &tooLargeText);
@@ -252,7 +263,7 @@ private:
     // --- state
     TContainerList m_containers;
     std::vector<std::unique_ptr<TTabParentControl>> m_tabs;
-    std::vector<std::unique_ptr<TAttachedPicture>> m_pictures;
+    TTagEditorPictureList m_pictures;
     QStringList m_pictureTypeNames;
     std::array<QString, 3> m_slotTypeNames;
     std::array<QString, 3> m_slotCaptions;

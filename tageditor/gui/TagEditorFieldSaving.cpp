@@ -4,6 +4,8 @@
 #include "BusyCursor.h"
 
 #include "tageditor/core/ITagEditorUnit.h"
+#include "tageditor/core/MixTagFile.h"
+#include "tageditor/core/TagEditorBaseTag.h"
 #include "tageditor/core/TagEditorFieldWriter.h"
 
 #include "controls/CLVCombo.h"
@@ -66,24 +68,27 @@ void TTagEditorEditWizardPageFrame::StoreCurrentFile(bool saveID31, bool saveLyr
     // to take the edit: it is left alone.
     if (m_rowMissing)
         return;
-    ITagEditor *editor = tagEditor();
-    editor->GetFileList()->SetProcessed(editor->GetFilePosition() - 1, true);
     const TBusyCursor busy;
-    const bool ogg = IsOggFileName(m_currentFile);
-
     TMP3Object tag;
-    if (m_hasID32Side) {
-        tag.LoadTags(sideFileName(TSideFile::ID32), false, true, false, true);
-    } else if (m_databaseMode) {
-        BuildTagFromDatabase(tag);
-    } else {
-        tag.LoadTags(m_currentFile, false, true, false, true);
-        if (ogg)
-            tag.ConvertVorbisToID32();
+    bool read = true;
+    if (m_hasID32Side)
+        read = tag.LoadTags(sideFileName(TSideFile::ID32), false, true, false, true);
+    else if (m_databaseMode)
+        read = BuildTagFromDatabase(tag);
+    else
+        read = TagEditorBaseTag::Load(tag, m_currentFile);
+    // A side file built on a tag that could not be read would drop its frames.
+    if (!read) {
+        showFailure(tag, QStringLiteral("The tags of %1 could not be read.").arg(m_currentFile));
+        return;
     }
     try {
         SaveFields(tag);
-        if (!tag.SaveID32ToFile(sideFileName(TSideFile::ID32)))
+        // The file shown is the one stored (also when the step is stored without
+        // being left), and Finish commits it only when its side file went in.
+        if (tag.SaveID32ToFile(sideFileName(TSideFile::ID32)))
+            tagEditor()->GetFileList()->SetProcessed(m_fileIndex, true);
+        else
             showFailure(tag, QStringLiteral("The ID3v2 tag could not be stored."));
     } catch (const std::exception &e) {
         MessageService::ShowInformation(QString::fromLocal8Bit(e.what()));
@@ -107,6 +112,25 @@ void TTagEditorEditWizardPageFrame::StoreCurrentFile(bool saveID31, bool saveLyr
         if (!lyrics3.SaveLyrics3ToFile(side))
             showFailure(lyrics3, QStringLiteral("The Lyrics3 tag could not be stored."));
     }
+}
+
+void TTagEditorEditWizardPageFrame::TakeMixTagFromFile()
+{
+    const QString side = sideFileName(TSideFile::ID32);
+    if (m_currentFile.isEmpty() || !QFileInfo::exists(side))
+        return;
+    TMP3Object file;
+    TMP3Object tag;
+    if (!file.LoadTags(m_currentFile, false, true, false, false)) {
+        showFailure(file, m_currentFile);
+        return;
+    }
+    if (!tag.LoadTags(side, false, true, false, true)) {
+        showFailure(tag, side);
+        return;
+    }
+    if (MixTagFile::CopyMixTag(file, tag) && !tag.SaveID32ToFile(side))
+        showFailure(tag, QStringLiteral("The ID3v2 tag could not be stored."));
 }
 
 void TTagEditorEditWizardPageFrame::SaveFields(TMP3Object &tag)

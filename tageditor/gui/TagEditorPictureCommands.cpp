@@ -40,22 +40,23 @@ TPictureContainer *TTagEditorEditWizardPageFrame::pictureContainer() const
 void TTagEditorEditWizardPageFrame::AddAttachedPicture(const QString &description, const QString &typeName,
                                                        const QString &fileName, const QString &format)
 {
-    auto entry = std::make_unique<TAttachedPicture>();
-    entry->Description = description;
-    entry->TypeName = typeName;
-    entry->Format = format;
-    entry->FileName = fileName;
-    m_pictures.push_back(std::move(entry));
+    TTagEditorPicture entry;
+    entry.Description = description;
+    entry.TypeName = typeName;
+    entry.Format = format;
+    entry.FileName = fileName;
+    m_pictures.Add(entry);
 }
 
 void TTagEditorEditWizardPageFrame::DeleteAttachedPicture(const QString &typeName)
 {
-    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
-        if ((*it)->TypeName == typeName) {
-            m_pictures.erase(it);
-            return;
-        }
-    }
+    m_pictures.Remove(m_pictures.FirstOfType(typeName));
+}
+
+TTagEditorPicture *TTagEditorEditWizardPageFrame::slotPicture(int slot)
+{
+    const int index = m_pictures.InSlot(slot);
+    return index < 0 ? nullptr : &m_pictures.At(index);
 }
 
 void TTagEditorEditWizardPageFrame::UpdatePictureActions()
@@ -93,14 +94,19 @@ void TTagEditorEditWizardPageFrame::attachPictureFile(int slot, const QString &f
         MessageService::ShowInformation(tooLarge);
         return;
     }
-    const QString typeName = m_slotTypeNames[size_t(slot)];
     const QString format = info.suffix().toLower();
-    if (TAttachedPicture *entry = findAttachedPicture(typeName)) {
+    // The slot's own picture is replaced (its description stays); an empty slot
+    // gets a new one of its type.
+    if (TTagEditorPicture *entry = slotPicture(slot)) {
         entry->FileName = fileName;
-        entry->TypeName = typeName;
         entry->Format = format;
+        entry->Replaced = true;
     } else {
-        AddAttachedPicture(QString(), typeName, fileName, format);
+        TTagEditorPicture added;
+        added.TypeName = m_slotTypeNames[size_t(slot)];
+        added.FileName = fileName;
+        added.Format = format;
+        m_pictures.Add(added, slot);
     }
     if (TPictureContainer *container = pictureContainer())
         container->SetModified(true);
@@ -126,7 +132,7 @@ void TTagEditorEditWizardPageFrame::RemovePicture(int slot)
         clearPicturePreview(image);
         image->setToolTip(QString());
     }
-    DeleteAttachedPicture(m_slotTypeNames[size_t(slot)]);
+    m_pictures.Remove(m_pictures.InSlot(slot));
     if (TCLVEdit *description = container->DescriptionEdits[size_t(slot)]; description && !description->Locked())
         description->SetEditText(QString());
     container->SetModified(true);
@@ -135,7 +141,7 @@ void TTagEditorEditWizardPageFrame::RemovePicture(int slot)
 
 void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
 {
-    const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]);
+    const TTagEditorPicture *entry = slotPicture(slot);
     if (!entry)
         return;
     const QString format = entry->Format;
@@ -156,13 +162,13 @@ void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
 
 void TTagEditorEditWizardPageFrame::ReloadPicture(int slot)
 {
-    if (const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]))
+    if (const TTagEditorPicture *entry = slotPicture(slot))
         showSlotPicture(slot, entry->FileName);
 }
 
 void TTagEditorEditWizardPageFrame::EditPicture(int slot)
 {
-    if (const TAttachedPicture *entry = findAttachedPicture(m_slotTypeNames[size_t(slot)]))
+    if (const TTagEditorPicture *entry = slotPicture(slot))
         ShellOpenFile(entry->FileName);
 }
 

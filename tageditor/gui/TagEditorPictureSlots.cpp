@@ -2,8 +2,11 @@
 // that show them, and writing them back.
 #include "TagEditorEditWizardPageFrameUnit.h"
 
+#include "tageditor/core/TagEditorPictureList.h"
+
 #include "controls/CLVEdit.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QCheckBox>
@@ -16,44 +19,42 @@
 namespace {
 
 // Slot positions: front, back, other.
-constexpr size_t kFront = 0;
-constexpr size_t kBack = 1;
-constexpr size_t kOther = 2;
+constexpr int kFront = 0;
+constexpr int kBack = 1;
+constexpr int kOther = 2;
+// The order in which pictures are put into slots of their type.
+constexpr int kSlotOrder[] = {kOther, kFront, kBack};
 
-// The description as stored ("No description" is only the getter's word for none).
-QString storedDescription(const TMP3Object &tag, int index)
+bool keptSlot(const TPictureContainer &container, int slot)
 {
-    const auto &pictures = tag.ID32->Pictures;
-    return index >= 0 && size_t(index) < pictures.size() ? pictures[size_t(index)]->Description : QString();
+    const QCheckBox *keep = container.KeepBoxes[size_t(slot)];
+    return keep && keep->isChecked();
 }
 
 } // namespace
 
-TAttachedPicture *TTagEditorEditWizardPageFrame::findAttachedPicture(const QString &typeName) const
+TTagEditorPicture *TTagEditorEditWizardPageFrame::findAttachedPicture(const QString &typeName)
 {
-    for (const auto &picture : m_pictures)
-        if (picture->TypeName == typeName)
-            return picture.get();
-    return nullptr;
+    const int index = m_pictures.FirstOfType(typeName);
+    return index < 0 ? nullptr : &m_pictures.At(index);
 }
 
 void TTagEditorEditWizardPageFrame::keepLockedPictures()
 {
-    auto *container = dynamic_cast<TPictureContainer *>(FindContainer(QStringLiteral("TPIC")));
-    std::array<std::unique_ptr<TAttachedPicture>, 3> kept;
-    if (container) {
-        for (const auto &picture : m_pictures) {
-            for (size_t s = 0; s < 3; ++s) {
-                QCheckBox *keep = container->KeepBoxes[s];
-                if (keep && keep->isChecked() && picture->TypeName == m_slotTypeNames[s])
-                    kept[s] = std::make_unique<TAttachedPicture>(*picture);
-            }
+    // The picture each kept slot shows goes on into the next file, from its file.
+    TTagEditorPictureList kept;
+    if (TPictureContainer *container = pictureContainer()) {
+        for (const int slot : kSlotOrder) {
+            const int shown = m_pictures.InSlot(slot);
+            if (!keptSlot(*container, slot) || shown < 0)
+                continue;
+            TTagEditorPicture carried = m_pictures.At(shown);
+            carried.SourceIndex = -1;
+            carried.SourceDigest.clear();
+            kept.Add(carried, slot);
         }
     }
-    m_pictures.clear();
-    for (size_t s : {kOther, kFront, kBack})
-        if (kept[s] && !findAttachedPicture(kept[s]->TypeName))
-            m_pictures.push_back(std::move(kept[s]));
+    m_pictures = kept;
 }
 
 void TTagEditorEditWizardPageFrame::clearPicturePreview(QLabel *image)
@@ -76,11 +77,11 @@ void TTagEditorEditWizardPageFrame::loadPictures(TPictureContainer &container, T
 {
     container.SetModified(false);
     std::array<bool, 3> kept{};
-    for (size_t s = 0; s < 3; ++s) {
-        kept[s] = container.KeepBoxes[s] && container.KeepBoxes[s]->isChecked();
-        if (QLabel *image = container.Images[s]) {
+    for (int s = 0; s < 3; ++s) {
+        kept[size_t(s)] = keptSlot(container, s);
+        if (QLabel *image = container.Images[size_t(s)]) {
             image->hide();
-            if (!kept[s])
+            if (!kept[size_t(s)])
                 clearPicturePreview(image);
         }
     }
@@ -93,42 +94,45 @@ void TTagEditorEditWizardPageFrame::loadPictures(TPictureContainer &container, T
             edit->SetEditText(capitalised);
     };
 
+    // Each picture is an entry of its own and goes into the first free slot of
+    // its type; a picture of a kept slot's type is not taken (the kept one
+    // stays), though that slot shows its description.
+    std::array<bool, 3> described{};
     const QString folder = QDir(m_tempFolder).filePath(QStringLiteral("x"));
     for (int i = 0; tag.HasPictures() && i < tag.GetPictureCount(); ++i) {
-        const QString file = tag.ExtractPictureToFolder(folder, QString(), i);
-        if (file.isEmpty())
-            continue;
-        m_extractedFiles << file;
         const QString typeName = tag.GetPictureTypeName(i);
-        const QString description = storedDescription(tag, i);
-        bool ofKeptSlot = false;
-        for (size_t s = 0; s < 3; ++s)
-            ofKeptSlot = ofKeptSlot || (kept[s] && m_slotTypeNames[s] == typeName);
-        if (!ofKeptSlot) {
-            TAttachedPicture *entry = findAttachedPicture(typeName);
-            if (!entry) {
-                m_pictures.push_back(std::make_unique<TAttachedPicture>());
-                entry = m_pictures.back().get();
-            }
-            entry->Description = description;
-            entry->TypeName = typeName;
-            entry->Format = tag.GetPictureFileExt(i);
-            entry->FileName = file;
+        int keptOfType = TTagEditorPictureList::NoSlot;
+        for (const int s : kSlotOrder)
+            if (keptOfType == TTagEditorPictureList::NoSlot && kept[size_t(s)] && m_slotTypeNames[size_t(s)] == typeName)
+                keptOfType = s;
+        if (keptOfType != TTagEditorPictureList::NoSlot) {
+            if (!described[size_t(keptOfType)])
+                loadDescription(container.DescriptionEdits[size_t(keptOfType)], tag.ID32->Pictures[size_t(i)]->Description);
+            described[size_t(keptOfType)] = true;
+            continue;
         }
-        for (size_t s : {kOther, kFront, kBack}) {
-            if (m_slotTypeNames[s] != typeName)
-                continue;
-            if (!kept[s] && container.Images[s])
-                showPicturePreview(container.Images[s], file);
-            loadDescription(container.DescriptionEdits[s], description);
-            break;
+        const QString file = tag.ExtractPictureToFolder(folder, QString(), i);
+        if (file.isEmpty()) {
+            // Not shown, but still written back as it was read.
+            m_pictures.Add(TTagEditorPictureList::FromFrame(tag, i, QString()));
+            continue;
         }
+        m_extractedFiles << file;
+        int slot = TTagEditorPictureList::NoSlot;
+        for (const int s : kSlotOrder)
+            if (slot == TTagEditorPictureList::NoSlot && m_slotTypeNames[size_t(s)] == typeName && m_pictures.InSlot(s) < 0)
+                slot = s;
+        const int index = m_pictures.Add(TTagEditorPictureList::FromFrame(tag, i, file), slot);
+        if (slot == TTagEditorPictureList::NoSlot)
+            continue;
+        if (QLabel *image = container.Images[size_t(slot)])
+            showPicturePreview(image, file);
+        loadDescription(container.DescriptionEdits[size_t(slot)], m_pictures.At(index).Description);
     }
-    for (size_t s = 0; s < 3; ++s) {
-        const bool empty = tag.HasPictures() ? !findAttachedPicture(m_slotTypeNames[s]) : !kept[s];
-        if (empty)
-            loadDescription(container.DescriptionEdits[s], QString());
-        if (QLabel *image = container.Images[s])
+    for (int s = 0; s < 3; ++s) {
+        if (!kept[size_t(s)] && m_pictures.InSlot(s) < 0)
+            loadDescription(container.DescriptionEdits[size_t(s)], QString());
+        if (QLabel *image = container.Images[size_t(s)])
             image->show();
     }
 }
@@ -137,19 +141,26 @@ void TTagEditorEditWizardPageFrame::savePictures(const TPictureContainer &contai
 {
     // Pictures the user neither changed nor kept stay as the base tag holds them.
     bool anyKept = false;
-    for (const QPointer<QCheckBox> &keep : container.KeepBoxes)
-        anyKept = anyKept || (keep && keep->isChecked());
+    for (int s = 0; s < 3; ++s)
+        anyKept = anyKept || keptSlot(container, s);
     if (!container.IsModified() && !anyKept)
         return;
-    tag.ClearPictures();
-    tag.SetPictureCount(int(m_pictures.size()));
-    for (size_t index = 0; index < m_pictures.size(); ++index) {
-        const TAttachedPicture &entry = *m_pictures[index];
+    // A slot's description goes to the picture it shows: when typed (or locked),
+    // and always for a picture that is not a frame of this file's tag.
+    QStringList descriptions;
+    for (int i = 0; i < m_pictures.Count(); ++i) {
+        const TTagEditorPicture &entry = m_pictures.At(i);
         QString description = entry.Description;
-        for (size_t s : {kFront, kOther, kBack})
-            if (entry.TypeName == m_slotTypeNames[s] && container.DescriptionEdits[s])
-                description = container.DescriptionEdits[s]->EditText();
-        const int type = qMax(0, m_pictureTypeNames.indexOf(entry.TypeName));
-        tag.SetPictureFromFile(int(index), description, type, entry.Format, entry.FileName);
+        const int slot = m_pictures.SlotOf(i);
+        if (slot != TTagEditorPictureList::NoSlot) {
+            if (const TCLVEdit *edit = container.DescriptionEdits[size_t(slot)];
+                edit && (edit->State() || edit->Locked() || entry.SourceIndex < 0))
+                description = edit->EditText();
+        }
+        descriptions << description;
     }
+    // A picture file that cannot be read is left out after the tag model's message
+    // named it; the other pictures are saved, as the user expects.
+    if (!m_pictures.WriteTo(tag, descriptions, m_pictureTypeNames))
+        Log(QStringLiteral("Tag editor: a picture of %1 was not embedded").arg(m_currentFile), LogLevel::Error);
 }

@@ -1,5 +1,7 @@
 #include "TagEditorWizardDialogUnit.h"
 
+#include "SubtrackWizardDialogUnit.h"
+
 #include "BusyCursor.h"
 
 #include "TagEditorAdjustWizardPageFrameUnit.h"
@@ -121,7 +123,7 @@ void TTagEditorWizardDialog::createActions()
     QAction *play = newAction("actPlay", "Play");
     QAction *pause = newAction("actPause", "Pause");
     QAction *stop = newAction("actStop", "Stop");
-    newAction("actSubtrackEditor", "Subtrack Editor");
+    QAction *subtracks = newAction("actSubtrackEditor", "Subtrack Editor");
     newAction("actSaveID31", "Save ID3 v1 tag", true);
     newAction("actSaveLyrics3", "Save Lyrics3 v2 tag", true);
     QAction *all = newAction("actAll", "&All >>");
@@ -176,6 +178,10 @@ void TTagEditorWizardDialog::createActions()
         if (onEditStep())
             m_editPage->LookupCDDB();
     });
+    connect(subtracks, &QAction::triggered, this, [this, onEditStep] {
+        if (onEditStep())
+            runSubtrackEditor();
+    });
     connect(wordPrefs, &QAction::triggered, this, [this] { TagEditorTools().SettingsAtPage(this, 8); });
     connect(analyzer, &QAction::triggered, this, [this, onEditStep] {
         if (onEditStep())
@@ -221,8 +227,7 @@ void TTagEditorWizardDialog::createToolBar()
     addToolButton("ToolButton9", Action(QStringLiteral("actPause")));
     addToolButton("ToolButton10", Action(QStringLiteral("actStop")));
     ToolBar->addSeparator();
-    // The subtrack editor comes with its own tool.
-    addToolButton("ToolButton12", Action(QStringLiteral("actSubtrackEditor")), false);
+    addToolButton("ToolButton12", Action(QStringLiteral("actSubtrackEditor")));
     addToolButton("ToolButton1", Action(QStringLiteral("actStartMPEGA")));
 
     TabControl = new QTabBar(CoolBar);
@@ -423,6 +428,23 @@ void TTagEditorWizardDialog::keepToolBarOnTop()
 void TTagEditorWizardDialog::storeCurrentFile()
 {
     m_editPage->StoreCurrentFile(GetSaveID31(), GetSaveLyrics3());
+}
+
+void TTagEditorWizardDialog::runSubtrackEditor()
+{
+    // The step is stored first, so what the user typed is in the side file that
+    // the wizard's mix tag then joins.
+    storeCurrentFile();
+    std::unique_ptr<TSubtrackWizardDialog> own;
+    TSubtrackWizardDialog *wizard = TSubtrackWizardDialog::Instance();
+    if (!wizard) {
+        own = std::make_unique<TSubtrackWizardDialog>(this);
+        wizard = own.get();
+    }
+    wizard->LoadFile(m_editPage->CurrentFile());
+    wizard->exec();
+    if (wizard->IsFinishing() && wizard->Written())
+        m_editPage->TakeMixTagFromFile();
 }
 
 void TTagEditorWizardDialog::ShowCurrentPage()

@@ -157,6 +157,7 @@ private:
     bool anyFileProcessed() const;
     bool checked(const char *action) const;
     void storeCurrentFile();
+    void runSubtrackEditor();
     void playCurrentFile();
     TRegZelvar &settings();
 

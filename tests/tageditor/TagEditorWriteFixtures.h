@@ -55,4 +55,20 @@ inline QByteArray wmaFile()
     return file(hdr, 40000);
 }
 
+// A WMA file whose attributes hold album, year, track, genre and a comment, as
+// media players write them.
+inline QByteArray wmaTaggedFile()
+{
+    using namespace asftest;
+    const QByteArray hdr = header(
+        {fileProperties(40000, 1234567890ull, 128000), streamProperties(2, 44100, 16000),
+         contentDescription(QStringLiteral("Song"), QStringLiteral("Singer"), QString(),
+                            QStringLiteral("Liner note"), QString()),
+         extendedContent({text(QStringLiteral("WM/AlbumTitle"), QStringLiteral("Record")),
+                          text(QStringLiteral("WM/Year"), QStringLiteral("2001")),
+                          text(QStringLiteral("WM/Track"), QStringLiteral("4")),
+                          text(QStringLiteral("WM/Genre"), QStringLiteral("Jazz"))})});
+    return file(hdr, 40000);
+}
+
 } // namespace editfixtures

@@ -93,13 +93,18 @@ inline TMpegView readMpeg(const QString &path)
 }
 
 // The keys of the frames that were added, removed or changed from before to after.
-inline QStringList changedFrames(const TMpegView &before, const TMpegView &after)
+// bodiesOnly leaves the frame headers out: a tag written in another ID3v2 version
+// gives the same frames headers of that version (sizes sync-safe in 2.4 only).
+inline QStringList changedFrames(const TMpegView &before, const TMpegView &after, bool bodiesOnly = false)
 {
     QStringList keys = before.Frames.keys() + after.Frames.keys();
     keys.removeDuplicates();
+    const auto differ = [bodiesOnly](const TFrame &a, const TFrame &b) {
+        return bodiesOnly ? a.Bytes.mid(10) != b.Bytes.mid(10) || a.Text != b.Text : a != b;
+    };
     QStringList changed;
     for (const QString &key : keys)
-        if (before.Frames.value(key) != after.Frames.value(key) ||
+        if (differ(before.Frames.value(key), after.Frames.value(key)) ||
             before.Frames.contains(key) != after.Frames.contains(key))
             changed << key;
     changed.sort();

@@ -302,14 +302,14 @@ TEST_F(EditPageTest, OnlyTheCommentKindsOnThePageAreRebuilt)
     EXPECT_EQ(sideTag(2)->GetSongsDBPreference(), 3);
 }
 
-TEST_F(EditPageTest, ACommentNotShownSurvivesAnEditedBiography)
+TEST_F(EditPageTest, TheCommentBehindABiographyIsShownAndSurvivesAnEditedBiography)
 {
-    // The biography comes first, so the comment field shows nothing.
+    // The biography comes first; the comment field still shows the comment.
     addFile(QStringLiteral("a.mp3"),
             mp3(id3v23(comment23("eng", "MusicMatch_Bio", "Old bio") + comment23("eng", "", "Plain"))));
     buildDefaultPage();
     clearAndLoad(0);
-    EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TCOMM")).Text(), QString());
+    EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TCOMM")).Text(), QStringLiteral("Plain"));
     field<TMemoContainer>(QStringLiteral("TBIO")).Memo()->SetEditText(QStringLiteral("New bio"));
     store(0);
     const auto side = sideTag(0);
@@ -405,23 +405,38 @@ TEST_F(EditPageTest, TheBPMFieldWritesItsDigitsOrRemovesTheFrame)
     EXPECT_EQ(sideTag(1)->GetBPM(), QStringLiteral("12850"));
 }
 
-TEST_F(EditPageTest, PicturesStayAsTheyAreUntilTheUserChangesThem)
+// A picture frame whose description is stored in UTF-16, as many taggers write it.
+QByteArray apicFrame23Utf16(quint8 type, const QString &description, const QByteArray &picture)
+{
+    QByteArray text("\xFF\xFE", 2);
+    for (const QChar c : description)
+        text += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+    return frame23("APIC", QByteArray(1, '\1') + "image/png" + QByteArray(1, '\0') + char(type) + text +
+                               QByteArray(2, '\0') + picture);
+}
+
+TEST_F(EditPageTest, EveryPictureIsItsOwnEntryAndOnlyTheDescriptionTypedInItsSlotChanges)
 {
     const QByteArray red = pngBytes(qRgb(255, 0, 0));
     const QByteArray green = pngBytes(qRgb(0, 255, 0));
     const QByteArray blue = pngBytes(qRgb(0, 0, 255));
     const QByteArray pictures = apicFrame23("image/png", 0, "First other", red) +
-                                apicFrame23("image/png", 0, "Second other", green) +
+                                apicFrame23Utf16(0, QStringLiteral("Second other"), green) +
                                 apicFrame23("image/png", 3, "Cover", blue);
     addFile(QStringLiteral("untouched.mp3"), mp3(id3v23(pictures)));
     addFile(QStringLiteral("described.mp3"), mp3(id3v23(pictures)));
     buildDefaultPage();
 
+    // All three slots are of type "Other" by default: the two pictures of that type
+    // fill the other and the front slot, in that order; the cover shows nowhere.
     clearAndLoad(0);
     auto &pictureSlots = field<TPictureContainer>(QStringLiteral("TPIC"));
+    EXPECT_EQ(m_page->AttachedPictures().size(), 3u);
+    EXPECT_EQ(pictureSlots.DescriptionEdits[2]->EditText(), QStringLiteral("First other"));
+    EXPECT_EQ(pictureSlots.DescriptionEdits[0]->EditText(), QStringLiteral("Second other"));
+    EXPECT_EQ(pictureSlots.DescriptionEdits[1]->EditText(), QString());
     EXPECT_FALSE(pictureSlots.Images[2]->pixmap().isNull());
-    EXPECT_EQ(pictureSlots.DescriptionEdits[2]->EditText(), QStringLiteral("Second other"));
-    EXPECT_EQ(m_page->AttachedPictures().size(), 2u);
+    EXPECT_FALSE(pictureSlots.IsModified());
     store(0);
     auto side = sideTag(0);
     ASSERT_EQ(side->ID32->Pictures.size(), 3u);
@@ -430,16 +445,22 @@ TEST_F(EditPageTest, PicturesStayAsTheyAreUntilTheUserChangesThem)
     EXPECT_EQ(side->ID32->Pictures[2]->Picture, blue);
 
     clearAndLoad(1);
-    // All three slots show "Other" by default; the back slot's description is written.
-    pictureSlots.DescriptionEdits[1]->SetEditText(QStringLiteral("Renamed"));
+    pictureSlots.DescriptionEdits[0]->SetEditText(QStringLiteral("Renamed"));
+    // A description typed in a slot without a picture has nothing to go to.
+    pictureSlots.DescriptionEdits[1]->SetEditText(QStringLiteral("Nowhere"));
     EXPECT_TRUE(pictureSlots.IsModified());
     store(1);
     side = sideTag(1);
     QStringList descriptions;
-    for (const auto &picture : side->ID32->Pictures)
+    QList<QByteArray> bytes;
+    for (const auto &picture : side->ID32->Pictures) {
         descriptions << picture->Description;
-    EXPECT_TRUE(descriptions.contains(QStringLiteral("Renamed")));
-    EXPECT_TRUE(descriptions.contains(QStringLiteral("Cover")));
+        bytes << picture->Picture;
+    }
+    EXPECT_EQ(descriptions, (QStringList{"First other", "Renamed", "Cover"}));
+    EXPECT_EQ(bytes, (QList<QByteArray>{red, green, blue}));
+    EXPECT_EQ(side->ID32->Pictures[1]->PictureType, 0);
+    EXPECT_EQ(side->ID32->Pictures[1]->MIMEType, QStringLiteral("image/png"));
 }
 
 TEST_F(EditPageTest, StoringAnUntouchedFileKeepsEveryFieldOfTheTag)
@@ -523,4 +544,61 @@ TEST_F(EditPageTest, SortOrdersAndTrackTotalsAreAssignedAutomatically)
     EXPECT_EQ(side->GetID32TrackTotal(), 2);
     m_page->SetTrackTotals(9);
     EXPECT_EQ(field<TTrackContainer>(QStringLiteral("TRCK")).GetTotal(), 9);
+}
+
+TEST_F(EditPageTest, TheLyrics3LyricsTakeTheMemoOnlyWhenItWasEditedOrInAllMode)
+{
+    const struct {
+        const char *name;
+        const char *typed; // null: untouched
+        bool allMode;
+        const char *lyrics3;
+    } cases[] = {
+        {"untouched", nullptr, false, "[00:01]Timed words"},
+        {"edited", "New words", false, "New words"},
+        {"all", nullptr, true, "ID3 words"},
+    };
+    for (const auto &c : cases)
+        addFile(QStringLiteral("%1.mp3").arg(QLatin1String(c.name)),
+                mp3(id3v23(lyrics23("eng", "ID3 words") + textFrame23("TIT2", c.name)),
+                    lyrics3("[00:01]Timed words") + id3v1(c.name, "Artist")));
+    buildDefaultPage();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        if (cases[i].allMode)
+            m_page->SetAllMode();
+        clearAndLoad(i);
+        auto &memo = field<TMemoContainer>(QStringLiteral("TLYRI"));
+        EXPECT_EQ(memo.Text(), QStringLiteral("ID3 words"));
+        if (cases[i].typed)
+            memo.Memo()->SetEditText(QLatin1String(cases[i].typed));
+        store(i, true, true);
+        TMP3Object side;
+        ASSERT_TRUE(side.LoadTags(m_owner->Files.GetL3CacheName(i), false, false, true, false));
+        EXPECT_EQ(side.GetLyrics3Lyrics().trimmed(), QLatin1String(cases[i].lyrics3)) << cases[i].name;
+    }
+}
+
+TEST_F(EditPageTest, ATitleOnlySaveAddsNoCommentWhenCompatibilityCommentsComeFirst)
+{
+    const QByteArray frames = comment23("eng", "MusicMatch_Mood", "Calm") +
+                              comment23("XXX", "Zazov-OD_Preference", "Good copy") +
+                              comment23("eng", "", "The real comment") + comment23("deu", "", "Ein Kommentar") +
+                              textFrame23("TIT2", "Old");
+    const QString path = addFile(QStringLiteral("a.mp3"), mp3(id3v23(frames), id3v1("Old", "Artist")));
+    buildDefaultPage();
+    clearAndLoad(0);
+    EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TCOMM")).Text(), QStringLiteral("The real comment"));
+    field<TComboBoxContainer>(QStringLiteral("TITL")).Combo()->SetEditText(QStringLiteral("New"));
+    store(0);
+    TMP3Object original;
+    ASSERT_TRUE(original.LoadTags(path, false, true, false, false));
+    EXPECT_EQ(comments(*sideTag(0)), comments(original));
+
+    // An edited comment changes that frame alone.
+    clearAndLoad(0);
+    field<TComboBoxContainer>(QStringLiteral("TCOMM")).Combo()->SetEditText(QStringLiteral("Edited"));
+    store(0);
+    auto expected = comments(original);
+    expected[2].second = QStringLiteral("Edited");
+    EXPECT_EQ(comments(*sideTag(0)), expected);
 }

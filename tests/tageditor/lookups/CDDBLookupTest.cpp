@@ -275,3 +275,47 @@ TEST_F(LookupsTest, CurrentFileOnlyGreysTheDataSourceAndWins)
 }
 
 } // namespace
+
+TEST_F(CDDBLookupTest, WhatWasTypedOnTheStepSurvivesALookUpOfTheCurrentFile)
+{
+    // In both scopes the current file is reloaded from its side files afterwards.
+    for (const int mode : {1, 2}) {
+        m_owner->Files = TToolFileList();
+        addFile(QStringLiteral("%1.mp3").arg(mode),
+                mp3(id3v23(textFrame23("TIT2", "One") + textFrame23("TCOM", "Old composer"))));
+        buildDefaultPage();
+        clearAndLoad(0);
+        field<TComboBoxContainer>(QStringLiteral("TCOM")).Combo()->SetEditText(QStringLiteral("Typed composer"));
+        field<TComboBoxContainer>(QStringLiteral("TITL")).Combo()->SetEditText(QStringLiteral("Typed title"));
+        Mode = mode;
+        Results = {track("cddb title", "1/1")};
+        lookup();
+
+        SCOPED_TRACE(mode);
+        QString text;
+        m_page->GetFieldText(QStringLiteral("TCOM"), text);
+        EXPECT_EQ(text, QStringLiteral("Typed composer"));
+        // The result covers the title and wins there.
+        m_page->GetFieldText(QStringLiteral("TITL"), text);
+        EXPECT_EQ(text, QStringLiteral("cddb title"));
+        const auto side = sideTag(0);
+        EXPECT_EQ(side->GetID32Composer(), QStringLiteral("Typed composer"));
+        EXPECT_EQ(side->GetID32Album(), QStringLiteral("cddb album"));
+        EXPECT_TRUE(m_owner->Files.GetProcessed(0));
+    }
+}
+
+TEST_F(CDDBLookupTest, AnOutcomeOtherThanFoundStoresNothing)
+{
+    addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TIT2", "One"))));
+    buildDefaultPage();
+    clearAndLoad(0);
+    field<TComboBoxContainer>(QStringLiteral("TCOM")).Combo()->SetEditText(QStringLiteral("Typed composer"));
+    Result = ICDDBHandler::NoFileMatch;
+    lookup();
+    EXPECT_EQ(sideTitle(0), QStringLiteral("<none>"));
+    EXPECT_FALSE(m_owner->Files.GetProcessed(0));
+    QString text;
+    m_page->GetFieldText(QStringLiteral("TCOM"), text);
+    EXPECT_EQ(text, QStringLiteral("Typed composer"));
+}

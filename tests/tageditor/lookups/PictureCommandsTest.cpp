@@ -216,4 +216,45 @@ TEST_F(PictureCommandsTest, APluginPictureIsAttachedAndNothingFoundIsSaid)
     EXPECT_EQ(Queries.size(), 3);
 }
 
+TEST_F(PictureCommandsTest, ReplacingOnePictureOfATypeKeepsTheOtherOfThatType)
+{
+    // With the default settings every slot is of type "Other".
+    const QByteArray first = pngBytes(qRgb(10, 0, 0));
+    const QByteArray second = pngBytes(qRgb(0, 10, 0));
+    const QByteArray mine = pngBytes(qRgb(0, 0, 10));
+    addFile(QStringLiteral("a.mp3"), mp3(id3v23(apicFrame23("image/png", 0, "First", first) +
+                                                apicFrame23("image/png", 0, "Second", second))));
+    buildDefaultPage();
+    clearAndLoad(0);
+    // The first picture is in the other slot, the second in the front slot.
+    OpenFile = writeLoose(QStringLiteral("mine.png"), mine);
+    trigger("actAddEditOther");
+    store(0);
+    auto side = sideTag(0);
+    ASSERT_EQ(side->ID32->Pictures.size(), 2u);
+    EXPECT_EQ(side->ID32->Pictures[0]->Picture, mine);
+    EXPECT_EQ(side->ID32->Pictures[0]->Description, QStringLiteral("First"));
+    EXPECT_EQ(side->ID32->Pictures[1]->Picture, second);
+    EXPECT_EQ(side->ID32->Pictures[1]->Description, QStringLiteral("Second"));
+
+    // Removing the front slot's picture leaves the other one.
+    clearAndLoad(0);
+    trigger("actClearFront");
+    store(0);
+    side = sideTag(0);
+    ASSERT_EQ(side->ID32->Pictures.size(), 1u);
+    EXPECT_EQ(side->ID32->Pictures[0]->Picture, mine);
+
+    // A picture added to an empty slot joins those of its type.
+    clearAndLoad(0);
+    OpenFile = writeLoose(QStringLiteral("back.png"), second);
+    trigger("actAddEditBack");
+    pictureSlots().DescriptionEdits[1]->SetEditText(QStringLiteral("Typed"));
+    store(0);
+    side = sideTag(0);
+    ASSERT_EQ(side->ID32->Pictures.size(), 2u);
+    EXPECT_EQ(side->ID32->Pictures[1]->Picture, second);
+    EXPECT_EQ(side->ID32->Pictures[1]->Description, QStringLiteral("Typed"));
+}
+
 } // namespace

@@ -193,6 +193,25 @@ TEST_F(QuickTagApplyTest, WMAFilesAreNotWritten)
     EXPECT_EQ(zvtest::readAll(path), bytes);
 }
 
+TEST_F(QuickTagApplyTest, AnEditedCommentChangesTheCommentShownAlone)
+{
+    // A MusicMatch comment comes first, and a second empty-description comment in
+    // another language follows the one shown.
+    using namespace mp3fixture;
+    const QByteArray frames =
+        commFrame23("MusicMatch_Mood", "Calm") + commFrame23("", "Shown") +
+        frame23("COMM", QByteArray(1, '\0') + "deu" + QByteArray(1, '\0') + "Deutsch") +
+        textFrame23("TIT2", "Title");
+    const QString path = write(QStringLiteral("song.mp3"), id3v23(frames, 256) + mpegFrames(20));
+    const taglibview::TMpegView before = readMpeg(path);
+    ASSERT_TRUE(QuickTagApply(path, edit({{F::Comment, text("Edited")}})).Ok());
+    const taglibview::TMpegView after = readMpeg(path);
+    EXPECT_EQ(changedFrames(before, after), QStringList{"COMM:"});
+    EXPECT_EQ(after.Text("COMM:"), QStringLiteral("Edited"));
+    EXPECT_EQ(after.Text("COMM:#2"), QStringLiteral("Deutsch"));
+    EXPECT_EQ(after.Text("COMM:MusicMatch_Mood"), QStringLiteral("Calm"));
+}
+
 TEST_F(QuickTagApplyTest, OggFilesGetTheirCommentsRewritten)
 {
     const QString path = write(QStringLiteral("song.ogg"), editfixtures::oggFile());

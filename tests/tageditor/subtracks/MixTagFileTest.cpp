@@ -6,6 +6,8 @@
 
 #include "tageditor/core/MixTagFile.h"
 
+#include "tagmodel/MP3Object.h"
+
 #include "foundation/helpers/QtPrinters.h"
 #include "support/TestEnv.h"
 #include "tagmodel/cachehandler/CacheFakes.h"
@@ -93,6 +95,57 @@ TEST_F(MixTagFileTest, ASideFileThatCannotBeWrittenStopsTheWrite)
     EXPECT_EQ(outcome.Kind, TTagSideFileOutcome::SideFileFailed);
     EXPECT_EQ(zvtest::readAll(path), bytes);
     EXPECT_EQ(ui.errors.size(), 1);
+}
+
+TEST_F(MixTagFileTest, AFileThatIsNoMPEGAudioIsRefusedUntouched)
+{
+    // The writer would rebuild an Ogg file's comments from its (empty) ID3v2 tag.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"song.ogg", editfixtures::oggFile()},
+        {"song.wma", editfixtures::wmaFile()},
+        {"song.flac", editfixtures::richMp3()},
+    };
+    for (const auto &c : cases) {
+        const QString path = home.file(QLatin1String(c.name));
+        ASSERT_TRUE(zvtest::writeAll(path, c.bytes));
+        for (const bool remove : {false, true}) {
+            const TTagSideFileOutcome outcome = remove ? MixTagFile::Remove(path, options(true))
+                                                       : MixTagFile::Write(path, QStringLiteral("<Tracks/>"),
+                                                                           options(true));
+            EXPECT_EQ(outcome.Kind, TTagSideFileOutcome::NotMPEG) << c.name;
+            EXPECT_FALSE(outcome.Ok());
+            EXPECT_EQ(zvtest::readAll(path), c.bytes) << c.name;
+        }
+    }
+    EXPECT_TRUE(MixTagFile::IsMPEGFileName(QStringLiteral("/a/B.MP3")));
+    EXPECT_TRUE(MixTagFile::IsMPEGFileName(QStringLiteral("b.mp2")));
+    EXPECT_FALSE(MixTagFile::IsMPEGFileName(QStringLiteral("mp3")));
+}
+
+TEST_F(MixTagFileTest, CopyingTheMixTagAddsReplacesOrRemovesItAlone)
+{
+    const QString with = write(editfixtures::richMp3());
+    ASSERT_TRUE(MixTagFile::Write(with, QStringLiteral("<Tracks>new</Tracks>"), options(false)).Ok());
+    TMP3Object source;
+    ASSERT_TRUE(source.LoadTags(with, false, true, false, false));
+    TMP3Object empty;
+
+    TMP3Object tag;
+    ASSERT_TRUE(tag.LoadTags(with, false, true, false, false));
+    tag.SetUserTextAt(tag.IndexOfUserText(QStringLiteral("#Zelvar2 MixTag")), QStringLiteral("#Zelvar2 MixTag"),
+                      QStringLiteral("<Tracks>old</Tracks>"));
+    EXPECT_TRUE(MixTagFile::CopyMixTag(source, tag));
+    EXPECT_EQ(tag.GetMixTag(), QStringLiteral("<Tracks>new</Tracks>"));
+    EXPECT_FALSE(MixTagFile::CopyMixTag(source, tag));
+    EXPECT_TRUE(MixTagFile::CopyMixTag(empty, tag));
+    EXPECT_FALSE(tag.HasMixTag());
+    EXPECT_EQ(tag.GetID32Title(), QStringLiteral("Old title"));
+    EXPECT_FALSE(MixTagFile::CopyMixTag(empty, tag));
+    EXPECT_TRUE(MixTagFile::CopyMixTag(source, tag));
+    EXPECT_EQ(tag.GetMixTag(), QStringLiteral("<Tracks>new</Tracks>"));
 }
 
 } // namespace

@@ -18,12 +18,14 @@
 #include "mainwindow/gui/ToolFactory.h"
 #include "mainwindow/gui/ViewTestSupport.h"
 #include "tagmodel/cachehandler/CacheFakes.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
 
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -377,6 +379,87 @@ TEST_F(SubtrackWizardTest, TheCommandMakesTheWizardThroughTheToolFactory)
     tool->LoadFile(file({subtrack(QStringLiteral("One"), 100)}));
     EXPECT_EQ(wizardTool->Dialog()->Subtracks().size(), 1);
     EXPECT_FALSE(tool->Changed());
+}
+
+// The tag editor's subtrack button: the step is stored first, the wizard writes
+// the file, and Finish commits the step's side file without putting the old mix
+// tag back, though that side file was written before the wizard ran.
+TEST_F(SubtrackWizardTest, TheTagEditorsSubtrackButtonKeepsTheStepsEditsAndTheWizardsMixTag)
+{
+    const QString path = file({subtrack(QStringLiteral("Stored"), 100)});
+    const QString other = mp3(QStringLiteral("other.mp3"), "Other");
+    const taglibview::TMpegView before = taglibview::readMpeg(path);
+    TTagEditorWizardDialog &dialog = WizardTest::open({path, other});
+    toFirstFile();
+    WizardTest::type("TITL", QStringLiteral("Typed title"));
+    // Leaving and coming back: the step now loads from its side file.
+    WizardTest::next();
+    WizardTest::back();
+    ASSERT_EQ(dialog.GetPageIndex(), 2);
+    WizardTest::type("TCOM", QStringLiteral("Typed composer"));
+
+    auto *button = dialog.findChild<QToolButton *>(QStringLiteral("ToolButton12"));
+    ASSERT_NE(button, nullptr);
+    // On the tool bar (behind its extension arrow when the bar is narrow).
+    bool onToolBar = false;
+    for (QAction *action : dialog.ToolBar->actions())
+        onToolBar = onToolBar || (dialog.ToolBar->widgetForAction(action) == button && action->isVisible());
+    ASSERT_TRUE(onToolBar);
+    bool driven = false;
+    QTimer::singleShot(0, [&driven] {
+        auto *subtracks = qobject_cast<TSubtrackWizardDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(subtracks, nullptr);
+        driven = true;
+        QTest::mouseClick(subtracks->NextButton, Qt::LeftButton);
+        QTest::mouseClick(subtracks->NextButton, Qt::LeftButton);
+        ASSERT_EQ(subtracks->GetPageIndex(), 2);
+        QLineEdit *line = subtracks->SubtrackPage()->ArtistCombo->Combo()->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("From the wizard"));
+        QTest::mouseClick(subtracks->NextButton, Qt::LeftButton);
+    });
+    button->click();
+    ASSERT_TRUE(driven);
+    ASSERT_EQ(storedSubtracks(path).size(), 1);
+    EXPECT_EQ(storedSubtracks(path).at(0).Artist, QStringLiteral("From the wizard"));
+    // The typed fields are still shown, and the step was stored.
+    QString text;
+    dialog.EditPage()->GetFieldText(QStringLiteral("TCOM"), text);
+    EXPECT_EQ(text, QStringLiteral("Typed composer"));
+    EXPECT_TRUE(dialog.GetFileList()->GetProcessed(0));
+
+    WizardTest::next();
+    WizardTest::next();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const taglibview::TMpegView after = taglibview::readMpeg(path);
+    EXPECT_EQ(after.Text(QStringLiteral("TIT2")), QStringLiteral("Typed title"));
+    EXPECT_EQ(after.Text(QStringLiteral("TCOM")), QStringLiteral("Typed composer"));
+    ASSERT_EQ(storedSubtracks(path).size(), 1);
+    EXPECT_EQ(storedSubtracks(path).at(0).Artist, QStringLiteral("From the wizard"));
+    EXPECT_EQ(taglibview::changedFrames(before, after), (QStringList{"TCOM", "TIT2", kMixKey}));
+    EXPECT_EQ(after.AudioDigest, before.AudioDigest);
+}
+
+TEST_F(SubtrackWizardTest, FinishOnAFileThatIsNoMP3SaysSoAndChangesNothing)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Kept", "ALBUM=Album", "DATE=2001"};
+    const QString path = m_lib->home.file(QStringLiteral("music/song.ogg"));
+    ASSERT_TRUE(zvtest::writeAll(path, oggtest::buildFile(spec)));
+    const QByteArray bytes = zvtest::readAll(path);
+    open(path);
+    next();
+    QTest::mouseClick(wizard->StartPage()->ManualRadioButton, Qt::LeftButton, {}, QPoint(8, 8));
+    next();
+    ASSERT_EQ(wizard->GetPageIndex(), 2);
+    wizard->All();
+    EXPECT_TRUE(wizard->IsFinishing());
+    EXPECT_FALSE(wizard->Written());
+    EXPECT_EQ(zvtest::readAll(path), bytes);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("MP3 files only"))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(path));
 }
 
 } // namespace
