@@ -112,7 +112,8 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 for (const SyncRoot &known : std::as_const(roots))
                     seen = seen || known.folder == root;
                 if (!seen)
-                    roots.append({root, VolumeReach::IsReachable(VolumeReach::CheckRoot(root, mounted, configured))});
+                    roots.append(
+                        {root, VolumeReach::IsReachable(VolumeReach::CheckRoot(root, mounted, configured))});
             }
         }
 
@@ -321,21 +322,22 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
             return names;
         };
         const QString count = QStringLiteral("%1 (%2 items)");
-        page = ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,
-                                   namesOf(NewFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count,
-                                   namesOf(ChangedFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count,
-                                   namesOf(RemovedFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 5), count,
-                                   namesOf(UnreachableFile)) +
-               ReportPage::Section(syncText(9, QStringLiteral("Missing files kept at your request")), count,
-                                   namesOf(KeptFile)) +
-               ReportPage::Section(syncText(15, QStringLiteral("Missing files whose rows could not be removed")),
-                                   count, namesOf(NotRemovedFile)) +
-               ReportPage::Section(syncText(16, QStringLiteral("Files that could not be added")), count,
-                                   namesOf(NotAddedFile));
+        page =
+            ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,
+                                namesOf(NewFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count,
+                                namesOf(ChangedFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count,
+                                namesOf(RemovedFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 5), count,
+                                namesOf(UnreachableFile)) +
+            ReportPage::Section(syncText(9, QStringLiteral("Missing files kept at your request")), count,
+                                namesOf(KeptFile)) +
+            ReportPage::Section(syncText(15, QStringLiteral("Missing files whose rows could not be removed")),
+                                count, namesOf(NotRemovedFile)) +
+            ReportPage::Section(syncText(16, QStringLiteral("Files that could not be added")), count,
+                                namesOf(NotAddedFile));
     }
     page += ReportPage::End();
     QString error;

@@ -115,9 +115,13 @@ QString TPlaylistObjectBusAdaptor::RefusalOf(const QString &fileName, int length
     if (length < 0)
         return QStringLiteral("The length %1 is out of range (0 or more seconds).").arg(length);
     if (bitrate < 0 || bitrate > kMaxBitrate)
-        return QStringLiteral("The bit rate %1 is out of range (0 to %2 kbit/s).").arg(bitrate).arg(kMaxBitrate);
+        return QStringLiteral("The bit rate %1 is out of range (0 to %2 kbit/s).")
+            .arg(bitrate)
+            .arg(kMaxBitrate);
     if (rating < 0 || rating > RatingNames::kMaxRating)
-        return QStringLiteral("The rating %1 is out of range (0 to %2).").arg(rating).arg(RatingNames::kMaxRating);
+        return QStringLiteral("The rating %1 is out of range (0 to %2).")
+            .arg(rating)
+            .arg(RatingNames::kMaxRating);
     return QString();
 }
 

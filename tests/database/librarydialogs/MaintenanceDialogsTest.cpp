@@ -280,7 +280,8 @@ TEST_F(ManagementTest, ADatabaseThatCannotBeDeletedIsReported)
     ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("other.zdf/inside"))));
     answerNextBox(QMessageBox::Yes);
     form->actDelete->trigger();
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("The database \"other.zdf\" could not be deleted.")});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("The database \"other.zdf\" could not be deleted.")});
     EXPECT_TRUE(QFileInfo::exists(in(QStringLiteral("other.zdf/inside"))));
 }
 

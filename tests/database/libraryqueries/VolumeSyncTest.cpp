@@ -243,7 +243,8 @@ struct DiskLibrary : Library {
         data().AddVolumePath(kVolume, root);
         mountedAt = root;
         MountTable::SetTableForTests([this] {
-            QList<TMountEntry> table{{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/sda1")}};
+            QList<TMountEntry> table{
+                {QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/sda1")}};
             if (!mountedAt.isEmpty())
                 table.append({mountedAt, QStringLiteral("ext4"), QStringLiteral("/dev/sdb1")});
             return table;
@@ -285,7 +286,8 @@ struct DiskLibrary : Library {
     }
     QStringList stored()
     {
-        return column("SELECT path || '/' || filename FROM tblDetail WHERE alias_id = ? ORDER BY id", {kVolume});
+        return column("SELECT path || '/' || filename FROM tblDetail WHERE alias_id = ? ORDER BY id",
+                      {kVolume});
     }
 
     QString root;

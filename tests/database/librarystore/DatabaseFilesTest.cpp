@@ -115,7 +115,8 @@ TEST_F(DatabaseFilesTest, AnImportKeepsWhatTheJournalHolds)
     QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
     TSqlConnection live(QStringLiteral("live"));
     ASSERT_TRUE(live.Open(source));
-    ASSERT_TRUE(live.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Only In The Journal')")));
+    ASSERT_TRUE(
+        live.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Only In The Journal')")));
     ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0) << "the row must not be checkpointed yet";
 
     QString imported;

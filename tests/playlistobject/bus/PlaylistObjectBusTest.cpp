@@ -32,10 +32,10 @@ public:
     {
         return {};
     }
-    TOrsenResult AddItemToPlaylist(const QString &, const QString &AFilename, const QString &, const QString &,
-                                   const QString &, const QString &, int, int, const QString &,
-                                   const QString &, int, const QString &, const QString &, int, bool,
-                                   bool) override
+    TOrsenResult AddItemToPlaylist(const QString &, const QString &AFilename, const QString &,
+                                   const QString &, const QString &, const QString &, int, int,
+                                   const QString &, const QString &, int, const QString &, const QString &,
+                                   int, bool, bool) override
     {
         added << AFilename;
         return {};
@@ -85,7 +85,8 @@ protected:
     {
         QDBusMessage call = QDBusMessage::createMethodCall(
             TPlaylistObjectBusAdaptor::ServiceName(), QLatin1String(TPlaylistObjectBusAdaptor::kObjectPath),
-            QStringLiteral("com.calverin.Orsen.IOrsenPlaylistAutoObject"), QStringLiteral("AddItemToPlaylist"));
+            QStringLiteral("com.calverin.Orsen.IOrsenPlaylistAutoObject"),
+            QStringLiteral("AddItemToPlaylist"));
         call << QStringLiteral("Mine") << item.fileName << QString() << QString() << QString() << QString()
              << item.length << 0 << QString() << QString() << item.bitrate << QString() << QString()
              << item.rating << false << true;
@@ -114,7 +115,8 @@ TEST_F(PlaylistObjectBusTest, NamesThatAreNoRegularFileAreRefusedAtOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = dir.filePath(QStringLiteral("folder.mp3"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString &name : {fifo, QString(), QStringLiteral("rel.mp3"), folder, QStringLiteral("/dev/zero")}) {
+    for (const QString &name :
+         {fifo, QString(), QStringLiteral("rel.mp3"), folder, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(name.toStdString());
         qint64 elapsed = 0;
         const QDBusMessage reply = add({name}, &elapsed);
@@ -134,10 +136,9 @@ TEST_F(PlaylistObjectBusTest, ValuesOutOfTheirRangesAreRefused)
         Item item;
         bool taken;
     } cases[] = {
-        {{song, 0, 0, 0}, true},           {{song, 3600, 100000, 5}, true},
-        {{song, -1, 192, 3}, false},       {{song, 180, -1, 3}, false},
-        {{song, 180, 100001, 3}, false},   {{song, 180, 192, -1}, false},
-        {{song, 180, 192, 6}, false},      {{song, 180, 192, 255}, false},
+        {{song, 0, 0, 0}, true},      {{song, 3600, 100000, 5}, true}, {{song, -1, 192, 3}, false},
+        {{song, 180, -1, 3}, false},  {{song, 180, 100001, 3}, false}, {{song, 180, 192, -1}, false},
+        {{song, 180, 192, 6}, false}, {{song, 180, 192, 255}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.item.length << " " << c.item.bitrate << " " << c.item.rating);
