@@ -8,45 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
-constexpr int kMaxKeptStores = 100;
+// Another program writing the store again and again between our read and write.
+constexpr int kMaxSaveAttempts = 5;
 
-// A store that could not be read is the user's only copy of their playlists: it is
-// kept beside itself before anything can be written over it. Returns the name it
-// is kept under (an earlier copy of the same bytes counts), empty when it could not.
-QString keepUnreadableStore(const QString &path, const QByteArray &bytes)
+// Only a regular file is opened for its tags: a pipe or a device would never answer.
+bool isRegularFile(const QString &fileName)
 {
-    for (int n = 1; n <= kMaxKeptStores; ++n) {
-        const QString candidate = path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
-        QFile file(candidate);
-        if (!file.exists()) {
-            // The bytes that failed, not whatever the file holds by now.
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return QString();
-            if (file.write(bytes) == bytes.size() && file.flush())
-                return candidate;
-            file.close();
-            file.remove();
-            return QString();
-        }
-        if (file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
-            return candidate;
-    }
-    return QString();
-}
-
-QByteArray readWholeFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ComponentStream::Error(
-            QStringLiteral("Cannot open the playlist store \"%1\": %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ComponentStream::Error(
-            QStringLiteral("Cannot read the playlist store \"%1\": %2").arg(path, file.errorString()));
-    return bytes;
+    struct stat info {};
+    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -66,7 +39,7 @@ TOrsenPlaylistAutoObject::~TOrsenPlaylistAutoObject()
 {
     m_subtracks.reset();
     m_clients.clear();
-    if (m_changed && !m_storePath.isEmpty()) {
+    if (!m_pending.isEmpty() && !m_storePath.isEmpty()) {
         try {
             writeStore();
         } catch (const std::exception &) {
@@ -114,25 +87,90 @@ void TOrsenPlaylistAutoObject::readOrCreateStore()
         writeStore();
         return;
     }
-    const QByteArray bytes = readWholeFile(m_storePath);
+    const QStringList dropped = readStore();
+    if (!dropped.isEmpty())
+        throw ComponentStream::Error(dropped.join(QLatin1Char(' ')));
+}
+
+QStringList TOrsenPlaylistAutoObject::readStore()
+{
+    TPlaylistHandler fresh;
+    TStoreIdentity identity;
     try {
-        PlaylistStore::ReadStoreBytes(bytes, *m_store);
-    } catch (const ComponentStream::Error &e) {
-        const QString kept = keepUnreadableStore(m_storePath, bytes);
-        throw ComponentStream::Error(QStringLiteral("The playlist store \"%1\" cannot be read: %2. %3")
-                                         .arg(m_storePath, e.message(),
-                                              kept.isEmpty()
-                                                  ? QStringLiteral("No copy of it could be kept.")
-                                                  : QStringLiteral("It is kept as \"%1\".").arg(kept)));
+        ReadStore(m_storePath, fresh, &identity);
+    } catch (const EStoreUnreadable &e) {
+        // Its bytes are kept aside: a save may write over it.
+        if (!e.KeptAs().isEmpty())
+            m_identity = identity;
+        throw;
     }
-    m_changed = false;
+    QStringList dropped;
+    QList<TPendingChange> kept;
+    for (const TPendingChange &change : std::as_const(m_pending)) {
+        if (applyChange(fresh, change)) {
+            kept << change;
+        } else {
+            dropped << QStringLiteral(
+                           "The playlist \"%1\" is no longer in the store: \"%2\" was not added to it.")
+                           .arg(change.Playlist, change.Entry ? change.Entry->Filename : QString());
+        }
+    }
+    m_store->Version = fresh.Version;
+    m_store->PlaylistCollection.Swap(fresh.PlaylistCollection);
+    m_identity = identity;
+    m_pending = kept;
+    return dropped;
+}
+
+bool TOrsenPlaylistAutoObject::applyChange(TPlaylistHandler &store, const TPendingChange &change)
+{
+    if (change.Kind == TPendingChange::TKind::AddPlaylist) {
+        store.PlaylistCollection.Add(change.Playlist, change.Comment, change.Picture)->Timestamp =
+            change.Timestamp;
+        return true;
+    }
+    const int index = store.PlaylistCollection.IndexOfName(change.Playlist);
+    if (index < 0)
+        return false;
+    TPlaylistItem *playlist = store.PlaylistCollection.GetItem(index);
+    if (change.ExistCheck && playlist->EntryCollection.IndexOfFile(change.Entry->Filename) >= 0)
+        return true;
+    playlist->EntryCollection.Add()->Assign(*change.Entry);
+    return true;
 }
 
 void TOrsenPlaylistAutoObject::writeStore()
 {
     requireStorePath();
-    WriteStore(m_storePath, *m_store);
-    m_changed = false;
+    QStringList dropped;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            WriteStore(m_storePath, *m_store, &m_identity, &m_identity);
+            break;
+        } catch (const EStoreChanged &) {
+            if (attempt == kMaxSaveAttempts)
+                throw;
+        }
+        if (!QFileInfo::exists(m_storePath)) {
+            m_identity = TStoreIdentity();
+            continue;
+        }
+        try {
+            dropped += readStore();
+            // Nothing of ours to make on it: the file holds the store as it now is.
+            if (m_pending.isEmpty())
+                break;
+        } catch (const EStoreUnreadable &e) {
+            // Kept aside: our store goes in its place. Not kept: it stays, and so do our changes.
+            if (e.KeptAs().isEmpty())
+                throw;
+        }
+    }
+    m_pending.clear();
+    if (!dropped.isEmpty())
+        throw ComponentStream::Error(QStringLiteral("The playlist store was saved, but another program had "
+                                                    "changed it meanwhile. ") +
+                                     dropped.join(QLatin1Char(' ')));
 }
 
 IOrsenPlaylistClient *TOrsenPlaylistAutoObject::clientAt(int index) const
@@ -155,8 +193,15 @@ TOrsenResult TOrsenPlaylistAutoObject::AddPlaylist(const QString &AName, const Q
                                                    const QString &AComment, const QString &APicture)
 {
     return guarded([&] {
-        const QUuid id = m_store->PlaylistCollection.Add(AName, AComment, APicture)->ID();
-        m_changed = true;
+        TPlaylistItem *playlist = m_store->PlaylistCollection.Add(AName, AComment, APicture);
+        const QUuid id = playlist->ID();
+        TPendingChange change;
+        change.Kind = TPendingChange::TKind::AddPlaylist;
+        change.Playlist = AName;
+        change.Comment = AComment;
+        change.Picture = APicture;
+        change.Timestamp = playlist->Timestamp;
+        m_pending << change;
         // A client may unregister another one from inside its callback.
         const QList<IOrsenPlaylistClient *> clients = m_clients;
         for (IOrsenPlaylistClient *client : clients) {
@@ -182,18 +227,35 @@ TOrsenResult TOrsenPlaylistAutoObject::AddItemToPlaylist(
         TPlaylistEntryItem *entry =
             playlist->AddEntry(AFilename, AArtist, ATitle, AAlbum, AGenre, ARemix, ASubtitle, AComment,
                                quint8(ARating & 0xFF), AYear, quint32(ALength), quint32(ABitrate), ATrack, 0);
-        m_changed = true;
-        if (!AHasSubtracks)
-            return;
+        TPendingChange change;
+        change.Kind = TPendingChange::TKind::AddItem;
+        change.Playlist = APlaylistName;
+        change.ExistCheck = AExistCheck;
+        auto remember = [&] {
+            auto copy = std::make_shared<TPlaylistEntryItem>();
+            copy->Assign(*entry);
+            change.Entry = std::move(copy);
+            m_pending << change;
+        };
         TMP3Object mp3;
-        if (!mp3.LoadTags(AFilename, false, true, false, false))
-            return; // the entry stands without its subtracks
-        m_subtracks->SetXML(mp3.GetMixTag());
-        for (int i = 0; i < m_subtracks->GetCount(); ++i) {
-            const TSubtrack *s = m_subtracks->GetSubtrack(i);
-            entry->MixEntryCollection.AddMixEntry(s->Artist, s->Title, s->Genre, s->Remix, s->Subtitle,
-                                                  s->Rating, s->ReleaseYear, quint32(s->SongLength), 0);
+        // The entry stands without its subtracks when they cannot be read.
+        if (!AHasSubtracks || !isRegularFile(AFilename) ||
+            !mp3.LoadTags(AFilename, false, true, false, false)) {
+            remember();
+            return;
         }
+        try {
+            m_subtracks->SetXML(mp3.GetMixTag());
+            for (int i = 0; i < m_subtracks->GetCount(); ++i) {
+                const TSubtrack *s = m_subtracks->GetSubtrack(i);
+                entry->MixEntryCollection.AddMixEntry(s->Artist, s->Title, s->Genre, s->Remix, s->Subtitle,
+                                                      s->Rating, s->ReleaseYear, quint32(s->SongLength), 0);
+            }
+        } catch (...) {
+            remember();
+            throw;
+        }
+        remember();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "OrsenPlaylistObject.h"
 
 #include "player/core/PlaylistHandler.h"
+#include "player/core/PlaylistStore.h"
 
 #include "tagmodel/SubtrackManager.h"
 
@@ -45,10 +46,28 @@ public:
     static QString ReadStorePath();
 
 private:
+    // One change of the store not yet saved, as it is made again on a newer store.
+    struct TPendingChange {
+        enum class TKind { AddPlaylist, AddItem };
+        TKind Kind = TKind::AddPlaylist;
+        QString Playlist; // the new playlist's name, or the one the entry went to
+        QString Comment;
+        QString Picture;
+        double Timestamp = 0;
+        bool ExistCheck = false;
+        std::shared_ptr<const TPlaylistEntryItem> Entry; // with its subtracks
+    };
+
     // Runs a member body; whatever it throws becomes a failed result.
     TOrsenResult guarded(const std::function<void()> &body);
     void readOrCreateStore();
+    // Reads the file and makes the pending changes again on what it holds; the
+    // changes that no longer fit (their playlist is gone) are dropped and described.
+    QStringList readStore();
+    // Saves the store; over a file another program wrote meanwhile, that file is read
+    // and the pending changes made on it first. Throws when changes had to be dropped.
     void writeStore();
+    static bool applyChange(TPlaylistHandler &store, const TPendingChange &change);
     void requireStorePath() const;
     IOrsenPlaylistClient *clientAt(int index) const;
 
@@ -56,7 +75,9 @@ private:
     std::unique_ptr<TPlaylistHandler> m_store;
     QList<IOrsenPlaylistClient *> m_clients;
     std::unique_ptr<TSubtrackManager> m_subtracks;
-    // Set by a change of the store, cleared by a read or a save: a release writes
-    // only the object's own changes, never over a newer file of the player.
-    bool m_changed = false;
+    // The store file as last read or written here.
+    TStoreIdentity m_identity;
+    // The changes since the last save, in order: a release writes only when there are
+    // some, and a save over a newer file makes them again on it.
+    QList<TPendingChange> m_pending;
 };

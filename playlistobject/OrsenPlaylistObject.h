@@ -55,10 +55,16 @@ public:
                                            int ARating, bool AExistCheck, bool AHasSubtracks) = 0;
     // A client's id is its position in the list: it changes when one before it leaves.
     virtual TOrsenResult RegisterClient(IOrsenPlaylistClient *AClient, int &AThisClientsID) = 0;
+    // Writes the store file. When another program wrote it since the object last read
+    // or wrote it, its content is read and the object's unsaved changes are made on it
+    // before the write; changes that no longer fit (their playlist is gone) fail the
+    // call with a message naming them. A file there that is no store is kept aside
+    // first ("<file>.bad"), and left alone when it cannot be.
     virtual TOrsenResult SavePlaylist() = 0;
     virtual TOrsenResult ClientName(int AIndex, QString &AName) = 0;
     virtual TOrsenResult UnregisterClient(int AIndex) = 0;
-    // Reads the store file again; writes the object's store there when it is missing.
+    // Reads the store file again, the object's unsaved changes made on it anew (they
+    // stay unsaved); writes the object's store there when it is missing.
     virtual TOrsenResult ReReadPlaylist() = 0;
     // The lock state (0 normal, 1 locked, 2 password-locked) of the first playlist
     // of that exact name; 0 when there is none.

@@ -4,6 +4,7 @@
 #include "ManagementDataModule.h"
 
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/TranslationEngine.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -30,10 +31,11 @@ TAlbumDetailUpdateDataModule::TAlbumDetailUpdateDataModule(TSqlConnection &db,
                                                            TManagementDataModule &management,
                                                            TAlbumDetailServices services, QObject *parent)
     : QObject(parent), m_db(db), m_management(management), m_services(std::move(services)),
-      m_headless(std::make_unique<THeadlessAlbumHandling>(db, management))
+      m_headless(nullptr)
 {
     setObjectName(QStringLiteral("AlbumDetailUpdateDataModule"));
     m_services.Host.Complete();
+    m_headless = std::make_unique<THeadlessAlbumHandling>(db, management, m_services.Host);
     m_fileIds.SetDuplicates(TIntegerList::dupAccept);
 }
 
@@ -49,10 +51,34 @@ ITagUpdateManager &TAlbumDetailUpdateDataModule::tagWriter()
     return m_services.TagWriter ? *m_services.TagWriter : TagUpdateManager();
 }
 
+QString TAlbumDetailUpdateDataModule::caption(int number) const
+{
+    static const char *const english[] = {"", "Move files to a new album", "Move files to an album",
+                                          "Divide album", "Rename album"};
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("AlbumDetailUpdateDataModule"), number,
+                                                    QString::fromLatin1(english[number]));
+}
+
+bool TAlbumDetailUpdateDataModule::tagWriterAvailable(int captionNumber)
+{
+    if (m_services.TagWriter || IsTagUpdateManagerInstalled())
+        return true;
+    if (!m_notAvailableShown) {
+        m_notAvailableShown = true;
+        ui().ShowNotAvailable(caption(captionNumber));
+    }
+    return false;
+}
+
 void TAlbumDetailUpdateDataModule::UpdateAlbumDetails(const QStringList &files)
 {
     QString message;
     QString className;
+    m_notAvailableShown = false;
+    struct Reset {
+        bool &shown;
+        ~Reset() { shown = false; }
+    } reset{m_notAvailableShown};
     try {
         runPass(files);
         return;
@@ -175,6 +201,9 @@ void TAlbumDetailUpdateDataModule::divideAlbum(int pictureId, int splitMode)
         for (const QString &text : texts)
             moveByCount(pictureId, text);
     } else if (splitMode == 1) {
+        // Dividing and renaming both write tags: no question while they cannot.
+        if (!tagWriterAvailable(3))
+            return;
         m_splitList.clear();
         TAlbumResult result;
         ui().ShowAlbumHandler(pictureId, result, m_splitList);
@@ -207,14 +236,18 @@ int TAlbumDetailUpdateDataModule::CountOtherAlbumsWithFiles(const QString &album
 
 void TAlbumDetailUpdateDataModule::MoveFilesToNewAlbum(int sourceId, const QString &album)
 {
+    if (!storedAlbum(album).isEmpty() && !tagWriterAvailable(1))
+        return;
     const QString guid = TManagementDataModule::NewGuid();
     const int newId = m_management.FindOrCreateAlbumByGuid(-1, guid, album);
-    MoveAndRetagFiles(album, newId, guid, sourceId);
+    moveAndRetag(album, newId, guid, sourceId, 1);
     m_management.UpdateAlbumTotals(newId);
 }
 
 void TAlbumDetailUpdateDataModule::MoveFilesToAlbum(int sourceId, const QString &album, bool pickFirst)
 {
+    if (!storedAlbum(album).isEmpty() && !tagWriterAvailable(2))
+        return;
     int destId = -1;
     QString guid;
     if (pickFirst)
@@ -230,30 +263,78 @@ void TAlbumDetailUpdateDataModule::MoveFilesToAlbum(int sourceId, const QString 
 void TAlbumDetailUpdateDataModule::MoveAndRetagFiles(const QString &album, int destId,
                                                      const QString &destGuid, int sourceId)
 {
+    moveAndRetag(album, destId, destGuid, sourceId, destId == sourceId ? 4 : 2);
+}
+
+void TAlbumDetailUpdateDataModule::moveAndRetag(const QString &album, int destId, const QString &destGuid,
+                                                int sourceId, int captionNumber)
+{
     // Files are never pointed at an album that does not exist.
     if (destId < 0)
         return;
-    if (destId != sourceId) {
-        AlbumSql::Run(m_db,
-                      QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE album = ? AND PictureID = ?"),
-                      {destId, storedAlbum(album), sourceId});
+    // Untitled albums carry no album id in their tags: their rows just move.
+    if (storedAlbum(album).isEmpty()) {
+        if (destId != sourceId)
+            AlbumSql::Run(
+                m_db, QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE album = ? AND PictureID = ?"),
+                {destId, storedAlbum(album), sourceId});
+        commitPending();
+        return;
     }
-    commitPending();
-    if (album.isEmpty() || album == untitled())
-        return; // untitled albums carry no album id in their tags
+    if (!tagWriterAvailable(captionNumber))
+        return;
 
-    const QStringList files = filesOfAlbum(destId);
+    // Only the source's files of this album text move.
+    QList<qint32> movingIds;
+    QStringList moving;
+    if (destId != sourceId) {
+        QSqlQuery q = AlbumSql::Run(
+            m_db,
+            QStringLiteral(
+                "SELECT id, path || '/' || filename FROM tblDetail WHERE album = ? AND PictureID = ?"),
+            {storedAlbum(album), sourceId});
+        while (q.next()) {
+            movingIds << q.value(0).toInt();
+            moving << q.value(1).toString();
+        }
+    }
+    // The tag writer lets events through: no half-done transaction of the caller stays open.
+    commitPending();
+
+    QStringList notWritten;
     if (destId == sourceId) {
         QString name;
         m_management.GetAlbumName(destId, name);
-        writeTags(files, name, destGuid, ITagUpdateManager::Album, true);
+        // The writer reads back only the files it wrote.
+        notWritten = writeTags(filesOfAlbum(destId), name, destGuid, ITagUpdateManager::Album, true);
     } else {
-        writeTags(files, destGuid, QString(), ITagUpdateManager::AlbumId, false);
+        notWritten =
+            writeTags(filesOfAlbum(destId) + moving, destGuid, QString(), ITagUpdateManager::AlbumId, false);
+        const QSet<QString> failed(notWritten.begin(), notWritten.end());
+        QList<qint32> written;
+        for (int i = 0; i < movingIds.size(); ++i)
+            if (!failed.contains(moving.at(i)))
+                written << movingIds.at(i);
+        for (const AlbumSql::TIdSlice &slice : AlbumSql::IdSlices(written)) {
+            QVariantList values{destId};
+            values += slice.Values;
+            AlbumSql::Run(
+                m_db, QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE id IN (%1)").arg(slice.Marks),
+                values);
+        }
+        commitPending();
     }
+    if (!notWritten.isEmpty())
+        ui().ShowFilesNotWritten(caption(captionNumber), notWritten);
 }
 
 void TAlbumDetailUpdateDataModule::ApplySplitActions(int sourceId)
 {
+    bool writesTags = false;
+    for (const TSplitStorageItem &item : std::as_const(m_splitList))
+        writesTags = writesTags || !storedAlbum(item.Album).isEmpty();
+    if (writesTags && !tagWriterAvailable(3))
+        return;
     QList<int> newIds;
     const TSplitStorageList items = m_splitList;
     for (const TSplitStorageItem &item : items) {
@@ -261,11 +342,11 @@ void TAlbumDetailUpdateDataModule::ApplySplitActions(int sourceId)
             const QString guid = TManagementDataModule::NewGuid();
             const int newId = m_management.FindOrCreateAlbumByGuid(-1, guid, item.Album);
             newIds << newId;
-            MoveAndRetagFiles(item.Album, newId, guid, sourceId);
+            moveAndRetag(item.Album, newId, guid, sourceId, 3);
         } else {
             QString guid;
             m_management.GetAlbumGuid(item.DestinationId, guid);
-            MoveAndRetagFiles(item.Album, item.DestinationId, guid, item.SourceId);
+            moveAndRetag(item.Album, item.DestinationId, guid, item.SourceId, 3);
             m_management.UpdateAlbumTotals(item.DestinationId);
         }
     }
@@ -275,6 +356,8 @@ void TAlbumDetailUpdateDataModule::ApplySplitActions(int sourceId)
 
 void TAlbumDetailUpdateDataModule::RenameToChoice(const TAlbumResult &result)
 {
+    if (!tagWriterAvailable(4))
+        return;
     QString guid;
     m_management.GetAlbumGuid(result.PictureId, guid);
     QStringList files;
@@ -287,9 +370,18 @@ void TAlbumDetailUpdateDataModule::RenameToChoice(const TAlbumResult &result)
         ids.Add(q.value(1).toInt());
     }
     q.finish();
-    writeTags(files, result.Album, guid, ITagUpdateManager::Album, false);
-    m_management.SetAlbumNameOfIds(ids, result.Album.isNull() ? QStringLiteral("") : result.Album);
-    m_management.RenameAlbumRow(result.Album, result.PictureId);
+    const QStringList notWritten = writeTags(files, result.Album, guid, ITagUpdateManager::Album, false);
+    const QSet<QString> failed(notWritten.begin(), notWritten.end());
+    TIntegerList written;
+    for (int i = 0; i < files.size(); ++i)
+        if (!failed.contains(files.at(i)))
+            written.Add(ids.Get(i));
+    m_management.SetAlbumNameOfIds(written, result.Album.isNull() ? QStringLiteral("") : result.Album);
+    // The row takes the name its files now carry; when none does, it keeps its own.
+    if (written.Count() > 0 || files.isEmpty())
+        m_management.RenameAlbumRow(result.Album, result.PictureId);
+    if (!notWritten.isEmpty())
+        ui().ShowFilesNotWritten(caption(4), notWritten);
 }
 
 QStringList TAlbumDetailUpdateDataModule::filesOfAlbum(int pictureId)
@@ -299,12 +391,16 @@ QStringList TAlbumDetailUpdateDataModule::filesOfAlbum(int pictureId)
     return files;
 }
 
-void TAlbumDetailUpdateDataModule::writeTags(const QStringList &files, const QVariant &value,
-                                             const QString &extraText, int kind, bool refreshRows)
+QStringList TAlbumDetailUpdateDataModule::writeTags(const QStringList &files, const QVariant &value,
+                                                    const QString &extraText, int kind, bool refreshRows)
 {
-    // The rows are already moved; tags that could not be written leave them so.
-    if (!files.isEmpty())
-        tagWriter().UpdateFiles(files, value, extraText, kind, refreshRows);
+    if (files.isEmpty())
+        return {};
+    QStringList notWritten;
+    if (!tagWriter().UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten) &&
+        notWritten.isEmpty())
+        notWritten = files; // failed without saying which: none counts as written
+    return notWritten;
 }
 
 void TAlbumDetailUpdateDataModule::commitPending()

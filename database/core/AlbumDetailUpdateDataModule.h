@@ -34,6 +34,10 @@ struct TAlbumDetailServices {
 // (the setting "Album Split Mode" decides, asking the user in mode 1); moved files
 // get their new album id in their tags; every album touched is recounted and the
 // views hear event 24. Values travel as bound parameters, id lists in slices.
+//
+// The library follows the tags: without a tag writer a step that would write tags
+// changes nothing and says "<caption>: not available yet."; a file whose tags could
+// not be written keeps its row as it was and is named to the user.
 class TAlbumDetailUpdateDataModule : public QObject {
     Q_OBJECT
 public:
@@ -77,9 +81,16 @@ private:
     // Into a new album, the first of the name, or one the user picks, by how many exist.
     void moveByCount(int sourceId, const QString &album);
     IAlbumHandlingUi &ui();
+    // MoveAndRetagFiles, its messages under that step's caption.
+    void moveAndRetag(const QString &album, int destId, const QString &destGuid, int sourceId,
+                      int captionNumber);
     ITagUpdateManager &tagWriter();
-    void writeTags(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
-                   bool refreshRows);
+    // Whether a tag writer is there; when not, the step's caption says so (once a pass).
+    bool tagWriterAvailable(int captionNumber);
+    QString caption(int number) const;
+    // The files whose tags were not written.
+    QStringList writeTags(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
+                          bool refreshRows);
     QStringList filesOfAlbum(int pictureId);
     void commitPending();
 
@@ -91,4 +102,5 @@ private:
     TIntegerList m_fileIds;
     TIntegerList m_albumIds;
     TSplitStorageList m_splitList;
+    bool m_notAvailableShown = false;
 };

@@ -4,8 +4,11 @@
 // agree on their album text, and the answers it gets back. The main program
 // answers with its dialogs; without them the pass takes each question's quiet way.
 
+#include "DatabaseHost.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TIntegerList;
 class TManagementDataModule;
@@ -48,22 +51,38 @@ public:
     // GUID and sets pictureId to -1. Albums whose ids are in markedIds stand out.
     virtual bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds,
                              const QString &filterText, bool noCancel, quint8 mode) = 0;
+    // No tag writer is installed: "<caption>: not available yet." Nothing was changed.
+    virtual void ShowNotAvailable(const QString &caption) = 0;
+    // The album tags of these files could not be written; their rows stay as they were.
+    virtual void ShowFilesNotWritten(const QString &caption, const QStringList &files) = 0;
 };
+
+// The texts of those two messages.
+namespace AlbumTagTexts {
+QString NotAvailable(const QString &caption);
+QString FilesNotWritten(const QString &caption, const QStringList &files);
+} // namespace AlbumTagTexts
 
 // The answers without a user: rename; the handler not shown, so only a row of
 // files without album text is divided off; the chooser cancelled.
+// The messages go to the host's boxes.
 class THeadlessAlbumHandling : public IAlbumHandlingUi {
 public:
-    THeadlessAlbumHandling(TSqlConnection &db, TManagementDataModule &management)
-        : m_db(db), m_management(management)
+    THeadlessAlbumHandling(TSqlConnection &db, TManagementDataModule &management,
+                           TDatabaseHost host = TDatabaseHost::Default())
+        : m_db(db), m_management(management), m_host(std::move(host))
     {
+        m_host.Complete();
     }
     bool AskRenameOrMerge(const QString &currentName, const QString &newName) override;
     int ShowAlbumHandler(int pictureId, TAlbumResult &result, TSplitStorageList &splitList) override;
     bool SelectAlbum(int &pictureId, QString &albumGuid, const TIntegerList *markedIds,
                      const QString &filterText, bool noCancel, quint8 mode) override;
+    void ShowNotAvailable(const QString &caption) override;
+    void ShowFilesNotWritten(const QString &caption, const QStringList &files) override;
 
 private:
     TSqlConnection &m_db;
     TManagementDataModule &m_management;
+    TDatabaseHost m_host;
 };

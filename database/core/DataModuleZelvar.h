@@ -31,6 +31,8 @@ struct TLibraryServices {
     std::function<QString(int libraryId)> NewVolumeDialog;
     // Local date and time; unset is the system clock.
     std::function<QDateTime()> Now;
+    // A question with Yes and No; unset answers No.
+    std::function<bool(const QString &question)> AskYesNo;
 };
 
 // The library database: where its file lies, making it from its template, the one
@@ -159,10 +161,16 @@ public:
 
     // ---- synchronisation
     // Re-reads the volume's changed files, removes the rows of missing files (with
-    // removeMissing; a row whose folder is gone, as on an unmounted disk, stays and is
-    // reported), adds the new files found in the folders (and their subfolders),
+    // removeMissing), adds the new files found in the folders (and their subfolders),
     // stamps the volume and recounts its albums. With showSummary the page
     // SummaryPageName of the temporary folder lists what happened and is shown.
+    //
+    // Only a file the system reports as not there counts as removed, and only under a
+    // root folder of the volume (stored or given) that can be reached: one that exists,
+    // is not empty and, on a mount point the system is set up for, is mounted. Rows
+    // under other roots stay and are listed. When more than half of a root's rows are
+    // missing the user is asked once before any is removed. New files are added in
+    // committed batches, so nothing the event loop runs meanwhile joins them.
     // Throws EDatabaseError without a management module or when a statement fails.
     void SynchronizeVolume(int volumeId, bool removeMissing, const QStringList &folders, bool showSummary);
 
@@ -185,6 +193,7 @@ private:
     void setOfMissingFiles(const QStringList &files, TDetailField field, const QVariant &value);
     void topTable(TopColumn column, const QString &colour, QString &html);
     QString writeSummaryPage(const QList<SyncEntry> &entries);
+    QString syncText(int number, const QString &english) const;
 
     IDatabaseSettings &m_settings;
     TDatabaseHost m_host;

@@ -4,6 +4,9 @@
 #include "JobProgress.h"
 #include "ManagementDataModule.h"
 #include "ReportPage.h"
+#include "VolumeReach.h"
+
+#include "foundation/core/PathHelpers.h"
 
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
@@ -13,14 +16,22 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 enum SyncKind : quint8 {
     NewFile = 0,
     ChangedFile = 1,
     RemovedFile = 2,
-    // Missing, but its folder is gone too (an unmounted disk): the row stays.
+    // Missing or not to be looked at, but its disk did not answer: the row stays.
     UnreachableFile = 3,
+    // Missing, and the user chose to keep the rows.
+    KeptFile = 4,
+    // Missing, but its row could not be deleted.
+    NotRemovedFile = 5,
+    // Found, but could not be added.
+    NotAddedFile = 6,
 };
 
 struct StoredRow {
@@ -29,12 +40,38 @@ struct StoredRow {
     QString fileName;
 };
 
+// A root folder of the volume and the rows stored under it.
+struct SyncRoot {
+    QString folder;
+    bool reachable = true;
+    int rows = 0;
+    QList<int> missing; // indexes into the rows
+};
+
+// The innermost root holding the file; -1 when none does.
+int rootOfFile(const QList<SyncRoot> &roots, const QString &fileName)
+{
+    int found = -1;
+    for (int r = 0; r < roots.size(); ++r) {
+        if (PathHelpers::IsSameOrBelow(fileName, roots.at(r).folder) &&
+            (found < 0 || roots.at(r).folder.size() > roots.at(found).folder.size()))
+            found = r;
+    }
+    return found;
+}
+
 } // namespace
 
 struct TZelvarDataModule::SyncEntry {
     quint8 kind;
     QString fileName;
 };
+
+QString TZelvarDataModule::syncText(int number, const QString &english) const
+{
+    const QString text = m_host.GetText(QStringLiteral("Synchronization"), number);
+    return text.isEmpty() ? english : text;
+}
 
 void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, const QStringList &folders,
                                           bool showSummary)
@@ -45,6 +82,7 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             QStringLiteral("The volume cannot be synchronised: no management module is set."));
 
     QList<SyncEntry> summary;
+    QString failure;
     {
         TJobProgressScope progressWindow(progress(), 14, false);
         management->ClearTempLists();
@@ -61,36 +99,118 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                              q.value(2).toString() + QLatin1Char('/') + q.value(3).toString()});
         }
 
+        QList<SyncRoot> roots;
+        if (removeMissing) {
+            QStringList rootFolders;
+            GetVolumePaths(volumeId, rootFolders);
+            rootFolders += folders;
+            const QList<TMountEntry> mounted = MountTable::Current();
+            const QStringList configured = VolumeReach::ConfiguredMountPoints();
+            for (const QString &folder : std::as_const(rootFolders)) {
+                const QString root = PathHelpers::WithoutTrailingSlash(folder);
+                bool seen = root.isEmpty();
+                for (const SyncRoot &known : std::as_const(roots))
+                    seen = seen || known.folder == root;
+                if (!seen)
+                    roots.append(
+                        {root, VolumeReach::IsReachable(VolumeReach::CheckRoot(root, mounted, configured))});
+            }
+        }
+
         // Known names compare exactly: "A.MP3" and "a.mp3" are two files.
         QSet<QString> known;
         known.reserve(rows.size());
-        QHash<QString, bool> folderThere;
+        QList<int> missingOutsideRoots;
         progressWindow->SetProgressRange(int(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
             const StoredRow &row = rows.at(i);
             progressWindow->SetProgress(i, QString());
-            const QFileInfo file(row.fileName);
-            const bool exists = file.exists();
-            if (!removeMissing || exists)
+            const int root = removeMissing ? rootOfFile(roots, row.fileName) : -1;
+            if (root >= 0)
+                ++roots[root].rows;
+            switch (VolumeReach::StatFile(row.fileName)) {
+            case VolumeReach::TFileState::Present: {
                 known.insert(row.fileName);
-            if (exists) {
+                const QFileInfo file(row.fileName);
                 if (row.stamp.isNull() || PackedFileDateTime(file.lastModified()) != row.stamp.toInt()) {
                     summary.append({ChangedFile, row.fileName});
                     management->RefreshFileRecord(row.fileName, true);
                 }
-            } else if (removeMissing) {
-                const QString folder = file.absolutePath();
-                auto there = folderThere.find(folder);
-                if (there == folderThere.end())
-                    there = folderThere.insert(folder, QFileInfo(folder).isDir());
-                if (there.value()) {
-                    summary.append({RemovedFile, row.fileName});
-                    DeleteFileRecord(row.id);
-                } else {
+                break;
+            }
+            case VolumeReach::TFileState::Unreachable:
+                known.insert(row.fileName);
+                if (removeMissing)
                     summary.append({UnreachableFile, row.fileName});
-                }
+                break;
+            case VolumeReach::TFileState::Removed:
+                if (!removeMissing)
+                    known.insert(row.fileName);
+                else if (root >= 0)
+                    roots[root].missing << i;
+                else
+                    missingOutsideRoots << i;
+                break;
             }
         }
+
+        // Which missing rows go: none under a root that cannot be reached, and those of
+        // a root that lost more than half of its rows only when the user says so.
+        QList<int> doomed;
+        QList<int> unreachable;
+        QList<int> doubtful;
+        QStringList doubtfulRoots;
+        for (const SyncRoot &root : std::as_const(roots)) {
+            if (root.missing.isEmpty())
+                continue;
+            if (!root.reachable) {
+                unreachable += root.missing;
+            } else if (root.missing.size() * 2 > root.rows) {
+                doubtful += root.missing;
+                doubtfulRoots << FormatLogText(syncText(10, QStringLiteral("%s (%d of %d files missing)")),
+                                               {root.folder, int(root.missing.size()), root.rows});
+            } else {
+                doomed += root.missing;
+            }
+        }
+        // Without a root, a file whose own folder is gone (an unmounted disk) stays.
+        QHash<QString, bool> folderThere;
+        for (int i : std::as_const(missingOutsideRoots)) {
+            const QString folder = QFileInfo(rows.at(i).fileName).absolutePath();
+            auto there = folderThere.find(folder);
+            if (there == folderThere.end())
+                there = folderThere.insert(folder, QFileInfo(folder).isDir());
+            (there.value() ? doomed : unreachable) << i;
+        }
+        if (!doubtful.isEmpty()) {
+            const QString question =
+                syncText(11, QStringLiteral("More than half of the files of these folders are missing:")) +
+                QStringLiteral("\r\r") + doubtfulRoots.join(QLatin1Char('\r')) + QStringLiteral("\r\r") +
+                syncText(12, QStringLiteral("Remove their rows from the library?"));
+            const bool remove = m_services.AskYesNo && m_services.AskYesNo(question);
+            if (remove)
+                doomed += doubtful;
+            else
+                for (int i : std::as_const(doubtful))
+                    summary.append({KeptFile, rows.at(i).fileName});
+        }
+        std::sort(doomed.begin(), doomed.end());
+        std::sort(unreachable.begin(), unreachable.end());
+        for (int i : std::as_const(unreachable))
+            summary.append({UnreachableFile, rows.at(i).fileName});
+        QStringList notRemoved;
+        for (int i : std::as_const(doomed)) {
+            if (DeleteFileRecord(rows.at(i).id)) {
+                summary.append({RemovedFile, rows.at(i).fileName});
+            } else {
+                summary.append({NotRemovedFile, rows.at(i).fileName});
+                notRemoved << rows.at(i).fileName;
+            }
+        }
+        if (!notRemoved.isEmpty())
+            failure = syncText(13, QStringLiteral("These files are missing, but their rows could not be "
+                                                  "removed from the library:")) +
+                      QStringLiteral("\r\r") + notRemoved.join(QLatin1Char('\r'));
 
         QStringList newNames;
         QSet<QString> newSet;
@@ -106,7 +226,6 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                     progressWindow->SetProgress(j, text);
                     if (known.contains(name) || newSet.contains(name))
                         continue;
-                    summary.append({NewFile, name});
                     newNames << name;
                     newSet.insert(name);
                 }
@@ -120,27 +239,40 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             management->OnAddProgress = [&progressWindow](int added) {
                 progressWindow->SetProgress(added, QString());
             };
+            // No transaction of ours around the adding: it commits its batches before it
+            // lets events through, so what they write is neither mixed into a batch nor
+            // undone with one.
+            QString reason;
             try {
-                TSqlAtomic transaction(m_connection);
-                if (!transaction.Started())
-                    throw EDatabaseError(m_connection.LastError());
                 management->AddFileRecord(newNames, volumeId, nullptr, false, true);
-                if (!transaction.Commit())
-                    throw EDatabaseError(m_connection.LastError());
+            } catch (const EDatabaseError &e) {
+                reason = e.message();
+            } catch (const EManagementError &e) {
+                reason = e.message();
             } catch (const std::exception &e) {
-                const QString reason = dynamic_cast<const EDatabaseError *>(&e)
-                                           ? static_cast<const EDatabaseError &>(e).message()
-                                           : QString::fromUtf8(e.what());
-                Log(QStringLiteral("SynchronizeVolume: ") + reason, LogLevel::Error);
-                m_host.ShowError(
-                    QStringLiteral("An error occured while adding the new files\rThe transaction will "
-                                   "be rolled back\r\rActive file: ") +
-                    management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason);
+                reason = QString::fromUtf8(e.what());
             }
             management->OnAddProgress = previousHandler;
-            for (qsizetype i = failedBefore; i < management->ErrorList().size(); ++i)
-                Log(QStringLiteral("SynchronizeVolume: could not add ") + management->ErrorList().at(i),
-                    LogLevel::Error);
+            const QStringList notAdded = management->ErrorList().mid(failedBefore);
+            const QSet<QString> notAddedSet(notAdded.begin(), notAdded.end());
+            for (const QString &name : std::as_const(newNames))
+                summary.append({notAddedSet.contains(name) ? NotAddedFile : NewFile, name});
+            for (const QString &name : notAdded)
+                Log(QStringLiteral("SynchronizeVolume: could not add ") + name, LogLevel::Error);
+            if (reason.isEmpty())
+                reason = management->LastBatchError();
+            QString message;
+            if (!reason.isEmpty()) {
+                Log(QStringLiteral("SynchronizeVolume: ") + reason, LogLevel::Error);
+                message = QStringLiteral("An error occured while adding the new files\rThe transaction will "
+                                         "be rolled back\r\rActive file: ") +
+                          management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason;
+            } else if (!notAdded.isEmpty()) {
+                message = syncText(14, QStringLiteral("These files could not be added to the library:")) +
+                          QStringLiteral("\r\r") + notAdded.join(QLatin1Char('\r'));
+            }
+            if (!message.isEmpty())
+                failure = failure.isEmpty() ? message : failure + QStringLiteral("\r\r") + message;
         }
 
         const QDate today = now().date();
@@ -148,6 +280,9 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             {today.year() * 10000 + today.month() * 100 + today.day(), volumeId});
         management->CommitAlbumChanges(true);
     }
+
+    if (!failure.isEmpty())
+        m_host.ShowError(failure);
 
     if (showSummary) {
         management->ShowErrorLog(writeSummaryPage(summary),
@@ -187,15 +322,22 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
             return names;
         };
         const QString count = QStringLiteral("%1 (%2 items)");
-        page = ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,
-                                   namesOf(NewFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count,
-                                   namesOf(ChangedFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count,
-                                   namesOf(RemovedFile)) +
-               ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 5), count,
-                                   namesOf(UnreachableFile));
+        page =
+            ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,
+                                namesOf(NewFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 2), count,
+                                namesOf(ChangedFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 3), count,
+                                namesOf(RemovedFile)) +
+            ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 5), count,
+                                namesOf(UnreachableFile)) +
+            ReportPage::Section(syncText(9, QStringLiteral("Missing files kept at your request")), count,
+                                namesOf(KeptFile)) +
+            ReportPage::Section(syncText(15, QStringLiteral("Missing files whose rows could not be removed")),
+                                count, namesOf(NotRemovedFile)) +
+            ReportPage::Section(syncText(16, QStringLiteral("Files that could not be added")), count,
+                                namesOf(NotAddedFile));
     }
     page += ReportPage::End();
     QString error;

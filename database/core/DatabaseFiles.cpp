@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace DatabaseFiles {
 
@@ -20,6 +22,39 @@ bool isFree(const QDir &folder, const QString &fileName)
     // A dangling link is not free either: the copy would follow it.
     const QFileInfo info(folder.filePath(fileName));
     return !info.exists() && !info.isSymLink();
+}
+
+enum class TCopyResult { Done, NotADatabase, Failed };
+
+// A consistent copy of an SQLite file, with the transactions its write-ahead journal
+// still holds: a plain file copy would leave them behind. The source is opened
+// read-only, so the user's file keeps its journal mode.
+TCopyResult copyDatabase(const QString &source, const QString &target)
+{
+    const QString name = QStringLiteral("DatabaseFilesImport");
+    TCopyResult result = TCopyResult::Failed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(source);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!QFileInfo(source).isFile() || !db.open()) {
+            result = TCopyResult::NotADatabase;
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                result = TCopyResult::NotADatabase;
+            } else {
+                query.finish();
+                query.prepare(QStringLiteral("VACUUM INTO ?"));
+                query.addBindValue(target);
+                if (query.exec())
+                    result = TCopyResult::Done;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
 }
 
 } // namespace
@@ -94,8 +129,16 @@ TResult Import(const QString &folder, const QString &source, QString *imported)
         fileName = base + QStringLiteral(" (%1)").arg(n) + Extension;
 
     const QString target = dir.filePath(fileName);
-    if (!QFile::copy(source, target))
+    switch (copyDatabase(source, target)) {
+    case TCopyResult::Done:
+        break;
+    case TCopyResult::NotADatabase:
+        Delete(target);
+        return TResult::NotALibrary;
+    case TCopyResult::Failed:
+        Delete(target);
         return TResult::CopyFailed;
+    }
     QFile::setPermissions(target, kOwnerCopy);
     if (!IsLibraryDatabase(target)) {
         Delete(target);

@@ -36,7 +36,8 @@ bool IsLibraryDatabase(const QString &file);
 TResult CreateFromTemplate(const QString &folder, const QString &name, const QString &templateFile,
                            QString *created = nullptr);
 
-// A copy of a library database under the first free name of "<base>.zdf",
+// A copy of a library database, with what its write-ahead journal holds, read
+// without changing it, under the first free name of "<base>.zdf",
 // "<base> (2).zdf", ... in the folder; a copy that turns out to be no library
 // database is removed again. On success *imported is the copy's name.
 TResult Import(const QString &folder, const QString &source, QString *imported = nullptr);

@@ -180,6 +180,7 @@ void TManagementDataModule::settleBatch()
     if (!tryCommitBatch(reason)) {
         Log(QStringLiteral("Error: the files could not be written into the library: ") + reason,
             LogLevel::Error);
+        m_lastBatchError = reason.isEmpty() ? QStringLiteral("The files could not be committed.") : reason;
         // The rows went with the rollback: their files are not in the library, and the
         // album rows made for them are gone too.
         m_errorList << m_batchFiles;
@@ -320,6 +321,7 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_newAlbumList.Clear();
     m_joinedAlbums.clear();
     m_batchCount = 0;
+    m_lastBatchError.clear();
 
     // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
     // large volumes cheap.

@@ -174,6 +174,9 @@ public:
     void ShowErrorLog(const QString &file, const QString &caption, const QString &subtitle);
     // The file AddFileRecord was adding last.
     QString CurrentFile() const { return m_currentFile; }
+    // Why the last batch of AddFileRecord that could not be committed failed; empty
+    // when every batch of its last run went in.
+    QString LastBatchError() const { return m_lastBatchError; }
     // Creates a new album for the tracks and returns its GUID.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);
@@ -297,6 +300,7 @@ private:
     TAddTempList2 m_newAlbumList;
     TOldNewIDList m_oldNewIdList;
     QString m_currentFile;
+    QString m_lastBatchError;
     int m_insertedCount = 0;
     int m_batchCount = 0;
     int m_lastFileId = -1;

@@ -3,6 +3,8 @@
 #include "AutoMergeActionDialog.h"
 #include "SelectAlbumBaseForm.h"
 
+#include "foundation/core/MessageService.h"
+
 bool TAlbumHandlingDialogs::AskRenameOrMerge(const QString &currentName, const QString &newName)
 {
     return TAutoMergeActionDialog::AskRenameOrMerge(currentName, newName);
@@ -17,4 +19,14 @@ bool TAlbumHandlingDialogs::SelectAlbum(int &pictureId, QString &albumGuid, cons
                                         const QString &filterText, bool noCancel, quint8 mode)
 {
     return TSelectAlbumBaseForm::SelectAlbum(pictureId, albumGuid, markedIds, filterText, noCancel, mode);
+}
+
+void TAlbumHandlingDialogs::ShowNotAvailable(const QString &caption)
+{
+    MessageService::ShowInformation(AlbumTagTexts::NotAvailable(caption));
+}
+
+void TAlbumHandlingDialogs::ShowFilesNotWritten(const QString &caption, const QStringList &files)
+{
+    MessageService::ShowError(AlbumTagTexts::FilesNotWritten(caption, files));
 }

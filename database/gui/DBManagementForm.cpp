@@ -67,6 +67,9 @@ QString formText(int id)
     case 8:
         return engine->GetTextDef(QStringLiteral("DBManagementForm"), 8,
                                   QStringLiteral("\"%s\" is not a Zelvar 2 library database."));
+    case 9:
+        return engine->GetTextDef(QStringLiteral("DBManagementForm"), 9,
+                                  QStringLiteral("The database \"%s\" could not be deleted."));
     default:
         return QString();
     }
@@ -277,8 +280,10 @@ void TDBManagementForm::Delete()
     }
     if (!LibraryDialogs::AskYesNo(this, formText(2)))
         return;
-    if (!DatabaseFiles::Delete(m_dataFolder + name))
+    if (!DatabaseFiles::Delete(m_dataFolder + name)) {
         Log(QStringLiteral("Could not delete the database ") + m_dataFolder + name, LogLevel::Error);
+        MessageService::ShowError(FormatLogText(formText(9), {name}));
+    }
     FillDatabaseList();
 }
 

@@ -33,6 +33,9 @@ void Connect(TLibraryServices &services)
         QString name;
         return ExecuteNewVolumeDialog(libraryId, name) ? name : QString();
     };
+    services.AskYesNo = [](const QString &question) {
+        return AskYesNo(QApplication::activeWindow(), question);
+    };
 }
 
 TZelvarDataModule &Module()

@@ -2,10 +2,21 @@
 
 #include "platform/dbus/OrsenBusNames.h"
 #include "playlistobject/OrsenPlaylistObject.h"
+#include "tagmodel/RatingNames.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// More than any audio stream carries (uncompressed 32-bit, 384 kHz, 8 channels).
+constexpr int kMaxBitrate = 100000;
+
+} // namespace
 
 QString TPlaylistObjectBusAdaptor::ServiceName()
 {
@@ -90,6 +101,30 @@ void TPlaylistObjectBusAdaptor::AddPlaylist(const QString &AName, const QString 
     answer(result.Ok, result.Message);
 }
 
+QString TPlaylistObjectBusAdaptor::RefusalOf(const QString &fileName, int length, int bitrate, int rating)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("No file name was given.");
+    if (!fileName.startsWith(QLatin1Char('/')))
+        return QStringLiteral("\"%1\" is not an absolute file name.").arg(fileName);
+    // stat() opens nothing, so it cannot hang on a pipe. A name that is not there may
+    // stand for a file on a disk that is not mounted, as playlists keep them.
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return QStringLiteral("\"%1\" is not a regular file.").arg(fileName);
+    if (length < 0)
+        return QStringLiteral("The length %1 is out of range (0 or more seconds).").arg(length);
+    if (bitrate < 0 || bitrate > kMaxBitrate)
+        return QStringLiteral("The bit rate %1 is out of range (0 to %2 kbit/s).")
+            .arg(bitrate)
+            .arg(kMaxBitrate);
+    if (rating < 0 || rating > RatingNames::kMaxRating)
+        return QStringLiteral("The rating %1 is out of range (0 to %2).")
+            .arg(rating)
+            .arg(RatingNames::kMaxRating);
+    return QString();
+}
+
 void TPlaylistObjectBusAdaptor::AddItemToPlaylist(const QString &APlaylistName, const QString &AFilename,
                                                   const QString &AArtist, const QString &ATitle,
                                                   const QString &AAlbum, const QString &AGenre, int ALength,
@@ -97,6 +132,13 @@ void TPlaylistObjectBusAdaptor::AddItemToPlaylist(const QString &APlaylistName, 
                                                   int ABitrate, const QString &AComment, const QString &ATrack,
                                                   int ARating, bool AExistCheck, bool AHasSubtracks)
 {
+    if (calledFromDBus()) {
+        const QString refusal = RefusalOf(AFilename, ALength, ABitrate, ARating);
+        if (!refusal.isEmpty()) {
+            sendErrorReply(QDBusError::InvalidArgs, refusal);
+            return;
+        }
+    }
     const TOrsenResult result =
         m_object->AddItemToPlaylist(APlaylistName, AFilename, AArtist, ATitle, AAlbum, AGenre, ALength, AYear,
                                     ARemix, ASubtitle, ABitrate, AComment, ATrack, ARating, AExistCheck,

@@ -13,6 +13,12 @@ class IOrsenPlaylistAutoObject;
 // ZV_PLAYLIST_OBJECT_BUS_NAME), the object "/PlaylistObject" with the interface
 // "com.calverin.Orsen.IOrsenPlaylistAutoObject". A member that fails answers
 // with the error "com.calverin.Orsen.Error.Failed" and the object's message.
+//
+// Callers on the bus are any program of the session: AddItemToPlaylist takes only
+// an absolute name of a regular file (or of one not there now, as on a disk that is
+// not mounted) and values in their ranges, and answers anything else with
+// "org.freedesktop.DBus.Error.InvalidArgs" before the object sees it, so no caller
+// can make the program open a pipe or a device and wait on it.
 class TPlaylistObjectBusAdaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.calverin.Orsen.IOrsenPlaylistAutoObject")
@@ -47,6 +53,9 @@ public slots:
     void SavePlaylist();
     void ReReadPlaylist();
     int GetPlaylistLockState(const QString &APlaylistName);
+
+    // Why the bus refuses these arguments of AddItemToPlaylist; empty when it takes them.
+    static QString RefusalOf(const QString &fileName, int length, int bitrate, int rating);
 
 private:
     // An error reply when the object failed.

@@ -185,9 +185,15 @@ void TZelvarMainForm::HandleEvent(quint8 event, QObject *sender)
         actHideShowDBEAlbumSummary->trigger();
         break;
     case ZvEvent::PlayerClosed:
+        // The player wrote its store on the way out. The object's unsaved changes go
+        // into that store first (the object makes them again on it), then the object
+        // takes what the player left.
         if (m_playlistObject) {
-            if (const TOrsenResult result = m_playlistObject->ReReadPlaylist(); !result)
-                throw std::runtime_error(result.Message.toStdString());
+            TOrsenResult result = m_playlistObject->SavePlaylist();
+            if (result)
+                result = m_playlistObject->ReReadPlaylist();
+            if (!result)
+                MessageService::ShowError(result.Message);
         }
         break;
     case ZvEvent::StatusText:

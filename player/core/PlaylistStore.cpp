@@ -2,7 +2,10 @@
 
 #include "platform/AppFolders.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <limits>
 #include <optional>
@@ -12,6 +15,48 @@ using namespace ComponentStream;
 namespace {
 
 const char *const kLockedStateNames[] = {"lsNormal", "lsLocked", "lsPasswordLocked"};
+
+constexpr int kMaxKeptStores = 100;
+
+TStoreIdentity identityOf(const struct stat &info)
+{
+    TStoreIdentity identity;
+    identity.Exists = true;
+    identity.Size = qint64(info.st_size);
+    identity.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+    identity.Device = quint64(info.st_dev);
+    identity.Inode = quint64(info.st_ino);
+    return identity;
+}
+
+// The bytes of the file and what it was when they were read.
+QByteArray readStoreFile(const QString &fileName, TStoreIdentity &identity)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot open the playlist store \"%1\": %2").arg(fileName, file.errorString()));
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        throw Error(QStringLiteral("Cannot read the playlist store \"%1\"").arg(fileName));
+    identity = identityOf(info);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(
+            QStringLiteral("Cannot read the playlist store \"%1\": %2").arg(fileName, file.errorString()));
+    return bytes;
+}
+
+// Bytes that are no store are kept aside first: they may be the user's only copy.
+[[noreturn]] void throwUnreadable(const QString &fileName, const QByteArray &bytes, const Error &why)
+{
+    const QString kept = PlaylistStore::KeepUnreadableStore(fileName, bytes);
+    throw EStoreUnreadable(QStringLiteral("The playlist store \"%1\" cannot be read: %2. %3")
+                               .arg(fileName, why.message(),
+                                    kept.isEmpty() ? QStringLiteral("No copy of it could be kept.")
+                                                   : QStringLiteral("It is kept as \"%1\".").arg(kept)),
+                           kept);
+}
 
 // --- the stored properties of each class --------------------------------------------
 
@@ -353,6 +398,28 @@ void FromComponent(const Component &root, TPlaylistHandler &handler)
         handler.PlaylistCollection.Swap(read.PlaylistCollection);
 }
 
+QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes)
+{
+    for (int n = 1; n <= kMaxKeptStores; ++n) {
+        const QString candidate =
+            fileName + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
+        QFile file(candidate);
+        if (!file.exists() && !QFileInfo(candidate).isSymLink()) {
+            // The bytes that failed, not whatever the file holds by now.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return QString();
+            if (file.write(bytes) == bytes.size() && file.flush())
+                return candidate;
+            file.close();
+            file.remove();
+            return QString();
+        }
+        if (file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+            return candidate;
+    }
+    return QString();
+}
+
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)
 {
     FromComponent(readResource(file), handler);
@@ -365,22 +432,59 @@ QByteArray WriteStoreBytes(const TPlaylistHandler &handler)
 
 } // namespace PlaylistStore
 
-void ReadStore(const QString &fileName, TPlaylistHandler &handler)
+TStoreIdentity TStoreIdentity::Of(const QString &fileName)
 {
-    const Component root = readResourceFile(fileName);
-    try {
-        PlaylistStore::FromComponent(root, handler);
-    } catch (const Error &e) {
-        throw Error(QStringLiteral("%1 (%2)").arg(e.message(), fileName));
-    }
+    struct stat info {};
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return TStoreIdentity();
+    return identityOf(info);
 }
 
-void WriteStore(const QString &fileName, const TPlaylistHandler &handler)
+void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentity *identity)
+{
+    TStoreIdentity read;
+    const QByteArray bytes = readStoreFile(fileName, read);
+    if (identity)
+        *identity = read;
+    try {
+        PlaylistStore::ReadStoreBytes(bytes, handler);
+    } catch (const Error &e) {
+        throwUnreadable(fileName, bytes, e);
+    }
+    if (identity)
+        identity->Verified = true;
+}
+
+void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const TStoreIdentity *expected,
+                TStoreIdentity *written)
 {
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Cannot write the playlist store: no file name"));
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!AppFolders::ensureFolder(folder))
         throw Error(QStringLiteral("Cannot create the folder \"%1\" of the playlist store").arg(folder));
+    if (expected && TStoreIdentity::Of(fileName) != *expected)
+        throw EStoreChanged(
+            QStringLiteral("The playlist store \"%1\" was written by another program meanwhile")
+                .arg(fileName));
+    if (!(expected && expected->Verified) && QFileInfo::exists(fileName)) {
+        TStoreIdentity now;
+        const QByteArray bytes = readStoreFile(fileName, now);
+        try {
+            TPlaylistHandler check;
+            PlaylistStore::ReadStoreBytes(bytes, check);
+        } catch (const Error &e) {
+            if (PlaylistStore::KeepUnreadableStore(fileName, bytes).isEmpty())
+                throw EStoreUnreadable(
+                    QStringLiteral("The playlist store \"%1\" cannot be read (%2) and no copy of it could be "
+                                   "kept, so it is not overwritten.")
+                        .arg(fileName, e.message()),
+                    QString());
+        }
+    }
     writeResourceFile(fileName, PlaylistStore::ToComponent(handler));
+    if (written) {
+        *written = TStoreIdentity::Of(fileName);
+        written->Verified = written->Exists;
+    }
 }

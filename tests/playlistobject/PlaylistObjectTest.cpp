@@ -340,7 +340,8 @@ TEST_F(PlaylistObjectTest, ReleaseWritesOnlyWhatTheObjectChanged)
     object.reset();
     EXPECT_EQ(zvtest::readAll(m_store), players);
 
-    // Re-read after the player closed: its content replaces the object's.
+    // Re-read after the player closed: its content replaces the object's, and the
+    // object's unsaved change is made again on it and saved at release.
     object = create();
     object->AddPlaylist(QStringLiteral("Unsaved"), QString(), QString(), QString());
     fillTwoPlaylists(player);
@@ -348,9 +349,98 @@ TEST_F(PlaylistObjectTest, ReleaseWritesOnlyWhatTheObjectChanged)
     ASSERT_TRUE(object->ReReadPlaylist().Ok);
     int count = 0;
     object->PlaylistCount(count);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     object.reset();
-    EXPECT_EQ(zvtest::readAll(m_store), PlaylistStore::WriteStoreBytes(player));
+    const auto released = readStore();
+    ASSERT_EQ(released->PlaylistCollection.Count(), 5);
+    EXPECT_EQ(released->PlaylistCollection.GetItem(4)->DisplayName, QStringLiteral("Unsaved"));
+    EXPECT_EQ(released->PlaylistCollection.GetItem(2)->DisplayName, QStringLiteral("Evening"));
+}
+
+// The player writes its store between the object's read and its save: both keep
+// what they did.
+TEST_F(PlaylistObjectTest, ASaveOverTheStoreThePlayerRewroteKeepsEveryChange)
+{
+    TPlaylistHandler player;
+    fillTwoPlaylists(player);
+    writeStore(player);
+
+    ObjectPtr object = create();
+    for (const char *file : {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"})
+        addItem(*object, QStringLiteral("Evening"), QString::fromLatin1(file), true);
+    player.PlaylistCollection.Add(QStringLiteral("Party"), QString(), QString());
+    player.PlaylistCollection.Add(QStringLiteral("Road"), QString(), QString());
+    player.PlaylistCollection.GetItem(0)->AddEntry(QStringLiteral("/m/players.mp3"), QString(), QString(),
+                                                   QString(), QString(), QString(), QString(), QString(), 0,
+                                                   0, 0, 0, QString(), 0);
+    WriteStore(m_store, player); // as the player writes: a new file moved into place
+
+    const TOrsenResult saved = object->SavePlaylist();
+    ASSERT_TRUE(saved.Ok) << saved.Message.toStdString();
+    const auto store = readStore();
+    ASSERT_EQ(store->PlaylistCollection.Count(), 4);
+    EXPECT_EQ(store->PlaylistCollection.GetItem(2)->DisplayName, QStringLiteral("Party"));
+    EXPECT_EQ(store->PlaylistCollection.GetItem(3)->DisplayName, QStringLiteral("Road"));
+    const TPlaylistItem *evening = store->PlaylistCollection.GetItem(0);
+    QStringList files;
+    for (int i = 0; i < evening->EntryCount(); ++i)
+        files << evening->EntryCollection.GetEntry(i)->Filename;
+    EXPECT_EQ(files, (QStringList{"/music/Set.mp3", "/m/players.mp3", "/m/1.mp3", "/m/2.mp3", "/m/3.mp3"}));
+    EXPECT_EQ(evening->EntryCollection.GetEntry(0)->MixEntryCollection.Count(), 2);
+    EXPECT_EQ(evening->EntryCollection.GetEntry(2)->Length, 215u);
+    EXPECT_EQ(evening->EntryCollection.GetEntry(2)->Rating, 4);
+
+    // Saved: a release after the player's next write leaves that write alone.
+    player.PlaylistCollection.Delete(3);
+    WriteStore(m_store, player);
+    const QByteArray players = zvtest::readAll(m_store);
+    object.reset();
+    EXPECT_EQ(zvtest::readAll(m_store), players);
+}
+
+TEST_F(PlaylistObjectTest, AReleaseOverANewerStoreMakesItsChangesOnIt)
+{
+    TPlaylistHandler player;
+    fillTwoPlaylists(player);
+    writeStore(player);
+    ObjectPtr object = create();
+    object->AddPlaylist(QStringLiteral("Mine"), QStringLiteral("internal"), QStringLiteral("note"),
+                        QString());
+    addItem(*object, QStringLiteral("Mine"), QStringLiteral("/m/mine.mp3"), false);
+    player.PlaylistCollection.Add(QStringLiteral("Theirs"), QString(), QString());
+    WriteStore(m_store, player);
+    object.reset();
+    const auto store = readStore();
+    ASSERT_EQ(store->PlaylistCollection.Count(), 4);
+    EXPECT_EQ(store->PlaylistCollection.GetItem(2)->DisplayName, QStringLiteral("Theirs"));
+    const TPlaylistItem *mine = store->PlaylistCollection.GetItem(3);
+    EXPECT_EQ(mine->DisplayName, QStringLiteral("Mine"));
+    EXPECT_EQ(mine->Comment, QStringLiteral("note"));
+    ASSERT_EQ(mine->EntryCount(), 1);
+    EXPECT_EQ(mine->EntryCollection.GetEntry(0)->Filename, QStringLiteral("/m/mine.mp3"));
+}
+
+// An entry whose playlist the player removed meanwhile cannot be kept: the save says so.
+TEST_F(PlaylistObjectTest, AChangeWhosePlaylistIsGoneIsNamedBySave)
+{
+    TPlaylistHandler player;
+    fillTwoPlaylists(player);
+    writeStore(player);
+    ObjectPtr object = create();
+    addItem(*object, QStringLiteral("Locked"), QStringLiteral("/m/orphan.mp3"), false);
+    addItem(*object, QStringLiteral("Evening"), QStringLiteral("/m/kept.mp3"), false);
+    player.PlaylistCollection.Delete(1);
+    WriteStore(m_store, player);
+
+    const TOrsenResult saved = object->SavePlaylist();
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_TRUE(saved.Message.contains(QStringLiteral("\"Locked\"")) &&
+                saved.Message.contains("/m/orphan.mp3"))
+        << saved.Message.toStdString();
+    const auto store = readStore();
+    ASSERT_EQ(store->PlaylistCollection.Count(), 1);
+    EXPECT_EQ(store->PlaylistCollection.GetItem(0)->EntryCount(), 2);
+    EXPECT_TRUE(object->SavePlaylist().Ok) << "reported once, then gone";
 }
 
 TEST_F(PlaylistObjectTest, AnUnreadableStoreIsKeptAsideAndNeverOverwrittenByRelease)
@@ -409,6 +499,42 @@ TEST_F(PlaylistObjectTest, WithoutAStorePathSaveAndReReadFail)
     }
     object = create();
     EXPECT_FALSE(object->SavePlaylist().Ok);
+}
+
+} // namespace
+
+namespace {
+
+// The main program when the player says it closed: save, then read again.
+TEST_F(PlaylistObjectTest, WhenThePlayerClosesNoUnsavedChangeIsLost)
+{
+    TPlaylistHandler player;
+    fillTwoPlaylists(player);
+    writeStore(player);
+    ObjectPtr object = create();
+    object->AddPlaylist(QStringLiteral("Mine"), QString(), QString(), QString());
+    addItem(*object, QStringLiteral("Mine"), QStringLiteral("/m/mine.mp3"), true);
+    addItem(*object, QStringLiteral("Evening"), QStringLiteral("/m/evening.mp3"), true);
+
+    player.PlaylistCollection.Add(QStringLiteral("Closing"), QString(), QString());
+    WriteStore(m_store, player); // the player's last write on its way out
+    ASSERT_TRUE(object->SavePlaylist().Ok);
+    const QByteArray saved = zvtest::readAll(m_store);
+    ASSERT_TRUE(object->ReReadPlaylist().Ok);
+    QStringList names;
+    int count = 0;
+    object->PlaylistCount(count);
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        object->PlaylistName(i, name);
+        names << name;
+    }
+    EXPECT_EQ(names, (QStringList{"Evening", "Locked", "Closing", "Mine"}));
+    const auto store = readStore();
+    EXPECT_EQ(store->PlaylistCollection.GetItem(0)->EntryCount(), 2);
+    EXPECT_EQ(store->PlaylistCollection.GetItem(3)->EntryCount(), 1);
+    object.reset();
+    EXPECT_EQ(zvtest::readAll(m_store), saved) << "nothing left to write at release";
 }
 
 } // namespace

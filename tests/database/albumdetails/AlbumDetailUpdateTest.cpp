@@ -45,7 +45,15 @@ public:
         return chosenId != -1;
     }
 
+    void ShowNotAvailable(const QString &caption) override { notAvailable << caption; }
+    void ShowFilesNotWritten(const QString &caption, const QStringList &files) override
+    {
+        notWritten.append({caption, files});
+    }
+
     bool rename = true;
+    QStringList notAvailable;
+    QList<QPair<QString, QStringList>> notWritten;
     QStringList asked;
     QList<int> handled;
     std::function<int(int, TAlbumResult &, TSplitStorageList &)> handler;
@@ -61,7 +69,7 @@ struct PassRig {
         TAlbumDetailServices services;
         services.Host = dbtest::recordingHost(lib.rec);
         services.Ui = useHeadless ? nullptr : &ui;
-        services.TagWriter = &writer;
+        services.TagWriter = defaultWriter ? nullptr : &writer;
         services.AlbumSplitMode = [splitMode] { return splitMode; };
         m_module = std::make_unique<TAlbumDetailUpdateDataModule>(lib.db(), *lib.module, services);
         return *m_module;
@@ -70,6 +78,7 @@ struct PassRig {
     AlbumLibrary lib;
     FakeUi ui;
     bool useHeadless = false;
+    bool defaultWriter = false; // the program's writer, which is not installed
     RecordingWriter writer;
     EventCounter events;
     std::unique_ptr<TAlbumDetailUpdateDataModule> m_module;
@@ -432,4 +441,136 @@ TEST_F(AlbumDetailTest, AFailingStatementEndsThePassWithABox)
     EXPECT_TRUE(lib.rec.Errors[0].startsWith("Exception: ")) << lib.rec.Errors[0].toStdString();
     EXPECT_TRUE(lib.rec.Errors[0].endsWith(" EDatabaseError")) << lib.rec.Errors[0].toStdString();
     EXPECT_EQ(events.count(ZvEvent::AlbumDetailsRecomputed), 0);
+}
+
+// ---------------------------------------------------------------- tags that are not written
+
+namespace {
+
+// Every file row and album row as text: what must not change.
+QStringList libraryRows(AlbumLibrary &lib)
+{
+    return lib.column("SELECT id || ':' || PictureID || ':' || album FROM tblDetail ORDER BY id") +
+           lib.column("SELECT Pic_ID || ':' || album FROM tblPictures ORDER BY Pic_ID");
+}
+
+} // namespace
+
+// The program's own writer is not there yet: a step that would write tags changes
+// nothing and says so once, before anything changed.
+TEST(AlbumDetailPass, WithoutATagWriterNothingChangesAndTheStepSaysSo)
+{
+    struct Case {
+        const char *label;
+        int mode;
+        std::function<QStringList(AlbumLibrary &)> setUp;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"into a new album", 0,
+         [](AlbumLibrary &lib) {
+             const int x = lib.album("X");
+             const int w = lib.album("W");
+             return lib.files(x, "Y", 3) + lib.files(w, "V", 2);
+         },
+         "Move files to a new album"},
+        {"into the album of that name", 0,
+         [](AlbumLibrary &lib) { return lib.files(lib.album("abc"), "ABC", 2); }, "Move files to an album"},
+        {"divided through the handler", 1,
+         [](AlbumLibrary &lib) {
+             const int x = lib.album("X");
+             return lib.files(x, "X", 2) + lib.files(x, "Y", 1);
+         },
+         "Divide album"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool headless : {false, true}) {
+            PassRig rig;
+            rig.defaultWriter = true;
+            rig.useHeadless = headless;
+            const QStringList files = c.setUp(rig.lib);
+            const QStringList before = libraryRows(rig.lib);
+            rig.ui.handler = [](int pictureId, TAlbumResult &result, TSplitStorageList &) {
+                result.Kind = TAlbumResult::Rename;
+                result.Album = "Z";
+                result.PictureId = pictureId;
+                return 1;
+            };
+            rig.module(c.mode).UpdateAlbumDetails(files);
+            EXPECT_EQ(libraryRows(rig.lib), before);
+            const QString text = QString::fromLatin1(c.caption) + ": not available yet.";
+            if (headless) {
+                EXPECT_EQ(rig.lib.rec.Information, QStringList{text});
+            } else {
+                EXPECT_EQ(rig.ui.notAvailable, QStringList{QString::fromLatin1(c.caption)});
+                EXPECT_TRUE(rig.ui.handled.isEmpty()) << "no question for a step that cannot be done";
+            }
+            EXPECT_TRUE(rig.lib.rec.Errors.isEmpty()) << rig.lib.rec.Errors.join('\n').toStdString();
+            // The next pass may say it again.
+            rig.m_module->UpdateAlbumDetails(files);
+            EXPECT_EQ(headless ? rig.lib.rec.Information.size() : rig.ui.notAvailable.size(), 2);
+        }
+    }
+}
+
+// A file whose tags could not be written keeps its row; the others go on, and the
+// user learns exactly which files stayed.
+TEST(AlbumDetailPass, FilesWhoseTagsFailKeepTheirRowsAndAreNamed)
+{
+    {
+        SCOPED_TRACE("moved into a new album");
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
+        const int x = lib.album("X");
+        const QStringList files = lib.files(x, "Y", 3);
+        rig.writer.failing = {files[1]};
+        rig.module(0).UpdateAlbumDetails(files);
+        const int moved = lib.albumOf(files[0]);
+        EXPECT_NE(moved, x);
+        EXPECT_EQ(lib.albumOf(files[2]), moved);
+        EXPECT_EQ(lib.albumOf(files[1]), x);
+        EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {moved}).toInt(), 2);
+        ASSERT_EQ(rig.ui.notWritten.size(), 1);
+        EXPECT_EQ(rig.ui.notWritten[0].first, QStringLiteral("Move files to a new album"));
+        EXPECT_EQ(rig.ui.notWritten[0].second, QStringList{files[1]});
+    }
+    {
+        SCOPED_TRACE("renamed through the handler");
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
+        const int x = lib.album("X");
+        const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Y", 1);
+        rig.ui.handler = [](int pictureId, TAlbumResult &result, TSplitStorageList &) {
+            result.Kind = TAlbumResult::Rename;
+            result.Album = "Z";
+            result.PictureId = pictureId;
+            return 1;
+        };
+        rig.writer.failing = {files[0]};
+        rig.module(1).UpdateAlbumDetails(files);
+        EXPECT_EQ(lib.column("SELECT album FROM tblDetail WHERE PictureID = ? ORDER BY id", {x}),
+                  (QStringList{"X", "Z", "Z"}));
+        EXPECT_EQ(lib.albumName(x), "Z");
+        ASSERT_EQ(rig.ui.notWritten.size(), 1);
+        EXPECT_EQ(rig.ui.notWritten[0].first, QStringLiteral("Rename album"));
+        EXPECT_EQ(rig.ui.notWritten[0].second, QStringList{files[0]});
+    }
+    {
+        SCOPED_TRACE("no file written: the row keeps its name");
+        PassRig rig;
+        AlbumLibrary &lib = rig.lib;
+        rig.useHeadless = true;
+        const int x = lib.album("X");
+        const QStringList files = lib.files(x, "Y", 2);
+        rig.writer.failing = files;
+        rig.module(0).UpdateAlbumDetails(files);
+        // The new album row stays empty until the next pass clears it away.
+        EXPECT_EQ(lib.albumOf(files[0]), x);
+        EXPECT_EQ(lib.albumOf(files[1]), x);
+        ASSERT_EQ(lib.rec.Errors.size(), 1);
+        EXPECT_TRUE(lib.rec.Errors[0].startsWith("Move files to a new album: "))
+            << lib.rec.Errors[0].toStdString();
+        EXPECT_TRUE(lib.rec.Errors[0].endsWith("\r\r" + files.join('\r')));
+    }
 }

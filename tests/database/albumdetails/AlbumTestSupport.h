@@ -24,16 +24,28 @@ struct WriterCall {
     bool refreshRows = false;
 };
 
+// Records its calls; the files listed in failing are not written.
 class RecordingWriter : public ITagUpdateManager {
 public:
     bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
                      bool refreshRows) override
     {
+        QStringList notWritten;
+        return UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten);
+    }
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value, const QString &extraText,
+                                    int kind, bool refreshRows, QStringList &notWritten) override
+    {
         QStringList sorted = files;
         sorted.sort();
         calls.append({sorted, value, extraText, kind, refreshRows});
-        return true;
+        notWritten.clear();
+        for (const QString &file : files)
+            if (failing.contains(file))
+                notWritten << file;
+        return notWritten.isEmpty();
     }
+    QStringList failing;
     bool ClearField(const QStringList &files, int kind) override
     {
         calls.append({files, QVariant(), QString(), kind, true});

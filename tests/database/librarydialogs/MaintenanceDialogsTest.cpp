@@ -272,6 +272,19 @@ TEST_F(ManagementTest, TheActiveDatabaseIsNeverDeleted)
     EXPECT_FALSE(form->ChangedFlag());
 }
 
+TEST_F(ManagementTest, ADatabaseThatCannotBeDeletedIsReported)
+{
+    select(QStringLiteral("other.zdf"));
+    // A folder in the file's place cannot be removed as a file, not even by root.
+    ASSERT_TRUE(QFile::remove(in(QStringLiteral("other.zdf"))));
+    ASSERT_TRUE(QDir().mkpath(in(QStringLiteral("other.zdf/inside"))));
+    answerNextBox(QMessageBox::Yes);
+    form->actDelete->trigger();
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("The database \"other.zdf\" could not be deleted.")});
+    EXPECT_TRUE(QFileInfo::exists(in(QStringLiteral("other.zdf/inside"))));
+}
+
 TEST_F(ManagementTest, ActivatingAnotherDatabaseReportsTheChange)
 {
     select(QStringLiteral("a.zdf"));

@@ -3,6 +3,9 @@
 // window and the failures on the way.
 #include "LibraryQueriesSupport.h"
 
+#include "database/core/VolumeReach.h"
+#include "platform/MountTable.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -223,4 +226,215 @@ TEST(VolumeSync, NeedsTheManagementModule)
     lib.data().SetLibraryServices({});
     EXPECT_THROW(lib.data().SynchronizeVolume(kVolume, false, {lib.folder}, true), EDatabaseError);
     EXPECT_EQ(lib.count("tblDetail"), 0);
+}
+
+// ---------------------------------------------------------------- offline disks
+
+namespace {
+
+// Ten files on a disk mounted at music/disk, stored and known as the volume's root.
+struct DiskLibrary : Library {
+    DiskLibrary()
+    {
+        root = home.file("music/disk");
+        for (int i = 0; i < 10; ++i)
+            files << write(QStringLiteral("disk/%1.mp3").arg(i), {"Artist", "Title", "Disk", "", ""});
+        data().SynchronizeVolume(kVolume, false, {root}, false);
+        data().AddVolumePath(kVolume, root);
+        mountedAt = root;
+        MountTable::SetTableForTests([this] {
+            QList<TMountEntry> table{
+                {QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/sda1")}};
+            if (!mountedAt.isEmpty())
+                table.append({mountedAt, QStringLiteral("ext4"), QStringLiteral("/dev/sdb1")});
+            return table;
+        });
+        VolumeReach::SetConfiguredMountPointsForTests([this] { return QStringList{root}; });
+        TLibraryServices services = data().LibraryServices();
+        services.AskYesNo = [this](const QString &question) {
+            questions << question;
+            return answer;
+        };
+        data().SetLibraryServices(services);
+    }
+    ~DiskLibrary()
+    {
+        MountTable::SetTableForTests({});
+        VolumeReach::SetConfiguredMountPointsForTests({});
+    }
+
+    // The disk goes away and leaves its empty mount point; its files wait elsewhere.
+    void unmount()
+    {
+        const QString away = home.file("away");
+        QDir().mkpath(away);
+        for (const QString &file : std::as_const(files))
+            ASSERT_TRUE(QFile::rename(file, away + "/" + QFileInfo(file).fileName()));
+        mountedAt.clear();
+    }
+    void mount()
+    {
+        for (const QString &file : std::as_const(files))
+            QFile::rename(home.file("away/") + QFileInfo(file).fileName(), file);
+        mountedAt = root;
+    }
+    QString sync()
+    {
+        errorLogs.clear();
+        data().SynchronizeVolume(kVolume, true, {root}, true);
+        return errorLogs.size() == 1 ? QString::fromUtf8(zvtest::readAll(errorLogs[0].file)) : QString();
+    }
+    QStringList stored()
+    {
+        return column("SELECT path || '/' || filename FROM tblDetail WHERE alias_id = ? ORDER BY id",
+                      {kVolume});
+    }
+
+    QString root;
+    QString mountedAt;
+    QStringList files;
+    QStringList questions;
+    bool answer = false;
+};
+
+} // namespace
+
+TEST(VolumeSyncOffline, AnUnmountedDiskKeepsEveryRowAndAMountedOneLosesOnlyItsMissingFiles)
+{
+    DiskLibrary lib;
+    ASSERT_EQ(lib.stored(), lib.files);
+
+    lib.unmount();
+    const QString offline = lib.sync();
+    EXPECT_EQ(lib.stored(), lib.files);
+    const QString kept = section(offline, 5, 10);
+    for (const QString &file : lib.files)
+        EXPECT_TRUE(kept.contains("<li>" + file + "<br>")) << file.toStdString();
+    EXPECT_FALSE(offline.contains("Synchronization 3"));
+    EXPECT_TRUE(lib.questions.isEmpty());
+
+    // Empty but not set up as a mount point: the folder is still no proof the files went.
+    VolumeReach::SetConfiguredMountPointsForTests([] { return QStringList(); });
+    lib.sync();
+    EXPECT_EQ(lib.stored(), lib.files);
+
+    lib.mount();
+    VolumeReach::SetConfiguredMountPointsForTests([&lib] { return QStringList{lib.root}; });
+    ASSERT_TRUE(QFile::remove(lib.files[3]));
+    ASSERT_TRUE(QFile::remove(lib.files[7]));
+    const QString online = lib.sync();
+    QStringList expected = lib.files;
+    expected.removeAt(7);
+    expected.removeAt(3);
+    EXPECT_EQ(lib.stored(), expected);
+    EXPECT_TRUE(section(online, 3, 2).contains(lib.files[3]));
+    EXPECT_TRUE(section(online, 3, 2).contains(lib.files[7]));
+    EXPECT_TRUE(lib.questions.isEmpty());
+    EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join('\n').toStdString();
+}
+
+// Stale files in the mount point of a disk that is not mounted are not the disk's.
+TEST(VolumeSyncOffline, AFilledMountPointWithoutItsDiskKeepsTheRows)
+{
+    DiskLibrary lib;
+    lib.unmount();
+    lib.write("disk/stray.txt", {"", "", "", "", ""});
+    lib.sync();
+    EXPECT_EQ(lib.stored(), lib.files);
+}
+
+TEST(VolumeSyncOffline, LosingMoreThanHalfOfARootAsksOnceBeforeDeleting)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        DiskLibrary lib;
+        lib.answer = yes;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(QFile::remove(lib.files[i]));
+        const QString page = lib.sync();
+        ASSERT_EQ(lib.questions.size(), 1);
+        EXPECT_TRUE(lib.questions[0].contains("Synchronization 11")) << lib.questions[0].toStdString();
+        EXPECT_EQ(lib.stored().size(), yes ? 4 : 10);
+        EXPECT_EQ(!section(page, 3, 6).isEmpty(), yes);
+        EXPECT_EQ(!section(page, 9, 6).isEmpty(), !yes) << page.toStdString();
+    }
+}
+
+// Only "no such file" means a file is gone; any other answer keeps its row.
+TEST(VolumeSyncOffline, FilesThatCannotBeLookedAtAreNotRemoved)
+{
+    DiskLibrary lib;
+    const QString sub = lib.write("disk/sub/x.mp3", {"A", "T", "Disk", "", ""});
+    const QString loop = lib.root + "/loop.mp3";
+    ASSERT_TRUE(QFile::link(loop, loop));
+    lib.data().SynchronizeVolume(kVolume, false, {lib.root}, false);
+    // The loop was not gathered as an audio file; store it as the folder once held it.
+    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (?, ?, 'loop.mp3')",
+                              {kVolume, lib.root}));
+    ASSERT_TRUE(QDir(lib.root + "/sub").removeRecursively());
+    ASSERT_TRUE(zvtest::writeAll(lib.root + "/sub", "a file where the folder was"));
+
+    const QString page = lib.sync();
+    EXPECT_TRUE(lib.stored().contains(sub)) << "ENOTDIR";
+    EXPECT_TRUE(lib.stored().contains(loop)) << "ELOOP";
+    EXPECT_TRUE(section(page, 5, 2).contains(sub));
+    EXPECT_TRUE(section(page, 5, 2).contains(loop));
+}
+
+TEST(VolumeSyncOffline, ARowThatCannotBeDeletedIsNotReportedAsRemoved)
+{
+    DiskLibrary lib;
+    ASSERT_TRUE(QFile::remove(lib.files[0]));
+    ASSERT_TRUE(lib.db().Exec("CREATE TEMP TRIGGER keep BEFORE DELETE ON tblDetail "
+                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    const QString page = lib.sync();
+    EXPECT_EQ(lib.stored(), lib.files);
+    EXPECT_FALSE(page.contains("Synchronization 3"));
+    EXPECT_TRUE(section(page, 15, 1).contains(lib.files[0])) << page.toStdString();
+    ASSERT_EQ(lib.rec.Errors.size(), 1);
+    EXPECT_TRUE(lib.rec.Errors[0].startsWith("Synchronization 13\r\r" + lib.files[0]))
+        << lib.rec.Errors[0].toStdString();
+}
+
+// The adding lets events through; what they write is committed on its own and
+// survives a batch that fails after it.
+TEST(VolumeSync, AWriteFromAnEventDuringTheAddingSurvivesALaterFailure)
+{
+    SyncLibrary lib;
+    lib.sync(false);
+    lib.write("vol/n1.mp3", {"N", "One", "Vol", "", ""});
+    lib.write("vol/n2.mp3", {"N", "Two", "Vol", "", ""});
+    ASSERT_TRUE(lib.db().Exec("CREATE TABLE probe (volume INTEGER REFERENCES tblAliases (alias_id) "
+                              "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(lib.db().Exec("CREATE TRIGGER spoil AFTER INSERT ON tblDetail WHEN NEW.filename = 'n2.mp3' "
+                              "BEGIN INSERT INTO probe VALUES (999); END"));
+    int events = 0;
+    bool inTransaction = false;
+    lib.processEvents = [&] {
+        inTransaction = inTransaction || lib.db().InTransaction();
+        if (events++ == 0)
+            ASSERT_TRUE(lib.db().Exec("INSERT INTO tblCollections (DisplayName) VALUES ('From An Event')"));
+    };
+    const QString page = lib.sync(false);
+    EXPECT_GE(events, 1);
+    EXPECT_FALSE(inTransaction) << "events ran inside a half-written transaction";
+    EXPECT_EQ(lib.count("tblCollections WHERE DisplayName = 'From An Event'"), 1);
+    EXPECT_TRUE(lib.storedNames().contains(lib.folder + "/n1.mp3"));
+    EXPECT_FALSE(lib.storedNames().contains(lib.folder + "/n2.mp3"));
+    EXPECT_TRUE(section(page, 1, 1).contains("n1.mp3"));
+    EXPECT_TRUE(section(page, 16, 1).contains("n2.mp3")) << page.toStdString();
+    ASSERT_EQ(lib.rec.Errors.size(), 1);
+    EXPECT_TRUE(lib.rec.Errors[0].startsWith("An error occured while adding the new files"));
+    EXPECT_FALSE(lib.db().InTransaction());
+}
+
+TEST(VolumeSyncOffline, MountPointsTheSystemIsSetUpFor)
+{
+    const QByteArray fstab = "# <file system> <mount point> <type>\n"
+                             "UUID=1 /               ext4 defaults 0 1\n"
+                             "UUID=2 none            swap sw 0 0\n"
+                             "  /dev/sdb1\t/mnt/My\\040Music/  ext4 noauto,user 0 0\n"
+                             "server:/share /mnt/nas nfs4 defaults 0 0\n"
+                             "broken-line\n";
+    EXPECT_EQ(VolumeReach::ParseFstab(fstab), (QStringList{"/mnt/My Music", "/mnt/nas"}));
 }

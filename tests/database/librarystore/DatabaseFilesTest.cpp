@@ -107,6 +107,28 @@ TEST_F(DatabaseFilesTest, ImportsTakeTheFirstFreeNameAndMustBeLibraries)
     EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("notes.zdf"))));
 }
 
+// The last commits of a database in use may still sit in its write-ahead journal.
+TEST_F(DatabaseFilesTest, AnImportKeepsWhatTheJournalHolds)
+{
+    const QString source = outside(QStringLiteral("live.zdf"));
+    ASSERT_TRUE(QFile::copy(templateFile, source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    TSqlConnection live(QStringLiteral("live"));
+    ASSERT_TRUE(live.Open(source));
+    ASSERT_TRUE(
+        live.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Only In The Journal')")));
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0) << "the row must not be checkpointed yet";
+
+    QString imported;
+    ASSERT_EQ(DatabaseFiles::Import(data, source, &imported), TResult::Done);
+    dbtest::Peek copy(in(imported));
+    ASSERT_TRUE(copy.ok());
+    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = "
+                                         "'Only In The Journal'"))
+                  .toInt(),
+              1);
+}
+
 TEST_F(DatabaseFilesTest, DeletingTakesTheJournalsAlong)
 {
     const QString file = in(QStringLiteral("old.zdf"));

@@ -329,3 +329,72 @@ TEST(PlaylistStoreTest, TimestampsCountDaysFromTheEndOf1899InLocalTime)
 }
 
 } // namespace
+
+// Every writer checks that the file is still the one it read or wrote last.
+TEST(PlaylistStoreTest, AWriteOverAStoreAnotherWriterReplacedIsRefused)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("playlists.ops"));
+    TPlaylistHandler mine;
+    TStoreIdentity identity;
+    WriteStore(store, mine, &identity, &identity);
+    ASSERT_TRUE(identity.Exists);
+    ASSERT_EQ(identity, TStoreIdentity::Of(store));
+
+    // Unchanged: written, and the identity follows the new file.
+    fillTwoPlaylists(mine);
+    const TStoreIdentity before = identity;
+    WriteStore(store, mine, &identity, &identity);
+    EXPECT_NE(identity, before);
+    TPlaylistHandler read;
+    TStoreIdentity readIdentity;
+    ReadStore(store, read, &readIdentity);
+    EXPECT_EQ(readIdentity, identity);
+
+    // Replaced by another writer, even with the same bytes: refused, the file stays.
+    TPlaylistHandler theirs;
+    fillTwoPlaylists(theirs);
+    WriteStore(store, theirs);
+    const QByteArray their = zvtest::readAll(store);
+    mine.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
+    EXPECT_THROW(WriteStore(store, mine, &identity, &identity), EStoreChanged);
+    EXPECT_EQ(zvtest::readAll(store), their);
+
+    // Expected missing, but there now.
+    const TStoreIdentity missing = TStoreIdentity::Of(dir.filePath(QStringLiteral("none.ops")));
+    EXPECT_FALSE(missing.Exists);
+    EXPECT_THROW(WriteStore(store, mine, &missing), EStoreChanged);
+    WriteStore(dir.filePath(QStringLiteral("none.ops")), mine, &missing);
+}
+
+TEST(PlaylistStoreTest, BytesThatAreNoStoreAreKeptAsideBeforeAnythingWritesOverThem)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("playlists.ops"));
+    ASSERT_TRUE(zvtest::writeAll(store, "not a store"));
+    TPlaylistHandler handler;
+    fillTwoPlaylists(handler);
+    TStoreIdentity identity;
+    try {
+        ReadStore(store, handler, &identity);
+        ADD_FAILURE() << "read";
+    } catch (const EStoreUnreadable &e) {
+        EXPECT_EQ(e.KeptAs(), store + QStringLiteral(".bad"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("It is kept as"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(identity, TStoreIdentity::Of(store));
+    EXPECT_EQ(handler.PlaylistCollection.Count(), 2);
+    EXPECT_EQ(zvtest::readAll(store + QStringLiteral(".bad")), QByteArray("not a store"));
+
+    // A writer that never read it keeps it aside too (the same bytes once), then writes.
+    WriteStore(store, handler);
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral(".bad2")));
+    EXPECT_EQ(zvtest::readAll(store), PlaylistStore::WriteStoreBytes(handler));
+
+    // No copy can be made: nothing is written over it.
+    ASSERT_TRUE(zvtest::writeAll(store, "other bad bytes"));
+    for (int n = 2; n <= 100; ++n)
+        ASSERT_TRUE(QDir().mkpath(store + QStringLiteral(".bad") + QString::number(n)));
+    EXPECT_THROW(WriteStore(store, handler), EStoreUnreadable);
+    EXPECT_EQ(zvtest::readAll(store), QByteArray("other bad bytes"));
+}
