@@ -330,8 +330,11 @@ QString TRegZelvar::GetDBEColumnFile()
 
 QString TRegZelvar::createdFolder(const char *subkey, const char *name, const QString &defaultValue)
 {
+    // An empty or relative value would name "/" or the working folder, where the
+    // program writes and clears its "~" files: the default stands in for it.
+    const QString stored = ReadStringValue(fullKey(subkey), QLatin1String(name), defaultValue).trimmed();
     const QString folder =
-        AddTrailingBackslash(ReadStringValue(fullKey(subkey), QLatin1String(name), defaultValue));
+        AddTrailingBackslash(stored.isEmpty() || QDir::isRelativePath(stored) ? defaultValue : stored);
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder); // a failure leaves the caller to find out when it writes there
     return folder;
@@ -354,7 +357,7 @@ QString TRegZelvar::GetTemporaryPath()
 
 QString TRegZelvar::GetDTEPath()
 {
-    return createdFolder("Preferences\\Paths", "DTE", defaultTemporaryPath());
+    return createdFolder("Preferences\\Paths", "DTE", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE"))));
 }
 
 QString TRegZelvar::GetDBQPath()

@@ -110,11 +110,11 @@
     /* Preferences\Paths */ \
     SRW(Text, PLSPicsPath, "Preferences\\Paths", "PLSPicsPath", defaultPLSPicsPath()) \
     SRW(Text, TemporaryPath, "Preferences\\Paths", "Temporary", defaultTemporaryPath()) \
-    SRW(Text, DTEPath, "Preferences\\Paths", "DTE", defaultTemporaryPath()) \
+    SRW(Text, DTEPath, "Preferences\\Paths", "DTE", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE")))) \
     RW (Text, RecentDatabase, "Preferences\\Paths", "Recent Database", QString()) \
     SRW(Text, DBQPath, "Preferences\\Paths", "DBQ", defaultDataSubfolder(QStringLiteral("DBQ"))) \
     SRW(Text, RENWPath, "Preferences\\Paths", "RENW", defaultDataSubfolder(QStringLiteral("RENW"))) \
-    RW (Text, ColumnPaths, "Preferences\\Paths", "Column Paths", defaultTemporaryPath()) \
+    RW (Text, ColumnPaths, "Preferences\\Paths", "Column Paths", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("columns")))) \
     SRW(Text, RTWPath, "Preferences\\Paths", "RTW", defaultDataSubfolder(QStringLiteral("RTW"))) \
     SRW(Text, DownloadedPicturesPaths, "Preferences\\Paths", "Downloaded Pictures Paths", defaultPicturesFolder()) \
     /* Preferences\Capitalizer */ \
@@ -154,7 +154,7 @@
     RW (Byte, CDDBTOCMode, "Wizards\\CDDB", "TOC Mode", 0) \
     RW (Bool, CDDBSkipFirstStep, "Wizards\\CDDB", "Skip First Step", false) \
     /* Wizards\FN2T */ \
-    RW (Text, FN2TTemplatePath, "Wizards\\FN2T", "Template Path", defaultRootFolder()) \
+    RW (Text, FN2TTemplatePath, "Wizards\\FN2T", "Template Path", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("fn2t")))) \
     RW (Bool, FN2TAutomaticFilenameReading, "Wizards\\FN2T", "Automatic Filename Reading", true) \
     RW (Bool, FN2TAutomaticTemplateSaving, "Wizards\\FN2T", "Automatic Template Saving", false) \
     RW (Bool, FN2TOverwriteExistingTagData, "Wizards\\FN2T", "Overwrite Existing Tag Data", false) \

@@ -98,6 +98,21 @@ std::vector<TFolderTreeModel::TVolume> TFolderTreeModel::MountedVolumes()
     return volumes;
 }
 
+bool TFolderTreeModel::IsMountPoint(const QString &path)
+{
+    const QStorageInfo volume(path);
+    return volume.isValid() && QDir::cleanPath(volume.rootPath()) == QDir::cleanPath(path);
+}
+
+bool TFolderTreeModel::IsFixedPlace(const QModelIndex &index) const
+{
+    if (!index.isValid() || KindOf(index) != TNodeKind::Folder)
+        return true;
+    const QString path = QDir::cleanPath(PathOf(index));
+    return path.isEmpty() || path == QLatin1String("/") || path == QDir::cleanPath(m_desktopFolder) ||
+           path == QDir::cleanPath(m_homeFolder) || IsMountPoint(path);
+}
+
 TFolderTreeModel::Node *TFolderTreeModel::nodeOf(const QModelIndex &index) const
 {
     return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_root.get();

@@ -37,6 +37,12 @@ public:
     QString PathOf(const QModelIndex &index) const;
     TNodeKind KindOf(const QModelIndex &index) const;
     QString CaptionOf(const QModelIndex &index) const;
+    // A node the folder commands leave alone (no rename, delete, move, or copy
+    // from it): "Desktop", the home folder, "Computer", "/", the volumes, and any
+    // folder that is the desktop or home folder or a mount point. So is an
+    // invalid index.
+    bool IsFixedPlace(const QModelIndex &index) const;
+    static bool IsMountPoint(const QString &path);
 
     // The node of the folder, reading the folders on the way; invalid when the
     // folder is not in the tree (missing, or below a hidden folder while hidden

@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class IMainForm;
+class ITagUpdateManager;
 class QAction;
 class QMenu;
 class QWidget;
@@ -232,6 +234,15 @@ private:
     // ActionDataModuleBatch.cpp
     void connectBatchCommands();
     void runValueCommand(int kind);
+    // The batch tag update for a command (caption: its own, else the fallback);
+    // null after its "not available yet".
+    ITagUpdateManager *tagWriterFor(const QString &caption) const;
+    static QString captionOf(const QAction *command, const char *fallback);
+    // Runs one batch write of files; gives the existing files it did not write,
+    // after a message naming them (their library rows are to stay as they were).
+    QStringList writeTags(const QString &caption, ITagUpdateManager &writer, const QStringList &files,
+                          const std::function<bool(ITagUpdateManager &)> &write) const;
+    static QStringList withoutFiles(const QStringList &files, const QStringList &left);
     // The selected names for a batch: in the database view only files that exist,
     // with the messages about missing ones. False when none is left.
     bool selectedNamesForBatch(QStringList &names);
@@ -244,6 +255,8 @@ private:
         QString IdsText;      // the row ids joined by ","
     };
     void connectAlbumCommands();
+    QString addToAlbumCaption() const;
+    QString markAsNewAlbumCaption() const;
     // False, with the message, when nothing is selected.
     bool selectedAlbumRows(TSelectedRows &rows);
     void actAddToAlbumExecute();
@@ -280,6 +293,10 @@ private:
     std::unique_ptr<TCommandLauncher> m_launcher;
     std::map<QString, TLaunchRow> m_rows;
 };
+
+// The message that the library rows of these moved or renamed files still name
+// their old place.
+QString LibraryRowsLeftText(const QStringList &files);
 
 // The program's command list while it exists, else null.
 TActionDataModule *ActionDataModule();

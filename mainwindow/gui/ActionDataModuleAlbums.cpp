@@ -58,6 +58,16 @@ void TActionDataModule::connectAlbumCommands()
     own(actSetAsAlbumPicture, &TActionDataModule::actSetAsAlbumPictureExecute);
 }
 
+QString TActionDataModule::addToAlbumCaption() const
+{
+    return captionOf(actAddToAlbum, "Add Files To Album");
+}
+
+QString TActionDataModule::markAsNewAlbumCaption() const
+{
+    return captionOf(actMarkAsUniqueRecord, "Mark As New Album");
+}
+
 bool TActionDataModule::selectedAlbumRows(TSelectedRows &rows)
 {
     rows = {};
@@ -89,6 +99,9 @@ void TActionDataModule::actAddToAlbumExecute()
     TSelectedRows rows;
     if (!selectedAlbumRows(rows))
         return;
+    // Rows of missing files move without a tag, so they need no writer.
+    if (!rows.Existing.isEmpty() && !tagWriterFor(addToAlbumCaption()))
+        return;
     TIntegerList oldAlbums;
     albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
     int pictureId = -1;
@@ -103,6 +116,8 @@ void TActionDataModule::AddSelectionToAlbum(int pictureId)
     TManagementDataModule *albums = management();
     TSelectedRows rows;
     if (!albums || !selectedAlbumRows(rows))
+        return;
+    if (!rows.Existing.isEmpty() && !tagWriterFor(addToAlbumCaption()))
         return;
     TIntegerList oldAlbums;
     albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
@@ -119,10 +134,18 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
     albums.ClearTempLists();
     QString name;
     albums.GetAlbumName(pictureId, name);
-    if (!rows.Existing.isEmpty())
-        ToolFactory().TagUpdate().UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
-    // Rows of missing files (an offline volume) move as well.
-    for (const QString &file : rows.Names)
+    QStringList notWritten;
+    if (!rows.Existing.isEmpty()) {
+        ITagUpdateManager *writer = tagWriterFor(addToAlbumCaption());
+        if (!writer)
+            return;
+        notWritten = writeTags(addToAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
+            return tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
+        });
+    }
+    // Rows of missing files (an offline volume) move as well; rows whose tags
+    // still name the old album stay with it, or a re-read would undo the move.
+    for (const QString &file : withoutFiles(rows.Names, notWritten))
         albums.SetFileAlbum(pictureId, file);
     albums.UpdateAlbumTotalsForGuid(guid, pictureId);
     albums.DeleteOrphanPictures();
@@ -141,7 +164,10 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
         return;
     if (list->CountSelectedAlbums() <= 1) {
         TSelectedRows rows;
-        if (selectedAlbumRows(rows)) {
+        const bool selected = selectedAlbumRows(rows);
+        if (selected && !rows.Existing.isEmpty() && !tagWriterFor(markAsNewAlbumCaption()))
+            return;
+        if (selected) {
             TIntegerList oldAlbums;
             albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
             QString oldGuid;
@@ -156,6 +182,12 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
         TIntegerList oldAlbums;
         albums->GetPictureIdsOfFiles(idsText, oldAlbums);
         if (oldAlbums.Count() == 0)
+            return;
+        bool anyOnDisk = false;
+        for (QModelIndex node = list->GetNextSelectedNode(QModelIndex()); node.isValid() && !anyOnDisk;
+             node = list->GetNextSelectedNode(node))
+            anyOnDisk = list->IsItemAvailable(node);
+        if (anyOnDisk && !tagWriterFor(markAsNewAlbumCaption()))
             return;
         QString name;
         int chosen = -1;
@@ -174,17 +206,24 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
     TPlayerBusy busy;
     albums.ClearTempLists();
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    QStringList notWritten;
     if (!rows.Existing.isEmpty()) {
-        if (withName)
-            ToolFactory().TagUpdate().UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
-        else
-            ToolFactory().TagUpdate().UpdateFiles(rows.Existing, guid, QString(), ITagUpdateManager::AlbumId,
-                                                  true);
+        ITagUpdateManager *writer = tagWriterFor(markAsNewAlbumCaption());
+        if (!writer)
+            return;
+        notWritten = writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
+            return withName
+                       ? tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true)
+                       : tags.UpdateFiles(rows.Existing, guid, QString(), ITagUpdateManager::AlbumId, true);
+        });
     }
+    const QStringList moving = withoutFiles(rows.Names, notWritten);
+    if (moving.isEmpty())
+        return;
     const int newId = albums.AddAlbumRow(guid, name);
     if (pictureFrom >= 0)
         albums.CopyAlbumPicture(pictureFrom, newId, true);
-    for (const QString &file : rows.Names)
+    for (const QString &file : moving)
         albums.SetFileAlbum(newId, file);
     albums.CommitAlbumChanges(true);
     for (int i = 0; i < oldAlbums.Count(); ++i)

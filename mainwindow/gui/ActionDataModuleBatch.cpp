@@ -9,15 +9,18 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/TagUpdateFailures.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/core/MenuCaptions.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QSet>
 
 namespace {
 
@@ -42,6 +45,49 @@ TManagementDataModule *batchManagement()
 enum : int { RatingKind = 5, ReleaseTypeKind = 6, FrontCoverKind = 7, QualityKind = 9 };
 
 } // namespace
+
+QStringList TActionDataModule::withoutFiles(const QStringList &files, const QStringList &left)
+{
+    if (left.isEmpty())
+        return files;
+    const QSet<QString> skip(left.cbegin(), left.cend());
+    QStringList kept;
+    for (const QString &file : files)
+        if (!skip.contains(file))
+            kept << file;
+    return kept;
+}
+
+QString TActionDataModule::captionOf(const QAction *command, const char *fallback)
+{
+    const QString caption = command ? StripMenuAccelerators(command->text()) : QString();
+    return caption.isEmpty() ? QString::fromUtf8(fallback) : caption;
+}
+
+ITagUpdateManager *TActionDataModule::tagWriterFor(const QString &caption) const
+{
+    return ToolFactory().TagWriter(caption);
+}
+
+QStringList TActionDataModule::writeTags(const QString &caption, ITagUpdateManager &writer,
+                                         const QStringList &files,
+                                         const std::function<bool(ITagUpdateManager &)> &write) const
+{
+    if (files.isEmpty() || write(writer))
+        return {};
+    const QStringList notWritten = TagFilesNotWritten(writer, files);
+    if (!notWritten.isEmpty()) {
+        QString text = TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Command List"), 4,
+            QStringLiteral("%s: the tags of these files could not be written; their library rows "
+                           "were left as they were:"));
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, caption);
+        MessageService::ShowError(text + QStringLiteral("\n\n") + notWritten.join(QLatin1Char('\n')));
+    }
+    return notWritten;
+}
 
 void TActionDataModule::connectBatchCommands()
 {
@@ -104,6 +150,14 @@ void TActionDataModule::runValueCommand(int kind)
 {
     if (!m_main || !m_main->EnsureSelection(true, true, true, false))
         return;
+    // The value commands have no caption of their own: their menus name the value.
+    const QString command = kind == RatingKind        ? captionOf(actRating, "Set Rating")
+                            : kind == ReleaseTypeKind ? captionOf(actReleaseType, "Set Release Type")
+                            : kind == QualityKind     ? captionOf(actSetQuality, "Set Quality")
+                                                      : captionOf(actApplyFrontCover, "Apply Front Cover");
+    ITagUpdateManager *writer = tagWriterFor(command);
+    if (!writer)
+        return;
     setBatchPlayerBusy(true);
     struct TBusyOff {
         ~TBusyOff() { setBatchPlayerBusy(false); }
@@ -127,7 +181,10 @@ void TActionDataModule::runValueCommand(int kind)
     }
     QStringList names;
     m_main->GetSelectedFileNames(names, false, true);
-    ToolFactory().TagUpdate().UpdateFiles(names, value, QString(), kind, true);
+    const QStringList notWritten = writeTags(command, *writer, names, [&](ITagUpdateManager &tags) {
+        return tags.UpdateFiles(names, value, QString(), kind, true);
+    });
+    names = withoutFiles(names, notWritten);
     m_main->RefreshActiveView(true);
     if (TZelvarDataModule *library = m_main->GetMainDataModule()) {
         if (kind == RatingKind)
@@ -160,12 +217,35 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
         MessageService::ShowInformation(miscText(63, "There are no files in the list."));
         return;
     }
+    const std::pair<int, QAction *> commands[] = {
+        {ITagUpdateManager::Genre, actDeleteGenre},
+        {ITagUpdateManager::Artist, actDeleteArtist},
+        {ITagUpdateManager::Album, actDeleteAlbum},
+        {ITagUpdateManager::Title, actDeleteTitle},
+        {ITagUpdateManager::Comment, actDeleteComment},
+        {ITagUpdateManager::ReleaseYear, actDeleteRelYear},
+        {ITagUpdateManager::RecordingYear, actDeleteRecYear},
+        {ITagUpdateManager::Track, actDeleteTrack},
+        {ITagUpdateManager::PartOfSet, actDeleteCD},
+    };
+    QString command;
+    for (const auto &[field, action] : commands)
+        if (field == kind)
+            command = captionOf(action, "Delete Field");
+    // Rows of missing files write no tag, so they need no writer.
+    ITagUpdateManager *writer = nullptr;
+    if (!existing.isEmpty() && !(writer = tagWriterFor(command)))
+        return;
     setBatchPlayerBusy(true);
     struct TBusyOff {
         ~TBusyOff() { setBatchPlayerBusy(false); }
     } busyOff;
-    if (!existing.isEmpty())
-        ToolFactory().TagUpdate().ClearField(existing, kind);
+    if (writer) {
+        const QStringList notWritten = writeTags(command, *writer, existing, [&](ITagUpdateManager &tags) {
+            return tags.ClearField(existing, kind);
+        });
+        existing = withoutFiles(existing, notWritten);
+    }
     if (kind == ITagUpdateManager::Album)
         RefreshRecordsAndAlbums(existing);
     EventManager().Broadcast(ZvEvent::AlbumsChanged);

@@ -11,6 +11,7 @@
 #include "controls/FolderDialog.h"
 #include "controls/ImageList.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
@@ -110,6 +111,13 @@ void TActionDataModule::connectFileCommands()
 
 // ---- copy, move, delete
 
+QString LibraryRowsLeftText(const QStringList &files)
+{
+    return fileCommandText(6, "These files were moved or renamed, but their library rows still name the old "
+                              "place:") +
+           QStringLiteral("\n\n") + files.join(QLatin1Char('\n'));
+}
+
 void TActionDataModule::actCopyFilesExecute()
 {
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
@@ -142,6 +150,7 @@ void TActionDataModule::actMoveFilesExecute()
     const QString destination = dialog->Folder;
     const bool database = m_main->GetViewKind() == 2;
     QString failures;
+    QStringList rowsLeft;
     {
         TFileCommandScope scope(list);
         QStringList names;
@@ -152,31 +161,37 @@ void TActionDataModule::actMoveFilesExecute()
             TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 11,
                                                      QStringLiteral("Some of the files could not be moved:")),
             results);
+        TZelvarDataModule *library = m_main->GetMainDataModule();
+        const bool stored = library && library->DBEConnection().IsOpen();
         if (database) {
-            // Each moved file's row follows it, renamed ones too, all in one
-            // transaction; rows of files that stayed keep their location.
-            TZelvarDataModule *library = m_main->GetMainDataModule();
-            if (library && library->DBEConnection().IsOpen()) {
-                TSqlAtomic atomic(library->DBEConnection());
-                bool ok = atomic.Started();
-                for (const FileOps::TItemResult &result : results)
-                    if (ok && result.Succeeded() && ids.contains(result.Source))
-                        ok = library->SetFileLocation(ids.value(result.Source), result.Target);
-                if (ok)
-                    atomic.Commit();
-            }
-            for (const FileOps::TItemResult &result : results)
-                if (result.Succeeded())
+            // Each moved file's row is stored as the file moves (renamed ones
+            // too): the files are moved already, so a row that fails leaves the
+            // rows before and after it right. Only stored rows change in the list.
+            for (const FileOps::TItemResult &result : results) {
+                if (!result.Succeeded() || !ids.contains(result.Source))
+                    continue;
+                if (stored && library->SetFileLocation(ids.value(result.Source), result.Target))
                     list->RenameItem(result.Source, result.Target);
+                else
+                    rowsLeft << result.Source;
+            }
             m_main->RefreshContainer(list);
         } else {
+            QList<LibraryRowsFollow::TMovedFile> moved;
             for (const FileOps::TItemResult &result : results)
-                if (result.Succeeded())
+                if (result.Succeeded()) {
+                    moved.append({result.Source, result.Target});
                     list->DeleteItemByFileName(result.Source);
+                }
+            // The library rows of these very files follow them.
+            if (stored)
+                rowsLeft = LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), moved);
         }
     }
     if (!failures.isEmpty())
         MessageService::ShowInformation(failures);
+    if (!rowsLeft.isEmpty())
+        MessageService::ShowError(LibraryRowsLeftText(rowsLeft));
 }
 
 void TActionDataModule::actDeleteFilesExecute()
@@ -209,17 +224,26 @@ void TActionDataModule::actDeleteFilesExecute()
             if (ids.contains(result.Source))
                 trashedIds << ids.value(result.Source);
         }
+        TZelvarDataModule *library = m_main->GetMainDataModule();
         bool rowsDeleted = true;
         if (database) {
-            TZelvarDataModule *library = m_main->GetMainDataModule();
             if (library && !library->DeleteFileRecords(trashedIds)) {
                 rowsDeleted = false;
                 databaseError =
                     fileCommandText(5, "The library rows of the deleted files could not be removed: %s")
                         .replace(QStringLiteral("%s"), library->DBEConnection().LastError());
             }
+        } else if (library && library->DBEConnection().IsOpen()) {
+            // The library forgets these very files (by their names: the explorer's
+            // row ids are only row numbers), and their albums are counted again.
+            const QStringList left = LibraryRowsFollow::ForgetRemovedFiles(
+                library->DBEConnection(), ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr, trashed);
+            if (!left.isEmpty())
+                databaseError = fileCommandText(7, "These files were moved to the trash, but their library "
+                                                   "rows could not be removed:") +
+                                QStringLiteral("\n\n") + left.join(QLatin1Char('\n'));
         }
-        // The list keeps what the library keeps.
+        // The list keeps what the library keeps; the explorer shows the disk.
         if (rowsDeleted)
             for (const QString &name : trashed)
                 list->DeleteItemByFileName(name);

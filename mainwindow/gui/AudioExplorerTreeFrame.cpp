@@ -9,7 +9,9 @@
 #include "ViewInterfaces.h"
 
 #include "controls/FolderDialog.h"
+#include "database/core/DataModuleZelvar.h"
 #include "database/core/FileGatherer.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "database/core/JobProgress.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
@@ -199,11 +201,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
-            m_frame->actDeleteFolder->trigger();
+            if (m_frame->actDeleteFolder->isEnabled())
+                m_frame->actDeleteFolder->trigger();
             return;
         }
         if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F2) {
-            m_frame->actRenameFolder->trigger();
+            if (m_frame->actRenameFolder->isEnabled())
+                m_frame->actRenameFolder->trigger();
             return;
         }
         QTreeView::keyPressEvent(event);
@@ -252,7 +256,8 @@ protected:
     void startDrag(Qt::DropActions) override
     {
         const QString folder = m_frame->Model->PathOf(currentIndex());
-        if (m_frame->m_rightClickPending || folder.isEmpty()) {
+        // The roots and mount points are never dragged away.
+        if (m_frame->m_rightClickPending || folder.isEmpty() || m_frame->Model->IsFixedPlace(currentIndex())) {
             m_frame->m_rightClickPending = false;
             return;
         }
@@ -367,7 +372,7 @@ void TAudioExplorerTreeFrame::buildActions()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
-    setFolderActionsEnabled(false);
+    setFolderActionsEnabled(QModelIndex(), true);
 
     connect(actRefresh, &QAction::triggered, this, [this] { refresh(); });
     connect(actRenameFolder, &QAction::triggered, this, [this] { renameFolder(); });
@@ -515,11 +520,26 @@ QString TAudioExplorerTreeFrame::folderOf(const QModelIndex &node) const
     return PathHelpers::WithTrailingSlash(Model->PathOf(node));
 }
 
-void TAudioExplorerTreeFrame::setFolderActionsEnabled(bool enabled)
+void TAudioExplorerTreeFrame::setFolderActionsEnabled(const QModelIndex &node, bool withCurrentFolder)
 {
-    for (QAction *action :
-         {actRenameFolder, actDeleteFolder, actCreateSinglePlaylist, actCreateRecursePlaylist})
-        action->setEnabled(enabled);
+    const QString folder = node.isValid() ? folderOf(node) : QString();
+    const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
+    // The roots and the places the system stands on are never renamed, trashed
+    // or moved away, nor copied whole.
+    const bool movable = exists && !Model->IsFixedPlace(node);
+    actRenameFolder->setEnabled(movable);
+    actDeleteFolder->setEnabled(movable);
+    if (!withCurrentFolder)
+        return;
+    actCopyFolder->setEnabled(movable);
+    actMoveFolder->setEnabled(movable);
+    actCreateSinglePlaylist->setEnabled(exists);
+    actCreateRecursePlaylist->setEnabled(exists);
+}
+
+bool TAudioExplorerTreeFrame::isFixedFolder(const QString &path) const
+{
+    return path.isEmpty() || Model->IsFixedPlace(Model->IndexOfPath(path));
 }
 
 bool TAudioExplorerTreeFrame::BrowseTo(const QString &folder)
@@ -551,7 +571,7 @@ void TAudioExplorerTreeFrame::focusChanged(const QModelIndex &node)
         return;
     }
     const QString folder = folderOf(node);
-    setFolderActionsEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+    setFolderActionsEnabled(node, true);
     if (folder == m_loadedFolder && !m_refreshing)
         return;
     m_currentFolder = folder;
@@ -773,7 +793,7 @@ void TAudioExplorerTreeFrame::renameFolder()
 {
     const QModelIndex node = m_tree->currentIndex();
     const QString path = Model->PathOf(node);
-    if (!node.isValid() || path.isEmpty() || path == QLatin1String("/"))
+    if (Model->IsFixedPlace(node) || path.isEmpty())
         return;
     const QString oldName = QFileInfo(path).fileName();
     bool ok = false;
@@ -800,7 +820,7 @@ void TAudioExplorerTreeFrame::deleteFolder()
 {
     const QModelIndex node = m_tree->currentIndex();
     const QString path = Model->PathOf(node);
-    if (!node.isValid() || path.isEmpty())
+    if (Model->IsFixedPlace(node) || path.isEmpty())
         return;
     if (!MessageService::AskYesNo(
             formatS(fileOpsText(11, "Do you want to move the folder %s to the trash?"), {path})))
@@ -823,7 +843,7 @@ void TAudioExplorerTreeFrame::deleteFolder()
 void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
 {
     const QString source = PathHelpers::WithoutTrailingSlash(m_currentFolder);
-    if (source.isEmpty() || !QFileInfo(source).isDir())
+    if (source.isEmpty() || !QFileInfo(source).isDir() || isFixedFolder(source))
         return;
     TRegZelvar *settings = ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
     CLVFolderDialog->Folder = settings ? settings->GetLastMovePath() : TRegZelvar::defaultRootFolder();
@@ -956,6 +976,8 @@ void TAudioExplorerTreeFrame::drop(QDropEvent *event)
     const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
     const FileOps::TResults results =
         FileOps::CopyOrMove(localFiles(event->mimeData()), target, !copy, FileOps::TCollision::Fail);
+    if (!copy)
+        followMovedFiles(results);
     if (source != m_tree && !copy && m_explorer) {
         TCLVContainer *list = m_explorer->GetContainer();
         for (const FileOps::TItemResult &result : results)
@@ -969,6 +991,20 @@ void TAudioExplorerTreeFrame::drop(QDropEvent *event)
     showFailures(results);
 }
 
+void TAudioExplorerTreeFrame::followMovedFiles(const FileOps::TResults &results)
+{
+    TZelvarDataModule *library = m_mainForm ? m_mainForm->GetMainDataModule() : nullptr;
+    if (!library || !library->DBEConnection().IsOpen())
+        return;
+    QList<LibraryRowsFollow::TMovedFile> moved;
+    for (const FileOps::TItemResult &result : results)
+        if (result.Succeeded())
+            moved.append({result.Source, result.Target});
+    const QStringList left = LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), moved);
+    if (!left.isEmpty())
+        MessageService::ShowError(LibraryRowsLeftText(left));
+}
+
 void TAudioExplorerTreeFrame::rightClicked(const QPoint &position)
 {
     m_rightClickedNode = m_tree->indexAt(position);
@@ -977,6 +1013,7 @@ void TAudioExplorerTreeFrame::rightClicked(const QPoint &position)
         m_rightClickPending = true;
         m_tree->setCurrentIndex(m_rightClickedNode);
         m_rightClickPending = false;
+        setFolderActionsEnabled(m_rightClickedNode, false);
     }
     TreeViewPopupMenu->popup(m_tree->viewport()->mapToGlobal(position));
 }

@@ -101,7 +101,10 @@ private:
     // progress window, cursor, status text and marks are restored on every path.
     // False when the scan failed (the message was shown).
     bool scanInto(const QString &folder, bool wholeTree);
-    void setFolderActionsEnabled(bool enabled);
+    // Rename and delete by the node; with the current folder (the node is the
+    // list's folder now) copy, move and the playlists as well.
+    void setFolderActionsEnabled(const QModelIndex &node, bool withCurrentFolder);
+    bool isFixedFolder(const QString &path) const;
 
     void refresh();
     void recurse();
@@ -113,6 +116,8 @@ private:
     void burnContents();
     void transferFolder(const QString &source, const QString &destination, bool move);
     void showFailures(const FileOps::TResults &results);
+    // The library rows of the files moved follow them.
+    void followMovedFiles(const FileOps::TResults &results);
 
     // Drag and drop: a drag of explorer rows or of a folder node over a node.
     // The folder a drop there would go to, empty when it cannot take one.

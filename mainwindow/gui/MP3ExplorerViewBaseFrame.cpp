@@ -17,6 +17,8 @@
 #include "controls/CLVSpeedButton.h"
 #include "SummaryRename.h"
 #include "controls/SharedMessageBoxes.h"
+#include "database/core/DataModuleZelvar.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -1122,6 +1124,11 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     m_list->RenameFirstSelected(rename.NewFileName);
     if (m_shownSubView == kQuickTagSubView && m_quickTagEditor)
         loadFirstSelectedIntoQuickTagEditor();
+    // The library row of this very file follows it.
+    TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr;
+    if (library && library->DBEConnection().IsOpen() &&
+        !LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), {{oldName, rename.Target}}).isEmpty())
+        MessageService::ShowError(LibraryRowsLeftText({oldName}));
 }
 
 // ---- dragging files out of the list

@@ -45,7 +45,8 @@ void ShowNotAvailable(const QString &caption)
 TToolFactory::TToolFactory()
     : AddToDatabase("actAddToDBAssist", "Add To Database...",
                     DatabaseTools::AddToDatabaseCreator<TAddToDBWizardDialog>()),
-      AddPictures("actNewDBPic", "Add Pictures Wizard...", DatabaseTools::DialogCreator<TAddDBPicturesDialogForm>()),
+      AddPictures("actNewDBPic", "Add Pictures Wizard...",
+                  DatabaseTools::DialogCreator<TAddDBPicturesDialogForm>()),
       SelectVolume("", "Select Volume", DatabaseTools::SelectVolumeCreator()),
       SynchronizeVolume("actSyncVolume", "Synchronize Volume...", DatabaseTools::SynchronizeVolumeCreator()),
       RemapPath("actRemapPath", "Remap Paths...", DatabaseTools::RemapPathCreator()),
@@ -63,11 +64,20 @@ TToolFactory::TToolFactory()
       Lyrics3Editor("actLyrics3TagEditor", "Lyrics3 v2.0 Tag Editor..."),
       CDWriteWizard("actCDBWizard", "CD-Write Wizard..."), Statistics("actDBStatistics", "Statistics..."),
       Backup("actBackup", "Backup..."), AudioCDWizard("actAddAudioCD", "Add Audio CD..."),
-      CDDBHandler("", "CDDB look-up"),
-      Settings("actSettings", "Settings..."), PlaylistExport("actExportPlaylist", "Export Playlist"),
-      PictureFormats("", "Picture Formats"),
+      CDDBHandler("", "CDDB look-up"), Settings("actSettings", "Settings..."),
+      PlaylistExport("actExportPlaylist", "Export Playlist"), PictureFormats("", "Picture Formats"),
       AboutBox("actAbout", "About...", CreateAboutBox)
 {
+}
+
+ITagUpdateManager *TToolFactory::TagWriter(const QString &caption) const
+{
+    ITagUpdateManager &writer = TagUpdate ? TagUpdate() : TagUpdateManager();
+    if (&writer == &TagUpdateManager() && !IsTagUpdateManagerInstalled()) {
+        ToolFactoryDetail::ShowNotAvailable(caption);
+        return nullptr;
+    }
+    return &writer;
 }
 
 void TToolFactory::Reset()

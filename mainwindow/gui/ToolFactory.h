@@ -89,6 +89,9 @@ struct TToolFactory {
     TToolCreator<IToolWindow, QWidget *> DatabaseManagement;
     // The batch tag update: the one installed with SetTagUpdateManager.
     std::function<ITagUpdateManager &()> TagUpdate;
+    // The batch tag update for the command of that caption; null after
+    // "<caption>: not available yet." while only the stand-in answers.
+    ITagUpdateManager *TagWriter(const QString &caption) const;
 
     // ---- tag editor and subtracks (subsystem 5). (owner, view kind)
     TToolCreator<ITagEditorWizard, QWidget *, int> TagEditor;

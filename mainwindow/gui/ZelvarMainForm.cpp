@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -687,12 +688,24 @@ void TZelvarMainForm::FormClose()
 }
 
 // The run's temporary files ("~" first) go; a failure leaves the folder as it is
-// and the window following changes again.
+// and the window following changes again. Only inside the program's own cache
+// folder: a temporary folder set elsewhere (the home folder, "/") may hold the
+// user's own "~" files.
 void TZelvarMainForm::deleteSessionFiles()
 {
     m_shellNotificationsOn = false;
     try {
         const QDir folder(ZvGlobal()->GetTempFolder());
+        const auto real = [](const QString &path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+        };
+        const QString own = real(QFileInfo(QDir::cleanPath(TRegZelvar::defaultTemporaryPath())).path());
+        const QString target = real(folder.absolutePath());
+        if (target != own && !target.startsWith(own + QLatin1Char('/'))) {
+            Log(QStringLiteral("Session files left: %1 is not in %2").arg(target, own), LogLevel::Info);
+            return;
+        }
         const QStringList names = folder.entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : names)
             QFile::remove(folder.filePath(name));

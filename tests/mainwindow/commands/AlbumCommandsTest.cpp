@@ -5,6 +5,7 @@
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/TagUpdateFailures.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/MarkAsNewAlbumListForm.h"
 #include "database/gui/SelectAlbumBaseForm.h"
@@ -51,6 +52,25 @@ public:
     bool ClearField(const QStringList &, int) override { return true; }
     QStringList Calls;
     QStringList Files;
+};
+
+// Leaves one file unwritten and says so.
+class OneFileFails : public ITagUpdateManager, public ITagUpdateFailures {
+public:
+    bool UpdateFiles(const QStringList &files, const QVariant &, const QString &, int, bool) override
+    {
+        m_failed.clear();
+        for (const QString &file : files)
+            if (file == Refused)
+                m_failed << file;
+        return m_failed.isEmpty();
+    }
+    bool ClearField(const QStringList &, int) override { return true; }
+    QStringList FilesNotWritten() const override { return m_failed; }
+    QString Refused;
+
+private:
+    QStringList m_failed;
 };
 
 class AlbumCommandsTest : public LibraryCommandTest {
@@ -215,4 +235,97 @@ TEST_F(AlbumCommandsTest, AlbumPictureFromAFileWithoutFrontCoverChangesNothing)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Picture IS NOT NULL")), before);
     EXPECT_TRUE(events.Events.isEmpty());
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(AlbumCommandsTest, WithoutATagWriterNoAlbumCommandMovesARow)
+{
+    ToolFactory().Reset();
+    const int old = album(QStringLiteral("Old"));
+    const qint64 a = inAlbum(QStringLiteral("a.mp3"), old, QStringLiteral("Old"));
+    const qint64 b = inAlbum(QStringLiteral("b.mp3"), old, QStringLiteral("Old"));
+    const QVariant albums = scalar(QStringLiteral("SELECT count(*) FROM tblPictures"));
+    EventRecorder events;
+    // Said before the album chooser opens: no chooser is answered here.
+    run("actAddToAlbum");
+    run("actMarkAsUniqueRecord");
+    Module->AddSelectionToAlbum(old);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Add Files To Album...: not available yet."),
+                                    QStringLiteral("Mark As New Album: not available yet."),
+                                    QStringLiteral("Add Files To Album...: not available yet.")}));
+    EXPECT_EQ(albumOf(a), old);
+    EXPECT_EQ(albumOf(b), old);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures")), albums);
+    EXPECT_TRUE(events.Events.isEmpty());
+    EXPECT_FALSE(playerBusy());
+}
+
+TEST_F(AlbumCommandsTest, AFileWhoseTagWasNotWrittenStaysInItsAlbum)
+{
+    OneFileFails writer;
+    writer.Refused = path(QStringLiteral("b.mp3"));
+    ToolFactory().TagUpdate = [&writer]() -> ITagUpdateManager & { return writer; };
+    const int old = album(QStringLiteral("Old"));
+    const int target = album(QStringLiteral("Target"));
+    const qint64 a = inAlbum(QStringLiteral("a.mp3"), old, QStringLiteral("Old"));
+    const qint64 b = inAlbum(QStringLiteral("b.mp3"), old, QStringLiteral("Old"));
+    const qint64 gone = inAlbum(QStringLiteral("c.mp3"), old, QStringLiteral("Old"), false);
+
+    Module->AddSelectionToAlbum(target);
+    EXPECT_EQ(albumOf(a), target);
+    EXPECT_EQ(albumOf(gone), target);
+    EXPECT_EQ(albumOf(b), old);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {old}).toInt(), 1);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages.front().Kind, TMessageKind::Error);
+    EXPECT_TRUE(Messages.front().Text.endsWith(QStringLiteral("\n\n") + path(QStringLiteral("b.mp3"))))
+        << Messages.front().Text.toStdString();
+
+    // Marking the rest as a new album: the refused file keeps its album as well.
+    Messages.clear();
+    m_tree->clearSelection();
+    for (int r : {0, 1})
+        m_tree->selectionModel()->select(model()->index(r, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int r : {0, 1})
+        m_list->ItemData(model()->index(r, 0))->Album = QStringLiteral("Same");
+    run("actMarkAsUniqueRecord");
+    EXPECT_NE(albumOf(a), target);
+    EXPECT_EQ(albumOf(b), old);
+    EXPECT_EQ(Messages.size(), 1u);
+}
+
+TEST_F(AlbumCommandsTest, FilesTrashedInTheExplorerLeaveTheLibraryAndTheirAlbumCount)
+{
+    Main->ViewKind = 1;
+    const int kept = album(QStringLiteral("Kept"));
+    const qint64 a = inAlbum(QStringLiteral("a.mp3"), kept, QStringLiteral("Kept"));
+    const qint64 b = inAlbum(QStringLiteral("b.mp3"), kept, QStringLiteral("Kept"), true, false);
+    Management->UpdateAlbumTotals(kept);
+    const auto numFiles = [&] {
+        return scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {kept}).toInt();
+    };
+    ASSERT_EQ(numFiles(), 2);
+    Module->Desktop.Trash = [](const QStringList &files) {
+        FileOps::TResults results;
+        for (const QString &file : files) {
+            FileOps::TItemResult r;
+            r.Source = file;
+            r.Kind = QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed;
+            results << r;
+        }
+        return results;
+    };
+    Answer = true;
+    run("actDeleteFiles");
+    EXPECT_EQ(albumOf(a), 0) << "the row is gone";
+    EXPECT_EQ(albumOf(b), kept);
+    EXPECT_EQ(numFiles(), 1);
+
+    // The album's last file: the album stays, counting none.
+    m_tree->selectAll();
+    run("actDeleteFiles");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 0);
+    EXPECT_TRUE(albumExists(kept));
+    EXPECT_EQ(numFiles(), 0);
+    EXPECT_TRUE(Messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
 }

@@ -4,6 +4,7 @@
 #include "FileCommandsSupport.h"
 
 #include "database/core/ITagUpdateManager.h"
+#include "database/core/TagUpdateFailures.h"
 #include "database/gui/GeneralDataModule.h"
 
 #include <stdexcept>
@@ -29,6 +30,33 @@ public:
     }
     QStringList Calls;
     QStringList Files;
+};
+
+// A writer that leaves the refused files unwritten and, when it can tell, says which.
+class RefusingTags : public ITagUpdateManager {
+public:
+    bool UpdateFiles(const QStringList &files, const QVariant &, const QString &, int, bool) override
+    {
+        return batch(files);
+    }
+    bool ClearField(const QStringList &files, int) override { return batch(files); }
+    QStringList Refused;
+    QStringList Written;
+
+protected:
+    bool batch(const QStringList &files)
+    {
+        m_failed.clear();
+        for (const QString &file : files)
+            (Refused.contains(file) ? m_failed : Written) << file;
+        return m_failed.isEmpty();
+    }
+    QStringList m_failed;
+};
+
+class TellingTags : public RefusingTags, public ITagUpdateFailures {
+public:
+    QStringList FilesNotWritten() const override { return m_failed; }
 };
 
 class FakeSwitcher : public ITagSwitchManager {
@@ -180,4 +208,59 @@ TEST_F(BatchCommandsTest, TagKindCommandsHandTheirFlagsToTheDeleteTool)
          {"actDeleteID31", "actDeleteID32", "actDeleteL3", "actDeleteOgg", "actDeleteAllTags"})
         run(name);
     EXPECT_EQ(calls, (QStringList{"1:0010", "1:0001", "1:0100", "1:1000", "1:0111"}));
+}
+
+TEST_F(BatchCommandsTest, WithoutATagWriterEveryTagCommandSaysSoAndChangesNothing)
+{
+    ToolFactory().Reset(); // the program's own: no writer installed
+    Main->ViewKind = 2;
+    addStored(QStringLiteral("a.mp3"));
+    const qint64 missing = addStored(QStringLiteral("b.mp3"), false);
+    EventRecorder events;
+    Module->SetPendingRating(4);
+    run("actRating");
+    Module->PendingQuality = 2;
+    run("actSetQuality");
+    run("actDeleteTitle");
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Set Rating: not available yet."),
+                                    QStringLiteral("Set Quality: not available yet."),
+                                    QStringLiteral("Delete Title: not available yet.")}));
+    EXPECT_EQ(column(missing, "rating").toInt(), 0);
+    EXPECT_EQ(column(missing, "quality").toInt(), 0);
+    EXPECT_TRUE(events.Events.isEmpty());
+    EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")), 0);
+    EXPECT_FALSE(playerBusy());
+}
+
+TEST_F(BatchCommandsTest, AFailedWriteNamesTheFilesNotWrittenAndKeepsTheirRows)
+{
+    Main->ViewKind = 2;
+    addStored(QStringLiteral("a.mp3"));
+    addStored(QStringLiteral("b.mp3"));
+    const qint64 missing = addStored(QStringLiteral("c.mp3"), false);
+    const QString heading =
+        QStringLiteral("Set Release Type: the tags of these files could not be written; their library rows were "
+                       "left as they were:\n\n");
+    struct Case {
+        const char *Writer;
+        QStringList Named;
+    };
+    TellingTags telling;
+    RefusingTags silent;
+    // A writer that can tell names its failures; one that cannot has every
+    // existing file named. A missing file is never named: its row takes the value.
+    const Case cases[] = {{"telling", {path(QStringLiteral("b.mp3"))}},
+                          {"silent", {path(QStringLiteral("a.mp3")), path(QStringLiteral("b.mp3"))}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Writer);
+        RefusingTags &writer = QByteArray(c.Writer) == "telling" ? static_cast<RefusingTags &>(telling) : silent;
+        writer.Refused = {path(QStringLiteral("b.mp3"))};
+        ToolFactory().TagUpdate = [&writer]() -> ITagUpdateManager & { return writer; };
+        Messages.clear();
+        Module->PendingReleaseType = 7;
+        run("actReleaseType");
+        EXPECT_EQ(texts(), QStringList{heading + c.Named.join(QLatin1Char('\n'))});
+        EXPECT_EQ(column(missing, "releasetype").toInt(), 7);
+    }
+    EXPECT_EQ(telling.Written, (QStringList{path(QStringLiteral("a.mp3")), path(QStringLiteral("c.mp3"))}));
 }

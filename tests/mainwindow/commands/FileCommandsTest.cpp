@@ -356,3 +356,60 @@ TEST(AppLinksTest, HintsSplitAtTheFirstBar)
                                         QStringLiteral("/a/%directory%.mp3")),
               QStringList{QStringLiteral("%directory%.mp3:/a")});
 }
+
+TEST_F(FileCommandsTest, AMoveWhoseRowCannotBeStoredNamesItAndKeepsTheOthersStored)
+{
+    Main->ViewKind = 2;
+    QTemporaryDir destination;
+    const qint64 a = addStored(QStringLiteral("a.mp3"));
+    const qint64 b = addStored(QStringLiteral("b.mp3"));
+    const qint64 c = addStored(QStringLiteral("c.mp3"));
+    ASSERT_TRUE(Library->DBEConnection().Exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblDetail WHEN OLD.filename = 'b.mp3' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    chooseFolder(destination.path());
+    run("actMoveFiles");
+
+    EXPECT_EQ(location(a), destination.path() + QStringLiteral("|a.mp3"));
+    EXPECT_EQ(location(b), m_home->path() + QStringLiteral("|b.mp3"));
+    EXPECT_EQ(location(c), destination.path() + QStringLiteral("|c.mp3"));
+    // The list shows what the library holds.
+    EXPECT_EQ(listed(), (QStringList{destination.filePath(QStringLiteral("a.mp3")), path(QStringLiteral("b.mp3")),
+                                     destination.filePath(QStringLiteral("c.mp3"))}));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages.front().Kind, TMessageKind::Error);
+    EXPECT_TRUE(Messages.front().Text.endsWith(QStringLiteral("\n\n") + path(QStringLiteral("b.mp3"))))
+        << Messages.front().Text.toStdString();
+    EXPECT_FALSE(m_list->IsLoading());
+}
+
+TEST_F(FileCommandsTest, FilesMovedOrTrashedInTheExplorerTakeTheirLibraryRowsAlong)
+{
+    QTemporaryDir destination;
+    const qint64 decoy = addStored(QStringLiteral("decoy.mp3"), true, false);
+    const qint64 moved = addStored(QStringLiteral("moved.mp3"));
+    const qint64 trashed = addStored(QStringLiteral("trashed.mp3"), true, false);
+    // The explorer's row ids are row numbers: one of them names the decoy's row.
+    for (int r = 0; r < model()->rowCount(); ++r)
+        m_list->ItemData(model()->index(r, 0))->Id = qint32(decoy);
+    Main->ViewKind = 1;
+
+    chooseFolder(destination.path());
+    run("actMoveFiles");
+    EXPECT_EQ(location(moved), destination.path() + QStringLiteral("|moved.mp3"));
+    EXPECT_EQ(location(decoy), m_home->path() + QStringLiteral("|decoy.mp3"));
+
+    m_tree->clearSelection();
+    const QModelIndex last = model()->index(model()->rowCount() - 1, 0);
+    m_tree->selectionModel()->select(last, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList asked;
+    Module->Desktop.Trash = [&asked](const QStringList &files) { return fakeTrash(files, QString("-"), asked); };
+    Answer = true;
+    run("actDeleteFiles");
+    EXPECT_EQ(asked, QStringList{path(QStringLiteral("trashed.mp3"))});
+    EXPECT_TRUE(location(trashed).isEmpty());
+    EXPECT_EQ(location(decoy), m_home->path() + QStringLiteral("|decoy.mp3"));
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_TRUE(Messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
+}

@@ -6,10 +6,13 @@
 #include "ExplorerViewTestSupport.h"
 
 #include "controls/CLVSpeedButton.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/core/DataModuleZelvar.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace explorerviewtest;
@@ -144,3 +147,35 @@ TEST_F(ExplorerViewRenameTest, AnotherPlayedFileAsksNothing)
 }
 
 } // namespace
+
+TEST_F(ExplorerViewRenameTest, TheLibraryRowOfTheRenamedFileFollowsIt)
+{
+    dbtest::FakeSettings settings(m_home->path());
+    dbtest::Recorder recorder;
+    TZelvarDataModule library(settings, QString(), dbtest::recordingHost(recorder));
+    ASSERT_TRUE(library.DBEConnection().IsOpen());
+    Main->MainDataModule = &library;
+    const auto detach = qScopeGuard([this] { Main->MainDataModule = nullptr; });
+    const QString stored = m_music.path();
+    TSqlConnection &db = library.DBEConnection();
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Music')")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) "
+                                       "SELECT max(collection_id), 'Disk' FROM tblCollections")));
+    for (const char *name : {"One.mp3", "Two.mp3"})
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename) "
+                                           "SELECT max(alias_id), ?, ? FROM tblAliases"),
+                            {stored, QString::fromLatin1(name)}))
+            << db.LastError().toStdString();
+    const auto rows = [&library] {
+        QStringList out;
+        QSqlQuery q = library.DBEConnection().NewQuery();
+        library.DBEConnection().Run(q, QStringLiteral("SELECT path, filename FROM tblDetail ORDER BY id"));
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        return out;
+    };
+
+    rename(QStringLiteral("Uno"));
+    EXPECT_TRUE(Messages.empty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(), (QStringList{stored + QStringLiteral("|Uno.mp3"), stored + QStringLiteral("|Two.mp3")}));
+}

@@ -11,7 +11,9 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -444,4 +446,67 @@ TEST_F(TreeFrameTest, HiddenFoldersFollowTheSetting)
     frame->SetShowHiddenFolders(false);
     EXPECT_FALSE(node(music(".hidden")).isValid());
     EXPECT_NE(frame->CurrentFolder(), music(".hidden/"));
+}
+
+TEST_F(TreeFrameTest, TheRootsAndMountPointsCannotBeRenamedDeletedOrMoved)
+{
+    QTemporaryDir stick;
+    ASSERT_TRUE(stick.isValid());
+    song("Album/a.mp3", "A");
+    frame->Model->SetVolumeSource(
+        [&] { return std::vector<TFolderTreeModel::TVolume>{{stick.path(), QStringLiteral("Stick")}}; });
+    initialize();
+    frame->Model->fetchMore(frame->Model->ComputerIndex());
+    struct Case {
+        const char *Name;
+        QModelIndex Node;
+    };
+    const Case fixed[] = {
+        {"Desktop", frame->Model->DesktopIndex()},
+        {"home", node(m_home->path())},
+        {"Computer", frame->Model->ComputerIndex()},
+        {"/", frame->Model->index(0, 0, frame->Model->ComputerIndex())},
+        {"a volume", frame->Model->index(1, 0, frame->Model->ComputerIndex())},
+    };
+    const QStringList before = QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const Case &c : fixed) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Node.isValid());
+        tree()->setCurrentIndex(c.Node);
+        for (QAction *action : {frame->actRenameFolder, frame->actDeleteFolder, frame->actMoveFolder,
+                                frame->actCopyFolder})
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        // Delete and F2 ask nothing: any window they opened is closed and noted.
+        bool opened = false;
+        const auto closeAnyWindow = [&opened] {
+            QTimer::singleShot(0, [&opened] {
+                if (QWidget *window = QApplication::activeModalWidget()) {
+                    opened = true;
+                    window->close();
+                }
+            });
+        };
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_F2}) {
+            closeAnyWindow();
+            QTest::keyClick(tree(), key);
+            QCoreApplication::processEvents();
+        }
+        // Triggered anyway (as a menu held open would), the commands still refuse.
+        for (QAction *action : {frame->actDeleteFolder, frame->actRenameFolder, frame->actMoveFolder,
+                                frame->actCopyFolder}) {
+            closeAnyWindow();
+            action->trigger();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(Questions.isEmpty());
+    }
+    EXPECT_EQ(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QFileInfo(stick.path()).isDir());
+
+    // An ordinary folder keeps its commands.
+    focus(music("Album"));
+    for (QAction *action :
+         {frame->actRenameFolder, frame->actDeleteFolder, frame->actMoveFolder, frame->actCopyFolder})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
 }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -221,7 +222,10 @@ TEST_F(MainFormTest, EventsBecomeTheWindowsCommands)
 
 TEST_F(MainFormTest, ClosingTwiceSavesAndSaysGoodbyeOnce)
 {
-    QTemporaryDir temp;
+    // A temporary folder of the program's own, inside its cache folder.
+    const QDir temp(QFileInfo(QDir::cleanPath(TRegZelvar::defaultTemporaryPath())).path() +
+                    QStringLiteral("/session"));
+    ASSERT_TRUE(QDir().mkpath(temp.path()));
     settings().SetTemporaryPath(temp.path() + QLatin1Char('/'));
     for (const char *name : {"~tag1.id3", "~lyrics.txt", ".~hidden", "keep.mp3"})
         ASSERT_TRUE(zvtest::writeAll(temp.filePath(QLatin1String(name)), "x"));
@@ -255,6 +259,23 @@ TEST_F(MainFormTest, ClosingTwiceSavesAndSaysGoodbyeOnce)
     EXPECT_EQ(settings().GetLastView(), 7);
     EXPECT_EQ(ExplorerView->Count(QStringLiteral("ApplyAlbumUpdates")), 1);
     EXPECT_EQ(ExplorerView->Count(QStringLiteral("PrepareClose")), 1);
+}
+
+TEST_F(MainFormTest, ClosingRemovesNoTildeFilesOutsideTheProgramsCacheFolder)
+{
+    // An empty or relative value is no folder of its own: the default stands in.
+    for (const QString &stored : {QString(), QStringLiteral("  "), QStringLiteral("temp/zv")}) {
+        settings().SetTemporaryPath(stored);
+        EXPECT_EQ(settings().GetTemporaryPath(), TRegZelvar::defaultTemporaryPath()) << stored.toStdString();
+    }
+    // A folder of the user's own keeps its "~" files.
+    settings().SetTemporaryPath(m_home->path() + QLatin1Char('/'));
+    ASSERT_TRUE(zvtest::writeAll(m_home->file(QStringLiteral("~notes.txt")), "mine"));
+    create(true);
+    QCloseEvent close;
+    QApplication::sendEvent(Window.get(), &close);
+    EXPECT_TRUE(Window->IsClosed());
+    EXPECT_EQ(zvtest::readAll(m_home->file(QStringLiteral("~notes.txt"))), QByteArray("mine"));
 }
 
 } // namespace
