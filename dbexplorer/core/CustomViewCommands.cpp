@@ -462,6 +462,13 @@ QString TagUpdateUnavailableText(const QString &caption)
     return text;
 }
 
+QString TagsNotWrittenText(const QStringList &files)
+{
+    return QStringLiteral("The tags of these files could not be written; the library keeps their rows as "
+                          "they were:\n") +
+           files.join(QLatin1Char('\n'));
+}
+
 QString DropCaption(int targetKind)
 {
     switch (targetKind) {
@@ -515,7 +522,7 @@ TOutcome DropValue(TSqlConnection &db, ITagUpdateManager *writer, const QList<TS
     if (files.isEmpty())
         return TOutcome{true, {}, {}, 0, {}};
     if (!writer->UpdateFiles(namesOf(files), tagValue, QString(), field, true))
-        return TOutcome::Failure(QStringLiteral("The tags could not be written."));
+        return TOutcome::Failure(TagsNotWrittenText(namesOf(files)));
     QString error;
     if (!setColumnOfFiles(db, assignment, {tagValue}, files, error))
         return TOutcome::Failure(error);
@@ -534,7 +541,7 @@ TOutcome DropOnAlbum(TSqlConnection &db, TManagementDataModule &management, ITag
     if (files.isEmpty())
         return TOutcome{true, {}, {}, 0, {}};
     if (!writer->UpdateFiles(namesOf(files), albumName, guid, ITagUpdateManager::Album, true))
-        return TOutcome::Failure(QStringLiteral("The tags could not be written."));
+        return TOutcome::Failure(TagsNotWrittenText(namesOf(files)));
     const QString stored = albumName == TManagementDataModule::UntitledAlbum ? QStringLiteral("") : albumName;
     QString error;
     if (!setColumnOfFiles(db, QStringLiteral("album = ?, PictureID = ?"), {stored, pictureId}, files, error))

@@ -146,6 +146,8 @@ TOutcome DropOnVolume(TSqlConnection &db, const QList<TStoredFile> &files, int v
 
 // "<caption>: not available yet.", shown while no batch tag update is installed.
 QString TagUpdateUnavailableText(const QString &caption);
+// The failure of a tag write, naming the files whose rows stay as they were.
+QString TagsNotWrittenText(const QStringList &files);
 // The caption of the drop on a node of that kind ("Set Artist", ...).
 QString DropCaption(int targetKind);
 

@@ -939,8 +939,10 @@ void TDBENewAlbumFrameFrame::changeAlbumName()
         if (QFileInfo::exists(file))
             existing << file;
     // The library follows the tags: nothing is renamed when they were not written.
-    if (!existing.isEmpty() && !tags.UpdateFiles(existing, title, guid, ITagUpdateManager::Album, true))
+    if (!existing.isEmpty() && !tags.UpdateFiles(existing, title, guid, ITagUpdateManager::Album, true)) {
+        MessageService::ShowError(CustomViewCommands::TagsNotWrittenText(existing));
         return;
+    }
     module->RenameAlbum(pictureId, title);
     if (const TDBAlbumItem *still = m_model->AlbumAt(m_model->RowOf(pictureId))) {
         mutableAlbum(still)->Album = title;

@@ -256,8 +256,11 @@ TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
     SetTagUpdateManager(&tags);
     const auto uninstall = qScopeGuard([] { SetTagUpdateManager(nullptr); });
     tags.Result = false;
+    Messages.clear();
     frame()->actChangeAlbumName->trigger();
     EXPECT_EQ(name(), QStringLiteral("Old")) << "tags not written: the library keeps the name";
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral(".mp3"))) << "the files not written are named";
 
     tags.Result = true;
     frame()->actChangeAlbumName->trigger();

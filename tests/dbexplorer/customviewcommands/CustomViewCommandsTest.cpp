@@ -2,6 +2,7 @@
 // the template and real folders below a temporary home.
 
 #include "database/addfiles/AddFilesSupport.h"
+#include "database/albumview/AlbumViewSupport.h"
 #include "dbexplorer/DBETestSupport.h"
 
 #include "database/core/ITagUpdateManager.h"
@@ -366,6 +367,43 @@ TEST_F(CustomViewCommandsTest, PathDeleteRemovesRowsBeforeFilesAndKeepsTheRowsOf
     EXPECT_FALSE(column(a1, "id").isValid());
     EXPECT_TRUE(column(b, "id").isValid());
     EXPECT_TRUE(column(a2, "id").isValid());
+}
+
+// An album leaves with its rows first; a refused DELETE leaves files and rows.
+TEST_F(CustomViewCommandsTest, AlbumDeleteRemovesRowsBeforeItTrashesTheFiles)
+{
+    albumview::FakeCodec codec;
+    TAlbumViewDataModule albums(lib.db(), codec);
+    const int gone = album(QStringLiteral("Gone"));
+    const int stays = album(QStringLiteral("Stays"));
+    const qint64 g1 = file(m + "/G", "1.mp3", true, {{"PictureID", gone}});
+    const qint64 g2 = file(m + "/G", "2.mp3", false, {{"PictureID", gone}});
+    const qint64 s1 = file(m + "/S", "1.mp3", true, {{"PictureID", stays}});
+    const auto pictureRows = [this](int id) {
+        return lib.db()
+            .Scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Pic_ID = ?"), {id})
+            .toInt();
+    };
+
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON tblDetail "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_THROW(DeleteAlbumAndFiles(*lib.zelvar, albums, nullptr, gone, false), EDatabaseError);
+    EXPECT_TRUE(QFile::exists(m + "/G/1.mp3"));
+    EXPECT_TRUE(column(g1, "id").isValid());
+    EXPECT_EQ(pictureRows(gone), 1);
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("DROP TRIGGER no_delete")));
+
+    const TOutcome outcome = DeleteAlbumAndFiles(*lib.zelvar, albums, nullptr, gone, false);
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Error.isEmpty()) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.RowsChanged, 2);
+    EXPECT_FALSE(QFile::exists(m + "/G/1.mp3"));
+    EXPECT_FALSE(column(g1, "id").isValid());
+    EXPECT_FALSE(column(g2, "id").isValid());
+    EXPECT_EQ(pictureRows(gone), 0);
+    EXPECT_TRUE(column(s1, "id").isValid());
+    EXPECT_TRUE(QFile::exists(m + "/S/1.mp3"));
+    EXPECT_EQ(pictureRows(stays), 1);
 }
 
 TEST_F(CustomViewCommandsTest, RecurseListsTheFolderAndItsSubfoldersButNoSibling)
