@@ -1,7 +1,9 @@
 // The album view over 8,000 albums of four files each, every album with a 64 x 64
-// thumbnail: reloading the album list (statement, summaries, order), decoding
-// every thumbnail at once, and the album report of 1,000 albums with their track
-// tables and pictures.
+// thumbnail: reloading the album list (statement, summaries, order), painting the
+// first screen of rows with their thumbnails, decoding every thumbnail at once,
+// and the album report of 1,000 albums with their track tables and pictures. The
+// view's memory (resident set growth from before the view to its first screen)
+// is the counter rss_growth_MB of BM_ReloadAlbums.
 #include "ListBenchSupport.h"
 #include "library_fixture.h"
 
@@ -14,6 +16,10 @@
 #include "platform/JpegCodec.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTreeView>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -37,12 +43,24 @@ QByteArray thumbnail(int i)
     return JpegCodec::Encode(pixels.data(), 64, 64, 64 * 4, 40);
 }
 
+// The resident set of the process in megabytes.
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields.at(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1048576.0
+                             : 0;
+}
+
 struct Albums {
     benchlib::Library library;
     NoCodec codec;
     std::unique_ptr<TAlbumViewDataModule> view;
     std::unique_ptr<TDBENewAlbumFrameFrame> frame;
     QList<TAlbumReportItem> items;
+    double rssGrowthMB = 0;
 
     Albums()
     {
@@ -83,11 +101,15 @@ struct Albums {
         view = std::make_unique<TAlbumViewDataModule>(db, codec);
         DatabaseGuiContext().Main = library.zelvar.get();
         DatabaseGuiContext().AlbumView = view.get();
+        QApplication::processEvents();
+        const double before = residentMB();
         frame = std::make_unique<TDBENewAlbumFrameFrame>(nullptr);
         frame->resize(400, 700);
         frame->show();
         frame->ReloadAlbums();
         QApplication::processEvents();
+        frame->VDT->viewport()->repaint();
+        rssGrowthMB = residentMB() - before;
     }
 };
 
@@ -104,6 +126,20 @@ void BM_ReloadAlbums(benchmark::State &state)
     for (auto _ : state)
         a.frame->ReloadAlbums();
     state.counters["albums"] = double(a.frame->Model()->rowCount());
+    state.counters["rss_growth_MB"] = a.rssGrowthMB;
+}
+
+// The rows on the first screen drawn with their thumbnails, none of them known before.
+void BM_FirstScreenOfThumbnails(benchmark::State &state)
+{
+    Albums &a = albums();
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.frame->Thumbnails().Clear();
+        state.ResumeTiming();
+        a.frame->VDT->viewport()->repaint();
+    }
+    state.counters["thumbnails"] = double(a.frame->Thumbnails().Images().Count() - 1);
 }
 
 void BM_LoadAllThumbnails(benchmark::State &state)
@@ -131,6 +167,7 @@ void BM_ReportWithDetails(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReloadAlbums)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScreenOfThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAllThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReportWithDetails)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,17 +10,22 @@ namespace AlbumListOrder {
 void Sort(std::vector<const TDBAlbumItem *> &albums, bool artistMode, bool descending,
           const TComparer &compare)
 {
-    // Keys made once: a sort compares each album many times.
+    // The first key decides, the second only between equals: joined texts would
+    // put "Abba/zoo" after "Abbac/A".
     struct Keyed {
-        QString key;
+        const QString *first;
+        const QString *second;
         const TDBAlbumItem *album;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(albums.size());
     for (const TDBAlbumItem *album : albums)
-        keyed.push_back({artistMode ? album->Artist + album->Album : album->Album + album->Artist, album});
+        keyed.push_back(artistMode ? Keyed{&album->Artist, &album->Album, album}
+                                   : Keyed{&album->Album, &album->Artist, album});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        const int c = compare(a.key, b.key);
+        int c = compare(*a.first, *b.first);
+        if (c == 0)
+            c = compare(*a.second, *b.second);
         return descending ? c > 0 : c < 0;
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)

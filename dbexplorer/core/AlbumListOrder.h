@@ -13,7 +13,7 @@ namespace AlbumListOrder {
 // The program's file-name comparison (TZvGlobal::FileNameComparer): <0, 0, >0.
 using TComparer = std::function<int(const QString &, const QString &)>;
 
-// Sorts by artist + album (artistMode) or album + artist; descending reverses
+// Sorts by artist, then album (artistMode), or by album, then artist; descending reverses
 // the order (Z to A). Albums that compare equal keep their order.
 void Sort(std::vector<const TDBAlbumItem *> &albums, bool artistMode, bool descending,
           const TComparer &compare);

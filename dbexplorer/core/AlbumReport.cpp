@@ -5,6 +5,7 @@
 #include "database/core/ReportPage.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/HelperRoutines.h"
 #include "platform/JpegCodec.h"
 #include "platform/LoggerUnit.h"
 
@@ -169,7 +170,10 @@ QString TAlbumReport::TitleLine(const TAlbumReportItem &album) const
     return FormatLogText(m_titleTemplate,
                          {m_settings.TitleItem != 0 ? artist : title,
                           m_settings.TitleItem != 0 ? title : artist, album.NumFiles,
-                          FormatDuration(album.TotalLength, true), FormatSizeFromMB(album.TotalSize)});
+                          FormatDuration(album.TotalLength, true),
+                          // Whole megabytes show no decimals they do not have.
+                          album.Bytes >= 0 ? FormatFileSize(true, album.Bytes)
+                                           : FormatFileSize(false, qint64(album.TotalSize) * 1048576)});
 }
 
 QString TAlbumReport::TrackLine(const TAlbumReportTrack &track, const QString &album) const

@@ -17,6 +17,7 @@ struct TAlbumReportItem {
     qint32 NumFiles = 0;
     qint32 TotalSize = 0;   // MB
     qint32 TotalLength = 0; // seconds
+    qint64 Bytes = -1;      // of the files, when known
 };
 
 // The report's settings (Tools\DBEAR); colours as six hex digits RRGGBB.

@@ -1,5 +1,7 @@
 #include "AlbumRoot.h"
 
+#include "foundation/core/PathHelpers.h"
+
 #include <QFileInfo>
 
 namespace AlbumRoot {
@@ -25,6 +27,19 @@ QString CommonFolder(const QStringList &files)
     if (first)
         return QString();
     return QLatin1Char('/') + common.join(QLatin1Char('/'));
+}
+
+TPresence CountPresentUnder(const QStringList &files, const QString &oldRoot, const QString &newRoot)
+{
+    TPresence presence;
+    for (const QString &file : files) {
+        if (!PathHelpers::IsSameOrBelow(file, oldRoot))
+            continue;
+        ++presence.Total;
+        if (QFileInfo(PathHelpers::Rebase(file, oldRoot, newRoot)).isFile())
+            ++presence.Present;
+    }
+    return presence;
 }
 
 } // namespace AlbumRoot

@@ -1,12 +1,15 @@
 #include "CustomViewCommands.h"
 
-#include "DBEStatements.h"
+#include "CustomViewStatements.h"
 
+#include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/core/SqlConnection.h"
+#include "foundation/core/PathHelpers.h"
+#include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
 
 #include <QFileInfo>
@@ -23,18 +26,19 @@ namespace {
 // Bound values per statement, far below SQLite's limit.
 constexpr qsizetype kIdsPerStatement = 500;
 
-QString placeholders(qsizetype count)
+// The ids in slices of at most kIdsPerStatement, each as "column IN (?,...)";
+// false as soon as run(slice) is.
+bool forEachIdSlice(const QList<qint64> &ids, const std::function<bool(const TSqlCondition &)> &run)
 {
-    QString marks;
-    marks.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marks;
+    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement)
+        if (!run(TSqlCondition::IdList("id", ids.mid(start, kIdsPerStatement))))
+            return false;
+    return true;
 }
 
 QString joinedPath(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return PathHelpers::WithTrailingSlash(folder) + name;
 }
 
 QString parentOf(const QString &path)
@@ -48,20 +52,13 @@ QString nameOf(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// Runs "sqlBefore (?,?,...)" over the ids in slices; leading values go first.
-bool runOverIds(TSqlConnection &db, const QString &sqlBefore, const QVariantList &leading,
-                const QList<qint64> &ids)
+TStoredFile storedFileOf(const QSqlQuery &query)
 {
-    QSqlQuery query = db.NewQuery();
-    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
-        const qsizetype count = std::min(kIdsPerStatement, ids.size() - start);
-        QVariantList values = leading;
-        for (qsizetype i = start; i < start + count; ++i)
-            values << ids.at(i);
-        if (!db.Run(query, sqlBefore + QLatin1Char('(') + placeholders(count) + QLatin1Char(')'), values))
-            return false;
-    }
-    return true;
+    TStoredFile file;
+    file.Id = query.value(0).toLongLong();
+    file.FileName = joinedPath(query.value(1).toString(), query.value(2).toString());
+    file.PictureId = query.value(3).isNull() ? -1 : query.value(3).toInt();
+    return file;
 }
 
 QList<qint64> idsOf(const QList<TStoredFile> &files)
@@ -88,11 +85,12 @@ bool setColumnOfFiles(TSqlConnection &db, const QString &assignments, const QVar
                       const QList<TStoredFile> &files, QString &error)
 {
     TSqlAtomic atomic(db);
-    if (!atomic.Started() ||
-        !runOverIds(db,
-                    QStringLiteral("UPDATE tblDetail SET ") + assignments + QStringLiteral(" WHERE id IN "),
-                    values, idsOf(files)) ||
-        !atomic.Commit()) {
+    QSqlQuery query = db.NewQuery();
+    const auto update = [&](const TSqlCondition &ids) {
+        return db.Run(query, QStringLiteral("UPDATE tblDetail SET ") + assignments + ids.Where(),
+                      values + ids.Values());
+    };
+    if (!atomic.Started() || !forEachIdSlice(idsOf(files), update) || !atomic.Commit()) {
         error = db.LastError();
         return false;
     }
@@ -116,7 +114,8 @@ FileOps::TItemResult failedItem(const QString &source, const QString &error)
 }
 
 // The rewrite after the folder moved on disk; on failure the folder goes back.
-TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QString &newPath)
+TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QString &newPath,
+                           const QString &warning = QString())
 {
     QString error;
     const int rows = RewriteStoredPaths(db, oldPath, newPath, error);
@@ -125,6 +124,7 @@ TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QSt
         outcome.Ok = true;
         outcome.NewPath = newPath;
         outcome.RowsChanged = rows;
+        outcome.Warning = warning;
         return outcome;
     }
     Log(QStringLiteral("Folder paths not rewritten: ") + error, LogLevel::Error);
@@ -142,38 +142,32 @@ TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QSt
 
 } // namespace
 
-QString WithoutTrailingSlash(const QString &folder)
-{
-    QString result = folder;
-    while (result.size() > 1 && result.endsWith(QLatin1Char('/')))
-        result.chop(1);
-    return result;
-}
-
 int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString &newPath, QString &error)
 {
-    const QString from = WithoutTrailingSlash(oldPath);
-    const QString to = WithoutTrailingSlash(newPath);
+    const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
+    const QString to = PathHelpers::WithoutTrailingSlash(newPath);
     if (from.isEmpty() || from == QLatin1String("/") || to.isEmpty()) {
         error = QStringLiteral("not a folder");
         return -1;
     }
-    const TSqlCondition below = TSqlCondition::PathUnder(QStringLiteral("path"), from);
-    QVariantList values{to, from};
-    values += below.Values();
-    TSqlAtomic atomic(db);
-    QSqlQuery query = db.NewQuery();
     // substr and length count characters alike, whatever the folder holds.
-    if (!atomic.Started() ||
-        !db.Run(query,
-                QStringLiteral("UPDATE tblDetail SET path = ? || substr(path, length(?) + 1)") +
-                    below.Where(),
-                values)) {
-        error = db.LastError();
-        return -1;
-    }
-    const int rows = query.numRowsAffected();
-    if (!atomic.Commit()) {
+    const auto rewrite = [&](const QString &table, const QString &column, int *rows) {
+        const TSqlCondition below = TSqlCondition::PathUnder(column, from);
+        QSqlQuery query = db.NewQuery();
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 = ? || substr(%2, length(?) + 1)").arg(table, column);
+        if (!db.Run(query, sql + below.Where(), QVariantList{to, from} + below.Values()))
+            return false;
+        if (rows)
+            *rows = query.numRowsAffected();
+        return true;
+    };
+    int rows = 0;
+    TSqlAtomic atomic(db);
+    if (!atomic.Started() || !rewrite(QStringLiteral("tblDetail"), QStringLiteral("path"), &rows) ||
+        !rewrite(QStringLiteral("tblVolumePaths"), QStringLiteral("path"), nullptr) ||
+        !rewrite(QStringLiteral("tblPictures"), QStringLiteral("OriginalLocation"), nullptr) ||
+        !atomic.Commit()) {
         error = db.LastError();
         return -1;
     }
@@ -182,7 +176,7 @@ int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString
 
 TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName)
 {
-    const QString from = WithoutTrailingSlash(oldPath);
+    const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
     if (from.isEmpty() || from == QLatin1String("/") || !QFileInfo(from).isDir())
         return TOutcome::Failure(QStringLiteral("The folder %1 does not exist.").arg(from));
     if (!FileOps::IsValidName(newName))
@@ -204,8 +198,8 @@ TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString 
 
 TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &destinationFolder)
 {
-    const QString from = WithoutTrailingSlash(oldPath);
-    const QString destination = WithoutTrailingSlash(destinationFolder);
+    const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
+    const QString destination = PathHelpers::WithoutTrailingSlash(destinationFolder);
     if (from.isEmpty() || from == QLatin1String("/") || !QFileInfo(from).isDir())
         return TOutcome::Failure(QStringLiteral("The folder %1 does not exist.").arg(from));
     if (destination.isEmpty() || !QFileInfo(destination).isDir())
@@ -224,64 +218,98 @@ TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &d
     const FileOps::TItemResult moved = FileOps::CopyOrMoveTo(from, to, true, FileOps::TCollision::Fail);
     if (!moved.Succeeded())
         return TOutcome::Failure(QStringLiteral("%1: %2").arg(from, moved.Error));
-    return rewriteOrMoveBack(db, from, to);
+    // A copy across file systems that left part of the source behind: the folder
+    // is at its new place, and the user learns what stayed.
+    return rewriteOrMoveBack(
+        db, from, to, moved.Error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(from, moved.Error));
 }
 
 int CountFolderFiles(TSqlConnection &db, const QString &folder)
 {
+    const TSqlStatement count =
+        CustomViewStatements::FolderFileCount(PathHelpers::WithoutTrailingSlash(folder));
     bool ok = false;
-    const QVariant count = db.Scalar(QStringLiteral("SELECT count(id) FROM tblDetail WHERE path = ?"),
-                                     {WithoutTrailingSlash(folder)}, &ok);
+    const QVariant value = db.Scalar(count.Text(), count.Values(), &ok);
     if (!ok)
         throw EDatabaseError(db.LastError());
-    return count.toInt();
+    return value.toInt();
 }
 
 QList<TStoredFile> FolderFiles(TSqlConnection &db, const QString &folder)
 {
+    const TSqlStatement rows =
+        CustomViewStatements::FolderFileRows(PathHelpers::WithoutTrailingSlash(folder));
     QSqlQuery query = db.NewQuery();
-    if (!db.Run(query, QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail WHERE path = ?"),
-                {WithoutTrailingSlash(folder)}))
+    if (!db.Run(query, rows.Text(), rows.Values()))
         throw EDatabaseError(db.LastError());
     QList<TStoredFile> files;
-    while (query.next()) {
-        TStoredFile file;
-        file.Id = query.value(0).toLongLong();
-        file.FileName = joinedPath(query.value(1).toString(), query.value(2).toString());
-        file.PictureId = query.value(3).isNull() ? -1 : query.value(3).toInt();
-        files << file;
-    }
+    while (query.next())
+        files << storedFileOf(query);
     return files;
+}
+
+TOutcome DeleteRowsThenFiles(TSqlConnection &db, const QList<TStoredFile> &files, bool databaseOnly,
+                             const TDeleteRows &deleteRows, QList<TStoredFile> *removed, const TTrash &trash)
+{
+    QList<TStoredFile> gone = files;
+    TOutcome outcome;
+    {
+        TSqlAtomic atomic(db);
+        if (!atomic.Started() || !deleteRows(files, true))
+            return TOutcome::Failure(db.LastError());
+        QSet<QString> kept;
+        if (!databaseOnly) {
+            QStringList present;
+            for (const TStoredFile &file : files)
+                if (QFileInfo::exists(file.FileName))
+                    present << file.FileName;
+            const FileOps::TResults trashed = trash ? trash(present) : FileOps::Trash(present);
+            for (const FileOps::TItemResult &result : trashed)
+                if (!result.Succeeded())
+                    kept.insert(result.Source);
+            outcome.Error = FileOps::FailureText(trashed);
+        }
+        if (kept.isEmpty()) {
+            if (!atomic.Commit())
+                return TOutcome::Failure(db.LastError() + QLatin1Char('\n') + outcome.Error);
+        } else {
+            // The files still on the disk keep their rows: all rows come back, and
+            // only those of the files that went are removed again.
+            if (!atomic.Rollback())
+                return TOutcome::Failure(db.LastError() + QLatin1Char('\n') + outcome.Error);
+            gone.erase(
+                std::remove_if(gone.begin(), gone.end(),
+                               [&kept](const TStoredFile &file) { return kept.contains(file.FileName); }),
+                gone.end());
+        }
+    }
+    if (gone.size() != files.size()) {
+        TSqlAtomic again(db);
+        if (!again.Started() || !deleteRows(gone, false) || !again.Commit()) {
+            Log(QStringLiteral("Rows of trashed files not removed: ") + db.LastError(), LogLevel::Error);
+            return TOutcome::Failure(db.LastError() + QLatin1Char('\n') + outcome.Error);
+        }
+    }
+    outcome.Ok = true;
+    outcome.RowsChanged = int(gone.size());
+    if (removed)
+        *removed = gone;
+    return outcome;
 }
 
 TOutcome DeleteFolderFiles(TZelvarDataModule &library, TManagementDataModule *management,
                            const QString &folder, bool databaseOnly)
 {
-    QList<TStoredFile> files = FolderFiles(library.DBEConnection(), folder);
-    TOutcome outcome;
-    if (!databaseOnly) {
-        QStringList present;
-        for (const TStoredFile &file : std::as_const(files))
-            if (QFileInfo::exists(file.FileName))
-                present << file.FileName;
-        const FileOps::TResults trashed = FileOps::Trash(present);
-        QSet<QString> kept;
-        for (const FileOps::TItemResult &result : trashed)
-            if (!result.Succeeded())
-                kept.insert(result.Source);
-        // A file still on the disk keeps its row.
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&kept](const TStoredFile &file) { return kept.contains(file.FileName); }),
-                    files.end());
-        outcome.Error = FileOps::FailureText(trashed);
-    }
-    if (!library.DeleteFileRecords(idsOf(files)))
-        return TOutcome::Failure(library.DBEConnection().LastError());
-    outcome.Ok = true;
-    outcome.RowsChanged = int(files.size());
+    QList<TStoredFile> removed;
+    TOutcome outcome = DeleteRowsThenFiles(
+        library.DBEConnection(), FolderFiles(library.DBEConnection(), folder), databaseOnly,
+        [&library](const QList<TStoredFile> &files, bool) { return library.DeleteFileRecords(idsOf(files)); },
+        &removed);
+    if (!outcome.Ok)
+        return outcome;
     if (management) {
         QSet<int> albums;
-        for (const TStoredFile &file : std::as_const(files))
+        for (const TStoredFile &file : std::as_const(removed))
             if (file.PictureId > 0 && !albums.contains(file.PictureId)) {
                 albums.insert(file.PictureId);
                 management->UpdateAlbumTotals(file.PictureId);
@@ -291,18 +319,40 @@ TOutcome DeleteFolderFiles(TZelvarDataModule &library, TManagementDataModule *ma
     return outcome;
 }
 
+TOutcome DeleteAlbumAndFiles(TZelvarDataModule &library, TAlbumViewDataModule &albums,
+                             TManagementDataModule *management, int pictureId, bool databaseOnly)
+{
+    TSqlConnection &db = library.DBEConnection();
+    QSqlQuery query = db.NewQuery();
+    if (!db.Run(query,
+                QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail WHERE PictureID = ?"),
+                {pictureId}))
+        throw EDatabaseError(db.LastError());
+    QList<TStoredFile> files;
+    while (query.next())
+        files << storedFileOf(query);
+    query.finish();
+    return DeleteRowsThenFiles(db, files, databaseOnly, [&](const QList<TStoredFile> &gone, bool all) {
+        if (all) {
+            albums.DeleteAlbum(pictureId);
+            return true;
+        }
+        if (!library.DeleteFileRecords(idsOf(gone)))
+            return false;
+        if (management)
+            management->UpdateAlbumTotals(pictureId);
+        return true;
+    });
+}
+
 TSqlStatement RecurseFolderStatement(const QString &folder)
 {
-    return DBEStatements::StandardRecords().And(
-        TSqlCondition::PathUnder(QStringLiteral("tblDetail.path"), WithoutTrailingSlash(folder)));
+    return CustomViewStatements::FilesUnder(PathHelpers::WithoutTrailingSlash(folder));
 }
 
 TSqlStatement RecurseLibraryStatement(int libraryId)
 {
-    if (libraryId < 0)
-        return DBEStatements::StandardRecords();
-    return DBEStatements::StandardRecords().And(
-        TSqlCondition("tblCollections.collection_id = ?", {libraryId}));
+    return libraryId < 0 ? CustomViewStatements::AllFiles() : CustomViewStatements::LibraryFiles(libraryId);
 }
 
 bool AcceptsDrop(int sourceKind, int targetKind, bool sameNode)
@@ -329,24 +379,19 @@ QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool
 {
     QHash<qint64, TStoredFile> found;
     QSqlQuery query = db.NewQuery();
-    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
-        const qsizetype count = std::min(kIdsPerStatement, ids.size() - start);
-        QVariantList values;
-        for (qsizetype i = start; i < start + count; ++i)
-            values << ids.at(i);
+    const bool read = forEachIdSlice(ids, [&](const TSqlCondition &slice) {
         if (!db.Run(query,
-                    QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail WHERE id IN (") +
-                        placeholders(count) + QLatin1Char(')'),
-                    values))
-            throw EDatabaseError(db.LastError());
+                    QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail") + slice.Where(),
+                    slice.Values()))
+            return false;
         while (query.next()) {
-            TStoredFile file;
-            file.Id = query.value(0).toLongLong();
-            file.FileName = joinedPath(query.value(1).toString(), query.value(2).toString());
-            file.PictureId = query.value(3).isNull() ? -1 : query.value(3).toInt();
+            const TStoredFile file = storedFileOf(query);
             found.insert(file.Id, file);
         }
-    }
+        return true;
+    });
+    if (!read)
+        throw EDatabaseError(db.LastError());
     QList<TStoredFile> files;
     QSet<qint64> seen;
     for (const qint64 id : ids) {
@@ -362,8 +407,8 @@ QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool
 FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFile> &files,
                                const QString &sourceFolder, const QString &targetFolder)
 {
-    const QString source = WithoutTrailingSlash(sourceFolder);
-    const QString target = WithoutTrailingSlash(targetFolder);
+    const QString source = PathHelpers::WithoutTrailingSlash(sourceFolder);
+    const QString target = PathHelpers::WithoutTrailingSlash(targetFolder);
     const QString sourcePrefix = joinedPath(source, QString());
     FileOps::TResults results;
     for (const TStoredFile &file : files) {
@@ -407,9 +452,42 @@ TOutcome DropOnVolume(TSqlConnection &db, const QList<TStoredFile> &files, int v
     return outcome;
 }
 
-QString TagUpdateUnavailableText()
+QString TagUpdateUnavailableText(const QString &caption)
 {
-    return QStringLiteral("The batch tag update is not available yet.");
+    QString text = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Command List"), 1,
+                                                            QStringLiteral("%s: not available yet."));
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, caption);
+    return text;
+}
+
+QString TagsNotWrittenText(const QStringList &files)
+{
+    return QStringLiteral("The tags of these files could not be written; the library keeps their rows as "
+                          "they were:\n") +
+           files.join(QLatin1Char('\n'));
+}
+
+QString DropCaption(int targetKind)
+{
+    switch (targetKind) {
+    case ArtistNode:
+    case ArtistOfAlbumsNode:
+        return QStringLiteral("Set Artist");
+    case GenreNode:
+        return QStringLiteral("Set Genre");
+    case RatingNode:
+        return QStringLiteral("Set Rating");
+    case ReleaseTypeNode:
+        return QStringLiteral("Set Release Type");
+    case AlbumNode:
+    case AlbumOfArtistNode:
+    case AlbumOfReleaseTypeNode:
+        return QStringLiteral("Add to Album");
+    default:
+        return QString();
+    }
 }
 
 TOutcome DropValue(TSqlConnection &db, ITagUpdateManager *writer, const QList<TStoredFile> &files,
@@ -440,30 +518,30 @@ TOutcome DropValue(TSqlConnection &db, ITagUpdateManager *writer, const QList<TS
         return TOutcome::Failure(QStringLiteral("Files cannot be dropped there."));
     }
     if (!writer)
-        return TOutcome::Failure(TagUpdateUnavailableText());
+        return TOutcome::Failure(TagUpdateUnavailableText(DropCaption(targetKind)));
     if (files.isEmpty())
-        return TOutcome{true, {}, {}, 0};
+        return TOutcome{true, {}, {}, 0, {}};
     if (!writer->UpdateFiles(namesOf(files), tagValue, QString(), field, true))
-        return TOutcome::Failure(QStringLiteral("The tags could not be written."));
+        return TOutcome::Failure(TagsNotWrittenText(namesOf(files)));
     QString error;
     if (!setColumnOfFiles(db, assignment, {tagValue}, files, error))
         return TOutcome::Failure(error);
-    return TOutcome{true, {}, {}, int(files.size())};
+    return TOutcome{true, {}, {}, int(files.size()), {}};
 }
 
 TOutcome DropOnAlbum(TSqlConnection &db, TManagementDataModule &management, ITagUpdateManager *writer,
                      const QList<TStoredFile> &files, const QString &albumName, int pictureId)
 {
     if (!writer)
-        return TOutcome::Failure(TagUpdateUnavailableText());
+        return TOutcome::Failure(TagUpdateUnavailableText(DropCaption(AlbumNode)));
     QString guid;
     management.GetAlbumGuid(pictureId, guid);
     if (guid.isEmpty())
         return TOutcome::Failure(QStringLiteral("The album no longer exists."));
     if (files.isEmpty())
-        return TOutcome{true, {}, {}, 0};
+        return TOutcome{true, {}, {}, 0, {}};
     if (!writer->UpdateFiles(namesOf(files), albumName, guid, ITagUpdateManager::Album, true))
-        return TOutcome::Failure(QStringLiteral("The tags could not be written."));
+        return TOutcome::Failure(TagsNotWrittenText(namesOf(files)));
     const QString stored = albumName == TManagementDataModule::UntitledAlbum ? QStringLiteral("") : albumName;
     QString error;
     if (!setColumnOfFiles(db, QStringLiteral("album = ?, PictureID = ?"), {stored, pictureId}, files, error))
@@ -478,7 +556,7 @@ TOutcome DropOnAlbum(TSqlConnection &db, TManagementDataModule &management, ITag
         management.GetAlbumGuid(album, albumGuid);
         management.UpdateAlbumTotalsForGuid(albumGuid, album);
     }
-    return TOutcome{true, {}, {}, int(files.size())};
+    return TOutcome{true, {}, {}, int(files.size()), {}};
 }
 
 } // namespace CustomViewCommands

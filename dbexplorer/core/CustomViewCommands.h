@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class ITagUpdateManager;
+class TAlbumViewDataModule;
 class TManagementDataModule;
 class TSqlConnection;
 class TZelvarDataModule;
@@ -44,6 +47,8 @@ struct TOutcome {
     QString Error;
     QString NewPath; // a renamed or moved folder's new path
     int RowsChanged = 0;
+    // Done, but with something the user should know (a source left behind).
+    QString Warning;
 
     static TOutcome Failure(const QString &error)
     {
@@ -55,13 +60,12 @@ struct TOutcome {
 
 // ---- folders
 
-// The folder without its trailing "/" (the root stays "/").
-QString WithoutTrailingSlash(const QString &folder);
-
-// Every row stored at oldPath or below it (path equal to oldPath, or starting with
-// oldPath + "/") gets that leading part replaced by newPath, in one transaction:
-// all rows or none. Rows of a sibling such as oldPath + "2" stay. The number of
-// rows changed, or -1 with the reason in error.
+// Every file row stored at oldPath or below it (path equal to oldPath, or
+// starting with oldPath + "/") gets that leading part replaced by newPath; so do
+// the volumes' stored folders (synchronisation reads them) and the albums'
+// original picture files there. One transaction: all of them or none. Rows of a
+// sibling such as oldPath + "2" stay. The number of file rows changed, or -1 with
+// the reason in error.
 int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString &newPath, QString &error);
 
 // Renames the folder on disk to newName (a bare name: no "/", not "." or "..",
@@ -71,7 +75,8 @@ int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString
 TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName);
 // Moves the folder into destinationFolder under its own name, then rewrites its
 // stored paths as RenameFolder does. A destination inside the folder itself, or
-// one that already holds that name, is refused.
+// one that already holds that name, is refused. A move across file systems that
+// could not remove all of the source says so in Warning.
 TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &destinationFolder);
 
 // The files stored exactly at the folder (not those of its subfolders).
@@ -83,13 +88,32 @@ struct TStoredFile {
 int CountFolderFiles(TSqlConnection &db, const QString &folder);
 QList<TStoredFile> FolderFiles(TSqlConnection &db, const QString &folder);
 
-// Removes the rows stored exactly at the folder; unless databaseOnly, the existing
-// files go to the trash first and a file that cannot be trashed keeps its row.
-// Then the albums of the removed rows are recounted and subtracks no longer used
-// are removed (when a management module is given). The outcome counts the rows
-// removed; Error lists the files that could not be trashed.
+// Rows first, then the files, so no row is left naming a file in the trash:
+// deleteRows(files, true) removes every row inside one transaction (false or a
+// throw: nothing changes, nothing is trashed); unless databaseOnly the files that
+// exist then go to the trash. When some cannot be trashed the transaction is
+// undone and deleteRows(others, false) removes only the rows of the rest, so a
+// file still on the disk keeps its row. The outcome counts the rows removed and
+// Error lists the files that could not be trashed; removed gets their files.
+// trash is FileOps::Trash unless given.
+using TDeleteRows = std::function<bool(const QList<TStoredFile> &files, bool all)>;
+using TTrash = std::function<FileOps::TResults(const QStringList &files)>;
+TOutcome DeleteRowsThenFiles(TSqlConnection &db, const QList<TStoredFile> &files, bool databaseOnly,
+                             const TDeleteRows &deleteRows, QList<TStoredFile> *removed = nullptr,
+                             const TTrash &trash = {});
+
+// Removes the rows stored exactly at the folder and, unless databaseOnly, their
+// files (DeleteRowsThenFiles). Then the albums of the removed rows are recounted
+// and subtracks no longer used are removed (when a management module is given).
 TOutcome DeleteFolderFiles(TZelvarDataModule &library, TManagementDataModule *management,
                            const QString &folder, bool databaseOnly);
+
+// The album leaves the library (its rows and its picture record) and, unless
+// databaseOnly, its files go to the trash, in that order (DeleteRowsThenFiles).
+// When a file cannot be trashed the album stays with the rows of the files still
+// there, recounted (when a management module is given).
+TOutcome DeleteAlbumAndFiles(TZelvarDataModule &library, TAlbumViewDataModule &albums,
+                             TManagementDataModule *management, int pictureId, bool databaseOnly);
 
 // ---- statements of the "list everything below" commands (the standard record query)
 // The files of the folder and of every folder below it, not those of a sibling
@@ -120,8 +144,12 @@ FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFi
 // The rows move to the volume, all or none.
 TOutcome DropOnVolume(TSqlConnection &db, const QList<TStoredFile> &files, int volumeId);
 
-// The text shown while no batch tag update is installed.
-QString TagUpdateUnavailableText();
+// "<caption>: not available yet.", shown while no batch tag update is installed.
+QString TagUpdateUnavailableText(const QString &caption);
+// The failure of a tag write, naming the files whose rows stay as they were.
+QString TagsNotWrittenText(const QStringList &files);
+// The caption of the drop on a node of that kind ("Set Artist", ...).
+QString DropCaption(int targetKind);
 
 // A value dropped on an artist, genre, rating or release type: written into the
 // tags through the writer (null: the batch tag update is not available, nothing

@@ -905,9 +905,12 @@ TSqlStatement TCustomViewModel::NodeStatement(const QModelIndex &index, TSqlStat
             TSqlCondition("tblDetail.file_timestamp BETWEEN ? AND ?", {value, dayAt(day, 23, 59, 59)}));
     }
     case K::Decade:
-        return NodeFiles(TSqlCondition("tblDetail.recyear BETWEEN ? AND ?", {value, value + 9}));
+        // The decade and year lists come from both years: so do their files.
+        return NodeFiles(
+            TSqlCondition("tblDetail.recyear BETWEEN ? AND ? OR tblDetail.relyear BETWEEN ? AND ?",
+                          {value, value + 9, value, value + 9}));
     case K::YearOfDecade:
-        return NodeFiles(TSqlCondition("tblDetail.recyear = ?", {value}));
+        return NodeFiles(TSqlCondition("tblDetail.recyear = ? OR tblDetail.relyear = ?", {value, value}));
     case K::StoredQuery: {
         const StoredQueryRunner &runner = storedQueryRunner();
         TSqlStatement files;

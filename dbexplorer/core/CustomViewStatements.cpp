@@ -279,16 +279,10 @@ TSqlStatement FolderFileCount(const QString &folder)
     return TSqlStatement("SELECT count(id) FROM tblDetail", TSqlCondition("path = ?", {folder}));
 }
 
-TSqlStatement FolderFileNames(const QString &folder)
+TSqlStatement FolderFileRows(const QString &folder)
 {
-    return TSqlStatement("SELECT path || '/' || filename, id, PictureID FROM tblDetail",
+    return TSqlStatement("SELECT id, path, filename, PictureID FROM tblDetail",
                          TSqlCondition("path = ?", {folder}));
-}
-
-TSqlStatement FolderRowsUnder(const QString &folder)
-{
-    return TSqlStatement("SELECT id, path FROM tblDetail",
-                         TSqlCondition::PathUnder(QStringLiteral("path"), folder));
 }
 
 } // namespace CustomViewStatements

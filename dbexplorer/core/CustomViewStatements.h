@@ -63,9 +63,7 @@ TSqlStatement LibraryFiles(int libraryId);
 TSqlStatement FilesUnder(const QString &folder);
 // count(id) of the files stored exactly in the folder.
 TSqlStatement FolderFileCount(const QString &folder);
-// Full name, id and picture id of the files stored exactly in the folder.
-TSqlStatement FolderFileNames(const QString &folder);
-// id, path of the files in the folder and below it.
-TSqlStatement FolderRowsUnder(const QString &folder);
+// id, path, file name and picture id of the files stored exactly in the folder.
+TSqlStatement FolderFileRows(const QString &folder);
 
 } // namespace CustomViewStatements

@@ -177,8 +177,12 @@ TSqlCondition comparison(const SlotColumn &entry, const QString &column, const T
         return TSqlCondition::Compare(column, op, first);
     if (noSecondValue(entry.kind, slot))
         return TSqlCondition::Compare(column, QStringLiteral("="), first);
-    const QVariant second = boundValue(entry.kind, slot, slot.Value2, sizeFormat);
-    return TSqlCondition::Compare(column, QStringLiteral(">="), first)
+    QVariant second = boundValue(entry.kind, slot, slot.Value2, sizeFormat);
+    // Bounds typed (or rating indexes mapped) high to low still mean the range between them.
+    QVariant low = first;
+    if (low.toLongLong() > second.toLongLong())
+        std::swap(low, second);
+    return TSqlCondition::Compare(column, QStringLiteral(">="), low)
         .And(TSqlCondition::Compare(column, QStringLiteral("<="), second));
 }
 

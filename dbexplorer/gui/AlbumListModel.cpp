@@ -73,26 +73,30 @@ void TAlbumThumbnails::LoadAll(const std::vector<const TDBAlbumItem *> &albums,
 {
     if (!m_db)
         return;
-    QHash<int, QVariant> pictures;
-    {
-        QSqlQuery q = m_db->NewQuery();
-        q.setForwardOnly(true);
-        if (!m_db->Run(q, QStringLiteral("SELECT Pic_ID, Picture FROM tblPictures")))
-            throw EDatabaseError(m_db->LastError());
-        while (q.next())
-            pictures.insert(q.value(0).toInt(), q.value(1));
-    }
+    // The albums still to load; each picture is decoded as its row streams by,
+    // so no more than one stored picture is held at a time.
+    QHash<int, int> wanted;
+    wanted.reserve(qsizetype(albums.size()));
+    for (std::size_t i = 0; i < albums.size(); ++i)
+        if (!IsLoaded(albums[i]->PictureId))
+            wanted.insert(albums[i]->PictureId, int(i));
+    if (wanted.isEmpty())
+        return;
+    QSqlQuery q = m_db->NewQuery();
+    q.setForwardOnly(true);
+    if (!m_db->Run(q, QStringLiteral("SELECT Pic_ID, Picture FROM tblPictures")))
+        throw EDatabaseError(m_db->LastError());
     m_images->SetUpdating(true);
     const auto done = qScopeGuard([this] { m_images->SetUpdating(false); });
-    for (std::size_t i = 0; i < albums.size(); ++i) {
-        if (progress && i % kProgressEvery == 0)
-            progress(int(i));
-        const int id = albums[i]->PictureId;
-        if (IsLoaded(id))
+    int loaded = 0;
+    while (q.next() && loaded < wanted.size()) {
+        const int id = q.value(0).toInt();
+        if (!wanted.contains(id) || IsLoaded(id))
             continue;
-        const auto found = pictures.constFind(id);
-        if (found != pictures.constEnd())
-            add(id, *found);
+        if (progress && loaded % kProgressEvery == 0)
+            progress(loaded);
+        add(id, q.value(1));
+        ++loaded;
     }
 }
 

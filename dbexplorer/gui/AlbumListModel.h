@@ -37,7 +37,8 @@ public:
     void Forget(int pictureId) { m_index.remove(pictureId); }
     void SetIndex(int pictureId, int index) { m_index.insert(pictureId, index); }
     // Every album of the list that is not loaded yet, by one pass over the
-    // pictures; progress(i) before album i of every 64th.
+    // stored pictures, each decoded as it is read; progress(n) before the n-th
+    // album loaded, every 64th.
     void LoadAll(const std::vector<const TDBAlbumItem *> &albums, const std::function<void(int)> &progress);
 
     TCLVCustomImageList &Images() const { return *m_images; }

@@ -1,5 +1,7 @@
 #include "AlbumRowDelegate.h"
 
+#include "dbexplorer/core/AlbumList.h"
+
 #include "AlbumListModel.h"
 
 #include "controls/CLVCustomImageList.h"
@@ -154,8 +156,8 @@ void TAlbumRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setFont(font);
     line(layout.SecondLine, ArtistMode ? album->Album : album->Artist);
     line(layout.FilesLine, FormatLogText(FilesFormat, {album->NumFiles}));
-    line(layout.SizeLine, FormatLogText(SizeFormat, {FormatSizeFromMB(album->TotalSize)}));
-    line(layout.LengthLine, FormatLogText(LengthFormat, {FormatDuration(album->TotalLength, true)}));
+    line(layout.SizeLine, FormatLogText(SizeFormat, {AlbumList::SizeText(*album)}));
+    line(layout.LengthLine, FormatLogText(LengthFormat, {AlbumList::LengthText(*album)}));
     for (const TAlbumRowLayout::TPlacedIcon &icon : layout.Icons)
         painter->drawImage(icon.At, IconImage(icon.Icon));
     painter->restore();

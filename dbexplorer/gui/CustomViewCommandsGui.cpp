@@ -23,6 +23,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -67,7 +68,7 @@ struct TWaitCursor {
 
 QString folderOf(const QString &fileName)
 {
-    return WithoutTrailingSlash(QFileInfo(fileName).absolutePath());
+    return PathHelpers::WithoutTrailingSlash(QFileInfo(fileName).absolutePath());
 }
 
 } // namespace
@@ -171,7 +172,7 @@ TCustomViewCommandsGui::TCustomViewCommandsGui(QWidget *frame, TCustomViewTreeHo
         general->ApplyFileFilters();
         TCLVFolderDialog *dialog = general->FolderDialog;
         if (ZvGlobal())
-            dialog->Folder = WithoutTrailingSlash(ZvGlobal()->Settings().GetLastImportPath());
+            dialog->Folder = PathHelpers::WithoutTrailingSlash(ZvGlobal()->Settings().GetLastImportPath());
         if (!dialog->Execute(m_frame))
             return false;
         folder = dialog->Folder;
@@ -472,7 +473,7 @@ void TCustomViewCommandsGui::AddFolders()
     bool recurse = false;
     if (!ChooseFolder || !ChooseFolder(folder, mask, recurse) || folder.isEmpty())
         return;
-    folder = WithoutTrailingSlash(folder);
+    folder = PathHelpers::WithoutTrailingSlash(folder);
     QStringList files;
     {
         TWaitCursor wait;
@@ -501,10 +502,16 @@ void TCustomViewCommandsGui::ExploreFolder()
         OpenFolder(node.FolderPath);
 }
 
-void TCustomViewCommandsGui::afterFolderChange()
+void TCustomViewCommandsGui::afterFolderChange(const TOutcome &outcome)
 {
+    if (!outcome.Warning.isEmpty())
+        MessageService::ShowWarning(outcome.Warning);
     if (m_hooks.Refresh)
         m_hooks.Refresh();
+    // The tree keeps its state by caption: the folder's node under its new path is
+    // focused and listed, so the list shows no old path.
+    if (m_hooks.FocusFolder)
+        m_hooks.FocusFolder(outcome.NewPath);
 }
 
 void TCustomViewCommandsGui::RenameFolder()
@@ -528,7 +535,7 @@ bool TCustomViewCommandsGui::RenameFolderTo(const QString &name)
         MessageService::ShowError(outcome.Error);
         return false;
     }
-    afterFolderChange();
+    afterFolderChange(outcome);
     return true;
 }
 
@@ -555,7 +562,7 @@ bool TCustomViewCommandsGui::MoveFolderTo(const QString &destinationFolder)
         return false;
     }
     if (outcome.NewPath != node.FolderPath)
-        afterFolderChange();
+        afterFolderChange(outcome);
     return true;
 }
 
@@ -630,6 +637,11 @@ bool TCustomViewCommandsGui::Drop(const QList<qint64> &ids, const TCVNode &sourc
     if (!db || ids.isEmpty())
         return false;
     ITagUpdateManager *writer = IsTagUpdateManagerInstalled() ? &ToolFactory().TagUpdate() : nullptr;
+    // A drop that writes tags says so before anything changes while no writer is there.
+    if (!writer && !DropCaption(target.Kind).isEmpty()) {
+        MessageService::ShowInformation(TagUpdateUnavailableText(DropCaption(target.Kind)));
+        return false;
+    }
     bool done = false;
     try {
         const QList<TStoredFile> files = FilesOfIds(db->DBEConnection(), ids, true);

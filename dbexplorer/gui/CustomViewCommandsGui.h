@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbexplorer/core/CustomViewCommands.h"
+
 #include "database/core/SqlStatement.h"
 
 #include <QList>
@@ -39,6 +41,8 @@ struct TCustomViewTreeHooks {
     std::function<void()> Refresh;
     // The focus handling of the focused node again, even with an unchanged statement.
     std::function<void()> RequeryFocused;
+    // Focuses the folder's node and lists its files (after a rename or move).
+    std::function<void(const QString &folder)> FocusFolder;
     // Forgets the statement sent last, so the next focus sends it again.
     std::function<void()> ClearLastQuery;
     // Event 4 with the view's payload holding the statement (Kind and Value of
@@ -146,7 +150,7 @@ private:
     // The selected volume, else the one chosen in the select-volume dialog; -1 when none.
     int volumeForCommand(bool allowEditing);
     void addToVolume(int volumeId, const QStringList &files, const QString &folder, const QString &caption);
-    void afterFolderChange();
+    void afterFolderChange(const CustomViewCommands::TOutcome &outcome);
 
     QWidget *m_frame;
     TCustomViewTreeHooks m_hooks;

@@ -119,6 +119,10 @@ TCustomViewCommandsGui *AttachCustomViewCommands(TDBENewCustomViewFrame *frame)
         if (view)
             view->RequeryFocusedNode();
     };
+    hooks.FocusFolder = [view](const QString &folder) {
+        if (view)
+            view->FocusFolder(folder);
+    };
     hooks.ClearLastQuery = [view] {
         if (view)
             view->LastQuery.clear();

@@ -192,9 +192,10 @@ void TDBAlbumReportDialogBaseForm::ReadSettings()
 }
 
 void TDBAlbumReportDialogBaseForm::AddAlbum(qint32 pictureId, const QString &title, const QString &artist,
-                                            qint32 numFiles, qint32 sizeMB, qint32 lengthSeconds)
+                                            qint32 numFiles, qint32 sizeMB, qint32 lengthSeconds,
+                                            qint64 bytes)
 {
-    m_items.append({pictureId, title, artist, numFiles, sizeMB, lengthSeconds});
+    m_items.append({pictureId, title, artist, numFiles, sizeMB, lengthSeconds, bytes});
 }
 
 void TDBAlbumReportDialogBaseForm::FillList()

@@ -31,7 +31,7 @@ public:
     static TDBAlbumReportDialogBaseForm *Current();
 
     void AddAlbum(qint32 pictureId, const QString &title, const QString &artist, qint32 numFiles,
-                  qint32 sizeMB, qint32 lengthSeconds);
+                  qint32 sizeMB, qint32 lengthSeconds, qint64 bytes = -1);
     // One unchecked line per album ("artist - title").
     void FillList();
     // Writes the page of the checked albums; throws as TAlbumReport::Write.

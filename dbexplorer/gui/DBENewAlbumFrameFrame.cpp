@@ -4,6 +4,7 @@
 #include "AlbumRowDelegate.h"
 #include "CustomViewCommandsDrag.h"
 #include "DBAlbumReportDialogBaseForm.h"
+#include "SettingsOnClose.h"
 
 #include "controls/CLVCustomImageList.h"
 #include "database/core/AlbumViewDataModule.h"
@@ -14,10 +15,12 @@
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "dbexplorer/core/AlbumList.h"
 #include "dbexplorer/core/AlbumListOrder.h"
 #include "dbexplorer/core/AlbumReport.h"
 #include "dbexplorer/core/AlbumRoot.h"
 #include "dbexplorer/core/AlbumRowLayout.h"
+#include "dbexplorer/core/CustomViewCommands.h"
 #include "dbexplorer/core/DBEStatements.h"
 #include "dbexplorer/core/DBEViewQueries.h"
 #include "foundation/core/CLVHelpersUnit.h"
@@ -33,6 +36,7 @@
 #include "foundation/gui/OrsenPlayer3.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ConnectionCheck.h"
+#include "mainwindow/core/MenuCaptions.h"
 #include "mainwindow/core/PluginsAddress.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/CLVContainer.h"
@@ -219,11 +223,13 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
 
 TDBENewAlbumFrameFrame::~TDBENewAlbumFrameFrame()
 {
-    if (TRegZelvar *store = ZvSettings()) {
-        store->SetAVFilter(AlbumFilterFrame->IsCollapsed());
-        store->SetArtistMode(actArtistMode->isChecked());
-        store->SetAscendingSort(actAscendingSort->isChecked());
-    }
+    StoreSettingsOnClose("Album view", [this] {
+        if (TRegZelvar *store = ZvSettings()) {
+            store->SetAVFilter(AlbumFilterFrame->IsCollapsed());
+            store->SetArtistMode(actArtistMode->isChecked());
+            store->SetAscendingSort(actAscendingSort->isChecked());
+        }
+    });
 }
 
 QString TDBENewAlbumFrameFrame::text(int id, const char *fallback) const
@@ -436,10 +442,13 @@ void TDBENewAlbumFrameFrame::loadAlbums()
     m_thumbnails.SetConnection(DatabaseGuiContext().Main ? &DatabaseGuiContext().Main->DBEConnection()
                                                          : nullptr);
     m_thumbnails.Clear();
-    if (TAlbumViewDataModule *module = albums()) {
-        module->LoadAlbums(AlbumFilterFrame->GetWhere(false));
-        list.reserve(module->Albums().size());
-        for (const auto &album : module->Albums())
+    m_albums.clear();
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (albums() && library) {
+        m_albumListWhere = AlbumFilterFrame->GetWhere(false);
+        m_albums = AlbumList::Load(library->DBEConnection(), m_albumListWhere);
+        list.reserve(m_albums.size());
+        for (const auto &album : m_albums)
             list.push_back(album.get());
     }
     m_model->SetAlbums(std::move(list));
@@ -707,8 +716,8 @@ void TDBENewAlbumFrameFrame::showSummary(const TDBAlbumItem *album)
         LibrariesLabel->setText(libraries);
         VolumesLabel->setText(volumes);
         FilesLabel->setText(FormatLogText(text(12, "%d files"), {album->NumFiles}));
-        LengthLabel->setText(FormatDuration(album->TotalLength, true));
-        SizeLabel->setText(FormatSizeFromMB(album->TotalSize));
+        LengthLabel->setText(AlbumList::LengthText(*album));
+        SizeLabel->setText(AlbumList::SizeText(*album));
     } else {
         for (QLabel *label :
              {ArtistLabel, TitleLabel, LibrariesLabel, VolumesLabel, FilesLabel, LengthLabel, SizeLabel})
@@ -878,11 +887,13 @@ void TDBENewAlbumFrameFrame::report()
     TZelvarDataModule *library = DatabaseGuiContext().Main;
     if (!module || !library)
         return;
+    // The report reads its pictures itself: no thumbnail is decoded for it.
     TDBAlbumReportDialogBaseForm dialog(library->DBEConnection(), this);
-    LoadAllThumbnails();
-    for (const TDBAlbumItem *album : m_model->Albums())
+    for (const TDBAlbumItem *album : m_model->Albums()) {
+        const auto *exact = dynamic_cast<const TAlbumViewItem *>(album);
         dialog.AddAlbum(album->PictureId, album->Album, album->Artist, album->NumFiles, album->TotalSize,
-                        album->TotalLength);
+                        album->TotalLength, exact ? exact->Bytes : -1);
+    }
     dialog.FillList();
     dialog.exec();
 }
@@ -895,8 +906,10 @@ void TDBENewAlbumFrameFrame::changeAlbumName()
         return;
     ITagUpdateManager &tags = ToolFactory().TagUpdate();
     if (&tags == &TagUpdateManager() && !IsTagUpdateManagerInstalled()) {
-        MessageService::ShowInformation(
-            QStringLiteral("Writing the album name into the tags is not available yet."));
+        QString caption = StripMenuAccelerators(actChangeAlbumName->text());
+        if (caption.endsWith(QLatin1String("...")))
+            caption.chop(3);
+        MessageService::ShowInformation(CustomViewCommands::TagUpdateUnavailableText(caption));
         return;
     }
     const QString untitled =
@@ -926,8 +939,10 @@ void TDBENewAlbumFrameFrame::changeAlbumName()
         if (QFileInfo::exists(file))
             existing << file;
     // The library follows the tags: nothing is renamed when they were not written.
-    if (!existing.isEmpty() && !tags.UpdateFiles(existing, title, guid, ITagUpdateManager::Album, true))
+    if (!existing.isEmpty() && !tags.UpdateFiles(existing, title, guid, ITagUpdateManager::Album, true)) {
+        MessageService::ShowError(CustomViewCommands::TagsNotWrittenText(existing));
         return;
+    }
     module->RenameAlbum(pictureId, title);
     if (const TDBAlbumItem *still = m_model->AlbumAt(m_model->RowOf(pictureId))) {
         mutableAlbum(still)->Album = title;
@@ -947,10 +962,30 @@ void TDBENewAlbumFrameFrame::changeDrive()
     const QString oldRoot = AlbumRoot::CommonFolder(files);
     if (oldRoot.isEmpty())
         return;
-    const QString newRoot = Dialogs.ChooseFolder(this, oldRoot);
-    if (newRoot.isEmpty())
+    const QString chosen = Dialogs.ChooseFolder(this, oldRoot);
+    if (chosen.isEmpty())
         return;
-    module->ChangeAlbumRoot(pictureId, oldRoot, QDir::cleanPath(newRoot));
+    const QString newRoot = QDir::cleanPath(chosen);
+    if (newRoot == oldRoot)
+        return;
+    // The rows follow only files that are there: a folder without them would
+    // leave every row naming a file nowhere.
+    const AlbumRoot::TPresence presence = AlbumRoot::CountPresentUnder(files, oldRoot, newRoot);
+    if (presence.Present == 0) {
+        MessageService::ShowError(QStringLiteral("None of the %1 files of the album \"%2\" is in %3. The "
+                                                 "album stays where it is.")
+                                      .arg(presence.Total)
+                                      .arg(album->Album, newRoot));
+        return;
+    }
+    if (presence.Missing() > 0 &&
+        !MessageService::AskYesNo(QStringLiteral("%1 of the %2 files of the album \"%3\" are not in %4. Move "
+                                                 "the album there anyway?")
+                                      .arg(presence.Missing())
+                                      .arg(presence.Total)
+                                      .arg(album->Album, newRoot)))
+        return;
+    module->ChangeAlbumRoot(pictureId, oldRoot, newRoot);
     if (IDatabaseExplorer *view = explorer())
         view->RunQuery({}, true, {}, true);
 }
@@ -1028,18 +1063,22 @@ void TDBENewAlbumFrameFrame::deleteAlbum()
     bool databaseOnly = true;
     if (TRemoveItemsForm::AskForAlbum(pictureId, databaseOnly) != QDialog::Accepted)
         return;
-    if (!databaseOnly) {
-        QStringList files;
-        if (TManagementDataModule *bookkeeping = management())
-            bookkeeping->GetAlbumFiles(pictureId, files, true);
-        if (!files.isEmpty()) {
-            const FileOps::TResults results = FileOps::Trash(files);
-            const QString failure = FileOps::FailureText(results);
-            if (!failure.isEmpty())
-                MessageService::ShowWarning(failure);
-        }
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (!library)
+        return;
+    // Rows first, then the files: no row is left naming a file in the trash.
+    const CustomViewCommands::TOutcome outcome =
+        CustomViewCommands::DeleteAlbumAndFiles(*library, *module, management(), pictureId, databaseOnly);
+    if (!outcome.Ok) {
+        MessageService::ShowError(outcome.Error);
+        return;
     }
-    module->DeleteAlbum(pictureId);
+    if (!outcome.Error.isEmpty()) {
+        // Files that stayed keep their rows and their album.
+        MessageService::ShowWarning(outcome.Error);
+        ClearListAndReload();
+        return;
+    }
     const int row = m_model->RowOf(pictureId);
     {
         m_quietFocus = true;

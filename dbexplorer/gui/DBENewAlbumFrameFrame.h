@@ -2,6 +2,8 @@
 
 #include "AlbumListModel.h"
 
+#include "dbexplorer/core/AlbumList.h"
+
 #include "database/core/SqlCondition.h"
 #include "mainwindow/gui/SubViewFrame.h"
 
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IDatabaseExplorer;
 class IJobProgress;
@@ -49,6 +52,8 @@ public:
     void ClearListAndReload();
     // The album filter's condition for file lists; empty when it restricts nothing.
     TSqlCondition GetFileListWhere() const;
+    // The album filter's condition the album list was read with last.
+    const TSqlCondition &AlbumListWhere() const { return m_albumListWhere; }
     void FillFilterLibraries();
     void RepaintFilter();
     // Every album's thumbnail, under the progress window.
@@ -170,6 +175,9 @@ private:
 
     QPointer<QWidget> m_owner;
     TAlbumListModel *m_model = nullptr;
+    // The albums the list shows (it keeps pointers to them).
+    std::vector<std::unique_ptr<TAlbumViewItem>> m_albums;
+    TSqlCondition m_albumListWhere;
     TAlbumThumbnails m_thumbnails;
     QColor m_shadedColour;
     bool m_albumSummaryVisible = true;

@@ -1,11 +1,13 @@
 #include "DBENewCustomViewFrame.h"
 
 #include "FilterFrame.h"
+#include "SettingsOnClose.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -181,11 +183,13 @@ TDBENewCustomViewFrame::TDBENewCustomViewFrame(QWidget *owner, TZelvarDataModule
 TDBENewCustomViewFrame::~TDBENewCustomViewFrame()
 {
     EventManager().RemoveListener(ListenerName);
-    if (TRegZelvar *store = ZvSettings()) {
-        store->SetCVFilter(FilterFrame->IsCollapsed());
-        if (m_model)
-            store->SetDBECustomViewSettings(m_model->Hierarchy().join(QLatin1Char(';')));
-    }
+    StoreSettingsOnClose("Custom view", [this] {
+        if (TRegZelvar *store = ZvSettings()) {
+            store->SetCVFilter(FilterFrame->IsCollapsed());
+            if (m_model)
+                store->SetDBECustomViewSettings(m_model->Hierarchy().join(QLatin1Char(';')));
+        }
+    });
     VST->setModel(nullptr);
 }
 
@@ -416,6 +420,33 @@ void TDBENewCustomViewFrame::RequeryFocusedNode()
     ForceQuery = true;
     VSTFocusChanged(focused);
     ForceQuery = false;
+}
+
+bool TDBENewCustomViewFrame::FocusFolder(const QString &folder)
+{
+    if (!m_model)
+        return false;
+    QModelIndex level = FindRootNode(K::Folders);
+    while (level.isValid()) {
+        m_model->fetchMore(level);
+        QModelIndex next;
+        for (int row = 0; row < m_model->rowCount(level) && !next.isValid(); ++row) {
+            const QModelIndex child = m_model->index(row, 0, level);
+            const QString path = GetFolderPath(child, true, false);
+            if (path == folder) {
+                VST->selectionModel()->setCurrentIndex(child, QItemSelectionModel::ClearAndSelect);
+                VST->scrollTo(child);
+                RequeryFocusedNode();
+                return true;
+            }
+            if (PathHelpers::IsSameOrBelow(folder, path))
+                next = child;
+        }
+        if (next.isValid())
+            VST->expand(next);
+        level = next;
+    }
+    return false;
 }
 
 int TDBENewCustomViewFrame::GetSelectedLibraryId() const

@@ -53,6 +53,9 @@ public:
     // Runs the focus handling of the focused node again, even when its statement
     // is the one it sent last, so the list shows that node's files again.
     void RequeryFocusedNode();
+    // Focuses the folder's node (reading the folder levels down to it) and lists
+    // its files; false when the tree has no node for it.
+    bool FocusFolder(const QString &folder);
     // The focus handling: the node's statement, the commands' states, events 4
     // (or 20 and 5) and 15.
     void VSTFocusChanged(const QModelIndex &node);

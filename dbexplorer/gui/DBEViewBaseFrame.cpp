@@ -6,6 +6,7 @@
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
 #include "DBSearchMainForm.h"
+#include "SettingsOnClose.h"
 
 #include "dbexplorer/core/DBEStatements.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
@@ -156,7 +157,7 @@ TDBEViewBaseFrame::~TDBEViewBaseFrame()
 {
     Log(QStringLiteral("DBE Destroy"), LogLevel::Begin);
     m_container->SetChangeHandler({});
-    storeSettings();
+    StoreSettingsOnClose("Database view", [this] { storeSettings(); });
     freeMiniPlayer();
     if (TView *view = ViewManager().FindView(kViewName)) {
         if (TViewManager *subViews = view->GetSubViewManager())
@@ -224,8 +225,10 @@ void TDBEViewBaseFrame::freeMiniPlayer()
 {
     if (!MiniPlayer)
         return;
-    if (TRegZelvar *store = ZvSettings())
-        store->SetDBEMiniplayerCollapsed(MiniPlayer->Collapsed());
+    StoreSettingsOnClose("Database view", [this] {
+        if (TRegZelvar *store = ZvSettings())
+            store->SetDBEMiniplayerCollapsed(MiniPlayer->Collapsed());
+    });
     MiniPlayer->DetachSkin();
     MiniPlayer->UnregisterListener();
     delete MiniPlayer;
@@ -604,9 +607,13 @@ void TDBEViewBaseFrame::GetSelectionSummary(TSearchSummary &summary)
     TSelectionStruct totals;
     m_container->GetListSummary(totals);
     summary.Count = totals.ItemCount;
-    summary.TotalSizeText = FormatSizeFromMB(totals.TotalSize);
+    // From the rows' bytes, as the status bar shows them: whole megabytes would
+    // make 0.48 MB of files "0.00 MB".
+    const qint64 bytes = m_container->GetTotalSize();
+    summary.TotalSizeText = TZvGlobal::FormatFileSize(true, bytes);
     summary.TotalLengthText = totals.TotalLengthText;
-    summary.AverageSizeText = FormatSizeFromMB(totals.AverageSize);
+    summary.AverageSizeText =
+        TZvGlobal::FormatFileSize(true, totals.ItemCount > 0 ? bytes / totals.ItemCount : 0);
     summary.AverageLengthText = totals.AverageLengthText;
 }
 

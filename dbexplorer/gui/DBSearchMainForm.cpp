@@ -2,6 +2,7 @@
 
 #include "CustomQueryFrame.h"
 #include "DBSearchSimpleFrame.h"
+#include "SettingsOnClose.h"
 
 #include "dbexplorer/core/SQLManager.h"
 #include "foundation/core/EventManagerUnit.h"
@@ -61,11 +62,13 @@ TDBSearchMainForm::TDBSearchMainForm(QWidget *owner) : QWidget(owner), m_owner(o
 
 TDBSearchMainForm::~TDBSearchMainForm()
 {
-    if (TRegZelvar *store = ZvSettings()) {
-        store->SetAdvancedSearch(!m_simpleMode);
-        store->SetAdvancedSearchExactMatch(actStarts->isChecked());
-        store->SetAdvancedSearchSubtracks(actSearchInMixedTracks->isChecked());
-    }
+    StoreSettingsOnClose("Search window", [this] {
+        if (TRegZelvar *store = ZvSettings()) {
+            store->SetAdvancedSearch(!m_simpleMode);
+            store->SetAdvancedSearchExactMatch(actStarts->isChecked());
+            store->SetAdvancedSearchSubtracks(actSearchInMixedTracks->isChecked());
+        }
+    });
     if (instance() == this)
         instance() = nullptr;
 }

@@ -66,6 +66,32 @@ TEST(AlbumListOrder, ArtistModeSortsByArtistThenAlbum)
     EXPECT_EQ(titles(list), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+// The first key decides before the second is looked at, in both modes and
+// directions: "Abba" comes before "Abbac" whatever their albums are.
+TEST(AlbumListOrder, TheFirstKeyDecidesBeforeTheSecond)
+{
+    const auto abbaZoo = album(QStringLiteral("zoo"), QStringLiteral("Abba"));
+    const auto abbacA = album(QStringLiteral("A"), QStringLiteral("Abbac"));
+    const auto liveZ = album(QStringLiteral("Live"), QStringLiteral("z"));
+    const auto liverA = album(QStringLiteral("Liver"), QStringLiteral("A"));
+    struct Case {
+        bool artistMode;
+        bool descending;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {true, false, {"Liver", "zoo", "A", "Live"}},
+        {true, true, {"Live", "A", "zoo", "Liver"}},
+        {false, false, {"A", "Live", "Liver", "zoo"}},
+        {false, true, {"zoo", "Liver", "Live", "A"}},
+    };
+    for (const Case &k : cases) {
+        std::vector<const TDBAlbumItem *> list{liverA.get(), liveZ.get(), abbacA.get(), abbaZoo.get()};
+        AlbumListOrder::Sort(list, k.artistMode, k.descending, plainCompare);
+        EXPECT_EQ(titles(list), k.order) << k.artistMode << k.descending;
+    }
+}
+
 TEST(AlbumListOrder, PlaylistNames)
 {
     const auto live = album(QStringLiteral("Live"), QStringLiteral("AC/DC"));

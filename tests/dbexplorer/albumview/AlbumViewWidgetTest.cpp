@@ -8,6 +8,7 @@
 #include "dbexplorer/gui/CustomViewCommandsDrag.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/KeyStore.h"
 
 #include <QComboBox>
 #include <QImageReader>
@@ -115,13 +116,13 @@ TEST_F(AlbumViewTest, FilterButtonsNarrowTheAlbumsButTheFileListNeverByPicture)
     filter->FillLibraries();
     filter->LibraryComboBox->setCurrentIndex(filter->LibraryComboBox->findText(QStringLiteral("Lib")));
     filter->NoneButton->click();
-    EXPECT_EQ(albums->LastCondition().Fragment(), QStringLiteral("tblCollections.DisplayName=?"));
+    EXPECT_EQ(frame()->AlbumListWhere().Fragment(), QStringLiteral("tblCollections.DisplayName=?"));
     EXPECT_EQ(frame()->GetFileListWhere().Fragment(), QStringLiteral("tblCollections.DisplayName=?"));
     EXPECT_EQ(frame()->Model()->rowCount(), 30);
 
     filter->PicturesOnlyButton->click();
     EXPECT_EQ(frame()->Model()->rowCount(), 10);
-    EXPECT_TRUE(albums->LastCondition().Fragment().contains(QLatin1String("picture IS NOT NULL")));
+    EXPECT_TRUE(frame()->AlbumListWhere().Fragment().contains(QLatin1String("picture IS NOT NULL")));
     EXPECT_FALSE(frame()->GetFileListWhere().Fragment().contains(QLatin1String("picture")));
 
     filter->NoPicturesOnlyButton->click();
@@ -249,14 +250,17 @@ TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(name(), QStringLiteral("Old"));
     ASSERT_FALSE(Messages.isEmpty());
-    EXPECT_TRUE(Messages.last().contains(QLatin1String("not available yet")));
+    EXPECT_EQ(Messages.last(), QStringLiteral("Change Album Name: not available yet."));
 
     FakeTagUpdate tags;
     SetTagUpdateManager(&tags);
     const auto uninstall = qScopeGuard([] { SetTagUpdateManager(nullptr); });
     tags.Result = false;
+    Messages.clear();
     frame()->actChangeAlbumName->trigger();
     EXPECT_EQ(name(), QStringLiteral("Old")) << "tags not written: the library keeps the name";
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral(".mp3"))) << "the files not written are named";
 
     tags.Result = true;
     frame()->actChangeAlbumName->trigger();
@@ -265,17 +269,21 @@ TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
     EXPECT_EQ(frame()->FocusedAlbum()->Album, QStringLiteral("New"));
 }
 
-TEST_F(AlbumViewTest, ChangeDriveMovesTheAlbumsFolderToTheChosenOne)
+// The rows move only to a folder that holds the album's files: none there is
+// refused, some missing is asked about and named.
+TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
 {
-    const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("A"), 2);
+    const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("A"), 4);
     const int other = addAlbum(QStringLiteral("Stays"), QStringLiteral("B"), 1);
+    const QString disc = lib->home.file(QStringLiteral("disc2"));
+    const QString empty = lib->home.file(QStringLiteral("empty"));
+    QDir().mkpath(disc);
+    QDir().mkpath(empty);
+    for (int i = 0; i < 3; ++i)
+        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(disc).arg(album).arg(i), QByteArray("x"));
     createView();
     showView();
     clickAlbum(rowOf(album));
-    frame()->Dialogs.ChooseFolder = [](QWidget *, const QString &) {
-        return QStringLiteral("/media/disc2/");
-    };
-    frame()->actChangeDrive->trigger();
     const auto paths = [this](int id) {
         QStringList list;
         QSqlQuery q = lib->db().NewQuery();
@@ -284,7 +292,44 @@ TEST_F(AlbumViewTest, ChangeDriveMovesTheAlbumsFolderToTheChosenOne)
             list << q.value(0).toString();
         return list;
     };
-    EXPECT_EQ(paths(album), QStringList{QStringLiteral("/media/disc2")});
+    QStringList questions;
+    bool answer = false;
+    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
+        questions << text;
+        return answer;
+    });
+    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
+    QString chosen;
+    frame()->Dialogs.ChooseFolder = [&chosen](QWidget *, const QString &) { return chosen; };
+
+    struct Case {
+        QString folder;
+        bool answer;
+        QString path;
+        int questions;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/media/nowhere"), true, music, 0, QStringLiteral("None of the 4 files")},
+        {empty, true, music, 0, QStringLiteral("None of the 4 files")},
+        {disc + QLatin1Char('/'), false, music, 1, QString()},
+        {disc, true, disc, 2, QString()},
+    };
+    for (const Case &c : cases) {
+        Messages.clear();
+        chosen = c.folder;
+        answer = c.answer;
+        frame()->actChangeDrive->trigger();
+        EXPECT_EQ(paths(album), QStringList{c.path}) << c.folder.toStdString();
+        EXPECT_EQ(questions.size(), c.questions) << c.folder.toStdString();
+        if (c.message.isEmpty())
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+        else
+            EXPECT_TRUE(!Messages.isEmpty() && Messages.last().contains(c.message)) << c.folder.toStdString();
+    }
+    ASSERT_FALSE(questions.isEmpty());
+    EXPECT_TRUE(questions.first().startsWith(QStringLiteral("1 of the 4 files")))
+        << questions.first().toStdString();
     EXPECT_EQ(paths(other), QStringList{music});
 }
 
@@ -363,3 +408,28 @@ TEST_F(AlbumViewTest, DatabaseRowsDroppedOnAnotherAlbumMoveIntoIt)
 }
 
 } // namespace
+
+// Settings that cannot be written when the views close are journalled; closing
+// goes on instead of ending the program.
+TEST_F(AlbumViewTest, ClosingWhileTheSettingsCannotBeWrittenEndsNothing)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    frame()->actArtistMode->trigger();
+    const bool had = qEnvironmentVariableIsSet("ZV_HKCU_FILE");
+    const QByteArray before = qgetenv("ZV_HKCU_FILE");
+    const QString blocker = lib->home.file(QStringLiteral("blocker"));
+    ASSERT_TRUE(zvtest::writeAll(blocker, QByteArray("not a folder")));
+    qputenv("ZV_HKCU_FILE", QFile::encodeName(blocker + QStringLiteral("/user.zks")));
+    KeyStore::resetCache();
+    main->DatabaseList = nullptr;
+    delete view;
+    view = nullptr;
+    if (had)
+        qputenv("ZV_HKCU_FILE", before);
+    else
+        qunsetenv("ZV_HKCU_FILE");
+    KeyStore::resetCache();
+    EXPECT_EQ(view, nullptr);
+}

@@ -67,16 +67,10 @@ TEST_F(CustomViewStatementsTest, FolderStatementsTakeTheFolderAndWhatLiesBelowOn
     EXPECT_EQ(lib->db().Scalar(CustomViewStatements::FolderFileCount("/m/Music").Text(),
                                CustomViewStatements::FolderFileCount("/m/Music").Values()),
               1);
-    const TSqlStatement names = CustomViewStatements::FolderFileNames("/m/Music");
-    QSqlQuery q = TDBEDataset::Run(lib->db(), names);
+    QSqlQuery q = TDBEDataset::Run(lib->db(), CustomViewStatements::FolderFileRows("/m/Music"));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("/m/Music/1.mp3"));
+    EXPECT_EQ(q.value(1).toString() + "/" + q.value(2).toString(), QStringLiteral("/m/Music/1.mp3"));
     EXPECT_FALSE(q.next());
-    QStringList paths;
-    QSqlQuery rows = TDBEDataset::Run(lib->db(), CustomViewStatements::FolderRowsUnder("/m/Music"));
-    while (rows.next())
-        paths << rows.value(1).toString();
-    EXPECT_EQ(sorted(paths), (QStringList{"/m/Music", "/m/Music/a"}));
 }
 
 TEST_F(CustomViewStatementsTest, LibraryStatementsListTheirFiles)

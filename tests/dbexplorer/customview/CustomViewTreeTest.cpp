@@ -135,6 +135,32 @@ TEST_F(CustomViewTreeTest, DecadesComeFromRecordingAndReleaseYears)
     EXPECT_EQ(children(child(root(K::Decades), "1980's")), QStringList{"1987"});
 }
 
+// Every decade and year a list shows lists the files that made it, whichever year
+// they carry.
+TEST_F(CustomViewTreeTest, DecadeAndYearNodesListFilesOfEitherYear)
+{
+    file("/m", "rec.mp3", {{"recyear", 1985}, {"relyear", 0}});
+    file("/m", "rel.mp3", {{"recyear", 0}, {"relyear", 1987}});
+    file("/m", "both.mp3", {{"recyear", 1979}, {"relyear", 1987}});
+    file("/m", "other.mp3", {{"recyear", 1995}, {"relyear", 1996}});
+    roots();
+    const QModelIndex eighties = child(root(K::Decades), "1980's");
+    EXPECT_EQ(children(eighties), (QStringList{"1985", "1987"}));
+    struct Case {
+        QModelIndex node;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {eighties, {"both.mp3", "rec.mp3", "rel.mp3"}},
+        {child(eighties, "1985"), {"rec.mp3"}},
+        {child(eighties, "1987"), {"both.mp3", "rel.mp3"}},
+        {child(root(K::Decades), "1970's"), {"both.mp3"}},
+        {child(child(root(K::Decades), "1990's"), "1996"), {"other.mp3"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sorted(files(c.node)), c.files) << model->Node(c.node)->Caption.toStdString();
+}
+
 TEST_F(CustomViewTreeTest, ADayNodeListsExactlyThatDaysRows)
 {
     const QDate day(2021, 6, 15);

@@ -2,10 +2,12 @@
 // the template and real folders below a temporary home.
 
 #include "database/addfiles/AddFilesSupport.h"
+#include "database/albumview/AlbumViewSupport.h"
 #include "dbexplorer/DBETestSupport.h"
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/VolumePaths.h"
 #include "dbexplorer/core/CustomViewCommands.h"
 #include "dbexplorer/core/DBEStatements.h"
 
@@ -124,6 +126,48 @@ TEST_F(CustomViewCommandsTest, RenameMovesTheFolderAndRewritesOnlyItsRows)
     EXPECT_TRUE(QFile::exists(m + "/Songs/a/c/c.mp3"));
     EXPECT_FALSE(QFileInfo::exists(m + "/Music"));
     EXPECT_TRUE(QFile::exists(m + "/Music2/d.mp3"));
+}
+
+// The volume's stored folders and the albums' picture files move with the folder
+// in the same transaction: a later synchronisation looks in the new folder.
+TEST_F(CustomViewCommandsTest, RenameAlsoMovesTheVolumesStoredFoldersAndAlbumPictures)
+{
+    const QString music = m + "/Music";
+    QDir().mkpath(music);
+    ASSERT_TRUE(zvtest::writeAll(music + "/a.mp3", addfiles::mp3({"A", "T1", "X", "", ""})));
+    const qint64 a = lib.file(volume, music, QStringLiteral("a.mp3"));
+    VolumePaths::Add(lib.db(), volume, {music, m + "/Music2", m + "/Other"});
+    const int inside = album(QStringLiteral("In"));
+    const int sibling = album(QStringLiteral("Sibling"));
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblPictures SET OriginalLocation = ? WHERE Pic_ID = ?"),
+                              {music + "/cover.jpg", inside}));
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblPictures SET OriginalLocation = ? WHERE Pic_ID = ?"),
+                              {m + "/Music2/cover.jpg", sibling}));
+
+    const TOutcome outcome = RenameFolder(lib.db(), music, QStringLiteral("Songs"));
+
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    QStringList stored;
+    VolumePaths::Read(lib.db(), volume, stored);
+    EXPECT_EQ(stored, (QStringList{m + "/Songs", m + "/Music2", m + "/Other"}));
+    const auto picture = [this](int id) {
+        return lib.db()
+            .Scalar(QStringLiteral("SELECT OriginalLocation FROM tblPictures WHERE Pic_ID = ?"), {id})
+            .toString();
+    };
+    EXPECT_EQ(picture(inside), m + "/Songs/cover.jpg");
+    EXPECT_EQ(picture(sibling), m + "/Music2/cover.jpg");
+
+    // A file added to the renamed folder is found through the stored folders.
+    ASSERT_TRUE(zvtest::writeAll(m + "/Songs/b.mp3", addfiles::mp3({"A", "T2", "X", "", ""})));
+    addfiles::Settings settings(lib.home.path());
+    TManagementDataModule management(lib.db(), settings);
+    TLibraryServices services;
+    services.Management = &management;
+    lib.zelvar->SetLibraryServices(services);
+    lib.zelvar->SynchronizeVolume(volume, true, {m + "/Songs"}, false);
+    EXPECT_EQ(pathOf(a), m + "/Songs");
+    EXPECT_EQ(allPaths(), (QStringList{m + "/Songs|a.mp3", m + "/Songs|b.mp3"}));
 }
 
 TEST_F(CustomViewCommandsTest, AFailedRewriteLeavesEveryRowAndMovesTheFolderBack)
@@ -265,6 +309,101 @@ TEST_F(CustomViewCommandsTest, PathDeleteFromTheComputerTrashesTheFilesOfThatFol
     EXPECT_FALSE(column(missing, "id").isValid());
     EXPECT_TRUE(QFile::exists(m + "/A/sub/3.mp3"));
     EXPECT_TRUE(column(sub, "id").isValid());
+}
+
+// Rows go first, in a transaction, then the files: a failed DELETE trashes nothing,
+// and a file that cannot be trashed keeps its row.
+TEST_F(CustomViewCommandsTest, PathDeleteRemovesRowsBeforeFilesAndKeepsTheRowsOfFilesStillThere)
+{
+    const qint64 a1 = file(m + "/A", "1.mp3");
+    const qint64 a2 = file(m + "/A", "2.mp3");
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON tblDetail "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const TOutcome refused = DeleteFolderFiles(*lib.zelvar, nullptr, m + "/A", false);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(QFile::exists(m + "/A/1.mp3"));
+    EXPECT_TRUE(QFile::exists(m + "/A/2.mp3"));
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("DROP TRIGGER no_delete")));
+
+    // The trash takes the first file and refuses the second.
+    const qint64 b = file(m + "/B", "3.mp3");
+    QList<TStoredFile> removed;
+    QList<bool> allFlags;
+    QStringList trashed;
+    const TOutcome outcome = DeleteRowsThenFiles(
+        lib.db(), FilesOfIds(lib.db(), {a1, b}, false), false,
+        [&](const QList<TStoredFile> &files, bool all) {
+            allFlags << all;
+            EXPECT_EQ(files.size(), all ? 2 : 1);
+            // The rows are gone before any file is touched.
+            EXPECT_TRUE(trashed.isEmpty() || !all);
+            QList<qint64> ids;
+            for (const TStoredFile &f : files)
+                ids << f.Id;
+            return lib.zelvar->DeleteFileRecords(ids);
+        },
+        &removed,
+        [&](const QStringList &files) {
+            FileOps::TResults results;
+            for (const QString &f : files) {
+                trashed << f;
+                EXPECT_FALSE(column(f.endsWith("1.mp3") ? a1 : b, "id").isValid()) << "row still there";
+                FileOps::TItemResult r;
+                r.Source = f;
+                r.Kind = f.endsWith("3.mp3") ? FileOps::TResultKind::Failed : FileOps::TResultKind::Done;
+                r.Error = QStringLiteral("refused");
+                if (r.Kind == FileOps::TResultKind::Done)
+                    QFile::remove(f);
+                results << r;
+            }
+            return results;
+        });
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("3.mp3"))) << outcome.Error.toStdString();
+    EXPECT_EQ(allFlags, (QList<bool>{true, false}));
+    EXPECT_EQ(outcome.RowsChanged, 1);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().Id, a1);
+    EXPECT_FALSE(column(a1, "id").isValid());
+    EXPECT_TRUE(column(b, "id").isValid());
+    EXPECT_TRUE(column(a2, "id").isValid());
+}
+
+// An album leaves with its rows first; a refused DELETE leaves files and rows.
+TEST_F(CustomViewCommandsTest, AlbumDeleteRemovesRowsBeforeItTrashesTheFiles)
+{
+    albumview::FakeCodec codec;
+    TAlbumViewDataModule albums(lib.db(), codec);
+    const int gone = album(QStringLiteral("Gone"));
+    const int stays = album(QStringLiteral("Stays"));
+    const qint64 g1 = file(m + "/G", "1.mp3", true, {{"PictureID", gone}});
+    const qint64 g2 = file(m + "/G", "2.mp3", false, {{"PictureID", gone}});
+    const qint64 s1 = file(m + "/S", "1.mp3", true, {{"PictureID", stays}});
+    const auto pictureRows = [this](int id) {
+        return lib.db()
+            .Scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Pic_ID = ?"), {id})
+            .toInt();
+    };
+
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON tblDetail "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_THROW(DeleteAlbumAndFiles(*lib.zelvar, albums, nullptr, gone, false), EDatabaseError);
+    EXPECT_TRUE(QFile::exists(m + "/G/1.mp3"));
+    EXPECT_TRUE(column(g1, "id").isValid());
+    EXPECT_EQ(pictureRows(gone), 1);
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("DROP TRIGGER no_delete")));
+
+    const TOutcome outcome = DeleteAlbumAndFiles(*lib.zelvar, albums, nullptr, gone, false);
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Error.isEmpty()) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.RowsChanged, 2);
+    EXPECT_FALSE(QFile::exists(m + "/G/1.mp3"));
+    EXPECT_FALSE(column(g1, "id").isValid());
+    EXPECT_FALSE(column(g2, "id").isValid());
+    EXPECT_EQ(pictureRows(gone), 0);
+    EXPECT_TRUE(column(s1, "id").isValid());
+    EXPECT_TRUE(QFile::exists(m + "/S/1.mp3"));
+    EXPECT_EQ(pictureRows(stays), 1);
 }
 
 TEST_F(CustomViewCommandsTest, RecurseListsTheFolderAndItsSubfoldersButNoSibling)
@@ -418,7 +557,7 @@ TEST_F(CustomViewCommandsTest, ValueDropsChangeNothingWithoutTheTagUpdateOrWhenI
     const TOutcome unavailable =
         DropValue(lib.db(), nullptr, FilesOfIds(lib.db(), {a}, true), ArtistNode, QStringLiteral("New"), -1);
     EXPECT_FALSE(unavailable.Ok);
-    EXPECT_EQ(unavailable.Error, QStringLiteral("The batch tag update is not available yet."));
+    EXPECT_EQ(unavailable.Error, QStringLiteral("Set Artist: not available yet."));
 
     RecordingWriter failing;
     failing.Answer = false;

@@ -316,7 +316,7 @@ TEST_F(CommandsTest, DroppedRowsOnAnArtistNeedTheTagUpdate)
     EXPECT_FALSE(commands->CanDrop(&foreign, source, artist));
 
     EXPECT_FALSE(commands->Drop(DBEListDrag::Ids(data.get()), source, artist));
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("The batch tag update is not available yet.")});
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Set Artist: not available yet.")});
     EXPECT_EQ(lib->db().Scalar(QStringLiteral("SELECT artist FROM tblDetail WHERE id = ?"), {a}).toString(),
               QStringLiteral("Old"));
 

@@ -5,10 +5,13 @@
 #include "database/core/ITagUpdateManager.h"
 #include "dbexplorer/core/CustomViewModel.h"
 #include "dbexplorer/core/CustomViewNode.h"
+#include "dbexplorer/core/CustomViewQueryItem.h"
+#include "dbexplorer/core/DBEDataset.h"
 #include "dbexplorer/gui/CustomViewCommandsDrag.h"
 #include "dbexplorer/gui/CustomViewCommandsGui.h"
 #include "dbexplorer/gui/CustomViewCommandsWiring.h"
 #include "dbexplorer/gui/DBENewCustomViewFrame.h"
+#include "foundation/core/EventManagerUnit.h"
 
 #include <QDropEvent>
 #include <QInputDialog>
@@ -30,6 +33,29 @@ public:
     }
     bool ClearField(const QStringList &, int) override { return false; }
     QStringList Calls;
+};
+
+// What the database list would show: the rows of each statement the view sends.
+class ListedPaths : public IEventListener {
+public:
+    explicit ListedPaths(TSqlConnection &db) : m_db(db) { EventManager().AddListener(this); }
+    ~ListedPaths() override { EventManager().RemoveListener(GetListenerName()); }
+    QString GetListenerName() const override { return QStringLiteral("WiringListedPaths"); }
+    void HandleEvent(quint8 event, QObject *sender) override
+    {
+        auto *item = qobject_cast<TCustomViewQueryItem *>(sender);
+        if (event != ZvEvent::CustomViewNodeChosen || !item || item->Statement.IsEmpty())
+            return;
+        Paths.clear();
+        QSqlQuery q = TDBEDataset::Run(m_db, item->Statement);
+        while (q.next())
+            Paths << q.value(int(TRecordColumn::Path)).toString() + QLatin1Char('/') +
+                         q.value(int(TRecordColumn::FileName)).toString();
+    }
+    QStringList Paths;
+
+private:
+    TSqlConnection &m_db;
 };
 
 class WiringTest : public ::testing::Test {
@@ -157,6 +183,37 @@ TEST_F(WiringTest, F2OnAFolderNodeRenamesTheFolderAndItsRows)
     EXPECT_EQ(pathOf(sibling), music + QStringLiteral("/Music2"));
     // The tree was built again and shows the new name.
     EXPECT_TRUE(folderNode(music + QStringLiteral("/Songs")).isValid());
+}
+
+TEST_F(WiringTest, AfterF2TheListShowsTheFilesAtTheirNewPaths)
+{
+    const QString old = music + QStringLiteral("/Music");
+    QDir().mkpath(old);
+    lib->file(volume, old, QStringLiteral("x.mp3"));
+    lib->file(volume, old, QStringLiteral("y.mp3"));
+    createFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ListedPaths list(lib->db());
+    const QModelIndex node = folderNode(old);
+    ASSERT_TRUE(node.isValid());
+    frame->VST->setCurrentIndex(node);
+    frame->VST->setFocus();
+    EXPECT_EQ(list.Paths, (QStringList{old + "/x.mp3", old + "/y.mp3"}));
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(QStringLiteral("Songs"));
+        dialog->accept();
+    });
+    QTest::keyClick(frame->VST, Qt::Key_F2);
+
+    const QString renamed = music + QStringLiteral("/Songs");
+    EXPECT_EQ(list.Paths, (QStringList{renamed + "/x.mp3", renamed + "/y.mp3"}));
+    ASSERT_NE(frame->FocusedNodeData(), nullptr);
+    EXPECT_EQ(frame->FocusedNodeData()->Caption, QStringLiteral("Songs"));
 }
 
 TEST_F(WiringTest, ListRowsDroppedOnAnArtistGetItAndAFolderSelectionRefusesThem)

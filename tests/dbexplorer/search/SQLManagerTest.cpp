@@ -296,6 +296,34 @@ TEST_F(SQLManagerLibraryTest, StatementsSelectWhatTheConditionsSay)
     EXPECT_EQ(artists(length.BuildDetailSQL()), (QStringList{"Beat Club", "Quiet"}));
 }
 
+// "Between" finds the rows in the range whichever way round its bounds come; the
+// rating list runs from 5 (index 1) down to 0 (index 6).
+TEST_F(SQLManagerLibraryTest, BetweenFindsRowsWithItsBoundsInEitherOrder)
+{
+    struct Case {
+        const char *name;
+        S::Slot slot;
+        const char *value;
+        const char *value2;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"rating Awesome to Good", S::Rating, "1", "3", {"Beat Club", "Upbeat"}},
+        {"rating Good to Awesome", S::Rating, "3", "1", {"Beat Club", "Upbeat"}},
+        {"rating Poor to none", S::Rating, "5", "6", {"O'Neil", "Quiet"}},
+        {"year high to low", S::RecYear, "1999", "1980", {"Beat Club", "O'Neil"}},
+        {"year low to high", S::RecYear, "1980", "1999", {"Beat Club", "O'Neil"}},
+        {"length high to low", S::SongLength, "00:08:20", "00:04:00", {"O'Neil", "Upbeat"}},
+    };
+    for (const Case &c : cases) {
+        TSQLManager manager;
+        manager.Condition(c.slot).Value = QString::fromLatin1(c.value);
+        manager.Condition(c.slot).Value2 = QString::fromLatin1(c.value2);
+        manager.Condition(c.slot).Operator = QStringLiteral("7");
+        EXPECT_EQ(artists(manager.BuildDetailSQL()), c.found) << c.name;
+    }
+}
+
 TEST_F(SQLManagerLibraryTest, SubtrackStatementFindsSubtracksWithTheirFile)
 {
     TSQLManager manager;

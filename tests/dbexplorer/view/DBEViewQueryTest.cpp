@@ -237,9 +237,24 @@ TEST_F(DBEViewQueryTest, TheSelectionSummaryCoversEveryRow)
     TSearchSummary summary;
     view->GetSelectionSummary(summary);
     EXPECT_EQ(summary.Count, 2);
-    EXPECT_EQ(summary.TotalSizeText, FormatSizeFromMB(8));
-    EXPECT_EQ(summary.AverageSizeText, FormatSizeFromMB(4));
+    EXPECT_EQ(summary.TotalSizeText, TZvGlobal::FormatFileSize(true, 8 * 1048576));
+    EXPECT_EQ(summary.AverageSizeText, TZvGlobal::FormatFileSize(true, 4 * 1048576));
     EXPECT_EQ(summary.TotalLengthText, QStringLiteral("01:01:40"));
+}
+
+// Sizes below a megabyte are counted, not cut to nothing.
+TEST_F(DBEViewQueryTest, TheSearchSummaryCountsSizesBelowAMegabyte)
+{
+    file(QStringLiteral("a.mp3"), {{"filesize", 300000}});
+    file(QStringLiteral("b.mp3"), {{"filesize", 203300}});
+    createView();
+    listAll();
+    TSearchSummary summary;
+    view->GetSelectionSummary(summary);
+    EXPECT_EQ(summary.TotalSizeText, TZvGlobal::FormatFileSize(true, 503300));
+    EXPECT_NE(summary.TotalSizeText, FormatSizeFromMB(0));
+    EXPECT_TRUE(summary.TotalSizeText.startsWith(QStringLiteral("0.48")))
+        << summary.TotalSizeText.toStdString();
 }
 
 } // namespace
