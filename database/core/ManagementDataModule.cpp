@@ -86,6 +86,24 @@ public:
 
 } // namespace
 
+namespace {
+TFilenameParserFactory &installedFilenameParserFactory()
+{
+    static TFilenameParserFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetFilenameParserFactory(TFilenameParserFactory factory)
+{
+    installedFilenameParserFactory() = std::move(factory);
+}
+
+const TFilenameParserFactory &FilenameParserFactory()
+{
+    return installedFilenameParserFactory();
+}
+
 TManagementHost &TManagementHost::Complete()
 {
     Base.Complete();
@@ -94,7 +112,12 @@ TManagementHost &TManagementHost::Complete()
     if (!ProcessEvents)
         ProcessEvents = [] { QCoreApplication::processEvents(); };
     if (!MakeFilenameParser)
-        MakeFilenameParser = [](const QString &) { return std::make_unique<NoFilenameParser>(); };
+        MakeFilenameParser = [](const QString &folder) -> std::unique_ptr<IFilenameTagParser> {
+            if (const TFilenameParserFactory &make = FilenameParserFactory())
+                if (std::unique_ptr<IFilenameTagParser> parser = make(folder))
+                    return parser;
+            return std::make_unique<NoFilenameParser>();
+        };
     return *this;
 }
 
