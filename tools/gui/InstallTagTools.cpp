@@ -1,5 +1,8 @@
 #include "InstallTagTools.h"
 
+#include "FilenameToTagTools.h"
+
 void InstallTagTools()
 {
+    InstallFilenameToTag();
 }
