@@ -479,6 +479,10 @@ int TFilenameToTagSubClass::matchPattern(const QString &pattern, QRegularExpress
 {
     auto compiled = m_compiled.find(pattern);
     if (compiled == m_compiled.end()) {
+        // Typed templates arrive one keystroke at a time: keep the cache to what
+        // the built-in and user templates need.
+        if (m_compiled.size() > 2000)
+            m_compiled.clear();
         QRegularExpression regex(pattern, m_options);
         regex.optimize();
         compiled = m_compiled.insert(pattern, regex);
