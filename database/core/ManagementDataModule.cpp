@@ -84,14 +84,12 @@ public:
     bool ParseFileName(const QString &, TFilenameTagFields &) override { return false; }
 };
 
-} // namespace
-
-namespace {
 TFilenameParserFactory &installedFilenameParserFactory()
 {
     static TFilenameParserFactory factory;
     return factory;
 }
+
 } // namespace
 
 void SetFilenameParserFactory(TFilenameParserFactory factory)

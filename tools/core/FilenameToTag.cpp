@@ -9,18 +9,18 @@
 
 namespace {
 
-const QString kSettingsFileName = QStringLiteral("fn2tsettings.xml");
-const QString kTemplateId = QStringLiteral("#zvfn2ttemplate");
-const QString kOriginalWordsOption = QStringLiteral("FN2T Replace Original Words");
-const QString kReplacementWordsOption = QStringLiteral("FN2T Replace Replacement Words");
-const QString kUserTemplateOption = QStringLiteral("FN2T User Defined Template");
-const QString kRemoveWordsOption = QStringLiteral("FN2T Remove Words");
-const QString kRemoveLastWordsOption = QStringLiteral("FN2T Remove Last Words");
-const QString kSpaceWord = QStringLiteral("%space");
+const QString kFN2TSettingsFileName = QStringLiteral("fn2tsettings.xml");
+const QString kFN2TTemplateId = QStringLiteral("#zvfn2ttemplate");
+const QString kFN2TOriginalWordsOption = QStringLiteral("FN2T Replace Original Words");
+const QString kFN2TReplacementWordsOption = QStringLiteral("FN2T Replace Replacement Words");
+const QString kFN2TUserTemplateOption = QStringLiteral("FN2T User Defined Template");
+const QString kFN2TRemoveWordsOption = QStringLiteral("FN2T Remove Words");
+const QString kFN2TRemoveLastWordsOption = QStringLiteral("FN2T Remove Last Words");
+const QString kFN2TSpaceWord = QStringLiteral("%space");
 
 // One character that cannot be part of a path's component, then any run of the
 // letters, digits and punctuation a title holds; never a folder separator.
-QString textGroup()
+QString fn2tTextGroup()
 {
     static const QString group = [] {
         const char16_t lowerExtra[] = {0xE5, 0xE4, 0xF6, 0xFC, 0xDF, 0xE1, 0xE9, 0xE8, 0xED, 0xF3, 0xF1,
@@ -44,7 +44,7 @@ QString textGroup()
 }
 
 // Leading and trailing blanks and control characters.
-QString trimmedCapture(const QString &text)
+QString fn2tTrimmed(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -55,13 +55,13 @@ QString trimmedCapture(const QString &text)
     return text.mid(start, end - start);
 }
 
-QString pathIn(const QString &folder)
+QString fn2tSettingsPath(const QString &folder)
 {
-    return folder + kSettingsFileName;
+    return folder + kFN2TSettingsFileName;
 }
 
 // The word lists the settings file starts with.
-struct TDefaultLists {
+struct TFN2TDefaultLists {
     QStringList Original{QStringLiteral("_")};
     QStringList Replacement{QStringLiteral(" ")};
     QStringList RemoveLast{
@@ -82,31 +82,31 @@ struct TDefaultLists {
     };
 };
 
-Xml::Document listsDocument(const QStringList &original, const QStringList &replacement,
+Xml::Document fn2tListsDocument(const QStringList &original, const QStringList &replacement,
                             const QStringList &userTemplates, const QStringList &removeWords,
                             const QStringList &removeLastWords)
 {
     Xml::Document doc = Xml::Document::create(QStringLiteral("template"), QStringLiteral("ISO-8859-1"));
     Xml::Node root = doc.documentElement();
-    root.setAttribute(QStringLiteral("id"), kTemplateId);
+    root.setAttribute(QStringLiteral("id"), kFN2TTemplateId);
     Xml::Node options = root.appendChild(QStringLiteral("options"));
     const auto add = [&options](const QString &name, const QStringList &entries, bool blankAsWord) {
         for (const QString &entry : entries) {
             Xml::Node option = options.appendChild(QStringLiteral("option"));
             option.setAttribute(QStringLiteral("name"), name);
-            option.setText(blankAsWord && entry == QLatin1String(" ") ? kSpaceWord : entry);
+            option.setText(blankAsWord && entry == QLatin1String(" ") ? kFN2TSpaceWord : entry);
         }
     };
-    add(kOriginalWordsOption, original, true);
-    add(kReplacementWordsOption, replacement, true);
-    add(kUserTemplateOption, userTemplates, false);
-    add(kRemoveWordsOption, removeWords, false);
-    add(kRemoveLastWordsOption, removeLastWords, false);
+    add(kFN2TOriginalWordsOption, original, true);
+    add(kFN2TReplacementWordsOption, replacement, true);
+    add(kFN2TUserTemplateOption, userTemplates, false);
+    add(kFN2TRemoveWordsOption, removeWords, false);
+    add(kFN2TRemoveLastWordsOption, removeLastWords, false);
     return doc;
 }
 
 // "name.bad", then "name.bad2", "name.bad3", ...: an earlier kept copy stays.
-QString freeBadName(const QString &path)
+QString fn2tFreeBadName(const QString &path)
 {
     QString candidate = path + QStringLiteral(".bad");
     for (int n = 2; QFileInfo::exists(candidate); ++n)
@@ -114,7 +114,7 @@ QString freeBadName(const QString &path)
     return candidate;
 }
 
-TFilenameToTag::TTemplateChooser &installedChooser()
+TFilenameToTag::TTemplateChooser &fn2tInstalledChooser()
 {
     static TFilenameToTag::TTemplateChooser chooser;
     return chooser;
@@ -284,7 +284,7 @@ TFilenameToTagSubClass::~TFilenameToTagSubClass()
 
 QString TFilenameToTagSubClass::SettingsFile() const
 {
-    return pathIn(SettingsFolder);
+    return fn2tSettingsPath(SettingsFolder);
 }
 
 void TFilenameToTagSubClass::SetMatchMode(int mode)
@@ -315,9 +315,9 @@ void TFilenameToTagSubClass::LoadLists()
 
     const QString path = SettingsFile();
     if (!QFileInfo::exists(path)) {
-        const TDefaultLists defaults;
+        const TFN2TDefaultLists defaults;
         Xml::Error error;
-        if (!listsDocument(defaults.Original, defaults.Replacement, {}, {}, defaults.RemoveLast).save(path, &error))
+        if (!fn2tListsDocument(defaults.Original, defaults.Replacement, {}, {}, defaults.RemoveLast).save(path, &error))
             throw EFilenameToTagError(QStringLiteral("Cannot write the file-name-to-tag settings \"%1\": %2")
                                           .arg(QDir::toNativeSeparators(path), error.toString()));
     }
@@ -328,7 +328,7 @@ void TFilenameToTagSubClass::LoadLists()
         throw EFilenameToTagError(QStringLiteral("Cannot read the file-name-to-tag settings \"%1\": %2")
                                       .arg(QDir::toNativeSeparators(path), error.toString()));
     const Xml::Node root = doc.documentElement();
-    if (root.attribute(QStringLiteral("id")) != kTemplateId) {
+    if (root.attribute(QStringLiteral("id")) != kFN2TTemplateId) {
         m_loadFailed = true;
         MessageService::ShowInformation(QStringLiteral("Error in Filename To Tag Load Lists!"));
     } else {
@@ -336,16 +336,16 @@ void TFilenameToTagSubClass::LoadLists()
             for (const Xml::Node &option : options.children(QStringLiteral("option"))) {
                 const QString name = option.attribute(QStringLiteral("name"));
                 const QString text = option.text();
-                const QString word = text == kSpaceWord ? QStringLiteral(" ") : text;
-                if (name == kOriginalWordsOption)
+                const QString word = text == kFN2TSpaceWord ? QStringLiteral(" ") : text;
+                if (name == kFN2TOriginalWordsOption)
                     OriginalWords << word;
-                else if (name == kReplacementWordsOption)
+                else if (name == kFN2TReplacementWordsOption)
                     ReplacementWords << word;
-                else if (name == kUserTemplateOption)
+                else if (name == kFN2TUserTemplateOption)
                     UserTemplates << text;
-                else if (name == kRemoveWordsOption)
+                else if (name == kFN2TRemoveWordsOption)
                     RemoveWords << text;
-                else if (name == kRemoveLastWordsOption)
+                else if (name == kFN2TRemoveLastWordsOption)
                     RemoveLastWords << text;
             }
         }
@@ -392,7 +392,7 @@ bool TFilenameToTagSubClass::SaveLists(QString *error)
     const QString path = SettingsFile();
     if (m_loadFailed && QFileInfo::exists(path)) {
         // The lists in memory are empty because the file did not load: keep it.
-        const QString kept = freeBadName(path);
+        const QString kept = fn2tFreeBadName(path);
         if (!QFile::rename(path, kept)) {
             if (error)
                 *error = QStringLiteral("Cannot keep the unreadable file-name-to-tag settings \"%1\" as \"%2\"; "
@@ -402,7 +402,7 @@ bool TFilenameToTagSubClass::SaveLists(QString *error)
         }
     }
     Xml::Error xmlError;
-    if (!listsDocument(OriginalWords, ReplacementWords, UserTemplates, RemoveWords, RemoveLastWords)
+    if (!fn2tListsDocument(OriginalWords, ReplacementWords, UserTemplates, RemoveWords, RemoveLastWords)
              .save(path, &xmlError)) {
         if (error)
             *error = QStringLiteral("Cannot write the file-name-to-tag settings \"%1\": %2")
@@ -432,7 +432,7 @@ QString TFilenameToTagSubClass::TemplateToPattern(const QString &templateText)
     pattern.replace(QLatin1String("]"), QLatin1String("\\]"));
     pattern.replace(QLatin1String("("), QLatin1String("\\("));
     pattern.replace(QLatin1String(")"), QLatin1String("\\)"));
-    const QString &text = textGroup();
+    const QString &text = fn2tTextGroup();
     const QString number = QStringLiteral("([\\d]+)");
     const QString year = QStringLiteral("([\\d]{4})");
     for (const char *token : {"%art", "%far", "%tit", "%sti", "%rmx", "%com", "%alb"})
@@ -521,7 +521,7 @@ bool TFilenameToTagSubClass::ParseWithTemplate(const QString &templateText)
     for (int group = 1; group < count && group <= tokens.size(); ++group) {
         const QString &token = tokens.at(group - 1);
         const QString capture = match.captured(group);
-        const QString trimmed = trimmedCapture(capture);
+        const QString trimmed = fn2tTrimmed(capture);
         if (token == QLatin1String("%art"))
             Artist += trimmed;
         else if (token == QLatin1String("%far"))
@@ -596,7 +596,7 @@ TFilenameToTag::~TFilenameToTag() = default;
 
 void TFilenameToTag::SetTemplateChooser(TTemplateChooser chooser)
 {
-    installedChooser() = std::move(chooser);
+    fn2tInstalledChooser() = std::move(chooser);
 }
 
 QString TFilenameToTag::FindTemplate(bool ask)
@@ -642,7 +642,7 @@ QString TFilenameToTag::FindTemplate(bool ask)
             if (TemplateToPattern(candidate) == Choices.Patterns.at(pair))
                 return Choices.Templates.at(pair);
 
-    const TTemplateChooser &chooser = installedChooser();
+    const TTemplateChooser &chooser = fn2tInstalledChooser();
     if (candidates.size() > 1 && ask && chooser) {
         TTemplateChoiceRequest request;
         request.Owner = Owner;

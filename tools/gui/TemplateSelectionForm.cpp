@@ -20,13 +20,13 @@
 namespace {
 
 // The preview rows: caption and the engine's field. BPM's value is not shown.
-struct TPreviewRow {
+struct TFN2TPreviewRow {
     const char *name;
     const char *caption;
     QString TFilenameToTagSubClass::*field;
 };
 
-const TPreviewRow kPreviewRows[] = {
+const TFN2TPreviewRow kFN2TPreviewRows[] = {
     {"LeadArtistLabel", "Lead artist", &TFilenameToTagSubClass::Artist},
     {"FeaturedArtistLabel", "Featured artist", &TFilenameToTagSubClass::FeatArtist},
     {"TitleLabel", "Title", &TFilenameToTagSubClass::Title},
@@ -131,7 +131,7 @@ void TTemplateSelectionForm::buildForm()
 
     auto *preview = new QGridLayout;
     int row = 0;
-    for (const TPreviewRow &entry : kPreviewRows) {
+    for (const TFN2TPreviewRow &entry : kFN2TPreviewRows) {
         QLabel *name = caption(entry.name, entry.caption);
         auto *value = new QLabel(this);
         value->setObjectName(QLatin1String(entry.name).chopped(5) + QStringLiteral("Value"));
@@ -230,7 +230,7 @@ void TTemplateSelectionForm::previewTemplate(const QString &templateText)
     if (!m_engine || !m_engine->ParseWithTemplate(templateText))
         return;
     for (qsizetype i = 0; i < ValueLabels.size(); ++i)
-        if (const auto field = kPreviewRows[i].field)
+        if (const auto field = kFN2TPreviewRows[i].field)
             ValueLabels.at(i)->setText((*m_engine).*field);
 }
 
