@@ -84,7 +84,23 @@ public:
     bool ParseFileName(const QString &, TFilenameTagFields &) override { return false; }
 };
 
+TFilenameParserFactory &installedFilenameParserFactory()
+{
+    static TFilenameParserFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void SetFilenameParserFactory(TFilenameParserFactory factory)
+{
+    installedFilenameParserFactory() = std::move(factory);
+}
+
+const TFilenameParserFactory &FilenameParserFactory()
+{
+    return installedFilenameParserFactory();
+}
 
 TManagementHost &TManagementHost::Complete()
 {
@@ -94,7 +110,12 @@ TManagementHost &TManagementHost::Complete()
     if (!ProcessEvents)
         ProcessEvents = [] { QCoreApplication::processEvents(); };
     if (!MakeFilenameParser)
-        MakeFilenameParser = [](const QString &) { return std::make_unique<NoFilenameParser>(); };
+        MakeFilenameParser = [](const QString &folder) -> std::unique_ptr<IFilenameTagParser> {
+            if (const TFilenameParserFactory &make = FilenameParserFactory())
+                if (std::unique_ptr<IFilenameTagParser> parser = make(folder))
+                    return parser;
+            return std::make_unique<NoFilenameParser>();
+        };
     return *this;
 }
 

@@ -95,7 +95,22 @@ public:
     {
         return false;
     }
+    // The name the templates are matched against (extension stripped, word lists
+    // applied); empty when the engine cannot tell.
+    virtual QString StrippedName(const QString & /*fileName*/) { return QString(); }
+    // The user's own templates of the engine's settings file.
+    virtual QStringList UserTemplateList() { return {}; }
+    // Makes the list the user's templates and writes the settings file; false with
+    // the reason in error when it could not be written.
+    virtual bool SaveUserTemplates(const QStringList & /*templates*/, QString * /*error*/) { return true; }
 };
+
+using TFilenameParserFactory =
+    std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)>;
+// The program's file-name-to-tag engine, installed by the file-name tools; empty
+// until then. The management host and the picture matching fall back to it.
+void SetFilenameParserFactory(TFilenameParserFactory factory);
+const TFilenameParserFactory &FilenameParserFactory();
 
 // The settings the module reads.
 class IManagementSettings {
@@ -116,8 +131,9 @@ struct TManagementHost {
     std::function<void(const QString &file, const QString &caption, const QString &subtitle)> ShowErrorLog;
     // Lets pending events through during long loops.
     std::function<void()> ProcessEvents;
-    // Makes a file-name parser over a template folder; none by default.
-    std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)> MakeFilenameParser;
+    // Makes a file-name parser over a template folder; the program's factory
+    // (SetFilenameParserFactory) by default, else none.
+    TFilenameParserFactory MakeFilenameParser;
 
     TManagementHost &Complete();
 };

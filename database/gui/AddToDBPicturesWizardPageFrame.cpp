@@ -270,7 +270,8 @@ std::unique_ptr<TAlbumMatcher> TAddToDBPicturesWizardPageFrame::newMatcher()
     TRegZelvar *store = ZvSettings();
     return std::make_unique<TAlbumMatcher>(
         store ? store->GetFN2TTemplatePath() : QString(),
-        store ? TAlbumMatcherSettings::Read(*store) : TAlbumMatcherSettings{}, MakeFilenameParser);
+        store ? TAlbumMatcherSettings::Read(*store) : TAlbumMatcherSettings{},
+        MakeFilenameParser ? MakeFilenameParser : FilenameParserFactory());
 }
 
 void TAddToDBPicturesWizardPageFrame::MatchPictures(const QStringList &candidates, bool keepPreset)

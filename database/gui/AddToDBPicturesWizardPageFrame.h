@@ -71,7 +71,7 @@ public:
     std::function<void(int)> OnStoreProgress;
     // Makes the matcher of a run; by default the settings' threshold and measures.
     std::function<std::unique_ptr<TAlbumMatcher>()> MakeMatcher;
-    // The file-name-to-tag engine of the matcher's file-name passes; none by default.
+    // The file-name-to-tag engine of the matcher's file-name passes; the program's by default.
     TAlbumMatcher::ParserFactory MakeFilenameParser;
 
     // ---- actions

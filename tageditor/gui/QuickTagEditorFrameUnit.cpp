@@ -380,11 +380,15 @@ void TQuickTagEditorFrame::FillFromFileName()
     std::unique_ptr<IFilenameTagParser> parser = make(folder);
     if (!parser)
         return;
-    const TFilenameTemplateSearch search = parser->FindTemplate(m_fileName, true);
+    // Anchored templates fit a bare name; the full path only with its folder templates.
+    const bool fullPath = ZvGlobal() && ZvGlobal()->Settings().GetFN2TUseFullPath();
+    const QString name = fullPath ? m_fileName : QFileInfo(m_fileName).fileName();
+    const TFilenameTemplateSearch search = parser->FindTemplate(name, true);
     if (search.Outcome != TFilenameTemplateSearch::Found)
         return;
     TFilenameTagFields fields;
-    if (!parser->ParseWithTemplate(m_fileName, search.Template, TFilenameMatchMode::Anchored, fields))
+    if (!parser->ParseWithTemplate(name, search.Template,
+                                   fullPath ? TFilenameMatchMode::Unanchored : TFilenameMatchMode::Anchored, fields))
         return;
     using F = TQuickTagField;
     const std::pair<F, const QString *> texts[] = {

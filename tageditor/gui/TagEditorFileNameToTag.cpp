@@ -11,6 +11,7 @@
 #include "controls/CLVSpeedButtonMaskEdit.h"
 #include "controls/CLVSpeedButtonSpin.h"
 #include "controls/CLVTrack.h"
+#include "controls/FN2TCodesMenu.h"
 #include "controls/CollapsibleSection.h"
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/RegZelvar.h"
@@ -37,24 +38,6 @@ namespace {
 
 // Fields filled from the file name show this colour until the next load.
 const QColor kFilledColour(0xDF, 0xEF, 0xFF);
-
-struct TCodeItem {
-    const char *caption;
-    const char *code;
-};
-
-constexpr TCodeItem kSymbolItems[] = {
-    {" -", ""},   {"BLANK", " "}, {"BLANK - BLANK", " - "}, {"(", "("},       {")", ")"},
-    {"[", "["},   {"]", "]"},     {"_", "_"},               {".", "."},       {"&", "&"},
-    {"vs", "vs"}, {"and", "and"}, {"feat", "feat"},
-};
-
-constexpr TCodeItem kFieldItems[] = {
-    {"Artist", "%art"},        {"Featured Artist", "%far"}, {"Title", "%tit"},         {"Subtitle", "%sti"},
-    {"Remix", "%rmx"},         {"Comment", "%com"},         {"Album", "%alb"},         {"Current Track", "%ctr"},
-    {"Total Tracks", "%ttr"},  {"Current CD", "%ccd"},      {"Total CDs", "%tcd"},     {"BPM", "%bpm"},
-    {"Release Year", "%rly"},  {"Recording Year", "%rcy"},  {"[Delete]", "%del"},
-};
 
 std::optional<int> parsedNumber(const QString &text)
 {
@@ -225,23 +208,7 @@ void TTagEditorWizardDialog::createFileNameToTagPanel()
 
 void TTagEditorWizardDialog::createCodesMenu()
 {
-    CodesPopupMenu = new QMenu(this);
-    CodesPopupMenu->setObjectName(QStringLiteral("CodesPopupMenu"));
-    const auto add = [this](QMenu *menu, const TCodeItem &item) {
-        const QString code = QLatin1String(item.code);
-        // The code shows in the menu's second column.
-        QAction *a = menu->addAction(QLatin1String(item.caption) + QLatin1Char('\t') + code);
-        a->setToolTip(code);
-        a->setData(code);
-        connect(a, &QAction::triggered, this, [this, code] { CodeClickHandler(code); });
-    };
-    QMenu *symbols = CodesPopupMenu->addMenu(QStringLiteral("Symbols"));
-    symbols->setObjectName(QStringLiteral("Symbols1"));
-    for (const TCodeItem &item : kSymbolItems)
-        add(symbols, item);
-    CodesPopupMenu->addSeparator();
-    for (const TCodeItem &item : kFieldItems)
-        add(CodesPopupMenu, item);
+    CodesPopupMenu = CreateFN2TCodesMenu(this, [this](const QString &code) { CodeClickHandler(code); });
 }
 
 // --- setup and options ---------------------------------------------------------------
@@ -274,6 +241,13 @@ void TTagEditorWizardDialog::SetupFileNameToTag()
     UpdateFileNameToTagControls();
     setReadingMode(!store.GetFN2TAutomaticFilenameReading());
     m_fn2tMatchMode = m_fn2tUseFullPath ? int(TFilenameMatchMode::Unanchored) : int(TFilenameMatchMode::Anchored);
+    if (m_fn2tEngine) {
+        const QSignalBlocker quiet(TemplateCombo);
+        const QString text = TemplateCombo->currentText();
+        TemplateCombo->clear();
+        TemplateCombo->addItems(m_fn2tEngine->UserTemplateList());
+        TemplateCombo->setEditText(text);
+    }
 }
 
 void TTagEditorWizardDialog::setReadingMode(bool manual)
@@ -332,10 +306,12 @@ void TTagEditorWizardDialog::ApplyFileNameToTag()
     const bool fileStep = m_editPage && m_editPageBuilt && GetPageIndex() >= 2 && !m_editPage->CurrentFile().isEmpty();
     const QString name = fileStep ? engineFileName() : QString();
     if (fileStep) {
-        // The engine's own cleaning is not reachable: the name without its extension.
+        const QString stripped = m_fn2tEngine ? m_fn2tEngine->StrippedName(name) : QString();
+        // Without the engine's cleaning: the name without its extension.
         const QFileInfo info(name);
-        StrippedFilenameEdit->setText(m_fn2tUseFullPath ? info.path() + QLatin1Char('/') + info.completeBaseName()
-                                                        : info.completeBaseName());
+        StrippedFilenameEdit->setText(!stripped.isEmpty() ? stripped
+                                      : m_fn2tUseFullPath ? info.path() + QLatin1Char('/') + info.completeBaseName()
+                                                          : info.completeBaseName());
     }
     const bool manual = checked("actManualFilenameReading");
     const QString typed = TemplateCombo->currentText();

@@ -330,6 +330,14 @@ void TTagEditorWizardDialog::SaveOptions()
     store.SetFN2TOverwriteExistingTagData(checked("actOverwriteExistingData"));
     store.SetFN2TAutomaticTemplateSaving(checked("actAutomaticTemplateSaving"));
     store.SetFN2TVisible(!FN2TrmPanel->IsCollapsed());
+    if (m_fn2tEngine) {
+        QStringList templates;
+        for (int i = 0; i < TemplateCombo->count(); ++i)
+            templates << TemplateCombo->itemText(i);
+        QString error;
+        if (!m_fn2tEngine->SaveUserTemplates(templates, &error))
+            MessageService::ShowError(error);
+    }
 }
 
 void TTagEditorWizardDialog::RefreshPictureNames()

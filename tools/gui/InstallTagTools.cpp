@@ -1,5 +1,6 @@
 #include "InstallTagTools.h"
 
+#include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 
 #include "mainwindow/gui/ToolFactory.h"
@@ -9,4 +10,5 @@ void InstallTagTools()
     ToolFactory().TemplateDialog.Set([](QWidget *owner) -> std::unique_ptr<ITemplateDialog> {
         return std::make_unique<TTemplateDialogTool>(owner);
     });
+    InstallFilenameToTag();
 }
