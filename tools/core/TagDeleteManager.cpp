@@ -79,20 +79,10 @@ bool TTagDeleteManager::RemovePictures(const QString &fileName)
         return false;
     }
     tag.ClearPictures();
-    // The Lyrics3 tag is written back after the ID3 tags, from a side file made
-    // before anything is touched.
-    TSideFile lyrics3;
-    if (tag.HasLyrics3Tag()) {
-        lyrics3.Name = NewTagSideFileName(QStringLiteral("L3"));
-        if (!tag.SaveLyrics3ToFile(lyrics3.Name))
-            return false;
-    }
-    if (!CommitTagSideFiles(tag, fileName, tag.HasID31Tag()).Ok())
-        return false;
-    if (lyrics3.Name.isEmpty())
-        return true;
-    TMP3Object writer(false, false, TagModelServices::overrideReadonly());
-    return writer.CommitLyrics3File(fileName, lyrics3.Name);
+    // Only the ID3v2 tag goes back: the commit keeps every byte behind it, so the
+    // ID3v1 block and the Lyrics3 tag stay exactly as they are rather than being
+    // written again from copies.
+    return CommitTagSideFiles(tag, fileName, false).Ok();
 }
 
 bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databaseView, const TTagDeleteKinds &kinds)

@@ -237,11 +237,9 @@ bool TTagUpdateManager::UpdateFiles(const QStringList &files, const QVariant &va
         progress->SetProgressRange(int(files.size()));
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
-            if (batch.Result.Aborted) {
+            if (batch.Result.Aborted)
                 batch.Result.NotWritten << fileName;
-                continue;
-            }
-            if (QFileInfo::exists(fileName) && TakesKind(fileName, kind))
+            else if (QFileInfo::exists(fileName) && TakesKind(fileName, kind))
                 batch.write(fileName, value, extraText);
             progress->SetProgress(int(i), fileName);
         }
