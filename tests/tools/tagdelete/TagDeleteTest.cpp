@@ -11,21 +11,14 @@ namespace {
 
 using namespace mp3fixture;
 
-// A Lyrics3 tag in the form the tag model writes it (the rewrite renders the
-// kept Lyrics3 tag anew; see the picture test for one of another program's).
-inline QByteArray ownLyrics3()
-{
-    const QByteArray body = "LYRICSBEGIN" "IND00002" "11" "LYR00013" "Some lyrics\r\n";
-    return body + QByteArray::number(body.size()).rightJustified(6, '0') + "LYRICS200";
-}
-
 // The pieces of a file with every MPEG tag kind.
 struct TParts {
     QByteArray ID32 = id3v23(textFrame23("TIT2", "Title") + textFrame23("TPE1", "Artist") +
                                  apicFrame23("image/jpeg", 3, "Front", QByteArray(600, 'p')),
                              256);
     QByteArray Audio = mpegFrames(40);
-    QByteArray Lyrics3 = ownLyrics3();
+    // Another program's Lyrics3 tag, in a form the tag model would not write.
+    QByteArray Lyrics3 = lyrics3("Some lyrics");
     QByteArray ID31 = id3v1("Title", "Artist");
     QByteArray whole() const { return ID32 + Audio + Lyrics3 + ID31; }
 };
@@ -49,13 +42,7 @@ TEST_F(TagDelete, EachKindGoesAndTheOthersStayByteForByte)
         SCOPED_TRACE(c.name);
         const QString path = write(QStringLiteral("song.mp3"), p.whole());
         ASSERT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({path}, false, c.kinds));
-        const QByteArray after = bytes(path);
-        // The kept ID3v2 tag may be rewritten with its padding; the rest is exact.
-        if (c.kinds.ID32)
-            EXPECT_EQ(after, c.expected);
-        else
-            EXPECT_TRUE(after.endsWith(c.expected.mid(p.ID32.size())));
-        EXPECT_TRUE(after.contains(p.Audio));
+        EXPECT_EQ(bytes(path), c.expected);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -131,8 +118,7 @@ TEST_F(TagDelete, AFailedRewriteIsReportedNotTakenForDone)
 
 TEST_F(TagDelete, PicturesGoWithoutSideFilesBesideTheAudio)
 {
-    TParts p;
-    p.Lyrics3 = lyrics3("Another program's lyrics");
+    const TParts p;
     const QString path = write(QStringLiteral("song.mp3"), p.whole());
     // A file of the user's that happens to carry the old side-file name.
     const QString users = write(QStringLiteral("song.ID32"), "the user's own file");
