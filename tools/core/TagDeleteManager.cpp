@@ -20,7 +20,7 @@ namespace {
 constexpr int kProgressDeletion = 3;
 
 // Waits until the file may be written; says so when it stays in use.
-bool waitForFile(const QString &fileName)
+bool waitForFileToDelete(const QString &fileName)
 {
     TCacheHandler handler;
     if (handler.WaitUntilFileFree(fileName))
@@ -32,9 +32,9 @@ bool waitForFile(const QString &fileName)
 }
 
 // Removes a side file on every way out.
-struct TSideFile {
+struct TDeleteWorkFile {
     QString Name;
-    ~TSideFile()
+    ~TDeleteWorkFile()
     {
         if (!Name.isEmpty())
             QFile::remove(Name);
@@ -45,7 +45,7 @@ struct TSideFile {
 
 bool TTagDeleteManager::DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3)
 {
-    if (!waitForFile(fileName))
+    if (!waitForFileToDelete(fileName))
         return false;
     TMP3Object tag(false, false, TagModelServices::overrideReadonly());
     if (tag.RewriteKeepingTags(fileName, keepID31, keepID32, keepLyrics3))
@@ -56,10 +56,10 @@ bool TTagDeleteManager::DeleteTags(const QString &fileName, bool keepID32, bool 
 
 bool TTagDeleteManager::DeleteOggTags(const QString &fileName)
 {
-    if (!waitForFile(fileName))
+    if (!waitForFileToDelete(fileName))
         return false;
     TMP3Object tag(false, false, TagModelServices::overrideReadonly());
-    TSideFile work{NewTagSideFileName(QStringLiteral("~ogg"))};
+    TDeleteWorkFile work{NewTagSideFileName(QStringLiteral("~ogg"))};
     tag.LastError.clear();
     tag.ClearVorbisComments(fileName, work.Name);
     if (tag.LastError.isEmpty())

@@ -68,7 +68,10 @@ public:
         // object starts from them, so that only the one field differs.
         if (ogg)
             m_tag.ConvertVorbisToID32();
-        TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder);
+        if (!TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder)) {
+            Result.NotWritten << fileName;
+            return true;
+        }
         const bool id31 = TTagUpdateManager::WritesID31(m_kind, m_tag.HasID31Tag());
         TTagSideFileOutcome outcome;
         {
@@ -103,13 +106,13 @@ private:
     bool m_autoSortOrder;
 };
 
-bool finish(const TBatchResult &result)
+bool finishTagUpdate(const TBatchResult &result)
 {
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not written:"), result.NotWritten);
     return result.NotWritten.isEmpty();
 }
 
-QString textOf(const QVariant &value)
+QString tagUpdateText(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
 }
@@ -134,11 +137,11 @@ bool TTagUpdateManager::WritesID31(int kind, bool fileHasID31)
     return true;
 }
 
-void TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &value, const QString &extraText,
+bool TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &value, const QString &extraText,
                                    bool autoSortOrder)
 {
     const bool id31 = tag.HasID31Tag();
-    const QString text = textOf(value);
+    const QString text = tagUpdateText(value);
     const int number = value.toInt();
     switch (kind) {
     case K::Genre:
@@ -183,8 +186,7 @@ void TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &va
         tag.SetReleaseType(quint8(qBound(0, number, 255)));
         break;
     case K::PictureFile:
-        tag.SetFrontCoverFromFile(text, kFrontCoverDescription);
-        break;
+        return tag.SetFrontCoverFromFile(text, kFrontCoverDescription);
     case K::Mood:
         tag.SetID32Mood(text);
         break;
@@ -220,6 +222,7 @@ void TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &va
     default:
         break;
     }
+    return true;
 }
 
 bool TTagUpdateManager::UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText,
@@ -247,7 +250,7 @@ bool TTagUpdateManager::UpdateFiles(const QStringList &files, const QVariant &va
     }
     TUpdateSelectionItem reload(1);
     EventManager().Broadcast(ZvEvent::FilesReread, &reload);
-    return finish(result);
+    return finishTagUpdate(result);
 }
 
 bool TTagUpdateManager::ClearField(const QStringList &files, int kind)
@@ -282,5 +285,5 @@ bool TTagUpdateManager::UpdateQualityPreferences(const QStringList &files, const
         }
         result = batch.Result;
     }
-    return finish(result);
+    return finishTagUpdate(result);
 }

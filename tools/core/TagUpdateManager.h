@@ -34,8 +34,9 @@ public:
     bool UpdateQualityPreferences(const QStringList &files, const QList<int> &values);
 
     // Sets the field of that kind in a loaded tag object (nothing is written).
-    // autoSortOrder: artist and album set their sort orders too.
-    static void ApplyValue(TMP3Object &tag, int kind, const QVariant &value, const QString &extraText,
+    // autoSortOrder: artist and album set their sort orders too. False when the
+    // value could not be taken (a picture file that does not load).
+    static bool ApplyValue(TMP3Object &tag, int kind, const QVariant &value, const QString &extraText,
                            bool autoSortOrder);
     // Whether a file of that name takes the kind: MPEG files every kind up to 15,
     // Ogg Vorbis files all but the album id and the picture.

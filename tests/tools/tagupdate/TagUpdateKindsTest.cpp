@@ -201,3 +201,19 @@ TEST_F(TagUpdateKinds, ClearFieldPassesZeroForTheYearsAndRefreshesTheRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TagUpdateKinds, APictureThatDoesNotLoadLeavesTheFileAloneAndIsNamed)
+{
+    const QString path = write(QStringLiteral("song.mp3"), editfixtures::richMp3());
+    const QByteArray original = bytes(path);
+    const QString missing = home.file(QStringLiteral("no-such-cover.jpg"));
+    EXPECT_FALSE(manager.UpdateFiles({path}, missing, QString(), K::PictureFile, false));
+    EXPECT_EQ(bytes(path), original);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(path));
+    EXPECT_TRUE(leftoverSideFiles().isEmpty());
+}
+
+} // namespace
