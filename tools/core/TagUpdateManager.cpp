@@ -53,15 +53,15 @@ public:
     {
     }
 
-    // Loads, sets and commits one file; false when Abort ended the batch.
-    bool write(const QString &fileName, const QVariant &value, const QString &extraText)
+    // Loads, sets and commits one file; what went wrong lands in Result.
+    void write(const QString &fileName, const QVariant &value, const QString &extraText)
     {
         m_tag.ResetTags();
         if (!m_tag.LoadTags(fileName, true, true, true, true)) {
             Log(QStringLiteral("tags of %1 not read: %2").arg(fileName, m_tag.LastError), LogLevel::Error);
             Result.NotWritten << fileName;
             refresh(fileName);
-            return true;
+            return;
         }
         const bool ogg = IsOggFileName(fileName);
         // The Ogg commit writes what differs from the file's comments: the tag
@@ -70,7 +70,7 @@ public:
             m_tag.ConvertVorbisToID32();
         if (!TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder)) {
             Result.NotWritten << fileName;
-            return true;
+            return;
         }
         const bool id31 = TTagUpdateManager::WritesID31(m_kind, m_tag.HasID31Tag());
         TTagSideFileOutcome outcome;
@@ -82,13 +82,10 @@ public:
         }
         refresh(fileName);
         if (outcome.Ok())
-            return true;
+            return;
         Result.NotWritten << fileName;
-        if (outcome.Result == kCommitAbort) {
-            Result.Aborted = true;
-            return false;
-        }
-        return true;
+        // Abort in the free-space box ends the whole batch.
+        Result.Aborted = outcome.Result == kCommitAbort;
     }
 
     TBatchResult Result;
