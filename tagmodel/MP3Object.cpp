@@ -667,8 +667,32 @@ bool TMP3Object::RewriteKeepingTags(const QString &fileName, bool keepID31, bool
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
     const bool hadID31 = (TagPresence & kHasID31) != 0;
-    return writeWhole(fileName, keepID31 && hadID31, keepID32 && ID32->HasTag, keepLyrics3 && Lyrics3->Present,
-                      kMsgWipeError);
+    // The kept tags go back byte for byte as the file holds them: rendered anew
+    // they could differ (a Lyrics3 indicator, an ID3v2 version or frame order).
+    if (!(TSourceIdentity::Of(AudioBufferSource) == m_audioSource)) {
+        LastError = QStringLiteral("The file changed since it was read; nothing was written.");
+        TagModelServices::userInterface().showError(QString::fromLatin1(kMsgWipeError) + LastError
+                                                    + QStringLiteral("\r File:") + fileName);
+        return false;
+    }
+    using SafeFileRewrite::TPiece;
+    const qint64 audioEnd = AudioBufferStart + AudioBufferSize;
+    const qint64 lyrics3Size = Lyrics3->Present ? Lyrics3->TagSize : 0;
+    std::vector<TPiece> pieces;
+    if (keepID32 && ID32->HasTag)
+        pieces.push_back(TPiece::range(AudioBufferSource, 0, AudioBufferStart));
+    pieces.push_back(TPiece::range(AudioBufferSource, AudioBufferStart, AudioBufferSize));
+    if (keepLyrics3 && lyrics3Size > 0)
+        pieces.push_back(TPiece::range(AudioBufferSource, audioEnd, lyrics3Size));
+    if (keepID31 && hadID31)
+        pieces.push_back(TPiece::range(AudioBufferSource, audioEnd + lyrics3Size, TID31Object::BlockSize));
+    QString error;
+    if (SafeFileRewrite::RewriteFile(fileName, pieces, &error))
+        return true;
+    LastError = error;
+    TagModelServices::userInterface().showError(QString::fromLatin1(kMsgWipeError) + error + QStringLiteral("\r File:")
+                                                + fileName);
+    return false;
 }
 
 void TMP3Object::ClearVorbisComments(const QString &fileName, const QString &extra)

@@ -10,19 +10,24 @@
 // journals that and answers false, so callers carry on with their database work.
 class ITagUpdateManager {
 public:
-    // The field kinds the callers pass.
+    // The field kinds the callers pass (the numbers are the interface).
     enum TFieldKind : int {
         Genre = 0,
-        Artist = 1,
+        Artist = 1,  // with the artist sort order when "Auto Set Sort Order" is on
         Album = 2,   // album text ("[Untitled Album]" is written as empty), extraText as album id
+        Year = 3,    // recording year, a number; 0 clears it
         AlbumId = 4, // the value as album id ("#Zelvar2 AlbumID") only
-        PictureFile = 7,
+        Rating = 5,  // "#Zelvar2 Rating", 0 to 5
+        ReleaseType = 6,
+        PictureFile = 7, // the picture file as front cover
+        Mood = 8,
+        Quality = 9, // the "Zazov-OD_Preference" comment, 1 to 5; other values delete it
         Title = 10,
-        Comment = 11,
+        Comment = 11,       // only an empty value acts
         ReleaseYear = 12,   // cleared to 0
-        RecordingYear = 13, // cleared to 0
-        Track = 14,
-        PartOfSet = 15,
+        RecordingYear = 13, // as Year; cleared to 0
+        Track = 14,         // only an empty value acts
+        PartOfSet = 15,     // only an empty value acts
     };
 
     virtual ~ITagUpdateManager() = default;
@@ -30,11 +35,11 @@ public:
     // Writes value into the field of that kind in the tags of every listed file
     // that exists and is of a supported kind, under the shared progress window;
     // with refreshRows each written file's library row is read again. True when
-    // the tags were written.
+    // every such file took the tags; otherwise the user was told which did not.
     virtual bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText,
                              int kind, bool refreshRows) = 0;
     // Empties the field in the tags of each file (the years become 0) and reads
-    // their rows again. True when the tags were written.
+    // their rows again. True when every file took the tags.
     virtual bool ClearField(const QStringList &files, int kind) = 0;
     // As UpdateFiles, with notWritten set to the listed files whose tags were not
     // written. A writer that cannot tell them apart leaves this default: all or none.

@@ -2,11 +2,84 @@
 
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
+#include "TagDeleteTool.h"
 
+#include "tools/core/TagToolsHost.h"
+#include "tools/core/TagUpdateManager.h"
+
+#include "database/core/AlbumDetailUpdateDataModule.h"
+#include "database/core/ManagementDataModule.h"
+#include "database/gui/GeneralDataModule.h"
+#include "foundation/gui/PlayerLink.h"
+#include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ToolFactory.h"
+#include "platform/LoggerUnit.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace {
+
+// The data modules and the player are looked up at each use: they come and go
+// with the main window, after this installer ran.
+TPlayerLink *tagToolsPlayer()
+{
+    TZvGlobal *global = ZvGlobal();
+    auto *link = global ? dynamic_cast<TPlayerLink *>(global->PlayerLink()) : nullptr;
+    return link && link->IsConnected() ? link : nullptr;
+}
+
+// A player that does not answer must not end a batch: the write goes on.
+template <typename Call> void callPlayer(const char *what, Call call)
+{
+    TPlayerLink *player = tagToolsPlayer();
+    if (!player)
+        return;
+    try {
+        call(*player);
+    } catch (const EPlayerLinkError &e) {
+        Log(QStringLiteral("Player link: %1: %2").arg(QLatin1String(what), e.message()), LogLevel::Error);
+    }
+}
+
+void installTagToolsHost()
+{
+    TTagToolsHost &host = TagToolsHost();
+    host.Progress = []() -> IJobProgress * {
+        TZvGlobal *global = ZvGlobal();
+        return global ? global->GetGeneralDataModule() : nullptr;
+    };
+    host.ClearTempLists = [] {
+        if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr)
+            management->ClearTempLists();
+    };
+    host.RefreshFileRecord = [](const QString &fileName) {
+        if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr)
+            management->RefreshFileRecord(fileName, true);
+    };
+    host.UpdateAlbumDetails = [](const QStringList &files) {
+        if (TAlbumDetailUpdateDataModule *albums = ZvGlobal() ? ZvGlobal()->GetAlbumDetailDataModule() : nullptr)
+            albums->UpdateAlbumDetails(files);
+    };
+    host.PlayerFileName = [] {
+        TPlayerLink *player = tagToolsPlayer();
+        return player ? player->playingFileName() : QString();
+    };
+    host.PausePlayerIfPlaying = [] { callPlayer("pause", [](TPlayerLink &p) { p.PausePlayerIfPlaying(); }); };
+    host.ResumePausedPlayer = [] { callPlayer("resume", [](TPlayerLink &p) { p.ResumePausedPlayer(); }); };
+    // Repaints between two files; input waits, so no second command starts
+    // inside a batch.
+    host.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+}
+
+} // namespace
 
 void InstallTagTools()
 {
+    installTagToolsHost();
+    static TTagUpdateManager tagUpdate;
+    SetTagUpdateManager(&tagUpdate);
+    ToolFactory().TagDelete.Set([] { return std::make_unique<TTagDeleteTool>(); });
     ToolFactory().TemplateDialog.Set([](QWidget *owner) -> std::unique_ptr<ITemplateDialog> {
         return std::make_unique<TTemplateDialogTool>(owner);
     });

@@ -1,0 +1,136 @@
+// Tag kinds deleted from generated files: what is kept stays byte for byte, the
+// audio never moves; Ogg mode leaves MPEG files alone; the batch's events and
+// failures; pictures removed without a side file beside the audio.
+#include "tools/TagToolsTestSupport.h"
+
+#include "tools/core/TagDeleteManager.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace mp3fixture;
+
+// The pieces of a file with every MPEG tag kind.
+struct TParts {
+    QByteArray ID32 = id3v23(textFrame23("TIT2", "Title") + textFrame23("TPE1", "Artist") +
+                                 apicFrame23("image/jpeg", 3, "Front", QByteArray(600, 'p')),
+                             256);
+    QByteArray Audio = mpegFrames(40);
+    // Another program's Lyrics3 tag, in a form the tag model would not write.
+    QByteArray Lyrics3 = lyrics3("Some lyrics");
+    QByteArray ID31 = id3v1("Title", "Artist");
+    QByteArray whole() const { return ID32 + Audio + Lyrics3 + ID31; }
+};
+
+class TagDelete : public tagtools::Fixture {};
+
+TEST_F(TagDelete, EachKindGoesAndTheOthersStayByteForByte)
+{
+    const TParts p;
+    const struct {
+        const char *name;
+        TTagDeleteKinds kinds;
+        QByteArray expected;
+    } cases[] = {
+        {"ID3v2", {true, false, false, false}, p.Audio + p.Lyrics3 + p.ID31},
+        {"ID3v1", {false, true, false, false}, p.ID32 + p.Audio + p.Lyrics3},
+        {"Lyrics3", {false, false, true, false}, p.ID32 + p.Audio + p.ID31},
+        {"all", {true, true, true, false}, p.Audio},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("song.mp3"), p.whole());
+        ASSERT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({path}, false, c.kinds));
+        EXPECT_EQ(bytes(path), c.expected);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(TagDelete, OggModeLeavesMpegFilesAloneButCountsThem)
+{
+    const QString mp3 = write(QStringLiteral("a.mp3"), TParts().whole());
+    const QString ogg = write(QStringLiteral("b.OGG"), editfixtures::oggFile());
+    const QByteArray mp3Bytes = bytes(mp3);
+    const taglibview::TOggView before = taglibview::readOgg(ogg);
+    TTagDeleteKinds kinds;
+    kinds.Ogg = true;
+    ASSERT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({mp3, ogg}, false, kinds));
+    EXPECT_EQ(bytes(mp3), mp3Bytes);
+    const taglibview::TOggView after = taglibview::readOgg(ogg);
+    EXPECT_FALSE(after.Comments.contains("TITLE"));
+    EXPECT_FALSE(after.Comments.contains("ARTIST"));
+    EXPECT_EQ(after.AudioPages, before.AudioPages);
+    EXPECT_EQ(progress.Texts, (QStringList{mp3, ogg}));
+    EXPECT_EQ(refreshed, (QStringList{mp3, ogg}));
+    EXPECT_TRUE(leftoverSideFiles().isEmpty());
+}
+
+TEST_F(TagDelete, TheBatchRecomputesAlbumsAndTellsTheViews)
+{
+    const QString a = write(QStringLiteral("a.mp3"), TParts().whole());
+    const QString b = write(QStringLiteral("b.mp3"), TParts().whole());
+    TTagDeleteKinds kinds;
+    kinds.ID31 = true;
+    ASSERT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({a, b}, true, kinds));
+    EXPECT_EQ(events.Events, (QList<int>{ZvEvent::TagsSynchronised, ZvEvent::TagUpdateFinished}));
+    EXPECT_EQ(albumDetails, QList<QStringList>{(QStringList{a, b})});
+    EXPECT_EQ(progress.Kinds, QList<int>{3});
+    EXPECT_EQ(progress.Closes, 1);
+    EXPECT_EQ(tempListClears, 2);
+    EXPECT_EQ(eventPumps, 2);
+
+    events.Events.clear();
+    ASSERT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({a}, false, kinds));
+    EXPECT_EQ(events.Events, QList<int>{ZvEvent::TagUpdateFinished});
+}
+
+TEST_F(TagDelete, NoFilesEndsAfterClearingTheBatchLists)
+{
+    TTagDeleteKinds kinds;
+    kinds.ID32 = true;
+    EXPECT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({}, true, kinds));
+    EXPECT_EQ(tempListClears, 1);
+    EXPECT_TRUE(progress.Kinds.isEmpty());
+    EXPECT_TRUE(events.Events.isEmpty());
+}
+
+TEST_F(TagDelete, AFailedRewriteIsReportedNotTakenForDone)
+{
+    const QString locked = write(QStringLiteral("locked.mp3"), TParts().whole());
+    const QString open = write(QStringLiteral("open.mp3"), TParts().whole());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+    const QByteArray original = bytes(locked);
+    settings.overrideReadOnly = false;
+    EXPECT_FALSE(TTagDeleteManager::DeleteTags(locked, true, false, true));
+    EXPECT_EQ(bytes(locked), original);
+
+    messages.clear();
+    TTagDeleteKinds kinds;
+    kinds.ID31 = true;
+    EXPECT_FALSE(TTagDeleteManager::DeleteTagsOfFiles({locked, open}, false, kinds));
+    EXPECT_EQ(bytes(locked), original);
+    EXPECT_FALSE(bytes(open).endsWith(TParts().ID31));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(locked));
+    EXPECT_FALSE(messages[0].contains(open));
+}
+
+TEST_F(TagDelete, PicturesGoWithoutSideFilesBesideTheAudio)
+{
+    const TParts p;
+    const QString path = write(QStringLiteral("song.mp3"), p.whole());
+    // A file of the user's that happens to carry the old side-file name.
+    const QString users = write(QStringLiteral("song.ID32"), "the user's own file");
+    const taglibview::TMpegView before = taglibview::readMpeg(path);
+    ASSERT_TRUE(TTagDeleteManager::RemovePictures(path));
+    const taglibview::TMpegView after = taglibview::readMpeg(path);
+    EXPECT_EQ(taglibview::changedFrames(before, after), QStringList{"APIC"});
+    const QByteArray written = bytes(path);
+    EXPECT_TRUE(written.endsWith(p.Audio + p.Lyrics3 + p.ID31));
+    EXPECT_EQ(bytes(users), QByteArray("the user's own file"));
+    EXPECT_EQ(folderEntries(home.file(QStringLiteral("music"))), (QStringList{"song.ID32", "song.mp3"}));
+    EXPECT_TRUE(leftoverSideFiles().isEmpty());
+}
+
+} // namespace
