@@ -152,3 +152,19 @@ TEST_F(ExplorerViewListTest, PlaylistMenuFollowsThePlaylistObject)
 }
 
 } // namespace
+
+TEST_F(ExplorerViewListTest, ARatingShortcutWithoutATagWriterSaysSoAndWritesNothing)
+{
+    QMap<QString, QByteArray> before;
+    for (const QString &name : QDir(folder()).entryList(QDir::Files))
+        before.insert(name, zvtest::readAll(folder() + name));
+    select(row(0));
+    select(row(1), true);
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Set Rating: not available yet.")});
+    QMap<QString, QByteArray> after;
+    for (const QString &name : QDir(folder()).entryList(QDir::Files))
+        after.insert(name, zvtest::readAll(folder() + name));
+    EXPECT_EQ(after, before);
+}
