@@ -684,6 +684,7 @@ void TPRIVFrame::ReadBody(const QByteArray &body)
     Owner = ReadTerminated(body, pos, body.size(), Latin1);
     const qint64 at = qMin<qint64>(pos, body.size());
     PrivateData = QByteArray(body.constData() + at, body.size() - at);
+    m_read = true;
 }
 
 QByteArray TPRIVFrame::BuildBody(bool)

@@ -334,11 +334,16 @@ public:
     QByteArray PrivateData = QByteArray(1, '\0');
 
     void SetData(const QString &text) { PrivateData = text.toLatin1(); }
-    bool IsWritable() const override { return Present && PrivateData.size() >= 2; }
+    // A frame made here needs two data bytes (its data starts as one zero
+    // byte); a frame the file held goes back whatever its data.
+    bool IsWritable() const override { return Present && (m_read || PrivateData.size() >= 2); }
 
 protected:
     void ReadBody(const QByteArray &body) override;
     QByteArray BuildBody(bool writeV24) override;
+
+private:
+    bool m_read = false;
 };
 
 class TAPICFrame : public TID32BaseFrame {

@@ -467,16 +467,30 @@ TEST_F(ID32FrameTest, PicturesTypesAndNames)
     EXPECT_EQ(mime.MIMEType, QStringLiteral("image/ico"));
 }
 
-TEST_F(ID32FrameTest, PrivateFramesNeedTwoDataBytes)
+TEST_F(ID32FrameTest, NewPrivateFramesNeedTwoDataBytesReadOnesGoBackAsTheyWere)
 {
-    read3(frame3("PRIV", QByteArray("owner\0\x01", 7)) + frame3("TIT2", latin1Text("T")));
-    ASSERT_EQ(tag.PrivateFrames.size(), 1u);
+    // One data byte, and none: frames another program wrote, kept as they were.
+    read3(frame3("PRIV", QByteArray("owner\0\x01", 7)) + frame3("PRIV", QByteArray("bare\0", 5))
+          + frame3("TIT2", latin1Text("T")));
+    ASSERT_EQ(tag.PrivateFrames.size(), 2u);
     int count = -1;
-    findFrameBody(tag.ToBytes(false), "PRIV", &count);
-    EXPECT_EQ(count, 0);
+    const QByteArray written = tag.ToBytes(false);
+    EXPECT_EQ(findFrameBody(written, "PRIV", &count), QByteArray("owner\0\x01", 7));
+    EXPECT_EQ(count, 2);
     tag.PrivateFrames[0]->Owner = QStringLiteral("Zelvar12ID");
     tag.PrivateFrames[0]->SetData(QStringLiteral("Tagged With Zelvar2"));
     EXPECT_EQ(findFrameBody(tag.ToBytes(false), "PRIV"), QByteArray("Zelvar12ID\0Tagged With Zelvar2", 30));
+
+    // A frame made here with its data still the initial byte is not written.
+    tag.Clear();
+    auto made = std::make_unique<TPRIVFrame>();
+    made->Owner = QStringLiteral("owner");
+    made->Present = true;
+    tag.PrivateFrames.push_back(std::move(made));
+    tag.TextFrame("TIT2")->Text = QStringLiteral("T");
+    tag.TextFrame("TIT2")->Present = true;
+    findFrameBody(tag.ToBytes(false), "PRIV", &count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(ID32FrameTest, CdTableOfContents)

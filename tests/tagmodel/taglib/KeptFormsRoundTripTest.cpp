@@ -16,8 +16,10 @@
 
 #include <asffile.h>
 #include <commentsframe.h>
+#include <generalencapsulatedobjectframe.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <privateframe.h>
 #include <tpropertymap.h>
 
 namespace {
@@ -182,4 +184,60 @@ TEST_F(KeptForms, AWmaTrackNumberReadsAndTheFileKeepsIt)
     TagLib::ASF::File file(QFile::encodeName(path).constData(), false);
     ASSERT_TRUE(file.isValid());
     EXPECT_EQ(file.tag()->track(), 7u);
+}
+
+namespace {
+
+// The binary frames TagLib reads, "ID: fields" a line, in tag order.
+QStringList objectAndPrivateFrames(const QString &path)
+{
+    QStringList out;
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.ID3v2Tag())
+        return out;
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+        if (auto *geob = dynamic_cast<TagLib::ID3v2::GeneralEncapsulatedObjectFrame *>(frame)) {
+            const TagLib::ByteVector data = geob->object();
+            out << QStringLiteral("GEOB %1|%2|%3|%4")
+                       .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()),
+                            fromTagLib(geob->description()),
+                            QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+        } else if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
+            const TagLib::ByteVector data = priv->data();
+            out << QStringLiteral("PRIV %1|%2").arg(fromTagLib(priv->owner()),
+                                                    QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+        }
+    }
+    return out;
+}
+
+QByteArray objectBody(char encoding, const QByteArray &fileName, const QByteArray &data)
+{
+    const QByteArray end = encoding == 1 || encoding == 2 ? QByteArray(2, '\0') : QByteArray(1, '\0');
+    return QByteArray(1, encoding) + "application/octet-stream" + QByteArray(1, '\0') + fileName + end + "Object"
+           + end + data;
+}
+
+} // namespace
+
+TEST_F(KeptForms, Unedited24ObjectAndPrivateFramesSurviveASave)
+{
+    using tagbytes::frame4;
+    QByteArray payload;
+    for (int i = 0; i < 300; ++i)
+        payload.append(char(i * 37));
+    const QByteArray privData = QByteArray::fromHex("00ff01fe02fd") + payload;
+    const QByteArray utf16Name = QByteArray("\xFF\xFE", 2) + QByteArray("n\0a\0m\0e\0.\0b\0i\0n\0", 16);
+    const QByteArray frames =
+        frame4("TIT2", latin1Body("Old")) + frame4("GEOB", objectBody(0, "name.bin", payload))
+        + frame4("GEOB", objectBody(3, "n\xC3\xA4me.bin", payload.left(20)))
+        + frame4("GEOB", objectBody(1, utf16Name, payload.left(10)))
+        + frame4("PRIV", QByteArray("WM/MediaClassPrimaryID") + QByteArray(1, '\0') + privData)
+        + frame4("PRIV", QByteArray("com.example") + QByteArray(1, '\0') + "\x01");
+    const QByteArray file = tagbytes::tag(4, frames, 32) + mp3fixture::mpegFrames(20);
+    const QString path = write(file);
+    const QStringList before = objectAndPrivateFrames(path);
+    ASSERT_EQ(before.size(), 5);
+    ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), path}).exitCode, 0);
+    EXPECT_EQ(objectAndPrivateFrames(path).join('\n').toStdString(), before.join('\n').toStdString());
 }
