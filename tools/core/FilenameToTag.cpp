@@ -475,22 +475,25 @@ void TFilenameToTagSubClass::SetCleanedName(const QString &cleanedName)
     CleanedName = cleanedName;
 }
 
-int TFilenameToTagSubClass::matchPattern(const QString &pattern, QRegularExpressionMatch *match)
+int TFilenameToTagSubClass::matchTemplate(const QString &templateText, QRegularExpressionMatch *match)
 {
-    auto compiled = m_compiled.find(pattern);
+    auto compiled = m_compiled.find(templateText);
     if (compiled == m_compiled.end()) {
         // Typed templates arrive one keystroke at a time: keep the cache to what
         // the built-in and user templates need.
         if (m_compiled.size() > 2000)
             m_compiled.clear();
-        QRegularExpression regex(pattern, m_options);
+        QRegularExpression regex(TemplateToPattern(templateText), m_options);
         regex.optimize();
-        compiled = m_compiled.insert(pattern, regex);
+        compiled = m_compiled.insert(templateText, regex);
     }
     if (!compiled->isValid())
         return 0;
-    QRegularExpressionMatch found =
-        compiled->match(CleanedName + Sentinel(), 0, QRegularExpression::NormalMatch, m_matchOptions);
+    if (m_subjectName != CleanedName || m_subject.isEmpty()) {
+        m_subjectName = CleanedName;
+        m_subject = CleanedName + Sentinel();
+    }
+    QRegularExpressionMatch found = compiled->match(m_subject, 0, QRegularExpression::NormalMatch, m_matchOptions);
     if (!found.hasMatch())
         return 0;
     const int count = found.lastCapturedIndex() + 1;
@@ -512,7 +515,7 @@ bool TFilenameToTagSubClass::ParseWithTemplate(const QString &templateText)
         return false;
     clearFields();
     QRegularExpressionMatch match;
-    const int count = matchPattern(TemplateToPattern(templateText), &match);
+    const int count = matchTemplate(templateText, &match);
     if (count == 0)
         return false;
 
@@ -605,7 +608,7 @@ QString TFilenameToTag::FindTemplate(bool ask)
     QStringList candidates;
     int best = 0;
     for (const QString &templateText : std::as_const(AllTemplates)) {
-        const int count = matchPattern(TemplateToPattern(templateText));
+        const int count = matchTemplate(templateText);
         if (count == 0 || count < best)
             continue;
         if (count > best) {

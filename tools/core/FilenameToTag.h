@@ -113,8 +113,9 @@ public:
     TFilenameTagFields Fields() const;
 
 protected:
-    // The number of captured groups plus one, 0 when the pattern does not match.
-    int matchPattern(const QString &pattern, QRegularExpressionMatch *match = nullptr);
+    // The number of captured groups plus one, 0 when the template does not match
+    // CleanedName.
+    int matchTemplate(const QString &templateText, QRegularExpressionMatch *match = nullptr);
     void clearFields();
     void buildTemplateLists();
 
@@ -123,9 +124,12 @@ private:
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
     QRegularExpression::MatchOptions m_matchOptions = QRegularExpression::NoMatchOption;
     bool m_modeSet = false;
-    // Compiled patterns of the current options: every name is matched against
-    // the same few hundred templates.
+    // The templates compiled with the current options, by template: every name is
+    // matched against the same few hundred templates.
     QHash<QString, QRegularExpression> m_compiled;
+    // CleanedName with the sentinel, made once per name.
+    QString m_subjectName;
+    QString m_subject;
     bool m_loadFailed = false;
 };
 
