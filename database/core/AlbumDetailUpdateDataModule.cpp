@@ -1,4 +1,6 @@
 #include "AlbumDetailUpdateDataModule.h"
+
+#include "TagUpdateFailures.h"
 #include "AlbumSql.h"
 #include "ITagUpdateManager.h"
 #include "ManagementDataModule.h"
@@ -396,11 +398,10 @@ QStringList TAlbumDetailUpdateDataModule::writeTags(const QStringList &files, co
 {
     if (files.isEmpty())
         return {};
-    QStringList notWritten;
-    if (!tagWriter().UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten) &&
-        notWritten.isEmpty())
-        notWritten = files; // failed without saying which: none counts as written
-    return notWritten;
+    ITagUpdateManager &writer = tagWriter();
+    if (writer.UpdateFiles(files, value, extraText, kind, refreshRows))
+        return {};
+    return TagFilesNotWritten(writer, files, true);
 }
 
 void TAlbumDetailUpdateDataModule::commitPending()

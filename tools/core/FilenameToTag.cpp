@@ -317,6 +317,8 @@ void TFilenameToTagSubClass::LoadLists()
     if (!QFileInfo::exists(path)) {
         const TFN2TDefaultLists defaults;
         Xml::Error error;
+        // The folder lies under the data folder, which a fresh installation lacks.
+        QDir().mkpath(QFileInfo(path).absolutePath());
         if (!fn2tListsDocument(defaults.Original, defaults.Replacement, {}, {}, defaults.RemoveLast).save(path, &error))
             throw EFilenameToTagError(QStringLiteral("Cannot write the file-name-to-tag settings \"%1\": %2")
                                           .arg(QDir::toNativeSeparators(path), error.toString()));
@@ -402,6 +404,7 @@ bool TFilenameToTagSubClass::SaveLists(QString *error)
         }
     }
     Xml::Error xmlError;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (!fn2tListsDocument(OriginalWords, ReplacementWords, UserTemplates, RemoveWords, RemoveLastWords)
              .save(path, &xmlError)) {
         if (error)

@@ -33,7 +33,8 @@ TEST_F(TagUpdateKinds, EachKindChangesItsFieldsAndNothingElse)
     const KindCase cases[] = {
         {"genre", K::Genre, QStringLiteral("Jazz"), {}, {"TCON"},
          [](const TMpegView &v) {
-             EXPECT_EQ(v.Text("TCON"), QStringLiteral("Jazz"));
+             // A 2.3 tag refers to the genre table: "(8)", which TagLib shows as its number.
+             EXPECT_EQ(v.Text("TCON"), QStringLiteral("8"));
              EXPECT_EQ(v.V1Genre, QStringLiteral("Jazz"));
          }},
         // "Auto Set Sort Order" is on in a fresh installation.
