@@ -454,6 +454,17 @@ QStringList libraryRows(AlbumLibrary &lib)
            lib.column("SELECT Pic_ID || ':' || album FROM tblPictures ORDER BY Pic_ID");
 }
 
+// The album handler's answer: rename the album to that name.
+std::function<int(int, TAlbumResult &, TSplitStorageList &)> renameTo(const QString &album)
+{
+    return [album](int pictureId, TAlbumResult &result, TSplitStorageList &) {
+        result.Kind = TAlbumResult::Rename;
+        result.Album = album;
+        result.PictureId = pictureId;
+        return 1;
+    };
+}
+
 } // namespace
 
 // The program's own writer is not there yet: a step that would write tags changes
@@ -491,12 +502,7 @@ TEST(AlbumDetailPass, WithoutATagWriterNothingChangesAndTheStepSaysSo)
             rig.useHeadless = headless;
             const QStringList files = c.setUp(rig.lib);
             const QStringList before = libraryRows(rig.lib);
-            rig.ui.handler = [](int pictureId, TAlbumResult &result, TSplitStorageList &) {
-                result.Kind = TAlbumResult::Rename;
-                result.Album = "Z";
-                result.PictureId = pictureId;
-                return 1;
-            };
+            rig.ui.handler = renameTo("Z");
             rig.module(c.mode).UpdateAlbumDetails(files);
             EXPECT_EQ(libraryRows(rig.lib), before);
             const QString text = QString::fromLatin1(c.caption) + ": not available yet.";
@@ -541,12 +547,7 @@ TEST(AlbumDetailPass, FilesWhoseTagsFailKeepTheirRowsAndAreNamed)
         AlbumLibrary &lib = rig.lib;
         const int x = lib.album("X");
         const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Y", 1);
-        rig.ui.handler = [](int pictureId, TAlbumResult &result, TSplitStorageList &) {
-            result.Kind = TAlbumResult::Rename;
-            result.Album = "Z";
-            result.PictureId = pictureId;
-            return 1;
-        };
+        rig.ui.handler = renameTo("Z");
         rig.writer.failing = {files[0]};
         rig.module(1).UpdateAlbumDetails(files);
         EXPECT_EQ(lib.column("SELECT album FROM tblDetail WHERE PictureID = ? ORDER BY id", {x}),
