@@ -11,6 +11,7 @@
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/PictureCodec.h"
 #include "database/gui/DatabaseGuiContext.h"
+#include "dbexplorer/core/AlbumList.h"
 #include "dbexplorer/core/AlbumReport.h"
 #include "dbexplorer/gui/DBENewAlbumFrameFrame.h"
 #include "platform/JpegCodec.h"
@@ -129,6 +130,22 @@ void BM_ReloadAlbums(benchmark::State &state)
     state.counters["rss_growth_MB"] = a.rssGrowthMB;
 }
 
+// The album list statement alone: the grouped pass the view reads, and the data
+// module's statement of three joined aggregates it replaced.
+void BM_AlbumListStatement(benchmark::State &state)
+{
+    Albums &a = albums();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AlbumList::Load(a.library.zelvar->DBEConnection(), a.frame->AlbumListWhere()));
+}
+
+void BM_AlbumModuleStatement(benchmark::State &state)
+{
+    Albums &a = albums();
+    for (auto _ : state)
+        a.view->LoadAlbums(a.frame->AlbumListWhere());
+}
+
 // The rows on the first screen drawn with their thumbnails, none of them known before.
 void BM_FirstScreenOfThumbnails(benchmark::State &state)
 {
@@ -167,6 +184,8 @@ void BM_ReportWithDetails(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReloadAlbums)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlbumListStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlbumModuleStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScreenOfThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAllThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReportWithDetails)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -110,6 +110,9 @@ QString TDatabaseFields::DisplayNameOf(const QString &column) const
 
 QString TDatabaseFields::ColumnOf(const QString &displayName) const
 {
+    // The empty entry is "no field", also when a field's name has no text.
+    if (displayName.isEmpty())
+        return QString();
     const QString wanted = displayName.toLower();
     for (const TDatabaseField &field : m_fields) {
         if (field.DisplayName.toLower() == wanted)

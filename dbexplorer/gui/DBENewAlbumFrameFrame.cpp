@@ -120,6 +120,31 @@ QImage withSilverBorder(const QImage &picture)
     return image;
 }
 
+// A setting read while the view is built; its default when the settings cannot
+// be read or written (a fresh home), journalled, so the view still comes up.
+template <typename T, typename Read> T readSetting(T fallback, Read read)
+{
+    try {
+        return read();
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("Album view: setting not read: ") + QString::fromUtf8(e.what()), LogLevel::Error);
+        return fallback;
+    }
+}
+
+// The plug-in page's address; none while the settings cannot be read (a fresh
+// home has no preferences key yet), so building the menu never fails.
+QString pluginsAddress()
+{
+    try {
+        return TPluginsAddress::Address();
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("Album view: no plug-in address: ") + QString::fromUtf8(e.what()),
+            LogLevel::Error);
+        return QString();
+    }
+}
+
 TManagementDataModule *management()
 {
     if (TManagementDataModule *module = DatabaseGuiContext().Management)
@@ -205,7 +230,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     Delegate->LengthFormat = text(14, "Length: %s");
 
     if (TRegZelvar *store = ZvSettings())
-        AlbumFilterFrame->SetCollapsed(store->GetAVFilter());
+        AlbumFilterFrame->SetCollapsed(readSetting(false, [store] { return store->GetAVFilter(); }));
     AlbumFilterFrame->FillLibraries();
     if (auto *view = explorer())
         connect(AlbumFilterFrame, &TFilterFrame::ClearSummaryRequested, this,
@@ -213,9 +238,9 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     connect(AlbumFilterFrame->SearchCLVBitBtn, &QPushButton::clicked, actFilter, &QAction::trigger);
     connect(AlbumFilterFrame->ResetCLVBitBtn, &QPushButton::clicked, actReset, &QAction::trigger);
     if (TRegZelvar *store = ZvSettings()) {
-        if (store->GetArtistMode())
+        if (readSetting(false, [store] { return store->GetArtistMode(); }))
             actArtistMode->trigger();
-        if (store->GetAscendingSort())
+        if (readSetting(false, [store] { return store->GetAscendingSort(); }))
             actAscendingSort->trigger();
     }
     showSummary(nullptr);
@@ -327,7 +352,7 @@ void TDBENewAlbumFrameFrame::createMenus()
     GetFromInternetMenu->setObjectName(QStringLiteral("GetFromInternetMenu"));
     buildGetFromInternetMenu();
     connect(GetFromInternetMenu, &QMenu::aboutToShow, this,
-            [this] { GetPluginsAction->setEnabled(TPluginsAddress::IsUsable(TPluginsAddress::Address())); });
+            [this] { GetPluginsAction->setEnabled(TPluginsAddress::IsUsable(pluginsAddress())); });
     AlbumPopupMenu->addSeparator();
     AlbumPopupMenu->addActions({actReport, actChangeAlbumName, actChangeDrive});
     AlbumPopupMenu->addSeparator();
@@ -368,7 +393,7 @@ void TDBENewAlbumFrameFrame::buildGetFromInternetMenu()
     }
     GetFromInternetMenu->addSeparator();
     GetFromInternetMenu->addAction(GetPluginsAction);
-    GetPluginsAction->setEnabled(TPluginsAddress::IsUsable(TPluginsAddress::Address()));
+    GetPluginsAction->setEnabled(TPluginsAddress::IsUsable(pluginsAddress()));
 }
 
 void TDBENewAlbumFrameFrame::createSummaryPanel()
@@ -458,11 +483,13 @@ void TDBENewAlbumFrameFrame::loadAlbums()
 void TDBENewAlbumFrameFrame::sortAlbums()
 {
     std::vector<const TDBAlbumItem *> list = m_model->Albums();
-    AlbumListOrder::TComparer compare =
-        ZvGlobal() ? ZvGlobal()->FileNameComparer()
-                   : AlbumListOrder::TComparer([](const QString &a, const QString &b) {
-                         return QString::localeAwareCompare(a, b);
-                     });
+    const AlbumListOrder::TComparer localeOrder = [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a, b);
+    };
+    const AlbumListOrder::TComparer compare =
+        ZvGlobal() ? readSetting(localeOrder,
+                                 [] { return AlbumListOrder::TComparer(ZvGlobal()->FileNameComparer()); })
+                   : localeOrder;
     AlbumListOrder::Sort(list, m_artistMode, m_sortDescending, compare);
     {
         m_quietFocus = true;
@@ -874,7 +901,7 @@ void TDBENewAlbumFrameFrame::pluginPicture(int pluginIndex)
 
 void TDBENewAlbumFrameFrame::getPlugins()
 {
-    const QString address = TPluginsAddress::Address();
+    const QString address = pluginsAddress();
     if (TPluginsAddress::IsUsable(address))
         ShellOpen(address);
 }

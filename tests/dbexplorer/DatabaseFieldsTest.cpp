@@ -99,8 +99,10 @@ TEST(DatabaseFieldsWithoutTexts, NamesStayEmpty)
     ASSERT_FALSE(engine->IsLoaded());
     const TDatabaseFields full(false, false);
     EXPECT_EQ(full.DisplayNameOf(QStringLiteral("artist")), QString());
-    EXPECT_EQ(full.ColumnOf(QString()), QStringLiteral("id"));
-    EXPECT_EQ(TDatabaseFields(true, false).ColumnOf(QString()), QStringLiteral("rating"));
+    // The filter's empty entry picks no field, even while every field's name is
+    // empty: an album filter without texts must not test "rating = 0".
+    EXPECT_EQ(full.ColumnOf(QString()), QString());
+    EXPECT_EQ(TDatabaseFields(true, false).ColumnOf(QString()), QString());
 }
 
 } // namespace
