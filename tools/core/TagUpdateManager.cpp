@@ -103,10 +103,10 @@ private:
     bool m_autoSortOrder;
 };
 
-bool finishTagUpdate(const TBatchResult &result)
+bool finishTagUpdate(const QStringList &notWritten)
 {
-    ReportFilesNotWritten(QStringLiteral("The tags of these files were not written:"), result.NotWritten);
-    return result.NotWritten.isEmpty();
+    ReportFilesNotWritten(QStringLiteral("The tags of these files were not written:"), notWritten);
+    return notWritten.isEmpty();
 }
 
 QString tagUpdateText(const QVariant &value)
@@ -225,12 +225,21 @@ bool TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &va
 bool TTagUpdateManager::UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText,
                                     int kind, bool refreshRows)
 {
+    QStringList notWritten;
+    UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten);
+    return finishTagUpdate(notWritten);
+}
+
+bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, const QVariant &value,
+                                                   const QString &extraText, int kind, bool refreshRows,
+                                                   QStringList &notWritten)
+{
+    notWritten.clear();
     if (files.isEmpty())
         return true;
     const TTagToolsHost &host = TagToolsHost();
     host.clearTempLists();
     TagModelServices::BusyCursor busy;
-    TBatchResult result;
     {
         TTagUpdateBatch batch(kind, refreshRows);
         TJobProgressScope progress(host.progress(), kind == K::Rating ? kProgressRating : kProgressTags, false);
@@ -243,11 +252,11 @@ bool TTagUpdateManager::UpdateFiles(const QStringList &files, const QVariant &va
                 batch.write(fileName, value, extraText);
             progress->SetProgress(int(i), fileName);
         }
-        result = batch.Result;
+        notWritten = batch.Result.NotWritten;
     }
     TUpdateSelectionItem reload(1);
     EventManager().Broadcast(ZvEvent::FilesReread, &reload);
-    return finishTagUpdate(result);
+    return notWritten.isEmpty();
 }
 
 bool TTagUpdateManager::ClearField(const QStringList &files, int kind)
@@ -267,7 +276,7 @@ bool TTagUpdateManager::UpdateFilesFromText(const QString &fileNames, const QVar
 bool TTagUpdateManager::UpdateQualityPreferences(const QStringList &files, const QList<int> &values)
 {
     TagModelServices::BusyCursor busy;
-    TBatchResult result;
+    QStringList notWritten;
     {
         TTagUpdateBatch batch(K::Quality, true);
         TJobProgressScope progress(TagToolsHost().progress(), kProgressTags, false);
@@ -280,7 +289,7 @@ bool TTagUpdateManager::UpdateQualityPreferences(const QStringList &files, const
                 batch.write(fileName, values.at(i), QString());
             progress->SetProgress(int(i), fileName);
         }
-        result = batch.Result;
+        notWritten = batch.Result.NotWritten;
     }
-    return finishTagUpdate(result);
+    return finishTagUpdate(notWritten);
 }

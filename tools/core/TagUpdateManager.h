@@ -24,6 +24,9 @@ public:
     // message) or Abort in the free-space box ended the batch.
     bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
                      bool refreshRows) override;
+    // As UpdateFiles, without the message: the caller names the files itself.
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value, const QString &extraText,
+                                    int kind, bool refreshRows, QStringList &notWritten) override;
     // Refresh on; 0 for the years, an empty text for any other kind.
     bool ClearField(const QStringList &files, int kind) override;
     // The file names as one text, one a line.

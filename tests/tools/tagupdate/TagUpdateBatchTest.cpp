@@ -146,6 +146,22 @@ TEST_F(TagUpdateBatch, AWriteProtectedFileIsNamedAndTheOthersAreWritten)
     EXPECT_TRUE(leftoverSideFiles().isEmpty());
 }
 
+TEST_F(TagUpdateBatch, TheListingCallHandsTheFailuresToTheCallerWithoutAMessage)
+{
+    const QString locked = write(QStringLiteral("locked.mp3"), editfixtures::richMp3());
+    const QString open = write(QStringLiteral("open.mp3"), editfixtures::richMp3());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+    settings.overrideReadOnly = false;
+    QStringList notWritten{QStringLiteral("stale")};
+    ITagUpdateManager &writer = manager;
+    EXPECT_FALSE(writer.UpdateFilesListingFailures({locked, open}, QStringLiteral("A"), QString(), K::Album, false,
+                                                   notWritten));
+    EXPECT_EQ(notWritten, QStringList{locked});
+    EXPECT_EQ(readMpeg(open).Text("TALB"), QStringLiteral("A"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(events.Events, QList<int>{ZvEvent::FilesReread});
+}
+
 TEST_F(TagUpdateBatch, AnOggFileThatCannotBeRewrittenIsReported)
 {
     // A file named Ogg that holds no Ogg stream: its commit fails inside the
