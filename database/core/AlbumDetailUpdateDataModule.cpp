@@ -1,6 +1,4 @@
 #include "AlbumDetailUpdateDataModule.h"
-
-#include "TagUpdateFailures.h"
 #include "AlbumSql.h"
 #include "ITagUpdateManager.h"
 #include "ManagementDataModule.h"
@@ -398,10 +396,11 @@ QStringList TAlbumDetailUpdateDataModule::writeTags(const QStringList &files, co
 {
     if (files.isEmpty())
         return {};
-    ITagUpdateManager &writer = tagWriter();
-    if (writer.UpdateFiles(files, value, extraText, kind, refreshRows))
-        return {};
-    return TagFilesNotWritten(writer, files, true);
+    QStringList notWritten;
+    if (!tagWriter().UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten) &&
+        notWritten.isEmpty())
+        notWritten = files; // failed without saying which: none counts as written
+    return notWritten;
 }
 
 void TAlbumDetailUpdateDataModule::commitPending()

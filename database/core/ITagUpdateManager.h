@@ -41,6 +41,16 @@ public:
     // Empties the field in the tags of each file (the years become 0) and reads
     // their rows again. True when every file took the tags.
     virtual bool ClearField(const QStringList &files, int kind) = 0;
+    // As UpdateFiles, with notWritten set to the listed files whose tags were not
+    // written. A writer that cannot tell them apart leaves this default: all or none.
+    virtual bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value,
+                                            const QString &extraText, int kind, bool refreshRows,
+                                            QStringList &notWritten)
+    {
+        const bool written = UpdateFiles(files, value, extraText, kind, refreshRows);
+        notWritten = written ? QStringList() : files;
+        return written;
+    }
 };
 
 // The program's batch tag update: the installed one, else the stand-in.

@@ -7,7 +7,7 @@
 
 ITagUpdateFailures::~ITagUpdateFailures() = default;
 
-QStringList TagFilesNotWritten(ITagUpdateManager &writer, const QStringList &files, bool includeMissing)
+QStringList TagFilesNotWritten(ITagUpdateManager &writer, const QStringList &files)
 {
     const auto *failures = dynamic_cast<const ITagUpdateFailures *>(&writer);
     QSet<QString> told;
@@ -17,7 +17,7 @@ QStringList TagFilesNotWritten(ITagUpdateManager &writer, const QStringList &fil
     QStringList notWritten;
     QSet<QString> seen;
     for (const QString &file : files) {
-        if (seen.contains(file) || (!includeMissing && !QFileInfo(file).isFile()))
+        if (seen.contains(file) || !QFileInfo(file).isFile())
             continue;
         seen.insert(file);
         if (told.isEmpty() || told.contains(file))

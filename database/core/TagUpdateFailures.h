@@ -15,9 +15,7 @@ public:
     virtual QStringList FilesNotWritten() const = 0;
 };
 
-// The files among files that the writer's last batch, which answered false, did
-// not write: what the writer says when it can tell, else (it cannot, or names
-// none) every one. Missing files are left out unless includeMissing: callers
-// that keep rows of files no writer could reach ask for them too.
-QStringList TagFilesNotWritten(ITagUpdateManager &writer, const QStringList &files,
-                               bool includeMissing = false);
+// The existing files among files that the writer's last batch, which answered
+// false, did not write: what the writer says when it can tell, else (it cannot,
+// or names none) every one.
+QStringList TagFilesNotWritten(ITagUpdateManager &writer, const QStringList &files);

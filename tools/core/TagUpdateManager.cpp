@@ -235,6 +235,7 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
                                                    QStringList &notWritten)
 {
     notWritten.clear();
+    m_lastNotWritten.clear();
     if (files.isEmpty())
         return true;
     const TTagToolsHost &host = TagToolsHost();
@@ -254,6 +255,7 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
         }
         notWritten = batch.Result.NotWritten;
     }
+    m_lastNotWritten = notWritten;
     TUpdateSelectionItem reload(1);
     EventManager().Broadcast(ZvEvent::FilesReread, &reload);
     return notWritten.isEmpty();

@@ -8,6 +8,7 @@
 // library's ITagUpdateManager.
 
 #include "database/core/ITagUpdateManager.h"
+#include "database/core/TagUpdateFailures.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@
 
 class TMP3Object;
 
-class TTagUpdateManager : public ITagUpdateManager {
+class TTagUpdateManager : public ITagUpdateManager, public ITagUpdateFailures {
 public:
     // Nothing happens for an empty list. Files that do not exist, or whose type
     // does not take the kind, are passed over. Event FilesReread (13) follows a
@@ -29,6 +30,8 @@ public:
                                     int kind, bool refreshRows, QStringList &notWritten) override;
     // Refresh on; 0 for the years, an empty text for any other kind.
     bool ClearField(const QStringList &files, int kind) override;
+    // The files the last UpdateFiles or ClearField did not write.
+    QStringList FilesNotWritten() const override { return m_lastNotWritten; }
     // The file names as one text, one a line.
     bool UpdateFilesFromText(const QString &fileNames, const QVariant &value, const QString &extraText, int kind,
                              bool refreshRows);
@@ -47,4 +50,7 @@ public:
     // Whether the ID3v1 block goes with the ID3v2 tag: always for the kinds with an
     // ID3v1 field (and those that clear one), else only into a file that has one.
     static bool WritesID31(int kind, bool fileHasID31);
+
+private:
+    QStringList m_lastNotWritten;
 };

@@ -7,7 +7,6 @@
 #include "database/addfiles/AddFilesSupport.h"
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/ITagUpdateManager.h"
-#include "database/core/TagUpdateFailures.h"
 
 #include "foundation/core/EventManagerUnit.h"
 
@@ -26,22 +25,26 @@ struct WriterCall {
 };
 
 // Records its calls; the files listed in failing are not written.
-class RecordingWriter : public ITagUpdateManager, public ITagUpdateFailures {
+class RecordingWriter : public ITagUpdateManager {
 public:
     bool UpdateFiles(const QStringList &files, const QVariant &value, const QString &extraText, int kind,
                      bool refreshRows) override
     {
+        QStringList notWritten;
+        return UpdateFilesListingFailures(files, value, extraText, kind, refreshRows, notWritten);
+    }
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value, const QString &extraText,
+                                    int kind, bool refreshRows, QStringList &notWritten) override
+    {
         QStringList sorted = files;
         sorted.sort();
         calls.append({sorted, value, extraText, kind, refreshRows});
-        m_notWritten.clear();
+        notWritten.clear();
         for (const QString &file : files)
             if (failing.contains(file))
-                m_notWritten << file;
-        return m_notWritten.isEmpty();
+                notWritten << file;
+        return notWritten.isEmpty();
     }
-    QStringList FilesNotWritten() const override { return m_notWritten; }
-    QStringList m_notWritten;
     QStringList failing;
     bool ClearField(const QStringList &files, int kind) override
     {
