@@ -505,12 +505,12 @@ TOutcome DropValue(TSqlConnection &db, ITagUpdateManager *writer, const QList<TS
         tagValue = caption == TManagementDataModule::UntitledAlbum ? QStringLiteral("") : caption;
         break;
     case RatingNode:
-        field = RatingField;
+        field = ITagUpdateManager::Rating;
         assignment = QStringLiteral("rating = ?");
         tagValue = value;
         break;
     case ReleaseTypeNode:
-        field = ReleaseTypeField;
+        field = ITagUpdateManager::ReleaseType;
         assignment = QStringLiteral("releasetype = ?");
         tagValue = value;
         break;

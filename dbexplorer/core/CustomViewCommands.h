@@ -38,8 +38,6 @@ enum TNodeKind : int {
     AlbumOfReleaseTypeNode = 34,
 };
 
-// Field kinds of the batch tag update for the drops beyond ITagUpdateManager's list.
-enum : int { RatingField = 5, ReleaseTypeField = 6 };
 
 // What a command came to; Error says why it did nothing.
 struct TOutcome {

@@ -41,9 +41,6 @@ TManagementDataModule *batchManagement()
     return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
 }
 
-// Field kinds of the batch tag update beyond those the library names.
-enum : int { RatingKind = 5, ReleaseTypeKind = 6, FrontCoverKind = 7, QualityKind = 9 };
-
 } // namespace
 
 QStringList TActionDataModule::withoutFiles(const QStringList &files, const QStringList &left)
@@ -94,10 +91,10 @@ void TActionDataModule::connectBatchCommands()
     auto own = [this](QAction *action, const std::function<void()> &handler) {
         connect(action, &QAction::triggered, this, [this, handler] { runShowingErrors(handler); });
     };
-    own(actRating, [this] { runValueCommand(RatingKind); });
-    own(actReleaseType, [this] { runValueCommand(ReleaseTypeKind); });
-    own(actSetQuality, [this] { runValueCommand(QualityKind); });
-    own(actApplyFrontCover, [this] { runValueCommand(FrontCoverKind); });
+    own(actRating, [this] { runValueCommand(ITagUpdateManager::Rating); });
+    own(actReleaseType, [this] { runValueCommand(ITagUpdateManager::ReleaseType); });
+    own(actSetQuality, [this] { runValueCommand(ITagUpdateManager::Quality); });
+    own(actApplyFrontCover, [this] { runValueCommand(ITagUpdateManager::PictureFile); });
 
     const std::pair<QAction *, int> clearing[] = {
         {actDeleteGenre, ITagUpdateManager::Genre},
@@ -151,9 +148,9 @@ void TActionDataModule::runValueCommand(int kind)
     if (!m_main || !m_main->EnsureSelection(true, true, true, false))
         return;
     // The value commands have no caption of their own: their menus name the value.
-    const QString command = kind == RatingKind        ? captionOf(actRating, "Set Rating")
-                            : kind == ReleaseTypeKind ? captionOf(actReleaseType, "Set Release Type")
-                            : kind == QualityKind     ? captionOf(actSetQuality, "Set Quality")
+    const QString command = kind == ITagUpdateManager::Rating        ? captionOf(actRating, "Set Rating")
+                            : kind == ITagUpdateManager::ReleaseType ? captionOf(actReleaseType, "Set Release Type")
+                            : kind == ITagUpdateManager::Quality     ? captionOf(actSetQuality, "Set Quality")
                                                       : captionOf(actApplyFrontCover, "Apply Front Cover");
     ITagUpdateManager *writer = tagWriterFor(command);
     if (!writer)
@@ -162,17 +159,17 @@ void TActionDataModule::runValueCommand(int kind)
     struct TBusyOff {
         ~TBusyOff() { setBatchPlayerBusy(false); }
     } busyOff;
-    if (kind == RatingKind && PendingRating > 5)
+    if (kind == ITagUpdateManager::Rating && PendingRating > 5)
         PendingRating = 5;
     QVariant value;
     switch (kind) {
-    case RatingKind:
+    case ITagUpdateManager::Rating:
         value = PendingRating;
         break;
-    case ReleaseTypeKind:
+    case ITagUpdateManager::ReleaseType:
         value = PendingReleaseType;
         break;
-    case QualityKind:
+    case ITagUpdateManager::Quality:
         value = PendingQuality;
         break;
     default:
@@ -187,14 +184,14 @@ void TActionDataModule::runValueCommand(int kind)
     names = withoutFiles(names, notWritten);
     m_main->RefreshActiveView(true);
     if (TZelvarDataModule *library = m_main->GetMainDataModule()) {
-        if (kind == RatingKind)
+        if (kind == ITagUpdateManager::Rating)
             library->SetRatingOfFiles(names, PendingRating);
-        else if (kind == ReleaseTypeKind)
+        else if (kind == ITagUpdateManager::ReleaseType)
             library->SetReleaseTypeOfFiles(names, PendingReleaseType);
-        else if (kind == QualityKind)
+        else if (kind == ITagUpdateManager::Quality)
             library->SetQualityOfFiles(names, PendingQuality);
     }
-    if (kind != RatingKind)
+    if (kind != ITagUpdateManager::Rating)
         EventManager().Broadcast(ZvEvent::FileDetailsChanged);
 }
 

@@ -296,8 +296,10 @@ TEST_F(FilenameToTagTest, UnreadableSettingsFileStopsTheEngineWithAReason)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages.first().contains(QStringLiteral("fn2tsettings.xml")));
 
-    const QString missing = home.file(QStringLiteral("no/such/folder"));
-    EXPECT_THROW(TFilenameToTag(nullptr, missing, false), EFilenameToTagError);
+    // A folder that cannot be made: a file stands where it would go.
+    const QString blocker = home.file(QStringLiteral("blocker"));
+    ASSERT_TRUE(zvtest::writeAll(blocker, "x"));
+    EXPECT_THROW(TFilenameToTag(nullptr, blocker + QStringLiteral("/folder"), false), EFilenameToTagError);
 }
 
 } // namespace
