@@ -379,11 +379,8 @@ QStringList Items(const TTagEditorFieldRule &rule, TStandardDatabaseDataModule *
 
 TCOMMFrame *ShownComment(const TMP3Object &tag)
 {
-    const auto &comments = tag.ID32->Comments;
-    if (comments.empty())
-        return nullptr;
-    TCOMMFrame *first = comments.front().get();
-    return first->IsMusicMatch || first->IsSongsDB ? nullptr : first;
+    // The one GetComment shows, wherever the compatibility comments stand.
+    return tag.ID32->OrdinaryComment();
 }
 
 void ReplaceComment(TMP3Object &tag, const TTagEditorFieldRule &rule, TCOMMFrame *shownComment,

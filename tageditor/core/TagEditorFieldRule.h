@@ -136,7 +136,7 @@ bool IsOggEditable(const QString &code);
 QStringList Items(const TTagEditorFieldRule &rule, TStandardDatabaseDataModule *standard);
 
 // The comment the ordinary comment field stands for: the tag's first comment
-// frame when it is neither a MusicMatch nor a quality comment; null otherwise.
+// frame that is neither a MusicMatch nor a quality comment; null when none is.
 TCOMMFrame *ShownComment(const TMP3Object &tag);
 
 // Rewrites the comment kind of a comment field with the text: the shown ordinary

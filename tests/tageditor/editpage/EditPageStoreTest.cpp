@@ -304,12 +304,12 @@ TEST_F(EditPageTest, OnlyTheCommentKindsOnThePageAreRebuilt)
 
 TEST_F(EditPageTest, ACommentNotShownSurvivesAnEditedBiography)
 {
-    // The biography comes first, so the comment field shows nothing.
+    // The biography comes first; the comment field still shows the ordinary comment.
     addFile(QStringLiteral("a.mp3"),
             mp3(id3v23(comment23("eng", "MusicMatch_Bio", "Old bio") + comment23("eng", "", "Plain"))));
     buildDefaultPage();
     clearAndLoad(0);
-    EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TCOMM")).Text(), QString());
+    EXPECT_EQ(field<TComboBoxContainer>(QStringLiteral("TCOMM")).Text(), QStringLiteral("Plain"));
     field<TMemoContainer>(QStringLiteral("TBIO")).Memo()->SetEditText(QStringLiteral("New bio"));
     store(0);
     const auto side = sideTag(0);
