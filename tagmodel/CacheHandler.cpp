@@ -1,8 +1,8 @@
 #include "CacheHandler.h"
-#include "RegularFile.h"
 
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
+#include "RegularFile.h"
 #include "TagModelServices.h"
 
 #include "platform/AppFolders.h"

@@ -1,6 +1,6 @@
 #include "ID32Object.h"
-#include "RegularFile.h"
 
+#include "RegularFile.h"
 #include "TagModelServices.h"
 #include "TagText.h"
 

@@ -1,10 +1,10 @@
 #include "MP3Object.h"
-#include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
 #include "MPEGAudioType.h"
 #include "MusepackAudioType.h"
 #include "OggVorbisAudioTypeEx.h"
+#include "RegularFile.h"
 #include "SafeFileRewrite.h"
 #include "TagModelServices.h"
 #include "WMAAudioType.h"

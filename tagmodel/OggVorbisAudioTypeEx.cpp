@@ -1,7 +1,7 @@
 #include "OggVorbisAudioTypeEx.h"
-#include "RegularFile.h"
 
 #include "ID32FrameHeader.h"
+#include "RegularFile.h"
 #include "TagText.h"
 
 #include <QFile>

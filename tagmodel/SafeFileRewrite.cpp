@@ -1,4 +1,5 @@
 #include "SafeFileRewrite.h"
+
 #include "RegularFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "WMAAudioType.h"
-#include "RegularFile.h"
 
+#include "RegularFile.h"
 #include "TagText.h"
 
 #include "platform/AsfHeader.h"
