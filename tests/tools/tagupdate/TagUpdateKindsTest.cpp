@@ -33,7 +33,9 @@ TEST_F(TagUpdateKinds, EachKindChangesItsFieldsAndNothingElse)
     const KindCase cases[] = {
         {"genre", K::Genre, QStringLiteral("Jazz"), {}, {"TCON"},
          [](const TMpegView &v) {
-             EXPECT_EQ(v.Text("TCON"), QStringLiteral("Jazz"));
+             // A genre of the ID3v1 table may go in as its number, "(8)".
+             EXPECT_TRUE(v.Text("TCON") == QLatin1String("Jazz") || v.Text("TCON") == QLatin1String("8"))
+                 << v.Text("TCON").toStdString();
              EXPECT_EQ(v.V1Genre, QStringLiteral("Jazz"));
          }},
         // "Auto Set Sort Order" is on in a fresh installation.
