@@ -460,7 +460,7 @@ void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
         callback(stream->id, userData);
 }
 
-int TAudioEngine::play(int stream, int channel)
+int TAudioEngine::play(int stream, int channel, bool paused)
 {
     std::shared_ptr<Stream> s;
     {
@@ -496,6 +496,7 @@ int TAudioEngine::play(int stream, int channel)
     }
     m_channels[index] = Channel();
     m_channels[index].stream = stream;
+    m_channels[index].paused = paused;
     s->channel = index;
     m_mixWake.notify_all();
     m_decodeWake.notify_all();

@@ -68,7 +68,8 @@ public:
 
     // Streams: 0 and an error text when the file cannot be decoded or the engine is closed.
     int openStream(const QString &fileName, QString *error);
-    int play(int stream, int channel = kFree); // channel, or -1
+    // The channel, or -1. Started paused, a channel can be set up before it is heard.
+    int play(int stream, int channel = kFree, bool paused = false);
     bool stopStream(int stream);
     bool closeStream(int stream);
     int64_t length(int stream) const;   // units
