@@ -152,19 +152,20 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
     }
     // The end callback is there before the first frame is mixed, so a short file cannot end
     // unseen; the channel is set up before it is heard.
-    m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
-    m_channel = m_engine->play(m_stream, TAudioEngine::kFree, true);
-    if (m_channel < 0) {
+    const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
+    m_channel = attached ? m_engine->play(m_stream, TAudioEngine::kFree, true) : -1;
+    const bool started = m_channel >= 0 && m_engine->setPan(m_channel, TAudioEngine::kStereoPan) &&
+                         m_engine->setVolume(m_channel, m_volume) && m_engine->setPaused(m_channel, false);
+    if (!started) {
+        m_engine->stopStream(m_stream);
+        m_channel = -1;
         m_state = psStopped;
         m_stopped = true;
-        MessageService::Show(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName),
-                             kOrsenCaption);
+        MessageService::Show(TMessageKind::Warning,
+                             QStringLiteral("No free sound channel to play \"%1\".").arg(fileName), kOrsenCaption);
         return false;
     }
     m_started = true;
-    m_engine->setPan(m_channel, TAudioEngine::kStereoPan);
-    m_engine->setVolume(m_channel, m_volume);
-    m_engine->setPaused(m_channel, false);
     StartPositionTimer();
 
     m_fileName = fileName;
