@@ -272,6 +272,27 @@ TEST_F(AudioEngineTest, DspUnitsSeeEveryFrameOnceInPlace)
     EXPECT_EQ(m_received.first[1], -2000);
 }
 
+// A channel played at twice the output rate runs through its stream in half the frames.
+TEST_F(AudioEngineTest, ChannelFrequencyChangesTheSpeed)
+{
+    start();
+    const int stream = m_engine.openStream(write("f.wav", constantSignal(3000, -3000, 1.0)), nullptr);
+    ASSERT_NE(stream, 0);
+    ASSERT_TRUE(m_engine.setEndCallback(stream, onEnd, &m_received));
+    const int channel = m_engine.play(stream, TAudioEngine::kFree, true);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(m_engine.frequency(channel), 44100);
+    ASSERT_TRUE(m_engine.setFrequency(channel, 88200));
+    EXPECT_EQ(m_engine.frequency(channel), 88200);
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    ASSERT_TRUE(waitFor([&] { return m_received.ends > 0; }));
+    EXPECT_NEAR(static_cast<double>(receivedFrames()), 22050, 1024);
+    EXPECT_EQ(m_engine.timeMs(stream), 1000);
+    std::lock_guard lock(m_received.mutex);
+    EXPECT_EQ(m_received.first[0], 3000);
+    EXPECT_EQ(m_received.first[1], -3000);
+}
+
 // Streams opened, started and closed while their end callbacks fire must leave nothing behind
 // that a callback could still reach (the sanitizers watch this).
 TEST_F(AudioEngineTest, ThousandCyclesWithEndCallbacks)
