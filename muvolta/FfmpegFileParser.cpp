@@ -4,36 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-}
 
 namespace muvolta {
-
-namespace {
-const char *const kLoadFailed = "Failed to load the music file. Probably incorrect file format.";
-}
-
-FfmpegFileParser::~FfmpegFileParser()
-{
-    release();
-}
-
-void FfmpegFileParser::release()
-{
-    swr_free(&m_resampler);
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
-}
 
 void FfmpegFileParser::open(const std::string &fileName)
 {
@@ -41,194 +13,26 @@ void FfmpegFileParser::open(const std::string &fileName)
     MV_CHECK(fp2, "fp2", formatText("Failed to open file '%s'", fileName.c_str()));
     std::fclose(fp2);
 
-    // The name is a local file, never a URL or protocol string, and nothing the file itself
-    // refers to may be fetched from elsewhere.
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + fileName;
-    bool ok = avformat_open_input(&m_format, url.c_str(), nullptr, &options) == 0;
-    av_dict_free(&options);
-    ok = ok && avformat_find_stream_info(m_format, nullptr) >= 0;
-    const AVCodec *decoder = nullptr;
-    if (ok) {
-        m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        ok = m_streamIndex >= 0 && decoder;
-    }
-    if (ok) {
-        m_codec = avcodec_alloc_context3(decoder);
-        ok = m_codec &&
-             avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar) >= 0;
-    }
-    if (ok) {
-        // One core per analysis: the caller decides about parallel work.
-        m_codec->thread_count = 1;
-        m_codec->pkt_timebase = m_format->streams[m_streamIndex]->time_base;
-        ok = avcodec_open2(m_codec, decoder, nullptr) == 0;
-    }
-    if (ok) {
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-        ok = m_packet && m_frame;
-    }
-    MV_CHECK(ok, "m_sample", kLoadFailed);
-
-    const int sourceChannels = m_format->streams[m_streamIndex]->codecpar->ch_layout.nb_channels;
-    if (sourceChannels > 0)
-        m_channels = sourceChannels == 1 ? 1 : 2;
-
-    // A file that yields no audio at all is not one we can read.
-    decodeMore();
-    MV_CHECK(m_pending.size() > m_pendingStart, "m_sample", kLoadFailed);
-    MV_CHECK(m_channels == 1 || m_channels == 2, "(mode & FSOUND_STEREO) && (mode & FSOUND_MONO)",
-             "Error in determining number of channels of sound");
+    MV_CHECK(m_decoder.open(fileName).empty(), "m_sample",
+             "Failed to load the music file. Probably incorrect file format.");
+    MV_CHECK(m_decoder.channels() == 1 || m_decoder.channels() == 2,
+             "(mode & FSOUND_STEREO) && (mode & FSOUND_MONO)", "Error in determining number of channels of sound");
     m_position = 0;
-}
-
-bool FfmpegFileParser::setUpResampler(const AVFrame *frame)
-{
-    const int inChannels = frame->ch_layout.nb_channels;
-    if (m_resampler && frame->sample_rate == m_inRate && frame->format == m_inFormat &&
-        inChannels == m_inChannels)
-        return true;
-    swr_free(&m_resampler);
-    if (inChannels <= 0 || frame->sample_rate <= 0)
-        return false;
-    if (m_channels == 0)
-        m_channels = inChannels == 1 ? 1 : 2;
-
-    AVChannelLayout inLayout{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&inLayout, inChannels);
-    else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0)
-        return false;
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, m_channels);
-    const int rc =
-        swr_alloc_set_opts2(&m_resampler, &outLayout, AV_SAMPLE_FMT_S16, kOutputRate, &inLayout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
-    if (rc < 0 || swr_init(m_resampler) < 0) {
-        swr_free(&m_resampler);
-        return false;
-    }
-    m_inRate = frame->sample_rate;
-    m_inFormat = frame->format;
-    m_inChannels = inChannels;
-    return true;
-}
-
-void FfmpegFileParser::appendSamples(const uint8_t *data, int sampleCount)
-{
-    if (sampleCount <= 0)
-        return;
-    const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-    int64_t skip = std::clamp<int64_t>(m_discardBefore - m_nextSample, 0, sampleCount);
-    m_nextSample += sampleCount;
-    if (skip == sampleCount)
-        return;
-    if (m_pendingStart > 0 && m_pendingStart >= m_pending.size()) {
-        m_pending.clear();
-        m_pendingStart = 0;
-    }
-    m_pending.insert(m_pending.end(), data + skip * frameBytes, data + sampleCount * frameBytes);
-}
-
-bool FfmpegFileParser::convertFrame(const AVFrame *frame)
-{
-    if (m_syncToFrameTime) {
-        m_syncToFrameTime = false;
-        const AVStream *stream = m_format->streams[m_streamIndex];
-        int64_t ts = frame->best_effort_timestamp;
-        if (ts != AV_NOPTS_VALUE) {
-            if (stream->start_time != AV_NOPTS_VALUE)
-                ts -= stream->start_time;
-            m_nextSample = av_rescale_q(ts, stream->time_base, AVRational{1, kOutputRate});
-        } else {
-            m_nextSample = m_discardBefore;
-        }
-    }
-    if (!setUpResampler(frame))
-        return false;
-    const int capacity = swr_get_out_samples(m_resampler, frame->nb_samples);
-    if (capacity <= 0)
-        return false;
-    std::vector<uint8_t> out(static_cast<size_t>(capacity) * m_channels * 2);
-    uint8_t *outData = out.data();
-    const int converted = swr_convert(m_resampler, &outData, capacity,
-                                      const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
-    const size_t before = m_pending.size() - m_pendingStart;
-    appendSamples(out.data(), converted);
-    return m_pending.size() - m_pendingStart > before;
-}
-
-bool FfmpegFileParser::decodeMore()
-{
-    while (!m_endOfStream) {
-        int rc = avcodec_receive_frame(m_codec, m_frame);
-        if (rc == 0) {
-            const bool got = convertFrame(m_frame);
-            av_frame_unref(m_frame);
-            if (got)
-                return true;
-            continue;
-        }
-        if (rc == AVERROR_EOF) {
-            m_endOfStream = true;
-            if (m_resampler) {
-                const int capacity = swr_get_out_samples(m_resampler, 0);
-                if (capacity > 0) {
-                    std::vector<uint8_t> out(static_cast<size_t>(capacity) * m_channels * 2);
-                    uint8_t *outData = out.data();
-                    appendSamples(out.data(), swr_convert(m_resampler, &outData, capacity, nullptr, 0));
-                }
-            }
-            return m_pending.size() > m_pendingStart;
-        }
-        if (rc == AVERROR_INVALIDDATA)
-            continue; // a damaged frame: carry on with the next one
-        if (rc != AVERROR(EAGAIN) || m_inputDone) {
-            m_endOfStream = true;
-            return false;
-        }
-        rc = av_read_frame(m_format, m_packet);
-        if (rc < 0) {
-            avcodec_send_packet(m_codec, nullptr);
-            m_inputDone = true;
-            continue;
-        }
-        if (m_packet->stream_index == m_streamIndex)
-            avcodec_send_packet(m_codec, m_packet); // damaged packets are dropped by the decoder
-        av_packet_unref(m_packet);
-    }
-    return false;
 }
 
 int FfmpegFileParser::read(void *buffer, int byteCount)
 {
-    auto *target = static_cast<uint8_t *>(buffer);
-    int copied = 0;
-    while (copied < byteCount && m_position < m_endLimit) {
-        if (m_pendingStart >= m_pending.size()) {
-            m_pending.clear();
-            m_pendingStart = 0;
-            if (!decodeMore() && m_pending.empty())
-                break;
-        }
-        const int64_t available = static_cast<int64_t>(m_pending.size() - m_pendingStart);
-        const int64_t take =
-            std::min({static_cast<int64_t>(byteCount - copied), available, m_endLimit - m_position});
-        std::memcpy(target + copied, m_pending.data() + m_pendingStart, static_cast<size_t>(take));
-        m_pendingStart += static_cast<size_t>(take);
-        copied += static_cast<int>(take);
-        m_position += take;
-    }
+    const int64_t wanted = std::min<int64_t>(byteCount, m_endLimit - m_position);
+    if (wanted <= 0)
+        return 0;
+    const int copied = m_decoder.read(buffer, static_cast<int>(wanted));
+    m_position += copied;
     return copied;
 }
 
 bool FfmpegFileParser::finished() const
 {
-    return m_position >= m_endLimit || (m_endOfStream && m_pendingStart >= m_pending.size());
+    return m_position >= m_endLimit || m_decoder.atEnd();
 }
 
 void FfmpegFileParser::skipTo(int seconds)
@@ -236,34 +40,13 @@ void FfmpegFileParser::skipTo(int seconds)
     MV_CHECK(seconds >= 0, "num>=0", "Attempted to read negative number of samples");
     if (seconds == 0)
         return;
-    const int64_t startSample = static_cast<int64_t>(seconds) * kOutputRate;
-    m_discardBefore = startSample;
-    m_position = secondsToBytes(seconds, kOutputRate, m_channels);
-
-    int64_t target = static_cast<int64_t>(seconds) * AV_TIME_BASE;
-    if (m_format->start_time != AV_NOPTS_VALUE)
-        target += m_format->start_time;
-    if (avformat_seek_file(m_format, -1, INT64_MIN, target, target, 0) >= 0) {
-        avcodec_flush_buffers(m_codec);
-        swr_free(&m_resampler);
-        m_pending.clear();
-        m_pendingStart = 0;
-        m_inputDone = false;
-        m_endOfStream = false;
-        m_syncToFrameTime = true;
-        return;
-    }
-    // Not seekable: decode on and drop what lies before the start, including what is buffered.
-    const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-    const int64_t bufferedFrames = static_cast<int64_t>((m_pending.size() - m_pendingStart) / frameBytes);
-    const int64_t firstBuffered = m_nextSample - bufferedFrames;
-    const int64_t drop = std::clamp<int64_t>(startSample - firstBuffered, 0, bufferedFrames);
-    m_pendingStart += static_cast<size_t>(drop) * frameBytes;
+    m_decoder.seekToFrame(static_cast<int64_t>(seconds) * kOutputRate);
+    m_position = secondsToBytes(seconds, kOutputRate, m_decoder.channels());
 }
 
 void FfmpegFileParser::setEnd(int seconds)
 {
-    m_endLimit = secondsToBytes(seconds, kOutputRate, m_channels);
+    m_endLimit = secondsToBytes(seconds, kOutputRate, m_decoder.channels());
 }
 
 } // namespace muvolta

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "AudioSink.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The sound library of the player and of the analysis library's DSP units. Streams decode on
+// the engine's decoding thread, are mixed on its mixing thread and leave through a sink.
+// Stream positions and lengths are in units: the length of a stream is its file's size in
+// bytes and a position is elapsed ms x size / duration (64-bit), so callers that scale by
+// file bytes keep working. Times are in ms, DSP lengths in frames.
+class TAudioEngine {
+public:
+    // The settings file's output kinds; every kind not listed is a device kind.
+    enum TOutputKind : int {
+        FSOUND_OUTPUT_NOSOUND = 0,
+        FSOUND_OUTPUT_WINMM = 1,
+        FSOUND_OUTPUT_DSOUND = 2,
+        FSOUND_OUTPUT_NOSOUND_NONREALTIME = 12,
+    };
+    static constexpr int kFree = -1;       // any free channel
+    static constexpr int kStereoPan = -1;  // true stereo, no panning
+    static constexpr int kChannelCount = 64;
+
+    // The end-of-stream callback runs on the mixing thread after the last frame left for
+    // the sink; it must not block.
+    using EndCallback = void (*)(int stream, void *userData);
+    // Works in place on interleaved stereo 16-bit frames on the mixing thread and returns
+    // the buffer it left the result in (normally `work`).
+    using DspCallback = void *(*)(void *original, void *work, int frames, void *userData);
+
+    TAudioEngine();
+    ~TAudioEngine();
+    TAudioEngine(const TAudioEngine &) = delete;
+    TAudioEngine &operator=(const TAudioEngine &) = delete;
+
+    // One engine per process, as the player and the DSP units share it.
+    static TAudioEngine &instance();
+    // Where the choice of output is journaled (the program's journal); none: nowhere.
+    using JournalHook = std::function<void(const QString &text, bool warning)>;
+    static void setJournal(JournalHook hook);
+    // Installed by a program that links a device output (Qt Multimedia); none means null.
+    static void setDeviceOutput(std::shared_ptr<IAudioDeviceOutput> output);
+
+    // Set-up, before init. False when the kind asks for a device and none exists; the
+    // engine then plays into the null sink.
+    bool setOutput(int kind);
+    void setDriver(int index) { m_driver = index; }
+    void setBufferSize(int ms) { m_bufferMs = ms > 0 ? ms : 100; }
+    // Empty on success, else why output cannot start (the engine then stays closed).
+    QString init(int rate);
+    // Closes every stream and ends the threads; harmless when not initialised.
+    void close();
+    bool isInitialised() const;
+    int outputRate() const { return m_rate; }
+    int output() const { return m_outputKind; }
+    QStringList driverNames() const;
+
+    // Streams: 0 and an error text when the file cannot be decoded or the engine is closed.
+    int openStream(const QString &fileName, QString *error);
+    // The channel, or -1. Started paused, a channel can be set up before it is heard.
+    int play(int stream, int channel = kFree, bool paused = false);
+    bool stopStream(int stream);
+    bool closeStream(int stream);
+    int64_t length(int stream) const;   // units
+    int64_t position(int stream) const; // units
+    bool setPosition(int stream, int64_t units);
+    int64_t timeMs(int stream) const;
+    int64_t lengthMs(int stream) const;
+    int streamChannels(int stream) const; // of the frames DSP units see: always 2
+    // Returns after a running callback of the stream has finished; none follows a detach.
+    bool setEndCallback(int stream, EndCallback callback, void *userData);
+
+    // DSP units of a stream, lowest priority first. Freeing or deactivating a unit returns
+    // after a running call of it has finished.
+    int createDsp(int stream, DspCallback callback, int priority, void *userData);
+    bool setDspActive(int unit, bool active);
+    bool freeDsp(int unit);
+
+    // Channels.
+    bool setVolume(int channel, int volume); // 0-255
+    int volume(int channel) const;
+    bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
+    bool setPaused(int channel, bool paused);
+    bool paused(int channel) const;
+    bool isPlaying(int channel) const;
+    bool setFrequency(int channel, int hz);
+    int frequency(int channel) const;
+
+    // Stream arithmetic, exposed for the player's own scaling.
+    static int64_t unitsFromMs(int64_t ms, int64_t sizeBytes, int64_t durationMs);
+    static int64_t msFromUnits(int64_t units, int64_t sizeBytes, int64_t durationMs);
+
+private:
+    struct Stream;
+    struct Channel;
+    struct Dsp;
+    void decodeLoop();
+    void mixLoop();
+    bool fillStream(const std::shared_ptr<Stream> &stream, int maxFrames);
+    void fireEnd(const std::shared_ptr<Stream> &stream);
+    std::shared_ptr<Stream> findStream(int stream) const;
+    Channel *findChannel(int channel);
+    const Channel *findChannel(int channel) const;
+    void stopChannelsOf(int stream);
+
+    mutable std::mutex m_mutex;               // streams, channels, rings, units
+    std::recursive_mutex m_callbackMutex;     // held while an end callback runs
+    std::mutex m_dspMutex;                    // held while DSP units run
+    std::condition_variable m_decodeWake;
+    std::condition_variable m_mixWake;
+    std::map<int, std::shared_ptr<Stream>> m_streams;
+    std::vector<Channel> m_channels;
+    std::map<int, std::shared_ptr<Dsp>> m_dsps;
+    int m_nextStream = 1;
+    int m_nextDsp = 1;
+
+    int m_outputKind = FSOUND_OUTPUT_NOSOUND;
+    bool m_useDevice = false;
+    int m_driver = 0;
+    int m_bufferMs = 100;
+    int m_rate = 44100;
+    bool m_running = false;
+    std::unique_ptr<IAudioSink> m_sink;
+    std::thread m_decoder;
+    std::thread m_mixer;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Where the engine's mixed output goes: interleaved signed 16-bit frames at one rate.
+class IAudioSink {
+public:
+    virtual ~IAudioSink() = default;
+    // Empty on success, else why the output cannot start.
+    virtual QString start(int rate, int channels, int bufferMs) = 0;
+    // Takes the frames, blocking while the output is a buffer ahead of what it has played.
+    virtual void write(const int16_t *samples, int frames) = 0;
+    // Ends the output and drops what it still holds; a blocked write returns.
+    virtual void stop() = 0;
+};
+
+// A source of device sinks (the Qt Multimedia library); the engine itself knows no device.
+class IAudioDeviceOutput {
+public:
+    virtual ~IAudioDeviceOutput() = default;
+    virtual QStringList deviceNames() const = 0;
+    virtual std::unique_ptr<IAudioSink> createSink(int deviceIndex) const = 0;
+};
+
+// Output without a device: consumes the frames on its own clock, in real time, or as fast
+// as they come.
+class TNullAudioSink : public IAudioSink {
+public:
+    explicit TNullAudioSink(bool realTime);
+
+    QString start(int rate, int channels, int bufferMs) override;
+    void write(const int16_t *samples, int frames) override;
+    void stop() override;
+
+    // Test seams, process-wide: how many times faster than real time a real-time null sink
+    // runs (0 restores 1), and a tap that sees every frame a null sink receives.
+    using Tap = std::function<void(const int16_t *samples, int frames, int channels)>;
+    static void setSpeedForTesting(double speed);
+    static void setTapForTesting(Tap tap);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const bool m_realTime;
+    int m_rate = 44100;
+    int m_channels = 2;
+    int m_bufferMs = 100;
+    Clock::time_point m_base;
+    int64_t m_framesSinceBase = 0;
+    std::atomic<bool> m_stopped{false};
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "player/core/PlayerBaseClass.h"
+
+class TAudioEngine;
+
+// The player on the audio engine: one stream at a time, its end signal brought to the GUI
+// thread, where the data module handles it.
+class TFMODClass : public TPlayerBaseClass {
+    Q_OBJECT
+public:
+    // The output kinds of the settings file (the engine's kinds).
+    static constexpr int FSOUND_OUTPUT_NOSOUND = 0;
+    static constexpr int FSOUND_OUTPUT_WINMM = 1;
+    static constexpr int FSOUND_OUTPUT_DSOUND = 2;
+    static constexpr int FSOUND_OUTPUT_NOSOUND_NONREALTIME = 12;
+
+    TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintptr windowHandle = 0,
+               TAudioEngine *engine = nullptr);
+    ~TFMODClass() override;
+
+    void InitSound(int outputType, int driverIndex, int mixer, int outputRate, int bufferSize);
+    bool IsInitialised() const { return m_initialised; }
+    bool IsPlaying() const;
+    void PlayFileAt(const QString &fileName, qint64 position);
+    // Clears the process-wide end-of-stream link; returns after a running end callback.
+    static void ClearEndLink();
+    // The engine's end-of-stream callback (on the engine's thread): brings the signal to the
+    // GUI thread while the link is set.
+    static void StreamEndCallback(int stream, void *userData);
+
+    void PositionTick() override;
+    void EndCheck() override;
+    void Resume() override;
+    void PauseToggle() override;
+    void PlayFile(const QString &fileName, int = 0, int = 0) override;
+    void PlayFileNotify(const QString &fileName) override;
+    void Stop() override;
+    quint8 GetState() const override { return m_state; }
+    quint8 GetVolume() const override { return m_volume; }
+    void SetVolume(quint8 volume) override;
+    void SetPosition(qint64 position, bool notify) override;
+    void UpdatePosition() override;
+    void UpdateLength() override;
+    void StopAndClose() override;
+    void EnableEndTimer() override;
+
+    int Stream() const { return m_stream; }
+    int Channel() const { return m_channel; }
+
+private:
+    bool Play(const QString &fileName, bool detachOldStream);
+    void CloseStream();
+
+    TAudioEngine *m_engine;
+    QObject *m_dataModule;
+    quintptr m_windowHandle;
+    bool m_initialised = false;
+    int m_stream = 0;
+    int m_channel = -1;
+    bool m_started = false;
+    quint8 m_volume = 255;
+    int m_outputType = 0;
+    int m_driverIndex = 0;
+    int m_mixer = 0;
+    int m_outputRate = 44100;
+    int m_bufferSize = 100;
+};

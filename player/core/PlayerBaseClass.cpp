@@ -1,0 +1,84 @@
+#include "PlayerBaseClass.h"
+
+#include "foundation/core/CLVHelpersUnit.h"
+
+#include <algorithm>
+
+TPlayerBaseClass::TPlayerBaseClass(QObject *owner, IOrsenPlayerImpl *ownerLink)
+    : m_owner(owner), m_ownerLink(ownerLink)
+{
+    m_positionTimer.setInterval(500);
+    m_endTimer.setInterval(200);
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] { PositionTick(); });
+    connect(&m_endTimer, &QTimer::timeout, this, [this] { EndCheck(); });
+}
+
+TPlayerBaseClass::~TPlayerBaseClass()
+{
+    m_positionTimer.stop();
+    m_endTimer.stop();
+}
+
+void TPlayerBaseClass::PositionTick()
+{
+    if (m_skipNextTick) {
+        m_skipNextTick = false;
+        return;
+    }
+    m_lastTickPosition = m_streamPosition;
+    UpdatePosition();
+    UpdateLength();
+    if (m_ownerLink)
+        m_ownerLink->PositionTick();
+}
+
+void TPlayerBaseClass::EndCheck()
+{
+    m_endTimer.stop();
+    if (m_ownerLink)
+        m_ownerLink->TrackFinished();
+}
+
+void TPlayerBaseClass::EnableEndTimer()
+{
+    // A second end signal finds the timer running and changes nothing.
+    if (!m_endTimer.isActive())
+        m_endTimer.start();
+}
+
+qint64 TPlayerBaseClass::SecondsAt(qint64 position) const
+{
+    if (m_streamLength == 0)
+        return 0;
+    return static_cast<qint64>(m_totalSeconds * (static_cast<double>(position) / static_cast<double>(m_streamLength)));
+}
+
+qint64 TPlayerBaseClass::ElapsedSeconds() const
+{
+    return SecondsAt(m_streamPosition);
+}
+
+QString TPlayerBaseClass::TimeText(qint64 seconds)
+{
+    return FormatDuration(seconds, seconds >= 3600);
+}
+
+QString TPlayerBaseClass::ElapsedTimeText() const
+{
+    return TimeText(ElapsedSeconds());
+}
+
+QString TPlayerBaseClass::TotalTimeText() const
+{
+    return TimeText(m_totalSeconds);
+}
+
+QString TPlayerBaseClass::RemainingTimeText() const
+{
+    return QLatin1Char('-') + TimeText(std::max<qint64>(0, qint64(m_totalSeconds) - ElapsedSeconds()));
+}
+
+QString TPlayerBaseClass::TimeTextAt(qint64 position) const
+{
+    return TimeText(SecondsAt(position));
+}

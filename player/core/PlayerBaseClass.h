@@ -1,0 +1,73 @@
+#pragma once
+
+#include "player/core/OrsenPlayerImpl.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// The abstract player: the two timers, the play state and the time arithmetic. Positions and
+// lengths are the sound library's units (file bytes), 64-bit so long files scale too.
+class TPlayerBaseClass : public QObject {
+    Q_OBJECT
+public:
+    enum TState : quint8 { psNone = 0, psPlaying = 1, psStopped = 2, psPaused = 3 };
+
+    TPlayerBaseClass(QObject *owner, IOrsenPlayerImpl *ownerLink);
+    ~TPlayerBaseClass() override;
+
+    virtual void PositionTick();
+    virtual void EndCheck();
+    virtual void Resume() = 0;
+    virtual void PauseToggle() = 0;
+    virtual void PlayFile(const QString &fileName, int = 0, int = 0) = 0;
+    virtual void PlayFileNotify(const QString &fileName) = 0;
+    virtual void Stop() = 0;
+    virtual quint8 GetState() const = 0;
+    virtual quint8 GetVolume() const = 0;
+    virtual void SetVolume(quint8 volume) = 0;
+    virtual void SetPosition(qint64 position, bool notify) = 0;
+    virtual void UpdatePosition() = 0;
+    virtual void UpdateLength() = 0;
+    virtual void StopAndClose() = 0;
+    virtual void EnableEndTimer();
+
+    void SetTotalSeconds(quint32 seconds) { m_totalSeconds = seconds; }
+    QString GetFileName() const { return m_fileName; }
+    bool IsPaused() const { return m_paused; }
+    bool IsStopped() const { return m_stopped; }
+    bool SkipNextTick() const { return m_skipNextTick; }
+    void StartPositionTimer() { m_positionTimer.start(); }
+    void StopPositionTimer() { m_positionTimer.stop(); }
+    bool IsPositionTimerActive() const { return m_positionTimer.isActive(); }
+    bool IsEndTimerActive() const { return m_endTimer.isActive(); }
+    qint64 StreamLength() const { return m_streamLength; }
+    qint64 StreamPosition() const { return m_streamPosition; }
+    qint64 PositionSeconds() const { return m_positionSeconds; }
+
+    qint64 ElapsedSeconds() const;
+    QString ElapsedTimeText() const;
+    QString TotalTimeText() const;
+    QString RemainingTimeText() const;
+    QString TimeTextAt(qint64 position) const;
+    // "mm:ss", or "hh:mm:ss" from one hour up.
+    static QString TimeText(qint64 seconds);
+
+protected:
+    qint64 SecondsAt(qint64 position) const;
+
+    QObject *m_owner;
+    IOrsenPlayerImpl *m_ownerLink;
+    quint8 m_state = psNone;
+    bool m_skipNextTick = false;
+    QString m_fileName;
+    QTimer m_positionTimer;
+    QTimer m_endTimer;
+    qint64 m_streamLength = 0;
+    quint32 m_totalSeconds = 0;
+    qint64 m_positionSeconds = 0;
+    qint64 m_lastTickPosition = -1;
+    qint64 m_streamPosition = 0;
+    bool m_paused = false;
+    bool m_stopped = false;
+};
