@@ -528,8 +528,8 @@ TEST_F(CustomViewCommandsTest, ValueDropsWriteTagsAndRows)
         {ArtistOfAlbumsNode, "[Untitled Album]", -1, ITagUpdateManager::Artist, QString(""), "artist",
          QString("")},
         {GenreNode, "Rock", -1, ITagUpdateManager::Genre, QString("Rock"), "genre", QString("Rock")},
-        {RatingNode, "4 Stars", 4, RatingField, 4, "rating", 4},
-        {ReleaseTypeNode, "Live", 3, ReleaseTypeField, 3, "releasetype", 3},
+        {RatingNode, "4 Stars", 4, ITagUpdateManager::Rating, 4, "rating", 4},
+        {ReleaseTypeNode, "Live", 3, ITagUpdateManager::ReleaseType, 3, "releasetype", 3},
     };
     const qint64 a = file(m, "a.mp3", false, {{"artist", "Old"}, {"genre", "Pop"}});
     const qint64 b = file(m, "b.mp3", false, {{"artist", "Old"}, {"genre", "Pop"}});
