@@ -76,7 +76,8 @@ TFilerenameWizardEditForm::TFilerenameWizardEditForm(QWidget *owner) : TDialogBa
     FieldComboBox = new QComboBox(ClientArea);
     FieldComboBox->setObjectName(QStringLiteral("FieldComboBox"));
     QStringList names;
-    for (const TFRWField &field : TFRWParserObject().Fields())
+    const TFRWParserObject parser;
+    for (const TFRWField &field : parser.Fields())
         names << field.DisplayName;
     std::sort(names.begin(), names.end());
     FieldComboBox->addItem(engine->GetTextDef(category, 5, QStringLiteral("<None>")));
