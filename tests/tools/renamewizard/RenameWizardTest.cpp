@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,6 +238,9 @@ TEST_F(RenameWizardTest, FinishRenamesTheFilesOfTheRenameRows)
 
     TFilerenameWizardPreviewFrame &preview = *wizard->Preview();
     EXPECT_EQ(preview.Model->rowCount(), 6);
+    // For a screenshot of the preview under a real display.
+    if (const int hold = qEnvironmentVariableIntValue("ZV_RENAME_PREVIEW_HOLD_MS"))
+        QTest::qWait(hold);
     // Outside the database view the volume controls are off.
     EXPECT_FALSE(preview.MoveToVolumeCheckBox->isEnabled());
     // "Leave" chosen for the first row, then given to all, then the third renamed.
@@ -266,6 +270,47 @@ TEST_F(RenameWizardTest, FinishRenamesTheFilesOfTheRenameRows)
     EXPECT_EQ(files.GetFileName(0), folder + QStringLiteral("Abba - Waterloo.mp3"));
     // No failure: no log.
     EXPECT_FALSE(QFile::exists(m_texts.Home.file(QStringLiteral("tmp/ffwlog.html"))));
+}
+
+// A wizard over the preview page alone, as the database view would open it.
+class PreviewWizard : public TAbstractWizardDialog, public IFileRenameWizardForm {
+public:
+    PreviewWizard()
+    {
+        Preview = new TFilerenameWizardPreviewFrame(this);
+        AddPage(Preview);
+    }
+    TToolFileList &GetFiles() override { return Files; }
+    quint8 GetMode() const override { return 1; }
+    void FinishWizard() override { SetFinishing(true); }
+
+    TToolFileList Files;
+    TFilerenameWizardPreviewFrame *Preview = nullptr;
+};
+
+TEST_F(RenameWizardTest, MovingToAVolumeNeedsAVolume)
+{
+    PreviewWizard wizard;
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    TFilerenameWizardPreviewFrame &preview = *wizard.Preview;
+    EXPECT_TRUE(wizard.NextButton->isEnabled());
+    EXPECT_FALSE(preview.SelectVolumeButton->isEnabled());
+    preview.MoveToVolumeCheckBox->click();
+    EXPECT_TRUE(preview.SelectVolumeButton->isEnabled());
+    EXPECT_FALSE(wizard.NextButton->isEnabled());
+    preview.SelectVolume(4);
+    EXPECT_TRUE(wizard.NextButton->isEnabled());
+    preview.MoveToVolumeCheckBox->click();
+    preview.SelectVolume(-1);
+    EXPECT_TRUE(wizard.NextButton->isEnabled());
+    EXPECT_EQ(preview.VolumeNameLabel->text(), QStringLiteral("<No Volume Selected>"));
+
+    // Outside the database view nothing of it can be chosen.
+    preview.DisableMoveToVolume();
+    EXPECT_FALSE(preview.MoveToVolumeCheckBox->isEnabled());
+    EXPECT_FALSE(preview.SelectVolumeButton->isEnabled());
+    EXPECT_TRUE(preview.CanEnableNext());
 }
 
 } // namespace
