@@ -66,7 +66,11 @@ TFilerenameWizardPreviewFrame::TFilerenameWizardPreviewFrame(QWidget *wizard) : 
     Model = new QStandardItemModel(0, 2, this);
     Model->setHorizontalHeaderLabels({previewText(12, "Name"), previewText(13, "Action")});
     PreviewList->setModel(Model);
+    // The end of a long path is what tells two names apart.
+    PreviewList->setTextElideMode(Qt::ElideMiddle);
+    PreviewList->header()->setStretchLastSection(false);
     PreviewList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    PreviewList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     layout->addWidget(PreviewList, 1);
 
     auto *groups = new QHBoxLayout;
