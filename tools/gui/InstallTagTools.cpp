@@ -1,5 +1,6 @@
 #include "InstallTagTools.h"
 
+#include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
@@ -84,4 +85,7 @@ void InstallTagTools()
         return std::make_unique<TTemplateDialogTool>(owner);
     });
     InstallFilenameToTag();
+    ToolFactory().FileRenameWizard.Set([](QWidget *owner) -> std::unique_ptr<IFileRenameWizard> {
+        return std::make_unique<TFileRenameWizardDialog>(owner);
+    });
 }
