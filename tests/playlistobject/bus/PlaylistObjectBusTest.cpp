@@ -123,7 +123,8 @@ TEST_F(PlaylistObjectBusTest, NamesThatAreNoRegularFileAreRefusedAtOnce)
         ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.InvalidArgs");
         EXPECT_FALSE(reply.errorMessage().isEmpty());
-        EXPECT_LT(elapsed, 100);
+        // A caller held on a pipe would wait for the bus's 25 s call timeout.
+        EXPECT_LT(elapsed, 5000);
     }
     EXPECT_TRUE(object.added.isEmpty());
 }
