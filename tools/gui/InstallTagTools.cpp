@@ -1,5 +1,6 @@
 #include "InstallTagTools.h"
 
+#include "BackupToolBaseFormUnit.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
@@ -12,6 +13,7 @@
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/gui/DatabaseToolAdapters.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "platform/LoggerUnit.h"
 
@@ -84,4 +86,5 @@ void InstallTagTools()
         return std::make_unique<TTemplateDialogTool>(owner);
     });
     InstallFilenameToTag();
+    ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
 }
