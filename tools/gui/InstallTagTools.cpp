@@ -1,5 +1,6 @@
 #include "InstallTagTools.h"
 
+#include "BackupToolBaseFormUnit.h"
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
@@ -13,6 +14,7 @@
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/gui/DatabaseToolAdapters.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "platform/LoggerUnit.h"
 
@@ -88,4 +90,5 @@ void InstallTagTools()
     ToolFactory().FileRenameWizard.Set([](QWidget *owner) -> std::unique_ptr<IFileRenameWizard> {
         return std::make_unique<TFileRenameWizardDialog>(owner);
     });
+    ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
 }
