@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -106,5 +107,27 @@ TEST_F(MPEGReportView, OwnPageCallsOnlyTheNamedMembers)
 {
     view.ShowOwnPage(html, {QStringLiteral("BrowseToView")});
     clickText(QStringLiteral("Play from this position"));
+    EXPECT_TRUE(player.Calls.isEmpty());
+}
+
+TEST_F(MPEGReportView, ErrorCountLinkScrollsToTheErrorList)
+{
+    view.resize(600, 200);
+    view.ShowOwnPage(html, {QStringLiteral("PlayFileFromOffset")});
+    QApplication::processEvents();
+    int linkAt = -1;
+    for (QTextBlock block = view.document()->begin(); block.isValid() && linkAt < 0; block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("#syncerrors")) {
+                linkAt = it.fragment().position();
+                break;
+            }
+    ASSERT_GE(linkAt, 0);
+    view.verticalScrollBar()->setValue(0);
+    QTextCursor cursor(view.document());
+    cursor.setPosition(linkAt + 0);
+    const QRect rect = view.cursorRect(cursor);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rect.center() + QPoint(2, 0));
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
     EXPECT_TRUE(player.Calls.isEmpty());
 }
