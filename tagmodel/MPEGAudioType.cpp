@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -129,6 +130,16 @@ QString TMPEGAudioType::EncoderName(int index)
     if (index < 0 || index > 6)
         index = 0;
     return QString::fromLatin1(kEncoderNames[index]);
+}
+
+QString TMPEGAudioType::VersionName(int versionID)
+{
+    return QLatin1String(kVersionNames[versionID & 3]);
+}
+
+QString TMPEGAudioType::LayerName(int layerID)
+{
+    return QLatin1String(kLayerNames[layerID & 3]);
 }
 
 int TMPEGAudioType::FrameBitRate() const
@@ -268,7 +279,8 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
     // first and whole blocks only behind it.
     qint64 firstNonZero = -1;
     qint64 pos = start;
-    const qint64 limit = start + qint64(MaxZeroBlocks) * ZeroBlockSize;
+    const qint64 limit = SearchWholeFile ? std::numeric_limits<qint64>::max()
+                                         : start + qint64(MaxZeroBlocks) * ZeroBlockSize;
     QByteArray data;
     qint64 dataPos = pos;
     for (qint64 want = FrameBufferSize; pos < limit; want = ZeroBlockSize) {
@@ -295,7 +307,16 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
     FrameBufferStart = firstNonZero;
     FindFrame(buffer);
 
-    if (!Frame.Found && buffer.size() == FrameBufferSize) {
+    if (SearchWholeFile) {
+        // FindFrame takes frames starting in the first half of its buffer only, so
+        // the next buffer begins where that half ended and no start is skipped.
+        constexpr qint64 searched = FrameBufferSize - 1728;
+        while (!Frame.Found && buffer.size() == FrameBufferSize) {
+            FrameBufferStart += searched;
+            buffer = ReadAudioStreamAt(stream, FrameBufferStart, FrameBufferSize);
+            FindFrame(buffer);
+        }
+    } else if (!Frame.Found && buffer.size() == FrameBufferSize) {
         // One more try in the middle of the file, past a damaged beginning.
         const qint64 middle = firstNonZero + FrameBufferSize + (FileLength - start) / 2;
         buffer = ReadAudioStreamAt(stream, middle, FrameBufferSize);

@@ -87,6 +87,15 @@ public:
     static int CoefficientOf(int versionID, int layerID);
     static int FrameLengthOf(const TMPEGFrame &frame);
     static QString EncoderName(int index);
+    // "MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1" by VersionID; "Layer ?", "Layer III",
+    // "Layer II", "Layer I" by LayerID.
+    static QString VersionName(int versionID);
+    static QString LayerName(int layerID);
+
+    // Look through the whole file: the zero run skipped however long it is, and the
+    // first frame searched block after block to the end instead of at the start and
+    // in the middle only (the stream checker wants the true first frame).
+    bool SearchWholeFile = false;
 
     qint64 ID3v2Size = 0;
     TMPEGFrame Frame;

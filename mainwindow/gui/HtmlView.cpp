@@ -121,6 +121,19 @@ void THtmlView::Navigate(const QString &address)
     setSource(QUrl::fromLocalFile(file));
 }
 
+void THtmlView::ShowOwnPage(const QString &html, const QStringList &callableMembers)
+{
+    setHtml(html);
+    m_ownPageMembers = callableMembers;
+    m_ownPageDocument = document();
+    m_ownPageRevision = document()->revision();
+}
+
+bool THtmlView::isOwnPage() const
+{
+    return m_ownPageDocument == document() && m_ownPageRevision == document()->revision();
+}
+
 void THtmlView::SetExternalObject(std::unique_ptr<TStartPageAutoObject> object)
 {
     m_external = std::move(object);
@@ -172,6 +185,10 @@ void THtmlView::followLink(const QUrl &link)
         QDesktopServices::openUrl(link);
         return;
     }
+    if (isOwnPage() && link.hasFragment() && link.toString(QUrl::RemoveFragment).isEmpty()) {
+        scrollToAnchor(link.fragment());
+        return;
+    }
     QUrl target = link.isRelative() ? source().resolved(link) : link;
     if (target.scheme().compare(QLatin1String("res"), Qt::CaseInsensitive) == 0) {
         const QString file = AddressFile(link.toString(QUrl::RemoveFragment));
@@ -192,7 +209,8 @@ void THtmlView::followLink(const QUrl &link)
 
 void THtmlView::callExternal(const QString &href)
 {
-    if (!m_external || !IsModulePage()) {
+    const bool ownPage = isOwnPage();
+    if (!m_external || (!ownPage && !IsModulePage())) {
         Log(QStringLiteral("Script link ignored on ") + source().toString() + QStringLiteral(": ") + href,
             LogLevel::Warning);
         return;
@@ -200,6 +218,10 @@ void THtmlView::callExternal(const QString &href)
     const std::optional<TExternalCall> call = ParseExternalLink(href);
     if (!call || !TStartPageAutoObject::Accepts(*call)) {
         Log(QStringLiteral("Script link not understood: ") + href, LogLevel::Warning);
+        return;
+    }
+    if (ownPage && !m_ownPageMembers.contains(call->Member)) {
+        Log(QStringLiteral("Script link not allowed on this page: ") + href, LogLevel::Warning);
         return;
     }
     QString result;

@@ -2,6 +2,7 @@
 
 #include "StartPageAutoObject.h"
 
+#include <QStringList>
 #include <QTextBrowser>
 
 #include <memory>
@@ -40,6 +41,11 @@ public:
     // Whether the page shown is one of the module's.
     bool IsModulePage() const;
 
+    // Shows a page the caller wrote itself (a report) whose links may call only the
+    // named members of the external object. The permission ends with this page:
+    // whatever is shown next gets the usual treatment.
+    void ShowOwnPage(const QString &html, const QStringList &callableMembers);
+
     // Prints the page with 19.05 mm margins, the title and "Page n of m" above and
     // the address and date below.
     void PrintPage(QPrinter *printer);
@@ -56,8 +62,13 @@ private:
     QString fillPage(const QString &html);
     QString fillPlaceholder(const TExternalCall &call);
     static bool isModuleFile(const QString &file);
+    bool isOwnPage() const;
 
     std::unique_ptr<TStartPageAutoObject> m_external;
     // The tip a tip link gave, used for the page shown again after it.
     std::optional<QString> m_tip;
+    // The page ShowOwnPage put up, told by its document and revision.
+    QStringList m_ownPageMembers;
+    const QTextDocument *m_ownPageDocument = nullptr;
+    int m_ownPageRevision = -1;
 };
