@@ -1,5 +1,6 @@
 #include "InstallTagTools.h"
 
+#include "ExportPlaylistDialogForm.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
@@ -80,6 +81,9 @@ void InstallTagTools()
     static TTagUpdateManager tagUpdate;
     SetTagUpdateManager(&tagUpdate);
     ToolFactory().TagDelete.Set([] { return std::make_unique<TTagDeleteTool>(); });
+    ToolFactory().PlaylistExport.Set([](QWidget *owner) -> std::unique_ptr<IPlaylistExportDialog> {
+        return std::make_unique<TExportPlaylistDialogBaseForm>(owner);
+    });
     ToolFactory().TemplateDialog.Set([](QWidget *owner) -> std::unique_ptr<ITemplateDialog> {
         return std::make_unique<TTemplateDialogTool>(owner);
     });
