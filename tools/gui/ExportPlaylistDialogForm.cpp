@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,6 @@ TExportPlaylistDialogBaseForm::TExportPlaylistDialogBaseForm(QWidget *owner) : T
     ATTitlePanel->SetTitle(QStringLiteral("Select destionation directory, filename and playlist type"));
     ATTitlePanel->SetCaption(QStringLiteral(
         "You can also choose whether the playlist should use relative paths and extended information"));
-    resize(460, 520);
 
     const auto engine = TTranslationEngine::Create();
     FolderModel = new TFolderTreeModel(TZvGlobal::GetDesktopFolder(), QDir::homePath(),
@@ -106,6 +106,9 @@ TExportPlaylistDialogBaseForm::TExportPlaylistDialogBaseForm(QWidget *owner) : T
     OKButton->setEnabled(false);
 
     FormTranslation::TranslateForm(*engine, this);
+    // Wide enough for the whole caption line of the title panel, in any language.
+    const QFontMetrics captionMetrics(ATTitlePanel->CaptionFont());
+    resize(qMax(460, captionMetrics.horizontalAdvance(ATTitlePanel->Caption()) + 64), 520);
 
     connect(FilenameEdit, &QLineEdit::textChanged, this, &TExportPlaylistDialogBaseForm::updateState);
     connect(VirtualExplorerTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
