@@ -1,5 +1,9 @@
 #include "PathHelpers.h"
 
+#include "platform/MountTable.h"
+
+#include <QStringList>
+
 namespace PathHelpers {
 
 QString WithTrailingSlash(const QString &folder)
@@ -39,6 +43,25 @@ QString Rebase(const QString &path, const QString &from, const QString &to)
     if (base == QLatin1String("/"))
         return WithTrailingSlash(target) + rest;
     return target == QLatin1String("/") ? rest : target + rest;
+}
+
+QString RelativeOnSameMount(const QString &path, const QString &folder)
+{
+    if (!path.startsWith(QLatin1Char('/')) || !folder.startsWith(QLatin1Char('/')))
+        return path;
+    const QList<TMountEntry> table = MountTable::Current();
+    if (MountTable::MountOf(table, path).MountPoint != MountTable::MountOf(table, folder).MountPoint)
+        return path;
+    const QStringList target = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList base = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    qsizetype common = 0;
+    // The file's own name is never a common folder.
+    while (common < base.size() && common + 1 < target.size() && base.at(common) == target.at(common))
+        ++common;
+    QString result;
+    for (qsizetype i = common; i < base.size(); ++i)
+        result += QLatin1String("../");
+    return result + target.mid(common).join(QLatin1Char('/'));
 }
 
 } // namespace PathHelpers

@@ -17,5 +17,9 @@ bool IsSameOrBelow(const QString &path, const QString &folder);
 // path with its leading folder `from` replaced by `to` (whole components);
 // path unchanged when it is not at or below `from`.
 QString Rebase(const QString &path, const QString &from, const QString &to);
+// path as written in a file of folder ("/m/pl", "/m/a/b.mp3" give "../a/b.mp3"),
+// when both lie on one mount point (the counterpart of one drive); else path
+// unchanged. Folders compare exactly.
+QString RelativeOnSameMount(const QString &path, const QString &folder);
 
 } // namespace PathHelpers

@@ -6,7 +6,7 @@
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/ToolFileList.h"
-#include "mainwindow/core/PlaylistIOClass.h"
+#include "tools/core/PlaylistIOClass.h"
 #include "mainwindow/core/RowsetXml.h"
 
 #include <QApplication>

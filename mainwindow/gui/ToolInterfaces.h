@@ -10,7 +10,7 @@
 // Execute() shows the window modally and returns the modal result
 // (QDialog::Accepted for OK, QDialog::Rejected otherwise).
 
-#include "mainwindow/core/PlaylistIOClass.h"
+#include "tools/core/PlaylistIOClass.h"
 
 #include <QString>
 #include <QStringList>
@@ -190,13 +190,6 @@ struct TPlaylistExportChoice {
     int TypeIndex = 0;   // 0 M3U, 1 PLS, 2 BPL
     bool Relative = false;
     bool Extended = false;
-};
-
-// A playlist being written in one format.
-class IPlaylistWriter : public TPlaylistIOClass {
-public:
-    // Throws when the file cannot be written.
-    virtual void SaveToFile(const QString &fileName) = 0;
 };
 
 class IPlaylistExportDialog : public IToolWindow {

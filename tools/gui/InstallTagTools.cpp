@@ -1,6 +1,7 @@
 #include "InstallTagTools.h"
 
 #include "BackupToolBaseFormUnit.h"
+#include "ExportPlaylistDialogForm.h"
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
@@ -83,6 +84,9 @@ void InstallTagTools()
     static TTagUpdateManager tagUpdate;
     SetTagUpdateManager(&tagUpdate);
     ToolFactory().TagDelete.Set([] { return std::make_unique<TTagDeleteTool>(); });
+    ToolFactory().PlaylistExport.Set([](QWidget *owner) -> std::unique_ptr<IPlaylistExportDialog> {
+        return std::make_unique<TExportPlaylistDialogBaseForm>(owner);
+    });
     ToolFactory().TemplateDialog.Set([](QWidget *owner) -> std::unique_ptr<ITemplateDialog> {
         return std::make_unique<TTemplateDialogTool>(owner);
     });

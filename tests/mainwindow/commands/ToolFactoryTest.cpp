@@ -85,6 +85,7 @@ public:
     {
         m_log.Entries << QStringLiteral("%1|%2|%3").arg(fileName, title).arg(seconds);
     }
+    void LoadFromFile(const QString &) override {}
     void SaveToFile(const QString &fileName) override
     {
         if (m_log.FailSave)

@@ -2,7 +2,7 @@
 
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/ToolFileList.h"
-#include "mainwindow/core/PlaylistIOClass.h"
+#include "tools/core/PlaylistIOClass.h"
 #include "mainwindow/core/RowsetXml.h"
 #include "platform/XmlDocument.h"
 
@@ -32,6 +32,8 @@ public:
     {
         Entries.push_back({fileName, title, seconds});
     }
+    void LoadFromFile(const QString &) override {}
+    void SaveToFile(const QString &) override {}
     int Clears = 0;
     std::vector<Entry> Entries;
 };
