@@ -5,6 +5,9 @@
 #include "tageditor/core/QuickTagApply.h"
 
 #include "tagmodel/TagModelServices.h"
+#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
+
+#include "TagBenchSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,42 +20,16 @@ namespace {
 
 constexpr qint64 kAudioBytes = 5 * 1024 * 1024;
 
-// The side files go into the benchmark's own folder.
-class BenchSettings : public TagModelServices::ISettings {
-public:
-    explicit BenchSettings(QString cache) : m_cache(std::move(cache)) {}
-    bool readBool(const QString &, bool def) override { return def; }
-    int readInteger(const QString &, int def) override { return def; }
-    QString readString(const QString &name, const QString &def) override
-    {
-        return name == QLatin1String("Path") ? m_cache : def;
-    }
-
-private:
-    QString m_cache;
-};
-
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray out;
-    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F));
-    return out.append(char(v & 0x7F));
-}
-
-QByteArray textFrame(const char *id, const QByteArray &text)
-{
-    QByteArray frame(id, 4);
-    const quint32 size = quint32(text.size() + 1);
-    frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
-    return frame.append(QByteArray(2, '\0')).append('\0').append(text);
-}
+using mp3fixture::syncSafe;
+using mp3fixture::textFrame23;
+using tagbench::BenchSettings;
 
 // ID3v2.3 with common frames and the given padding, MPEG frames up to 5 MB, ID3v1.
 QByteArray mp3File(int padding)
 {
-    const QByteArray frames = textFrame("TPE1", "Artist") + textFrame("TIT2", "Title") +
-                              textFrame("TALB", "Album") + textFrame("TRCK", "3/12") +
-                              textFrame("TYER", "1999") + textFrame("TCON", "(17)");
+    const QByteArray frames = textFrame23("TPE1", "Artist") + textFrame23("TIT2", "Title") +
+                              textFrame23("TALB", "Album") + textFrame23("TRCK", "3/12") +
+                              textFrame23("TYER", "1999") + textFrame23("TCON", "(17)");
     QByteArray out("ID3\x03\x00\x00", 6);
     out += syncSafe(quint32(frames.size() + padding)) + frames + QByteArray(padding, '\0');
     // MPEG-1 layer III frames of 128 kbit/s at 44.1 kHz.
