@@ -31,7 +31,8 @@ public:
         m_dir = pattern;
         mp3 = m_dir + "/minute.mp3";
         if (!mvtest::encoderAvailable("libmp3lame") ||
-            !mvtest::encodeFile(mvtest::drumPattern({.bpm = 120.0, .seconds = 60.0}), mp3, "libmp3lame", 192000)
+            !mvtest::encodeFile(mvtest::drumPattern({.bpm = 120.0, .seconds = 60.0}), mp3, "libmp3lame",
+                                192000)
                  .empty())
             mp3.clear();
     }
@@ -80,21 +81,46 @@ void onEnd(int, void *userData)
     static_cast<Signal *>(userData)->raise();
 }
 
+// The engine on the given output, with the MP3 fixture at hand; false (the
+// benchmark skipped with the reason) when either is missing.
+bool startEngine(benchmark::State &state, TAudioEngine &engine, int output)
+{
+    if (fixture().mp3.empty()) {
+        state.SkipWithError("no MP3 encoder");
+        return false;
+    }
+    if (!engine.setOutput(output) || !engine.init(44100).isEmpty()) {
+        state.SkipWithError("engine did not start");
+        return false;
+    }
+    return true;
+}
+
+// The MP3 fixture opened and playing; -1 (the benchmark skipped) when it is not.
+int playFixture(benchmark::State &state, TAudioEngine &engine)
+{
+    QString error;
+    const int stream = engine.openStream(QString::fromStdString(fixture().mp3), &error);
+    if (stream < 0 || engine.play(stream) < 0) {
+        state.SkipWithError(("cannot play the fixture: " + error.toStdString()).c_str());
+        return -1;
+    }
+    return stream;
+}
+
 // Decoding, mixing and the sink for a whole minute, as fast as the engine goes.
 void BM_CpuPerMinuteOfMp3(benchmark::State &state)
 {
-    if (fixture().mp3.empty())
-        return state.SkipWithError("no MP3 encoder");
     TAudioEngine engine;
-    engine.setOutput(TAudioEngine::FSOUND_OUTPUT_NOSOUND_NONREALTIME);
-    if (!engine.init(44100).isEmpty())
-        return state.SkipWithError("engine did not start");
+    if (!startEngine(state, engine, TAudioEngine::FSOUND_OUTPUT_NOSOUND_NONREALTIME))
+        return;
     Signal ended;
     for (auto _ : state) {
         const double before = processCpuSeconds();
         const int stream = engine.openStream(QString::fromStdString(fixture().mp3), nullptr);
-        engine.setEndCallback(stream, onEnd, &ended);
-        engine.play(stream);
+        // The end callback before play: the wait below must see the end.
+        if (stream < 0 || !engine.setEndCallback(stream, onEnd, &ended) || engine.play(stream) < 0)
+            return state.SkipWithError("cannot play the fixture");
         ended.waitAndReset();
         engine.closeStream(stream);
         state.SetIterationTime(processCpuSeconds() - before);
@@ -105,12 +131,9 @@ BENCHMARK(BM_CpuPerMinuteOfMp3)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // From the open call to the first frames in the (real-time) sink.
 void BM_OpenToFirstSample(benchmark::State &state)
 {
-    if (fixture().mp3.empty())
-        return state.SkipWithError("no MP3 encoder");
     TAudioEngine engine;
-    engine.setOutput(TAudioEngine::FSOUND_OUTPUT_NOSOUND);
-    if (!engine.init(44100).isEmpty())
-        return state.SkipWithError("engine did not start");
+    if (!startEngine(state, engine, TAudioEngine::FSOUND_OUTPUT_NOSOUND))
+        return;
     Signal firstFrames;
     std::atomic<bool> armed{false};
     TNullAudioSink::setTapForTesting([&](const int16_t *, int, int) {
@@ -120,10 +143,12 @@ void BM_OpenToFirstSample(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         armed = true;
-        const int stream = engine.openStream(QString::fromStdString(fixture().mp3), nullptr);
-        engine.play(stream);
+        const int stream = playFixture(state, engine);
+        if (stream < 0)
+            break;
         firstFrames.waitAndReset();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         engine.closeStream(stream);
         // Untimed: the sink plays out what it holds, as between two tracks of a listener.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -135,14 +160,12 @@ BENCHMARK(BM_OpenToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A seek to a random place of a playing stream.
 void BM_Seek(benchmark::State &state)
 {
-    if (fixture().mp3.empty())
-        return state.SkipWithError("no MP3 encoder");
     TAudioEngine engine;
-    engine.setOutput(TAudioEngine::FSOUND_OUTPUT_NOSOUND);
-    if (!engine.init(44100).isEmpty())
-        return state.SkipWithError("engine did not start");
-    const int stream = engine.openStream(QString::fromStdString(fixture().mp3), nullptr);
-    engine.play(stream);
+    if (!startEngine(state, engine, TAudioEngine::FSOUND_OUTPUT_NOSOUND))
+        return;
+    const int stream = playFixture(state, engine);
+    if (stream < 0)
+        return;
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int64_t> place(0, engine.length(stream) - 1);
     for (auto _ : state)
