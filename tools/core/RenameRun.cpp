@@ -5,6 +5,7 @@
 #include "TagToolsHost.h"
 
 #include "foundation/core/FileOps.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "tagmodel/MP3Object.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int kMaxNameBytes = 255;
 constexpr int kRenameProgressKind = 19;
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // The extension of the name part, dot included; empty when it has none.
 QString extensionOf(const QString &path)
@@ -95,7 +91,8 @@ QList<TRenameProposal> BuildRenameProposals(const TToolFileList &files, const TF
     parse.DeleteIllegalChars = options.DeleteIllegalChars;
     parse.ExcludeEmpty = options.ExcludeEmpty;
     parse.PadNumbers = options.PadNumbers;
-    const QString destination = t.DestinationDir.isEmpty() ? QString() : withSlash(t.DestinationDir);
+    const QString destination =
+        t.DestinationDir.isEmpty() ? QString() : PathHelpers::WithTrailingSlash(t.DestinationDir);
 
     QList<TRenameProposal> proposals;
     proposals.reserve(files.Count());
@@ -113,7 +110,7 @@ QList<TRenameProposal> BuildRenameProposals(const TToolFileList &files, const TF
             const QString folders = parse.BuildFolderPath(t);
             // A lone "/" means no level had a value: not the root.
             if (!folders.isEmpty() && folders != QLatin1String("/"))
-                name = withSlash(folders) + name;
+                name = PathHelpers::WithTrailingSlash(folders) + name;
         }
         const QString extension = extensionOf(fileName);
         const QString folder = files.GetFilePath(i);
@@ -140,10 +137,12 @@ QList<TRenameProposal> BuildRenameProposals(const TToolFileList &files, const TF
 void TRenameLog::AddFailure(const QString &title, const QList<QPair<QString, QString>> &labelledNames,
                             bool destinationExists, const QString &reason)
 {
-    QStringList lines{QStringLiteral("<p>"), QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b><br>")};
+    QStringList lines{QStringLiteral("<p>"),
+                      QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b><br>")};
     for (int i = 0; i < labelledNames.size(); ++i) {
         const auto &[label, name] = labelledNames.at(i);
-        QString line = QStringLiteral("<b>") + label.toHtmlEscaped() + QStringLiteral("</b>") + name.toHtmlEscaped();
+        QString line =
+            QStringLiteral("<b>") + label.toHtmlEscaped() + QStringLiteral("</b>") + name.toHtmlEscaped();
         if (i == 0 || i + 1 < labelledNames.size())
             line += QStringLiteral("<br>");
         lines << line;
@@ -158,9 +157,10 @@ void TRenameLog::AddFailure(const QString &title, const QList<QPair<QString, QSt
 
 QString TRenameLog::Html() const
 {
-    QStringList lines{QStringLiteral("<html><head>"),
-                      QStringLiteral("<style type=\"text/css\">body { font-family: Verdana; font-size: 7.5pt; }</style>"),
-                      QStringLiteral("</head><body>")};
+    QStringList lines{
+        QStringLiteral("<html><head>"),
+        QStringLiteral("<style type=\"text/css\">body { font-family: Verdana; font-size: 7.5pt; }</style>"),
+        QStringLiteral("</head><body>")};
     lines << m_entries;
     lines << QStringLiteral("</body></html>");
     return lines.join(QStringLiteral("\r\n"));
@@ -168,20 +168,22 @@ QString TRenameLog::Html() const
 
 QString TRenameLog::WriteTo(const QString &folder) const
 {
-    const QString path = withSlash(folder) + QStringLiteral("ffwlog.html");
+    const QString path = PathHelpers::WithTrailingSlash(folder) + QStringLiteral("ffwlog.html");
     QDir().mkpath(folder);
     QFile file(path);
     const QByteArray bytes = Html().toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
         !file.flush())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     return path;
 }
 
 // ---- TRenameRun
 
-TRenameRun::TRenameRun(TToolFileList &files, const QList<TRenameProposal> &proposals, bool inPlace, bool moveFiles)
+TRenameRun::TRenameRun(TToolFileList &files, const QList<TRenameProposal> &proposals, bool inPlace,
+                       bool moveFiles)
     : m_files(files), m_proposals(proposals), m_inPlace(inPlace), m_moveFiles(moveFiles)
 {
 }
@@ -189,9 +191,10 @@ TRenameRun::TRenameRun(TToolFileList &files, const QList<TRenameProposal> &propo
 void TRenameRun::Run()
 {
     const auto engine = TTranslationEngine::Create();
-    m_texts = {renameText(engine, 14, "Could not copy the file"), renameText(engine, 15, "Could not move the file"),
-               renameText(engine, 16, "Could not create the folder"),
-               renameText(engine, 18, "Name: "), renameText(engine, 19, "New name: ")};
+    m_texts = {renameText(engine, 14, "Could not copy the file"),
+               renameText(engine, 15, "Could not move the file"),
+               renameText(engine, 16, "Could not create the folder"), renameText(engine, 18, "Name: "),
+               renameText(engine, 19, "New name: ")};
     TJobProgressScope progress(TagToolsHost().progress(), kRenameProgressKind, false);
     progress->SetProgressRange(m_files.Count());
     int count = 0;
@@ -236,8 +239,8 @@ void TRenameRun::renameOne(const TRenameProposal &proposal)
     }
     fail();
     const bool exists = QFileInfo::exists(newName);
-    m_log.AddFailure(m_moveFiles ? m_texts.at(1) : m_texts.at(0),
-                     {{oldLabel, oldName}, {newLabel, newName}}, exists, result.Error);
+    m_log.AddFailure(m_moveFiles ? m_texts.at(1) : m_texts.at(0), {{oldLabel, oldName}, {newLabel, newName}},
+                     exists, result.Error);
 }
 
 void TRenameRun::MoveProcessedToVolume(const std::function<void(qint32 id)> &moveRow)
