@@ -5,6 +5,7 @@
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
+#include "SettingsForm.h"
 #include "TagDeleteTool.h"
 
 #include "tools/core/TagToolsHost.h"
@@ -95,4 +96,5 @@ void InstallTagTools()
         return std::make_unique<TFileRenameWizardDialog>(owner);
     });
     ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
+    InstallSettingsDialog();
 }
