@@ -444,3 +444,16 @@ TEST_F(SettingsDialog, TheToolFactoryOpensTheDialog)
 }
 
 } // namespace
+
+namespace {
+
+// Run by hand under a virtual display to look at the dialog; skipped otherwise.
+TEST_F(SettingsDialog, ShownUntilClosed)
+{
+    if (qEnvironmentVariableIsEmpty("ZV_SHOW_SETTINGS_DIALOG"))
+        GTEST_SKIP() << "set ZV_SHOW_SETTINGS_DIALOG=1 to look at the dialog";
+    TSettingsForm form;
+    form.ExecuteAtPage(1);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The settings dialog of a user whose settings hold every value.
+//
+// BM_CreateSettingsDialog: the dialog made with every registered page loaded and
+// its tree built (ms per dialog).
+// BM_SaveAllSettings: OK's save of every page, one changed value among them, in
+// one batch (ms per save, the file write included).
+#include "tools/gui/SettingsForm.h"
+#include "tools/gui/SettingsGeneralPages.h"
+
+#include "foundation/core/AccountSetup.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "platform/AppFolders.h"
+#include "platform/KeyStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+
+void BM_CreateSettingsDialog(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TSettingsForm form;
+        benchmark::DoNotOptimize(form.Page(1));
+    }
+}
+BENCHMARK(BM_CreateSettingsDialog)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAllSettings(benchmark::State &state)
+{
+    TSettingsForm form;
+    auto *general = qobject_cast<TGeneralSettingsPage *>(form.Page(1));
+    int padding = 2048;
+    for (auto _ : state) {
+        padding = padding == 2048 ? 4096 : 2048;
+        general->PaddingSpinEdit->setValue(padding); // so that each save writes the file
+        if (!form.SaveAll())
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_SaveAllSettings)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// Widgets, the English texts and the settings of a throw-away user.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    KeyStore::resetCache();
+    TRegistryAccountManager::setErrorReporter([](const QString &) {});
+    TRegistryAccountManager::ValidateAccount();
+    TZvGlobal::Create();
+    const auto engine = TTranslationEngine::Create();
+    engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
+    RegisterGeneralSettingsPages();
+    {
+        // Every value present: the first dialog's OK stores the defaults.
+        TSettingsForm first;
+        first.SaveAll();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TZvGlobal::Destroy();
+    return 0;
+}
