@@ -961,6 +961,9 @@ int32_t storeAllWmaTags(WmaTag *list)
             // while the node still has that form.
             if (a && a->wmtType >= 0 && nodeTypeOf(a->wmtType) == node->type)
                 wmt = a->wmtType;
+            // A new node is written once the caller has given it a count.
+            if (!a && node->count < 0)
+                continue;
             const std::optional<NodeValue> value = buildValue(node, wmt, a);
             if (!value) {
                 recordNodeError("Bad attribute value",
@@ -968,8 +971,7 @@ int32_t storeAllWmaTags(WmaTag *list)
                                            name.toUtf8().constData()));
                 continue;
             }
-            // A new node is written once the caller has given it a count.
-            if (a ? !value->changed : node->count < 0)
+            if (a && !value->changed)
                 continue;
             if (!value->supported) {
                 recordNodeError(

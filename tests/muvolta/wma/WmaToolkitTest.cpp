@@ -208,6 +208,9 @@ TEST_F(WmaToolkit, StoringAnUnchangedListWritesNothing)
     for (bool translate : {false, true}) {
         List list = read(path, translate);
         ASSERT_TRUE(list);
+        // New nodes the caller never filled in are no change either.
+        ASSERT_NE(InsertNewWmaAttribute(list.get(), u"WM/Picture", 4, 0, 0), nullptr);
+        ASSERT_NE(InsertNewWmaAttribute(list.get(), u"WM/Mood", 1, 0, 0), nullptr);
         EXPECT_EQ(StoreAllWmaTags(list.get()), 1);
     }
     EXPECT_EQ(readAll(path), before);
