@@ -4,7 +4,10 @@
 
 #include "Analysis.h"
 #include "ErrorList.h"
+#include "NormalisationDSP.h"
 #include "Signature.h"
+#include "StretcherDSP.h"
+#include "WMAHeaderToolkit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,6 +99,60 @@ MUVOLTA_API int32_t CompareNewSignatures(const void *signaturesA, int32_t countA
         return muvolta::compareNewSignatures(signaturesA, countA, signaturesB, countB, distances, indexesB,
                                              indexesA, bestCount);
     });
+}
+
+MUVOLTA_API int32_t CreateNormaliserDsp(const MuvoltaDspStream *stream)
+{
+    return guarded<int32_t>(0, __LINE__, [&] { return muvolta::createNormaliserDsp(stream); });
+}
+
+MUVOLTA_API int32_t SetNormaliserDspValues(float gain)
+{
+    return guarded<int32_t>(0, __LINE__, [&] {
+        muvolta::setNormaliserGain(gain);
+        return 0;
+    });
+}
+
+MUVOLTA_API int32_t CreateStretcherDsp(const MuvoltaDspStream *stream)
+{
+    return guarded<int32_t>(0, __LINE__, [&] { return muvolta::createStretcherDsp(stream); });
+}
+
+MUVOLTA_API int32_t SetStretcherDspValues(float a, float b, float c)
+{
+    return guarded<int32_t>(0, __LINE__, [&] {
+        muvolta::setStretcherDspValues(a, b, c);
+        return 0;
+    });
+}
+
+MUVOLTA_API WmaTag *GetAllWmaTags(const char *fileName, uint8_t translate)
+{
+    return guarded<WmaTag *>(nullptr, __LINE__, [&] { return muvolta::getAllWmaTags(fileName, translate != 0); });
+}
+
+MUVOLTA_API WmaTag *InsertNewWmaAttribute(WmaTag *after, const char16_t *name, int32_t type,
+                                          int32_t languageIndex, int32_t streamNumber)
+{
+    return guarded<WmaTag *>(nullptr, __LINE__, [&] {
+        return muvolta::insertNewWmaAttribute(after, name, type, languageIndex, streamNumber);
+    });
+}
+
+MUVOLTA_API int32_t StoreAllWmaTags(WmaTag *list)
+{
+    return guarded<int32_t>(0, __LINE__, [&] { return muvolta::storeAllWmaTags(list); });
+}
+
+MUVOLTA_API int32_t FreeAllWmaTagStructs(WmaTag *list)
+{
+    return guarded<int32_t>(0, __LINE__, [&] { return muvolta::freeAllWmaTagStructs(list); });
+}
+
+MUVOLTA_API int32_t ReallocWmaData(WmaTag *node, int32_t size)
+{
+    return guarded<int32_t>(0, __LINE__, [&] { return muvolta::reallocWmaData(node, size); });
 }
 
 MUVOLTA_API char *GetBuildTime(char *buffer, int32_t bufferLen)

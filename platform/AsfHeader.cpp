@@ -55,7 +55,14 @@ const Guid FilePropertiesObject = Guid::FromString("8CABDCA1-A947-11CF-8EE4-00C0
 const Guid StreamPropertiesObject = Guid::FromString("B7DC0791-A9B7-11CF-8EE6-00C00C205365");
 const Guid ContentDescriptionObject = Guid::FromString("75B22633-668E-11CF-A6D9-00AA0062CE6C");
 const Guid ExtendedContentDescriptionObject = Guid::FromString("D2D0A440-E307-11D2-97F0-00A0C95EA850");
+const Guid HeaderExtensionObject = Guid::FromString("5FBF03B5-A92E-11CF-8EE3-00C00C205365");
+const Guid HeaderExtensionReserved = Guid::FromString("ABD3D211-A9BA-11CF-8EE6-00C00C205365");
+const Guid MetadataObject = Guid::FromString("C5F8CBEA-5BAF-4877-8467-AA8C44FA4CCA");
+const Guid MetadataLibraryObject = Guid::FromString("44231C94-9498-49D1-A141-1D134E457054");
+const Guid PaddingObject = Guid::FromString("1806D474-CADF-4509-A4BA-9AABCB96AAE8");
+const Guid DataObject = Guid::FromString("75B22636-668E-11CF-A6D9-00AA0062CE6C");
 const Guid AudioMedia = Guid::FromString("F8699E40-5B4D-11CF-A8FD-00805F5C442B");
+const Guid VideoMedia = Guid::FromString("BC19EFC0-5B4D-11CF-A8FD-00805F5C442B");
 
 QString DecodeUtf16(const QByteArray &bytes)
 {
@@ -190,7 +197,8 @@ bool readContentDescription(Cursor &c, ContentDescription &cd)
         l = c.Number<quint16>();
     QString *fields[5] = {&cd.Title, &cd.Author, &cd.Copyright, &cd.Description, &cd.Rating};
     for (int i = 0; i < 5 && !c.Failed(); ++i) {
-        QString text = DecodeUtf16(c.Bytes(lengths[i]));
+        cd.Raw[i] = c.Bytes(lengths[i]);
+        QString text = DecodeUtf16(cd.Raw[i]);
         while (text.endsWith(QChar(0)))
             text.chop(1);
         *fields[i] = text;
@@ -215,6 +223,67 @@ bool readExtendedContent(Cursor &c, QList<Descriptor> &list)
             list.append(d);
     }
     return !c.Failed();
+}
+
+bool readMetadata(Cursor &c, QList<MetadataRecord> &list)
+{
+    const quint16 count = c.Number<quint16>();
+    for (quint32 i = 0; i < count && !c.Failed(); ++i) {
+        MetadataRecord r;
+        r.LanguageIndex = c.Number<quint16>();
+        r.StreamNumber = c.Number<quint16>();
+        const quint16 nameLength = c.Number<quint16>();
+        r.Type = c.Number<quint16>();
+        const quint32 valueLength = c.Number<quint32>();
+        QString name = DecodeUtf16(c.Bytes(nameLength));
+        while (name.endsWith(QChar(0)))
+            name.chop(1);
+        r.Name = name;
+        r.Value = c.Bytes(valueLength);
+        if (!c.Failed())
+            list.append(r);
+    }
+    return !c.Failed();
+}
+
+// The header extension's fields, then its objects, each inside the extension's data.
+bool readHeaderExtension(QIODevice *device, Cursor &c, Header &header)
+{
+    c.Skip(16 + 2); // reserved GUID and number
+    const quint32 dataSize = c.Number<quint32>();
+    if (c.Failed() || dataSize > quint64(c.Remaining()))
+        return false;
+    qint64 pos = c.Pos();
+    const qint64 end = pos + dataSize;
+    while (pos < end) {
+        if (end - pos < ObjectHeaderSize)
+            return false;
+        Cursor head(device, pos, end);
+        const QByteArray guid = head.Bytes(16);
+        const quint64 size = head.Number<quint64>();
+        if (head.Failed() || size < quint64(ObjectHeaderSize) || size > quint64(end - pos))
+            return false;
+        HeaderObjectEntry entry;
+        entry.Id = Guid::FromBytes(guid.constData());
+        entry.Offset = pos;
+        entry.Size = qint64(size);
+        Cursor body(device, pos + ObjectHeaderSize, pos + qint64(size));
+        if (entry.Id == MetadataObject || entry.Id == MetadataLibraryObject) {
+            QList<QList<MetadataRecord>> &lists =
+                entry.Id == MetadataObject ? header.Metadata : header.MetadataLibrary;
+            QList<MetadataRecord> list;
+            const bool ok = readMetadata(body, list);
+            entry.Index = int(lists.size());
+            lists.append(list);
+            header.ExtensionObjects.append(entry);
+            if (!ok)
+                return false;
+        } else {
+            header.ExtensionObjects.append(entry);
+        }
+        pos += qint64(size);
+    }
+    return true;
 }
 
 } // namespace
@@ -286,6 +355,8 @@ bool ReadHeader(QIODevice *device, Header &header)
             // Descriptors read before a damaged one still count.
             entry.Index = int(header.ExtendedContents.size());
             header.ExtendedContents.append(list);
+        } else if (entry.Id == HeaderExtensionObject) {
+            ok = readHeaderExtension(device, body, header);
         }
         header.Objects.append(entry);
         if (!ok) {

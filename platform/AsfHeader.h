@@ -10,7 +10,8 @@
 class QIODevice;
 
 // Reader of the header object of an ASF file (the container of WMA audio): the
-// objects that carry stream properties and the text attributes. Read only.
+// objects that carry stream properties and the attributes, including the metadata
+// objects inside the header extension. Writing: AsfHeaderWriter.h.
 namespace Asf {
 
 struct Guid {
@@ -30,7 +31,14 @@ extern const Guid FilePropertiesObject;
 extern const Guid StreamPropertiesObject;
 extern const Guid ContentDescriptionObject;
 extern const Guid ExtendedContentDescriptionObject;
+extern const Guid HeaderExtensionObject;
+extern const Guid HeaderExtensionReserved; // the reserved field of the header extension
+extern const Guid MetadataObject;
+extern const Guid MetadataLibraryObject;
+extern const Guid PaddingObject;
+extern const Guid DataObject;
 extern const Guid AudioMedia;
+extern const Guid VideoMedia;
 
 // Size of an object's GUID and 64-bit size.
 constexpr qint64 ObjectHeaderSize = 24;
@@ -62,9 +70,21 @@ struct StreamProperties {
 
 struct ContentDescription {
     QString Title, Author, Copyright, Description, Rating;
+    // The five fields as stored (UTF-16LE, normally with a terminating zero); an empty
+    // array is a field of length 0.
+    std::array<QByteArray, 5> Raw;
 };
 
-enum class DataType : quint16 { UnicodeString = 0, ByteArray = 1, Bool = 2, DWord = 3, QWord = 4, Word = 5 };
+// Guid occurs only in the metadata library.
+enum class DataType : quint16 {
+    UnicodeString = 0,
+    ByteArray = 1,
+    Bool = 2,
+    DWord = 3,
+    QWord = 4,
+    Word = 5,
+    Guid = 6
+};
 
 struct Descriptor {
     QString Name;
@@ -76,8 +96,19 @@ struct Descriptor {
     quint64 Number() const;
 };
 
+// A record of the metadata or metadata library object. Bool values take 2 bytes
+// here (4 in the extended content description).
+struct MetadataRecord {
+    quint16 LanguageIndex = 0;
+    quint16 StreamNumber = 0;
+    QString Name;
+    quint16 Type = 0;
+    QByteArray Value; // as stored
+};
+
 // One object of the header, in file order. Index points into the list of its
-// kind (FileProps, Streams, Contents, ExtendedContents) or is -1.
+// kind (FileProps, Streams, Contents, ExtendedContents, Metadata, MetadataLibrary)
+// or is -1.
 struct HeaderObjectEntry {
     Guid Id;
     qint64 Offset = 0;
@@ -96,11 +127,16 @@ struct Header {
     QList<StreamProperties> Streams;
     QList<ContentDescription> Contents;
     QList<QList<Descriptor>> ExtendedContents;
+    // The header extension's objects (offsets in the file), in their order.
+    QList<HeaderObjectEntry> ExtensionObjects;
+    QList<QList<MetadataRecord>> Metadata;
+    QList<QList<MetadataRecord>> MetadataLibrary;
 };
 
 // Reads the header object at the start of the device. Every object's size is
 // checked against the bytes that remain: an object smaller than its own header or
-// reaching past the header ends the read (Truncated). False when the device does
+// reaching past the header ends the read (Truncated), and so does a count or length
+// inside an object that runs past the object's end. False when the device does
 // not start with an ASF header object or cannot be read.
 bool ReadHeader(QIODevice *device, Header &header);
 

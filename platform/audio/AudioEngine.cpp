@@ -654,6 +654,41 @@ bool TAudioEngine::freeDsp(int unit)
     return true;
 }
 
+namespace {
+int32_t attachEngineDsp(const MuvoltaDspStream *stream, MuvoltaDspCallback callback, int32_t priority,
+                        void *userData)
+{
+    auto *engine = static_cast<TAudioEngine *>(stream->owner);
+    return engine->createDsp(stream->stream, callback, priority, userData);
+}
+
+int32_t detachEngineDsp(const MuvoltaDspStream *stream, int32_t unit)
+{
+    return static_cast<TAudioEngine *>(stream->owner)->freeDsp(unit) ? 1 : 0;
+}
+
+int32_t setEngineChannelFrequency(const MuvoltaDspStream *stream, int32_t hz)
+{
+    return static_cast<TAudioEngine *>(stream->owner)->setFrequency(0, hz) ? 1 : 0;
+}
+} // namespace
+
+bool TAudioEngine::fillDspStream(int stream, MuvoltaDspStream *out)
+{
+    if (!out)
+        return false;
+    const int channels = streamChannels(stream);
+    if (channels == 0)
+        return false;
+    out->owner = this;
+    out->stream = stream;
+    out->channels = channels;
+    out->attachDsp = attachEngineDsp;
+    out->detachDsp = detachEngineDsp;
+    out->setFrequency = setEngineChannelFrequency;
+    return true;
+}
+
 bool TAudioEngine::setVolume(int channel, int volume)
 {
     std::lock_guard lock(m_mutex);

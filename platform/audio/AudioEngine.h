@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioSink.h"
+#include "muvolta/muvolta.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,10 @@ public:
     int createDsp(int stream, DspCallback callback, int priority, void *userData);
     bool setDspActive(int unit, bool active);
     bool freeDsp(int unit);
+    // The stream as the analysis library's DSP units take it: its units attach to and detach
+    // from this engine's mixing, and its frequency call sets channel 0. False (out untouched)
+    // when the stream is unknown.
+    bool fillDspStream(int stream, MuvoltaDspStream *out);
 
     // Channels.
     bool setVolume(int channel, int volume); // 0-255

@@ -86,9 +86,9 @@ TEST(MuvoltaLoadByName, FreshLibraryThenOnePass)
     EXPECT_EQ(dlclose(library), 0);
 }
 
-// The time-stretch engine is not linked until a unit uses it: loading the library pulls in
-// its decoders and nothing more.
-TEST(MuvoltaLoadByName, BringsNoTimeStretchEngineAlong)
+// The stretch unit runs on SoundTouch, linked into the library: loading it brings the
+// engine along, and the DSP and WMA exports are there by name beside the others.
+TEST(MuvoltaLoadByName, DspAndWmaExportsComeWithTheirEngine)
 {
     void *library = dlopen("libmuvolta.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -99,12 +99,45 @@ TEST(MuvoltaLoadByName, BringsNoTimeStretchEngineAlong)
             return 0;
         },
         &loaded);
-    bool sawMuvolta = false;
+    bool sawMuvolta = false, sawSoundTouch = false;
     for (const std::string &name : loaded) {
         sawMuvolta = sawMuvolta || name.find("libmuvolta.so") != std::string::npos;
-        EXPECT_EQ(name.find("SoundTouch"), std::string::npos) << name;
+        sawSoundTouch = sawSoundTouch || name.find("SoundTouch") != std::string::npos;
     }
     EXPECT_TRUE(sawMuvolta);
+    EXPECT_TRUE(sawSoundTouch);
+
+    for (const char *name : {"CreateNormaliserDsp", "SetNormaliserDspValues", "CreateStretcherDsp",
+                             "SetStretcherDspValues", "GetAllWmaTags", "InsertNewWmaAttribute",
+                             "StoreAllWmaTags", "FreeAllWmaTagStructs", "ReallocWmaData"})
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    // The inner C++ (the toolkit, the ASF code) is not exported from the library itself; where
+    // a build keeps the ASF code in a shared library of its own, the name resolves there.
+    for (const char *name : {"_ZN7muvolta13getAllWmaTagsEPKcb", "_ZN3Asf10ReadHeaderEP9QIODeviceRNS_6HeaderE",
+                             "_ZN3Asf11WriteHeaderERK5QListI10QByteArrayERKS1_"}) {
+        void *found = dlsym(library, name);
+        Dl_info where{};
+        if (found && dladdr(found, &where) && where.dli_fname)
+            EXPECT_EQ(std::string(where.dli_fname).find("libmuvolta.so"), std::string::npos) << name;
+    }
+
+    const auto freeTags = symbol<MuvoltaFreeAllWmaTagStructsFn>(library, "FreeAllWmaTagStructs");
+    const auto insert = symbol<MuvoltaInsertNewWmaAttributeFn>(library, "InsertNewWmaAttribute");
+    const auto realloc = symbol<MuvoltaReallocWmaDataFn>(library, "ReallocWmaData");
+    const auto setGain = symbol<MuvoltaSetNormaliserDspValuesFn>(library, "SetNormaliserDspValues");
+    const auto createGain = symbol<MuvoltaCreateNormaliserDspFn>(library, "CreateNormaliserDsp");
+    const auto getError = symbol<MuvoltaGetErrorFn>(library, "GetError");
+    const auto clearError = symbol<MuvoltaClearErrorFn>(library, "ClearError");
+    EXPECT_EQ(freeTags(nullptr), -1);
+    WmaTag *node = insert(nullptr, u"WM/Mood", 1, 0, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(realloc(node, 10), 1);
+    EXPECT_EQ(node->valueSize, 600);
+    EXPECT_EQ(freeTags(node), 1);
+    EXPECT_EQ(setGain(0.5f), 0);
+    EXPECT_EQ(createGain(nullptr), 0);
+    EXPECT_NE(getError(), nullptr);
+    EXPECT_EQ(clearError(), 1);
     EXPECT_EQ(dlclose(library), 0);
 }
 

@@ -36,6 +36,26 @@ inline QByteArray extendedContentGuid()
 {
     return hex("40A4D0D207E3D21197F000A0C95EA850");
 }
+inline QByteArray headerExtensionGuid()
+{
+    return hex("B503BF5F2EA9CF118EE300C00C205365");
+}
+inline QByteArray metadataGuid()
+{
+    return hex("EACBF8C5AF5B77488467AA8C44FA4CCA");
+}
+inline QByteArray metadataLibraryGuid()
+{
+    return hex("941C23449894D149A1411D134E457054");
+}
+inline QByteArray paddingGuid()
+{
+    return hex("74D40618DFCA0945A4BA9AABCB96AAE8");
+}
+inline QByteArray dataGuid()
+{
+    return hex("3626B2758E66CF11A6D900AA0062CE6C");
+}
 inline QByteArray audioMediaGuid()
 {
     return hex("409E69F84D5BCF11A8FD00805F5C442B");
@@ -146,6 +166,60 @@ inline QByteArray extendedContent(const QList<Descriptor> &list)
         b += d.value;
     }
     return object(extendedContentGuid(), b);
+}
+
+inline Descriptor qword(const QString &name, quint64 value)
+{
+    return {name, 4, le<quint64>(value)};
+}
+inline Descriptor flag(const QString &name, bool value)
+{
+    return {name, 2, le<quint32>(value)};
+}
+inline Descriptor binary(const QString &name, const QByteArray &value)
+{
+    return {name, 1, value};
+}
+
+// A record of the metadata (library) object; GUID values (type 6) only in the library.
+struct Record {
+    quint16 language;
+    quint16 stream;
+    QString name;
+    quint16 type;
+    QByteArray value;
+};
+
+inline QByteArray metadataObject(const QList<Record> &records, bool library)
+{
+    QByteArray b = le<quint16>(quint16(records.size()));
+    for (const Record &r : records) {
+        const QByteArray name = utf16(r.name);
+        b += le<quint16>(r.language);
+        b += le<quint16>(r.stream);
+        b += le<quint16>(quint16(name.size()));
+        b += le<quint16>(r.type);
+        b += le<quint32>(quint32(r.value.size()));
+        b += name;
+        b += r.value;
+    }
+    return object(library ? metadataLibraryGuid() : metadataGuid(), b);
+}
+
+inline QByteArray padding(int bodyBytes)
+{
+    return object(paddingGuid(), QByteArray(bodyBytes, '\0'));
+}
+
+inline QByteArray headerExtension(const QList<QByteArray> &objects)
+{
+    QByteArray data;
+    for (const QByteArray &o : objects)
+        data += o;
+    QByteArray b = hex("11D2D3ABBAA9CF118EE600C00C205365");
+    b += le<quint16>(6);
+    b += le<quint32>(quint32(data.size()));
+    return object(headerExtensionGuid(), b + data);
 }
 
 // The header object around the given objects (a piece may hold several); count < 0
