@@ -1,5 +1,7 @@
 #include "AudioCdDevice.h"
 
+#include "LoggerUnit.h"
+
 #include <QFile>
 #include <QMutex>
 
@@ -12,7 +14,7 @@ namespace {
 
 struct TCueSeam {
     QMutex Lock;
-    QStringList Devices;
+    std::optional<QStringList> Devices;
 };
 
 TCueSeam &cueSeam()
@@ -25,19 +27,26 @@ bool usingCueDevices()
 {
     TCueSeam &seam = cueSeam();
     QMutexLocker locker(&seam.Lock);
-    return !seam.Devices.isEmpty();
+    return seam.Devices.has_value();
 }
 
 struct TCdioCloser {
     void operator()(CdIo_t *cdio) const { cdio_destroy(cdio); }
 };
 
-// libcdio reports a missing disc or device on standard error; the caller reports
-// it to the user instead.
+// libcdio's own log handler ends the process on an error message (a missing or
+// unreadable image is one); ours only keeps the text for the journal, and the
+// caller reports the failure to the user.
+void cdioLogHandler(cdio_log_level_t level, const char *message)
+{
+    if (level >= CDIO_LOG_WARN)
+        Log(QStringLiteral("libcdio: %1").arg(QString::fromLocal8Bit(message)), LogLevel::Info);
+}
+
 void quietCdio()
 {
     static const bool done = [] {
-        cdio_loglevel_default = CDIO_LOG_ERROR;
+        cdio_log_set_handler(cdioLogHandler);
         return true;
     }();
     Q_UNUSED(done);
@@ -71,8 +80,8 @@ QStringList Devices()
     {
         TCueSeam &seam = cueSeam();
         QMutexLocker locker(&seam.Lock);
-        if (!seam.Devices.isEmpty())
-            return seam.Devices;
+        if (seam.Devices)
+            return *seam.Devices;
     }
     quietCdio();
     QStringList devices;
@@ -95,6 +104,8 @@ std::optional<TCdToc> ReadToc(const QString &device, QString *error)
     if (device.isEmpty())
         return fail(QStringLiteral("No CD device"));
     quietCdio();
+    if (usingCueDevices() && !QFile::exists(device))
+        return fail(QStringLiteral("No image %1").arg(device));
     const QByteArray path = QFile::encodeName(device);
     std::unique_ptr<CdIo_t, TCdioCloser> cdio(usingCueDevices() ? cdio_open_cue(path.constData())
                                                                 : cdio_open(path.constData(), DRIVER_DEVICE));
@@ -120,11 +131,11 @@ std::optional<TCdToc> ReadToc(const QString &device, QString *error)
     return toc;
 }
 
-void SetCueDevicesForTests(const QStringList &cueFiles)
+void SetCueDevicesForTests(std::optional<QStringList> cueFiles)
 {
     TCueSeam &seam = cueSeam();
     QMutexLocker locker(&seam.Lock);
-    seam.Devices = cueFiles;
+    seam.Devices = std::move(cueFiles);
 }
 
 } // namespace AudioCdDevice

@@ -37,7 +37,8 @@ QStringList Devices();
 std::optional<TCdToc> ReadToc(const QString &device, QString *error = nullptr);
 
 // Tests install their devices: CUE sheets, opened by libcdio's BIN/CUE driver
-// instead of a drive. An empty list puts the system's drives back.
-void SetCueDevicesForTests(const QStringList &cueFiles);
+// instead of a drive (an empty list: no drive at all). None puts the system's
+// drives back.
+void SetCueDevicesForTests(std::optional<QStringList> cueFiles);
 
 } // namespace AudioCdDevice
