@@ -135,7 +135,8 @@ bool TCddbID3Tag::LoadFromFile(const QString &fileName, int)
     TMP3Object tag;
     if (!tag.LoadTags(fileName, false, true, false, false))
         return false;
-    TrackPosition = tag.GetTrackText();
+    if (const TTextTrackFrame *track = tag.ID32 ? tag.ID32->TRCK() : nullptr; track && track->Present)
+        TrackPosition = track->Text.trimmed();
     Title = tag.GetID32Title();
     return true;
 }
@@ -305,7 +306,7 @@ QByteArray TCddbControl::exchange(QNetworkRequest request, const QByteArray *pos
     if (!raw->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
-    if (!tooLarge)
+    if (!tooLarge && raw->isOpen())
         body += raw->readAll();
     if (timedOut)
         throw ECddbError(
