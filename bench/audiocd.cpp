@@ -47,7 +47,8 @@ QByteArray ninetyNineTrackEntry()
     for (int i = 0; i < kTracks; ++i)
         entry += "#\t" + QByteArray::number(150 + i * kTrackFrames) + '\n';
     entry += "#\n# Disc length: 398 seconds\n#\n# Revision: 4\n#\nDISCID=e1018c63\n";
-    entry += "DTITLE=Various / The Long Compilation Of Ninety-Nine Short Pieces\nDYEAR=2003\nDGENRE=Sampler\n";
+    entry +=
+        "DTITLE=Various / The Long Compilation Of Ninety-Nine Short Pieces\nDYEAR=2003\nDGENRE=Sampler\n";
     for (int i = 0; i < kTracks; ++i)
         entry += "TTITLE" + QByteArray::number(i) + "=Artist Number " + QByteArray::number(i) +
                  " / A Title For Track " + QByteArray::number(i + 1) + " (Radio Edit)\n";
