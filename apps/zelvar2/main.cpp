@@ -1,5 +1,6 @@
 #include "database/core/DatabaseError.h"
 #include "dbexplorer/gui/DBEViewBaseFrame.h"
+#include "discs/gui/InstallDiscTools.h"
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvApplication.h"
 #include "mainwindow/core/RowsetXml.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     TZvApplication::AddShownKind<EFCreateError>();
     InstallTagEditorTools();
     InstallTagTools();
+    InstallDiscTools();
     TStartupManager::setSplashFactory([] { return new TSplashForm; });
     MainFormFactories().WelcomePage = CreateStartPageFormFor<TZelvarMainForm>;
     MainFormFactories().Database = [](QWidget *owner, TZelvarDataModule *library,

@@ -1,0 +1,8 @@
+#include "InstallDiscTools.h"
+
+#include "CddbDialogs.h"
+
+void InstallDiscTools()
+{
+    CddbControlUi::SetFactory([] { return std::make_unique<TCddbWidgetUi>(); });
+}
