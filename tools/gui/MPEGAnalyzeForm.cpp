@@ -16,6 +16,7 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/HtmlView.h"
 #include "mainwindow/gui/ToolFactory.h"
+#include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QAction>
@@ -46,6 +47,10 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -651,13 +656,21 @@ void TMPEGAnalyzeForm::focusChanged()
     QualityLabel->setText(analyzerQualityText(row.Quality));
     QualityImage->setPixmap(TMPEGAnalyzerRowModel::QualityImage(row.Quality));
 
-    const QString style = ZvGlobal() ? ZvGlobal()->GetMPEGReportStyleName() : QStringLiteral("mpega");
-    const QString folder = ZvGlobal() ? ZvGlobal()->GetTempFolder() : QDir::tempPath();
-    const QString page = QDir(folder).filePath(QStringLiteral("~mpega.html"));
-    if (!TMPEGReportProducer::ProduceReport(row.XML, page, style).isEmpty()) {
-        QFile file(page);
-        if (file.open(QIODevice::ReadOnly))
-            ReportView->ShowOwnPage(QString::fromLatin1(file.readAll()), analyzerReportMembers());
+    // A report that cannot be made leaves the view empty.
+    ReportView->clear();
+    try {
+        const QString style = ZvGlobal() ? ZvGlobal()->GetMPEGReportStyleName() : QStringLiteral("mpega");
+        const QString folder = ZvGlobal() ? ZvGlobal()->GetTempFolder() : QDir::tempPath();
+        const QString page = QDir(folder).filePath(QStringLiteral("~mpega.html"));
+        if (!TMPEGReportProducer::ProduceReport(row.XML, page, style).isEmpty()) {
+            QFile file(page);
+            if (file.open(QIODevice::ReadOnly))
+                ReportView->ShowOwnPage(QString::fromLatin1(file.readAll()), analyzerReportMembers());
+        }
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("MPEG analyzer report of %1 not shown: %2")
+                .arg(row.FileName, QString::fromUtf8(e.what())),
+            LogLevel::Error);
     }
 }
 
@@ -710,8 +723,16 @@ void TMPEGAnalyzeForm::reanalyse(int row)
 
 bool TMPEGAnalyzeForm::makeWritable(const QString &fileName, std::function<void()> &restore)
 {
-    const QFileDevice::Permissions permissions = QFile::permissions(fileName);
-    if (permissions & QFileDevice::WriteOwner)
+    // The mode bits themselves: Qt's permission flags also say what this user may
+    // do, which for root hides a write protection and would widen it on the way back.
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(fileName);
+    if (::stat(name.constData(), &status) != 0) {
+        MessageService::ShowError(
+            QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    if (status.st_mode & S_IWUSR)
         return true;
     bool overrideReadonly = false;
     if (TRegZelvar *settings = ZvSettings()) {
@@ -726,15 +747,16 @@ bool TMPEGAnalyzeForm::makeWritable(const QString &fileName, std::function<void(
         MessageService::ShowError(QStringLiteral("The file is write protected. Cannot complete operation"));
         return false;
     }
-    if (!QFile::setPermissions(fileName, permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser)) {
+    const mode_t mode = status.st_mode & 07777;
+    if (::chmod(name.constData(), mode | S_IWUSR) != 0) {
         MessageService::ShowError(
-            QStringLiteral("%1: the write protection could not be cleared.").arg(fileName));
+            QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
-    restore = [fileName, permissions] {
-        if (!QFile::setPermissions(fileName, permissions))
+    restore = [fileName, name, mode] {
+        if (::chmod(name.constData(), mode) != 0)
             MessageService::ShowError(
-                QStringLiteral("%1: the write protection could not be set again.").arg(fileName));
+                QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(strerror(errno))));
     };
     return true;
 }
