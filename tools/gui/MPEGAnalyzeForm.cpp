@@ -381,7 +381,8 @@ TMPEGAnalyzeForm::TMPEGAnalyzeForm(QWidget *owner) : TDialogBaseForm(owner)
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         link->setStyleSheet(
-            QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; }"));
+            QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; }"
+                           "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
         connect(link, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, link, [link, action] {
             link->setEnabled(action->isEnabled());
@@ -702,6 +703,7 @@ void TMPEGAnalyzeForm::showChart(const TMPEGAnalyzerRow &row)
     m_chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(categories);
+    x->setLabelsAngle(-45);
     m_chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;

@@ -34,8 +34,7 @@ protected:
         junk = explorertest::put(m_music.path(), QStringLiteral("b junk.mp3"),
                                  ID3v2Tag(512) + QByteArray(10, 0x42) + Frames(Header(), 80));
         other = explorertest::put(m_music.path(), QStringLiteral("c other.mp3"), Frames(Header(), 80));
-        explorertest::put(m_music.path(), QStringLiteral("d song.ogg"),
-                          QByteArray("OggS") + QByteArray(200, 0));
+        explorertest::put(m_music.path(), QStringLiteral("d song.ogg"), explorertest::oggFile("Four"));
         load();
     }
     void TearDown() override
