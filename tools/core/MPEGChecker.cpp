@@ -303,6 +303,8 @@ void TMPEGCheckerObject::SyncScan(QIODevice *stream)
             length = lastLength;
         }
         if (sync && length > 4) {
+            if (FrameVisitor)
+                FrameVisitor(pos);
             LastFrame = pos;
             m_lastFrameLength = length;
             pos += length;

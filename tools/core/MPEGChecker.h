@@ -46,6 +46,17 @@ public:
     qint64 GetSyncCount() const { return SyncCount; }
     qint64 GetAudioSize() const { return AudioSize; }
     const TMPEGInfoClass &Info() const { return m_info; }
+    // The frames the last scan found (error runs between them not counted).
+    qint64 GetFrameCount() const { return m_frames; }
+
+    // Rewrites the file without the bytes between its ID3v2 tag (or its start) and
+    // its first frame; the original stays beside it as name + "~". Nothing changes
+    // when name + "~" exists, the file holds no frame or any step fails: false with
+    // errorText set. True without a change when there is nothing to remove.
+    bool RemoveLeadingBytes(const QString &fileName, QString *errorText = nullptr);
+
+    // Called with the file offset of every frame the scan finds, in order.
+    std::function<void(qint64 position)> FrameVisitor;
 
     // Read directly by the VBR fix and the analyzer.
     qint64 FileSize = 0;

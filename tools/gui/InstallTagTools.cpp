@@ -4,6 +4,7 @@
 #include "ExportPlaylistDialogForm.h"
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
+#include "MPEGAnalyzeForm.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "SettingsForm.h"
 #include "TagDeleteTool.h"
@@ -97,4 +98,7 @@ void InstallTagTools()
     });
     ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
     InstallSettingsDialog();
+    ToolFactory().MPEGAnalyzer.Set([](QWidget *owner) -> std::unique_ptr<IMPEGAnalyzer> {
+        return std::make_unique<TMPEGAnalyzeForm>(owner);
+    });
 }
