@@ -152,11 +152,11 @@ TEST_F(MainFormTest, TheTrayItemSaysWhatItWillDo)
     Window->showMinimized();
     ASSERT_TRUE(waitFor([&] { return Window->IsMinimizedToTray(); }));
     EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Restore"));
-    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to restore)"));
+    EXPECT_EQ(Window->SxTrayIcon->Tip(), QStringLiteral("Zelvar 2 (Double click to restore)"));
     Window->actTrayDblClickHandler->trigger();
     ASSERT_TRUE(waitFor([&] { return !Window->IsMinimizedToTray(); }));
     EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Minimize"));
-    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
+    EXPECT_EQ(Window->SxTrayIcon->Tip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
 }
 
 TEST_F(MainFormTest, StatusPanelOneTellsTheActivity)
