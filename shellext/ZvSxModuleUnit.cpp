@@ -7,6 +7,7 @@
 #include "tagmodel/ID32Object.h"
 #include "tagmodel/MP3Object.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
