@@ -17,6 +17,7 @@
 #include "controls/EllipsLabel.h"
 #include "controls/FolderDialog.h"
 #include "controls/ImageList.h"
+#include "controls/SxTrayIcon.h"
 #include "database/core/DataModuleZelvar.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -86,7 +87,7 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
     // 3.
     miTrayMinimizeRestore->setText(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 1, QStringLiteral("&Minimize")));
-    SxTrayIcon->setToolTip(QStringLiteral("Zelvar 2 (Double click to minimize)"));
+    SxTrayIcon->SetTip(QStringLiteral("Zelvar 2 (Double click to minimize)"));
 
     // 4.
     createPlaylistObject();
@@ -413,23 +414,20 @@ void TZelvarMainForm::createTray()
     miTrayMinimizeRestore->setObjectName(QStringLiteral("miTrayMinimizeRestore"));
     TrayPopupMenu->addSeparator();
     TrayPopupMenu->addAction(actExit);
-    SxTrayIcon = new QSystemTrayIcon(this);
+    SxTrayIcon = new TSxTrayIcon(this);
     SxTrayIcon->setObjectName(QStringLiteral("SxTrayIcon"));
-    SxTrayIcon->setIcon(QIcon(QPixmap::fromImage(DrawActionGlyph(TActionGlyph::Playlist, 32))));
-    SxTrayIcon->setContextMenu(TrayPopupMenu);
+    SxTrayIcon->SetIcon(QIcon(QPixmap::fromImage(DrawActionGlyph(TActionGlyph::Playlist, 32))));
+    SxTrayIcon->SetPopupMenu(TrayPopupMenu);
     connect(miTrayMinimizeRestore, &QAction::triggered, this, [this] {
         if (m_minimized)
             showNormal();
         else
             showMinimized();
     });
-    connect(SxTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) {
-            actTrayDblClickHandler->trigger();
-        } else if (reason == QSystemTrayIcon::Trigger) {
-            raise();
-            activateWindow();
-        }
+    connect(SxTrayIcon, &TSxTrayIcon::OnDblClick, this, [this] { actTrayDblClickHandler->trigger(); });
+    connect(SxTrayIcon, &TSxTrayIcon::OnClick, this, [this] {
+        raise();
+        activateWindow();
     });
 }
 
@@ -593,16 +591,16 @@ void TZelvarMainForm::ApplyTraySettings()
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         switch (mode) {
         case 0:
-            SxTrayIcon->hide();
+            SxTrayIcon->SetActive(false);
             break;
         case 1:
             // Without a task-bar button of its own, a minimized window lives in the tray only.
-            SxTrayIcon->show();
+            SxTrayIcon->SetActive(true);
             if (m_minimized)
                 hide();
             break;
         case 2:
-            SxTrayIcon->show();
+            SxTrayIcon->SetActive(true);
             break;
         default:
             break;
@@ -620,7 +618,7 @@ void TZelvarMainForm::minimizeHandler()
     ApplyTraySettings();
     miTrayMinimizeRestore->setText(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 8, QStringLiteral("&Restore")));
-    SxTrayIcon->setToolTip(QStringLiteral("Zelvar 2 (Double click to restore)"));
+    SxTrayIcon->SetTip(QStringLiteral("Zelvar 2 (Double click to restore)"));
 }
 
 void TZelvarMainForm::restoreHandler()
@@ -629,7 +627,7 @@ void TZelvarMainForm::restoreHandler()
     ApplyTraySettings();
     miTrayMinimizeRestore->setText(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 9, QStringLiteral("&Minimize")));
-    SxTrayIcon->setToolTip(QStringLiteral("Zelvar 2 (Double click to minimize)"));
+    SxTrayIcon->SetTip(QStringLiteral("Zelvar 2 (Double click to minimize)"));
 }
 
 void TZelvarMainForm::changeEvent(QEvent *event)
@@ -662,7 +660,7 @@ void TZelvarMainForm::FormClose()
         return;
     try {
         mainFormJournal("MainFormClose", LogLevel::Begin);
-        SxTrayIcon->hide();
+        SxTrayIcon->SetActive(false);
         mainFormJournal("Unregistered Client in Orsen ");
         TRegZelvar &store = ZvGlobal()->Settings();
         store.SetFilterView(actHideShowDBEFilter->isChecked());

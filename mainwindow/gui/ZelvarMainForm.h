@@ -20,7 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class QSystemTrayIcon;
+class TSxTrayIcon;
 class QToolBar;
 class QToolButton;
 class TActionDataModule;
@@ -169,7 +169,7 @@ public:
     QLabel *HeaderTopLabel = nullptr;
     QMenu *TrayPopupMenu = nullptr;
     QAction *miTrayMinimizeRestore = nullptr;
-    QSystemTrayIcon *SxTrayIcon = nullptr;
+    TSxTrayIcon *SxTrayIcon = nullptr;
     TFolderChangeWatcher *SHChangeNotify = nullptr;
     TCLVFolderDialog *PBFolderDialog = nullptr;
     TImageList *RatingImageList = nullptr;

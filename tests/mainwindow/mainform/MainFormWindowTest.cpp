@@ -5,6 +5,7 @@
 
 #include "mainwindow/gui/MainFormDataModules.h"
 
+#include "controls/SxTrayIcon.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "platform/FolderChangeWatcher.h"
 
@@ -152,11 +153,22 @@ TEST_F(MainFormTest, TheTrayItemSaysWhatItWillDo)
     Window->showMinimized();
     ASSERT_TRUE(waitFor([&] { return Window->IsMinimizedToTray(); }));
     EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Restore"));
-    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to restore)"));
+    EXPECT_EQ(Window->SxTrayIcon->Tip(), QStringLiteral("Zelvar 2 (Double click to restore)"));
     Window->actTrayDblClickHandler->trigger();
     ASSERT_TRUE(waitFor([&] { return !Window->IsMinimizedToTray(); }));
     EXPECT_EQ(Window->miTrayMinimizeRestore->text(), QStringLiteral("&Minimize"));
-    EXPECT_EQ(Window->SxTrayIcon->toolTip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
+    EXPECT_EQ(Window->SxTrayIcon->Tip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
+}
+
+TEST_F(MainFormTest, ADoubleClickOnTheTrayIconRestoresTheWindow)
+{
+    create(true);
+    Window->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return Window->IsMinimizedToTray(); }));
+    emit Window->SxTrayIcon->SystemTrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    ASSERT_TRUE(waitFor([&] { return !Window->IsMinimizedToTray(); }));
+    EXPECT_FALSE(Window->isMinimized());
+    EXPECT_EQ(Window->SxTrayIcon->Tip(), QStringLiteral("Zelvar 2 (Double click to minimize)"));
 }
 
 TEST_F(MainFormTest, StatusPanelOneTellsTheActivity)

@@ -1,0 +1,275 @@
+#include "ZvSxModuleUnit.h"
+
+#include "ZvShellExtGlobalUnit.h"
+
+#include "foundation/core/MessageService.h"
+#include "tageditor/core/TagSideFileCommit.h"
+#include "tagmodel/ID32Object.h"
+#include "tagmodel/MP3Object.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+const QUuid TZvSxModule::FoldersCLSID{"{991A7984-AEDE-485E-BB56-7E5DD40F3A11}"};
+const QUuid TZvSxModule::FilesCLSID{"{00EF5803-323C-43C3-AAD5-FBCFFD5E65E1}"};
+
+namespace {
+
+const char *const kRatingDescription = "#Zelvar2 Rating";
+
+TSxMenuItem *actionItem(TSxAction *action)
+{
+    auto *item = new TSxMenuItem;
+    item->SetAction(action);
+    return item;
+}
+
+// The hourglass while the command runs, where a screen exists.
+class TWaitCursor {
+public:
+    TWaitCursor()
+    {
+        m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = false;
+};
+
+} // namespace
+
+TSxModuleClass TZvSxModule::ModuleClass()
+{
+    return {QStringLiteral("TZvSxModule"), [] { return new TZvSxModule; }};
+}
+
+TZvSxModule::TZvSxModule(QObject *owner) : TSxModule(owner)
+{
+    setObjectName(QStringLiteral("ZvSxModule"));
+    ThreadFree = false;
+    const QList<QImage> images = TZvShellExtGlobal::MenuImages();
+
+    auto makeAction = [this](const char *name, const char *category, const char *caption) {
+        auto *action = new TSxAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->Category = QLatin1String(category);
+        action->Caption = QLatin1String(caption);
+        action->ImageIndex = 2;
+        return action;
+    };
+    actAddToDatabase = makeAction("actAddToDatabase", "Files", "Add to Database...");
+    actAddToDatabaseRecursive =
+        makeAction("actAddToDatabaseRecursive", "Folder", "Add to Database (recurse)...");
+    actAddToDatabaseDirectory = makeAction("actAddToDatabaseDirectory", "Folder", "Add to Database...");
+    actAddToDatabase->OnExecute = [this](TSxAction *) { actAddToDatabaseExecute(); };
+    actAddToDatabaseRecursive->OnExecute = [this](TSxAction *) { actAddToDatabaseRecursiveExecute(); };
+    actAddToDatabaseDirectory->OnExecute = [this](TSxAction *) { actAddToDatabaseDirectoryExecute(); };
+
+    SxPopupMenuFolders = new TSxPopupMenu(this);
+    SxPopupMenuFolders->setObjectName(QStringLiteral("SxPopupMenuFolders"));
+    SxPopupMenuFolders->Images = images;
+    {
+        auto *top = SxPopupMenuFolders->Items()->Add(new TSxMenuItem);
+        top->Caption = QStringLiteral("Zelvar 2");
+        top->ImageIndex = 0;
+        top->Add(actionItem(actAddToDatabaseDirectory));
+        top->Add(actionItem(actAddToDatabaseRecursive));
+    }
+
+    SxPopupMenuFiles = new TSxPopupMenu(this);
+    SxPopupMenuFiles->setObjectName(QStringLiteral("SxPopupMenuFiles"));
+    SxPopupMenuFiles->Images = images;
+    {
+        auto *top = SxPopupMenuFiles->Items()->Add(new TSxMenuItem);
+        top->Caption = QStringLiteral("Zelvar 2");
+        top->ImageIndex = 0;
+        top->Add(actionItem(actAddToDatabase));
+        auto *rating = top->Add(new TSxMenuItem);
+        rating->Caption = QStringLiteral("Rating");
+        rating->ImageIndex = 1;
+        const std::pair<const char *, int> levels[] = {{"Awesome", 5},  {"Very Good", 4}, {"Good", 3},
+                                                       {"Poor", 2},     {"Bad", 1},       {"-", -1},
+                                                       {"No Rating", 0}};
+        for (const auto &[caption, tag] : levels) {
+            auto *item = rating->Add(new TSxMenuItem);
+            item->Caption = QLatin1String(caption);
+            if (tag >= 0) {
+                item->Tag = tag;
+                item->OnClick = [this](TSxMenuItem *sender) { RatingHandler(sender); };
+            }
+        }
+    }
+
+    FoldersSxFileClasses = new TSxFileClasses(this);
+    FoldersSxFileClasses->setObjectName(QStringLiteral("FoldersSxFileClasses"));
+    FoldersSxFileClasses->Add(QStringLiteral("Folder"), QString(), QString());
+    FilesSxFileClasses = new TSxFileClasses(this);
+    FilesSxFileClasses->setObjectName(QStringLiteral("FilesSxFileClasses"));
+    FilesSxFileClasses->Add(QStringLiteral("Winamp.File"), QStringLiteral("mp3"),
+                            QStringLiteral("Winamp media file"));
+    FilesSxFileClasses->Add(QStringLiteral("QCD.file"), QStringLiteral("ogg"),
+                            QStringLiteral("QCD Media File"));
+    FilesSxFileClasses->Add(QStringLiteral("Winamp.File"), QStringLiteral("wma"),
+                            QStringLiteral("Winamp media file"));
+
+    FoldersSxContextMenu = new TSxContextMenu(this);
+    FoldersSxContextMenu->setObjectName(QStringLiteral("FoldersSxContextMenu"));
+    FoldersSxContextMenu->SetCLSID(FoldersCLSID.toString(QUuid::WithBraces));
+    FoldersSxContextMenu->Description = QStringLiteral("Zelvar 2 Shell Extension (Folders)");
+    FoldersSxContextMenu->ExtensionName = FoldersSxContextMenu->Description;
+    FoldersSxContextMenu->FileClasses = FoldersSxFileClasses;
+    FoldersSxContextMenu->SetContextMenu(SxPopupMenuFolders);
+    FoldersSxContextMenu->OnShellExtInit = [this](QObject *s, const QString &f) {
+        FoldersSxContextMenuShellExtInit(s, f);
+    };
+    FoldersSxContextMenu->OnGetMenuPosition = [this](TSxContextMenu *s, int count, int &position) {
+        FoldersSxContextMenuGetMenuPosition(s, count, position);
+    };
+
+    FilesSxContextMenu = new TSxContextMenu(this);
+    FilesSxContextMenu->setObjectName(QStringLiteral("FilesSxContextMenu"));
+    FilesSxContextMenu->SetCLSID(FilesCLSID.toString(QUuid::WithBraces));
+    FilesSxContextMenu->Description = QStringLiteral("Zelvar 2 Shell Extension (Files)");
+    FilesSxContextMenu->ExtensionName = FilesSxContextMenu->Description;
+    FilesSxContextMenu->FileClasses = FilesSxFileClasses;
+    FilesSxContextMenu->SetContextMenu(SxPopupMenuFiles);
+    FilesSxContextMenu->OnShellExtInit = [this](QObject *s, const QString &f) {
+        FilesSxContextMenuShellExtInit(s, f);
+    };
+
+    ModuleCreated();
+}
+
+TZvSxModule::~TZvSxModule() = default;
+
+void TZvSxModule::FoldersSxContextMenuShellExtInit(QObject *, const QString &)
+{
+    const QString first = FoldersSxContextMenu->FirstSelectedName();
+    FoldersSxContextMenu->SetContextMenu(!first.isEmpty() && QFileInfo(first).isDir() ? SxPopupMenuFolders
+                                                                                      : nullptr);
+}
+
+void TZvSxModule::FilesSxContextMenuShellExtInit(QObject *, const QString &fileName)
+{
+    FilesSxContextMenu->SetContextMenu(IsShellAudioFile(fileName) ? SxPopupMenuFiles : nullptr);
+}
+
+void TZvSxModule::FoldersSxContextMenuGetMenuPosition(TSxContextMenu *, int, int &position)
+{
+    position = 0;
+}
+
+namespace {
+// The database gate of every add command.
+void requireRecentDatabase()
+{
+    if (ReadRecentDatabase().isEmpty()) {
+        MessageService::ShowError(QStringLiteral("Could not connect to the database."));
+        throw ESxCommandFailed(QStringLiteral("Could not connect to the database."));
+    }
+}
+
+[[noreturn]] void addingNotAvailable()
+{
+    MessageService::ShowError(QStringLiteral("Adding to the database is not available yet."));
+    throw ESxCommandFailed(QStringLiteral("Adding to the database is not available yet."));
+}
+} // namespace
+
+void TZvSxModule::addFolder(bool)
+{
+    requireRecentDatabase();
+    addingNotAvailable();
+}
+
+void TZvSxModule::actAddToDatabaseDirectoryExecute()
+{
+    addFolder(false);
+}
+
+void TZvSxModule::actAddToDatabaseRecursiveExecute()
+{
+    addFolder(true);
+}
+
+void TZvSxModule::actAddToDatabaseExecute()
+{
+    requireRecentDatabase();
+    addingNotAvailable();
+}
+
+void TZvSxModule::RatingHandler(TSxMenuItem *sender)
+{
+    RateSelectedFiles(sender->Tag);
+}
+
+void TZvSxModule::RateSelectedFiles(int rating)
+{
+    const QStringList names = FilesSxContextMenu->SelectedNames;
+    if (names.isEmpty())
+        return;
+    TWaitCursor wait;
+    TMP3Object object;
+    int failures = 0;
+    for (const QString &name : names) {
+        if (!IsShellAudioFile(name))
+            continue;
+        QString error;
+        if (!WriteRatingTag(object, name, rating, error)) {
+            ++failures;
+            if (!error.isEmpty())
+                MessageService::ShowError(
+                    QStringLiteral("Could not rate \"%1\":\r%2").arg(QDir::toNativeSeparators(name), error));
+        }
+    }
+    if (failures > 0)
+        throw ESxCommandFailed(QStringLiteral("%1 file(s) could not be rated.").arg(failures));
+}
+
+bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QString &error)
+{
+    object.ResetTags();
+    if (!QFileInfo(fileName).isFile()) {
+        error = QStringLiteral("The file does not exist.");
+        return false;
+    }
+    if (!object.LoadTags(fileName, true, true, true, false)) {
+        error = object.LastError.isEmpty() ? QStringLiteral("The file could not be read.") : object.LastError;
+        return false;
+    }
+    const QString description = QLatin1String(kRatingDescription);
+    const QString value = QString::number(rating);
+    TTXXXWXXXFrame *found = nullptr;
+    for (const auto &frame : object.ID32->UserTexts)
+        if (frame->Description == description) {
+            found = frame.get();
+            break;
+        }
+    if (found) {
+        found->Value = value;
+        found->Present = true;
+    } else {
+        object.AddUserText(description, value);
+    }
+    const TTagSideFileOutcome outcome = CommitTagSideFiles(object, fileName, false);
+    if (outcome.Ok())
+        return true;
+    switch (outcome.Kind) {
+    case TTagSideFileOutcome::FileInUse:
+        error = QStringLiteral("The file is in use.");
+        break;
+    default:
+        error = outcome.Error.isEmpty() ? QStringLiteral("The tag could not be written.") : outcome.Error;
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The module that carries the extension's two context-menu handlers: one on
+// folders (add the folder's audio files to the library database), one on audio
+// files (add them, or set their rating).
+
+#include "SxContextMenu.h"
+
+class TMP3Object;
+
+class TZvSxModule : public TSxModule {
+    Q_OBJECT
+public:
+    explicit TZvSxModule(QObject *owner = nullptr);
+    ~TZvSxModule() override;
+
+    static TSxModuleClass ModuleClass();
+    static const QUuid FoldersCLSID;
+    static const QUuid FilesCLSID;
+
+    TSxContextMenu *FoldersSxContextMenu;
+    TSxContextMenu *FilesSxContextMenu;
+    TSxAction *actAddToDatabase;
+    TSxAction *actAddToDatabaseRecursive;
+    TSxAction *actAddToDatabaseDirectory;
+    TSxPopupMenu *SxPopupMenuFolders;
+    TSxPopupMenu *SxPopupMenuFiles;
+    TSxFileClasses *FoldersSxFileClasses;
+    TSxFileClasses *FilesSxFileClasses;
+
+    void FoldersSxContextMenuShellExtInit(QObject *sender, const QString &fileName);
+    void FilesSxContextMenuShellExtInit(QObject *sender, const QString &fileName);
+    void FoldersSxContextMenuGetMenuPosition(TSxContextMenu *sender, int menuItemCount, int &position);
+    void actAddToDatabaseDirectoryExecute();
+    void actAddToDatabaseRecursiveExecute();
+    void actAddToDatabaseExecute();
+    void RatingHandler(TSxMenuItem *sender);
+
+    // Rates every supported file of the file handler's selection; each failure is
+    // shown, the others are still rated, and ESxCommandFailed follows at the end.
+    void RateSelectedFiles(int rating);
+
+private:
+    void addFolder(bool recursive);
+};
+
+// Sets the file's first "#Zelvar2 Rating" user text (or a new one) to rating and
+// commits the ID3v2 tag into the file. False with error when that failed.
+bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QString &error);

@@ -1,0 +1,371 @@
+// The host program as the file managers start it: rating, the add commands'
+// gate, registration and the installed entries.
+
+#include "ShellExtTestSupport.h"
+
+#include "shellext/ServiceMenus.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+using shellexttest::runHost;
+
+namespace {
+
+class ShellExtHostTest : public shellexttest::ShellExtTest {
+protected:
+    QString classKey(const QString &path)
+    {
+        KeyStore::resetCache();
+        return QStringLiteral("\\Software\\Classes\\") + path;
+    }
+    bool keyExists(const QString &path)
+    {
+        RegistryKey key(RegistryHive::CurrentUser, true);
+        return key.openKeyReadOnly(classKey(path));
+    }
+    QString readValue(const QString &path, const QString &name = QString())
+    {
+        RegistryKey key(RegistryHive::CurrentUser, true);
+        if (!key.openKeyReadOnly(classKey(path)))
+            return QStringLiteral("<missing>");
+        return key.readString(name);
+    }
+    void writeValue(const QString &path, const QString &value)
+    {
+        KeyStore::resetCache();
+        RegistryKey key;
+        ASSERT_TRUE(key.openKey(QStringLiteral("\\Software\\Classes\\") + path, true));
+        key.writeString(QString(), value);
+        KeyStore::resetCache();
+    }
+};
+
+const char *const kFolders = "{991A7984-AEDE-485E-BB56-7E5DD40F3A11}";
+const char *const kFiles = "{00EF5803-323C-43C3-AAD5-FBCFFD5E65E1}";
+
+// An Exec value taken apart by the Desktop Entry rules, the field codes expanded
+// with names (each a separate argument).
+QStringList expandExec(const QString &value, const QStringList &names)
+{
+    // The string value's own escapes first.
+    QString exec;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            exec += next == QLatin1Char('s')   ? QChar(' ')
+                    : next == QLatin1Char('n') ? QChar('\n')
+                    : next == QLatin1Char('t') ? QChar('\t')
+                                               : next;
+        } else {
+            exec += value[i];
+        }
+    }
+    QStringList argv;
+    QString current;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                current += exec[++i];
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inWord = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inWord)
+                argv << current;
+            current.clear();
+            inWord = false;
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        argv << current;
+    QStringList expanded;
+    for (const QString &arg : argv) {
+        if (arg == QLatin1String("%F"))
+            expanded << names;
+        else if (arg == QLatin1String("%f"))
+            expanded << names.first();
+        else
+            expanded << QString(arg).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return expanded;
+}
+
+QString desktopValue(const QString &fileName, const QString &group, const QString &key)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString currentGroup;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            currentGroup = line.mid(1, line.size() - 2);
+        else if (currentGroup == group && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST_F(ShellExtHostTest, RateThreeOnTwoMP3sAndATextFile)
+{
+    const QString plain = file(QStringLiteral("plain.mp3"), shellexttest::mp3WithRatings({}));
+    const QString twice = file(QStringLiteral("twice.mp3"), shellexttest::mp3WithRatings({"1", "2"}));
+    const QByteArray textBytes("leave me");
+    const QString text = file(QStringLiteral("note.txt"), textBytes);
+    const taglibview::TMpegView before = taglibview::readMpeg(twice);
+
+    const auto result = runHost({QStringLiteral("rate"), QStringLiteral("3"), plain, twice, text});
+    ASSERT_EQ(result.ExitCode, 0) << qPrintable(result.Errors);
+    EXPECT_EQ(shellexttest::ratingFrames(plain), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(shellexttest::ratingFrames(twice), (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
+    const taglibview::TMpegView after = taglibview::readMpeg(twice);
+    EXPECT_EQ(taglibview::changedFrames(before, after, true),
+              QStringList{QStringLiteral("TXXX:#Zelvar2 Rating")});
+    EXPECT_EQ(after.AudioDigest, before.AudioDigest);
+    EXPECT_EQ(zvtest::readAll(text), textBytes);
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+
+    const auto none = runHost({QStringLiteral("rate"), QStringLiteral("0"), QStringLiteral("--"), plain});
+    ASSERT_EQ(none.ExitCode, 0) << qPrintable(none.Errors);
+    EXPECT_EQ(shellexttest::ratingFrames(plain), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ShellExtHostTest, AnOggFileIsRatedInItsComments)
+{
+    const QString ogg = file(QStringLiteral("song.ogg"), editfixtures::oggFile());
+    const taglibview::TOggView before = taglibview::readOgg(ogg);
+    const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), ogg});
+    ASSERT_EQ(result.ExitCode, 0) << qPrintable(result.Errors);
+    const taglibview::TOggView after = taglibview::readOgg(ogg);
+    EXPECT_EQ(after.Comments.value(QStringLiteral("ZV_RATING")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(after.AudioPages, before.AudioPages);
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+TEST_F(ShellExtHostTest, AFileThatCannotBeRatedIsShownAndTheOthersAreStillRated)
+{
+    const QString first = file(QStringLiteral("first.mp3"), shellexttest::mp3WithRatings({}));
+    const QString missing = Files + QStringLiteral("/missing.mp3");
+    const QString last = file(QStringLiteral("last.mp3"), shellexttest::mp3WithRatings({"1"}));
+    const auto result = runHost({QStringLiteral("rate"), QStringLiteral("5"), first, missing, last});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Errors.contains(QStringLiteral("missing.mp3"))) << qPrintable(result.Errors);
+    EXPECT_EQ(shellexttest::ratingFrames(first), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(shellexttest::ratingFrames(last), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+TEST_F(ShellExtHostTest, CommandLineOutcomes)
+{
+    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
+    const QString text = file(QStringLiteral("a.txt"), "x");
+    struct TCase {
+        QStringList args;
+        int exitCode;
+        const char *says;
+    };
+    const TCase cases[] = {
+        {{}, 2, "Usage"},
+        {{QStringLiteral("rate"), QStringLiteral("6"), song}, 2, "Usage"},
+        {{QStringLiteral("rate"), QStringLiteral("x"), song}, 2, "Usage"},
+        {{QStringLiteral("rate"), QStringLiteral("3")}, 2, "Usage"},
+        {{QStringLiteral("add-folder"), Files, Files}, 2, "Usage"},
+        {{QStringLiteral("frobnicate")}, 2, "Usage"},
+        {{QStringLiteral("rate"), QStringLiteral("3"), text, song}, 3, "not a supported audio file"},
+        {{QStringLiteral("add-folder"), song}, 3, "is not a folder"},
+        {{QStringLiteral("add-files"), song}, 1, "Could not connect to the database."},
+        {{QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files},
+         1,
+         "Could not connect to the database."},
+    };
+    for (const TCase &c : cases) {
+        const auto result = runHost(c.args);
+        EXPECT_EQ(result.ExitCode, c.exitCode) << qPrintable(c.args.join(' ')) << qPrintable(result.Errors);
+        EXPECT_TRUE(result.Errors.contains(QLatin1String(c.says))) << qPrintable(result.Errors);
+    }
+    EXPECT_EQ(shellexttest::ratingFrames(song), QStringList());
+}
+
+TEST_F(ShellExtHostTest, PastTheGateAddingSaysItIsNotAvailableYet)
+{
+    setRecentDatabase(Home->file(QStringLiteral("dbe.zdf")));
+    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("add-files"), song}, QStringList{QStringLiteral("add-folder"), Files},
+          QStringList{QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files}}) {
+        const auto result = runHost(args);
+        EXPECT_EQ(result.ExitCode, 1) << qPrintable(args.join(' '));
+        EXPECT_TRUE(result.Errors.contains(QStringLiteral("Adding to the database is not available yet.")))
+            << qPrintable(result.Errors);
+        EXPECT_FALSE(result.Errors.contains(QStringLiteral("Could not connect")));
+    }
+}
+
+TEST_F(ShellExtHostTest, RegistrationWritesTheKeysAndEntries)
+{
+    const auto result = runHost({QStringLiteral("--register")});
+    ASSERT_EQ(result.ExitCode, 0) << qPrintable(result.Errors);
+    for (const char *clsid : {kFolders, kFiles}) {
+        const QString key = QStringLiteral("CLSID\\") + QLatin1String(clsid);
+        EXPECT_EQ(readValue(key + QStringLiteral("\\InprocServer32")), shellexttest::libraryFile());
+        EXPECT_EQ(readValue(key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
+                  QStringLiteral("Apartment"));
+    }
+    EXPECT_EQ(readValue(QStringLiteral("CLSID\\") + QLatin1String(kFolders) + QStringLiteral("\\ProgID")),
+              QStringLiteral("ZvShellExt.FoldersSxContextMenu"));
+    EXPECT_EQ(readValue(QStringLiteral("ZvShellExt.FilesSxContextMenu\\Clsid")), QLatin1String(kFiles));
+    EXPECT_EQ(
+        readValue(QStringLiteral("Folder\\shellex\\ContextMenuHandlers\\Zelvar 2 Shell Extension (Folders)")),
+        QLatin1String(kFolders));
+    for (const char *cls : {"Winamp.File", "QCD.file"})
+        EXPECT_EQ(
+            readValue(QLatin1String(cls) +
+                      QStringLiteral("\\shellex\\ContextMenuHandlers\\Zelvar 2 Shell Extension (Files)")),
+            QLatin1String(kFiles));
+    EXPECT_EQ(readValue(QStringLiteral(".mp3")), QStringLiteral("Winamp.File"));
+    EXPECT_EQ(readValue(QStringLiteral(".wma")), QStringLiteral("Winamp.File"));
+    EXPECT_EQ(readValue(QStringLiteral(".ogg")), QStringLiteral("QCD.file"));
+    {
+        KeyStore::resetCache();
+        RegistryKey approved(RegistryHive::CurrentUser, true);
+        ASSERT_TRUE(approved.openKeyReadOnly(
+            QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved")));
+        EXPECT_EQ(approved.readString(QLatin1String(kFiles)),
+                  QStringLiteral("Zelvar 2 Shell Extension (Files)"));
+        EXPECT_EQ(approved.readString(QLatin1String(kFolders)),
+                  QStringLiteral("Zelvar 2 Shell Extension (Folders)"));
+    }
+    const QString dolphin = ServiceMenus::DolphinFolder() + QStringLiteral("/zvshellext-files.desktop");
+    EXPECT_TRUE(QFileInfo(dolphin).isExecutable());
+    EXPECT_EQ(desktopValue(dolphin, QStringLiteral("Desktop Entry"), QStringLiteral("X-KDE-Submenu")),
+              QStringLiteral("Zelvar 2"));
+    EXPECT_TRUE(QFileInfo(ServiceMenus::NautilusFolder() + QStringLiteral("/Rating: Good")).isExecutable());
+    EXPECT_TRUE(zvtest::readAll(ServiceMenus::ThunarFile()).contains("zvshellext-rate-3"));
+
+    // No desktop association is touched: nothing under the MIME folders.
+    EXPECT_FALSE(QFileInfo::exists(Home->file(QStringLiteral("config/mimeapps.list"))));
+    EXPECT_FALSE(QFileInfo::exists(Home->file(QStringLiteral("data/applications"))));
+
+    const auto undo = runHost({QStringLiteral("--unregister")});
+    ASSERT_EQ(undo.ExitCode, 0) << qPrintable(undo.Errors);
+    EXPECT_FALSE(keyExists(QStringLiteral("CLSID\\") + QLatin1String(kFiles)));
+    EXPECT_FALSE(keyExists(QStringLiteral("Folder")));
+    EXPECT_FALSE(keyExists(QStringLiteral("Winamp.File\\shellex")));
+    EXPECT_FALSE(keyExists(QStringLiteral("ZvShellExt.FilesSxContextMenu")));
+    EXPECT_FALSE(QFileInfo::exists(dolphin));
+    EXPECT_FALSE(QFileInfo::exists(ServiceMenus::NautilusFolder()));
+    EXPECT_FALSE(zvtest::readAll(ServiceMenus::ThunarFile()).contains("zvshellext-"));
+}
+
+TEST_F(ShellExtHostTest, BoundExtensionsKeepTheirClassAndOtherHandlersStay)
+{
+    writeValue(QStringLiteral(".mp3"), QStringLiteral("Player.Mp3"));
+    writeValue(QStringLiteral("Player.Mp3"), QStringLiteral("Their MP3"));
+    writeValue(QStringLiteral("Player.Mp3\\shellex\\ContextMenuHandlers\\Theirs"),
+               QStringLiteral("{theirs}"));
+    writeValue(QStringLiteral("Folder\\shellex\\ContextMenuHandlers\\Other"), QStringLiteral("{other}"));
+    const QByteArray theirAction =
+        "<action><name>Theirs</name><unique-id>1234-1</unique-id>"
+        "<command>their-tool %f</command><patterns>*</patterns><directories/></action>";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ServiceMenus::ThunarFile()).absolutePath()));
+    ASSERT_TRUE(
+        zvtest::writeAll(ServiceMenus::ThunarFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>" +
+                                                         theirAction + "</actions>\n"));
+
+    ASSERT_EQ(runHost({QStringLiteral("--register")}).ExitCode, 0);
+    EXPECT_EQ(readValue(QStringLiteral(
+                  "Player.Mp3\\shellex\\ContextMenuHandlers\\Zelvar 2 Shell Extension (Files)")),
+              QLatin1String(kFiles));
+    EXPECT_EQ(readValue(QStringLiteral("Player.Mp3")), QStringLiteral("Their MP3"));
+    EXPECT_EQ(readValue(QStringLiteral(".mp3")), QStringLiteral("Player.Mp3"));
+    // Registering twice leaves one set of our actions.
+    ASSERT_EQ(runHost({QStringLiteral("--register")}).ExitCode, 0);
+    EXPECT_EQ(zvtest::readAll(ServiceMenus::ThunarFile()).count("zvshellext-rate-3"), 1);
+
+    ASSERT_EQ(runHost({QStringLiteral("--unregister")}).ExitCode, 0);
+    EXPECT_FALSE(keyExists(
+        QStringLiteral("Player.Mp3\\shellex\\ContextMenuHandlers\\Zelvar 2 Shell Extension (Files)")));
+    EXPECT_EQ(readValue(QStringLiteral("Player.Mp3\\shellex\\ContextMenuHandlers\\Theirs")),
+              QStringLiteral("{theirs}"));
+    EXPECT_EQ(readValue(QStringLiteral("Folder\\shellex\\ContextMenuHandlers\\Other")),
+              QStringLiteral("{other}"));
+    EXPECT_FALSE(keyExists(
+        QStringLiteral("Folder\\shellex\\ContextMenuHandlers\\Zelvar 2 Shell Extension (Folders)")));
+    const QByteArray uca = zvtest::readAll(ServiceMenus::ThunarFile());
+    EXPECT_TRUE(uca.contains("<unique-id>1234-1</unique-id>"));
+    EXPECT_TRUE(uca.contains("their-tool %f"));
+    EXPECT_FALSE(uca.contains("zvshellext-"));
+}
+
+TEST_F(ShellExtHostTest, AMalformedThunarFileIsLeftUntouched)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ServiceMenus::ThunarFile()).absolutePath()));
+    const QByteArray broken = "<actions><action><name>half";
+    ASSERT_TRUE(zvtest::writeAll(ServiceMenus::ThunarFile(), broken));
+    const auto result = runHost({QStringLiteral("--register")});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Errors.contains(QStringLiteral("left unchanged"))) << qPrintable(result.Errors);
+    EXPECT_EQ(zvtest::readAll(ServiceMenus::ThunarFile()), broken);
+    // The other entries are still there.
+    EXPECT_TRUE(
+        QFileInfo::exists(ServiceMenus::DolphinFolder() + QStringLiteral("/zvshellext-files.desktop")));
+}
+
+TEST_F(ShellExtHostTest, TheInstalledEntriesHandOverAwkwardNamesIntact)
+{
+    ASSERT_EQ(runHost({QStringLiteral("--register")}).ExitCode, 0);
+    const QStringList awkward = {QStringLiteral("with blank.mp3"), QStringLiteral("quote \" and ' too.mp3"),
+                                 QStringLiteral("$(touch pwned) `x` \\back.mp3"),
+                                 QStringLiteral("-dash 100%.mp3")};
+    QStringList paths;
+    for (const QString &name : awkward)
+        paths << file(name, shellexttest::mp3WithRatings({}));
+
+    // Dolphin: the Exec line of "Rating: Good", expanded by the Desktop Entry rules.
+    const QString dolphin = ServiceMenus::DolphinFolder() + QStringLiteral("/zvshellext-files.desktop");
+    const QString exec =
+        desktopValue(dolphin, QStringLiteral("Desktop Action zv_rate_3"), QStringLiteral("Exec"));
+    ASSERT_FALSE(exec.isEmpty());
+    const QStringList argv = expandExec(exec, paths.mid(0, 2));
+    ASSERT_EQ(argv.first(), shellexttest::hostProgram());
+    const auto viaDolphin = shellexttest::run(argv.first(), argv.mid(1));
+    ASSERT_EQ(viaDolphin.ExitCode, 0) << qPrintable(viaDolphin.Errors);
+
+    // Nautilus: the script run with the names as its arguments.
+    const auto viaNautilus = shellexttest::run(
+        ServiceMenus::NautilusFolder() + QStringLiteral("/Rating: Very Good"), paths.mid(2));
+    ASSERT_EQ(viaNautilus.ExitCode, 0) << qPrintable(viaNautilus.Errors);
+
+    EXPECT_EQ(shellexttest::ratingFrames(paths[0]), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(shellexttest::ratingFrames(paths[1]), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(shellexttest::ratingFrames(paths[2]), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(shellexttest::ratingFrames(paths[3]), QStringList{QStringLiteral("4")});
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(Files + QStringLiteral("/pwned")));
+}
+
+TEST(ShellExtQuoting, ProgramPathsAreQuotedByEachFormatsRules)
+{
+    EXPECT_EQ(ServiceMenus::ShellQuote(QStringLiteral("/a b/it's")), QStringLiteral("'/a b/it'\\''s'"));
+    EXPECT_EQ(ServiceMenus::DesktopExecQuote(QStringLiteral("/a b/\"$x`\\100%")),
+              QStringLiteral("\"/a b/\\\\\"\\\\$x\\\\`\\\\\\\\100%%\""));
+    EXPECT_EQ(
+        expandExec(ServiceMenus::DesktopExecQuote(QStringLiteral("/a b/\"$x`\\100%")) + QStringLiteral(" %F"),
+                   {QStringLiteral("n 1")}),
+        (QStringList{QStringLiteral("/a b/\"$x`\\100%"), QStringLiteral("n 1")}));
+}
