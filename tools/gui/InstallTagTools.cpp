@@ -4,6 +4,7 @@
 #include "ExportPlaylistDialogForm.h"
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
+#include "Lyrics3ToolBaseFormUnit.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
 
@@ -95,4 +96,7 @@ void InstallTagTools()
         return std::make_unique<TFileRenameWizardDialog>(owner);
     });
     ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
+    ToolFactory().Lyrics3Editor.Set([](QWidget *owner) -> std::unique_ptr<ILyrics3Editor> {
+        return std::make_unique<TLyrics3ToolBaseForm>(owner);
+    });
 }
