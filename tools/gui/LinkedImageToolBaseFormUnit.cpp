@@ -80,14 +80,16 @@ TLinkedImageToolBaseForm::TLinkedImageToolBaseForm(QWidget *owner) : TDialogBase
     resize(440, 250);
 
     ChoosePicture = [](QWidget *parent, const QString &title) {
-        return QFileDialog::getOpenFileName(parent, title, QString(),
-                                            QStringLiteral("Pictures (*.jpg *.jpeg *.png *.gif *.bmp);;All Files (*)"));
+        return QFileDialog::getOpenFileName(
+            parent, title, QString(),
+            QStringLiteral("Pictures (*.jpg *.jpeg *.png *.gif *.bmp);;All Files (*)"));
     };
 
     connect(ComboDescription, &QComboBox::editTextChanged, this, &TLinkedImageToolBaseForm::updateOK);
     connect(editPicture, &QLineEdit::textChanged, this, &TLinkedImageToolBaseForm::updateOK);
     connect(BrowseButton, &QToolButton::clicked, this, &TLinkedImageToolBaseForm::Browse);
-    connect(UseRelativePathsCheckBox, &QCheckBox::clicked, this, &TLinkedImageToolBaseForm::RelativePathsClicked);
+    connect(UseRelativePathsCheckBox, &QCheckBox::clicked, this,
+            &TLinkedImageToolBaseForm::RelativePathsClicked);
 }
 
 TLinkedImageToolBaseForm::~TLinkedImageToolBaseForm()
@@ -173,7 +175,8 @@ QString TLinkedImageToolBaseForm::FullForm(const QString &path, const QString &b
 
 void TLinkedImageToolBaseForm::Browse()
 {
-    const QString chosen = ChoosePicture ? ChoosePicture(this, QStringLiteral("Add Lyrics 3 attached picture")) : QString();
+    const QString chosen =
+        ChoosePicture ? ChoosePicture(this, QStringLiteral("Add Lyrics 3 attached picture")) : QString();
     if (chosen.isEmpty())
         return;
     SetPicture(UseRelativePaths() ? RelativeForm(chosen, BaseFile) : FullForm(chosen, BaseFile));

@@ -139,7 +139,8 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
     LyricsToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actAddTimestamp = lyrics3Action(this, "actAddTimestamp", QStringLiteral("Add Timestamp"),
                                     QStringLiteral("Add a timestamp to the current line"));
-    actAddTimestamp->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
+    actAddTimestamp->setShortcut(
+        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
     actAddTimestamp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     actReplaceTimestamp = lyrics3Action(this, "actReplaceTimestamp", QStringLiteral("Replace Timestamp"),
                                         QStringLiteral("Replace the selected timestamp"));
@@ -241,12 +242,13 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
     WordReplacerButton = new QToolButton(BottomToolBar);
     WordReplacerButton->setObjectName(QStringLiteral("WordReplacerButton"));
     WordReplacerButton->setPopupMode(QToolButton::MenuButtonPopup);
-    actWordReplacer =
-        lyrics3Action(this, "actWordReplacer", QStringLiteral("Word Replacer"), QStringLiteral("Word Replacer"));
+    actWordReplacer = lyrics3Action(this, "actWordReplacer", QStringLiteral("Word Replacer"),
+                                    QStringLiteral("Word Replacer"));
     WordReplacerButton->setDefaultAction(actWordReplacer);
     WordReplacerPopupMenu = new QMenu(WordReplacerButton);
     WordReplacerPopupMenu->setObjectName(QStringLiteral("WordReplacerPopupMenu"));
-    actWordReplacerSettings = lyrics3Action(this, "actWordReplacerSettings", QStringLiteral("Word Replacer Settings..."));
+    actWordReplacerSettings =
+        lyrics3Action(this, "actWordReplacerSettings", QStringLiteral("Word Replacer Settings..."));
     actUseWordReplacer = lyrics3Action(this, "actUseWordReplacer", QStringLiteral("Use Word Replacer"));
     actUseWordReplacer->setCheckable(true);
     WordReplacerPopupMenu->addAction(actWordReplacerSettings);
@@ -289,7 +291,8 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
     connect(actDeleteImage, &QAction::triggered, this, &TLyrics3ToolBaseForm::DeleteImages);
     connect(actImageUp, &QAction::triggered, this, [this] { MoveImage(-1); });
     connect(actImageDown, &QAction::triggered, this, [this] { MoveImage(1); });
-    connect(ImagesListView, &QTreeWidget::itemSelectionChanged, this, &TLyrics3ToolBaseForm::refreshImageCommands);
+    connect(ImagesListView, &QTreeWidget::itemSelectionChanged, this,
+            &TLyrics3ToolBaseForm::refreshImageCommands);
     connect(ImagesListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditImage(); });
     connect(CopyID3Button, &QPushButton::clicked, this, &TLyrics3ToolBaseForm::CopyDataFromID3Tag);
     connect(BackButton, &QPushButton::clicked, this, &TLyrics3ToolBaseForm::Back);
@@ -318,7 +321,8 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
         };
     };
     connect(actAutoPlay, &QAction::triggered, this, storeToggle(&TRegZelvar::SetLyrics3AutoPlay));
-    connect(actUseWordReplacer, &QAction::triggered, this, storeToggle(&TRegZelvar::SetLyrics3UseCapitalizer));
+    connect(actUseWordReplacer, &QAction::triggered, this,
+            storeToggle(&TRegZelvar::SetLyrics3UseCapitalizer));
     connect(actAutoCopyID3, &QAction::triggered, this, storeToggle(&TRegZelvar::SetLyrics3AutoCopyID3));
     connect(actGetMorePlugins, &QAction::triggered, this, [] {
         const QString address = TagEditorTools().PluginsAddress().trimmed();
@@ -336,7 +340,12 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
     refreshImageCommands();
 }
 
-TLyrics3ToolBaseForm::~TLyrics3ToolBaseForm() = default;
+TLyrics3ToolBaseForm::~TLyrics3ToolBaseForm()
+{
+    // The fields lose the focus while the window goes; the word replacer must not run then.
+    for (TCLVEdit *edit : fieldEdits())
+        disconnect(edit, nullptr, this, nullptr);
+}
 
 QList<TCLVEdit *> TLyrics3ToolBaseForm::fieldEdits() const
 {
@@ -380,7 +389,7 @@ void TLyrics3ToolBaseForm::Prepare(const TCapitalizer &capitalizer)
     removeSideFiles();
     if (m_files.size() == 1)
         NextButton->setText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Lyrics3ToolBaseForm"), 4,
-                                                                    QStringLiteral("Finish")));
+                                                                     QStringLiteral("Finish")));
     if (!m_files.isEmpty())
         loadFile(0);
 }
@@ -425,7 +434,8 @@ void TLyrics3ToolBaseForm::loadFile(int index)
     const bool loaded = fromSide ? tag.LoadTags(side, false, false, true, false)
                                  : tag.LoadTags(fileName, false, false, true, true);
     if (!loaded)
-        MessageService::ShowError(tag.LastError.isEmpty() ? fileName : fileName + QLatin1Char('\r') + tag.LastError);
+        MessageService::ShowError(tag.LastError.isEmpty() ? fileName
+                                                          : fileName + QLatin1Char('\r') + tag.LastError);
     LyricsMemo->setPlainText(lyrics3TagText(tag.GetLyrics3Lyrics()));
     AddInfoMemo->setPlainText(lyrics3TagText(tag.GetLyrics3Info()));
     ArtistCLVEdit->LoadText(tag.GetLyrics3Artist());
@@ -459,7 +469,8 @@ bool TLyrics3ToolBaseForm::saveCurrentFile()
     tag.ClearLyrics3Images();
     for (int i = 0; i < ImagesListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = ImagesListView->topLevelItem(i);
-        tag.AddLyrics3Image(row->text(0) + QStringLiteral("||") + row->text(1) + QStringLiteral("||") + row->text(2));
+        tag.AddLyrics3Image(row->text(0) + QStringLiteral("||") + row->text(1) + QStringLiteral("||") +
+                            row->text(2));
     }
     if (!m_cacheFolder.isEmpty() && !QDir().mkpath(m_cacheFolder)) {
         MessageService::ShowError(m_cacheFolder);
@@ -488,8 +499,8 @@ void TLyrics3ToolBaseForm::Back()
     loadFile(m_index - 1);
     BackButton->setEnabled(m_index > 0);
     NextButton->setEnabled(true);
-    const QString next =
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Lyrics3ToolBaseForm"), 3, QStringLiteral("Next >"));
+    const QString next = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Lyrics3ToolBaseForm"), 3,
+                                                                  QStringLiteral("Next >"));
     if (NextButton->text() != next)
         NextButton->setText(next);
     refreshTitle();
@@ -512,7 +523,7 @@ void TLyrics3ToolBaseForm::Next()
     BackButton->setEnabled(true);
     if (m_index == m_files.size() - 1)
         NextButton->setText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Lyrics3ToolBaseForm"), 4,
-                                                                    QStringLiteral("Finish")));
+                                                                     QStringLiteral("Finish")));
     refreshTitle();
     if (focused && focused->isEnabled() && isAncestorOf(focused))
         focused->setFocus();
@@ -547,8 +558,8 @@ bool TLyrics3ToolBaseForm::confirmClose()
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Yes);
     // Where no box may be shown, nothing is written and nothing is lost.
-    const int answer = qEnvironmentVariable("ZV_NO_MESSAGE_BOXES") == QLatin1String("1") ? QMessageBox::Cancel
-                                                                                           : box->exec();
+    const int answer =
+        qEnvironmentVariable("ZV_NO_MESSAGE_BOXES") == QLatin1String("1") ? QMessageBox::Cancel : box->exec();
     switch (answer) {
     case QMessageBox::Yes:
         commitAll();
@@ -665,7 +676,8 @@ void TLyrics3ToolBaseForm::DeleteTimestamp()
     const QString line = cursor.block().text();
     int from = 0;
     int to = 0;
-    if (line.isEmpty() || !LyricsTimeStamps::FindNear(line, cursor.positionInBlock(), from, to, kLyrics3StampReach))
+    if (line.isEmpty() ||
+        !LyricsTimeStamps::FindNear(line, cursor.positionInBlock(), from, to, kLyrics3StampReach))
         return;
     const int start = cursor.block().position();
     cursor.setPosition(start + from);
@@ -681,8 +693,8 @@ void TLyrics3ToolBaseForm::UpdateStampCommands()
     const QString line = cursor.block().text();
     int from = 0;
     int to = 0;
-    const bool onStamp =
-        !line.isEmpty() && LyricsTimeStamps::FindNear(line, cursor.positionInBlock(), from, to, kLyrics3StampReach);
+    const bool onStamp = !line.isEmpty() && LyricsTimeStamps::FindNear(line, cursor.positionInBlock(), from,
+                                                                       to, kLyrics3StampReach);
     actReplaceTimestamp->setEnabled(onStamp);
     actDeleteTimestamp->setEnabled(onStamp);
 }
@@ -748,7 +760,8 @@ bool TLyrics3ToolBaseForm::editImage(QTreeWidgetItem *item)
         return false;
     markChanged();
     const QString stamp = dialog.TimeStamp();
-    const QString shown = stamp == QLatin1String("00:00") ? QString() : QLatin1Char('[') + stamp + QLatin1Char(']');
+    const QString shown =
+        stamp == QLatin1String("00:00") ? QString() : QLatin1Char('[') + stamp + QLatin1Char(']');
     if (!item)
         item = new QTreeWidgetItem(ImagesListView);
     item->setText(0, dialog.Picture());
@@ -866,8 +879,8 @@ void TLyrics3ToolBaseForm::GetLyricsFromPlugin(int pluginIndex)
         return;
     // Only the lyrics choice is offered.
     const quint32 mask = quint32(plugins.at(pluginIndex).Lyrics) << 16;
-    const TPluginQueryResult result = tools.PluginQuery(mask, ArtistCLVEdit->EditText(), AlbumCLVEdit->EditText(),
-                                                        TitleCLVEdit->EditText(), pluginIndex);
+    const TPluginQueryResult result = tools.PluginQuery(
+        mask, ArtistCLVEdit->EditText(), AlbumCLVEdit->EditText(), TitleCLVEdit->EditText(), pluginIndex);
     if (result.Kind == 2)
         return;
     if (result.Text.isEmpty())

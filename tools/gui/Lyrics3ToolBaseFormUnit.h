@@ -91,7 +91,10 @@ public:
 
     // ---- state, for the command and tests
     int CurrentIndex() const { return m_index; }
-    bool FileChanged(int index) const { return index >= 0 && index < m_changed.size() && m_changed.at(index); }
+    bool FileChanged(int index) const
+    {
+        return index >= 0 && index < m_changed.size() && m_changed.at(index);
+    }
     // The side file of the file at the index.
     QString SideFileName(int index) const;
     bool CurrentFileModified() const;

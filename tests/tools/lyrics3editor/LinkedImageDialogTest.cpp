@@ -59,7 +59,8 @@ TEST_F(LinkedImageDialogTest, RelativeAndFullFormsReadEitherSeparator)
               QStringLiteral("../Covers/a.jpg"));
     EXPECT_EQ(TLinkedImageToolBaseForm::FullForm(QStringLiteral("..\\Covers\\a.jpg"), base),
               QStringLiteral("/music/Covers/a.jpg"));
-    EXPECT_EQ(TLinkedImageToolBaseForm::FullForm(QStringLiteral("/x/a.jpg"), base), QStringLiteral("/x/a.jpg"));
+    EXPECT_EQ(TLinkedImageToolBaseForm::FullForm(QStringLiteral("/x/a.jpg"), base),
+              QStringLiteral("/x/a.jpg"));
 }
 
 TEST_F(LinkedImageDialogTest, OKNeedsADescriptionAndAPicture)

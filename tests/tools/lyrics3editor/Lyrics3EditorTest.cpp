@@ -43,7 +43,8 @@ TEST_F(Lyrics3EditorTest, ReplaceAndDeleteWorkOnlyOnAStampNearTheCaret)
         int column;
         bool onStamp;
     } cases[] = {
-        {0, true},  // "[" at the caret
+        {0, false}, // "[" at the caret, but its "]" six places right
+        {1, true},  // "]" five places right
         {3, true},  // inside
         {6, true},  // "[" six places left
         {7, false}, // just after the stamp: its "[" is seven places left
@@ -65,7 +66,7 @@ TEST_F(Lyrics3EditorTest, ReplaceAndDeleteWorkOnlyOnAStampNearTheCaret)
     }
     // "]" up to five places right of the caret, and never beyond the line.
     m_form->LyricsMemo->setPlainText(QStringLiteral("ab[00:10]"));
-    caretAt(0, 2);
+    caretAt(0, 3);
     EXPECT_TRUE(m_form->actDeleteTimestamp->isEnabled());
     m_form->LyricsMemo->setPlainText(QStringLiteral("[00:10"));
     caretAt(0, 1);
@@ -287,11 +288,11 @@ TEST_F(Lyrics3EditorTest, AnImageAtZeroTimeHasNoStampAndEditShowsItWithoutBracke
 TEST_F(Lyrics3EditorTest, CopyFromID3FillsOnlyEmptyFields)
 {
     using namespace mp3fixture;
-    const QByteArray tagged = id3v23(textFrame23("TIT2", "Id3 title") + textFrame23("TPE1", "Id3 artist") +
-                                         textFrame23("TALB", "Id3 album") + textFrame23("TEXT", "Writer") +
-                                         usltFrame("Sung words"),
-                                     64) +
-                              mpegFrames(60);
+    const QByteArray tagged =
+        id3v23(textFrame23("TIT2", "Id3 title") + textFrame23("TPE1", "Id3 artist") +
+                   textFrame23("TALB", "Id3 album") + textFrame23("TEXT", "Writer") + usltFrame("Sung words"),
+               64) +
+        mpegFrames(60);
     open({addMp3(QStringLiteral("1.mp3"), tagged)});
     m_form->ArtistCLVEdit->SetEditText(QStringLiteral("Mine"));
     QTest::mouseClick(m_form->CopyID3Button, Qt::LeftButton);

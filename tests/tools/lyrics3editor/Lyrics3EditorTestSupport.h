@@ -30,6 +30,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "foundation/gui/TitlePanel.h"
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -53,12 +57,15 @@ public:
     {
         return {};
     }
-    void AddItemToPlaylist(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           const QString &, int, const QString &, const QString &, const QString &, int,
-                           const QString &, const QString &, int, bool, bool) override
+    void AddItemToPlaylist(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, const QString &, int, const QString &, const QString &,
+                           const QString &, int, const QString &, const QString &, int, bool, bool) override
     {
     }
-    int AddPlaylist(const QString &, const QString &, const QString &, bool, const QString &) override { return 0; }
+    int AddPlaylist(const QString &, const QString &, const QString &, bool, const QString &) override
+    {
+        return 0;
+    }
     int GetPlaylistLockState(const QString &) override { return 0; }
     uint GetTimeAsCardinal() override { return Seconds; }
     void Next() override {}
@@ -111,7 +118,8 @@ protected:
         m_main = std::make_unique<mainformtest::FakeMainForm>();
         m_main->Player = &Player;
         ZvGlobal()->SetMainForm(m_main.get());
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
         TTagEditorTools &tools = TagEditorTools();
         tools.Reset();
         tools.Plugins = [this] { return Plugins; };
