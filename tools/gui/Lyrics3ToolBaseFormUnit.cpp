@@ -117,7 +117,7 @@ TLyrics3ToolBaseForm::TLyrics3ToolBaseForm(QWidget *owner) : TDialogBaseForm(own
     setObjectName(QStringLiteral("Lyrics3ToolBaseForm"));
     setWindowTitle(QStringLiteral("Lyrics3 v2.0 Tag Editor"));
     ATTitlePanel->SetTitle(QStringLiteral("Lyrics3 v2.0 Tag Editor"));
-    resize(620, 560);
+    resize(720, 560);
 
     auto *client = new QVBoxLayout(ClientArea);
     client->setContentsMargins(8, 8, 8, 4);
