@@ -25,14 +25,13 @@ QString InsertIntoLine(const QString &line, const QString &stamp)
     return prefix + stamp + rest;
 }
 
-bool FindNear(const QString &line, int column, int &from, int &to)
+bool FindNear(const QString &line, int column, int &from, int &to, int openReach)
 {
-    // Positions counted from 1: "[" from c + 1 down to c - 6, so that a whole
-    // "[mm:ss]" just before the caret is found; "]" from c up to c + 6; the
-    // nearest first, never beyond the line.
+    // Positions counted from 1: "[" from c + 1 down to c + 1 - openReach, "]"
+    // from c up to c + 6.
     const int length = int(line.size());
     from = -1;
-    for (int p = qMin(column + 1, length); p >= qMax(column - 6, 1); --p) {
+    for (int p = qMin(column + 1, length); p >= qMax(column + 1 - openReach, 1); --p) {
         if (line.at(p - 1) == QLatin1Char('[')) {
             from = p - 1;
             break;
@@ -46,6 +45,19 @@ bool FindNear(const QString &line, int column, int &from, int &to)
         }
     }
     return from >= 0 && to >= 0 && from < to;
+}
+
+QString Replace(const QString &line, int from, int to, const QString &stamp)
+{
+    if (from < 0 || to <= from || to >= line.size() || stamp.size() < 2)
+        return line;
+    const QString text = stamp.mid(1, stamp.size() - 2);
+    if (text.isEmpty())
+        return line;
+    const int room = to - from - 1;
+    QString result = line;
+    result.replace(from + 1, qMin(int(text.size()), room), text);
+    return result;
 }
 
 } // namespace LyricsTimeStamps

@@ -63,6 +63,46 @@ TEST(LyricsTimeStamps, AreFoundOnlyCloseToTheCaret)
     EXPECT_FALSE(LyricsTimeStamps::FindNear(QStringLiteral("no stamps"), 4, from, to));
 }
 
+TEST(LyricsTimeStamps, ReachLeftForTheOpeningBracketIsTheCallers)
+{
+    const QString line = QStringLiteral("[01:02]Hello");
+    int from = -1;
+    int to = -1;
+    // Seven places left finds the "[" of a stamp just before the caret, six does not.
+    EXPECT_TRUE(LyricsTimeStamps::FindNear(line, 7, from, to));
+    EXPECT_FALSE(LyricsTimeStamps::FindNear(line, 7, from, to, 6));
+    EXPECT_TRUE(LyricsTimeStamps::FindNear(line, 6, from, to, 6));
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 6);
+}
+
+TEST(LyricsTimeStamps, ReplaceOverwritesTheStampsTextAndNeverPastItsBracket)
+{
+    const struct {
+        const char *line;
+        int from;
+        int to;
+        const char *stamp;
+        const char *expected;
+    } cases[] = {
+        {"[00:10]Hello", 0, 6, "[01:23]", "[01:23]Hello"},
+        {"a[00:10]b", 1, 7, "[01:23]", "a[01:23]b"},
+        // A shorter stamp: its text is replaced whole, the words stay.
+        {"[1:2]Hi", 0, 4, "[01:23]", "[01:23]Hi"},
+        {"[]Hi", 0, 1, "[01:23]", "[01:23]Hi"},
+        // A longer one keeps what the new text does not reach.
+        {"[00:10:00]Hi", 0, 9, "[01:23]", "[01:23:00]Hi"},
+        // No player: nothing changes.
+        {"[00:10]Hello", 0, 6, "[]", "[00:10]Hello"},
+        // Positions outside the line change nothing.
+        {"[00:10", 0, 6, "[01:23]", "[00:10"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LyricsTimeStamps::Replace(QLatin1String(c.line), c.from, c.to, QLatin1String(c.stamp)),
+                  QLatin1String(c.expected))
+            << c.line;
+}
+
 TEST(TagUrl, OnlyWebFtpAndMailAddressesAreOpened)
 {
     const struct {

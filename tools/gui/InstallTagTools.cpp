@@ -5,6 +5,7 @@
 #include "FileRenameWizardDialog.h"
 #include "FilenameToTagTools.h"
 #include "MPEGAnalyzeForm.h"
+#include "Lyrics3ToolBaseFormUnit.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "SettingsForm.h"
 #include "TagDeleteTool.h"
@@ -100,5 +101,7 @@ void InstallTagTools()
     InstallSettingsDialog();
     ToolFactory().MPEGAnalyzer.Set([](QWidget *owner) -> std::unique_ptr<IMPEGAnalyzer> {
         return std::make_unique<TMPEGAnalyzeForm>(owner);
+    ToolFactory().Lyrics3Editor.Set([](QWidget *owner) -> std::unique_ptr<ILyrics3Editor> {
+        return std::make_unique<TLyrics3ToolBaseForm>(owner);
     });
 }
