@@ -101,6 +101,7 @@ void InstallTagTools()
     InstallSettingsDialog();
     ToolFactory().MPEGAnalyzer.Set([](QWidget *owner) -> std::unique_ptr<IMPEGAnalyzer> {
         return std::make_unique<TMPEGAnalyzeForm>(owner);
+    });
     ToolFactory().Lyrics3Editor.Set([](QWidget *owner) -> std::unique_ptr<ILyrics3Editor> {
         return std::make_unique<TLyrics3ToolBaseForm>(owner);
     });
