@@ -6,6 +6,12 @@
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
+#include "SwitchTagsToolBaseForm.h"
+#include "MergeID3TagsForm.h"
+#include "ExportTagsToolBaseForm.h"
+#include "ImportTagsToolBaseForm.h"
+#include "SFVManagerForm.h"
+#include "FilenameChangerToolBaseForm.h"
 
 #include "tools/core/TagToolsHost.h"
 #include "tools/core/TagUpdateManager.h"
@@ -95,4 +101,23 @@ void InstallTagTools()
         return std::make_unique<TFileRenameWizardDialog>(owner);
     });
     ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
+    ToolFactory().TagSwitch.Set([] { return std::make_unique<TTagSwitchTool>(); });
+    ToolFactory().SwitchTagsDialog.Set([](QWidget *owner) -> std::unique_ptr<ISwitchTagsDialog> {
+        return std::make_unique<TSwitchTagsToolBaseForm>(owner);
+    });
+    ToolFactory().MergeTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TMergeID3TagsForm>(owner);
+    });
+    ToolFactory().ExportTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TExportTagsToolBaseForm>(owner);
+    });
+    ToolFactory().ImportTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TImportTagsToolBaseForm>(owner);
+    });
+    ToolFactory().SFVChecker.Set([](QWidget *owner) -> std::unique_ptr<ISFVChecker> {
+        return std::make_unique<TSFVManagerForm>(owner);
+    });
+    ToolFactory().FilenameChanger.Set([](QWidget *owner) -> std::unique_ptr<IFilenameChanger> {
+        return std::make_unique<TFilenameChangerToolBaseForm>(owner);
+    });
 }
