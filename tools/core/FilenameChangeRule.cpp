@@ -38,8 +38,9 @@ QString TFilenameChangeRule::Apply(const QString &bareName) const
 
 namespace FilenameChanger {
 
-TFilenameChangeResults Run(const QStringList &files, const TFilenameChangeRule &rule,
-                           const std::function<void(const QString &, const QString &, const QString &)> &failed)
+TFilenameChangeResults
+Run(const QStringList &files, const TFilenameChangeRule &rule,
+    const std::function<void(const QString &, const QString &, const QString &)> &failed)
 {
     TFilenameChangeResults results;
     for (const QString &file : files) {

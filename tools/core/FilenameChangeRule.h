@@ -14,12 +14,12 @@ struct TFilenameChangeRule {
     enum class TOperation { Delete, Change, Add };
 
     TOperation Operation = TOperation::Delete;
-    int Count = 0;           // Delete
-    bool FromStart = false;  // Delete: "First"; otherwise "Last"
-    QString OriginalText;    // Change
-    QString NewText;         // Change
-    QString AddText;         // Add
-    bool AddBefore = true;   // Add: "Before"; otherwise "After"
+    int Count = 0;          // Delete
+    bool FromStart = false; // Delete: "First"; otherwise "Last"
+    QString OriginalText;   // Change
+    QString NewText;        // Change
+    QString AddText;        // Add
+    bool AddBefore = true;  // Add: "Before"; otherwise "After"
 
     // Whether the chosen operation has what it needs.
     bool IsComplete() const;
@@ -37,7 +37,8 @@ namespace FilenameChanger {
 
 // Renames each file by the rule, in order; failed(oldPath, newPath, why) is
 // called for every file that could not be renamed, and the batch goes on.
-TFilenameChangeResults Run(const QStringList &files, const TFilenameChangeRule &rule,
-                           const std::function<void(const QString &, const QString &, const QString &)> &failed);
+TFilenameChangeResults
+Run(const QStringList &files, const TFilenameChangeRule &rule,
+    const std::function<void(const QString &, const QString &, const QString &)> &failed);
 
 } // namespace FilenameChanger

@@ -32,8 +32,8 @@ TRawID31Texts rawID31Texts(const QString &fileName)
 {
     TRawID31Texts texts;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < TID31Object::BlockSize
-        || !file.seek(file.size() - TID31Object::BlockSize))
+    if (!file.open(QIODevice::ReadOnly) || file.size() < TID31Object::BlockSize ||
+        !file.seek(file.size() - TID31Object::BlockSize))
         return texts;
     const QByteArray block = file.read(TID31Object::BlockSize);
     if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG"))

@@ -99,8 +99,8 @@ QList<TSFVChecker::TEntry> TSFVChecker::ParseSFV(const QByteArray &bytes)
             ++end;
         const QStringView line = QStringView(text).mid(start, end - start).trimmed();
         // CR LF is one line end.
-        start = end + (end + 1 < text.size() && text.at(end) == QLatin1Char('\r')
-                               && text.at(end + 1) == QLatin1Char('\n')
+        start = end + (end + 1 < text.size() && text.at(end) == QLatin1Char('\r') &&
+                               text.at(end + 1) == QLatin1Char('\n')
                            ? 2
                            : 1);
         if (line.isEmpty() || line.contains(u';'))
@@ -157,9 +157,9 @@ bool TSFVChecker::CheckFiles(const QString &sfvFileName, const QStringList &file
     const TTagToolsHost &host = TagToolsHost();
     TJobProgressScope progress(host.progress(), kProgressSFV, false);
     progress->SetProgressRange(int(files.size()));
-    progress->SetProgressLabels(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("SFVStrings"), 1, QStringLiteral("Checking files...")),
-        QString());
+    progress->SetProgressLabels(TTranslationEngine::Create()->GetTextDef(QStringLiteral("SFVStrings"), 1,
+                                                                         QStringLiteral("Checking files...")),
+                                QString());
     const std::function<void()> pump = [&host] { host.processEvents(); };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString bareName = QFileInfo(files.at(i)).fileName();

@@ -28,8 +28,8 @@ public:
     // The CRC-32 of a file read in 64 KiB blocks, pump called between blocks.
     // NoFileCRC when the file does not exist; false in ok (and error set) when it
     // cannot be read.
-    static quint32 ComputeCRC32(const QString &fileName, const std::function<void()> &pump = {}, bool *ok = nullptr,
-                                QString *error = nullptr);
+    static quint32 ComputeCRC32(const QString &fileName, const std::function<void()> &pump = {},
+                                bool *ok = nullptr, QString *error = nullptr);
 
     // The entries of an SFV list; lines end in LF, CR LF or CR. Comment lines,
     // and lines that are no name followed by an eight-digit CRC, are passed over.

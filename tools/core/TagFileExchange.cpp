@@ -51,7 +51,8 @@ QStringList ExportTags(const QStringList &files, const QString &folder, bool id3
         progress->SetProgress(int(i), fileName);
         tag.ResetTags();
         if (!tag.LoadTags(fileName, true, true, false, false)) {
-            MessageService::ShowError(QStringLiteral("The tags of %1 could not be read: %2").arg(fileName, tag.LastError));
+            MessageService::ShowError(
+                QStringLiteral("The tags of %1 could not be read: %2").arg(fileName, tag.LastError));
             continue;
         }
         const QString bare = QFileInfo(fileName).fileName();
@@ -89,8 +90,8 @@ QString CheckID32File(const QString &path)
         return file.errorString();
     const QByteArray header = file.read(kID32HeaderSize);
     const auto byte = [&header](int i) { return quint8(header.at(i)); };
-    bool valid = header.size() == kID32HeaderSize && header.startsWith("ID3") && byte(3) >= 2 && byte(3) <= 4
-                 && byte(4) != 0xFF;
+    bool valid = header.size() == kID32HeaderSize && header.startsWith("ID3") && byte(3) >= 2 &&
+                 byte(3) <= 4 && byte(4) != 0xFF;
     qint64 size = 0;
     for (int i = 6; valid && i < 10; ++i) {
         valid = byte(i) < 0x80;
@@ -148,8 +149,8 @@ bool ImportTags(const QList<TTagImportRow> &rows)
     }
     if (!refused.isEmpty())
         MessageService::ShowError(
-            QStringLiteral("These files hold no tag of their kind; nothing was imported from them:\n\n")
-            + refused.join(QLatin1Char('\n')));
+            QStringLiteral("These files hold no tag of their kind; nothing was imported from them:\n\n") +
+            refused.join(QLatin1Char('\n')));
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not imported:"), notWritten);
     return refused.isEmpty() && notWritten.isEmpty();
 }

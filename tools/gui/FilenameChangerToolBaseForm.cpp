@@ -90,7 +90,8 @@ TFilenameChangerToolBaseForm::TFilenameChangerToolBaseForm(QWidget *owner) : TDi
     NewEdit = edit("NewEdit");
     AddRadioButton = radio("AddRadioButton", QStringLiteral("Add"));
     AddEdit = edit("AddEdit");
-    BeforeAfterComboBox = combo("BeforeAfterComboBox", {QStringLiteral("Before"), QStringLiteral("After")}, 0);
+    BeforeAfterComboBox =
+        combo("BeforeAfterComboBox", {QStringLiteral("Before"), QStringLiteral("After")}, 0);
     DeleteRadioButton->setChecked(true);
 
     auto *deleteRow = new QHBoxLayout;
@@ -205,7 +206,8 @@ int TFilenameChangerToolBaseForm::Execute()
 {
     auto engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
-    FileList->setHeaderLabels({engine->GetTextDef(QStringLiteral("Misc Strings"), 26, QStringLiteral("File Name"))});
+    FileList->setHeaderLabels(
+        {engine->GetTextDef(QStringLiteral("Misc Strings"), 26, QStringLiteral("File Name"))});
     OKCheck();
     return exec();
 }
@@ -236,15 +238,16 @@ void TFilenameChangerToolBaseForm::accept()
     auto engine = TTranslationEngine::Create();
     const QString message = engine->GetTextDef(QStringLiteral("FilenameChangerToolBaseForm"), 1,
                                                QStringLiteral("Unable to rename file\r\r%s\r\rto\r\r%s"));
-    m_results = FilenameChanger::Run(Files(), Rule(), [&](const QString &from, const QString &to, const QString &) {
-        QString text = message;
-        const qsizetype first = text.indexOf(QLatin1String("%s"));
-        if (first >= 0)
-            text.replace(first, 2, from);
-        const qsizetype second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + from.size());
-        if (second >= 0)
-            text.replace(second, 2, to);
-        MessageService::ShowInformation(text);
-    });
+    m_results =
+        FilenameChanger::Run(Files(), Rule(), [&](const QString &from, const QString &to, const QString &) {
+            QString text = message;
+            const qsizetype first = text.indexOf(QLatin1String("%s"));
+            if (first >= 0)
+                text.replace(first, 2, from);
+            const qsizetype second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + from.size());
+            if (second >= 0)
+                text.replace(second, 2, to);
+            MessageService::ShowInformation(text);
+        });
     TDialogBaseForm::accept();
 }

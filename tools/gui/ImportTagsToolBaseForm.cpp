@@ -106,9 +106,10 @@ void TImportTagsToolBaseForm::BrowseID31()
     const int row = selectedRow();
     if (row < 0 || row >= m_rows.size())
         return;
-    const QString file = ChooseFile(
-        ID31Label->text(), TTranslationEngine::Create()->GetTextDef(QStringLiteral("ImportTagsToolBaseForm"), 1,
-                                                                     QStringLiteral("ID3 v1 Tag Files (*.TG1)")));
+    const QString file =
+        ChooseFile(ID31Label->text(),
+                   TTranslationEngine::Create()->GetTextDef(QStringLiteral("ImportTagsToolBaseForm"), 1,
+                                                            QStringLiteral("ID3 v1 Tag Files (*.TG1)")));
     if (file.isEmpty())
         return;
     m_rows[row].ID31File = file;
@@ -120,9 +121,10 @@ void TImportTagsToolBaseForm::BrowseID32()
     const int row = selectedRow();
     if (row < 0 || row >= m_rows.size())
         return;
-    const QString file = ChooseFile(
-        ID32Label->text(), TTranslationEngine::Create()->GetTextDef(QStringLiteral("ImportTagsToolBaseForm"), 2,
-                                                                     QStringLiteral("ID3 v2 Tag Files (*.TG2)")));
+    const QString file =
+        ChooseFile(ID32Label->text(),
+                   TTranslationEngine::Create()->GetTextDef(QStringLiteral("ImportTagsToolBaseForm"), 2,
+                                                            QStringLiteral("ID3 v2 Tag Files (*.TG2)")));
     if (file.isEmpty())
         return;
     m_rows[row].ID32File = file;

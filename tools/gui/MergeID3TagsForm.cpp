@@ -37,7 +37,8 @@ TMergeID3TagsForm::TMergeID3TagsForm(QWidget *owner) : TDialogBaseForm(owner)
     setObjectName(QStringLiteral("MergeID3TagsForm"));
     setWindowTitle(QStringLiteral("Merge ID3 Tags"));
     ATTitlePanel->SetTitle(QStringLiteral("Merge ID3 Tags"));
-    ATTitlePanel->SetCaption(QStringLiteral("Copy fields between the ID3 v1.x and ID3 v2.x tags of the files"));
+    ATTitlePanel->SetCaption(
+        QStringLiteral("Copy fields between the ID3 v1.x and ID3 v2.x tags of the files"));
     resize(440, 470);
 
     auto *layout = new QVBoxLayout(ClientArea);

@@ -82,12 +82,14 @@ TSFVManagerForm::TSFVManagerForm(QWidget *owner) : TDialogBaseForm(owner)
     ButtonLayout->addWidget(OKButton);
 
     ChooseSFVFile = [this](const QString &folder) {
-        QFileDialog dialog(this, QStringLiteral("Select SFV File"), folder, QStringLiteral("SFV Files (*.sfv)"));
+        QFileDialog dialog(this, QStringLiteral("Select SFV File"), folder,
+                           QStringLiteral("SFV Files (*.sfv)"));
         dialog.setObjectName(QStringLiteral("OpenDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("sfv"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
     };
     connect(BrowseButton, &QPushButton::clicked, this, &TSFVManagerForm::Browse);
     connect(CheckSFVButton, &QPushButton::clicked, this, &TSFVManagerForm::CheckSFV);

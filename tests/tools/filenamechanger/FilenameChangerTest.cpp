@@ -65,7 +65,8 @@ TEST_F(FilenameChangerTest, TheRuleOnNames)
         {adding(QStringLiteral("01 "), true), "x.mp3", "01 x.mp3"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.Rule.Apply(QLatin1String(c.Name)), QLatin1String(c.Expected)) << c.Name << " " << c.Expected;
+        EXPECT_EQ(c.Rule.Apply(QLatin1String(c.Name)), QLatin1String(c.Expected))
+            << c.Name << " " << c.Expected;
 }
 
 TEST_F(FilenameChangerTest, AnOperationIsCompleteWithWhatItNeeds)
@@ -86,9 +87,11 @@ TEST_F(FilenameChangerTest, FailedRenamesGetEmptyEntriesAndEveryFileStaysIntact)
     write("y.ogg", "already there");
     const QString z = write("z.mp3", "z audio");
     QStringList failures;
-    const TFilenameChangeResults results = FilenameChanger::Run(
-        {x, taken, z}, changing(QStringLiteral("MP3"), QStringLiteral("ogg")),
-        [&](const QString &from, const QString &to, const QString &) { failures << from + QStringLiteral(">") + to; });
+    const TFilenameChangeResults results =
+        FilenameChanger::Run({x, taken, z}, changing(QStringLiteral("MP3"), QStringLiteral("ogg")),
+                             [&](const QString &from, const QString &to, const QString &) {
+                                 failures << from + QStringLiteral(">") + to;
+                             });
     EXPECT_EQ(results.NewNames, (QStringList{QStringLiteral("x.ogg"), QString(), QStringLiteral("z.ogg")}));
     EXPECT_EQ(results.OldNames, (QStringList{QStringLiteral("x.mp3"), QString(), QStringLiteral("z.mp3")}));
     EXPECT_EQ(results.Folders, (QStringList{folder(), QString(), folder()}));
@@ -103,9 +106,9 @@ TEST_F(FilenameChangerTest, ANameWithASlashNeverLeavesTheFolder)
     QDir().mkpath(folder() + QStringLiteral("sub"));
     const QString x = write("x.mp3", "x audio");
     QStringList failures;
-    const TFilenameChangeResults results =
-        FilenameChanger::Run({x}, adding(QStringLiteral("sub/"), true),
-                             [&](const QString &from, const QString &, const QString &) { failures << from; });
+    const TFilenameChangeResults results = FilenameChanger::Run(
+        {x}, adding(QStringLiteral("sub/"), true),
+        [&](const QString &from, const QString &, const QString &) { failures << from; });
     EXPECT_EQ(results.NewNames, QStringList{QString()});
     EXPECT_EQ(failures, QStringList{x});
     EXPECT_TRUE(QFileInfo::exists(x));
@@ -165,7 +168,8 @@ TEST_F(FilenameChangerTest, OKRenamesAndNamesEachFailure)
     EXPECT_EQ(form->OldNames().size(), 2);
     EXPECT_EQ(form->OldFolders().size(), 2);
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Unable to rename file\r\r") + x + QStringLiteral("\r\rto\r\r")));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Unable to rename file\r\r") + x +
+                                       QStringLiteral("\r\rto\r\r")));
     EXPECT_TRUE(QFileInfo::exists(x));
     EXPECT_FALSE(form->Changed());
     form.reset();

@@ -48,7 +48,9 @@ TEST_F(SFVCheckerTest, AFileOfSeveralBlocksPumpsEventsBetweenThem)
     const QString file = write("big.bin", big);
     int pumps = 0;
     bool ok = false;
-    EXPECT_EQ(TSFVChecker::ComputeCRC32(file, [&] { ++pumps; }, &ok), TSFVChecker::CRC32(big));
+    EXPECT_EQ(TSFVChecker::ComputeCRC32(
+                  file, [&] { ++pumps; }, &ok),
+              TSFVChecker::CRC32(big));
     EXPECT_TRUE(ok);
     EXPECT_EQ(pumps, 4);
 }
@@ -96,12 +98,17 @@ TEST_F(SFVCheckerTest, EachFileGetsItsStatusAndTheListIsNeverWritten)
     const QString missing = home.file(QStringLiteral("music/missing.mp3"));
     // "aa.mp3" comes first and must not be taken for "a.mp3"; a listed name
     // behind ";" does not count.
-    const QByteArray list = "; a.mp3 " + crcText("short").toLatin1() + "\naa.mp3 " + crcText("short").toLatin1()
-                            + "\nok.mp3 " + crcText(good).toLatin1() + "\nbad.mp3 " + crcText(good).toLatin1()
-                            + "\nUPPER.MP3 " + crcText(good).toLatin1() + "\nmissing.mp3 "
-                            + crcText(good).toLatin1() + "\n";
+    const QByteArray list = "; a.mp3 " + crcText("short").toLatin1() + "\naa.mp3 " +
+                            crcText("short").toLatin1() + "\nok.mp3 " + crcText(good).toLatin1() +
+                            "\nbad.mp3 " + crcText(good).toLatin1() + "\nUPPER.MP3 " +
+                            crcText(good).toLatin1() + "\nmissing.mp3 " + crcText(good).toLatin1() + "\n";
     const QString sfv = write("list.sfv", list);
-    QFile::setFileTime(sfv, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime);
+    {
+        QFile list(sfv);
+        ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(list.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)),
+                                     QFileDevice::FileModificationTime));
+    }
     const QDateTime modified = QFileInfo(sfv).lastModified();
 
     const QList<Status> statuses = check(sfv, {a, ok, bad, upper, notListed, missing});
@@ -147,8 +154,9 @@ TEST_F(SFVCheckerTest, TheDialogShowsEachRowsStatusTextAndPicture)
     const QString ok = write("ok.mp3", "fine");
     const QString bad = write("bad.mp3", "broken");
     const QString missing = home.file(QStringLiteral("music/missing.mp3"));
-    const QString sfv = write("list.sfv", "ok.mp3 " + crcText("fine").toLatin1() + "\nbad.mp3 00000000\nmissing.mp3 "
-                                              + crcText("fine").toLatin1() + "\n");
+    const QString sfv =
+        write("list.sfv", "ok.mp3 " + crcText("fine").toLatin1() + "\nbad.mp3 00000000\nmissing.mp3 " +
+                              crcText("fine").toLatin1() + "\n");
     TSFVManagerForm form;
     for (const QString &file : {ok, bad, missing})
         EXPECT_TRUE(form.AddFile(file, 0));

@@ -32,7 +32,8 @@ TEST_F(TagFileExchangeTest, ExportingTwiceNamesTheSecondAfterTheFirst)
     const QString folder = exportFolder();
     const QStringList first = TagFileExchange::ExportTags({file}, folder, true, true);
     const QStringList second = TagFileExchange::ExportTags({file}, folder, true, false);
-    EXPECT_EQ(first, (QStringList{folder + QStringLiteral("/a.mp3.TG1"), folder + QStringLiteral("/a.mp3.TG2")}));
+    EXPECT_EQ(first,
+              (QStringList{folder + QStringLiteral("/a.mp3.TG1"), folder + QStringLiteral("/a.mp3.TG2")}));
     EXPECT_EQ(second, QStringList{folder + QStringLiteral("/a.mp3.TG1(1).TG1")});
     EXPECT_EQ(TagFileExchange::FreeTagFileName(folder, QStringLiteral("a.mp3"), QStringLiteral("TG1")),
               folder + QStringLiteral("/a.mp3.TG1(1).TG1(1).TG1"));
@@ -52,7 +53,8 @@ TEST_F(TagFileExchangeTest, AFileWithoutATagGivesNoTagFileOfThatKind)
     const QString noV2 = write("nov2.mp3", song(QByteArray(), id3v1("Song", "Artist")));
     const QString folder = exportFolder();
     const QStringList written = TagFileExchange::ExportTags({noV1, noV2}, folder, true, true);
-    EXPECT_EQ(written, (QStringList{folder + QStringLiteral("/nov1.mp3.TG2"), folder + QStringLiteral("/nov2.mp3.TG1")}));
+    EXPECT_EQ(written, (QStringList{folder + QStringLiteral("/nov1.mp3.TG2"),
+                                    folder + QStringLiteral("/nov2.mp3.TG1")}));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -63,8 +65,8 @@ TEST_F(TagFileExchangeTest, ImportingOnlyAnID3v1FileReplacesThatBlockAndKeepsThe
     const QString tg1 = TagFileExchange::ExportTags({donor}, folder, true, false).value(0);
     ASSERT_FALSE(tg1.isEmpty());
 
-    const QString target = write("t.mp3", song(textFrame23("TIT2", "Kept") + txxxFrame23("Odd", "frame"),
-                                               id3v1("Old", "Old artist")));
+    const QString target = write(
+        "t.mp3", song(textFrame23("TIT2", "Kept") + txxxFrame23("Odd", "frame"), id3v1("Old", "Old artist")));
     const QByteArray before = bytes(target);
     const QByteArray tagFile = bytes(tg1);
     EXPECT_TRUE(TagFileExchange::ImportTags({{target, tg1, QString()}}));
@@ -80,8 +82,8 @@ TEST_F(TagFileExchangeTest, ImportingOnlyAnID3v1FileReplacesThatBlockAndKeepsThe
 
 TEST_F(TagFileExchangeTest, ImportingAnID3v2FilePutsThatTagInFrontOfTheAudio)
 {
-    const QString donor = write("donor.mp3", song(textFrame23("TIT2", "New title") + textFrame23("TPE1", "New"),
-                                                  QByteArray()));
+    const QString donor =
+        write("donor.mp3", song(textFrame23("TIT2", "New title") + textFrame23("TPE1", "New"), QByteArray()));
     const QString tg2 = TagFileExchange::ExportTags({donor}, exportFolder(), false, true).value(0);
     ASSERT_FALSE(tg2.isEmpty());
     const QString target = write("t.mp3", song(textFrame23("TIT2", "Old"), id3v1("V1", "Kept")));

@@ -26,8 +26,8 @@ class TagToolDialogsTest : public tagtools::Fixture {
 protected:
     QString song(const char *name)
     {
-        return write(QLatin1String(name), id3v23(textFrame23("TIT2", "V2 Title"), 64) + mpegFrames(6)
-                                              + id3v1("", "V1 Artist"));
+        return write(QLatin1String(name),
+                     id3v23(textFrame23("TIT2", "V2 Title"), 64) + mpegFrames(6) + id3v1("", "V1 Artist"));
     }
 };
 
