@@ -35,8 +35,9 @@ struct SFVRelease {
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 throw std::runtime_error("a file could not be written");
             files << path;
-            sfv += QFileInfo(path).fileName().toLatin1() + ' '
-                   + QByteArray::number(TSFVChecker::CRC32(bytes), 16).rightJustified(8, '0').toUpper() + "\r\n";
+            sfv += QFileInfo(path).fileName().toLatin1() + ' ' +
+                   QByteArray::number(TSFVChecker::CRC32(bytes), 16).rightJustified(8, '0').toUpper() +
+                   "\r\n";
         }
         list = dir.filePath(QStringLiteral("release.sfv"));
         QFile file(list);

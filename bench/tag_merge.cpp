@@ -31,11 +31,12 @@ int mergeFileCount()
 // ID3v2.3 with common frames and padding, 256 KiB of MPEG frames, an ID3v1 block.
 QByteArray mergeSong(int i)
 {
-    const QByteArray frames = textFrame23("TPE1", "Artist " + QByteArray::number(i)) + textFrame23("TIT2", "Title")
-                              + textFrame23("TALB", "Album") + textFrame23("TRCK", "3/12")
-                              + textFrame23("TYER", "1999") + textFrame23("TCON", "Jazz");
-    return mp3fixture::id3v23(frames, 2048) + mp3fixture::mpegFrames(620)
-           + mp3fixture::id3v1("Old", "Old artist");
+    const QByteArray frames = textFrame23("TPE1", "Artist " + QByteArray::number(i)) +
+                              textFrame23("TIT2", "Title") + textFrame23("TALB", "Album") +
+                              textFrame23("TRCK", "3/12") + textFrame23("TYER", "1999") +
+                              textFrame23("TCON", "Jazz");
+    return mp3fixture::id3v23(frames, 2048) + mp3fixture::mpegFrames(620) +
+           mp3fixture::id3v1("Old", "Old artist");
 }
 
 void BM_MergeV2IntoV1(benchmark::State &state)

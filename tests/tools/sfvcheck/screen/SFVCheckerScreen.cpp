@@ -38,7 +38,8 @@ int main(int argc, char **argv)
         }
         if (f.Listed) {
             const quint32 crc = TSFVChecker::CRC32(f.Bytes) ^ (f.Damaged ? 0x1234u : 0u);
-            list += QByteArray(f.Name) + ' ' + QByteArray::number(crc, 16).rightJustified(8, '0').toUpper() + "\r\n";
+            list += QByteArray(f.Name) + ' ' + QByteArray::number(crc, 16).rightJustified(8, '0').toUpper() +
+                    "\r\n";
         }
         form.AddFile(path, 0);
     }
