@@ -2,12 +2,18 @@
 
 #include "BackupToolBaseFormUnit.h"
 #include "ExportPlaylistDialogForm.h"
+#include "ExportTagsToolBaseForm.h"
 #include "FileRenameWizardDialog.h"
+#include "FilenameChangerToolBaseForm.h"
 #include "FilenameToTagTools.h"
-#include "MPEGAnalyzeForm.h"
+#include "ImportTagsToolBaseForm.h"
 #include "Lyrics3ToolBaseFormUnit.h"
+#include "MPEGAnalyzeForm.h"
+#include "MergeID3TagsForm.h"
+#include "SFVManagerForm.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "SettingsForm.h"
+#include "SwitchTagsToolBaseForm.h"
 #include "TagDeleteTool.h"
 
 #include "tools/core/TagToolsHost.h"
@@ -65,7 +71,8 @@ void installTagToolsHost()
             management->RefreshFileRecord(fileName, true);
     };
     host.UpdateAlbumDetails = [](const QStringList &files) {
-        if (TAlbumDetailUpdateDataModule *albums = ZvGlobal() ? ZvGlobal()->GetAlbumDetailDataModule() : nullptr)
+        if (TAlbumDetailUpdateDataModule *albums =
+                ZvGlobal() ? ZvGlobal()->GetAlbumDetailDataModule() : nullptr)
             albums->UpdateAlbumDetails(files);
     };
     host.PlayerFileName = [] {
@@ -104,5 +111,24 @@ void InstallTagTools()
     });
     ToolFactory().Lyrics3Editor.Set([](QWidget *owner) -> std::unique_ptr<ILyrics3Editor> {
         return std::make_unique<TLyrics3ToolBaseForm>(owner);
+    });
+    ToolFactory().TagSwitch.Set([] { return std::make_unique<TTagSwitchTool>(); });
+    ToolFactory().SwitchTagsDialog.Set([](QWidget *owner) -> std::unique_ptr<ISwitchTagsDialog> {
+        return std::make_unique<TSwitchTagsToolBaseForm>(owner);
+    });
+    ToolFactory().MergeTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TMergeID3TagsForm>(owner);
+    });
+    ToolFactory().ExportTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TExportTagsToolBaseForm>(owner);
+    });
+    ToolFactory().ImportTags.Set([](QWidget *owner) -> std::unique_ptr<IFileListDialog> {
+        return std::make_unique<TImportTagsToolBaseForm>(owner);
+    });
+    ToolFactory().SFVChecker.Set([](QWidget *owner) -> std::unique_ptr<ISFVChecker> {
+        return std::make_unique<TSFVManagerForm>(owner);
+    });
+    ToolFactory().FilenameChanger.Set([](QWidget *owner) -> std::unique_ptr<IFilenameChanger> {
+        return std::make_unique<TFilenameChangerToolBaseForm>(owner);
     });
 }

@@ -1,0 +1,49 @@
+#include "TagSwitchManager.h"
+
+#include "TagToolsHost.h"
+
+#include "foundation/core/CLVHelpersUnit.h"
+#include "platform/LoggerUnit.h"
+#include "tageditor/core/TagSideFileCommit.h"
+#include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
+
+#include <optional>
+
+const QStringList &TTagSwitchManager::FieldNames()
+{
+    static const QStringList names{QStringLiteral("Artist"),   QStringLiteral("Album"),
+                                   QStringLiteral("Title"),    QStringLiteral("Comment"),
+                                   QStringLiteral("Subtitle"), QStringLiteral("Remix"),
+                                   QStringLiteral("Genre"),    QStringLiteral("Album Subtitle")};
+    return names;
+}
+
+TTagSwitchManager::TResult TTagSwitchManager::SwitchFields(const QString &fileName, const QString &fieldA,
+                                                           const QString &fieldB)
+{
+    TMP3Object tag(false, false, TagModelServices::overrideReadonly());
+    if (!tag.LoadTags(fileName, true, true, false, false)) {
+        Log(QStringLiteral("tags of %1 not switched: %2").arg(fileName, tag.LastError), LogLevel::Info);
+        return TResult::Unreadable;
+    }
+    const bool ogg = IsOggFileName(fileName);
+    // The Ogg commit writes what differs from the file's comments, so the tag
+    // object starts from them.
+    if (ogg)
+        tag.ConvertVorbisToID32();
+    QString valueA;
+    QString valueB;
+    tag.GetFieldByName(fieldA, valueA);
+    tag.GetFieldByName(fieldB, valueB);
+    tag.SetFieldByName(fieldA, valueB);
+    tag.SetFieldByName(fieldB, valueA);
+    std::optional<TPlayerPauseScope> pause;
+    if (!ogg)
+        pause.emplace(fileName);
+    const TTagSideFileOutcome outcome = CommitTagSideFiles(tag, fileName, true);
+    if (outcome.Ok())
+        return TResult::Switched;
+    Log(QStringLiteral("tags of %1 not switched: %2").arg(fileName, outcome.Error), LogLevel::Error);
+    return TResult::NotWritten;
+}
