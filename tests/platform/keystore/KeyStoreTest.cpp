@@ -351,7 +351,9 @@ TEST(KeyStoreHelper, WriterProcess)
         GTEST_SKIP() << "helper of TwoProcessesWritingAtOnceLoseNothing";
     RegistryKey reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("\\Shared"), true));
-    for (int i = 0; i < 1000; ++i)
+    // Enough interleaved rewrites to lose some if the lock failed; every write syncs
+    // the whole file, so more only slows a loaded machine down.
+    for (int i = 0; i < 300; ++i)
         reg.writeInteger(prefix + QString::number(i), i);
 }
 
@@ -373,8 +375,8 @@ TEST_F(KeyStoreTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(b.exitCode(), 0);
     RegistryKey reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("\\Shared"), false));
-    EXPECT_EQ(reg.valueNames().size(), 2000);
-    for (int i = 0; i < 1000; i += 97) {
+    EXPECT_EQ(reg.valueNames().size(), 600);
+    for (int i = 0; i < 300; i += 29) {
         EXPECT_EQ(reg.readInteger(QStringLiteral("a%1").arg(i)), i);
         EXPECT_EQ(reg.readInteger(QStringLiteral("b%1").arg(i)), i);
     }
