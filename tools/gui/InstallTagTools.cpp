@@ -6,6 +6,7 @@
 #include "FilenameToTagTools.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "TagDeleteTool.h"
+#include "TagRemoveWizardDialog.h"
 
 #include "tools/core/TagToolsHost.h"
 #include "tools/core/TagUpdateManager.h"
@@ -95,4 +96,7 @@ void InstallTagTools()
         return std::make_unique<TFileRenameWizardDialog>(owner);
     });
     ToolFactory().Backup.Set(DatabaseTools::DialogCreator<TBackupToolBaseForm>());
+    ToolFactory().TagRemoveWizard.Set([](QWidget *owner) -> std::unique_ptr<ITagRemoveWizard> {
+        return std::make_unique<TTagRemoveWizardDialog>(owner);
+    });
 }
