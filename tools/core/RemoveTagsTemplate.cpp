@@ -21,9 +21,10 @@ int rtwNumber(const Xml::Node &node, const QString &name)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ERTWTemplateError(QStringLiteral("The attribute \"%1\" of the template element \"%2\" is no whole "
-                                               "number: \"%3\".")
-                                    .arg(name, node.name(), text));
+        throw ERTWTemplateError(
+            QStringLiteral("The attribute \"%1\" of the template element \"%2\" is no whole "
+                           "number: \"%3\".")
+                .arg(name, node.name(), text));
     return value;
 }
 
@@ -82,7 +83,8 @@ TXMLTemplateType::TXMLTemplateType(Xml::Document document)
     : m_document(std::move(document)), m_root(m_document ? m_document.documentElement() : Xml::Node())
 {
     if (!m_root || m_root.name() != QLatin1String("template"))
-        throw ERTWTemplateError(QStringLiteral("The file is no template: its root element is no \"template\"."));
+        throw ERTWTemplateError(
+            QStringLiteral("The file is no template: its root element is no \"template\"."));
 }
 
 QString TXMLTemplateType::GetId() const
@@ -119,7 +121,8 @@ Xml::Node TXMLTemplateType::list(const char *name) const
 {
     const Xml::Node node = m_root.firstChild(QLatin1String(name));
     if (!node)
-        throw ERTWTemplateError(QStringLiteral("The template has no element \"%1\".").arg(QLatin1String(name)));
+        throw ERTWTemplateError(
+            QStringLiteral("The template has no element \"%1\".").arg(QLatin1String(name)));
     return node;
 }
 
@@ -186,7 +189,8 @@ void TXMLTemplateType::SaveToFile(const QString &fileName) const
     const QByteArray bytes = ToBytes();
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ERTWTemplateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
+        throw ERTWTemplateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
 }
 
 TXMLTemplateType LoadRemoveTagsTemplate(const QString &fileName)
@@ -194,8 +198,9 @@ TXMLTemplateType LoadRemoveTagsTemplate(const QString &fileName)
     Xml::Error error;
     Xml::Document document = Xml::Document::fromFile(fileName, &error);
     if (!document)
-        throw ERTWTemplateError(QStringLiteral("The template \"%1\" cannot be read: %2")
-                                    .arg(fileName, error.isSet() ? error.toString() : QStringLiteral("no XML")));
+        throw ERTWTemplateError(
+            QStringLiteral("The template \"%1\" cannot be read: %2")
+                .arg(fileName, error.isSet() ? error.toString() : QStringLiteral("no XML")));
     return TXMLTemplateType(std::move(document));
 }
 
@@ -221,5 +226,6 @@ void WriteDefaultRemoveTagsTemplate(const QString &fileName)
     const QByteArray bytes = DefaultRemoveTagsTemplateBytes();
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ERTWTemplateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
+        throw ERTWTemplateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
 }

@@ -216,8 +216,8 @@ bool TTagRemover::RemoveFromMPEG(const QString &fileName, const TRTWInstructions
 {
     Log(QStringLiteral("MPEG: ") + fileName, LogLevel::Info);
     TMP3Object tag(false, false, true);
+    // The audio range is recorded, not read: big files cost no memory.
     if (!tag.LoadFile(fileName) || !tag.HasAudioBuffer) {
-        // An empty LastError: the load found no MPEG data and said so.
         Log(QStringLiteral("tags of %1 not removed: %2").arg(fileName, tag.LastError), LogLevel::Error);
         return false;
     }
@@ -242,16 +242,40 @@ bool TTagRemover::RemoveFromMPEG(const QString &fileName, const TRTWInstructions
         }
     }
     const bool drops = (had[0] && !keep[0]) || (had[1] && !keep[1]) || (had[2] && !keep[2]);
-    const bool edits = changed[0] || changed[1] || changed[2];
-    if (!drops && !edits)
-        return true;
-    // Tags that only go, not change, leave the others byte for byte as they
-    // were; a changed tag is written anew with the other kept ones.
-    const bool written = edits ? tag.SaveFile(fileName, keep[0], keep[1], keep[2])
-                               : tag.RewriteKeepingTags(fileName, keep[0], keep[1], keep[2]);
-    if (!written)
-        Log(QStringLiteral("tags of %1 not removed: %2").arg(fileName, tag.LastError), LogLevel::Error);
-    return written;
+    const auto failed = [&fileName](const QString &why) {
+        Log(QStringLiteral("tags of %1 not removed: %2").arg(fileName, why), LogLevel::Error);
+        return false;
+    };
+    // Whole kinds go first, the kept ones copied byte for byte; then only the
+    // kinds whose fields changed are written, each into its own place, so a
+    // kind the template leaves alone keeps every byte.
+    if (drops) {
+        TMP3Object rewrite(false, false, true);
+        if (!rewrite.RewriteKeepingTags(fileName, keep[0], keep[1], keep[2]))
+            return failed(rewrite.LastError);
+    }
+    if (keep[1] && changed[1]) {
+        const TTagSideFileOutcome outcome = CommitTagSideFiles(tag, fileName, false);
+        if (!outcome.Ok())
+            return failed(outcome.Error);
+    }
+    if (keep[0] && changed[0]) {
+        TRTWWorkFile side{NewTagSideFileName(QStringLiteral("ID31"))};
+        TMP3Object writer(false, false, true);
+        if (!tag.SaveID31ToFile(side.Name))
+            return failed(tag.LastError);
+        if (!writer.CommitID31File(fileName, side.Name))
+            return failed(writer.LastError);
+    }
+    if (keep[2] && changed[2]) {
+        TRTWWorkFile side{NewTagSideFileName(QStringLiteral("L3"))};
+        TMP3Object writer(false, false, true);
+        if (!tag.SaveLyrics3ToFile(side.Name))
+            return failed(tag.LastError);
+        if (!writer.CommitLyrics3File(fileName, side.Name))
+            return failed(writer.LastError);
+    }
+    return true;
 }
 
 bool TTagRemover::RemoveFromOgg(const QString &fileName, const TRTWInstructions &instructions)
@@ -277,7 +301,8 @@ bool TTagRemover::RemoveFromOgg(const QString &fileName, const TRTWInstructions 
             return OggCommit(tag, fileName);
         const TTagSideFileOutcome outcome = CommitTagSideFiles(tag, fileName, false);
         if (!outcome.Ok())
-            Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, outcome.Error), LogLevel::Error);
+            Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, outcome.Error),
+                LogLevel::Error);
         return outcome.Ok();
     } catch (const std::exception &e) {
         Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, QString::fromLocal8Bit(e.what())),

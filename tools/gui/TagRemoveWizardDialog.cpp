@@ -23,7 +23,8 @@ namespace {
 
 QString rtwText(int id, const char *english)
 {
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("RTW Strings"), id, QLatin1String(english));
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("RTW Strings"), id,
+                                                    QLatin1String(english));
 }
 
 const char *const kRTWKindNames[4] = {"ID31", "ID32", "L32", "OGG"};
@@ -36,7 +37,8 @@ TTagRemoveWizardDialog::TTagRemoveWizardDialog(QWidget *owner) : TAbstractWizard
     setWindowTitle(QStringLiteral("Remove Tags Wizard"));
     m_translator = std::make_unique<TRTWFieldNameTranslator>();
     m_welcome = new TAbstractWizardWelcomePageFrame(
-        this, TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Tag Remove Wizard"), QStringLiteral("/HTT/RTWSTART"));
+        this, TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Tag Remove Wizard"),
+        QStringLiteral("/HTT/RTWSTART"));
     m_templatePage = new TWizardSelectTemplatePage(this, TemplateFiles::RemoveTagsTemplates);
     m_kinds = new TTagRemoveSelectFrame(this);
     m_fieldPages[0] = new TTagRemoveID31WizardPageFrame(this);
@@ -233,8 +235,8 @@ void TTagRemoveWizardDialog::SaveTemplate()
 {
     QString path = QFileInfo(m_templateFile).completeBaseName();
     QString description = m_templateDescription;
-    if (TSaveWizardTemplateDialogForm::ExecuteSave(this, TemplateFiles::RemoveTagsTemplates, path, description) ==
-            QDialog::Accepted &&
+    if (TSaveWizardTemplateDialogForm::ExecuteSave(this, TemplateFiles::RemoveTagsTemplates, path,
+                                                   description) == QDialog::Accepted &&
         !path.isEmpty()) {
         m_templateFile = path;
         m_templateDescription = description;
@@ -285,7 +287,9 @@ void TTagRemoveWizardDialog::FinishWizard()
         SetPageIndex(m_shownIndex);
         const auto *rtw = dynamic_cast<const ERTWTemplateError *>(&e);
         const auto *registry = dynamic_cast<const ERegistryException *>(&e);
-        MessageService::ShowError(rtw ? rtw->message() : registry ? registry->message() : QString::fromUtf8(e.what()));
+        MessageService::ShowError(rtw        ? rtw->message()
+                                  : registry ? registry->message()
+                                             : QString::fromUtf8(e.what()));
         return;
     }
     SetFinishing(true);

@@ -18,7 +18,9 @@ class TWizardSelectTemplatePage;
 // The tag-remove wizard: welcome, template choice, the tag kinds and one page of
 // fields per kind. New and edited templates are saved on Finish; the removal
 // always reads the template file.
-class TTagRemoveWizardDialog : public TAbstractWizardDialog, public ITagRemoveWizard, public ITagRemoveWizardForm {
+class TTagRemoveWizardDialog : public TAbstractWizardDialog,
+                               public ITagRemoveWizard,
+                               public ITagRemoveWizardForm {
     Q_OBJECT
 public:
     enum Page {

@@ -30,19 +30,21 @@ TTagRemoveSelectFrame::TTagRemoveSelectFrame(QWidget *wizard) : TAbstractWizardP
 {
     setObjectName(QStringLiteral("TagRemoveSelectFrame"));
     auto *layout = new QVBoxLayout(Content());
-    AllTagsRadioButton =
-        rtwControl<QRadioButton>(Content(), "AllTagsRadioButton", QStringLiteral("Remove All Tags From The Files"));
-    SpecificTagsRadioButton = rtwControl<QRadioButton>(Content(), "SpecificTagsRadioButton",
-                                                       QStringLiteral("Remove Only The Following Specific Tags"));
+    AllTagsRadioButton = rtwControl<QRadioButton>(Content(), "AllTagsRadioButton",
+                                                  QStringLiteral("Remove All Tags From The Files"));
+    SpecificTagsRadioButton = rtwControl<QRadioButton>(
+        Content(), "SpecificTagsRadioButton", QStringLiteral("Remove Only The Following Specific Tags"));
     ID31CheckBox = rtwControl<QCheckBox>(Content(), "ID31CheckBox", QStringLiteral("ID3 v1.x Tags"));
     ID32CheckBox = rtwControl<QCheckBox>(Content(), "ID32CheckBox", QStringLiteral("ID3 v2.x Tags"));
     L32CheckBox = rtwControl<QCheckBox>(Content(), "L32CheckBox", QStringLiteral("Lyrics 3 v2.0 Tags"));
-    OggCheckBox = rtwControl<QCheckBox>(Content(), "OggCheckBox",
-                                        QStringLiteral("Ogg Vorbis Tags (Will only have effect on Ogg Vorbis files)"));
-    HelpLabel = rtwControl<QLabel>(Content(), "HelpLabel",
-                                   QStringLiteral("Selecting ID3 v1.x, ID3 v2.x and Lyrics 3 v2.0 will only affect "
-                                                  "MPEG files.\r\rSelecting Ogg Vorbis will only affect Ogg Vorbis "
-                                                  "files."));
+    OggCheckBox =
+        rtwControl<QCheckBox>(Content(), "OggCheckBox",
+                              QStringLiteral("Ogg Vorbis Tags (Will only have effect on Ogg Vorbis files)"));
+    HelpLabel =
+        rtwControl<QLabel>(Content(), "HelpLabel",
+                           QStringLiteral("Selecting ID3 v1.x, ID3 v2.x and Lyrics 3 v2.0 will only affect "
+                                          "MPEG files.\r\rSelecting Ogg Vorbis will only affect Ogg Vorbis "
+                                          "files."));
     HelpLabel->setWordWrap(true);
     layout->addWidget(AllTagsRadioButton);
     layout->addWidget(SpecificTagsRadioButton);
@@ -122,7 +124,8 @@ TTagRemoveFieldsPageFrame::TTagRemoveFieldsPageFrame(QWidget *wizard, quint8 kin
     setObjectName(name);
     auto *layout = new QVBoxLayout(Content());
     AllRadioButton = rtwControl<QRadioButton>(Content(), "AllRadioButton", QStringLiteral("All"));
-    SpecifiedRadioButton = rtwControl<QRadioButton>(Content(), "SpecifiedRadioButton", QStringLiteral("Specified"));
+    SpecifiedRadioButton =
+        rtwControl<QRadioButton>(Content(), "SpecifiedRadioButton", QStringLiteral("Specified"));
     auto *choice = new QHBoxLayout;
     choice->addWidget(AllRadioButton);
     choice->addWidget(SpecifiedRadioButton);
