@@ -68,11 +68,10 @@ TTagRemoveWizardDialog::TTagRemoveWizardDialog(QWidget *owner) : TAbstractWizard
     }
     m_templatePage->SetMode(mode);
 
-    // Only the template page chooses a file; later pages keep the one chosen
-    // or written since.
+    // The template page's choice (empty for none) follows every Next; a new
+    // template's work file is set again when the tag-kind page is entered.
     OnAfterNext = [this](TAbstractWizardDialog *) {
-        if (m_shownIndex == TemplatePage)
-            m_templateFile = m_templatePage->GetSelectedTemplateFile();
+        m_templateFile = m_templatePage->GetSelectedTemplateFile();
     };
 }
 

@@ -107,9 +107,8 @@ TEST_F(TagRemoveWizardCommandTest, ANewTemplateRemovesTheOrdinaryCommentsOfTheSe
         found.first()->setCheckState(Qt::Checked);
         ASSERT_EQ(wizard.NextButton->text(), wizard.GetFinishCaption());
         whenModal<TSaveWizardTemplateDialogForm>([](TSaveWizardTemplateDialogForm &form) {
-            // The work file's name is offered; the person types over it.
-            EXPECT_EQ(form.FilenameEdit->text(), QStringLiteral("~newrtw"));
-            form.FilenameEdit->selectAll();
+            // Nothing was chosen on the template page: no name is offered.
+            EXPECT_EQ(form.FilenameEdit->text(), QString());
             QTest::keyClicks(form.FilenameEdit, QStringLiteral("no comments"));
             form.DescriptionEdit->setText(QStringLiteral("Ordinary comments away"));
             QTest::mouseClick(form.OKButton, Qt::LeftButton);

@@ -159,7 +159,14 @@ TEST_F(TagRemoveWizardTest, NewWithCancelInTheSaveDialogRunsFromTheWorkFile)
     EXPECT_FALSE(kinds.ID31CheckBox->isEnabled());
     EXPECT_EQ(wizard->NextButton->text(), wizard->GetFinishCaption());
     bool driven = false;
-    templatetest::onTemplateDialog([](TSaveWizardTemplateDialogForm &form) { form.reject(); }, &driven);
+    // Nothing was chosen on the template page, so no name is offered.
+    templatetest::onTemplateDialog(
+        [](TSaveWizardTemplateDialogForm &form) {
+            EXPECT_EQ(form.FilenameEdit->text(), QString());
+            EXPECT_EQ(form.DescriptionEdit->text(), QStringLiteral("New Template"));
+            form.reject();
+        },
+        &driven);
     next(*wizard);
     EXPECT_TRUE(driven);
 
