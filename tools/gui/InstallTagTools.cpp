@@ -15,6 +15,7 @@
 #include "SettingsForm.h"
 #include "SwitchTagsToolBaseForm.h"
 #include "TagDeleteTool.h"
+#include "TagRemoveWizardDialog.h"
 
 #include "tools/core/TagToolsHost.h"
 #include "tools/core/TagUpdateManager.h"
@@ -130,5 +131,8 @@ void InstallTagTools()
     });
     ToolFactory().FilenameChanger.Set([](QWidget *owner) -> std::unique_ptr<IFilenameChanger> {
         return std::make_unique<TFilenameChangerToolBaseForm>(owner);
+    });
+    ToolFactory().TagRemoveWizard.Set([](QWidget *owner) -> std::unique_ptr<ITagRemoveWizard> {
+        return std::make_unique<TTagRemoveWizardDialog>(owner);
     });
 }
