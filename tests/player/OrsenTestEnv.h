@@ -45,6 +45,8 @@ public:
         if (withBaseSkin)
             EXPECT_TRUE(zvtest::writeAll(BaseSkin(), "skin"));
         qputenv("ZV_RESOURCES_DIR", QFile::encodeName(m_resources));
+        // No test needs a sound device.
+        qputenv("ZV_AUDIO_OUTPUT", "null");
         qunsetenv("ZV_HKLM_FILE");
         qunsetenv("ZV_HKCU_FILE");
         KeyStore::resetCache();
