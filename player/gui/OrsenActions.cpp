@@ -107,9 +107,8 @@ void TOrsenActions::AddPluginItem(const TOrsenPluginItem &item)
 
 void TOrsenActions::ClearPluginItems()
 {
-    const QList<QAction *> items = m_pluginsMenu->actions();
+    // The menu owns its items and deletes them.
     m_pluginsMenu->clear();
-    qDeleteAll(items);
 }
 
 void TOrsenActions::Translate()

@@ -126,7 +126,6 @@ int TOrsenStartup::Execute()
 
     // 9.
     window->show();
-    QCoreApplication::processEvents();
     // A window that does not free the splash itself must not leave it standing.
     FreeSplash();
     const int code = app->exec();
