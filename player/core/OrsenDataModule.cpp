@@ -393,8 +393,8 @@ void TOrsenDataModule::PluginLoaderNewAction(const TOrsenPluginItem &item)
 bool TOrsenDataModule::IsSupportedAudioFile(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toUpper();
-    return suffix == QLatin1String("MP3") || suffix == QLatin1String("MP2") || suffix == QLatin1String("OGG") ||
-           suffix == QLatin1String("WMA");
+    return suffix == QLatin1String("MP3") || suffix == QLatin1String("MP2") ||
+           suffix == QLatin1String("OGG") || suffix == QLatin1String("WMA");
 }
 
 // --- actions ---------------------------------------------------------------------

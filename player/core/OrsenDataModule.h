@@ -88,7 +88,10 @@ public:
     // is not available yet when no maker was handed in.
     void RecreateAutomationObject();
     IOrsenAutomationObject *AutomationObject() const { return m_automation.get(); }
-    void RegisterClient(std::shared_ptr<IOrsenClientCallback> client) { m_clients.push_back(std::move(client)); }
+    void RegisterClient(std::shared_ptr<IOrsenClientCallback> client)
+    {
+        m_clients.push_back(std::move(client));
+    }
     void UnregisterClient(const IOrsenClientCallback *client);
     const std::vector<std::shared_ptr<IOrsenClientCallback>> &Clients() const { return m_clients; }
     // Called on every position tick (set by the automation object).

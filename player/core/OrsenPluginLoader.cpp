@@ -52,7 +52,8 @@ void TOrsenPluginLoader::Load(const QString &folder, const NewAction &newAction)
         if (error.isEmpty()) {
             if (!library->load()) {
                 error = library->errorString();
-            } else if (auto entry = reinterpret_cast<TGetOrsenPluginInfo>(library->resolve(ORSEN_PLUGIN_ENTRY));
+            } else if (auto entry =
+                           reinterpret_cast<TGetOrsenPluginInfo>(library->resolve(ORSEN_PLUGIN_ENTRY));
                        !entry) {
                 error = QStringLiteral("no ") + QLatin1String(ORSEN_PLUGIN_ENTRY);
             } else if (!(info = entry()) || !info->Name || (info->ActionCount > 0 && !info->Actions) ||
@@ -64,7 +65,8 @@ void TOrsenPluginLoader::Load(const QString &folder, const NewAction &newAction)
         }
         if (!error.isEmpty()) {
             m_failed.append({file.absoluteFilePath(), error});
-            Log(QStringLiteral("Plug-in %1 skipped: %2").arg(file.absoluteFilePath(), error), LogLevel::Error);
+            Log(QStringLiteral("Plug-in %1 skipped: %2").arg(file.absoluteFilePath(), error),
+                LogLevel::Error);
             continue;
         }
         const QString name = pluginText(info->Name);

@@ -23,26 +23,35 @@ enum SettingsSpecial : int { kSettingsSkinDirectory = 1, kSettingsNotifyClients 
 
 const QStringList &outputTypeNames()
 {
-    static const QStringList names = {
-        QStringLiteral("FSOUND_OUTPUT_NOSOUND"), QStringLiteral("FSOUND_OUTPUT_WINMM"),
-        QStringLiteral("FSOUND_OUTPUT_DSOUND"),  QStringLiteral("FSOUND_OUTPUT_A3D"),
-        QStringLiteral("FSOUND_OUTPUT_OSS"),     QStringLiteral("FSOUND_OUTPUT_ESD"),
-        QStringLiteral("FSOUND_OUTPUT_ALSA"),    QStringLiteral("FSOUND_OUTPUT_ASIO"),
-        QStringLiteral("FSOUND_OUTPUT_XBOX"),    QStringLiteral("FSOUND_OUTPUT_PS2"),
-        QStringLiteral("FSOUND_OUTPUT_MAC"),     QStringLiteral("FSOUND_OUTPUT_GC"),
-        QStringLiteral("FSOUND_OUTPUT_NOSOUND_NONREALTIME")};
+    static const QStringList names = {QStringLiteral("FSOUND_OUTPUT_NOSOUND"),
+                                      QStringLiteral("FSOUND_OUTPUT_WINMM"),
+                                      QStringLiteral("FSOUND_OUTPUT_DSOUND"),
+                                      QStringLiteral("FSOUND_OUTPUT_A3D"),
+                                      QStringLiteral("FSOUND_OUTPUT_OSS"),
+                                      QStringLiteral("FSOUND_OUTPUT_ESD"),
+                                      QStringLiteral("FSOUND_OUTPUT_ALSA"),
+                                      QStringLiteral("FSOUND_OUTPUT_ASIO"),
+                                      QStringLiteral("FSOUND_OUTPUT_XBOX"),
+                                      QStringLiteral("FSOUND_OUTPUT_PS2"),
+                                      QStringLiteral("FSOUND_OUTPUT_MAC"),
+                                      QStringLiteral("FSOUND_OUTPUT_GC"),
+                                      QStringLiteral("FSOUND_OUTPUT_NOSOUND_NONREALTIME")};
     return names;
 }
 
 const QStringList &mixerNames()
 {
-    static const QStringList names = {
-        QStringLiteral("FSOUND_MIXER_AUTODETECT"),         QStringLiteral("FSOUND_MIXER_BLENDMODE"),
-        QStringLiteral("FSOUND_MIXER_MMXP5"),              QStringLiteral("FSOUND_MIXER_MMXP6"),
-        QStringLiteral("FSOUND_MIXER_QUALITY_AUTODETECT"), QStringLiteral("FSOUND_MIXER_QUALITY_FPU"),
-        QStringLiteral("FSOUND_MIXER_QUALITY_MMXP5"),      QStringLiteral("FSOUND_MIXER_QUALITY_MMXP6"),
-        QStringLiteral("FSOUND_MIXER_MONO"),               QStringLiteral("FSOUND_MIXER_QUALITY_MONO"),
-        QStringLiteral("FSOUND_MIXER_MAX")};
+    static const QStringList names = {QStringLiteral("FSOUND_MIXER_AUTODETECT"),
+                                      QStringLiteral("FSOUND_MIXER_BLENDMODE"),
+                                      QStringLiteral("FSOUND_MIXER_MMXP5"),
+                                      QStringLiteral("FSOUND_MIXER_MMXP6"),
+                                      QStringLiteral("FSOUND_MIXER_QUALITY_AUTODETECT"),
+                                      QStringLiteral("FSOUND_MIXER_QUALITY_FPU"),
+                                      QStringLiteral("FSOUND_MIXER_QUALITY_MMXP5"),
+                                      QStringLiteral("FSOUND_MIXER_QUALITY_MMXP6"),
+                                      QStringLiteral("FSOUND_MIXER_MONO"),
+                                      QStringLiteral("FSOUND_MIXER_QUALITY_MONO"),
+                                      QStringLiteral("FSOUND_MIXER_MAX")};
     return names;
 }
 
@@ -144,8 +153,9 @@ struct TOrsenSettingsStream {
         root.className = TOrsenSettings::ClassName();
         root.properties = writeFields(fields(), settings, [&](int special) -> std::optional<Value> {
             if (special == kSettingsSkinDirectory)
-                return skins.isEmpty() ? std::nullopt
-                                       : std::optional<Value>(Value::text(skins, TextForm::AsciiOrUtf8OrWide));
+                return skins.isEmpty()
+                           ? std::nullopt
+                           : std::optional<Value>(Value::text(skins, TextForm::AsciiOrUtf8OrWide));
             return Value::boolean(settings.NotifyClients());
         });
         return root;
@@ -158,12 +168,13 @@ struct TOrsenSettingsStream {
                             .arg(root.className, TOrsenSettings::ClassName()));
         // Read aside first, so a bad file changes nothing.
         TOrsenSettings read = settings;
-        readFields(fields(), root.properties, read, [&](int special, const Property &p, const QString &owner) {
-            if (special == kSettingsSkinDirectory)
-                read.m_skinDirectory = expectText(p, owner);
-            else
-                read.m_notifyClients = expectBoolean(p, owner);
-        });
+        readFields(fields(), root.properties, read,
+                   [&](int special, const Property &p, const QString &owner) {
+                       if (special == kSettingsSkinDirectory)
+                           read.m_skinDirectory = expectText(p, owner);
+                       else
+                           read.m_notifyClients = expectBoolean(p, owner);
+                   });
         settings = read;
     }
 };
@@ -296,7 +307,8 @@ void writeOrsenValue(const QString &name, const QString &value)
 {
     RegistryKey reg(RegistryHive::CurrentUser);
     if (!reg.openKey(OrsenKey(), true)) {
-        Log(QStringLiteral("Cannot open ") + OrsenKey() + QStringLiteral(" to write ") + name, LogLevel::Error);
+        Log(QStringLiteral("Cannot open ") + OrsenKey() + QStringLiteral(" to write ") + name,
+            LogLevel::Error);
         return;
     }
     reg.writeString(name, value);

@@ -69,7 +69,13 @@ const QString &storeWhat()
 // --- the stored properties of each class --------------------------------------------
 
 // Properties whose value is more than a plain field: written and read by the class's own code.
-enum StoreSpecial : int { kStoreMixEntries = 1, kStoreEntries, kStorePlaylists, kStoreTimestamp, kStoreLockedState };
+enum StoreSpecial : int {
+    kStoreMixEntries = 1,
+    kStoreEntries,
+    kStorePlaylists,
+    kStoreTimestamp,
+    kStoreLockedState
+};
 
 const ClassFields<TPlaylistEntryMixItem> &mixFields()
 {

@@ -83,9 +83,11 @@ QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes);
 // ComponentStream::Error when they are not such a file; check does the same for a
 // file found where the writer writes.
 using TParse = std::function<void(QByteArrayView bytes)>;
-void ReadFile(const QString &fileName, const QString &what, const TParse &parse, TStoreIdentity *identity = nullptr);
+void ReadFile(const QString &fileName, const QString &what, const TParse &parse,
+              TStoreIdentity *identity = nullptr);
 void WriteFile(const QString &fileName, const QString &what, const ComponentStream::Component &root,
-               const TParse &check, const TStoreIdentity *expected = nullptr, TStoreIdentity *written = nullptr);
+               const TParse &check, const TStoreIdentity *expected = nullptr,
+               TStoreIdentity *written = nullptr);
 
 // The same in memory.
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);

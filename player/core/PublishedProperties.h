@@ -101,7 +101,8 @@ ComponentStream::PropertyList writeFields(const ClassFields<T> &table, const T &
         switch (f.kind) {
         case FieldKind::Text:
             if (!(object.*f.text).isEmpty())
-                out.push_back({f.name, Value::text(object.*f.text, ComponentStream::TextForm::AsciiOrUtf8OrWide)});
+                out.push_back(
+                    {f.name, Value::text(object.*f.text, ComponentStream::TextForm::AsciiOrUtf8OrWide)});
             break;
         case FieldKind::Int32:
             out.push_back({f.name, Value::integer(object.*f.int32)});
@@ -118,7 +119,8 @@ ComponentStream::PropertyList writeFields(const ClassFields<T> &table, const T &
         case FieldKind::Enumeration: {
             const int index = object.*f.byte;
             // A value outside the names cannot be written as a name; the first stands in.
-            const QString valueName = index < f.valueNames->size() ? f.valueNames->at(index) : f.valueNames->first();
+            const QString valueName =
+                index < f.valueNames->size() ? f.valueNames->at(index) : f.valueNames->first();
             out.push_back({f.name, Value::identifier(valueName)});
             break;
         }

@@ -39,8 +39,8 @@ TOrsenActions::TOrsenActions(TOrsenDataModule &module)
         {TOrsenAction::QuickFilter, "actQuickFilter", "Quick Filter", "", QKeySequence(), false},
         {TOrsenAction::Random, "actRandom", "Shuffle", "", QKeySequence(), true},
         {TOrsenAction::Continuous, "actContinuous", "Continuous", "Continuous Mode", QKeySequence(), true},
-        {TOrsenAction::DBQuery, "actDBQuery", "DB Query", "Query Database", QKeySequence(Qt::CTRL | Qt::Key_F),
-         false},
+        {TOrsenAction::DBQuery, "actDBQuery", "DB Query", "Query Database",
+         QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {TOrsenAction::Plugins, "actPlugins", "actPlugins", "", QKeySequence(), false},
     };
     for (const OrsenActionSpec &spec : specs) {
@@ -140,8 +140,8 @@ void ShowHelp(const QString &)
 {
     const QString help = AppFolders::resourcesFolder() + QStringLiteral("/help/orsen.html");
     if (!QFileInfo(help).isFile()) {
-        MessageService::Show(TMessageKind::Error, QStringLiteral("The help file ") + help +
-                                                      QStringLiteral(" was not found."),
+        MessageService::Show(TMessageKind::Error,
+                             QStringLiteral("The help file ") + help + QStringLiteral(" was not found."),
                              TOrsenDataModule::Caption());
         return;
     }

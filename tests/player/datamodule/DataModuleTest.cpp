@@ -298,7 +298,8 @@ TEST_F(DataModuleTest, ShuffleRebuildsTheActiveOrderKeepingTheCurrentEntry)
     FakeMainForm form;
     auto module = create();
     module->SetMainForm(&form);
-    TPlaylistItem *list = module->PlaylistHandler().PlaylistCollection.Add(QStringLiteral("L"), QString(), QString());
+    TPlaylistItem *list =
+        module->PlaylistHandler().PlaylistCollection.Add(QStringLiteral("L"), QString(), QString());
     for (int i = 0; i < 12; ++i) {
         const QString file = m_world.File(QStringLiteral("t%1.mp3").arg(i));
         ASSERT_TRUE(zvtest::writeAll(file, "x"));

@@ -75,8 +75,9 @@ protected:
         const QString folder = TOrsenDataModule::PluginFolder();
         EXPECT_TRUE(QDir().mkpath(folder));
         // Whatever the umask: only the owner writes here.
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther);
         for (const QString &library : libraries)
             EXPECT_TRUE(QFile::copy(library, folder + QLatin1Char('/') + QFileInfo(library).fileName()));
@@ -98,8 +99,10 @@ TEST_F(OrsenActionsTest, TheActionsAreNamedAndBoundAsTheLanguageFileKnowsThem)
     auto module = create();
     TOrsenActions &actions = actionsOf(*module);
     EXPECT_EQ(actions.objectName(), QStringLiteral("OrsenDM"));
-    EXPECT_EQ(actions.Action(TOrsenAction::PlaylistManager)->objectName(), QStringLiteral("actPlaylistManager"));
-    EXPECT_EQ(actions.Action(TOrsenAction::PlaylistManager)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(actions.Action(TOrsenAction::PlaylistManager)->objectName(),
+              QStringLiteral("actPlaylistManager"));
+    EXPECT_EQ(actions.Action(TOrsenAction::PlaylistManager)->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(actions.Action(TOrsenAction::DBQuery)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(actions.Action(TOrsenAction::Continuous)->toolTip(), QStringLiteral("Continuous Mode"));
 
@@ -155,7 +158,10 @@ TEST_F(OrsenActionsTest, PluginsDecideWhatIsVisibleAndFillTheMenu)
     const std::vector<Case> cases = {
         {"none", {}, false, false, {}},
         {"only the query plug-in", {dbquery}, true, false, {QStringLiteral("Export")}},
-        {"the query plug-in and another", {dbquery, lyrics}, true, true,
+        {"the query plug-in and another",
+         {dbquery, lyrics},
+         true,
+         true,
          {QStringLiteral("Export"), QStringLiteral("ShowLyrics")}},
         {"only another", {lyrics, noEntry}, false, true, {QStringLiteral("ShowLyrics")}},
     };

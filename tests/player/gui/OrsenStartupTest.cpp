@@ -1,5 +1,5 @@
-#include "player/gui/OrsenActions.h"
 #include "player/gui/OrsenStartup.h"
+#include "player/gui/OrsenActions.h"
 
 #include "player/core/OrsenDataModule.h"
 
@@ -97,8 +97,7 @@ TEST_F(OrsenStartupTest, TheSplashGivesWayToTheMainWindow)
     EXPECT_EQ(TOrsenStartup::MainWindow(), nullptr);
     // The module went with its window and saved its settings.
     EXPECT_TRUE(QFileInfo::exists(world.SettingsFile()));
-    EXPECT_EQ(engine->LanguageFile(),
-              world.Resources() + QStringLiteral("/languages/english.etf"));
+    EXPECT_EQ(engine->LanguageFile(), world.Resources() + QStringLiteral("/languages/english.etf"));
     EXPECT_EQ(world.Count(TMessageKind::Error) + world.Count(TMessageKind::Warning), 0)
         << world.AllTexts().toStdString();
 }

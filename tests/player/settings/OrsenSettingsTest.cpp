@@ -208,7 +208,8 @@ TEST_F(OrsenSettingsTest, AFreshUserGetsTheMachineWideLanguageSkinAndStore)
     TRegistryAccountManager::ValidateAccount();
     EXPECT_EQ(OrsenRegistry::ReadOrsenLanguageFile(),
               m_world.Resources() + QStringLiteral("/languages/eng_trindex.xml"));
-    EXPECT_EQ(OrsenRegistry::ReadOrsenSkinFile(), m_world.Resources() + QStringLiteral("/skins/BaseSkin.osp"));
+    EXPECT_EQ(OrsenRegistry::ReadOrsenSkinFile(),
+              m_world.Resources() + QStringLiteral("/skins/BaseSkin.osp"));
     EXPECT_EQ(OrsenRegistry::PlayerStorePath(), m_world.DataFolder() + QStringLiteral("/playlists.ops"));
     EXPECT_EQ(ResolveOrsenStringsFile(), m_world.Resources() + QStringLiteral("/languages/english.etf"));
 }
