@@ -147,7 +147,7 @@ void TOrsenDataModule::readOrCreateStore()
     m_playlistHandler = std::make_unique<TPlaylistHandler>();
     if (QFileInfo::exists(m_storeFile)) {
         try {
-            ReadStore(m_storeFile, *m_playlistHandler);
+            ReadStore(m_storeFile, *m_playlistHandler, &m_storeIdentity);
             moduleLog(QStringLiteral("Read playlist: ") + m_storeFile);
         } catch (const ComponentStream::Error &e) {
             // The store stays empty; the exit writes it over the kept bytes.
@@ -159,7 +159,7 @@ void TOrsenDataModule::readOrCreateStore()
         return;
     }
     try {
-        WriteStore(m_storeFile, *m_playlistHandler);
+        writeStoreFile();
         moduleLog(QStringLiteral("Written default playlist: ") + m_storeFile);
     } catch (const ComponentStream::Error &e) {
         m_storeInMemory = true;
@@ -272,7 +272,20 @@ void TOrsenDataModule::writeFilesAtExit(bool settingsToo)
     if (settingsToo)
         write(QStringLiteral("settings"), [&] { WriteStore(m_settingsFile, *m_settings); });
     if (!m_storeInMemory)
-        write(QStringLiteral("playlists"), [&] { WriteStore(m_storeFile, *m_playlistHandler); });
+        write(QStringLiteral("playlists"), [&] { writeStoreFile(); });
+}
+
+void TOrsenDataModule::writeStoreFile()
+{
+    // The file as this module last read or wrote it needs no second look; one that
+    // another program wrote meanwhile is checked first and then replaced all the
+    // same: the last writer wins.
+    const bool unchanged = m_storeIdentity.Verified && TStoreIdentity::Of(m_storeFile) == m_storeIdentity;
+    try {
+        WriteStore(m_storeFile, *m_playlistHandler, unchanged ? &m_storeIdentity : nullptr, &m_storeIdentity);
+    } catch (const EStoreChanged &) {
+        WriteStore(m_storeFile, *m_playlistHandler, nullptr, &m_storeIdentity);
+    }
 }
 
 void TOrsenDataModule::notifyClientsOfClose()

@@ -138,6 +138,7 @@ private:
     void fadeOut();
     void writeFilesAtExit(bool settingsToo);
     void notifyClientsOfClose();
+    void writeStoreFile();
     // Sets the main window's button without its click handler; journaled without a window.
     void setButton(void (IOrsenMainFormInterface::*set)(bool), bool down, const char *what);
 
@@ -148,6 +149,7 @@ private:
 
     QString m_settingsFile;
     QString m_storeFile;
+    TStoreIdentity m_storeIdentity; // the store as the module last read or wrote it
     QString m_templateFolder;
     std::unique_ptr<TOrsenSettings> m_settings;
     std::unique_ptr<TFMODClass> m_player;
