@@ -1,5 +1,7 @@
 #include "OrsenPlaylistAutoObjectUnit.h"
 
+#include "player/core/OrsenSettings.h"
+
 #include "player/core/PlaylistStore.h"
 
 #include "platform/KeyStore.h"
@@ -27,7 +29,7 @@ bool isRegularFile(const QString &fileName)
 TOrsenPlaylistAutoObject::TOrsenPlaylistAutoObject()
     : m_store(std::make_unique<TPlaylistHandler>()), m_subtracks(std::make_unique<TSubtrackManager>())
 {
-    m_storePath = ReadStorePath();
+    m_storePath = OrsenRegistry::ReadPlaylistPath();
     try {
         readOrCreateStore();
     } catch (const std::exception &) {
@@ -51,14 +53,6 @@ TOrsenPlaylistAutoObject::~TOrsenPlaylistAutoObject()
 void TOrsenPlaylistAutoObject::Release()
 {
     delete this;
-}
-
-QString TOrsenPlaylistAutoObject::ReadStorePath()
-{
-    RegistryKey reg(RegistryHive::CurrentUser, true);
-    if (!reg.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Orsen")))
-        return QString();
-    return reg.readString(QStringLiteral("PlaylistPath"));
 }
 
 TOrsenResult TOrsenPlaylistAutoObject::guarded(const std::function<void()> &body)

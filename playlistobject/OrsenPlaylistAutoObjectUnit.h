@@ -42,9 +42,6 @@ public:
     TOrsenResult GetPlaylistLockState(const QString &APlaylistName, int &AResult) override;
     void Release() override;
 
-    // HKCU "Software\Calverin Design\Orsen" "PlaylistPath"; empty when not set.
-    static QString ReadStorePath();
-
 private:
     // One change of the store not yet saved, as it is made again on a newer store.
     struct TPendingChange {

@@ -1,5 +1,7 @@
 #include "PlaylistStore.h"
 
+#include "PublishedProperties.h"
+
 #include "platform/AppFolders.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <optional>
 
 using namespace ComponentStream;
+using namespace PublishedProperties;
 
 namespace {
 
@@ -30,86 +33,48 @@ TStoreIdentity identityOf(const struct stat &info)
 }
 
 // The bytes of the file and what it was when they were read.
-QByteArray readStoreFile(const QString &fileName, TStoreIdentity &identity)
+QByteArray readStoreFile(const QString &fileName, const QString &what, TStoreIdentity &identity)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open the playlist store \"%1\": %2").arg(fileName, file.errorString()));
+        throw Error(QStringLiteral("Cannot open the %1 \"%2\": %3").arg(what, fileName, file.errorString()));
     struct stat info {};
     if (::fstat(file.handle(), &info) != 0)
-        throw Error(QStringLiteral("Cannot read the playlist store \"%1\"").arg(fileName));
+        throw Error(QStringLiteral("Cannot read the %1 \"%2\"").arg(what, fileName));
     identity = identityOf(info);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(
-            QStringLiteral("Cannot read the playlist store \"%1\": %2").arg(fileName, file.errorString()));
+        throw Error(QStringLiteral("Cannot read the %1 \"%2\": %3").arg(what, fileName, file.errorString()));
     return bytes;
 }
 
 // Bytes that are no store are kept aside first: they may be the user's only copy.
-[[noreturn]] void throwUnreadable(const QString &fileName, const QByteArray &bytes, const Error &why)
+[[noreturn]] void throwUnreadable(const QString &fileName, const QString &what, const QByteArray &bytes,
+                                  const Error &why)
 {
     const QString kept = PlaylistStore::KeepUnreadableStore(fileName, bytes);
-    throw EStoreUnreadable(QStringLiteral("The playlist store \"%1\" cannot be read: %2. %3")
-                               .arg(fileName, why.message(),
+    throw EStoreUnreadable(QStringLiteral("The %1 \"%2\" cannot be read: %3. %4")
+                               .arg(what, fileName, why.message(),
                                     kept.isEmpty() ? QStringLiteral("No copy of it could be kept.")
                                                    : QStringLiteral("It is kept as \"%1\".").arg(kept)),
                            kept);
 }
 
+const QString &storeWhat()
+{
+    static const QString what = QStringLiteral("playlist store");
+    return what;
+}
+
 // --- the stored properties of each class --------------------------------------------
 
-enum class FieldKind { Text, Int32, UInt32, Byte, Special };
 // Properties whose value is more than a plain field: written and read by the class's own code.
-enum class Special { None, MixEntries, Entries, Playlists, Timestamp, LockedState };
-
-template <typename T> struct Field {
-    QString name;
-    FieldKind kind = FieldKind::Special;
-    QString T::*text = nullptr;
-    qint32 T::*int32 = nullptr;
-    quint32 T::*uint32 = nullptr;
-    quint8 T::*byte = nullptr;
-    Special special = Special::None;
-};
-
-template <typename T> Field<T> textField(const QString &name, QString T::*member)
-{
-    Field<T> f{name, FieldKind::Text};
-    f.text = member;
-    return f;
-}
-template <typename T> Field<T> int32Field(const QString &name, qint32 T::*member)
-{
-    Field<T> f{name, FieldKind::Int32};
-    f.int32 = member;
-    return f;
-}
-template <typename T> Field<T> uint32Field(const QString &name, quint32 T::*member)
-{
-    Field<T> f{name, FieldKind::UInt32};
-    f.uint32 = member;
-    return f;
-}
-template <typename T> Field<T> byteField(const QString &name, quint8 T::*member)
-{
-    Field<T> f{name, FieldKind::Byte};
-    f.byte = member;
-    return f;
-}
-template <typename T> Field<T> specialField(const QString &name, Special special)
-{
-    Field<T> f{name, FieldKind::Special};
-    f.special = special;
-    return f;
-}
-
-// A class's name (for the reader's errors) and its published properties in
-// declaration order, the order the writer keeps.
-template <typename T> struct ClassFields {
-    QString className;
-    std::vector<Field<T>> fields;
+enum StoreSpecial : int {
+    kStoreMixEntries = 1,
+    kStoreEntries,
+    kStorePlaylists,
+    kStoreTimestamp,
+    kStoreLockedState
 };
 
 const ClassFields<TPlaylistEntryMixItem> &mixFields()
@@ -136,7 +101,7 @@ const ClassFields<TPlaylistEntryItem> &entryFields()
     static const ClassFields<E> table{
         QStringLiteral("TPlaylistEntryItem"),
         {
-            specialField<E>(QStringLiteral("MixEntryCollection"), Special::MixEntries),
+            specialField<E>(QStringLiteral("MixEntryCollection"), kStoreMixEntries),
             textField<E>(QStringLiteral("Filename"), &E::Filename),
             textField<E>(QStringLiteral("Artist"), &E::Artist),
             textField<E>(QStringLiteral("Album"), &E::Album),
@@ -161,12 +126,12 @@ const ClassFields<TPlaylistItem> &playlistFields()
     static const ClassFields<P> table{
         QStringLiteral("TPlaylistItem"),
         {
-            specialField<P>(QStringLiteral("Timestamp"), Special::Timestamp),
+            specialField<P>(QStringLiteral("Timestamp"), kStoreTimestamp),
             textField<P>(QStringLiteral("DisplayName"), &P::DisplayName),
             textField<P>(QStringLiteral("Comment"), &P::Comment),
-            specialField<P>(QStringLiteral("EntryCollection"), Special::Entries),
+            specialField<P>(QStringLiteral("EntryCollection"), kStoreEntries),
             textField<P>(QStringLiteral("PictureFilename"), &P::PictureFilename),
-            specialField<P>(QStringLiteral("LockedState"), Special::LockedState),
+            specialField<P>(QStringLiteral("LockedState"), kStoreLockedState),
             textField<P>(QStringLiteral("Password"), &P::Password),
         }};
     return table;
@@ -179,43 +144,12 @@ const ClassFields<TPlaylistHandler> &handlerFields()
         QStringLiteral("TPlaylistHandler"),
         {
             textField<H>(QStringLiteral("Version"), &H::Version),
-            specialField<H>(QStringLiteral("PlaylistCollection"), Special::Playlists),
+            specialField<H>(QStringLiteral("PlaylistCollection"), kStorePlaylists),
         }};
     return table;
 }
 
 // --- writing ----------------------------------------------------------------------
-
-// Empty texts are left out, numbers always written; a special property is written
-// when specialValue gives a value for it.
-template <typename T, typename SpecialValue>
-PropertyList writeFields(const ClassFields<T> &table, const T &object, SpecialValue &&specialValue)
-{
-    PropertyList out;
-    out.reserve(table.fields.size());
-    for (const Field<T> &f : table.fields) {
-        switch (f.kind) {
-        case FieldKind::Text:
-            if (!(object.*f.text).isEmpty())
-                out.push_back({f.name, Value::text(object.*f.text, TextForm::AsciiOrUtf8OrWide)});
-            break;
-        case FieldKind::Int32:
-            out.push_back({f.name, Value::integer(object.*f.int32)});
-            break;
-        case FieldKind::UInt32: // as its signed bit pattern
-            out.push_back({f.name, Value::integer(qint32(object.*f.uint32))});
-            break;
-        case FieldKind::Byte:
-            out.push_back({f.name, Value::integer(object.*f.byte)});
-            break;
-        case FieldKind::Special:
-            if (std::optional<Value> v = specialValue(f.special))
-                out.push_back({f.name, std::move(*v)});
-            break;
-        }
-    }
-    return out;
-}
 
 template <typename T, typename Write>
 Value collectionOf(const TOwningCollection<T> &collection, Write &&write)
@@ -228,25 +162,25 @@ Value collectionOf(const TOwningCollection<T> &collection, Write &&write)
 
 PropertyList mixProperties(const TPlaylistEntryMixItem &m)
 {
-    return writeFields(mixFields(), m, [](Special) { return std::optional<Value>(); });
+    return writeFields(mixFields(), m, [](int) { return std::optional<Value>(); });
 }
 
 PropertyList entryProperties(const TPlaylistEntryItem &e)
 {
-    return writeFields(entryFields(), e, [&](Special) -> std::optional<Value> {
+    return writeFields(entryFields(), e, [&](int) -> std::optional<Value> {
         return collectionOf(e.MixEntryCollection, mixProperties);
     });
 }
 
 PropertyList playlistProperties(const TPlaylistItem &p)
 {
-    return writeFields(playlistFields(), p, [&](Special special) -> std::optional<Value> {
+    return writeFields(playlistFields(), p, [&](int special) -> std::optional<Value> {
         switch (special) {
-        case Special::Timestamp:
+        case kStoreTimestamp:
             if (p.Timestamp == 0)
                 return std::nullopt;
             return Value::extended(p.Timestamp);
-        case Special::LockedState:
+        case kStoreLockedState:
             return Value::identifier(QString::fromLatin1(kLockedStateNames[int(p.LockedState)]));
         default:
             return collectionOf(p.EntryCollection, entryProperties);
@@ -256,25 +190,6 @@ PropertyList playlistProperties(const TPlaylistItem &p)
 
 // --- reading ----------------------------------------------------------------------
 
-qint32 readInt32(const Property &p, const QString &owner)
-{
-    return qint32(
-        expectInteger(p, owner, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-
-// Written as the signed pattern, so both readings of the 32 bits are taken.
-quint32 readUnsigned32(const Property &p, const QString &owner)
-{
-    return quint32(
-        expectInteger(p, owner, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max()));
-}
-
-quint8 readByte(const Property &p, const QString &owner)
-{
-    return quint8(
-        expectInteger(p, owner, std::numeric_limits<qint8>::min(), std::numeric_limits<quint8>::max()));
-}
-
 TLockedState readLockedState(const Property &p, const QString &owner)
 {
     const QString name = expectIdentifier(p, owner);
@@ -283,45 +198,6 @@ TLockedState readLockedState(const Property &p, const QString &owner)
             return TLockedState(i);
     }
     throw Error(QStringLiteral("Error reading %1.%2: Invalid property value %3").arg(owner, p.name, name));
-}
-
-// Properties may come in any order; they mostly come in ours, so the search starts
-// after the field found last.
-template <typename T, typename ReadSpecial>
-void readFields(const ClassFields<T> &table, const PropertyList &properties, T &object,
-                ReadSpecial &&readSpecial)
-{
-    const size_t count = table.fields.size();
-    size_t next = 0;
-    for (const Property &p : properties) {
-        const Field<T> *f = nullptr;
-        for (size_t i = 0; i < count && !f; ++i) {
-            const Field<T> &candidate = table.fields[(next + i) % count];
-            if (candidate.name == p.name) {
-                f = &candidate;
-                next = (next + i + 1) % count;
-            }
-        }
-        if (!f)
-            unknownProperty(p, table.className);
-        switch (f->kind) {
-        case FieldKind::Text:
-            object.*f->text = expectText(p, table.className);
-            break;
-        case FieldKind::Int32:
-            object.*f->int32 = readInt32(p, table.className);
-            break;
-        case FieldKind::UInt32:
-            object.*f->uint32 = readUnsigned32(p, table.className);
-            break;
-        case FieldKind::Byte:
-            object.*f->byte = readByte(p, table.className);
-            break;
-        case FieldKind::Special:
-            readSpecial(f->special, p, table.className);
-            break;
-        }
-    }
 }
 
 // A collection property clears the collection before its items are read.
@@ -337,12 +213,12 @@ void readCollection(const Property &p, const QString &owner, Collection &collect
 
 void readMix(const PropertyList &properties, TPlaylistEntryMixItem &m)
 {
-    readFields(mixFields(), properties, m, [](Special, const Property &, const QString &) {});
+    readFields(mixFields(), properties, m, [](int, const Property &, const QString &) {});
 }
 
 void readEntry(const PropertyList &properties, TPlaylistEntryItem &e)
 {
-    readFields(entryFields(), properties, e, [&](Special, const Property &p, const QString &owner) {
+    readFields(entryFields(), properties, e, [&](int, const Property &p, const QString &owner) {
         readCollection(p, owner, e.MixEntryCollection, readMix);
     });
 }
@@ -350,12 +226,12 @@ void readEntry(const PropertyList &properties, TPlaylistEntryItem &e)
 void readPlaylist(const PropertyList &properties, TPlaylistItem &playlist)
 {
     readFields(playlistFields(), properties, playlist,
-               [&](Special special, const Property &p, const QString &owner) {
+               [&](int special, const Property &p, const QString &owner) {
                    switch (special) {
-                   case Special::Timestamp:
+                   case kStoreTimestamp:
                        playlist.Timestamp = expectDouble(p, owner);
                        break;
-                   case Special::LockedState:
+                   case kStoreLockedState:
                        playlist.LockedState = readLockedState(p, owner);
                        break;
                    default:
@@ -373,7 +249,7 @@ Component ToComponent(const TPlaylistHandler &handler)
 {
     Component root;
     root.className = handlerFields().className;
-    root.properties = writeFields(handlerFields(), handler, [&](Special) -> std::optional<Value> {
+    root.properties = writeFields(handlerFields(), handler, [&](int) -> std::optional<Value> {
         return collectionOf(handler.PlaylistCollection, playlistProperties);
     });
     return root;
@@ -389,7 +265,7 @@ void FromComponent(const Component &root, TPlaylistHandler &handler)
     TPlaylistHandler read;
     read.Version = handler.Version;
     bool hasPlaylists = false;
-    readFields(handlerFields(), root.properties, read, [&](Special, const Property &p, const QString &owner) {
+    readFields(handlerFields(), root.properties, read, [&](int, const Property &p, const QString &owner) {
         readCollection(p, owner, read.PlaylistCollection, readPlaylist);
         hasPlaylists = true;
     });
@@ -442,49 +318,70 @@ TStoreIdentity TStoreIdentity::Of(const QString &fileName)
 
 void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentity *identity)
 {
-    TStoreIdentity read;
-    const QByteArray bytes = readStoreFile(fileName, read);
-    if (identity)
-        *identity = read;
-    try {
-        PlaylistStore::ReadStoreBytes(bytes, handler);
-    } catch (const Error &e) {
-        throwUnreadable(fileName, bytes, e);
-    }
-    if (identity)
-        identity->Verified = true;
+    PlaylistStore::ReadFile(
+        fileName, storeWhat(), [&](QByteArrayView bytes) { PlaylistStore::ReadStoreBytes(bytes, handler); },
+        identity);
 }
 
 void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const TStoreIdentity *expected,
                 TStoreIdentity *written)
 {
-    if (fileName.isEmpty())
-        throw Error(QStringLiteral("Cannot write the playlist store: no file name"));
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!AppFolders::ensureFolder(folder))
-        throw Error(QStringLiteral("Cannot create the folder \"%1\" of the playlist store").arg(folder));
-    if (expected && TStoreIdentity::Of(fileName) != *expected)
-        throw EStoreChanged(
-            QStringLiteral("The playlist store \"%1\" was written by another program meanwhile")
-                .arg(fileName));
-    if (!(expected && expected->Verified) && QFileInfo::exists(fileName)) {
-        TStoreIdentity now;
-        const QByteArray bytes = readStoreFile(fileName, now);
-        try {
+    PlaylistStore::WriteFile(
+        fileName, storeWhat(), PlaylistStore::ToComponent(handler),
+        [](QByteArrayView bytes) {
             TPlaylistHandler check;
             PlaylistStore::ReadStoreBytes(bytes, check);
+        },
+        expected, written);
+}
+
+namespace PlaylistStore {
+
+void ReadFile(const QString &fileName, const QString &what, const TParse &parse, TStoreIdentity *identity)
+{
+    TStoreIdentity read;
+    const QByteArray bytes = readStoreFile(fileName, what, read);
+    if (identity)
+        *identity = read;
+    try {
+        parse(bytes);
+    } catch (const Error &e) {
+        throwUnreadable(fileName, what, bytes, e);
+    }
+    if (identity)
+        identity->Verified = true;
+}
+
+void WriteFile(const QString &fileName, const QString &what, const Component &root, const TParse &check,
+               const TStoreIdentity *expected, TStoreIdentity *written)
+{
+    if (fileName.isEmpty())
+        throw Error(QStringLiteral("Cannot write the %1: no file name").arg(what));
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!AppFolders::ensureFolder(folder))
+        throw Error(QStringLiteral("Cannot create the folder \"%1\" of the %2").arg(folder, what));
+    if (expected && TStoreIdentity::Of(fileName) != *expected)
+        throw EStoreChanged(
+            QStringLiteral("The %1 \"%2\" was written by another program meanwhile").arg(what, fileName));
+    if (!(expected && expected->Verified) && QFileInfo::exists(fileName)) {
+        TStoreIdentity now;
+        const QByteArray bytes = readStoreFile(fileName, what, now);
+        try {
+            check(bytes);
         } catch (const Error &e) {
-            if (PlaylistStore::KeepUnreadableStore(fileName, bytes).isEmpty())
+            if (KeepUnreadableStore(fileName, bytes).isEmpty())
                 throw EStoreUnreadable(
-                    QStringLiteral("The playlist store \"%1\" cannot be read (%2) and no copy of it could be "
+                    QStringLiteral("The %1 \"%2\" cannot be read (%3) and no copy of it could be "
                                    "kept, so it is not overwritten.")
-                        .arg(fileName, e.message()),
+                        .arg(what, fileName, e.message()),
                     QString());
         }
     }
-    writeResourceFile(fileName, PlaylistStore::ToComponent(handler));
+    writeResourceFile(fileName, root);
     if (written) {
         *written = TStoreIdentity::Of(fileName);
         written->Verified = written->Exists;
     }
 }
+
+} // namespace PlaylistStore

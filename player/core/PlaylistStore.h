@@ -12,6 +12,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // What a store file was when a writer last read or wrote it. Another writer's
 // store is a new file moved into place, so it has another inode even when its size
 // and time agree.
@@ -75,6 +77,17 @@ namespace PlaylistStore {
 // free name of "<file>.bad", "<file>.bad2", ... (a copy of the same bytes counts).
 // The name kept under; empty when no copy could be made.
 QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes);
+
+// The rules above for any file of the store's layout (the settings file too); what
+// names the file in messages ("playlist store"). parse reads the bytes, throwing
+// ComponentStream::Error when they are not such a file; check does the same for a
+// file found where the writer writes.
+using TParse = std::function<void(QByteArrayView bytes)>;
+void ReadFile(const QString &fileName, const QString &what, const TParse &parse,
+              TStoreIdentity *identity = nullptr);
+void WriteFile(const QString &fileName, const QString &what, const ComponentStream::Component &root,
+               const TParse &check, const TStoreIdentity *expected = nullptr,
+               TStoreIdentity *written = nullptr);
 
 // The same in memory.
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);

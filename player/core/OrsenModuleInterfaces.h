@@ -1,0 +1,107 @@
+#pragma once
+
+// What the player's data module needs of the windows and of the pieces that later
+// work supplies. The module reaches a window only through these; each may be null,
+// and a step that has no window to tell is journaled and skipped.
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class IFilenameTagParser;
+class TAudioEngine;
+class TOrsenDataModule;
+class TPlaylistIOClass;
+
+// The main window as the module drives it. Button states are set without firing
+// the buttons' click handlers.
+class IOrsenMainFormInterface {
+public:
+    virtual ~IOrsenMainFormInterface() = default;
+    virtual void SetPlaylistManagerButtonDown(bool down) = 0;
+    virtual void SetShuffleButtonDown(bool down) = 0;
+    virtual void SetContinuousButtonDown(bool down) = 0;
+    virtual bool ContinuousButtonDown() const = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+};
+
+// A playlist manager window. Window states are TWindowState numbers (OrsenSettings.h).
+class IPlaylistManager {
+public:
+    virtual ~IPlaylistManager() = default;
+    // A playlist added to the store by another program: show it.
+    virtual void AddPlaylistByID(const QUuid &id) = 0;
+    virtual int WindowState() const = 0;
+    virtual void ShowWithState(int windowState) = 0;
+    virtual void SetManagerVisible(bool visible) = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
+
+// The module's actions. The widget library's TOrsenActions holds them as QActions;
+// without it the module keeps their states itself.
+enum class TOrsenAction { PlaylistManager, QuickFilter, Random, Continuous, DBQuery, Plugins };
+
+// One menu item that a plug-in offers (see OrsenPluginInterface.h).
+struct TOrsenPluginItem {
+    QString Name;
+    QString Caption;
+    bool Enabled = true;
+    bool Checked = false;
+    std::function<void()> Handler;
+};
+
+class IOrsenActionSet {
+public:
+    virtual ~IOrsenActionSet() = default;
+    virtual bool Checked(TOrsenAction action) const = 0;
+    virtual void SetChecked(TOrsenAction action, bool checked) = 0;
+    virtual bool Visible(TOrsenAction action) const = 0;
+    virtual void SetVisible(TOrsenAction action, bool visible) = 0;
+    // A new item of the plug-ins' popup menu.
+    virtual void AddPluginItem(const TOrsenPluginItem &item) = 0;
+    virtual void ClearPluginItems() = 0;
+    // The current language's captions and hints.
+    virtual void Translate() = 0;
+};
+
+// A registered automation client, as the close notification reaches it.
+class IOrsenClientCallback {
+public:
+    virtual ~IOrsenClientCallback() = default;
+    // The player closes. Whatever a client throws here is ignored.
+    virtual void OnClose() = 0;
+};
+
+// The automation object of the player's bus service.
+class IOrsenAutomationObject {
+public:
+    virtual ~IOrsenAutomationObject() = default;
+    virtual int ReferenceCount() const = 0;
+    // Takes the object off the bus; false with the reason when that failed.
+    virtual bool Revoke(QString *error) = 0;
+};
+
+// Pieces handed in by the program (and by tests). Every member may stay empty.
+struct TOrsenHost {
+    // The audio engine; null is the process's engine.
+    TAudioEngine *Engine = nullptr;
+    // The module's actions; empty keeps them in the module.
+    std::function<std::unique_ptr<IOrsenActionSet>(TOrsenDataModule &module)> MakeActions;
+    // The file-name-to-tag engine over a template folder; empty leaves the module
+    // without one.
+    std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)> MakeFilenameParser;
+    // A reader of playlist files of that extension (".m3u", ".pls", ".bpl"); null
+    // for an extension it does not know.
+    std::function<std::unique_ptr<TPlaylistIOClass>(const QString &extension)> MakePlaylistReader;
+    // The automation object; RecreateAutomationObject says it is not available
+    // while this is empty.
+    std::function<std::unique_ptr<IOrsenAutomationObject>(TOrsenDataModule &module)> MakeAutomationObject;
+    // Waits between the fade's volume steps; empty sleeps.
+    std::function<void(int milliseconds)> Sleep;
+};

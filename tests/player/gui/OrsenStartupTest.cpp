@@ -1,0 +1,114 @@
+#include "player/gui/OrsenStartup.h"
+#include "player/gui/OrsenActions.h"
+
+#include "player/core/OrsenDataModule.h"
+
+#include "foundation/core/TranslationEngine.h"
+
+#include "player/OrsenTestEnv.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The splash and main window the window work will hand in, as plain widgets; the
+// window makes the data module as the real one does.
+class OrsenStartupTest : public ::testing::Test {
+protected:
+    void install()
+    {
+        TOrsenStartup::setSplashFactory([this] {
+            ++m_splashes;
+            auto *splash = new QWidget;
+            splash->setObjectName(QStringLiteral("OrsenSplash"));
+            return splash;
+        });
+        TOrsenStartup::setMainWindowFactory([this] {
+            ++m_windows;
+            m_splashShownBeforeWindow = TOrsenStartup::Splash() && TOrsenStartup::Splash()->isVisible();
+            auto *window = new QWidget;
+            window->setObjectName(QStringLiteral("OrsenMainForm"));
+            TOrsenHost host;
+            host.MakeActions = TOrsenActions::Make;
+            m_module = new TOrsenDataModule(window, std::move(host));
+            TOrsenDataModule::SetInstance(m_module);
+            return window;
+        });
+    }
+    void TearDown() override
+    {
+        TOrsenStartup::setSplashFactory({});
+        TOrsenStartup::setMainWindowFactory({});
+        TTranslationEngine::Create()->LoadLanguageFile(QString());
+    }
+
+    int m_splashes = 0;
+    int m_windows = 0;
+    bool m_splashShownBeforeWindow = false;
+    TOrsenDataModule *m_module = nullptr;
+};
+
+TEST_F(OrsenStartupTest, WithoutTheBaseSkinNothingIsCreated)
+{
+    orsentest::OrsenWorld world(false);
+    install();
+    EXPECT_EQ(TOrsenStartup::Execute(), TOrsenStartup::ExitCheckFailed);
+    ASSERT_EQ(world.Count(TMessageKind::Error), 1) << world.AllTexts().toStdString();
+    EXPECT_EQ(world.Messages.back().text, QStringLiteral("Main Skin not found. Orsen could not be started."));
+    EXPECT_EQ(world.Messages.back().caption, QStringLiteral("Orsen"));
+    EXPECT_EQ(m_splashes, 0);
+    EXPECT_EQ(m_windows, 0);
+    EXPECT_FALSE(QFileInfo::exists(world.DataFolder() + QStringLiteral("/playlists.ops")));
+    EXPECT_FALSE(QFileInfo::exists(world.SettingsFile()));
+}
+
+TEST_F(OrsenStartupTest, TheSplashGivesWayToTheMainWindow)
+{
+    orsentest::OrsenWorld world;
+    install();
+    // Held here, the start's engine outlives the start.
+    const auto engine = TTranslationEngine::Create();
+    // Looks once the loop runs with the main window up; quits in any case.
+    bool checked = false;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+        if (!TOrsenStartup::MainWindow() && ++ticks < 500)
+            return;
+        poll.stop();
+        checked = true;
+        EXPECT_EQ(TOrsenStartup::Splash(), nullptr);
+        EXPECT_TRUE(TOrsenStartup::MainWindow() && TOrsenStartup::MainWindow()->isVisible());
+        // The store named by the machine-wide settings exists from the start.
+        EXPECT_TRUE(QFileInfo::exists(world.DataFolder() + QStringLiteral("/playlists.ops")));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), TOrsenStartup::ApplicationTitle());
+        qApp->quit();
+    });
+    poll.start(10);
+    EXPECT_EQ(TOrsenStartup::Execute(), TOrsenStartup::ExitOk);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(m_splashes, 1);
+    EXPECT_TRUE(m_splashShownBeforeWindow);
+    EXPECT_EQ(m_windows, 1);
+    EXPECT_EQ(TOrsenStartup::MainWindow(), nullptr);
+    // The module went with its window and saved its settings.
+    EXPECT_TRUE(QFileInfo::exists(world.SettingsFile()));
+    EXPECT_EQ(engine->LanguageFile(), world.Resources() + QStringLiteral("/languages/english.etf"));
+    EXPECT_EQ(world.Count(TMessageKind::Error) + world.Count(TMessageKind::Warning), 0)
+        << world.AllTexts().toStdString();
+}
+
+TEST_F(OrsenStartupTest, WithoutAMainWindowTheStartSaysItIsNotAvailableYet)
+{
+    orsentest::OrsenWorld world;
+    EXPECT_EQ(TOrsenStartup::Execute(), TOrsenStartup::ExitCheckFailed);
+    ASSERT_EQ(world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(world.Messages.back().text.contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(QFileInfo::exists(world.SettingsFile()));
+}
+
+} // namespace
