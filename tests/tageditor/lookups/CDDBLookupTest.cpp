@@ -124,11 +124,33 @@ TEST_F(CDDBLookupTest, CurrentFileOnlyWritesThatFileFromTheFirstResult)
     clearAndLoad(1);
     Mode = 2;
     Results = {track("only", "5/9"), track("unused", "6/9")};
+    // A file's own look-up names the track it placed the file on.
+    Results[0].TrackNumber = 5;
+    Results[0].NumberOfTracks = 9;
     lookup();
     EXPECT_EQ(Log.Mode, 2);
     EXPECT_EQ(Log.Files, QStringList{QStringLiteral("2.mp3")});
     EXPECT_EQ(sideTitle(0), QStringLiteral("<none>"));
     EXPECT_EQ(sideTitle(1), QStringLiteral("only"));
+}
+
+TEST_F(CDDBLookupTest, CurrentFileOnTrackNoneKeepsItsFieldsAndSaysNoMatch)
+{
+    addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TIT2", "One") + textFrame23("TPE1", "Mine"))));
+    buildDefaultPage();
+    clearAndLoad(0);
+    Mode = 2;
+    TCDDBTrackItem placeholder;
+    placeholder.Album = QStringLiteral("(no CDDB data)");
+    Results = {placeholder};
+    Messages.clear();
+    lookup();
+    EXPECT_EQ(sideTitle(0), QStringLiteral("<none>"));
+    QString title;
+    m_page->GetFieldText(QStringLiteral("TITL"), title);
+    EXPECT_EQ(title, QStringLiteral("One"));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), TTranslationEngine::Create()->GetText(QStringLiteral("CDDBW_BaseForm"), 15));
 }
 
 TEST_F(CDDBLookupTest, AYearGoesToTheEditableYearsAndToID3v1OnlyWithTheReleaseYear)
@@ -153,7 +175,8 @@ TEST_F(CDDBLookupTest, AYearGoesToTheEditableYearsAndToID3v1OnlyWithTheReleaseYe
 
 TEST_F(CDDBLookupTest, AnEmptyCommentOrBPMKeepsTheFiles)
 {
-    addFile(QStringLiteral("1.mp3"), mp3(id3v23(commFrame23("", "kept comment") + textFrame23("TBPM", "12000"))));
+    addFile(QStringLiteral("1.mp3"),
+            mp3(id3v23(commFrame23("", "kept comment") + textFrame23("TBPM", "12000"))));
     buildDefaultPage();
     clearAndLoad(0);
     Results = {track("first", "1/1")};
@@ -285,7 +308,9 @@ TEST_F(CDDBLookupTest, WhatWasTypedOnTheStepSurvivesALookUpOfTheCurrentFile)
                 mp3(id3v23(textFrame23("TIT2", "One") + textFrame23("TCOM", "Old composer"))));
         buildDefaultPage();
         clearAndLoad(0);
-        field<TComboBoxContainer>(QStringLiteral("TCOM")).Combo()->SetEditText(QStringLiteral("Typed composer"));
+        field<TComboBoxContainer>(QStringLiteral("TCOM"))
+            .Combo()
+            ->SetEditText(QStringLiteral("Typed composer"));
         field<TComboBoxContainer>(QStringLiteral("TITL")).Combo()->SetEditText(QStringLiteral("Typed title"));
         Mode = mode;
         Results = {track("cddb title", "1/1")};
