@@ -5,6 +5,7 @@
 
 #include "tageditor/editpage/EditPageTestSupport.h"
 
+#include "discs/core/CDDBHandlerUnit2.h"
 #include "discs/gui/InstallDiscTools.h"
 #include "foundation/core/MessageService.h"
 #include "mainwindow/gui/ToolFactory.h"

@@ -2,6 +2,7 @@
 // outcomes' messages, and the results written into the side files field by field.
 #include "LookupsTestSupport.h"
 
+#include "tageditor/core/CDDBResultWriter.h"
 #include "tageditor/gui/CDDBQueryDialogBaseFormUnit.h"
 
 #include "controls/CLVCombo.h"
@@ -56,6 +57,9 @@ TCDDBTrackItem track(const char *title, const char *number)
     item.Album = QStringLiteral("cddb album");
     item.Track = QLatin1String(number);
     item.Year = QStringLiteral("1976");
+    // A look-up of the file's own disc names the track it placed the file on.
+    item.TrackNumber = quint8(TCDDBResultWriter::NumberPart(item.Track, false));
+    item.NumberOfTracks = quint8(TCDDBResultWriter::NumberPart(item.Track, true));
     return item;
 }
 
@@ -124,9 +128,6 @@ TEST_F(CDDBLookupTest, CurrentFileOnlyWritesThatFileFromTheFirstResult)
     clearAndLoad(1);
     Mode = 2;
     Results = {track("only", "5/9"), track("unused", "6/9")};
-    // A file's own look-up names the track it placed the file on.
-    Results[0].TrackNumber = 5;
-    Results[0].NumberOfTracks = 9;
     lookup();
     EXPECT_EQ(Log.Mode, 2);
     EXPECT_EQ(Log.Files, QStringList{QStringLiteral("2.mp3")});
