@@ -228,7 +228,22 @@ void TCddbControl::ShowRegistration(TCddbProfile &userInfo, int)
 
 void TCddbControl::SetOptions(const TCddbOptions &options)
 {
+    // Unchanged values are not written again: the profile key is created only
+    // for proxy values (its existence tells that a profile is set up), and the
+    // keyring is asked only for a new password.
+    const bool keyValuesSame = options.ProxyServer == m_options.ProxyServer &&
+                               options.ProxyServerPort == m_options.ProxyServerPort &&
+                               options.ProxyUserName == m_options.ProxyUserName;
+    const bool passwordSame = options.ProxyPassword == m_options.ProxyPassword;
+    if (!keyValuesSame)
+        writeProxyValues(options);
+    if (!passwordSame)
+        writeProxyPassword(options);
     m_options = options;
+}
+
+void TCddbControl::writeProxyValues(const TCddbOptions &options)
+{
     try {
         RegistryKey key;
         if (!key.openKey(QString::fromLatin1(kProfileKey), true))
@@ -239,6 +254,10 @@ void TCddbControl::SetOptions(const TCddbOptions &options)
     } catch (const ERegistryException &e) {
         throw ECddbError(QStringLiteral("The CDDB options cannot be stored: %1").arg(e.message()));
     }
+}
+
+void TCddbControl::writeProxyPassword(const TCddbOptions &options)
+{
     try {
         if (options.ProxyPassword.isEmpty())
             SecretStore::remove(kProxyPasswordSecret);

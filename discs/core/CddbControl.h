@@ -46,6 +46,40 @@ public:
     QString Title;
 };
 
+// What the CDDB handler asks of the client; tests put their own in its place.
+// Every failing call throws ECddbError.
+class ICddbControl {
+public:
+    virtual ~ICddbControl() = default;
+    virtual void SetClientInfo(const QString &clientTag, const QString &clientId, const QString &version,
+                               int flags) = 0;
+    virtual void SetParentWindow(QObject *window, int flags) = 0;
+    virtual int IsRegistered(int mode) = 0;
+    virtual TCddbProfile GetUserInfo() const = 0;
+    virtual void ShowRegistration(TCddbProfile &userInfo, int flags) = 0;
+    virtual TCddbOptions GetOptions() const = 0;
+    virtual void SetOptions(const TCddbOptions &options) = 0;
+    virtual QString ReadDiscTOC(int flags) = 0;
+    virtual int LookupDisc(const QString &toc, int flags) = 0;
+    virtual std::optional<TCddbDisc> GetMatchedDisc() const = 0;
+    virtual TCddbDiscs GetCandidateDiscs() const = 0;
+    virtual std::optional<TCddbDisc> ChooseDisc(const TCddbDiscs &candidates) = 0;
+    virtual TCddbDisc GetFullDisc(const TCddbDisc &disc, int flags) = 0;
+    virtual int EditDisc(TCddbDisc &disc, int flags) = 0;
+    virtual void SubmitDisc(const TCddbDisc &disc, int flags) = 0;
+    virtual int GetStatusFlags() const = 0;
+    virtual void SubmitTOC(const QString &toc, int flags) = 0;
+    virtual void ShowInMusicBrowser(const TCddbDisc &disc, int flags, int mode) = 0;
+    virtual QList<TCddbGenre> GetGenreList(int flags) const = 0;
+    virtual QList<TCddbGenre> GetLanguageList(int flags) const = 0;
+    virtual std::optional<TCddbDisc> LookupFile(const QString &fileName, int flags, int &trackHint) = 0;
+    // The file's own tag (track position and title); false when it cannot be read.
+    virtual bool LoadFileTag(const QString &fileName, TCddbID3Tag &tag)
+    {
+        return tag.LoadFromFile(fileName, 1);
+    }
+};
+
 // Our own client of the CDDB protocol (level 6, UTF-8) over HTTP. Every call that
 // reaches the server waits in a local event loop (user input held back) until the
 // reply is there or the time-out passed; every failure throws ECddbError.
@@ -53,7 +87,7 @@ public:
 // No registration exists in the protocol: a profile under HKCU
 // "\Software\CDDB\Control\1.0" names the server, the submit address and the
 // e-mail address sent in the greeting.
-class TCddbControl {
+class TCddbControl final : public ICddbControl {
 public:
     static constexpr const char *kProfileKey = "\\Software\\CDDB\\Control\\1.0";
     static constexpr int kDiscChanged = 1280;
@@ -67,58 +101,61 @@ public:
     TCddbControl &operator=(const TCddbControl &) = delete;
 
     // Kept; the servers of the protocol do not ask for them.
-    void SetClientInfo(const QString &clientTag, const QString &clientId, const QString &version, int flags);
+    void SetClientInfo(const QString &clientTag, const QString &clientId, const QString &version,
+                       int flags) override;
     QString ClientTag() const { return m_clientTag; }
     QString ClientId() const { return m_clientId; }
-    void SetParentWindow(QObject *window, int flags);
+    void SetParentWindow(QObject *window, int flags) override;
     // Replaces the dialogs (tests; the default comes from CddbControlUi).
     void SetUi(std::unique_ptr<ICddbControlUi> ui);
 
     // 1 when the profile names a server. With mode 1 and no server the profile
     // dialog is shown first.
-    int IsRegistered(int mode);
-    TCddbProfile GetUserInfo() const;
+    int IsRegistered(int mode) override;
+    TCddbProfile GetUserInfo() const override;
     // The profile dialog over userInfo; OK stores it.
-    void ShowRegistration(TCddbProfile &userInfo, int flags);
+    void ShowRegistration(TCddbProfile &userInfo, int flags) override;
     static TCddbProfile LoadProfile();
     // Throws ECddbError when the key store refuses it.
     static void SaveProfile(const TCddbProfile &profile);
 
-    TCddbOptions GetOptions() const { return m_options; }
+    TCddbOptions GetOptions() const override { return m_options; }
     // Stores the proxy values (the password in the secret store).
-    void SetOptions(const TCddbOptions &options);
+    void SetOptions(const TCddbOptions &options) override;
 
     // The TOC text of the first drive holding an audio disc; "" without one.
-    QString ReadDiscTOC(int flags);
-    int LookupDisc(const QString &toc, int flags);
-    std::optional<TCddbDisc> GetMatchedDisc() const { return m_matched; }
-    TCddbDiscs GetCandidateDiscs() const { return m_candidates; }
-    std::optional<TCddbDisc> ChooseDisc(const TCddbDiscs &candidates);
-    TCddbDisc GetFullDisc(const TCddbDisc &disc, int flags);
+    QString ReadDiscTOC(int flags) override;
+    int LookupDisc(const QString &toc, int flags) override;
+    std::optional<TCddbDisc> GetMatchedDisc() const override { return m_matched; }
+    TCddbDiscs GetCandidateDiscs() const override { return m_candidates; }
+    std::optional<TCddbDisc> ChooseDisc(const TCddbDiscs &candidates) override;
+    TCddbDisc GetFullDisc(const TCddbDisc &disc, int flags) override;
     // kDiscChanged when the user changed the disc, else 0.
-    int EditDisc(TCddbDisc &disc, int flags);
-    void SubmitDisc(const TCddbDisc &disc, int flags);
-    int GetStatusFlags() const;
+    int EditDisc(TCddbDisc &disc, int flags) override;
+    void SubmitDisc(const TCddbDisc &disc, int flags) override;
+    int GetStatusFlags() const override;
     // An entry for an unknown disc: the disc dialog over its empty tracks, then
     // the submission when the user filled it in.
-    void SubmitTOC(const QString &toc, int flags);
+    void SubmitTOC(const QString &toc, int flags) override;
     // There is no music browser: always false, and ShowInMusicBrowser says so.
     static bool HasMusicBrowser() { return false; }
-    void ShowInMusicBrowser(const TCddbDisc &disc, int flags, int mode);
-    QList<TCddbGenre> GetGenreList(int flags) const;
+    void ShowInMusicBrowser(const TCddbDisc &disc, int flags, int mode) override;
+    QList<TCddbGenre> GetGenreList(int flags) const override;
     // The protocol knows no languages: empty.
-    QList<TCddbGenre> GetLanguageList(int flags) const;
+    QList<TCddbGenre> GetLanguageList(int flags) const override;
 
     // The disc named by the file's ID3v2 user text "CDDB DiscID" ("category
     // discid"), read whole; trackHint its track number (0 none). Without such a
     // text: none, and no candidates.
-    std::optional<TCddbDisc> LookupFile(const QString &fileName, int flags, int &trackHint);
+    std::optional<TCddbDisc> LookupFile(const QString &fileName, int flags, int &trackHint) override;
 
 private:
     QByteArray exchange(QNetworkRequest request, const QByteArray *postBody);
     QByteArray command(const QString &cddbCommand);
     TCddbDisc readEntry(const QString &category, const QString &discId);
     QString helloText() const;
+    void writeProxyValues(const TCddbOptions &options);
+    void writeProxyPassword(const TCddbOptions &options);
 
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ICddbControlUi> m_ui;

@@ -153,6 +153,8 @@
     RW (Bool, CDDBUsePadding, "Wizards\\CDDB", "Use Padding", true) \
     RW (Byte, CDDBTOCMode, "Wizards\\CDDB", "TOC Mode", 0) \
     RW (Bool, CDDBSkipFirstStep, "Wizards\\CDDB", "Skip First Step", false) \
+    RW (Text, CDDBClientTag, "Wizards\\CDDB", "CDDBClientTag", QString()) \
+    RW (Text, CDDBClientID, "Wizards\\CDDB", "CDDBClientID", QString()) \
     /* Wizards\FN2T */ \
     RW (Text, FN2TTemplatePath, "Wizards\\FN2T", "Template Path", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("fn2t")))) \
     RW (Bool, FN2TAutomaticFilenameReading, "Wizards\\FN2T", "Automatic Filename Reading", true) \

@@ -4,9 +4,15 @@
 // CD tools; their library hands a creator to the tool factory (CDDBHandler there).
 
 #include <QString>
+#include <QtGlobal>
 
 // One look-up result: the tag fields of one track of the disc found.
 struct TCDDBTrackItem {
+    // Set only by a look-up of each file's own disc; 0 otherwise.
+    quint8 TrackNumber = 0;
+    quint8 NumberOfTracks = 0;
+    quint8 DiscNumber = 0;
+    quint8 NumberOfDiscs = 0;
     QString Track; // "n/m"
     QString CD;    // "n/m"
     QString Album;
@@ -30,9 +36,9 @@ class ICDDBHandler {
 public:
     // Where the disc's table of contents comes from.
     enum TSourceMode : int {
-        AudioCD = 0,   // the audio CD in the drive
+        AudioCD = 0,     // the audio CD in the drive
         FileLengths = 1, // built from the lengths of the handler's files
-        FileTags = 2,  // each file by its own tag
+        FileTags = 2,    // each file by its own tag
     };
     // What Lookup came to.
     enum TLookupResult : int {

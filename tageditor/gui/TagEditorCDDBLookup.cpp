@@ -32,7 +32,9 @@ THandlerMaker handlerMaker()
     if (TagEditorTools().MakeCDDBHandler)
         return TagEditorTools().MakeCDDBHandler;
     if (ToolFactory().CDDBHandler.IsAvailable())
-        return [](QWidget *owner, TToolFileList *files) { return ToolFactory().CDDBHandler.Create(owner, files); };
+        return [](QWidget *owner, TToolFileList *files) {
+            return ToolFactory().CDDBHandler.Create(owner, files);
+        };
     return {};
 }
 
@@ -62,7 +64,14 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
         currentOnly.AddFile(m_currentFile, -1);
         files = &currentOnly;
     }
-    const std::unique_ptr<ICDDBHandler> handler = make(this, files);
+    std::unique_ptr<ICDDBHandler> handler;
+    try {
+        handler = make(this, files);
+    } catch (const std::exception &e) {
+        // Setting the client up failed (its stored options, its profile).
+        MessageService::ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
     if (!handler) {
         showNotAvailable();
         return;
@@ -83,6 +92,12 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
             StoreCurrentFile(editor->GetSaveID31(), editor->GetSaveLyrics3());
         };
         if (mode == ICDDBHandler::FileTags) {
+            // A file placed on no track has only the placeholder result, which
+            // would empty the file's fields.
+            if (handler->GetResultCount() > 0 && handler->GetResult(0).TrackNumber == 0) {
+                MessageService::ShowInformation(engine->GetText(QStringLiteral("CDDBW_BaseForm"), 15));
+                break;
+            }
             if (handler->GetResultCount() > 0) {
                 storeStep();
                 applyCDDBResult(handler->GetResult(0), m_fileIndex);
@@ -103,7 +118,11 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
         MessageService::ShowInformation(engine->GetText(QStringLiteral("CDDBW_BaseForm"), 14));
         break;
     case ICDDBHandler::NoDiscMatch:
-        handler->SubmitTOC();
+        try {
+            handler->SubmitTOC();
+        } catch (const std::exception &e) {
+            MessageService::ShowError(QString::fromUtf8(e.what()));
+        }
         break;
     case ICDDBHandler::NoFileMatch:
         MessageService::ShowInformation(engine->GetText(QStringLiteral("CDDBW_BaseForm"), 15));
@@ -176,6 +195,6 @@ void TTagEditorEditWizardPageFrame::applyCDDBResult(const TCDDBTrackItem &result
         }
     }
     if (current)
-        LoadFields(fileName, list->GetCacheGuid(fileIndex), 0, false, false, m_autoSortOrder, false, -1, false,
-                   false, list->Count(), m_fileIndex);
+        LoadFields(fileName, list->GetCacheGuid(fileIndex), 0, false, false, m_autoSortOrder, false, -1,
+                   false, false, list->Count(), m_fileIndex);
 }

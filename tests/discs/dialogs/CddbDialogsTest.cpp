@@ -1,7 +1,9 @@
 #include "discs/DiscTestSupport.h"
 
+#include "discs/core/CDDBHandlerUnit2.h"
 #include "discs/gui/CddbDialogs.h"
 #include "discs/gui/InstallDiscTools.h"
+#include "mainwindow/gui/ToolFactory.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -53,6 +55,8 @@ protected:
     void TearDown() override
     {
         CddbControlUi::SetFactory({});
+        CDDBHandlerPrompts::SetFactory({});
+        ToolFactory().Reset();
         DiscHomeTest::TearDown();
     }
 };

@@ -2,6 +2,7 @@
 // outcomes' messages, and the results written into the side files field by field.
 #include "LookupsTestSupport.h"
 
+#include "tageditor/core/CDDBResultWriter.h"
 #include "tageditor/gui/CDDBQueryDialogBaseFormUnit.h"
 
 #include "controls/CLVCombo.h"
@@ -56,6 +57,9 @@ TCDDBTrackItem track(const char *title, const char *number)
     item.Album = QStringLiteral("cddb album");
     item.Track = QLatin1String(number);
     item.Year = QStringLiteral("1976");
+    // A look-up of the file's own disc names the track it placed the file on.
+    item.TrackNumber = quint8(TCDDBResultWriter::NumberPart(item.Track, false));
+    item.NumberOfTracks = quint8(TCDDBResultWriter::NumberPart(item.Track, true));
     return item;
 }
 
@@ -131,6 +135,25 @@ TEST_F(CDDBLookupTest, CurrentFileOnlyWritesThatFileFromTheFirstResult)
     EXPECT_EQ(sideTitle(1), QStringLiteral("only"));
 }
 
+TEST_F(CDDBLookupTest, CurrentFileOnTrackNoneKeepsItsFieldsAndSaysNoMatch)
+{
+    addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TIT2", "One") + textFrame23("TPE1", "Mine"))));
+    buildDefaultPage();
+    clearAndLoad(0);
+    Mode = 2;
+    TCDDBTrackItem placeholder;
+    placeholder.Album = QStringLiteral("(no CDDB data)");
+    Results = {placeholder};
+    Messages.clear();
+    lookup();
+    EXPECT_EQ(sideTitle(0), QStringLiteral("<none>"));
+    QString title;
+    m_page->GetFieldText(QStringLiteral("TITL"), title);
+    EXPECT_EQ(title, QStringLiteral("One"));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), TTranslationEngine::Create()->GetText(QStringLiteral("CDDBW_BaseForm"), 15));
+}
+
 TEST_F(CDDBLookupTest, AYearGoesToTheEditableYearsAndToID3v1OnlyWithTheReleaseYear)
 {
     addFile(QStringLiteral("1.mp3"), mp3(id3v23(textFrame23("TIT2", "One")), id3v1("One", "Artist")));
@@ -153,7 +176,8 @@ TEST_F(CDDBLookupTest, AYearGoesToTheEditableYearsAndToID3v1OnlyWithTheReleaseYe
 
 TEST_F(CDDBLookupTest, AnEmptyCommentOrBPMKeepsTheFiles)
 {
-    addFile(QStringLiteral("1.mp3"), mp3(id3v23(commFrame23("", "kept comment") + textFrame23("TBPM", "12000"))));
+    addFile(QStringLiteral("1.mp3"),
+            mp3(id3v23(commFrame23("", "kept comment") + textFrame23("TBPM", "12000"))));
     buildDefaultPage();
     clearAndLoad(0);
     Results = {track("first", "1/1")};
@@ -285,7 +309,9 @@ TEST_F(CDDBLookupTest, WhatWasTypedOnTheStepSurvivesALookUpOfTheCurrentFile)
                 mp3(id3v23(textFrame23("TIT2", "One") + textFrame23("TCOM", "Old composer"))));
         buildDefaultPage();
         clearAndLoad(0);
-        field<TComboBoxContainer>(QStringLiteral("TCOM")).Combo()->SetEditText(QStringLiteral("Typed composer"));
+        field<TComboBoxContainer>(QStringLiteral("TCOM"))
+            .Combo()
+            ->SetEditText(QStringLiteral("Typed composer"));
         field<TComboBoxContainer>(QStringLiteral("TITL")).Combo()->SetEditText(QStringLiteral("Typed title"));
         Mode = mode;
         Results = {track("cddb title", "1/1")};
