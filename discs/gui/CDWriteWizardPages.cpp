@@ -320,7 +320,8 @@ void TCDWriteWizardWorkFrame::addRow(const QString &path, qint64 size)
     QTreeWidgetItem *item = makeRowItem(path, size);
     const qint64 capacity = Capacity();
     const bool fits = capacity > 0 && size + m_selected < capacity;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | (fits ? Qt::ItemIsEnabled : Qt::NoItemFlags));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   (fits ? Qt::ItemIsEnabled : Qt::NoItemFlags));
     item->setCheckState(0, Qt::Unchecked);
     m_updating = true;
     List->addTopLevelItem(item);
