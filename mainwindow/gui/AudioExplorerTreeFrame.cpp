@@ -896,7 +896,7 @@ void TAudioExplorerTreeFrame::burnContents()
         return;
     try {
         wizard->SetWorkMode(0);
-        if (wizard->AddAudioFilesOfFolder(m_currentFolder)) {
+        if (wizard->AddSubFolders(m_currentFolder)) {
             wizard->GotoPage(2);
             wizard->Execute();
         } else {

@@ -160,8 +160,8 @@ public:
     // 0 folder mode, 1 file mode.
     virtual void SetWorkMode(int mode) = 0;
     virtual void AddSourcePath(const QString &fileName) = 0;
-    // Every audio file below the folder; false when there is none.
-    virtual bool AddAudioFilesOfFolder(const QString &folder) = 0;
+    // A folder row for each immediate sub-folder, then page 2; false when there is none.
+    virtual bool AddSubFolders(const QString &folder) = 0;
     virtual void GotoPage(int page) = 0;
 };
 

@@ -41,9 +41,9 @@ public:
     }
     void SetWorkMode(int mode) override { m_calls << QStringLiteral("SetWorkMode(%1)").arg(mode); }
     void AddSourcePath(const QString &) override {}
-    bool AddAudioFilesOfFolder(const QString &folder) override
+    bool AddSubFolders(const QString &folder) override
     {
-        m_calls << QStringLiteral("AddAudioFilesOfFolder(%1)").arg(folder);
+        m_calls << QStringLiteral("AddSubFolders(%1)").arg(folder);
         return m_hasFiles;
     }
     void GotoPage(int page) override { m_calls << QStringLiteral("GotoPage(%1)").arg(page); }
@@ -427,7 +427,7 @@ TEST_F(TreeFrameTest, ExploreOpensTheFolderAndBurnAsksTheWizard)
     ToolFactory().CDWriteWizard.Set(
         [&](QWidget *) { return std::make_unique<FakeCDWriteWizard>(calls, hasFiles); });
     frame->actBurnContents->trigger();
-    EXPECT_EQ(calls, (QStringList{"SetWorkMode(0)", "AddAudioFilesOfFolder(" + music("Album/") + ")"}));
+    EXPECT_EQ(calls, (QStringList{"SetWorkMode(0)", "AddSubFolders(" + music("Album/") + ")"}));
     EXPECT_EQ(Messages, QStringList{"This folder holds no audio files to burn."});
     calls.clear();
     hasFiles = true;
