@@ -6,6 +6,8 @@
 
 #include "platform/LoggerUnit.h"
 
+#include "support/FakeCapitalizer.h"
+
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -162,7 +164,7 @@ TEST_F(ZvGlobalTest, DisplayDefaultsAreCaseSensitive)
     }
     EXPECT_EQ(g->VariousArtistsText(), QStringLiteral("Various Artists"));
     EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("abc"));
-    g->SetCapitalizer([](const QString &t) { return t.toUpper(); });
+    g->SetCapitalizer(zvtest::fakeCapitalizer([](const QString &t) { return t.toUpper(); }));
     EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("ABC"));
     EXPECT_EQ(g->ApplyCapitalizer(false, QStringLiteral("abc")), QStringLiteral("abc"));
 }
