@@ -12,9 +12,9 @@
 
 namespace {
 
-const char *const kWords[] = {"the",  "end",   "part",   "two",  "live",  "feat",  "remix", "of",
-                              "love", "night", "version", "mix",  "radio", "edit",  "dj",    "and",
-                              "a",    "song",  "blue",   "(live)", "-",   "club",  "dub",   "original"};
+const char *const kWords[] = {"the",  "end",   "part",    "two",    "live",  "feat", "remix", "of",
+                              "love", "night", "version", "mix",    "radio", "edit", "dj",    "and",
+                              "a",    "song",  "blue",    "(live)", "-",     "club", "dub",   "original"};
 
 QStringList tagTexts(int count)
 {

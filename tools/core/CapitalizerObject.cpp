@@ -45,7 +45,8 @@ void TCapitalizerObject::LoadWords(TStandardDatabaseDataModule *standard, TRegZe
         TSqlConnection &db = standard->ADOConnection();
         QSqlQuery query = db.NewQuery();
         // Table order is the order the settings page wrote the pairs in.
-        if (!db.Run(query, QStringLiteral("SELECT Original, Replacement FROM tblReplaceWords ORDER BY rowid"))) {
+        if (!db.Run(query,
+                    QStringLiteral("SELECT Original, Replacement FROM tblReplaceWords ORDER BY rowid"))) {
             Log(QStringLiteral("Capitalizer: the word replacements cannot be read: ") + db.LastError(),
                 LogLevel::Error);
         } else {

@@ -33,7 +33,8 @@ TDTEPicFormatsDialogBaseForm::TDTEPicFormatsDialogBaseForm(QWidget *owner) : TDi
 {
     setObjectName(QStringLiteral("DTEPicFormatsDialogBaseForm"));
     setWindowTitle(QStringLiteral("Picture Formats"));
-    ATTitlePanel->SetTitle(QStringLiteral("Select which picture formats that should be active in the Tag Editor"));
+    ATTitlePanel->SetTitle(
+        QStringLiteral("Select which picture formats that should be active in the Tag Editor"));
     ATTitlePanel->SetCaption(QStringLiteral("It is of no use to select the same type more than once."));
     resize(520, 300);
 
@@ -63,9 +64,10 @@ TDTEPicFormatsDialogBaseForm::TDTEPicFormatsDialogBaseForm(QWidget *owner) : TDi
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     image->setAlignment(Qt::AlignTop);
-    NoteLabel = picFormatsLabel(ClientArea, "NoteLabel",
-                                QStringLiteral("You can not use the same field more than once. Only one field "
-                                               "will be saved correct if multiple fields are used."));
+    NoteLabel =
+        picFormatsLabel(ClientArea, "NoteLabel",
+                        QStringLiteral("You can not use the same field more than once. Only one field "
+                                       "will be saved correct if multiple fields are used."));
     NoteLabel->setWordWrap(true);
     grid->addWidget(image, 3, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(NoteLabel, 3, 1);

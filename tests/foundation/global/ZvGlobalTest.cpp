@@ -332,6 +332,53 @@ TEST_F(ZvGlobalTest, DataModulesComeFromTheFactoryAndGoWithTheGlobalObject)
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(ZvGlobalTest, TheCapitalizerComesFromTheFactoryAndGoesAfterTheDataModules)
+{
+    struct Counted : zvtest::FakeCapitalizer {
+        Counted(int &alive, const bool &modulesGone, QStringList &order)
+            : FakeCapitalizer([](const QString &t) { return t.toUpper(); }), alive(alive),
+              modulesGone(modulesGone), order(order)
+        {
+            ++alive;
+        }
+        ~Counted() override
+        {
+            --alive;
+            order << (modulesGone ? QStringLiteral("after the modules") : QStringLiteral("before the modules"));
+        }
+        int &alive;
+        const bool &modulesGone;
+        QStringList &order;
+    };
+    int alive = 0;
+    bool destroyed = false;
+    QStringList order;
+    TZvGlobal::SetCapitalizerFactory([&]() -> std::unique_ptr<ICapitalizer> {
+        return std::make_unique<Counted>(alive, destroyed, order);
+    });
+    TZvGlobal *g = TZvGlobal::Create();
+    EXPECT_EQ(alive, 1);
+    ASSERT_NE(g->GetCapitalizer(), nullptr);
+    EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("ABC"));
+    EXPECT_EQ(g->ApplyCapitalizer(false, QStringLiteral("abc")), QStringLiteral("abc"));
+
+    // Freed with a main window's data modules; the next modules bring a new one.
+    g->FreeCapitalizer();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("abc"));
+    g->SetDataModuleFactory([&] { return std::make_unique<FakeModules>(&destroyed); });
+    g->CreateDataModules();
+    EXPECT_EQ(alive, 1);
+    g->CreateDataModules(); // one at a time
+    EXPECT_EQ(alive, 1);
+
+    order.clear();
+    TZvGlobal::Destroy();
+    TZvGlobal::SetCapitalizerFactory({});
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(order, QStringList{QStringLiteral("after the modules")});
+}
+
 TEST_F(ZvGlobalTest, StatesAndLanguageFileNames)
 {
     TZvGlobal *g = TZvGlobal::Create();

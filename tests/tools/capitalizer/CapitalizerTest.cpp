@@ -49,8 +49,10 @@ TEST(CapitalizerTest, ConvertTextByModeListAndPairs)
          QStringLiteral("the end - part two (live)"), QStringLiteral("The End - Part Two (live)")},
         {"sentence", 3, kDefaultList, none, none, true, QStringLiteral("HELLO World"),
          QStringLiteral("Hello world")},
-        {"lower case", 0, kDefaultList, none, none, true, QStringLiteral("ABBA Gold"), QStringLiteral("abba gold")},
-        {"upper case", 1, kDefaultList, none, none, true, QStringLiteral("abba Gold"), QStringLiteral("ABBA GOLD")},
+        {"lower case", 0, kDefaultList, none, none, true, QStringLiteral("ABBA Gold"),
+         QStringLiteral("abba gold")},
+        {"upper case", 1, kDefaultList, none, none, true, QStringLiteral("abba Gold"),
+         QStringLiteral("ABBA GOLD")},
         {"unknown mode converts no case", 7, kDefaultList, none, none, true, QStringLiteral("hELLo wORLD"),
          QStringLiteral("hELLo wORLD")},
         {"empty text", 2, kDefaultList, none, none, true, QString(), QString()},
@@ -58,28 +60,73 @@ TEST(CapitalizerTest, ConvertTextByModeListAndPairs)
          QStringLiteral("a  b   "), QStringLiteral("A  B")},
         {"trailing control characters of a word go", 7, kDefaultList, none, none, true,
          QStringLiteral("one\t two\r"), QStringLiteral("one two")},
-        {"a replaced word meets the later pairs", 7, kDefaultList,
-         {QStringLiteral("feat"), QStringLiteral("Feat.")}, {QStringLiteral("Feat."), QStringLiteral("ft.")}, true,
-         QStringLiteral("a feat b"), QStringLiteral("a ft. b")},
-        {"earlier pairs are not met again", 7, kDefaultList,
-         {QStringLiteral("Feat."), QStringLiteral("feat")}, {QStringLiteral("ft."), QStringLiteral("Feat.")}, true,
-         QStringLiteral("feat"), QStringLiteral("Feat.")},
-        {"case-insensitive matching", 7, kDefaultList, {QStringLiteral("dj")}, {QStringLiteral("DJ")}, true,
-         QStringLiteral("Dj Tiesto"), QStringLiteral("DJ Tiesto")},
-        {"case-sensitive matching", 7, kDefaultList, {QStringLiteral("dj")}, {QStringLiteral("DJ")}, false,
-         QStringLiteral("Dj Tiesto"), QStringLiteral("Dj Tiesto")},
-        {"only a to z are folded", 7, kDefaultList, {QStringLiteral("été")}, {QStringLiteral("summer")}, true,
-         QStringLiteral("ÉTÉ ÉtÉ été"), QStringLiteral("ÉTÉ ÉtÉ summer")},
-        {"whole words only", 7, kDefaultList, {QStringLiteral("dj")}, {QStringLiteral("DJ")}, true,
-         QStringLiteral("djs dj"), QStringLiteral("djs DJ")},
+        {"a replaced word meets the later pairs",
+         7,
+         kDefaultList,
+         {QStringLiteral("feat"), QStringLiteral("Feat.")},
+         {QStringLiteral("Feat."), QStringLiteral("ft.")},
+         true,
+         QStringLiteral("a feat b"),
+         QStringLiteral("a ft. b")},
+        {"earlier pairs are not met again",
+         7,
+         kDefaultList,
+         {QStringLiteral("Feat."), QStringLiteral("feat")},
+         {QStringLiteral("ft."), QStringLiteral("Feat.")},
+         true,
+         QStringLiteral("feat"),
+         QStringLiteral("Feat.")},
+        {"case-insensitive matching",
+         7,
+         kDefaultList,
+         {QStringLiteral("dj")},
+         {QStringLiteral("DJ")},
+         true,
+         QStringLiteral("Dj Tiesto"),
+         QStringLiteral("DJ Tiesto")},
+        {"case-sensitive matching",
+         7,
+         kDefaultList,
+         {QStringLiteral("dj")},
+         {QStringLiteral("DJ")},
+         false,
+         QStringLiteral("Dj Tiesto"),
+         QStringLiteral("Dj Tiesto")},
+        {"only a to z are folded",
+         7,
+         kDefaultList,
+         {QStringLiteral("été")},
+         {QStringLiteral("summer")},
+         true,
+         QStringLiteral("ÉTÉ ÉtÉ été"),
+         QStringLiteral("ÉTÉ ÉtÉ summer")},
+        {"whole words only",
+         7,
+         kDefaultList,
+         {QStringLiteral("dj")},
+         {QStringLiteral("DJ")},
+         true,
+         QStringLiteral("djs dj"),
+         QStringLiteral("djs DJ")},
         {"an empty list still capitalises after blanks", 2, QString(), none, none, true,
          QStringLiteral("rock-and roll"), QStringLiteral("Rock-and Roll")},
         {"non-ASCII first letter", 2, kDefaultList, none, none, true, QStringLiteral("élan"),
          QStringLiteral("Élan")},
-        {"case first, then the pairs", 2, kDefaultList, {QStringLiteral("Feat")}, {QStringLiteral("feat.")},
-         false, QStringLiteral("FEAT X"), QStringLiteral("feat. X")},
-        {"surplus originals have no replacement", 7, kDefaultList,
-         {QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("x")}, true, QStringLiteral("a b"),
+        {"case first, then the pairs",
+         2,
+         kDefaultList,
+         {QStringLiteral("Feat")},
+         {QStringLiteral("feat.")},
+         false,
+         QStringLiteral("FEAT X"),
+         QStringLiteral("feat. X")},
+        {"surplus originals have no replacement",
+         7,
+         kDefaultList,
+         {QStringLiteral("a"), QStringLiteral("b")},
+         {QStringLiteral("x")},
+         true,
+         QStringLiteral("a b"),
          QStringLiteral("x b")},
     };
     for (const ConvertCase &c : cases) {
@@ -113,7 +160,8 @@ protected:
         ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), db))
             << "build zv_db_templates first";
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        standard = std::make_unique<TStandardDatabaseDataModule>(dataFolder(), dbtest::recordingHost(recorder));
+        standard =
+            std::make_unique<TStandardDatabaseDataModule>(dataFolder(), dbtest::recordingHost(recorder));
         ASSERT_TRUE(standard->IsConnected());
     }
     void TearDown() override
@@ -149,10 +197,12 @@ TEST_F(CapitalizerStoreTest, LoadWordsReadsThePairsInTableOrderAndTheSettings)
     TSqlConnection &db = standard->ADOConnection();
     ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM tblReplaceWords")));
     const QStringList originals{QStringLiteral("zz"), QStringLiteral("rock'n'roll"), QStringLiteral("aa")};
-    const QStringList replacements{QStringLiteral("ZZ"), QStringLiteral("Rock 'n' Roll"), QStringLiteral("AA")};
+    const QStringList replacements{QStringLiteral("ZZ"), QStringLiteral("Rock 'n' Roll"),
+                                   QStringLiteral("AA")};
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblReplaceWords (Original, Replacement) VALUES (?, ?)"),
-                            {originals[i], replacements[i]}));
+        ASSERT_TRUE(
+            db.Exec(QStringLiteral("INSERT INTO tblReplaceWords (Original, Replacement) VALUES (?, ?)"),
+                    {originals[i], replacements[i]}));
     store->SetCapitalizerMode(3);
     store->SetCapitalizerCharList(QStringLiteral("("));
     store->SetCapitalizerInsensitive(true); // the user asked for case-sensitive matching
@@ -175,7 +225,8 @@ TEST_F(CapitalizerStoreTest, AnUnreadableTableLeavesNoPairsAndIsJournalled)
     const QString journal = journalled([&] { capitalizer.LoadWords(standard.get(), *store); });
     EXPECT_TRUE(capitalizer.Originals().isEmpty());
     EXPECT_TRUE(capitalizer.Replacements().isEmpty());
-    const QString line = journalLine(journal, QStringLiteral("Capitalizer: the word replacements cannot be read"));
+    const QString line =
+        journalLine(journal, QStringLiteral("Capitalizer: the word replacements cannot be read"));
     EXPECT_TRUE(line.contains(TJournal::levelName(LogLevel::Error))) << journal.toStdString();
     // The case conversion goes on, with the stored mode.
     EXPECT_EQ(capitalizer.Mode(), 2);
@@ -189,7 +240,8 @@ TEST_F(CapitalizerStoreTest, AnUnreadableTableLeavesNoPairsAndIsJournalled)
 TEST_F(CapitalizerStoreTest, FreeingIsJournalled)
 {
     const QString journal = journalled([] { TCapitalizerObject capitalizer; });
-    EXPECT_TRUE(journalLine(journal, QStringLiteral("Capitalizer - Free")).contains(TJournal::levelName(LogLevel::Info)))
+    EXPECT_TRUE(journalLine(journal, QStringLiteral("Capitalizer - Free"))
+                    .contains(TJournal::levelName(LogLevel::Info)))
         << journal.toStdString();
 }
 
