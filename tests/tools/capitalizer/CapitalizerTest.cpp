@@ -214,7 +214,9 @@ TEST_F(CapitalizerStoreTest, LoadWordsReadsThePairsInTableOrderAndTheSettings)
     EXPECT_EQ(capitalizer.Mode(), 3);
     EXPECT_EQ(capitalizer.CharList(), QStringLiteral("("));
     EXPECT_FALSE(capitalizer.CaseInsensitive());
-    EXPECT_EQ(capitalizer.ConvertText(QStringLiteral("ROCK'N'ROLL"), true), QStringLiteral("Rock 'n' Roll"));
+    // Sentence case first, then the exact match.
+    EXPECT_EQ(capitalizer.ConvertText(QStringLiteral("x ROCK'N'ROLL"), true), QStringLiteral("X Rock 'n' Roll"));
+    EXPECT_EQ(capitalizer.ConvertText(QStringLiteral("ROCK'N'ROLL"), true), QStringLiteral("Rock'n'roll"));
 }
 
 TEST_F(CapitalizerStoreTest, AnUnreadableTableLeavesNoPairsAndIsJournalled)
