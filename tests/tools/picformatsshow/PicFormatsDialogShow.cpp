@@ -9,6 +9,7 @@
 #include "platform/AppFolders.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 int main(int argc, char **argv)
 {
