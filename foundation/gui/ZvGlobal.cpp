@@ -3,6 +3,7 @@
 #include "GuiHelpers.h"
 
 #include "foundation/core/HelperRoutines.h"
+#include "foundation/core/ICapitalizer.h"
 #include "foundation/core/NaturalSort.h"
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/RegZelvar.h"
@@ -21,6 +22,17 @@
 
 namespace {
 TZvGlobal *g_instance = nullptr;
+
+TZvGlobal::CapitalizerFactory &capitalizerFactory()
+{
+    static TZvGlobal::CapitalizerFactory factory;
+    return factory;
+}
+} // namespace
+
+void TZvGlobal::SetCapitalizerFactory(CapitalizerFactory factory)
+{
+    capitalizerFactory() = std::move(factory);
 }
 
 TZvGlobal *TZvGlobal::Instance()
@@ -52,6 +64,8 @@ TZvGlobal::TZvGlobal()
     StoreSortingSetting();
     m_pluginFolder = TPluginManager::DefaultFolder();
     m_plugins = std::make_unique<TPluginManager>(m_pluginFolder);
+    if (capitalizerFactory())
+        m_capitalizer = capitalizerFactory()();
 }
 
 TZvGlobal::~TZvGlobal()
@@ -63,7 +77,7 @@ TZvGlobal::~TZvGlobal()
         m_playerLink.reset();
     }
     m_dataModules.reset();
-    m_capitalizer = nullptr;
+    FreeCapitalizer();
     m_settings.reset();
 }
 
@@ -110,6 +124,8 @@ void TZvGlobal::CreateDataModules()
 {
     if (m_dataModuleFactory)
         m_dataModules = m_dataModuleFactory();
+    if (!m_capitalizer && capitalizerFactory())
+        m_capitalizer = capitalizerFactory()();
 }
 
 TStandardDatabaseDataModule *TZvGlobal::GetStandardDataModule() const
@@ -284,11 +300,21 @@ QString TZvGlobal::GenreFromDisplay(const QString &text) const
     return text == m_unnamedGenre ? QString() : text;
 }
 
+void TZvGlobal::SetCapitalizer(std::unique_ptr<ICapitalizer> capitalizer)
+{
+    m_capitalizer = std::move(capitalizer);
+}
+
+void TZvGlobal::FreeCapitalizer()
+{
+    m_capitalizer.reset();
+}
+
 QString TZvGlobal::ApplyCapitalizer(bool enabled, const QString &text) const
 {
     if (!enabled || !m_capitalizer)
         return text;
-    return m_capitalizer(text);
+    return m_capitalizer->ConvertText(text, true);
 }
 
 // --- helpers ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QWidget;
+class ICapitalizer;
 class IOrsenPlayer3;
 class TAbstractZvPlugin;
 class TPluginManager;
@@ -279,12 +280,22 @@ public:
     QString GenreOrDefault(const QString &text) const;
     QString GenreFromDisplay(const QString &text) const;
 
-    // The capitaliser's conversion; without one set the text is returned unchanged.
-    using Capitalizer = std::function<QString(const QString &)>;
-    void SetCapitalizer(Capitalizer capitalizer)
+    // --- the capitalizer. The program's main() sets the factory before the
+    // global object exists; the object makes its capitalizer when it is created
+    // and, when it has none (freed with an earlier main window's data modules),
+    // when the data modules are made.
+    using CapitalizerFactory = std::function<std::unique_ptr<ICapitalizer>()>;
+    static void SetCapitalizerFactory(CapitalizerFactory factory);
+    // Null without a factory or after FreeCapitalizer.
+    ICapitalizer *GetCapitalizer() const
     {
-        m_capitalizer = std::move(capitalizer);
+        return m_capitalizer.get();
     }
+    // Replaces the capitalizer held (tests hand in their own).
+    void SetCapitalizer(std::unique_ptr<ICapitalizer> capitalizer);
+    // Frees it once the data modules its words came from are gone.
+    void FreeCapitalizer();
+    // The capitalizer's conversion; without one the text unchanged.
     QString ApplyCapitalizer(bool enabled, const QString &text) const;
 
     // --- helpers
@@ -315,7 +326,7 @@ private:
     const QString m_variousArtists = QStringLiteral("Various Artists");
     std::shared_ptr<TTranslationEngine> m_engine;
     std::unique_ptr<TRegZelvar> m_settings;
-    Capitalizer m_capitalizer;
+    std::unique_ptr<ICapitalizer> m_capitalizer;
     std::unique_ptr<IZvPlayerLink> m_playerLink;
     bool m_busy = false;
     bool m_playerLinkClosed = false;

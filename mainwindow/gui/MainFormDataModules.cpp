@@ -13,6 +13,7 @@
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/LibraryDialogs.h"
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/ICapitalizer.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/StartupManager.h"
@@ -118,6 +119,9 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
         return std::make_unique<TSharedHandle>(m_shared);
     });
     global->CreateDataModules();
+    // The capitalizer's word pairs live in the standard database just made.
+    if (ICapitalizer *capitalizer = global->GetCapitalizer())
+        capitalizer->LoadWords();
 
     m_general = std::make_unique<TGeneralDataModule>(window);
     journal("General DM created");
@@ -176,6 +180,9 @@ TMainFormDataModules::~TMainFormDataModules()
     m_standard.reset();
     m_albumView.reset();
     m_main.reset();
+    // After the data modules, as the program's teardown frees them.
+    if (TZvGlobal *global = ZvGlobal())
+        global->FreeCapitalizer();
 }
 
 bool TMainFormDataModules::IsStandardConnected() const

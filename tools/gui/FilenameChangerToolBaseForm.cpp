@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QTreeWidget>
 
 TFilenameChangerToolBaseForm *FilenameChangerToolBaseForm = nullptr;
@@ -35,13 +36,13 @@ QLabel *changerLabel(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-TFilenameChangerToolBaseForm::TFilenameChangerToolBaseForm(QWidget *owner) : TDialogBaseForm(owner)
+TFilenameChangerToolBaseForm::TFilenameChangerToolBaseForm(QWidget *owner) : TToolBaseForm(owner)
 {
     FilenameChangerToolBaseForm = this;
     setObjectName(QStringLiteral("FilenameChangerToolBaseForm"));
     setWindowTitle(QStringLiteral("Filename Changer"));
-    ATTitlePanel->SetTitle(QStringLiteral("Filename Changer"));
-    ATTitlePanel->SetCaption(QStringLiteral("Select how you will modify the filename"));
+    SetToolName(QStringLiteral("Filename Changer"));
+    TopWhitePanel->SetCaption(QStringLiteral("Select how you will modify the filename"));
     resize(600, 480);
 
     auto *grid = new QGridLayout(ClientArea);
@@ -117,7 +118,17 @@ TFilenameChangerToolBaseForm::TFilenameChangerToolBaseForm(QWidget *owner) : TDi
     grid->addLayout(addRow, 4, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
-    AddOKCancelButtons(OKButton, CancelButton);
+    AddBottomSpacer("BottomSpacer");
+    OKButton = new QPushButton(QStringLiteral("OK"), BottomToolBar);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), BottomToolBar);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    BottomToolBar->addWidget(OKButton);
+    BottomToolBar->addWidget(CancelButton);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Entering a control of an operation chooses that operation.
     for (QWidget *control : {static_cast<QWidget *>(FirstLastComboBox), static_cast<QWidget *>(CountSpinEdit),
@@ -155,7 +166,7 @@ bool TFilenameChangerToolBaseForm::eventFilter(QObject *watched, QEvent *event)
         else if (watched == AddEdit || watched == BeforeAfterComboBox)
             AddRadioButton->setChecked(true);
     }
-    return TDialogBaseForm::eventFilter(watched, event);
+    return TToolBaseForm::eventFilter(watched, event);
 }
 
 void TFilenameChangerToolBaseForm::AddFile(const QString &fileName)
@@ -249,5 +260,5 @@ void TFilenameChangerToolBaseForm::accept()
                 text.replace(second, 2, to);
             MessageService::ShowInformation(text);
         });
-    TDialogBaseForm::accept();
+    TToolBaseForm::accept();
 }

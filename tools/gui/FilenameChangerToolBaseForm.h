@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/gui/DialogBase.h"
+#include "foundation/gui/ToolBaseFormUnit.h"
 
 #include "mainwindow/gui/ToolInterfaces.h"
 
@@ -18,7 +18,7 @@ class QTreeWidget;
 // "Filename Changer": renames the listed files by one rule (delete characters,
 // change a text, add a text). OK renames them; the three result lists then say
 // what became of each file, a failed one with empty entries.
-class TFilenameChangerToolBaseForm : public TDialogBaseForm, public IFilenameChanger {
+class TFilenameChangerToolBaseForm : public TToolBaseForm, public IFilenameChanger {
     Q_OBJECT
 public:
     explicit TFilenameChangerToolBaseForm(QWidget *owner = nullptr);

@@ -1,6 +1,7 @@
 #include "InstallTagTools.h"
 
 #include "BackupToolBaseFormUnit.h"
+#include "DTEPicFormatsDialogBaseForm.h"
 #include "ExportPlaylistDialogForm.h"
 #include "ExportTagsToolBaseForm.h"
 #include "FileRenameWizardDialog.h"
@@ -10,6 +11,7 @@
 #include "Lyrics3ToolBaseFormUnit.h"
 #include "MPEGAnalyzeForm.h"
 #include "MergeID3TagsForm.h"
+#include "ProgramCapitalizer.h"
 #include "SFVManagerForm.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "SettingsForm.h"
@@ -92,6 +94,7 @@ void installTagToolsHost()
 void InstallTagTools()
 {
     installTagToolsHost();
+    InstallCapitalizer();
     static TTagUpdateManager tagUpdate;
     SetTagUpdateManager(&tagUpdate);
     ToolFactory().TagDelete.Set([] { return std::make_unique<TTagDeleteTool>(); });
@@ -130,7 +133,10 @@ void InstallTagTools()
         return std::make_unique<TSFVManagerForm>(owner);
     });
     ToolFactory().FilenameChanger.Set([](QWidget *owner) -> std::unique_ptr<IFilenameChanger> {
-        return std::make_unique<TFilenameChangerToolBaseForm>(owner);
+        return TToolBaseForm::CreateProgramTool<TFilenameChangerToolBaseForm>(owner);
+    });
+    ToolFactory().PictureFormats.Set([](QWidget *owner) -> std::unique_ptr<IToolWindow> {
+        return std::make_unique<TDTEPicFormatsDialogBaseForm>(owner);
     });
     ToolFactory().TagRemoveWizard.Set([](QWidget *owner) -> std::unique_ptr<ITagRemoveWizard> {
         return std::make_unique<TTagRemoveWizardDialog>(owner);

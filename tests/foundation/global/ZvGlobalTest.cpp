@@ -6,6 +6,8 @@
 
 #include "platform/LoggerUnit.h"
 
+#include "support/FakeCapitalizer.h"
+
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -162,7 +164,7 @@ TEST_F(ZvGlobalTest, DisplayDefaultsAreCaseSensitive)
     }
     EXPECT_EQ(g->VariousArtistsText(), QStringLiteral("Various Artists"));
     EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("abc"));
-    g->SetCapitalizer([](const QString &t) { return t.toUpper(); });
+    g->SetCapitalizer(zvtest::fakeCapitalizer([](const QString &t) { return t.toUpper(); }));
     EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("ABC"));
     EXPECT_EQ(g->ApplyCapitalizer(false, QStringLiteral("abc")), QStringLiteral("abc"));
 }
@@ -328,6 +330,53 @@ TEST_F(ZvGlobalTest, DataModulesComeFromTheFactoryAndGoWithTheGlobalObject)
     EXPECT_NE(g->GetAlbumDetailDataModule(), nullptr);
     TZvGlobal::Destroy();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ZvGlobalTest, TheCapitalizerComesFromTheFactoryAndGoesAfterTheDataModules)
+{
+    struct Counted : zvtest::FakeCapitalizer {
+        Counted(int &alive, const bool &modulesGone, QStringList &order)
+            : FakeCapitalizer([](const QString &t) { return t.toUpper(); }), alive(alive),
+              modulesGone(modulesGone), order(order)
+        {
+            ++alive;
+        }
+        ~Counted() override
+        {
+            --alive;
+            order << (modulesGone ? QStringLiteral("after the modules") : QStringLiteral("before the modules"));
+        }
+        int &alive;
+        const bool &modulesGone;
+        QStringList &order;
+    };
+    int alive = 0;
+    bool destroyed = false;
+    QStringList order;
+    TZvGlobal::SetCapitalizerFactory([&]() -> std::unique_ptr<ICapitalizer> {
+        return std::make_unique<Counted>(alive, destroyed, order);
+    });
+    TZvGlobal *g = TZvGlobal::Create();
+    EXPECT_EQ(alive, 1);
+    ASSERT_NE(g->GetCapitalizer(), nullptr);
+    EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("ABC"));
+    EXPECT_EQ(g->ApplyCapitalizer(false, QStringLiteral("abc")), QStringLiteral("abc"));
+
+    // Freed with a main window's data modules; the next modules bring a new one.
+    g->FreeCapitalizer();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(g->ApplyCapitalizer(true, QStringLiteral("abc")), QStringLiteral("abc"));
+    g->SetDataModuleFactory([&] { return std::make_unique<FakeModules>(&destroyed); });
+    g->CreateDataModules();
+    EXPECT_EQ(alive, 1);
+    g->CreateDataModules(); // one at a time
+    EXPECT_EQ(alive, 1);
+
+    order.clear();
+    TZvGlobal::Destroy();
+    TZvGlobal::SetCapitalizerFactory({});
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(order, QStringList{QStringLiteral("after the modules")});
 }
 
 TEST_F(ZvGlobalTest, StatesAndLanguageFileNames)

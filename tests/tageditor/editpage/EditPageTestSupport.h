@@ -26,6 +26,7 @@
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
+#include "support/FakeCapitalizer.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ protected:
             return std::make_unique<TStandardOnly>(m_standard);
         });
         global->CreateDataModules();
-        global->SetCapitalizer([](const QString &text) { return text.toUpper(); });
+        global->SetCapitalizer(zvtest::fakeCapitalizer([](const QString &text) { return text.toUpper(); }));
 
         m_files = std::make_unique<QTemporaryDir>();
         m_owner = std::make_unique<TFakeTagEditor>();
