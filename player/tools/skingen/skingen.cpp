@@ -126,7 +126,8 @@ void drawGlyph(QPainter &p, const QString &glyph, QRectF box, const QColor &ink)
                         : QRectF(inner.left(), inner.top(), bar, inner.height()));
         p.drawPolygon(triangle(next ? inner.adjusted(0, 0, -bar, 0) : inner.adjusted(bar, 0, 0, 0), next));
     } else if (glyph == QLatin1String("subprev") || glyph == QLatin1String("subnext")) {
-        p.drawPolygon(triangle(box.adjusted(w * 0.3, h * 0.2, -w * 0.3, -h * 0.2), glyph.endsWith(QLatin1String("next"))));
+        p.drawPolygon(triangle(box.adjusted(w * 0.3, h * 0.2, -w * 0.3, -h * 0.2),
+                               glyph.endsWith(QLatin1String("next"))));
     } else if (glyph == QLatin1String("minimize")) {
         p.drawRect(QRectF(box.left() + w * 0.25, box.bottom() - h * 0.35, w * 0.5, h * 0.15));
     } else if (glyph == QLatin1String("close")) {
