@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -103,8 +102,9 @@ QHash<QString, QString> TSkinArchive::Extract(const QString &folder, const QStri
                                  .arg(memberName, m_zipName, QString::fromUtf8(zip_strerror(m_zip))));
         // The same name in another case is the same file, as where skins were made.
         const QString target = written.value(key, folder + flat);
-        QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly);
+        // Scratch copies, made anew for every load: no need to sync them to disk.
+        QFile out(target);
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         qint64 size = 0;
         QString failure;
         char buffer[64 * 1024];
@@ -129,11 +129,13 @@ QHash<QString, QString> TSkinArchive::Extract(const QString &folder, const QStri
         zip_fclose(member);
         if (!ok && failure.isEmpty())
             failure = out.errorString();
-        if (!failure.isEmpty() || !out.commit()) {
-            out.cancelWriting();
-            throw ESkinError(
-                QStringLiteral("Cannot extract \"%1\" of the skin %2: %3")
-                    .arg(memberName, m_zipName, failure.isEmpty() ? out.errorString() : failure));
+        if (failure.isEmpty() && !out.flush())
+            failure = out.errorString();
+        out.close();
+        if (!failure.isEmpty()) {
+            out.remove();
+            throw ESkinError(QStringLiteral("Cannot extract \"%1\" of the skin %2: %3")
+                                 .arg(memberName, m_zipName, failure));
         }
         written.insert(key, target);
     }

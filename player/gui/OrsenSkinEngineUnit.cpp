@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <array>
@@ -124,9 +123,10 @@ void TOrsenSkinEngine::SaveBitmapRegion(const QImage &bitmap, TSkinColor keyColo
     TSkinRegionBuilder builder;
     for (int y = 0; y < pixels.height(); ++y)
         builder.AddRow(reinterpret_cast<const quint32 *>(pixels.constScanLine(y)), pixels.width(), y, key);
-    QSaveFile out(file);
+    QFile out(file);
     const QByteArray bytes = EncodeRegionFile(builder.Rects());
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush())
         throw ESkinError(QStringLiteral("Cannot write the region file %1: %2").arg(file, out.errorString()));
 }
 
