@@ -343,7 +343,12 @@ TEST_F(KeyStoreTest, ABatchWritesOnceAtItsEnd)
     EXPECT_EQ(again.valueNames().size(), 50);
 }
 
-// Run as a separate process by the concurrency test below; skipped otherwise.
+// Values each writer process writes: enough interleaved rewrites to lose some if
+// the lock failed; every write syncs the whole file, so more only crawls on a
+// loaded machine.
+constexpr int kWriterValues = 300;
+
+// Run as a separate process by the concurrency tests below; skipped otherwise.
 TEST(KeyStoreHelper, WriterProcess)
 {
     const QString prefix = qEnvironmentVariable("ZV_KEYSTORE_WRITER");
@@ -351,9 +356,7 @@ TEST(KeyStoreHelper, WriterProcess)
         GTEST_SKIP() << "helper of TwoProcessesWritingAtOnceLoseNothing";
     RegistryKey reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("\\Shared"), true));
-    // Enough interleaved rewrites to lose some if the lock failed; every write syncs
-    // the whole file, so more only slows a loaded machine down.
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < kWriterValues; ++i)
         reg.writeInteger(prefix + QString::number(i), i);
 }
 
@@ -375,8 +378,8 @@ TEST_F(KeyStoreTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(b.exitCode(), 0);
     RegistryKey reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("\\Shared"), false));
-    EXPECT_EQ(reg.valueNames().size(), 600);
-    for (int i = 0; i < 300; i += 29) {
+    EXPECT_EQ(reg.valueNames().size(), 2 * kWriterValues);
+    for (int i = 0; i < kWriterValues; i += 29) {
         EXPECT_EQ(reg.readInteger(QStringLiteral("a%1").arg(i)), i);
         EXPECT_EQ(reg.readInteger(QStringLiteral("b%1").arg(i)), i);
     }
@@ -403,9 +406,9 @@ TEST_F(KeyStoreTest, AnotherProcessWaitsForABatchAndKeepsItsChanges)
     }
     ASSERT_TRUE(writer.waitForFinished(240000));
     EXPECT_EQ(writer.exitCode(), 0);
-    EXPECT_EQ(reg.valueNames().size(), 1050);
+    EXPECT_EQ(reg.valueNames().size(), 50 + kWriterValues);
     EXPECT_EQ(reg.readInteger(QStringLiteral("batch49")), 49);
-    EXPECT_EQ(reg.readInteger(QStringLiteral("w999")), 999);
+    EXPECT_EQ(reg.readInteger(QStringLiteral("w%1").arg(kWriterValues - 1)), kWriterValues - 1);
 }
 
 } // namespace
