@@ -4,6 +4,7 @@
 // test, plug-ins and their answers given, opened addresses and messages noted,
 // a player that answers with a fixed position.
 
+#include "support/SecondsPlayer.h"
 #include "tageditor/editpage/EditPageTestSupport.h"
 
 #include "tageditor/gui/TagEditorTools.h"
@@ -28,42 +29,7 @@ inline QByteArray pngBytes(QRgb colour, int width = 4, int height = 3)
 }
 
 // Answers GetTimeAsCardinal with Seconds; nothing else is asked of it here.
-class TFakePlayer : public IOrsenPlayer3 {
-public:
-    uint Seconds = 0;
-
-    QString AddItemToInternalPlaylist(const QString &, const QString &, const QString &, const QString &,
-                                      const QString &, int, const QString &, const QString &, const QString &,
-                                      const QString &, const QString &, int, const QString &, const QString &,
-                                      int) override
-    {
-        return {};
-    }
-    void AddItemToPlaylist(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           const QString &, int, const QString &, const QString &, const QString &, int,
-                           const QString &, const QString &, int, bool, bool) override
-    {
-    }
-    int AddPlaylist(const QString &, const QString &, const QString &, bool, const QString &) override { return 0; }
-    int GetPlaylistLockState(const QString &) override { return 0; }
-    uint GetTimeAsCardinal() override { return Seconds; }
-    void Next() override {}
-    void Previous() override {}
-    QString PlayingFilename() override { return {}; }
-    int PlaylistCount() override { return 0; }
-    QString PlaylistName(int) override { return {}; }
-    void RefreshSelectedPlaylist() override {}
-    void ReInitActivePlaylist() override {}
-    void SetCurrentEntryAndPlay(const QString &) override {}
-    void DisableUpdates() override {}
-    void EnableUpdates() override {}
-    int GetPlaylistIndex(const QString &) override { return -1; }
-    int GetPlaylistLockStateByIndex(int) override { return 0; }
-    void PlayPlaylist(const QString &) override {}
-    void SetActivePlaylistByNameEx(const QString &, const QString &, const QString &) override {}
-    QString GetTimeForPosition(int) override { return {}; }
-    void GotoSongPosition(int) override {}
-};
+using TFakePlayer = zvtest::TSecondsPlayer;
 
 class TFakePlayerLink : public IZvPlayerLink {
 public:
@@ -94,7 +60,8 @@ protected:
         edittest::EditPageTest::SetUp();
         if (HasFatalFailure())
             return;
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
         TTagEditorTools &tools = TagEditorTools();
         tools.Reset();
         tools.ChooseOpenFile = [this](QWidget *, const QString &filter) {
@@ -108,8 +75,8 @@ protected:
             return SaveFile;
         };
         tools.CheckConnection = [this] { return Connected; };
-        tools.PluginQuery = [this](quint32 mask, const QString &artist, const QString &album, const QString &title,
-                                   int index) {
+        tools.PluginQuery = [this](quint32 mask, const QString &artist, const QString &album,
+                                   const QString &title, int index) {
             Queries.append({mask, artist, album, title, index});
             return Answer;
         };

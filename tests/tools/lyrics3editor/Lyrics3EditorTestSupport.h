@@ -19,6 +19,7 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
+#include "support/SecondsPlayer.h"
 #include "support/TestEnv.h"
 #include "tageditor/gui/TagEditorTools.h"
 #include "tagmodel/MP3Object.h"
@@ -47,44 +48,7 @@
 namespace lyrics3test {
 
 // Answers GetTimeAsCardinal with Seconds; nothing else is asked of it.
-class TStampPlayer : public IOrsenPlayer3 {
-public:
-    uint Seconds = 0;
-    QString AddItemToInternalPlaylist(const QString &, const QString &, const QString &, const QString &,
-                                      const QString &, int, const QString &, const QString &, const QString &,
-                                      const QString &, const QString &, int, const QString &, const QString &,
-                                      int) override
-    {
-        return {};
-    }
-    void AddItemToPlaylist(const QString &, const QString &, const QString &, const QString &,
-                           const QString &, const QString &, int, const QString &, const QString &,
-                           const QString &, int, const QString &, const QString &, int, bool, bool) override
-    {
-    }
-    int AddPlaylist(const QString &, const QString &, const QString &, bool, const QString &) override
-    {
-        return 0;
-    }
-    int GetPlaylistLockState(const QString &) override { return 0; }
-    uint GetTimeAsCardinal() override { return Seconds; }
-    void Next() override {}
-    void Previous() override {}
-    QString PlayingFilename() override { return {}; }
-    int PlaylistCount() override { return 0; }
-    QString PlaylistName(int) override { return {}; }
-    void RefreshSelectedPlaylist() override {}
-    void ReInitActivePlaylist() override {}
-    void SetCurrentEntryAndPlay(const QString &) override {}
-    void DisableUpdates() override {}
-    void EnableUpdates() override {}
-    int GetPlaylistIndex(const QString &) override { return -1; }
-    int GetPlaylistLockStateByIndex(int) override { return 0; }
-    void PlayPlaylist(const QString &) override {}
-    void SetActivePlaylistByNameEx(const QString &, const QString &, const QString &) override {}
-    QString GetTimeForPosition(int) override { return {}; }
-    void GotoSongPosition(int) override {}
-};
+using TStampPlayer = zvtest::TSecondsPlayer;
 
 inline QByteArray usltFrame(const QByteArray &text)
 {
