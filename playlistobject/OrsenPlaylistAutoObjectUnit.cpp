@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace {
 
 // Another program writing the store again and again between our read and write.

@@ -47,7 +47,8 @@ void TOrsenDataModule::SetSplashStatusHook(TStatusHook hook)
 
 // --- playlists -------------------------------------------------------------------
 
-TPlaylistItem *TOrsenDataModule::AddPlaylist(const QString &name, const QString &comment, const QString &picture)
+TPlaylistItem *TOrsenDataModule::AddPlaylist(const QString &name, const QString &comment,
+                                             const QString &picture)
 {
     TPlaylistCollection &playlists = m_playlistHandler->PlaylistCollection;
     TPlaylistItem *playlist = playlists.Add(name, comment, picture);
@@ -185,17 +186,18 @@ void TOrsenDataModule::activateLookedUp(const QString &name, const QString &inte
 {
     const QString wanted = name.isEmpty() ? DefaultPlaylistName() : name;
     const int index = PlaylistIndexOf(wanted);
-    Log(logPrefix + QStringLiteral(": ReggedClients ") + QString::number(m_clients.size()));
+    Log(logPrefix + QStringLiteral(": ReggedClients ") + QString::number(m_clients.size()), LogLevel::Info);
     TPlaylistItem *playlist = nullptr;
     if (index < 0) {
-        Log(logPrefix + QStringLiteral(": Not found, creating new: ") + wanted);
-        playlist = AddPlaylist(wanted, wanted == MainProgramPlaylistName() ? internalName : QString(), picture);
+        Log(logPrefix + QStringLiteral(": Not found, creating new: ") + wanted, LogLevel::Info);
+        playlist =
+            AddPlaylist(wanted, wanted == MainProgramPlaylistName() ? internalName : QString(), picture);
     } else {
-        Log(foundLog + wanted);
+        Log(foundLog + wanted, LogLevel::Info);
         playlist = m_playlistHandler->PlaylistCollection.GetItem(index);
     }
     if (clear) {
-        Log(QStringLiteral("ClearPlaylist"));
+        Log(QStringLiteral("ClearPlaylist"), LogLevel::Info);
         playlist->Clear();
         if (IPlaylistManager *manager = FindPlaylistManager())
             manager->ClearContents();
@@ -281,7 +283,8 @@ void TOrsenDataModule::RebuildSelectedOrder(bool reset)
 
 // --- entries ---------------------------------------------------------------------
 
-void TOrsenDataModule::addEntryNode(TPlaylistItem *playlist, const TPlaylistEntryItem *entry, bool hasChildren)
+void TOrsenDataModule::addEntryNode(TPlaylistItem *playlist, const TPlaylistEntryItem *entry,
+                                    bool hasChildren)
 {
     if (!playlist || playlist != m_selectedPlaylist)
         return;
@@ -295,9 +298,9 @@ TPlaylistEntryItem *TOrsenDataModule::AddEntryValues(TPlaylistItem *playlist, co
 {
     if (!playlist)
         return nullptr;
-    TPlaylistEntryItem *entry = playlist->AddEntry(v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix,
-                                                   v.Subtitle, v.Comment, v.Rating, v.Year, v.Length,
-                                                   v.Bitrate, v.Track, 0);
+    TPlaylistEntryItem *entry =
+        playlist->AddEntry(v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix, v.Subtitle, v.Comment,
+                           v.Rating, v.Year, v.Length, v.Bitrate, v.Track, 0);
     if (hasSubtracks) {
         if (loaded && loaded->FileName == v.FileName) {
             AppendMixTagSubtracks(*entry, loaded->GetMixTag(), *m_subtracks);
@@ -311,23 +314,23 @@ TPlaylistEntryItem *TOrsenDataModule::AddEntryValues(TPlaylistItem *playlist, co
     return entry;
 }
 
-TPlaylistEntryItem *TOrsenDataModule::AddEntryValuesAt(int playlistIndex, const QString &fileName,
-                                                       const QString &artist, const QString &title,
-                                                       const QString &album, const QString &genre, int length,
-                                                       int year, const QString &remix, const QString &subtitle,
-                                                       int bitrate, const QString &comment,
-                                                       const QString &track, int rating)
+TPlaylistEntryItem *
+TOrsenDataModule::AddEntryValuesAt(int playlistIndex, const QString &fileName, const QString &artist,
+                                   const QString &title, const QString &album, const QString &genre,
+                                   int length, int year, const QString &remix, const QString &subtitle,
+                                   int bitrate, const QString &comment, const QString &track, int rating)
 {
     TPlaylistItem *playlist = m_playlistHandler->PlaylistCollection.GetItem(playlistIndex);
     TPlaylistEntryItem *entry =
-        playlist->AddEntry(fileName, artist, title, album, genre, remix, subtitle, comment, quint8(rating & 0xFF),
-                           year, quint32(length), quint32(bitrate), track, 0);
+        playlist->AddEntry(fileName, artist, title, album, genre, remix, subtitle, comment,
+                           quint8(rating & 0xFF), year, quint32(length), quint32(bitrate), track, 0);
     addEntryNode(playlist, entry, false);
     return entry;
 }
 
-TPlaylistEntryItem *TOrsenDataModule::AddItemToPlaylist(const QString &playlistName, const TOrsenEntryValues &values,
-                                                        bool existCheck, bool hasSubtracks)
+TPlaylistEntryItem *TOrsenDataModule::AddItemToPlaylist(const QString &playlistName,
+                                                        const TOrsenEntryValues &values, bool existCheck,
+                                                        bool hasSubtracks)
 {
     const int index = PlaylistIndexOf(playlistName);
     if (index < 0)
@@ -348,9 +351,9 @@ TPlaylistItem *TOrsenDataModule::requireActive(const char *operation) const
 QUuid TOrsenDataModule::AddItemToActive(const TOrsenEntryValues &v)
 {
     TPlaylistItem *playlist = requireActive("AddItemToActive");
-    TPlaylistEntryItem *entry = playlist->AddEntry(v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix,
-                                                   v.Subtitle, v.Comment, v.Rating, v.Year, v.Length,
-                                                   v.Bitrate, v.Track, 0);
+    TPlaylistEntryItem *entry =
+        playlist->AddEntry(v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix, v.Subtitle, v.Comment,
+                           v.Rating, v.Year, v.Length, v.Bitrate, v.Track, 0);
     addEntryNode(playlist, entry, false);
     return entry->ID();
 }
@@ -379,8 +382,8 @@ bool TOrsenDataModule::readEntryTags(const QString &fileName, TMP3Object &reader
     const QString name = QFileInfo(fileName).fileName();
     const TFilenameTemplateSearch search = m_filenameParser->FindTemplate(name, false);
     if (search.Outcome == TFilenameTemplateSearch::Found)
-        nameParsed = m_filenameParser->ParseWithTemplate(name, search.Template, TFilenameMatchMode::Unanchored,
-                                                         parsed);
+        nameParsed = m_filenameParser->ParseWithTemplate(name, search.Template,
+                                                         TFilenameMatchMode::Unanchored, parsed);
     return true;
 }
 
@@ -428,7 +431,8 @@ TPlaylistEntryItem *TOrsenDataModule::BuildEntry(const QString &fileName, TMP3Ob
     return AddEntryValues(playlist, values, reader.HasMixTag(), &reader);
 }
 
-TPlaylistEntryItem *TOrsenDataModule::BuildEntryAt(const QString &fileName, TMP3Object &reader, int entryIndex)
+TPlaylistEntryItem *TOrsenDataModule::BuildEntryAt(const QString &fileName, TMP3Object &reader,
+                                                   int entryIndex)
 {
     if (!m_selectedPlaylist || !playlistFileExists(fileName))
         return nullptr;
@@ -437,9 +441,9 @@ TPlaylistEntryItem *TOrsenDataModule::BuildEntryAt(const QString &fileName, TMP3
     if (!readEntryTags(fileName, reader, parsed, nameParsed))
         return nullptr;
     const TOrsenEntryValues v = valuesFromTags(fileName, reader, nameParsed ? &parsed : nullptr);
-    TPlaylistEntryItem *entry =
-        m_selectedPlaylist->InsertEntry(entryIndex, v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix,
-                                        v.Subtitle, v.Comment, v.Rating, v.Year, v.Length, v.Bitrate, v.Track, 0);
+    TPlaylistEntryItem *entry = m_selectedPlaylist->InsertEntry(
+        entryIndex, v.FileName, v.Artist, v.Title, v.Album, v.Genre, v.Remix, v.Subtitle, v.Comment, v.Rating,
+        v.Year, v.Length, v.Bitrate, v.Track, 0);
     if (reader.HasMixTag())
         AppendMixTagSubtracks(*entry, reader.GetMixTag(), *m_subtracks);
     return entry;
@@ -630,10 +634,13 @@ void TOrsenDataModule::RefreshEntry(TMP3Object &reader, TPlaylistEntryItem *entr
 
 // --- outside lists ---------------------------------------------------------------
 
-TPlaylistFileNamesResult TOrsenDataModule::LoadPlaylistFileNames(const QString &playlistFile, QStringList &target)
+TPlaylistFileNamesResult TOrsenDataModule::LoadPlaylistFileNames(const QString &playlistFile,
+                                                                 QStringList &target)
 {
-    TPlaylistFileNamesResult result = ::LoadPlaylistFileNames(playlistFile, target, m_host.MakePlaylistReader);
-    if (result.Outcome == TPlaylistFileNamesResult::NoReader || result.Outcome == TPlaylistFileNamesResult::Failed) {
+    TPlaylistFileNamesResult result =
+        ::LoadPlaylistFileNames(playlistFile, target, m_host.MakePlaylistReader);
+    if (result.Outcome == TPlaylistFileNamesResult::NoReader ||
+        result.Outcome == TPlaylistFileNamesResult::Failed) {
         Log(result.Message, LogLevel::Warning);
         MessageService::Show(TMessageKind::Warning, result.Message, Caption());
     }
@@ -681,7 +688,8 @@ TPlaylistFileNamesResult LoadPlaylistFileNames(
     const QString upper = suffix.toUpper();
     if (upper != QLatin1String("M3U") && upper != QLatin1String("PLS") && upper != QLatin1String("BPL"))
         return result;
-    std::unique_ptr<IPlaylistFileReader> reader = makeReader ? makeReader(QLatin1Char('.') + suffix) : nullptr;
+    std::unique_ptr<IPlaylistFileReader> reader =
+        makeReader ? makeReader(QLatin1Char('.') + suffix) : nullptr;
     if (!reader) {
         result.Outcome = TPlaylistFileNamesResult::NoReader;
         result.Message = QStringLiteral("Reading %1 playlists: not available yet.").arg(upper);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -188,6 +189,69 @@ PropertyList playlistProperties(const TPlaylistItem &p)
     });
 }
 
+// The same tree written straight into the file's bytes: a large store would
+// otherwise be built once more as components and copied twice.
+template <typename T, typename Write>
+void streamCollection(StreamWriter &out, const QString &name, const TOwningCollection<T> &collection,
+                      Write &&write)
+{
+    out.beginCollection(name);
+    for (int i = 0; i < collection.Count(); ++i) {
+        out.beginItem();
+        write(out, *collection.GetItem(i));
+    }
+    out.end();
+}
+
+void streamMix(StreamWriter &out, const TPlaylistEntryMixItem &m)
+{
+    streamFields(out, mixFields(), m, [](int) {});
+}
+
+void streamEntry(StreamWriter &out, const TPlaylistEntryItem &e)
+{
+    streamFields(out, entryFields(), e, [&](int) {
+        streamCollection(out, QStringLiteral("MixEntryCollection"), e.MixEntryCollection, streamMix);
+    });
+}
+
+void streamPlaylist(StreamWriter &out, const TPlaylistItem &p)
+{
+    streamFields(out, playlistFields(), p, [&](int special) {
+        switch (special) {
+        case kStoreTimestamp:
+            if (p.Timestamp != 0)
+                out.property(QStringLiteral("Timestamp"), Value::extended(p.Timestamp));
+            break;
+        case kStoreLockedState:
+            out.property(QStringLiteral("LockedState"),
+                         Value::identifier(QString::fromLatin1(kLockedStateNames[int(p.LockedState)])));
+            break;
+        default:
+            streamCollection(out, QStringLiteral("EntryCollection"), p.EntryCollection, streamEntry);
+            break;
+        }
+    });
+}
+
+// A size hint, so the bytes are not moved while they grow.
+qsizetype estimatedStoreSize(const TPlaylistHandler &handler)
+{
+    qsizetype size = 256;
+    const TPlaylistCollection &playlists = handler.PlaylistCollection;
+    for (int i = 0; i < playlists.Count(); ++i) {
+        const TPlaylistItem *p = playlists.GetItem(i);
+        size += 256;
+        for (int e = 0; e < p->EntryCount(); ++e) {
+            const TPlaylistEntryItem *entry = p->EntryCollection.GetEntry(e);
+            size += 160 + entry->Filename.size() + entry->Artist.size() + entry->Title.size() +
+                    entry->Album.size() + entry->Genre.size() + entry->Comment.size() +
+                    entry->MixEntryCollection.Count() * 96;
+        }
+    }
+    return size;
+}
+
 // --- reading ----------------------------------------------------------------------
 
 TLockedState readLockedState(const Property &p, const QString &owner)
@@ -303,7 +367,15 @@ void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)
 
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler)
 {
-    return writeResource(ToComponent(handler));
+    const ClassFields<TPlaylistHandler> &table = handlerFields();
+    StreamWriter out(table.className, estimatedStoreSize(handler));
+    out.beginComponent(table.className);
+    streamFields(out, table, handler, [&](int) {
+        streamCollection(out, QStringLiteral("PlaylistCollection"), handler.PlaylistCollection,
+                         streamPlaylist);
+    });
+    out.end(); // no children
+    return out.finish();
 }
 
 } // namespace PlaylistStore
@@ -326,8 +398,8 @@ void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentit
 void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const TStoreIdentity *expected,
                 TStoreIdentity *written)
 {
-    PlaylistStore::WriteFile(
-        fileName, storeWhat(), PlaylistStore::ToComponent(handler),
+    PlaylistStore::WriteFileBytes(
+        fileName, storeWhat(), [&] { return PlaylistStore::WriteStoreBytes(handler); },
         [](QByteArrayView bytes) {
             TPlaylistHandler check;
             PlaylistStore::ReadStoreBytes(bytes, check);
@@ -355,6 +427,13 @@ void ReadFile(const QString &fileName, const QString &what, const TParse &parse,
 void WriteFile(const QString &fileName, const QString &what, const Component &root, const TParse &check,
                const TStoreIdentity *expected, TStoreIdentity *written)
 {
+    WriteFileBytes(
+        fileName, what, [&] { return writeResource(root); }, check, expected, written);
+}
+
+void WriteFileBytes(const QString &fileName, const QString &what, const std::function<QByteArray()> &bytesOf,
+                    const TParse &check, const TStoreIdentity *expected, TStoreIdentity *written)
+{
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Cannot write the %1: no file name").arg(what));
     const QString folder = QFileInfo(fileName).absolutePath();
@@ -377,7 +456,10 @@ void WriteFile(const QString &fileName, const QString &what, const Component &ro
                     QString());
         }
     }
-    writeResourceFile(fileName, root);
+    const QByteArray data = bytesOf();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     if (written) {
         *written = TStoreIdentity::Of(fileName);
         written->Verified = written->Exists;

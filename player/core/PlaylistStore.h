@@ -89,6 +89,11 @@ void WriteFile(const QString &fileName, const QString &what, const ComponentStre
                const TParse &check, const TStoreIdentity *expected = nullptr,
                TStoreIdentity *written = nullptr);
 
+// WriteFile for bytes made by bytesOf (called once the checks have passed).
+void WriteFileBytes(const QString &fileName, const QString &what, const std::function<QByteArray()> &bytesOf,
+                    const TParse &check, const TStoreIdentity *expected = nullptr,
+                    TStoreIdentity *written = nullptr);
+
 // The same in memory.
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler);

@@ -6,7 +6,9 @@ namespace {
 
 class TToolsPlaylistFileReader final : public IPlaylistFileReader {
 public:
-    explicit TToolsPlaylistFileReader(std::unique_ptr<IPlaylistWriter> format) : m_format(std::move(format)) {}
+    explicit TToolsPlaylistFileReader(std::unique_ptr<IPlaylistWriter> format) : m_format(std::move(format))
+    {
+    }
 
     void LoadFromFile(const QString &fileName) override
     {
@@ -29,7 +31,8 @@ private:
 
 std::unique_ptr<IPlaylistFileReader> MakePlaylistFileReader(const QString &extension)
 {
-    std::unique_ptr<IPlaylistWriter> format = PlaylistIO::CreateForFile(QStringLiteral("playlist") + extension);
+    std::unique_ptr<IPlaylistWriter> format =
+        PlaylistIO::CreateForFile(QStringLiteral("playlist") + extension);
     if (!format)
         return nullptr;
     return std::make_unique<TToolsPlaylistFileReader>(std::move(format));

@@ -8,6 +8,7 @@
 #include "database/core/ManagementDataModule.h"
 #include "platform/LoggerUnit.h"
 #include "platform/audio/AudioEngine.h"
+#include "tagmodel/MP3Object.h"
 #include "tagmodel/SubtrackManager.h"
 
 #include "player/OrsenTestEnv.h"
@@ -35,6 +36,11 @@ struct ManagerCall {
     QString text;
 };
 
+ManagerCall managerCall(const char *what, int index = -1, int total = -1, const QString &text = {})
+{
+    return ManagerCall{QString::fromUtf8(what), index, total, text};
+}
+
 struct RecordingManager : IPlaylistManager {
     QList<ManagerCall> calls;
     QList<QUuid> entryNodes;
@@ -47,17 +53,20 @@ struct RecordingManager : IPlaylistManager {
     int Left() const override { return 0; }
     int Width() const override { return 0; }
     int Height() const override { return 0; }
-    void AddPlaylistNode(const QUuid &, int index) override { calls << ManagerCall{"AddPlaylistNode", index}; }
+    void AddPlaylistNode(const QUuid &, int index) override
+    {
+        calls << managerCall("AddPlaylistNode", index);
+    }
     void AddEntryNode(const QUuid &id, int, bool, bool) override { entryNodes << id; }
-    void ClearContents() override { calls << ManagerCall{"ClearContents"}; }
+    void ClearContents() override { calls << managerCall("ClearContents"); }
     void FocusPlaylist(const QUuid &id) override { focused << id; }
-    void RefreshSelectedPlaylist() override { calls << ManagerCall{"RefreshSelectedPlaylist"}; }
-    void StartProgress(int maximum) override { calls << ManagerCall{"StartProgress", -1, maximum}; }
+    void RefreshSelectedPlaylist() override { calls << managerCall("RefreshSelectedPlaylist"); }
+    void StartProgress(int maximum) override { calls << managerCall("StartProgress", -1, maximum); }
     void ShowProgress(int index, int total, const QString &file) override
     {
-        calls << ManagerCall{"ShowProgress", index, total, file};
+        calls << managerCall("ShowProgress", index, total, file);
     }
-    void EndProgress() override { calls << ManagerCall{"EndProgress"}; }
+    void EndProgress() override { calls << managerCall("EndProgress"); }
 
     QList<int> progressIndexes() const
     {
@@ -177,7 +186,8 @@ TEST_F(PlaylistOperationsTest, SetActivePlaylistFindsOrMakesItsPlaylist)
     EXPECT_EQ(module->ActivePlaylist()->Comment, QString());
     EXPECT_EQ(m_manager.focused.size(), 2);
 
-    module->SetActivePlaylist(QStringLiteral("Zelvar 2"), QStringLiteral("Zelvar 2 auto created playlist"), false);
+    module->SetActivePlaylist(QStringLiteral("Zelvar 2"), QStringLiteral("Zelvar 2 auto created playlist"),
+                              false);
     TPlaylistItem *main = module->ActivePlaylist();
     EXPECT_EQ(main->Comment, QStringLiteral("Zelvar 2 auto created playlist"));
     EXPECT_FALSE(module->IsMainProgramPlaylist()); // not selected yet
@@ -187,7 +197,7 @@ TEST_F(PlaylistOperationsTest, SetActivePlaylistFindsOrMakesItsPlaylist)
     // Another name keeps no internal name as comment; clear empties a found playlist.
     module->SetActivePlaylist(QStringLiteral("Party"), QStringLiteral("ignored"), false);
     EXPECT_EQ(module->ActivePlaylist()->Comment, QString());
-    main->AddEntry(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
+    main->EntryCollection.AddEntry(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
     module->SetActivePlaylist(QStringLiteral("Zelvar 2"), QString(), false);
     EXPECT_EQ(main->EntryCount(), 1);
     m_manager.calls.clear();
@@ -196,7 +206,7 @@ TEST_F(PlaylistOperationsTest, SetActivePlaylistFindsOrMakesItsPlaylist)
     EXPECT_EQ(m_manager.tail(1), QStringList{QStringLiteral("ClearContents")});
 
     // The Ex form always clears; only a new playlist takes the picture.
-    main->AddEntry(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
+    main->EntryCollection.AddEntry(QStringLiteral("/m/a.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
     module->SetActivePlaylistEx(QStringLiteral("Zelvar 2"), QString(), QStringLiteral("/p/old.jpg"));
     EXPECT_EQ(main->EntryCount(), 0);
     EXPECT_EQ(main->PictureFilename, QString());
@@ -234,9 +244,10 @@ TEST_F(PlaylistOperationsTest, NextPlaylistWithFilesSkipsEmptyOnesAndWrapsToTheF
     auto module = create();
     TPlaylistItem *first = module->AddPlaylist(QStringLiteral("First"), QString(), QString());
     TPlaylistItem *gone = module->AddPlaylist(QStringLiteral("Gone"), QString(), QString());
-    gone->AddEntry(m_world.File(QStringLiteral("m/missing.mp3")), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
+    gone->EntryCollection.AddEntry(m_world.File(QStringLiteral("m/missing.mp3")), {}, {}, {}, {}, {}, {}, {},
+                                   0, 0, 0, 0, {}, 0);
     TPlaylistItem *third = module->AddPlaylist(QStringLiteral("Third"), QString(), QString());
-    third->AddEntry(song, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
+    third->EntryCollection.AddEntry(song, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
 
     module->SetActive(first);
     module->NextPlaylistWithFiles();
@@ -252,10 +263,11 @@ TEST_F(PlaylistOperationsTest, BuildEntryReadsTagsOrTheUntaggedFilesName)
 {
     const QString untagged = write(QStringLiteral("m/Some Band - Some Song.mp3"), mpegFrames(230));
     const QString plain = tagged(QStringLiteral("m/plain.mp3"), "Plain Title");
-    const QString mix = write(QStringLiteral("m/mix.mp3"),
-                              id3v23(textFrame23("TIT2", "Mix") +
-                                     txxxFrame23("#Zelvar2 MixTag", BuildTracksXML(threeSubtracks()).toUtf8())) +
-                                  mpegFrames(40));
+    const QString mix =
+        write(QStringLiteral("m/mix.mp3"),
+              id3v23(textFrame23("TIT2", "Mix") +
+                     txxxFrame23("#Zelvar2 MixTag", BuildTracksXML(threeSubtracks()).toUtf8())) +
+                  mpegFrames(40));
     auto module = create(true);
     ASSERT_NE(m_parser, nullptr);
     TPlaylistItem *playlist = module->AddPlaylist(QStringLiteral("P"), QString(), QString());
@@ -313,7 +325,8 @@ TEST_F(PlaylistOperationsTest, WithoutANameParserAnUntaggedFileKeepsEmptyTextsAn
     }
     Logger::stopJournal();
     const QString journal = QString::fromUtf8(zvtest::readAll(journalFile));
-    EXPECT_EQ(journal.count(QStringLiteral("File-name-to-tag engine not available yet")), 1) << journal.toStdString();
+    EXPECT_EQ(journal.count(QStringLiteral("File-name-to-tag engine not available yet")), 1)
+        << journal.toStdString();
 }
 
 TEST_F(PlaylistOperationsTest, AddFolderToSelectedReportsEvery32ndFileAndEndsTheBatch)
@@ -332,7 +345,8 @@ TEST_F(PlaylistOperationsTest, AddFolderToSelectedReportsEvery32ndFileAndEndsThe
     EXPECT_EQ(m_manager.calls.first().what, QStringLiteral("AddPlaylistNode"));
     EXPECT_EQ(m_manager.calls.at(1).what, QStringLiteral("StartProgress"));
     EXPECT_EQ(m_manager.calls.at(1).total, 100);
-    EXPECT_EQ(m_manager.tail(2), (QStringList{QStringLiteral("RefreshSelectedPlaylist"), QStringLiteral("EndProgress")}));
+    EXPECT_EQ(m_manager.tail(2),
+              (QStringList{QStringLiteral("RefreshSelectedPlaylist"), QStringLiteral("EndProgress")}));
     // Each entry's node once, and the order rebuilt from the top.
     EXPECT_EQ(m_manager.entryNodes.size(), 100);
     EXPECT_EQ(selected->PlayOrder().Count(), 100);
@@ -343,8 +357,10 @@ TEST_F(PlaylistOperationsTest, AddFolderToSelectedReportsEvery32ndFileAndEndsThe
     for (int i = 0; i < 100; ++i)
         scanned << selected->EntryCollection.GetEntry(i)->Filename;
     TPlaylistItem *other = module->AddPlaylist(QStringLiteral("Other"), QString(), QString());
-    other->AddEntry(QStringLiteral("/m/first.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
-    other->AddEntry(QStringLiteral("/m/last.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}, 0);
+    other->EntryCollection.AddEntry(QStringLiteral("/m/first.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0,
+                                    {}, 0);
+    other->EntryCollection.AddEntry(QStringLiteral("/m/last.mp3"), {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {},
+                                    0);
     module->SetSelectedPlaylist(other);
     module->InsertFolderToSelected(m_world.File(QStringLiteral("folder")), 1);
     ASSERT_EQ(other->EntryCount(), 102);
@@ -378,7 +394,8 @@ TEST_F(PlaylistOperationsTest, EnqueueFileReusesTheDefaultPlaylistAndMakesTheLas
     const QString a = tagged(QStringLiteral("m/a.mp3"), "A");
     const QString b = tagged(QStringLiteral("m/b.mp3"), "B");
     auto module = create();
-    TPlaylistItem *existing = module->AddPlaylist(QStringLiteral("Orsen Playlist"), QStringLiteral("mine"), QString());
+    TPlaylistItem *existing =
+        module->AddPlaylist(QStringLiteral("Orsen Playlist"), QStringLiteral("mine"), QString());
     module->EnqueueFile(a, false);
     EXPECT_EQ(module->ActivePlaylist(), existing);
     EXPECT_EQ(module->PlaylistCount(), 1);
@@ -401,8 +418,8 @@ TEST_F(PlaylistOperationsTest, RefreshEntryOfAnOggFileTakesItsSubtitleAndKeepsSt
     auto module = create();
     TPlaylistItem *playlist = module->AddPlaylist(QStringLiteral("P"), QString(), QString());
     TPlaylistEntryItem *entry =
-        playlist->AddEntry(ogg, QStringLiteral("Old"), QStringLiteral("Old"), {}, {}, {}, QStringLiteral("Old"), {},
-                           0, 0, 321, 99, {}, 7);
+        playlist->EntryCollection.AddEntry(ogg, QStringLiteral("Old"), QStringLiteral("Old"), {}, {}, {},
+                                           QStringLiteral("Old"), {}, 0, 0, 321, 99, {}, 7);
     TMP3Object reader;
     module->RefreshEntry(reader, entry);
     EXPECT_EQ(entry->Title, QStringLiteral("New Title"));
@@ -469,7 +486,8 @@ TEST(PlaylistFileNames, RelativeNamesLieBesideThePlaylistAndStreamsKeepTheirTitl
         return copy;
     };
     QStringList list{QStringLiteral("old")};
-    const TPlaylistFileNamesResult result = LoadPlaylistFileNames(QStringLiteral("/lists/rock/mix.M3U"), list, make);
+    const TPlaylistFileNamesResult result =
+        LoadPlaylistFileNames(QStringLiteral("/lists/rock/mix.M3U"), list, make);
     EXPECT_EQ(result.Outcome, TPlaylistFileNamesResult::Loaded);
     EXPECT_EQ(asked, QStringList{QStringLiteral(".M3U")});
     EXPECT_EQ(list, (QStringList{QStringLiteral("/lists/rock/b.mp3"), QStringLiteral("/lists/c.mp3"),

@@ -1,6 +1,6 @@
 // The installed readers turn real M3U and PLS files into the module's list.
-#include "player/core/OrsenDataModule.h"
 #include "player/readers/PlaylistFileReaders.h"
+#include "player/core/OrsenDataModule.h"
 
 #include "support/TestEnv.h"
 
@@ -28,11 +28,14 @@ TEST(PlaylistFileReaders, InstalledReadersGiveTheFilesOfM3UAndPLSFiles)
     EXPECT_EQ(host.MakePlaylistReader(QStringLiteral(".txt")), nullptr);
 
     QStringList list;
-    ASSERT_EQ(LoadPlaylistFileNames(m3u, list, host.MakePlaylistReader).Outcome, TPlaylistFileNamesResult::Loaded);
+    ASSERT_EQ(LoadPlaylistFileNames(m3u, list, host.MakePlaylistReader).Outcome,
+              TPlaylistFileNamesResult::Loaded);
     EXPECT_EQ(list, (QStringList{home.file(QStringLiteral("music/lists/b.mp3")),
                                  QDir::cleanPath(home.file(QStringLiteral("music/a.mp3")))}));
-    ASSERT_EQ(LoadPlaylistFileNames(pls, list, host.MakePlaylistReader).Outcome, TPlaylistFileNamesResult::Loaded);
-    EXPECT_EQ(list, (QStringList{QStringLiteral("http://x/s|Radio"), home.file(QStringLiteral("music/lists/b.mp3"))}));
+    ASSERT_EQ(LoadPlaylistFileNames(pls, list, host.MakePlaylistReader).Outcome,
+              TPlaylistFileNamesResult::Loaded);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("http://x/s|Radio"),
+                                 home.file(QStringLiteral("music/lists/b.mp3"))}));
 
     // A file that cannot be read keeps the list and says why.
     const TPlaylistFileNamesResult missing =
