@@ -88,9 +88,6 @@ void BM_AddFolderToSelected(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
-    state.PauseTiming();
-    module.reset();
-    state.ResumeTiming();
 }
 // The first pass warms the cache.
 BENCHMARK(BM_AddFolderToSelected)->Unit(benchmark::kMillisecond)->Iterations(5);

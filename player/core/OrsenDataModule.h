@@ -20,6 +20,7 @@
 
 #include "playlistobject/OrsenPlaylistObject.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -300,6 +301,7 @@ private:
     QString m_settingsFile;
     QString m_storeFile;
     TStoreIdentity m_storeIdentity; // the store as the module last read or wrote it
+    QByteArray m_writtenStoreBytes; // what the exit wrote first, while it writes again
     QString m_templateFolder;
     std::unique_ptr<TOrsenSettings> m_settings;
     std::unique_ptr<TFMODClass> m_player;

@@ -457,6 +457,9 @@ void TOrsenDataModule::EnqueueFile(const QString &fileName, bool makeCurrent)
                              : AddPlaylist(DefaultPlaylistName(), DefaultPlaylistComment(), QString()));
     }
     const TPlaylistEntryItem *added = AddFileToActive(fileName);
+    // The new entry joins the order without every other file being looked at again:
+    // a long playlist would otherwise check thousands of files per enqueued one.
+    const bool ordered = added && m_activePlaylist->AddAppendedEntryToOrder(m_settings->Random);
     // Only the entry just made becomes current: a file that gave none leaves the playlist as it was.
     if (makeCurrent && added) {
         m_activePlaylist->SetCurrentEntry(
@@ -466,7 +469,8 @@ void TOrsenDataModule::EnqueueFile(const QString &fileName, bool makeCurrent)
                 manager->FocusPlaylist(m_activePlaylist->ID());
         }
     }
-    RebuildActiveOrder(false);
+    if (!ordered)
+        RebuildActiveOrder(false);
 }
 
 TPlaylistEntryItem *TOrsenDataModule::AddFileToActive(const QString &fileName)

@@ -67,6 +67,13 @@ const QString &storeWhat()
     return what;
 }
 
+// What a writer checks of a store it is about to replace.
+void checkStoreBytes(QByteArrayView bytes)
+{
+    TPlaylistHandler check;
+    PlaylistStore::ReadStoreBytes(bytes, check);
+}
+
 // --- the stored properties of each class --------------------------------------------
 
 // Properties whose value is more than a plain field: written and read by the class's own code.
@@ -399,12 +406,15 @@ void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const 
                 TStoreIdentity *written)
 {
     PlaylistStore::WriteFileBytes(
-        fileName, storeWhat(), [&] { return PlaylistStore::WriteStoreBytes(handler); },
-        [](QByteArrayView bytes) {
-            TPlaylistHandler check;
-            PlaylistStore::ReadStoreBytes(bytes, check);
-        },
+        fileName, storeWhat(), [&] { return PlaylistStore::WriteStoreBytes(handler); }, checkStoreBytes,
         expected, written);
+}
+
+void WriteStoreFile(const QString &fileName, const QByteArray &storeBytes, const TStoreIdentity *expected,
+                    TStoreIdentity *written)
+{
+    PlaylistStore::WriteFileBytes(
+        fileName, storeWhat(), [&] { return storeBytes; }, checkStoreBytes, expected, written);
 }
 
 namespace PlaylistStore {

@@ -62,6 +62,9 @@ private:
 // and EStoreUnreadable says where. identity, when given, gets what the file was
 // when read (also when EStoreUnreadable is thrown).
 void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentity *identity = nullptr);
+// WriteStore of bytes that PlaylistStore::WriteStoreBytes made.
+void WriteStoreFile(const QString &fileName, const QByteArray &storeBytes,
+                    const TStoreIdentity *expected = nullptr, TStoreIdentity *written = nullptr);
 // Replaces the file atomically (readers see the old or the new file, never half of
 // one), creating its folder when missing; throws ComponentStream::Error.
 // With expected, a file that is no longer as described throws EStoreChanged and is

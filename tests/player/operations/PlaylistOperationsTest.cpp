@@ -410,6 +410,46 @@ TEST_F(PlaylistOperationsTest, EnqueueFileReusesTheDefaultPlaylistAndMakesTheLas
     EXPECT_EQ(existing->CurrentEntry(), existing->EntryCollection.GetEntry(1));
 }
 
+TEST_F(PlaylistOperationsTest, EnqueuedFilesJoinThePlayOrderAsARebuildWouldPlaceThem)
+{
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << tagged(QStringLiteral("m/q%1.mp3").arg(i), "Q" + QByteArray::number(i));
+    auto module = create();
+    module->EnqueueFile(files.at(0), false);
+    module->EnqueueFile(files.at(1), false);
+    TPlaylistItem *active = module->ActivePlaylist();
+    auto order = [&] {
+        QList<int> out;
+        for (int i = 0; i < active->PlayOrder().Count(); ++i)
+            out << active->PlayOrder()[i];
+        return out;
+    };
+    EXPECT_EQ(order(), (QList<int>{0, 1}));
+
+    // A file gone since the order was built stays in it (playback skips it); a change
+    // of the entries other than the append makes the enqueue rebuild the whole order.
+    ASSERT_TRUE(QFile::remove(files.at(0)));
+    module->EnqueueFile(files.at(2), true);
+    EXPECT_EQ(order(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(active->CurrentOrderPosition(), 2);
+    active->EntryCollection.Delete(1);
+    module->EnqueueFile(files.at(3), false);
+    EXPECT_EQ(order(), (QList<int>{1, 2})); // rebuilt: the removed file is out, the current entry kept
+    EXPECT_EQ(active->CurrentEntry(), active->EntryCollection.GetEntry(1));
+
+    // Shuffled: the new entry comes after the one now playing.
+    module->actRandomExecute();
+    for (int round = 4; round < 6; ++round) {
+        module->EnqueueFile(files.at(round), false);
+        const QList<int> now = order();
+        const qsizetype at = now.indexOf(active->EntryCount() - 1);
+        ASSERT_GE(at, 0);
+        EXPECT_GT(at, active->CurrentOrderPosition());
+        EXPECT_EQ(now.size(), active->EntryCount() - 1); // the removed file stays out
+    }
+}
+
 TEST_F(PlaylistOperationsTest, RefreshEntryOfAnOggFileTakesItsSubtitleAndKeepsStreamValues)
 {
     oggtest::FileSpec spec;
