@@ -19,6 +19,7 @@ constexpr int kHeaderProbe = 79; // bytes the header's name must end within
 constexpr quint16 kMemoryFlags = 0x1030;
 constexpr int kMaxResourceName = 63;
 constexpr size_t kMaxSharedNames = 256;
+constexpr qsizetype kSinkPiece = 64 * 1024;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -884,6 +885,22 @@ StreamWriter::StreamWriter(const QString &rootClassName, qsizetype reserve)
     m_out.append(kSignature, 4);
 }
 
+StreamWriter::StreamWriter(const QString &rootClassName, TSink sink)
+    : StreamWriter(rootClassName, 2 * kSinkPiece)
+{
+    m_sink = std::move(sink);
+}
+
+// A full piece goes to the sink; the buffer keeps its memory for the next.
+void StreamWriter::pass()
+{
+    if (!m_sink || m_out.size() < kSinkPiece)
+        return;
+    m_sink(m_out);
+    m_sent += m_out.size();
+    m_out.resize(0);
+}
+
 void StreamWriter::beginComponent(const QString &className, const QString &name)
 {
     Writer w(m_out);
@@ -902,18 +919,21 @@ void StreamWriter::property(const QString &name, const Value &value)
 {
     propertyName(name);
     Writer(m_out).value(value);
+    pass();
 }
 
 void StreamWriter::textProperty(const QString &name, const QString &text, TextForm form)
 {
     propertyName(name);
     Writer(m_out).text(text, form);
+    pass();
 }
 
 void StreamWriter::integerProperty(const QString &name, std::int64_t value)
 {
     propertyName(name);
     Writer(m_out).integer(value);
+    pass();
 }
 
 void StreamWriter::beginCollection(const QString &name)
@@ -934,6 +954,12 @@ void StreamWriter::end()
 
 QByteArray StreamWriter::finish()
 {
+    if (m_sink) {
+        m_sink(m_out);
+        m_sent += m_out.size();
+        m_out.resize(0);
+        return QByteArray();
+    }
     patchLittle32(m_out, m_sizeAt, quint32(m_out.size() - m_streamStart));
     return std::move(m_out);
 }

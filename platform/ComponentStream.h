@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -175,6 +176,10 @@ class StreamWriter {
 public:
     // rootClassName names the header (in upper case); reserve is a size hint.
     explicit StreamWriter(const QString &rootClassName, qsizetype reserve = 0);
+    // The bytes go to sink in pieces as they are made, so no copy of the whole is
+    // held; the header's data size is sent as 0 (see SizeFieldOffset).
+    using TSink = std::function<void(QByteArrayView piece)>;
+    StreamWriter(const QString &rootClassName, TSink sink);
 
     void beginComponent(const QString &className, const QString &name = QString());
     void property(const QString &name, const Value &value);
@@ -186,15 +191,22 @@ public:
     // Ends a property list, a component's children or a collection.
     void end();
 
-    // The whole resource; the writer is spent.
+    // The whole resource; the writer is spent. With a sink: the rest goes to the sink
+    // and the answer is empty.
     QByteArray finish();
+    // Where the header's data size lies, and the size it holds.
+    qsizetype SizeFieldOffset() const { return m_sizeAt; }
+    qsizetype StreamSize() const { return m_sent + m_out.size() - m_streamStart; }
 
 private:
     void propertyName(const QString &name);
+    void pass();
 
     QByteArray m_out;
     qsizetype m_sizeAt = 0;
     qsizetype m_streamStart = 0;
+    TSink m_sink;
+    qsizetype m_sent = 0;
 };
 
 // Offset of the stream inside a resource file; throws on a bad header.

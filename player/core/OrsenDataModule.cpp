@@ -281,14 +281,15 @@ void TOrsenDataModule::writeStoreFile()
     // another program wrote meanwhile is checked first and then replaced all the
     // same: the last writer wins.
     const bool unchanged = m_storeIdentity.Verified && TStoreIdentity::Of(m_storeFile) == m_storeIdentity;
-    const QByteArray bytes = PlaylistStore::WriteStoreBytes(*m_playlistHandler);
-    // The exit writes twice; the file this module wrote a moment ago with these very
-    // bytes is left as it is.
-    if (unchanged && !m_writtenStoreBytes.isNull() && bytes == m_writtenStoreBytes) {
+    // The exit writes twice; the file this module wrote a moment ago with the very
+    // bytes it would write now is left as it is.
+    if (unchanged && !m_writtenStoreBytes.isNull() &&
+        PlaylistStore::StoreBytesEqual(*m_playlistHandler, m_writtenStoreBytes)) {
         moduleLog(QStringLiteral("Playlist store unchanged since it was written"));
         return;
     }
     m_writtenStoreBytes.clear();
+    const QByteArray bytes = PlaylistStore::WriteStoreBytes(*m_playlistHandler);
     try {
         WriteStoreFile(m_storeFile, bytes, unchanged ? &m_storeIdentity : nullptr, &m_storeIdentity);
     } catch (const EStoreChanged &) {

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -372,16 +373,65 @@ void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)
     FromComponent(readResource(file), handler);
 }
 
-QByteArray WriteStoreBytes(const TPlaylistHandler &handler)
+namespace {
+
+void streamStore(StreamWriter &out, const TPlaylistHandler &handler)
 {
     const ClassFields<TPlaylistHandler> &table = handlerFields();
-    StreamWriter out(table.className, estimatedStoreSize(handler));
     out.beginComponent(table.className);
     streamFields(out, table, handler, [&](int) {
         streamCollection(out, QStringLiteral("PlaylistCollection"), handler.PlaylistCollection,
                          streamPlaylist);
     });
     out.end(); // no children
+}
+
+// Thrown out of the comparison at the first difference.
+struct TStoreDiffers {};
+
+} // namespace
+
+bool StoreBytesEqual(const TPlaylistHandler &handler, const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    qsizetype sizeAt = -1;
+    auto compare = [&](QByteArrayView piece) {
+        if (at + piece.size() > bytes.size())
+            throw TStoreDiffers();
+        // The header's data size is sent as 0; it is compared at the end.
+        QByteArray first;
+        if (at == 0 && sizeAt + 4 <= piece.size()) {
+            first = piece.toByteArray();
+            std::memcpy(first.data() + sizeAt, bytes.constData() + sizeAt, 4);
+            piece = first;
+        }
+        if (std::memcmp(piece.data(), bytes.constData() + at, size_t(piece.size())) != 0)
+            throw TStoreDiffers();
+        at += piece.size();
+    };
+    try {
+        StreamWriter out(handlerFields().className, compare);
+        sizeAt = out.SizeFieldOffset();
+        streamStore(out, handler);
+        out.finish();
+        if (at != bytes.size())
+            return false;
+        const qsizetype size = out.StreamSize();
+        for (int i = 0; i < 4; ++i) {
+            if (quint8(bytes[sizeAt + i]) != quint8((quint64(size) >> (8 * i)) & 0xFF))
+                return false;
+        }
+        return true;
+    } catch (const TStoreDiffers &) {
+        return false;
+    }
+}
+
+QByteArray WriteStoreBytes(const TPlaylistHandler &handler)
+{
+    const ClassFields<TPlaylistHandler> &table = handlerFields();
+    StreamWriter out(table.className, estimatedStoreSize(handler));
+    streamStore(out, handler);
     return out.finish();
 }
 

@@ -100,6 +100,8 @@ void WriteFileBytes(const QString &fileName, const QString &what, const std::fun
 // The same in memory.
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler);
+// WriteStoreBytes(handler) == bytes, without making a second copy of a large store.
+bool StoreBytesEqual(const TPlaylistHandler &handler, const QByteArray &bytes);
 
 // The component tree of a handler, and a handler's content from one.
 ComponentStream::Component ToComponent(const TPlaylistHandler &handler);

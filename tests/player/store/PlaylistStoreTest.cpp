@@ -444,3 +444,32 @@ TEST(PlaylistStoreTest, TheDirectWriterGivesTheComponentWritersBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlaylistStoreTest, StoreBytesEqualTellsAStoreFromItsBytes)
+{
+    TPlaylistHandler handler;
+    TPlaylistItem *playlist = handler.PlaylistCollection.Add(QStringLiteral("Big"), QString(), QString());
+    for (int i = 0; i < 3000; ++i) // several pieces of the comparison
+        playlist->EntryCollection.AddEntry(QStringLiteral("/m/%1.mp3").arg(i), QStringLiteral("Artist"),
+                                           QStringLiteral("Title %1").arg(i), {}, {}, {}, {}, {}, 1, 2000, 60,
+                                           128, QStringLiteral("1"), 0);
+    const QByteArray bytes = PlaylistStore::WriteStoreBytes(handler);
+    ASSERT_GT(bytes.size(), 3 * 64 * 1024);
+    EXPECT_TRUE(PlaylistStore::StoreBytesEqual(handler, bytes));
+    EXPECT_TRUE(PlaylistStore::StoreBytesEqual(TPlaylistHandler(), emptyStoreBytes()));
+
+    QByteArray sizeChanged = bytes;
+    sizeChanged[sizeChanged.indexOf("TPF0") - 1] = char(sizeChanged[sizeChanged.indexOf("TPF0") - 1] ^ 1);
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, sizeChanged));
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes.left(bytes.size() - 1)));
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes + '\0'));
+    playlist->EntryCollection.GetEntry(2999)->Rating = 2;
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes));
+    playlist->EntryCollection.GetEntry(2999)->Rating = 1;
+    playlist->EntryCollection.GetEntry(0)->Title = QStringLiteral("Title 0!");
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes));
+}
+
+} // namespace
