@@ -105,6 +105,13 @@ void BM_StageSerializeTree(benchmark::State &state)
         benchmark::DoNotOptimize(ComponentStream::writeResource(root).size());
 }
 
+// The file's bytes straight from the playlists, as WriteStore makes them.
+void BM_StageWriteStoreBytes(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlaylistStore::WriteStoreBytes(largeStore()).size());
+}
+
 // 10,000 entries over real files, every one of which exists.
 struct OrderFixture {
     QTemporaryDir dir;
@@ -147,6 +154,7 @@ BENCHMARK(BM_StageParseTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageTreeToHandler)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHandlerToTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageSerializeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageWriteStoreBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildSequentialOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildShuffledOrder)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@ constexpr int kHeaderProbe = 79; // bytes the header's name must end within
 constexpr quint16 kMemoryFlags = 0x1030;
 constexpr int kMaxResourceName = 63;
 constexpr size_t kMaxSharedNames = 256;
+constexpr qsizetype kSinkPiece = 64 * 1024;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -283,9 +284,21 @@ private:
     size_t m_lastName = 0;
 };
 
+ValueKind smallestIntegerKind(std::int64_t v)
+{
+    if (v >= -128 && v <= 127)
+        return ValueKind::Int8;
+    if (v >= -32768 && v <= 32767)
+        return ValueKind::Int16;
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        return ValueKind::Int32;
+    return ValueKind::Int64;
+}
+
 class Writer {
 public:
-    QByteArray out;
+    explicit Writer(QByteArray &target) : out(target) {}
+    QByteArray &out;
 
     void byte(quint8 b) { out.append(char(b)); }
 
@@ -346,6 +359,49 @@ public:
         for (const Component &child : c.children)
             component(child);
         byte(0);
+    }
+
+    void integer(std::int64_t i)
+    {
+        const ValueKind k = smallestIntegerKind(i);
+        byte(quint8(k));
+        if (k == ValueKind::Int8)
+            little<qint8>(qint8(i));
+        else if (k == ValueKind::Int16)
+            little<qint16>(qint16(i));
+        else if (k == ValueKind::Int32)
+            little<qint32>(qint32(i));
+        else
+            little<qint64>(i);
+    }
+
+    // Value::text's choice of kind, written without making the value.
+    void text(const QString &s, TextForm form)
+    {
+        if (isAscii(s)) {
+            if (s.size() <= 255) {
+                byte(quint8(ValueKind::String));
+                shortString(s, "short string");
+            } else {
+                byte(quint8(ValueKind::LString));
+                length32(s.size());
+                out.append(s.toLatin1());
+            }
+            return;
+        }
+        if (form == TextForm::AsciiOrUtf8OrWide) {
+            const QByteArray b = s.toUtf8();
+            if (b.size() < 2 * s.size()) {
+                byte(quint8(ValueKind::Utf8String));
+                length32(b.size());
+                out.append(b);
+                return;
+            }
+        }
+        byte(quint8(ValueKind::WString));
+        length32(s.size());
+        for (QChar c : s)
+            little<quint16>(c.unicode());
     }
 
     void value(const Value &v)
@@ -466,14 +522,7 @@ Error::Error(const QString &message) : std::runtime_error(message.toStdString())
 
 Value Value::integer(std::int64_t v)
 {
-    ValueKind k = ValueKind::Int64;
-    if (v >= -128 && v <= 127)
-        k = ValueKind::Int8;
-    else if (v >= -32768 && v <= 32767)
-        k = ValueKind::Int16;
-    else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
-        k = ValueKind::Int32;
-    return integerOfKind(k, v);
+    return integerOfKind(smallestIntegerKind(v), v);
 }
 
 Value Value::integerOfKind(ValueKind kind, std::int64_t v)
@@ -757,10 +806,11 @@ Component readStream(QByteArrayView stream)
 
 QByteArray writeStream(const Component &root)
 {
-    Writer w;
+    QByteArray out;
+    Writer w(out);
     w.out.append(kSignature, 4);
     w.component(root);
-    return w.out;
+    return out;
 }
 
 qsizetype resourceStreamOffset(QByteArrayView file)
@@ -788,21 +838,130 @@ Component readResource(QByteArrayView file)
     return readStream(file.sliced(resourceStreamOffset(file)));
 }
 
-QByteArray writeResource(const Component &root)
+namespace {
+
+// The header up to its data size, which is left 0; answers where the size goes.
+qsizetype appendResourceHeader(QByteArray &out, const QString &className)
 {
-    const QByteArray stream = writeStream(root);
-    QByteArray name = TextCodecs::toWindows1252(root.className.toUpper()).left(kMaxResourceName);
+    const QByteArray name = TextCodecs::toWindows1252(className.toUpper()).left(kMaxResourceName);
     if (name.contains('\0'))
         fail(QStringLiteral("Stream write error: class name holds a zero byte"));
-    Writer w;
+    Writer w(out);
     w.byte(0xFF);
     w.little<quint16>(10);
     w.out.append(name);
     w.byte(0);
     w.little<quint16>(kMemoryFlags);
-    w.little<quint32>(quint32(stream.size()));
-    w.out.append(stream);
-    return w.out;
+    const qsizetype sizeAt = out.size();
+    w.little<quint32>(0);
+    return sizeAt;
+}
+
+void patchLittle32(QByteArray &out, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QByteArray writeResource(const Component &root)
+{
+    const QByteArray stream = writeStream(root);
+    QByteArray out;
+    const qsizetype sizeAt = appendResourceHeader(out, root.className);
+    patchLittle32(out, sizeAt, quint32(stream.size()));
+    out.append(stream);
+    return out;
+}
+
+// --- StreamWriter ------------------------------------------------------------------------
+
+StreamWriter::StreamWriter(const QString &rootClassName, qsizetype reserve)
+{
+    m_out.reserve(reserve);
+    m_sizeAt = appendResourceHeader(m_out, rootClassName);
+    m_streamStart = m_out.size();
+    m_out.append(kSignature, 4);
+}
+
+StreamWriter::StreamWriter(const QString &rootClassName, TSink sink)
+    : StreamWriter(rootClassName, 2 * kSinkPiece)
+{
+    m_sink = std::move(sink);
+}
+
+// A full piece goes to the sink; the buffer keeps its memory for the next.
+void StreamWriter::pass()
+{
+    if (!m_sink || m_out.size() < kSinkPiece)
+        return;
+    m_sink(m_out);
+    m_sent += m_out.size();
+    m_out.resize(0);
+}
+
+void StreamWriter::beginComponent(const QString &className, const QString &name)
+{
+    Writer w(m_out);
+    w.shortString(className, "class name");
+    w.shortString(name, "component name");
+}
+
+void StreamWriter::propertyName(const QString &name)
+{
+    if (name.isEmpty())
+        fail(QStringLiteral("Stream write error: property without a name"));
+    Writer(m_out).shortString(name, "property name");
+}
+
+void StreamWriter::property(const QString &name, const Value &value)
+{
+    propertyName(name);
+    Writer(m_out).value(value);
+    pass();
+}
+
+void StreamWriter::textProperty(const QString &name, const QString &text, TextForm form)
+{
+    propertyName(name);
+    Writer(m_out).text(text, form);
+    pass();
+}
+
+void StreamWriter::integerProperty(const QString &name, std::int64_t value)
+{
+    propertyName(name);
+    Writer(m_out).integer(value);
+    pass();
+}
+
+void StreamWriter::beginCollection(const QString &name)
+{
+    propertyName(name);
+    m_out.append(char(ValueKind::Collection));
+}
+
+void StreamWriter::beginItem()
+{
+    m_out.append(char(1));
+}
+
+void StreamWriter::end()
+{
+    m_out.append(char(0));
+}
+
+QByteArray StreamWriter::finish()
+{
+    if (m_sink) {
+        m_sink(m_out);
+        m_sent += m_out.size();
+        m_out.resize(0);
+        return QByteArray();
+    }
+    patchLittle32(m_out, m_sizeAt, quint32(m_out.size() - m_streamStart));
+    return std::move(m_out);
 }
 
 Component readResourceFile(const QString &path)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -164,6 +165,50 @@ QByteArray writeStream(const Component &root);
 // upper case.
 Component readResource(QByteArrayView file);
 QByteArray writeResource(const Component &root);
+// A resource written straight from the caller's objects, without a Component tree
+// first: the same bytes as writeResource of the equal tree, for files too large to
+// copy into one. The calls follow the stream's nesting, which the writer leaves to
+// its caller:
+//   beginComponent, its properties, end(), its children, end();
+//   a collection: beginCollection, per item beginItem, its properties, end(); end().
+// Errors throw Error as writeResource does.
+class StreamWriter {
+public:
+    // rootClassName names the header (in upper case); reserve is a size hint.
+    explicit StreamWriter(const QString &rootClassName, qsizetype reserve = 0);
+    // The bytes go to sink in pieces as they are made, so no copy of the whole is
+    // held; the header's data size is sent as 0 (see SizeFieldOffset).
+    using TSink = std::function<void(QByteArrayView piece)>;
+    StreamWriter(const QString &rootClassName, TSink sink);
+
+    void beginComponent(const QString &className, const QString &name = QString());
+    void property(const QString &name, const Value &value);
+    // As property(name, Value::text(text, form)) and property(name, Value::integer(value)).
+    void textProperty(const QString &name, const QString &text, TextForm form);
+    void integerProperty(const QString &name, std::int64_t value);
+    void beginCollection(const QString &name);
+    void beginItem();
+    // Ends a property list, a component's children or a collection.
+    void end();
+
+    // The whole resource; the writer is spent. With a sink: the rest goes to the sink
+    // and the answer is empty.
+    QByteArray finish();
+    // Where the header's data size lies, and the size it holds.
+    qsizetype SizeFieldOffset() const { return m_sizeAt; }
+    qsizetype StreamSize() const { return m_sent + m_out.size() - m_streamStart; }
+
+private:
+    void propertyName(const QString &name);
+    void pass();
+
+    QByteArray m_out;
+    qsizetype m_sizeAt = 0;
+    qsizetype m_streamStart = 0;
+    TSink m_sink;
+    qsizetype m_sent = 0;
+};
+
 // Offset of the stream inside a resource file; throws on a bad header.
 qsizetype resourceStreamOffset(QByteArrayView file);
 

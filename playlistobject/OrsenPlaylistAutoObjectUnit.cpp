@@ -3,6 +3,7 @@
 #include "player/core/OrsenSettings.h"
 
 #include "player/core/PlaylistStore.h"
+#include "player/core/PlaylistSubtracks.h"
 
 #include "platform/KeyStore.h"
 #include "tagmodel/MP3Object.h"
@@ -10,19 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace {
 
 // Another program writing the store again and again between our read and write.
 constexpr int kMaxSaveAttempts = 5;
-
-// Only a regular file is opened for its tags: a pipe or a device would never answer.
-bool isRegularFile(const QString &fileName)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 } // namespace
 
@@ -231,20 +223,14 @@ TOrsenResult TOrsenPlaylistAutoObject::AddItemToPlaylist(
             change.Entry = std::move(copy);
             m_pending << change;
         };
-        TMP3Object mp3;
-        // The entry stands without its subtracks when they cannot be read.
-        if (!AHasSubtracks || !isRegularFile(AFilename) ||
-            !mp3.LoadTags(AFilename, false, true, false, false)) {
+        if (!AHasSubtracks) {
             remember();
             return;
         }
+        TMP3Object mp3;
         try {
-            m_subtracks->SetXML(mp3.GetMixTag());
-            for (int i = 0; i < m_subtracks->GetCount(); ++i) {
-                const TSubtrack *s = m_subtracks->GetSubtrack(i);
-                entry->MixEntryCollection.AddMixEntry(s->Artist, s->Title, s->Genre, s->Remix, s->Subtitle,
-                                                      s->Rating, s->ReleaseYear, quint32(s->SongLength), 0);
-            }
+            // The entry stands without its subtracks when they cannot be read.
+            ReadEntrySubtracks(*entry, AFilename, mp3, *m_subtracks);
         } catch (...) {
             remember();
             throw;

@@ -281,11 +281,22 @@ void TOrsenDataModule::writeStoreFile()
     // another program wrote meanwhile is checked first and then replaced all the
     // same: the last writer wins.
     const bool unchanged = m_storeIdentity.Verified && TStoreIdentity::Of(m_storeFile) == m_storeIdentity;
-    try {
-        WriteStore(m_storeFile, *m_playlistHandler, unchanged ? &m_storeIdentity : nullptr, &m_storeIdentity);
-    } catch (const EStoreChanged &) {
-        WriteStore(m_storeFile, *m_playlistHandler, nullptr, &m_storeIdentity);
+    // The exit writes twice; the file this module wrote a moment ago with the very
+    // bytes it would write now is left as it is.
+    if (unchanged && !m_writtenStoreBytes.isNull() &&
+        PlaylistStore::StoreBytesEqual(*m_playlistHandler, m_writtenStoreBytes)) {
+        moduleLog(QStringLiteral("Playlist store unchanged since it was written"));
+        return;
     }
+    m_writtenStoreBytes.clear();
+    const QByteArray bytes = PlaylistStore::WriteStoreBytes(*m_playlistHandler);
+    try {
+        WriteStoreFile(m_storeFile, bytes, unchanged ? &m_storeIdentity : nullptr, &m_storeIdentity);
+    } catch (const EStoreChanged &) {
+        WriteStoreFile(m_storeFile, bytes, nullptr, &m_storeIdentity);
+    }
+    if (m_closing)
+        m_writtenStoreBytes = bytes;
 }
 
 void TOrsenDataModule::notifyClientsOfClose()

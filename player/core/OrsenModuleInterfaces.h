@@ -5,6 +5,7 @@
 // and a step that has no window to tell is journaled and skipped.
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -13,7 +14,6 @@
 class IFilenameTagParser;
 class TAudioEngine;
 class TOrsenDataModule;
-class TPlaylistIOClass;
 
 // The main window as the module drives it. Button states are set without firing
 // the buttons' click handlers.
@@ -41,6 +41,43 @@ public:
     virtual int Left() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+
+    // What the playlist operations tell the window; a window that shows none of it
+    // keeps the defaults.
+    // A playlist added by the module, at that index of the store.
+    virtual void AddPlaylistNode(const QUuid & /*id*/, int /*index*/) {}
+    // An entry appended to the selected playlist.
+    virtual void AddEntryNode(const QUuid & /*entryId*/, int /*entryIndex*/, bool /*fileExists*/,
+                              bool /*hasChildren*/)
+    {
+    }
+    virtual void ClearContents() {}
+    virtual void RepaintContents() {}
+    virtual void RepaintPlaylists() {}
+    virtual void UpdateActivePlaylistLabel() {}
+    virtual void FocusPlaylist(const QUuid & /*id*/) {}
+    // Reloads the selected playlist's entries.
+    virtual void RefreshSelectedPlaylist() {}
+    virtual void SetStatusText(const QString & /*text*/) {}
+    virtual void StartProgress(int /*maximum*/) {}
+    virtual void ShowProgress(int /*index*/, int /*total*/, const QString & /*fileName*/) {}
+    virtual void EndProgress() {}
+    virtual void BeginContentsUpdate() {}
+    virtual void EndContentsUpdate() {}
+};
+
+// A playlist file (M3U, PLS, BPL) read for its file names. The program hands in
+// readers through TOrsenHost::MakePlaylistReader.
+class IPlaylistFileReader {
+public:
+    virtual ~IPlaylistFileReader() = default;
+    // Reads the file's entries; throws std::runtime_error naming the file and the
+    // reason when it cannot be read.
+    virtual void LoadFromFile(const QString &fileName) = 0;
+    // The entries' file names (or stream addresses), in file order.
+    virtual QStringList GetFileNames() const = 0;
+    // The title of the entry at that index; empty when it has none.
+    virtual QString GetEntryTitle(int index) const = 0;
 };
 
 // The module's actions. The widget library's TOrsenActions holds them as QActions;
@@ -76,6 +113,8 @@ public:
     virtual ~IOrsenClientCallback() = default;
     // The player closes. Whatever a client throws here is ignored.
     virtual void OnClose() = 0;
+    // Playlists were added to or deleted from the store.
+    virtual void OnPlaylistRebuild() {}
 };
 
 // The automation object of the player's bus service.
@@ -98,7 +137,7 @@ struct TOrsenHost {
     std::function<std::unique_ptr<IFilenameTagParser>(const QString &templateFolder)> MakeFilenameParser;
     // A reader of playlist files of that extension (".m3u", ".pls", ".bpl"); null
     // for an extension it does not know.
-    std::function<std::unique_ptr<TPlaylistIOClass>(const QString &extension)> MakePlaylistReader;
+    std::function<std::unique_ptr<IPlaylistFileReader>(const QString &extension)> MakePlaylistReader;
     // The automation object; RecreateAutomationObject says it is not available
     // while this is empty.
     std::function<std::unique_ptr<IOrsenAutomationObject>(TOrsenDataModule &module)> MakeAutomationObject;

@@ -128,11 +128,13 @@ TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(
     entry->Bitrate = bitrate;
     entry->Track = track;
     entry->PlayCounter = playCounter;
+    changed(index == Count());
     return m_items.insert(m_items.begin() + index, std::move(entry))->get();
 }
 
 TPlaylistEntryItem *TPlaylistEntryCollection::Add()
 {
+    changed(true);
     m_items.push_back(std::make_unique<TPlaylistEntryItem>());
     return m_items.back().get();
 }
@@ -175,6 +177,7 @@ void TPlaylistEntryCollection::Delete(int index)
 {
     CheckListIndex(index, Count());
     forgetIfCurrent(m_items[size_t(index)].get());
+    changed(false);
     m_items.erase(m_items.begin() + index);
 }
 
@@ -182,6 +185,7 @@ void TPlaylistEntryCollection::Clear()
 {
     if (m_owner)
         m_owner->forgetCurrentEntry();
+    changed(false);
     m_items.clear();
 }
 

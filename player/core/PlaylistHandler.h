@@ -136,10 +136,23 @@ public:
     void Delete(int index);
     void Clear();
 
+    // Counts every change of the entries' number or places; the play order uses it to
+    // tell whether it still fits.
+    quint64 Changes() const { return m_changes; }
+    // The last change put an entry at the end.
+    bool LastChangeAppended() const { return m_lastChangeAppended; }
+
 private:
     void forgetIfCurrent(const TPlaylistEntryItem *entry);
+    void changed(bool appended)
+    {
+        ++m_changes;
+        m_lastChangeAppended = appended;
+    }
 
     TPlaylistItem *m_owner;
+    quint64 m_changes = 0;
+    bool m_lastChangeAppended = false;
 };
 
 class TPlaylistItem {
@@ -189,6 +202,11 @@ public:
     // The play order holds the indexes of the entries whose files exist.
     void RebuildSequentialOrder(bool reset);
     void RebuildShuffledOrder(bool reset);
+    // The entry just appended joins an order built for every entry before it, without
+    // looking at their files again: at the end, or shuffled at a random place after the
+    // current position; a missing file does not join. False, with nothing changed, when
+    // the entries changed otherwise since the order was built (a rebuild is due).
+    bool AddAppendedEntryToOrder(bool shuffled);
 
     // Entry indexes, or -1.
     int CurrentOrderEntry();
@@ -219,6 +237,7 @@ private:
 
     QUuid m_id = NewRuntimeID();
     TIntegerList m_playOrder;
+    quint64 m_orderChanges = ~quint64(0); // the entries' changes the order was built for
     TPlaylistEntryItem *m_currentEntry = nullptr;
     int m_orderPosition = -1;
 };

@@ -86,8 +86,30 @@ void TPlaylistItem::rebuildOrder(bool reset, const std::vector<int> &candidates)
         if (entryFileExists(index))
             m_playOrder.Add(index);
     }
+    m_orderChanges = EntryCollection.Changes();
     if (!reset)
         SetCurrentEntryByID(current);
+}
+
+bool TPlaylistItem::AddAppendedEntryToOrder(bool shuffled)
+{
+    if (EntryCount() == 0 || !EntryCollection.LastChangeAppended() ||
+        EntryCollection.Changes() != m_orderChanges + 1)
+        return false;
+    m_orderChanges = EntryCollection.Changes();
+    const int index = EntryCount() - 1;
+    if (!entryFileExists(index))
+        return true;
+    if (!shuffled) {
+        m_playOrder.Add(index);
+        return true;
+    }
+    // Any place after the entry now playing, the end included, equally likely.
+    const int first = std::clamp(m_orderPosition + 1, 0, m_playOrder.Count());
+    std::mt19937_64 random(shuffleSeedSource() ? shuffleSeedSource()() : clockSeed());
+    std::uniform_int_distribution<int> place(first, m_playOrder.Count());
+    m_playOrder.Insert(place(random), index);
+    return true;
 }
 
 void TPlaylistItem::RebuildSequentialOrder(bool reset)

@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -64,6 +66,13 @@ const QString &storeWhat()
 {
     static const QString what = QStringLiteral("playlist store");
     return what;
+}
+
+// What a writer checks of a store it is about to replace.
+void checkStoreBytes(QByteArrayView bytes)
+{
+    TPlaylistHandler check;
+    PlaylistStore::ReadStoreBytes(bytes, check);
 }
 
 // --- the stored properties of each class --------------------------------------------
@@ -188,6 +197,69 @@ PropertyList playlistProperties(const TPlaylistItem &p)
     });
 }
 
+// The same tree written straight into the file's bytes: a large store would
+// otherwise be built once more as components and copied twice.
+template <typename T, typename Write>
+void streamCollection(StreamWriter &out, const QString &name, const TOwningCollection<T> &collection,
+                      Write &&write)
+{
+    out.beginCollection(name);
+    for (int i = 0; i < collection.Count(); ++i) {
+        out.beginItem();
+        write(out, *collection.GetItem(i));
+    }
+    out.end();
+}
+
+void streamMix(StreamWriter &out, const TPlaylistEntryMixItem &m)
+{
+    streamFields(out, mixFields(), m, [](int) {});
+}
+
+void streamEntry(StreamWriter &out, const TPlaylistEntryItem &e)
+{
+    streamFields(out, entryFields(), e, [&](int) {
+        streamCollection(out, QStringLiteral("MixEntryCollection"), e.MixEntryCollection, streamMix);
+    });
+}
+
+void streamPlaylist(StreamWriter &out, const TPlaylistItem &p)
+{
+    streamFields(out, playlistFields(), p, [&](int special) {
+        switch (special) {
+        case kStoreTimestamp:
+            if (p.Timestamp != 0)
+                out.property(QStringLiteral("Timestamp"), Value::extended(p.Timestamp));
+            break;
+        case kStoreLockedState:
+            out.property(QStringLiteral("LockedState"),
+                         Value::identifier(QString::fromLatin1(kLockedStateNames[int(p.LockedState)])));
+            break;
+        default:
+            streamCollection(out, QStringLiteral("EntryCollection"), p.EntryCollection, streamEntry);
+            break;
+        }
+    });
+}
+
+// A size hint, so the bytes are not moved while they grow.
+qsizetype estimatedStoreSize(const TPlaylistHandler &handler)
+{
+    qsizetype size = 256;
+    const TPlaylistCollection &playlists = handler.PlaylistCollection;
+    for (int i = 0; i < playlists.Count(); ++i) {
+        const TPlaylistItem *p = playlists.GetItem(i);
+        size += 256;
+        for (int e = 0; e < p->EntryCount(); ++e) {
+            const TPlaylistEntryItem *entry = p->EntryCollection.GetEntry(e);
+            size += 160 + entry->Filename.size() + entry->Artist.size() + entry->Title.size() +
+                    entry->Album.size() + entry->Genre.size() + entry->Comment.size() +
+                    entry->MixEntryCollection.Count() * 96;
+        }
+    }
+    return size;
+}
+
 // --- reading ----------------------------------------------------------------------
 
 TLockedState readLockedState(const Property &p, const QString &owner)
@@ -301,9 +373,66 @@ void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)
     FromComponent(readResource(file), handler);
 }
 
+namespace {
+
+void streamStore(StreamWriter &out, const TPlaylistHandler &handler)
+{
+    const ClassFields<TPlaylistHandler> &table = handlerFields();
+    out.beginComponent(table.className);
+    streamFields(out, table, handler, [&](int) {
+        streamCollection(out, QStringLiteral("PlaylistCollection"), handler.PlaylistCollection,
+                         streamPlaylist);
+    });
+    out.end(); // no children
+}
+
+// Thrown out of the comparison at the first difference.
+struct TStoreDiffers {};
+
+} // namespace
+
+bool StoreBytesEqual(const TPlaylistHandler &handler, const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    qsizetype sizeAt = -1;
+    auto compare = [&](QByteArrayView piece) {
+        if (at + piece.size() > bytes.size())
+            throw TStoreDiffers();
+        // The header's data size is sent as 0; it is compared at the end.
+        QByteArray first;
+        if (at == 0 && sizeAt + 4 <= piece.size()) {
+            first = piece.toByteArray();
+            std::memcpy(first.data() + sizeAt, bytes.constData() + sizeAt, 4);
+            piece = first;
+        }
+        if (std::memcmp(piece.data(), bytes.constData() + at, size_t(piece.size())) != 0)
+            throw TStoreDiffers();
+        at += piece.size();
+    };
+    try {
+        StreamWriter out(handlerFields().className, compare);
+        sizeAt = out.SizeFieldOffset();
+        streamStore(out, handler);
+        out.finish();
+        if (at != bytes.size())
+            return false;
+        const qsizetype size = out.StreamSize();
+        for (int i = 0; i < 4; ++i) {
+            if (quint8(bytes[sizeAt + i]) != quint8((quint64(size) >> (8 * i)) & 0xFF))
+                return false;
+        }
+        return true;
+    } catch (const TStoreDiffers &) {
+        return false;
+    }
+}
+
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler)
 {
-    return writeResource(ToComponent(handler));
+    const ClassFields<TPlaylistHandler> &table = handlerFields();
+    StreamWriter out(table.className, estimatedStoreSize(handler));
+    streamStore(out, handler);
+    return out.finish();
 }
 
 } // namespace PlaylistStore
@@ -326,13 +455,16 @@ void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentit
 void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const TStoreIdentity *expected,
                 TStoreIdentity *written)
 {
-    PlaylistStore::WriteFile(
-        fileName, storeWhat(), PlaylistStore::ToComponent(handler),
-        [](QByteArrayView bytes) {
-            TPlaylistHandler check;
-            PlaylistStore::ReadStoreBytes(bytes, check);
-        },
+    PlaylistStore::WriteFileBytes(
+        fileName, storeWhat(), [&] { return PlaylistStore::WriteStoreBytes(handler); }, checkStoreBytes,
         expected, written);
+}
+
+void WriteStoreFile(const QString &fileName, const QByteArray &storeBytes, const TStoreIdentity *expected,
+                    TStoreIdentity *written)
+{
+    PlaylistStore::WriteFileBytes(
+        fileName, storeWhat(), [&] { return storeBytes; }, checkStoreBytes, expected, written);
 }
 
 namespace PlaylistStore {
@@ -354,6 +486,13 @@ void ReadFile(const QString &fileName, const QString &what, const TParse &parse,
 
 void WriteFile(const QString &fileName, const QString &what, const Component &root, const TParse &check,
                const TStoreIdentity *expected, TStoreIdentity *written)
+{
+    WriteFileBytes(
+        fileName, what, [&] { return writeResource(root); }, check, expected, written);
+}
+
+void WriteFileBytes(const QString &fileName, const QString &what, const std::function<QByteArray()> &bytesOf,
+                    const TParse &check, const TStoreIdentity *expected, TStoreIdentity *written)
 {
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Cannot write the %1: no file name").arg(what));
@@ -377,7 +516,10 @@ void WriteFile(const QString &fileName, const QString &what, const Component &ro
                     QString());
         }
     }
-    writeResourceFile(fileName, root);
+    const QByteArray data = bytesOf();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     if (written) {
         *written = TStoreIdentity::Of(fileName);
         written->Verified = written->Exists;

@@ -62,6 +62,9 @@ private:
 // and EStoreUnreadable says where. identity, when given, gets what the file was
 // when read (also when EStoreUnreadable is thrown).
 void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentity *identity = nullptr);
+// WriteStore of bytes that PlaylistStore::WriteStoreBytes made.
+void WriteStoreFile(const QString &fileName, const QByteArray &storeBytes,
+                    const TStoreIdentity *expected = nullptr, TStoreIdentity *written = nullptr);
 // Replaces the file atomically (readers see the old or the new file, never half of
 // one), creating its folder when missing; throws ComponentStream::Error.
 // With expected, a file that is no longer as described throws EStoreChanged and is
@@ -89,9 +92,16 @@ void WriteFile(const QString &fileName, const QString &what, const ComponentStre
                const TParse &check, const TStoreIdentity *expected = nullptr,
                TStoreIdentity *written = nullptr);
 
+// WriteFile for bytes made by bytesOf (called once the checks have passed).
+void WriteFileBytes(const QString &fileName, const QString &what, const std::function<QByteArray()> &bytesOf,
+                    const TParse &check, const TStoreIdentity *expected = nullptr,
+                    TStoreIdentity *written = nullptr);
+
 // The same in memory.
 void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler);
+// WriteStoreBytes(handler) == bytes, without making a second copy of a large store.
+bool StoreBytesEqual(const TPlaylistHandler &handler, const QByteArray &bytes);
 
 // The component tree of a handler, and a handler's content from one.
 ComponentStream::Component ToComponent(const TPlaylistHandler &handler);

@@ -133,6 +133,47 @@ ComponentStream::PropertyList writeFields(const ClassFields<T> &table, const T &
     return out;
 }
 
+// writeFields straight into a stream: the same properties, the same bytes.
+// writeSpecial(int special) writes a special property whole (its name and value), or
+// nothing to leave it out.
+template <typename T, typename WriteSpecial>
+void streamFields(ComponentStream::StreamWriter &out, const ClassFields<T> &table, const T &object,
+                  WriteSpecial &&writeSpecial)
+{
+    using ComponentStream::Value;
+    for (const Field<T> &f : table.fields) {
+        switch (f.kind) {
+        case FieldKind::Text:
+            if (!(object.*f.text).isEmpty())
+                out.textProperty(f.name, object.*f.text, ComponentStream::TextForm::AsciiOrUtf8OrWide);
+            break;
+        case FieldKind::Int32:
+            out.integerProperty(f.name, object.*f.int32);
+            break;
+        case FieldKind::UInt32: // as its signed bit pattern
+            out.integerProperty(f.name, qint32(object.*f.uint32));
+            break;
+        case FieldKind::Byte:
+            out.integerProperty(f.name, object.*f.byte);
+            break;
+        case FieldKind::Boolean:
+            out.property(f.name, Value::boolean(object.*f.boolean));
+            break;
+        case FieldKind::Enumeration: {
+            const int index = object.*f.byte;
+            const QString valueName =
+                index < f.valueNames->size() ? f.valueNames->at(index) : f.valueNames->first();
+            out.property(f.name, Value::identifier(valueName));
+            break;
+        }
+        case FieldKind::Special:
+            writeSpecial(f.special);
+            break;
+        }
+    }
+    out.end();
+}
+
 inline qint32 readInt32(const ComponentStream::Property &p, const QString &owner)
 {
     return qint32(ComponentStream::expectInteger(p, owner, std::numeric_limits<qint32>::min(),

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -108,8 +109,19 @@ int TOrsenStartup::Execute()
     // 6.-7. The splash.
     if (orsenSplashFactory())
         g_orsenSplash = orsenSplashFactory()();
-    if (g_orsenSplash)
+    if (g_orsenSplash) {
         g_orsenSplash->show();
+        // The data module's texts while the play order is built at start.
+        TOrsenDataModule::SetSplashStatusHook([](const QString &text) {
+            QWidget *splash = Splash();
+            if (!splash)
+                return;
+            splash->setProperty("statusText", text);
+            if (auto *label = splash->findChild<QLabel *>(QStringLiteral("StatusLabel")))
+                label->setText(text);
+            QCoreApplication::processEvents();
+        });
+    }
     QThread::msleep(10);
     QCoreApplication::processEvents();
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
@@ -118,6 +130,7 @@ int TOrsenStartup::Execute()
     std::unique_ptr<QWidget> window(orsenWindowFactory()());
     if (!window) {
         FreeSplash();
+        TOrsenDataModule::SetSplashStatusHook({});
         orsenError(QStringLiteral("The main window of Orsen could not be created."));
         return ExitCheckFailed;
     }
@@ -128,6 +141,7 @@ int TOrsenStartup::Execute()
     window->show();
     // A window that does not free the splash itself must not leave it standing.
     FreeSplash();
+    TOrsenDataModule::SetSplashStatusHook({});
     const int code = app->exec();
     window.reset();
     return code;

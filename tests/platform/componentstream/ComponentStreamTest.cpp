@@ -374,7 +374,8 @@ TEST(ComponentStreamTest, ExpectHelpersNameTheOwnerAndProperty)
 {
     const QString owner = QStringLiteral("TPlaylistEntryItem");
     const Property year{QStringLiteral("Year"), Value::integerOfKind(ValueKind::Int16, 1999)};
-    const Property title{QStringLiteral("Title"), Value::textOfKind(ValueKind::Utf8String, QStringLiteral("t"))};
+    const Property title{QStringLiteral("Title"),
+                         Value::textOfKind(ValueKind::Utf8String, QStringLiteral("t"))};
     const Property stamp{QStringLiteral("Timestamp"), Value::extended(45000.5)};
     const Property state{QStringLiteral("LockedState"), Value::identifier(QStringLiteral("lsLocked"))};
     const Property flag{QStringLiteral("Random"), Value::boolean(true)};
@@ -405,3 +406,53 @@ TEST(ComponentStreamTest, ExpectHelpersNameTheOwnerAndProperty)
     EXPECT_EQ(message([&] { unknownProperty(year, owner); }),
               QStringLiteral("Error reading TPlaylistEntryItem.Year: Property Year does not exist"));
 }
+
+namespace {
+
+// The direct writer against the tree's writer: texts of both forms, integers at
+// every kind's edge, a collection, a child component.
+TEST(StreamWriterTest, WritesTheBytesOfTheEqualTree)
+{
+    const QString texts[] = {QString(), QStringLiteral("ascii"), QString(256, QLatin1Char('l')),
+                             QString::fromUtf8("Dvořák"), QString::fromUtf8("東京")};
+    const std::int64_t numbers[] = {-128, 127, 128, -32769, 32768, 0x80000000LL, -0x80000001LL};
+    for (TextForm form : {TextForm::AsciiOrWide, TextForm::AsciiOrUtf8OrWide}) {
+        Component root;
+        root.className = QStringLiteral("TRoot");
+        Component child;
+        child.className = QStringLiteral("TChild");
+        child.name = QStringLiteral("Kid");
+        std::vector<CollectionItem> items;
+
+        StreamWriter out(root.className);
+        out.beginComponent(root.className);
+        for (const QString &t : texts) {
+            root.properties.push_back({QStringLiteral("T"), Value::text(t, form)});
+            out.textProperty(QStringLiteral("T"), t, form);
+        }
+        out.beginCollection(QStringLiteral("C"));
+        for (std::int64_t n : numbers) {
+            CollectionItem item;
+            item.properties.push_back({QStringLiteral("N"), Value::integer(n)});
+            items.push_back(item);
+            out.beginItem();
+            out.integerProperty(QStringLiteral("N"), n);
+            out.end();
+        }
+        out.end();
+        root.properties.push_back({QStringLiteral("C"), Value::collection(items)});
+        root.properties.push_back({QStringLiteral("B"), Value::boolean(true)});
+        out.property(QStringLiteral("B"), Value::boolean(true));
+        out.end();
+        child.properties.push_back({QStringLiteral("X"), Value::extended(1.5)});
+        out.beginComponent(child.className, child.name);
+        out.property(QStringLiteral("X"), Value::extended(1.5));
+        out.end();
+        out.end();
+        root.children.push_back(child);
+        out.end();
+        EXPECT_EQ(out.finish(), writeResource(root)) << int(form);
+    }
+}
+
+} // namespace

@@ -293,6 +293,27 @@ TEST_F(DataModuleTest, ClientsAreToldOfTheCloseAndTheirChangesSaved)
     EXPECT_EQ(store.PlaylistCollection.IndexOfName(QStringLiteral("Late")), 0);
 }
 
+TEST_F(DataModuleTest, TheExitsSecondWriteLeavesAnUnchangedStoreAsTheFirstWroteIt)
+{
+    struct Client : IOrsenClientCallback {
+        std::function<void()> onClose;
+        void OnClose() override { onClose(); }
+    };
+    auto watching = std::make_shared<Client>();
+    TStoreIdentity atClose;
+    watching->onClose = [&] { atClose = TStoreIdentity::Of(m_store); };
+    auto module = create();
+    module->PlaylistHandler().PlaylistCollection.Add(QStringLiteral("Kept"), QString(), QString());
+    module->RegisterClient(watching);
+    module.reset();
+    ASSERT_TRUE(atClose.Exists);
+    // A second write would have moved a new file into place.
+    EXPECT_EQ(TStoreIdentity::Of(m_store), atClose);
+    TPlaylistHandler store;
+    ReadStore(m_store, store);
+    EXPECT_EQ(store.PlaylistCollection.IndexOfName(QStringLiteral("Kept")), 0);
+}
+
 TEST_F(DataModuleTest, ShuffleRebuildsTheActiveOrderKeepingTheCurrentEntry)
 {
     FakeMainForm form;

@@ -398,3 +398,78 @@ TEST(PlaylistStoreTest, BytesThatAreNoStoreAreKeptAsideBeforeAnythingWritesOverT
     EXPECT_THROW(WriteStore(store, handler), EStoreUnreadable);
     EXPECT_EQ(zvtest::readAll(store), QByteArray("other bad bytes"));
 }
+
+namespace {
+
+// The file's bytes come from a writer that builds no component tree; they must be
+// those of the tree's own writer for every kind of value a store holds.
+TEST(PlaylistStoreTest, TheDirectWriterGivesTheComponentWritersBytes)
+{
+    TPlaylistHandler handler;
+    fillTwoPlaylists(handler);
+    handler.Version = QStringLiteral("1.2");
+    TPlaylistItem *odd = handler.PlaylistCollection.Add(
+        QString::fromUtf8("Björk – Ø"), QString(300, QLatin1Char('c')), QStringLiteral("/p/x.jpg"));
+    odd->LockedState = TLockedState::lsPasswordLocked;
+    odd->Password = QStringLiteral("verifier");
+    handler.PlaylistCollection.Add(); // no timestamp, nothing set
+    const QString texts[] = {QString(),
+                             QStringLiteral("plain"),
+                             QString(255, QLatin1Char('a')),
+                             QString(256, QLatin1Char('b')),
+                             QString::fromUtf8("Motörhead"),
+                             QString::fromUtf8("日本語の題名"),
+                             QString::fromUtf8("Ω") + QString(400, QLatin1Char('z'))};
+    const qint64 numbers[] = {0, -1, 127, 128, -129, 32767, 32768, -40000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+    int n = 0;
+    for (const QString &text : texts) {
+        for (qint64 number : numbers) {
+            TPlaylistEntryItem *e = odd->EntryCollection.Add();
+            e->Filename = QStringLiteral("/m/%1.mp3").arg(n++);
+            e->Artist = text;
+            e->Comment = text;
+            e->Year = qint32(number);
+            e->Bitrate = quint32(number);
+            e->Length = quint32(-number);
+            e->Track = text.left(5);
+            e->Rating = quint8(number);
+            TPlaylistEntryMixItem *m = e->MixEntryCollection.Add();
+            m->Title = text;
+            m->Year = qint32(number);
+            m->PlayCounter = quint32(number);
+        }
+    }
+    EXPECT_EQ(PlaylistStore::WriteStoreBytes(handler), writeResource(PlaylistStore::ToComponent(handler)));
+    EXPECT_EQ(PlaylistStore::WriteStoreBytes(TPlaylistHandler()), emptyStoreBytes());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlaylistStoreTest, StoreBytesEqualTellsAStoreFromItsBytes)
+{
+    TPlaylistHandler handler;
+    TPlaylistItem *playlist = handler.PlaylistCollection.Add(QStringLiteral("Big"), QString(), QString());
+    for (int i = 0; i < 3000; ++i) // several pieces of the comparison
+        playlist->EntryCollection.AddEntry(QStringLiteral("/m/%1.mp3").arg(i), QStringLiteral("Artist"),
+                                           QStringLiteral("Title %1").arg(i), {}, {}, {}, {}, {}, 1, 2000, 60,
+                                           128, QStringLiteral("1"), 0);
+    const QByteArray bytes = PlaylistStore::WriteStoreBytes(handler);
+    ASSERT_GT(bytes.size(), 3 * 64 * 1024);
+    EXPECT_TRUE(PlaylistStore::StoreBytesEqual(handler, bytes));
+    EXPECT_TRUE(PlaylistStore::StoreBytesEqual(TPlaylistHandler(), emptyStoreBytes()));
+
+    QByteArray sizeChanged = bytes;
+    sizeChanged[sizeChanged.indexOf("TPF0") - 1] = char(sizeChanged[sizeChanged.indexOf("TPF0") - 1] ^ 1);
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, sizeChanged));
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes.left(bytes.size() - 1)));
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes + '\0'));
+    playlist->EntryCollection.GetEntry(2999)->Rating = 2;
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes));
+    playlist->EntryCollection.GetEntry(2999)->Rating = 1;
+    playlist->EntryCollection.GetEntry(0)->Title = QStringLiteral("Title 0!");
+    EXPECT_FALSE(PlaylistStore::StoreBytesEqual(handler, bytes));
+}
+
+} // namespace
