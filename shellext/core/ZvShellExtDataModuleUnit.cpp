@@ -67,16 +67,18 @@ void TZvShellExtDataModule::openStandard()
     if (!QFileInfo::exists(file)) {
         const QString source = m_host.templatePath(TStandardDatabaseDataModule::TemplateFileName);
         if (QFile::copy(source, file))
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(file,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         else
-            Log(QStringLiteral("Could not copy the template \"%1\" to \"%2\"").arg(source, file), LogLevel::Error);
+            Log(QStringLiteral("Could not copy the template \"%1\" to \"%2\"").arg(source, file),
+                LogLevel::Error);
     }
     auto standard = std::make_unique<TStandardDatabaseDataModule>(folder, m_host);
     if (!standard->IsConnected())
         throw EDatabaseError(TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)")));
     if (!standard->UpgradeSucceeded())
-        throw EDatabaseError(QStringLiteral("The database \"%1\" could not be upgraded.")
-                                 .arg(QDir::toNativeSeparators(file)));
+        throw EDatabaseError(
+            QStringLiteral("The database \"%1\" could not be upgraded.").arg(QDir::toNativeSeparators(file)));
     m_standard = std::move(standard);
 }
 

@@ -21,7 +21,8 @@ TExcludePictureListForm::TExcludePictureListForm(TZvShellExtDataModule &data, QW
     resize(380, 340);
     auto *grid = new QGridLayout(this);
     auto *note = new QLabel(
-        QStringLiteral("Any picture filenames containing one of the expressions below will not be added."), this);
+        QStringLiteral("Any picture filenames containing one of the expressions below will not be added."),
+        this);
     note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, 2);
     ExpressionList = new QListWidget(this);

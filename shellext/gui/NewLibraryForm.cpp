@@ -22,7 +22,8 @@ TNewLibraryForm::TNewLibraryForm(QWidget *owner) : TDialogBaseForm(owner)
 
     auto *grid = new QGridLayout(ClientArea);
     grid->setContentsMargins(16, 16, 16, 16);
-    LibraryNameLabel = LibraryDialogs::NewLabel(ClientArea, "LibraryNameLabel", QStringLiteral("&Library Name:"));
+    LibraryNameLabel =
+        LibraryDialogs::NewLabel(ClientArea, "LibraryNameLabel", QStringLiteral("&Library Name:"));
     LibraryNameComboBox = new QComboBox(ClientArea);
     LibraryNameComboBox->setObjectName(QStringLiteral("LibraryNameComboBox"));
     LibraryNameComboBox->setEditable(true);

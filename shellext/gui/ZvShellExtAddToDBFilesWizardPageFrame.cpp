@@ -79,10 +79,12 @@ TZvShellExtAddToDBFilesWizardPageFrame::TZvShellExtAddToDBFilesWizardPageFrame(Q
     connect(VSTFiles, &QTreeWidget::itemSelectionChanged, this,
             [this] { RemoveButton->setEnabled(!VSTFiles->selectedItems().isEmpty()); });
     connect(LookupPicturesCheckBox, &QCheckBox::toggled, LookForAPICCheckBox, &QWidget::setEnabled);
-    connect(AddFilesButton, &QPushButton::clicked, this, &TZvShellExtAddToDBFilesWizardPageFrame::actAddFilesExecute);
+    connect(AddFilesButton, &QPushButton::clicked, this,
+            &TZvShellExtAddToDBFilesWizardPageFrame::actAddFilesExecute);
     connect(AddFoldersButton, &QPushButton::clicked, this,
             &TZvShellExtAddToDBFilesWizardPageFrame::actAddFoldersExecute);
-    connect(RemoveButton, &QPushButton::clicked, this, &TZvShellExtAddToDBFilesWizardPageFrame::actRemoveExecute);
+    connect(RemoveButton, &QPushButton::clicked, this,
+            &TZvShellExtAddToDBFilesWizardPageFrame::actRemoveExecute);
     connect(ExcludeListButton, &QPushButton::clicked, this,
             &TZvShellExtAddToDBFilesWizardPageFrame::actExcludeListExecute);
     connect(SelectVolumeButton, &QPushButton::clicked, this,

@@ -25,6 +25,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// A setting the main program never wrote (its key missing) reads as its default.
+template <typename F, typename T> T shellSetting(F &&read, T fallback)
+{
+    try {
+        return read();
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("Add to database: a setting could not be read: ") + QString::fromUtf8(e.what()),
+            LogLevel::Error);
+        return fallback;
+    }
+}
+} // namespace
+
 // ---------------------------------------------------------------- pictures page
 
 TZvShellExtAddToDBPicturesWizardPageFrame::TZvShellExtAddToDBPicturesWizardPageFrame(QWidget *owner)
@@ -56,7 +70,8 @@ TZvShellExtAddToDBPicturesWizardPageFrame::TZvShellExtAddToDBPicturesWizardPageF
     }
     connect(CopyCoversCheckBox, &QCheckBox::toggled, this,
             &TZvShellExtAddToDBPicturesWizardPageFrame::UpdateCopyControls);
-    connect(BrowseButton, &QPushButton::clicked, this, &TZvShellExtAddToDBPicturesWizardPageFrame::BrowseClicked);
+    connect(BrowseButton, &QPushButton::clicked, this,
+            &TZvShellExtAddToDBPicturesWizardPageFrame::BrowseClicked);
     connect(DestinationEdit, &QLineEdit::textChanged, label, [label](const QString &) { label->update(); });
     UpdateCopyControls();
 }
@@ -81,7 +96,8 @@ void TZvShellExtAddToDBPicturesWizardPageFrame::BrowseClicked()
 // ---------------------------------------------------------------- the wizard
 
 TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, TRegZelvar &store,
-                                                               const QString &folder, const QStringList &files)
+                                                               const QString &folder,
+                                                               const QStringList &files)
     : TAbstractWizardDialog(owner), m_store(store)
 {
     setObjectName(QStringLiteral("ZvShellExtAddToDBWizardDialog"));
@@ -97,7 +113,7 @@ TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, T
     m_libraryVolumePage = new TSelectLibraryVolumePageFrame(this);
     m_pictureProgressPage = new TAddToDBWizardPictureProgressPage(this);
 
-    const QString templatePath = store.GetFN2TTemplatePath();
+    const QString templatePath = shellSetting([&store] { return store.GetFN2TTemplatePath(); }, QString());
     TRegZelvar *settings = &store;
     m_picturesPage->MakeMatcher = [templatePath, settings] {
         return std::make_unique<TAlbumMatcher>(templatePath, TAlbumMatcherSettings::Read(*settings),
@@ -143,7 +159,8 @@ void TZvShellExtAddToDBWizardDialog::storeChoices()
         m_store.SetADBWLastLibrary(Data().GetLibraryName(m_libraryId));
         m_store.SetADBWLastVolume(Data().GetVolumeName(m_libraryId, m_volumeId));
     } catch (const std::exception &e) {
-        Log(QStringLiteral("Add to database: the choices could not be remembered: ") + QString::fromUtf8(e.what()),
+        Log(QStringLiteral("Add to database: the choices could not be remembered: ") +
+                QString::fromUtf8(e.what()),
             LogLevel::Error);
     }
 }
@@ -166,17 +183,20 @@ void TZvShellExtAddToDBWizardDialog::SetLibraryVolume(int libraryId, int volumeI
 
 void TZvShellExtAddToDBWizardDialog::ReadPictureOptions()
 {
-    m_lookupPicturesSetting = m_store.GetADBWLookupPictures();
-    m_lookForAPICSetting = m_store.GetADBWLookForAPIC();
+    m_lookupPicturesSetting = shellSetting([this] { return m_store.GetADBWLookupPictures(); }, true);
+    m_lookForAPICSetting = shellSetting([this] { return m_store.GetADBWLookForAPIC(); }, true);
 }
 
 void TZvShellExtAddToDBWizardDialog::StartWizard()
 {
     TAbstractWizardDialog::StartWizard();
-    m_filesPage->AvoidDuplicatesCheckBox->setChecked(m_store.GetALWAddDuplicates());
+    m_filesPage->AvoidDuplicatesCheckBox->setChecked(
+        shellSetting([this] { return m_store.GetALWAddDuplicates(); }, false));
     if (m_startLibraryId == -1) {
-        m_startLibraryId = Data().GetLibraryIdByName(m_store.GetADBWLastLibrary());
-        m_startVolumeId = Data().GetVolumeIdByName(m_startLibraryId, m_store.GetADBWLastVolume());
+        const QString library = shellSetting([this] { return m_store.GetADBWLastLibrary(); }, QString());
+        const QString volume = shellSetting([this] { return m_store.GetADBWLastVolume(); }, QString());
+        m_startLibraryId = Data().GetLibraryIdByName(library);
+        m_startVolumeId = Data().GetVolumeIdByName(m_startLibraryId, volume);
     }
     m_libraryVolumePage->SelectLibraryVolume(m_startLibraryId, m_startVolumeId);
     m_filesPage->UpdateNextButton();

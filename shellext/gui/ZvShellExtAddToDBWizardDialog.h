@@ -42,7 +42,13 @@ public:
 class TZvShellExtAddToDBWizardDialog : public TAbstractWizardDialog, public IAddToDBWizard {
     Q_OBJECT
 public:
-    enum TPage { FilesPageIndex, ProgressPageIndex, PicturesPageIndex, LibraryVolumePageIndex, PictureProgressPageIndex };
+    enum TPage {
+        FilesPageIndex,
+        ProgressPageIndex,
+        PicturesPageIndex,
+        LibraryVolumePageIndex,
+        PictureProgressPageIndex
+    };
 
     // The files become rows; the folder's pictures, with its subfolders, candidates.
     TZvShellExtAddToDBWizardDialog(QWidget *owner, TRegZelvar &store, const QString &folder,

@@ -14,17 +14,45 @@
 #include "tools/core/FilenameToTag.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
+// Settings the main program never wrote (their keys missing) read as defaults here:
+// adding files must not fail over them.
 class TZvShellExtDatabaseSession::TManagementSettings : public IManagementSettings {
 public:
     explicit TManagementSettings(TRegZelvar &store) : m_store(store) {}
-    bool GetDetectTags() override { return m_store.GetDetectTags(); }
-    QString GetFN2TTemplatePath() override { return m_store.GetFN2TTemplatePath(); }
-    bool GetDBECopyRecToRel() override { return m_store.GetDBECopyRecToRel(); }
-    int GetAddDBPicsAPICType() override { return m_store.GetAddDBPicsAPICType(); }
-    QString GetTempFolder() override { return TRegZelvar::AddTrailingBackslash(m_store.GetTemporaryPath()); }
+    bool GetDetectTags() override
+    {
+        return read([this] { return m_store.GetDetectTags(); }, true);
+    }
+    QString GetFN2TTemplatePath() override
+    {
+        return read([this] { return m_store.GetFN2TTemplatePath(); }, QString());
+    }
+    bool GetDBECopyRecToRel() override
+    {
+        return read([this] { return m_store.GetDBECopyRecToRel(); }, false);
+    }
+    int GetAddDBPicsAPICType() override
+    {
+        return read([this] { return int(m_store.GetAddDBPicsAPICType()); }, 3);
+    }
+    QString GetTempFolder() override
+    {
+        return read([this] { return TRegZelvar::AddTrailingBackslash(m_store.GetTemporaryPath()); },
+                    TRegZelvar::AddTrailingBackslash(QDir::tempPath()));
+    }
 
 private:
+    template <typename F, typename T> static T read(F &&get, T fallback)
+    {
+        try {
+            return get();
+        } catch (const std::exception &) {
+            return fallback;
+        }
+    }
+
     TRegZelvar &m_store;
 };
 
@@ -41,8 +69,8 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
     m_codec = std::make_unique<TThumbnailCodec>();
     TManagementHost managementHost = MakeGuiManagementHost();
     managementHost.ProcessEvents = [] { QCoreApplication::processEvents(); };
-    m_management = std::make_unique<TManagementDataModule>(m_data->Main().DBEConnection(), *m_managementSettings,
-                                                           managementHost);
+    m_management = std::make_unique<TManagementDataModule>(m_data->Main().DBEConnection(),
+                                                           *m_managementSettings, managementHost);
     TAlbumViewHost albumHost;
     albumHost.Base = MakeGuiDatabaseHost();
     albumHost.ThumbnailQuality = [&store] { return int(store.GetThumbnailQuality()); };

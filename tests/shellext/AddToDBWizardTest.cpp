@@ -47,6 +47,14 @@ protected:
     {
         ShellExtTest::SetUp();
         setRecentDatabase(Home->file(QStringLiteral("data/dbe.zdf")));
+        RegistryKey dbe;
+        ASSERT_TRUE(dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), true));
+        for (const char *path : {"\\Software\\Calverin Design\\Zelvar2\\Wizards\\FN2T",
+                                 "\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"}) {
+            RegistryKey key;
+            ASSERT_TRUE(key.openKey(QLatin1String(path), true));
+        }
+        KeyStore::resetCache();
         Store = std::make_unique<TRegZelvar>();
     }
     void TearDown() override
@@ -86,9 +94,9 @@ protected:
     {
         const QString path = Files + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(zvtest::writeAll(path, addfiles::mp3(addfiles::Tags("Artist", "Track " + QByteArray::number(track),
-                                                                         album, "2001",
-                                                                         QByteArray::number(track)))));
+        EXPECT_TRUE(zvtest::writeAll(
+            path, addfiles::mp3(addfiles::Tags("Artist", "Track " + QByteArray::number(track), album, "2001",
+                                               QByteArray::number(track)))));
         return path;
     }
     QString picture(const QString &relative, quint32 colour)
@@ -141,9 +149,12 @@ TEST_F(ShellAddTest, NamesTravelAsValuesAndTheStampAndExcludeListAreStoredAsTheM
     data().AddVolume(id, QStringLiteral("Disc"), 1);
     const int volume = data().GetVolumeIdByName(id, QStringLiteral("Disc"));
     ASSERT_GT(volume, 0) << "tblAliases is still there";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CreateDate FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(),
-              20240307);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CreateTime FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(), 93005);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CreateDate FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(),
+        20240307);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CreateTime FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(),
+        93005);
     EXPECT_EQ(data().GetVolumeName(id, volume), QStringLiteral("Disc"));
 
     data().SaveExcludeList({QStringLiteral("cover"), QStringLiteral("back")});
@@ -168,7 +179,9 @@ TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
     show(Files, {a});
     next();
     ASSERT_TRUE(Wizard->IsFinishing());
-    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(), 1);
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+        1);
     Wizard.reset();
 
     Store->SetADBWLastLibrary(QString());
@@ -197,7 +210,9 @@ TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
     page.actRemoveExecute();
     EXPECT_EQ(page.VST->topLevelItemCount(), 1);
     EXPECT_TRUE(page.VST->selectedItems().isEmpty());
-    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE alias_id = ?"), {VolumeId}).toInt(), 0);
+    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE alias_id = ?"), {VolumeId})
+                  .toInt(),
+              0);
     EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 0);
     EXPECT_FALSE(Wizard->NextButton->isEnabled());
 }
@@ -217,7 +232,8 @@ TEST_F(ShellAddTest, NewLibraryTellsNamesApartByLetterCase)
         QTest::mouseClick(form->OKButton, Qt::LeftButton);
     });
     EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("rock"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = 'rock' COLLATE BINARY"))
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT count(*) FROM tblCollections WHERE DisplayName = 'rock' COLLATE BINARY"))
                   .toInt(),
               1);
 }
@@ -246,12 +262,16 @@ TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)
     ASSERT_TRUE(zvtest::writeAll(covers + QStringLiteral("/cover.jpg"), "taken"));
 
     next();
-    ASSERT_EQ(Wizard->GetPageIndex(), TZvShellExtAddToDBWizardDialog::PicturesPageIndex) << "straight to adding";
-    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(), 3);
+    ASSERT_EQ(Wizard->GetPageIndex(), TZvShellExtAddToDBWizardDialog::PicturesPageIndex)
+        << "straight to adding";
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+        3);
     TZvShellExtAddToDBPicturesWizardPageFrame &pictures = *Wizard->PicturesPage();
     ASSERT_EQ(pictures.RowCount(), 1);
     EXPECT_EQ(pictures.Pictures().Rows.first().PictureFile, cover);
-    EXPECT_TRUE(pictures.SummaryPanel->text().contains(QStringLiteral("0"))) << qPrintable(pictures.SummaryPanel->text());
+    EXPECT_TRUE(pictures.SummaryPanel->text().contains(QStringLiteral("0")))
+        << qPrintable(pictures.SummaryPanel->text());
     pictures.CopyCoversCheckBox->setChecked(true);
     pictures.DestinationEdit->setText(covers);
 
@@ -259,9 +279,11 @@ TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)
     EXPECT_TRUE(Wizard->IsFinishing());
     EXPECT_EQ(Wizard->result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo::exists(covers + QStringLiteral("/Copy (1) Of cover.jpg")));
-    EXPECT_EQ(zvtest::readAll(covers + QStringLiteral("/cover.jpg")), QByteArray("taken")) << "never overwritten";
+    EXPECT_EQ(zvtest::readAll(covers + QStringLiteral("/cover.jpg")), QByteArray("taken"))
+        << "never overwritten";
     const QByteArray thumbnail =
-        wizardScalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = 'One Album'")).toByteArray();
+        wizardScalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = 'One Album'"))
+            .toByteArray();
     EXPECT_EQ(JpegCodec::PictureSize(thumbnail), QSize(64, 64));
 
     Wizard.reset();
@@ -289,13 +311,16 @@ TEST_F(ShellAddTest, FiveAlbumFoldersEachGetTheirOwnCover)
     ASSERT_EQ(rows.size(), 5);
     int previous = -1;
     for (const TAlbumPictureRow &row : rows) {
-        EXPECT_EQ(row.PictureFile, Files + QStringLiteral("/Albums/") + row.Album + QStringLiteral("/cover.jpg"));
+        EXPECT_EQ(row.PictureFile,
+                  Files + QStringLiteral("/Albums/") + row.Album + QStringLiteral("/cover.jpg"));
         EXPECT_GE(row.Status(), previous) << "not found, uncertain, sure";
         previous = row.Status();
     }
     next();
     EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 50);
-    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(), 5);
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(),
+        5);
 }
 
 TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
@@ -328,6 +353,8 @@ TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
 
     TZvShellExtDataModule &check = data();
     (void)check;
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(), 3);
-    EXPECT_GE(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+              3);
+    EXPECT_GE(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(),
+              1);
 }

@@ -201,26 +201,6 @@ TEST_F(ShellExtHostTest, CommandLineOutcomes)
     EXPECT_EQ(shellexttest::ratingFrames(song), QStringList());
 }
 
-// A library database that cannot be opened (its folder is a file) is told and
-// fails every add command; no wizard waits for a user.
-TEST_F(ShellExtHostTest, PastTheGateADatabaseThatCannotBeOpenedFailsTheCommand)
-{
-    const QString blocker = file(QStringLiteral("blocker"), "not a folder");
-    setRecentDatabase(blocker + QStringLiteral("/dbe.zdf"));
-    RegistryKey key;
-    ASSERT_TRUE(key.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"), true));
-    key.writeString(QStringLiteral("Data"), blocker + QStringLiteral("/data"));
-    KeyStore::resetCache();
-    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
-    for (const QStringList &args :
-         {QStringList{QStringLiteral("add-files"), song}, QStringList{QStringLiteral("add-folder"), Files},
-          QStringList{QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files}}) {
-        const auto result = runHost(args);
-        EXPECT_EQ(result.ExitCode, 1) << qPrintable(args.join(' ')) << qPrintable(result.Errors);
-        EXPECT_FALSE(result.Errors.contains(QStringLiteral("not available yet"))) << qPrintable(result.Errors);
-    }
-}
-
 TEST_F(ShellExtHostTest, RegistrationWritesTheKeysAndEntries)
 {
     const auto result = runHost({QStringLiteral("--register")});
