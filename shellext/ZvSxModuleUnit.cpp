@@ -1,6 +1,9 @@
 #include "ZvSxModuleUnit.h"
 
 #include "ZvShellExtGlobalUnit.h"
+#include "ZvShellExtAddToDBWizardDialog.h"
+
+#include "database/core/RecursiveScan.h"
 
 #include "foundation/core/MessageService.h"
 #include "tageditor/core/TagSideFileCommit.h"
@@ -10,6 +13,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 
 const QUuid TZvSxModule::FoldersCLSID{"{991A7984-AEDE-485E-BB56-7E5DD40F3A11}"};
@@ -178,17 +182,40 @@ void requireRecentDatabase()
     }
 }
 
-[[noreturn]] void addingNotAvailable()
+// Shows the wizard modally over the files; a database that cannot be opened or a
+// failing run is told and fails the command.
+void runAddToDBWizard(const QString &folder, const QStringList &files)
 {
-    MessageService::ShowError(QStringLiteral("Adding to the database is not available yet."));
-    throw ESxCommandFailed(QStringLiteral("Adding to the database is not available yet."));
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        MessageService::ShowError(QStringLiteral("Adding to the database needs a screen."));
+        throw ESxCommandFailed(QStringLiteral("Adding to the database needs a screen."));
+    }
+    try {
+        TZvShellExtAddToDBWizardDialog wizard(nullptr, ZvShellExtGlobal()->Settings(), folder, files);
+        wizard.exec();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        MessageService::ShowError(text);
+        throw ESxCommandFailed(text);
+    }
 }
 } // namespace
 
-void TZvSxModule::addFolder(bool)
+void TZvSxModule::addFolder(bool recursive)
 {
     requireRecentDatabase();
-    addingNotAvailable();
+    const QString folder = FoldersSxContextMenu->FirstSelectedName();
+    QStringList files;
+    {
+        TWaitCursor wait;
+        TRecursiveScan scan;
+        if (recursive)
+            scan.Scan(folder, ShellScanMask());
+        else
+            scan.ScanFolderOnly(folder, ShellScanMask());
+        files = scan.Files;
+    }
+    runAddToDBWizard(folder, files);
 }
 
 void TZvSxModule::actAddToDatabaseDirectoryExecute()
@@ -204,7 +231,13 @@ void TZvSxModule::actAddToDatabaseRecursiveExecute()
 void TZvSxModule::actAddToDatabaseExecute()
 {
     requireRecentDatabase();
-    addingNotAvailable();
+    QStringList files;
+    for (const QString &name : std::as_const(FilesSxContextMenu->SelectedNames))
+        if (IsShellAudioFile(name))
+            files << name;
+    // The pictures of the first file's folder are the candidates.
+    const QString folder = files.isEmpty() ? QString() : QFileInfo(files.first()).absolutePath();
+    runAddToDBWizard(folder, files);
 }
 
 void TZvSxModule::RatingHandler(TSxMenuItem *sender)

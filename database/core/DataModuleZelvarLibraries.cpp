@@ -83,7 +83,11 @@ int TZelvarDataModule::CreateLibraryWithDialog()
     if (name.isEmpty())
         return -1;
     m_libraryChanged = true;
-    return GetLibraryId(name);
+    // The newest row of exactly that name: a dialog may tell names apart by letter case.
+    const QVariant exact = scalar(QStringLiteral("SELECT collection_id FROM tblCollections WHERE DisplayName = ? "
+                                                 "COLLATE BINARY ORDER BY collection_id DESC"),
+                                  {textValue(name)});
+    return exact.isValid() ? exact.toInt() : GetLibraryId(name);
 }
 
 bool TZelvarDataModule::TakeLibraryChangedFlag()

@@ -201,21 +201,6 @@ TEST_F(ShellExtHostTest, CommandLineOutcomes)
     EXPECT_EQ(shellexttest::ratingFrames(song), QStringList());
 }
 
-TEST_F(ShellExtHostTest, PastTheGateAddingSaysItIsNotAvailableYet)
-{
-    setRecentDatabase(Home->file(QStringLiteral("dbe.zdf")));
-    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
-    for (const QStringList &args :
-         {QStringList{QStringLiteral("add-files"), song}, QStringList{QStringLiteral("add-folder"), Files},
-          QStringList{QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files}}) {
-        const auto result = runHost(args);
-        EXPECT_EQ(result.ExitCode, 1) << qPrintable(args.join(' '));
-        EXPECT_TRUE(result.Errors.contains(QStringLiteral("Adding to the database is not available yet.")))
-            << qPrintable(result.Errors);
-        EXPECT_FALSE(result.Errors.contains(QStringLiteral("Could not connect")));
-    }
-}
-
 TEST_F(ShellExtHostTest, RegistrationWritesTheKeysAndEntries)
 {
     const auto result = runHost({QStringLiteral("--register")});

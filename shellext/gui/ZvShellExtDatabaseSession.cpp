@@ -1,0 +1,104 @@
+#include "ZvShellExtDatabaseSession.h"
+
+#include "NewLibraryForm.h"
+#include "ZvShellExtDataModuleUnit.h"
+
+#include "database/core/AlbumViewDataModule.h"
+#include "database/core/DataModuleZelvar.h"
+#include "database/core/ManagementDataModule.h"
+#include "database/gui/DatabaseGuiContext.h"
+#include "database/gui/DatabaseGuiHost.h"
+#include "database/gui/LibraryDialogs.h"
+#include "database/gui/ThumbnailCodec.h"
+#include "foundation/core/RegZelvar.h"
+#include "tools/core/FilenameToTag.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+// Settings the main program never wrote (their keys missing) read as defaults here:
+// adding files must not fail over them.
+class TZvShellExtDatabaseSession::TManagementSettings : public IManagementSettings {
+public:
+    explicit TManagementSettings(TRegZelvar &store) : m_store(store) {}
+    bool GetDetectTags() override
+    {
+        return read([this] { return m_store.GetDetectTags(); }, true);
+    }
+    QString GetFN2TTemplatePath() override
+    {
+        return read([this] { return m_store.GetFN2TTemplatePath(); }, QString());
+    }
+    bool GetDBECopyRecToRel() override
+    {
+        return read([this] { return m_store.GetDBECopyRecToRel(); }, false);
+    }
+    int GetAddDBPicsAPICType() override
+    {
+        return read([this] { return int(m_store.GetAddDBPicsAPICType()); }, 3);
+    }
+    QString GetTempFolder() override
+    {
+        return read([this] { return TRegZelvar::AddTrailingBackslash(m_store.GetTemporaryPath()); },
+                    TRegZelvar::AddTrailingBackslash(QDir::tempPath()));
+    }
+
+private:
+    template <typename F, typename T> static T read(F &&get, T fallback)
+    {
+        try {
+            return get();
+        } catch (const std::exception &) {
+            return fallback;
+        }
+    }
+
+    TRegZelvar &m_store;
+};
+
+TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
+{
+    // The albums of the pictures page are read from file names by the main
+    // program's engine too.
+    if (!FilenameParserFactory())
+        SetFilenameParserFactory(&MakeFilenameToTag);
+
+    m_data = std::make_unique<TZvShellExtDataModule>(store, MakeGuiDatabaseHost());
+    m_data->Connect();
+    m_managementSettings = std::make_unique<TManagementSettings>(store);
+    m_codec = std::make_unique<TThumbnailCodec>();
+    TManagementHost managementHost = MakeGuiManagementHost();
+    managementHost.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    m_management = std::make_unique<TManagementDataModule>(m_data->Main().DBEConnection(),
+                                                           *m_managementSettings, managementHost);
+    TAlbumViewHost albumHost;
+    albumHost.Base = MakeGuiDatabaseHost();
+    albumHost.ThumbnailQuality = [&store] { return int(store.GetThumbnailQuality()); };
+    m_albumView = std::make_unique<TAlbumViewDataModule>(m_data->Main().DBEConnection(), *m_codec, albumHost);
+
+    TLibraryServices services;
+    services.Management = m_management.get();
+    LibraryDialogs::Connect(services);
+    // The extension's own "New Library" tells names apart by letter case too.
+    TZvShellExtDataModule *data = m_data.get();
+    services.NewLibraryDialog = [data] { return ExecuteShellNewLibraryDialog(*data); };
+    m_data->Main().SetLibraryServices(services);
+
+    TDatabaseGuiContext &context = DatabaseGuiContext();
+    context = TDatabaseGuiContext();
+    context.Main = &m_data->Main();
+    context.Management = m_management.get();
+    context.Standard = &m_data->Standard();
+    context.AlbumView = m_albumView.get();
+}
+
+TZvShellExtDatabaseSession::~TZvShellExtDatabaseSession()
+{
+    DatabaseGuiContext() = TDatabaseGuiContext();
+    if (m_data->IsConnected())
+        m_data->Main().SetLibraryServices(TLibraryServices());
+    m_albumView.reset();
+    m_management.reset();
+    m_codec.reset();
+    m_data.reset();
+}

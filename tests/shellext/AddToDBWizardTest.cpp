@@ -1,0 +1,360 @@
+// The extension's database access and its add-to-database wizard, offscreen, over
+// a scratch home: the data module's reads and writes, the "New Library" dialog,
+// and the wizard driven by its buttons down to the rows and thumbnails stored.
+#include "ShellExtTestSupport.h"
+
+#include "database/addfiles/AddFilesSupport.h"
+#include "database/albumview/AlbumViewSupport.h"
+
+#include "NewLibraryForm.h"
+#include "ZvShellExtAddToDBFilesWizardPageFrame.h"
+#include "ZvShellExtAddToDBWizardDialog.h"
+#include "ZvShellExtDataModuleUnit.h"
+#include "ZvSxModuleUnit.h"
+
+#include "database/core/DataModuleZelvar.h"
+#include "database/core/SqlConnection.h"
+#include "database/core/StandardDatabaseDataModuleUnit.h"
+#include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "foundation/core/RegZelvar.h"
+#include "platform/JpegCodec.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+void onNextShellModal(const std::function<void(QWidget *)> &action)
+{
+    QTimer::singleShot(0, [action] { action(QApplication::activeModalWidget()); });
+}
+
+class ShellAddTest : public shellexttest::ShellExtTest {
+protected:
+    void SetUp() override
+    {
+        ShellExtTest::SetUp();
+        setRecentDatabase(Home->file(QStringLiteral("data/dbe.zdf")));
+        RegistryKey dbe;
+        ASSERT_TRUE(dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), true));
+        for (const char *path : {"\\Software\\Calverin Design\\Zelvar2\\Wizards\\FN2T",
+                                 "\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"}) {
+            RegistryKey key;
+            ASSERT_TRUE(key.openKey(QLatin1String(path), true));
+        }
+        KeyStore::resetCache();
+        Store = std::make_unique<TRegZelvar>();
+    }
+    void TearDown() override
+    {
+        Wizard.reset();
+        Data.reset();
+        Store.reset();
+        ShellExtTest::TearDown();
+    }
+
+    TZvShellExtDataModule &data()
+    {
+        if (!Data) {
+            Data = std::make_unique<TZvShellExtDataModule>(*Store);
+            Data->Connect();
+        }
+        return *Data;
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        TSqlConnection &db = data().Main().DBEConnection();
+        QSqlQuery q = db.NewQuery();
+        EXPECT_TRUE(db.Run(q, sql, values)) << qPrintable(db.LastError());
+        return q.next() ? q.value(0) : QVariant();
+    }
+    // Library "Lib" with volume "Vol", remembered as the last choice.
+    void rememberLibraryAndVolume()
+    {
+        data().AddLibrary(QStringLiteral("Lib"));
+        LibraryId = data().GetLibraryIdByName(QStringLiteral("Lib"));
+        data().AddVolume(LibraryId, QStringLiteral("Vol"), 0);
+        VolumeId = data().GetVolumeIdByName(LibraryId, QStringLiteral("Vol"));
+        Store->SetADBWLastLibrary(QStringLiteral("Lib"));
+        Store->SetADBWLastVolume(QStringLiteral("Vol"));
+    }
+    QString song(const QString &relative, const QByteArray &album, int track)
+    {
+        const QString path = Files + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(zvtest::writeAll(
+            path, addfiles::mp3(addfiles::Tags("Artist", "Track " + QByteArray::number(track), album, "2001",
+                                               QByteArray::number(track)))));
+        return path;
+    }
+    QString picture(const QString &relative, quint32 colour)
+    {
+        const QString path = Files + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(zvtest::writeAll(path, albumview::solidJpeg(80, 80, colour)));
+        return path;
+    }
+    // The wizard over the folder's pictures, shown; the data module closes first
+    // (one library connection at a time).
+    TZvShellExtAddToDBWizardDialog &show(const QString &folder, const QStringList &files)
+    {
+        Data.reset();
+        Wizard = std::make_unique<TZvShellExtAddToDBWizardDialog>(nullptr, *Store, folder, files);
+        Wizard->show();
+        return *Wizard;
+    }
+    void next() { QTest::mouseClick(Wizard->NextButton, Qt::LeftButton); }
+    QVariant wizardScalar(const QString &sql, const QVariantList &values = {})
+    {
+        TSqlConnection &db = Wizard->Data().Main().DBEConnection();
+        QSqlQuery q = db.NewQuery();
+        EXPECT_TRUE(db.Run(q, sql, values)) << qPrintable(db.LastError());
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    std::unique_ptr<TRegZelvar> Store;
+    std::unique_ptr<TZvShellExtDataModule> Data;
+    std::unique_ptr<TZvShellExtAddToDBWizardDialog> Wizard;
+    int LibraryId = -1;
+    int VolumeId = -1;
+};
+
+} // namespace
+
+TEST_F(ShellAddTest, NamesTravelAsValuesAndTheStampAndExcludeListAreStoredAsTheMainProgramDoes)
+{
+    const QString name = QStringLiteral("O'Brien'); DROP TABLE tblAliases;--");
+    data().AddLibrary(name);
+    const int id = data().GetLibraryIdByName(name);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(data().GetLibraryName(id), name);
+    EXPECT_TRUE(data().TakeLibraryChangedFlag());
+    EXPECT_FALSE(data().TakeLibraryChangedFlag());
+
+    TLibraryServices services;
+    services.Now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 30, 5)); };
+    data().Main().SetLibraryServices(services);
+    data().AddVolume(id, QStringLiteral("Disc"), 1);
+    const int volume = data().GetVolumeIdByName(id, QStringLiteral("Disc"));
+    ASSERT_GT(volume, 0) << "tblAliases is still there";
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CreateDate FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(),
+        20240307);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CreateTime FROM tblAliases WHERE alias_id = ?"), {volume}).toInt(),
+        93005);
+    EXPECT_EQ(data().GetVolumeName(id, volume), QStringLiteral("Disc"));
+
+    data().SaveExcludeList({QStringLiteral("cover"), QStringLiteral("back")});
+    TSqlConnection &standard = data().Standard().ADOConnection();
+    QSqlQuery q = standard.NewQuery();
+    ASSERT_TRUE(standard.Run(q, QStringLiteral("SELECT ExcludeString FROM tblDBPicsExclude")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("cover;back;"));
+    EXPECT_FALSE(q.next()) << "one row";
+    QStringList back;
+    data().LoadExcludeList(back);
+    EXPECT_EQ(back, (QStringList{QStringLiteral("cover"), QStringLiteral("back")}));
+    EXPECT_TRUE(data().IsExcludedPicture(QStringLiteral("/m/back.jpg")));
+    EXPECT_FALSE(data().IsExcludedPicture(QStringLiteral("/m/Back.jpg"))) << "letter case counts";
+}
+
+TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
+{
+    rememberLibraryAndVolume();
+    const QString a = song(QStringLiteral("a.mp3"), "Album", 1);
+    data().AddLibrary(QStringLiteral("Other"));
+    show(Files, {a});
+    next();
+    ASSERT_TRUE(Wizard->IsFinishing());
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+        1);
+    Wizard.reset();
+
+    Store->SetADBWLastLibrary(QString());
+    show(Files, {a});
+    next();
+    ASSERT_EQ(Wizard->GetPageIndex(), TZvShellExtAddToDBWizardDialog::LibraryVolumePageIndex);
+    TSelectLibraryVolumePageFrame &page = *Wizard->LibraryVolumePage();
+    ASSERT_EQ(page.VST->topLevelItemCount(), 2);
+
+    // No: nothing changes.
+    page.SelectLibraryVolume(LibraryId, -1);
+    onNextShellModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::No)->click();
+    });
+    page.actRemoveExecute();
+    EXPECT_EQ(page.VST->topLevelItemCount(), 2);
+
+    // Yes on the first library: it goes with its volume and files, nothing selected.
+    onNextShellModal([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::Yes)->click();
+    });
+    page.actRemoveExecute();
+    EXPECT_EQ(page.VST->topLevelItemCount(), 1);
+    EXPECT_TRUE(page.VST->selectedItems().isEmpty());
+    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE alias_id = ?"), {VolumeId})
+                  .toInt(),
+              0);
+    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 0);
+    EXPECT_FALSE(Wizard->NextButton->isEnabled());
+}
+
+TEST_F(ShellAddTest, NewLibraryTellsNamesApartByLetterCase)
+{
+    data().AddLibrary(QStringLiteral("Rock"));
+    QString typed;
+    onNextShellModal([&typed](QWidget *modal) {
+        auto *form = qobject_cast<TNewLibraryForm *>(modal);
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->LibraryNameComboBox->lineEdit(), QStringLiteral("Rock"));
+        EXPECT_FALSE(form->OKButton->isEnabled());
+        form->LibraryNameComboBox->lineEdit()->clear();
+        QTest::keyClicks(form->LibraryNameComboBox->lineEdit(), QStringLiteral("rock"));
+        EXPECT_TRUE(form->OKButton->isEnabled());
+        QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("rock"));
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT count(*) FROM tblCollections WHERE DisplayName = 'rock' COLLATE BINARY"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)
+{
+    rememberLibraryAndVolume();
+    data().SaveExcludeList({QStringLiteral("scans")});
+    QStringList songs;
+    for (int t = 1; t <= 3; ++t)
+        songs << song(QStringLiteral("album/%1.mp3").arg(t), "One Album", t);
+    const QString cover = picture(QStringLiteral("album/cover.jpg"), 0x336699);
+    picture(QStringLiteral("album/scans/x.jpg"), 0x993366);
+    // A file already listed is not listed again.
+    show(Files + QStringLiteral("/album"), songs + QStringList{songs.first()});
+    QStringList rows;
+    Wizard->FilesPage()->GetFileNames(rows);
+    EXPECT_EQ(rows, songs);
+    EXPECT_EQ(Wizard->FilesPage()->PictureFiles, QStringList{cover});
+    ASSERT_TRUE(Wizard->IsLibraryVolumeChosen()) << "remembered";
+    ASSERT_TRUE(Wizard->NextButton->isEnabled());
+
+    // Copying the cover meets a file of its name in the destination.
+    const QString covers = Home->file(QStringLiteral("covers"));
+    QDir().mkpath(covers);
+    ASSERT_TRUE(zvtest::writeAll(covers + QStringLiteral("/cover.jpg"), "taken"));
+
+    next();
+    ASSERT_EQ(Wizard->GetPageIndex(), TZvShellExtAddToDBWizardDialog::PicturesPageIndex)
+        << "straight to adding";
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+        3);
+    TZvShellExtAddToDBPicturesWizardPageFrame &pictures = *Wizard->PicturesPage();
+    ASSERT_EQ(pictures.RowCount(), 1);
+    EXPECT_EQ(pictures.Pictures().Rows.first().PictureFile, cover);
+    EXPECT_TRUE(pictures.SummaryPanel->text().contains(QStringLiteral("0")))
+        << qPrintable(pictures.SummaryPanel->text());
+    pictures.CopyCoversCheckBox->setChecked(true);
+    pictures.DestinationEdit->setText(covers);
+
+    next();
+    EXPECT_TRUE(Wizard->IsFinishing());
+    EXPECT_EQ(Wizard->result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(covers + QStringLiteral("/Copy (1) Of cover.jpg")));
+    EXPECT_EQ(zvtest::readAll(covers + QStringLiteral("/cover.jpg")), QByteArray("taken"))
+        << "never overwritten";
+    const QByteArray thumbnail =
+        wizardScalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = 'One Album'"))
+            .toByteArray();
+    EXPECT_EQ(JpegCodec::PictureSize(thumbnail), QSize(64, 64));
+
+    Wizard.reset();
+    EXPECT_EQ(Store->GetADBWLastLibrary(), QStringLiteral("Lib"));
+    EXPECT_EQ(Store->GetADBWLastVolume(), QStringLiteral("Vol"));
+}
+
+TEST_F(ShellAddTest, FiveAlbumFoldersEachGetTheirOwnCover)
+{
+    rememberLibraryAndVolume();
+    data().SaveExcludeList({QStringLiteral("back")});
+    QStringList songs;
+    for (int a = 1; a <= 5; ++a) {
+        for (int t = 1; t <= 10; ++t)
+            songs << song(QStringLiteral("Albums/Album %1/%2.mp3").arg(a).arg(t, 2, 10, QLatin1Char('0')),
+                          "Album " + QByteArray::number(a), t);
+        picture(QStringLiteral("Albums/Album %1/cover.jpg").arg(a), 0x101010u * quint32(a));
+        picture(QStringLiteral("Albums/Album %1/back.jpg").arg(a), 0x202020u * quint32(a));
+    }
+    show(Files + QStringLiteral("/Albums"), songs);
+    EXPECT_EQ(Wizard->FilesPage()->PictureFiles.size(), 5);
+    next();
+    ASSERT_EQ(Wizard->GetPageIndex(), TZvShellExtAddToDBWizardDialog::PicturesPageIndex);
+    const auto &rows = Wizard->PicturesPage()->Pictures().Rows;
+    ASSERT_EQ(rows.size(), 5);
+    int previous = -1;
+    for (const TAlbumPictureRow &row : rows) {
+        EXPECT_EQ(row.PictureFile,
+                  Files + QStringLiteral("/Albums/") + row.Album + QStringLiteral("/cover.jpg"));
+        EXPECT_GE(row.Status(), previous) << "not found, uncertain, sure";
+        previous = row.Status();
+    }
+    next();
+    EXPECT_EQ(wizardScalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 50);
+    EXPECT_EQ(
+        wizardScalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(),
+        5);
+}
+
+TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
+{
+    rememberLibraryAndVolume();
+    Data.reset();
+    song(QStringLiteral("top.mp3"), "Top", 1);
+    song(QStringLiteral("sub/one.mp3"), "Sub", 1);
+    song(QStringLiteral("sub/deeper/two.mp3"), "Sub", 2);
+    ASSERT_TRUE(zvtest::writeAll(Files + QStringLiteral("/notes.txt"), "text"));
+    picture(QStringLiteral("sub/cover.jpg"), 0x445566);
+
+    int pages = 0;
+    std::function<void()> drive = [&] {
+        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
+        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
+            if (wizard)
+                wizard->reject();
+            return;
+        }
+        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
+        if (wizard->isVisible())
+            QTimer::singleShot(0, drive);
+    };
+    QTimer::singleShot(0, drive);
+
+    TZvSxModule module;
+    module.FoldersSxContextMenu->SelectedNames = {Files};
+    module.actAddToDatabaseRecursiveExecute();
+
+    TZvShellExtDataModule &check = data();
+    (void)check;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+              3);
+    EXPECT_GE(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(),
+              1);
+}
