@@ -5,6 +5,8 @@
 
 #include "database/addfiles/AddFilesSupport.h"
 #include "database/albumview/AlbumViewSupport.h"
+#include "database/upgradechain/UpgradeFixtures.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
 
 #include "NewLibraryForm.h"
 #include "ZvShellExtAddToDBFilesWizardPageFrame.h"
@@ -15,6 +17,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/SqlConnection.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
+#include "database/core/UpgradeDataModuleUnit.h"
 #include "database/gui/SelectLibraryVolumePageFrame.h"
 #include "foundation/core/RegZelvar.h"
 #include "platform/JpegCodec.h"
@@ -357,4 +360,106 @@ TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
               3);
     EXPECT_GE(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE length(Picture) > 0")).toInt(),
               1);
+}
+
+TEST_F(ShellAddTest, AddFilesThroughTheMenuCommandTakesOnlyTheAudioFiles)
+{
+    rememberLibraryAndVolume();
+    Data.reset();
+    const QString a = song(QStringLiteral("first/a.mp3"), "First", 1);
+    const QString notes = file(QStringLiteral("first/notes.txt"), "text");
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=B", "ARTIST=Artist", "ALBUM=Second"};
+    QDir().mkpath(Files + QStringLiteral("/second"));
+    const QString b = file(QStringLiteral("second/b.ogg"), oggtest::buildFile(spec));
+    const QString cover = picture(QStringLiteral("first/cover.jpg"), 0x224466);
+    picture(QStringLiteral("second/other.jpg"), 0x664422);
+
+    QStringList listed;
+    QStringList pictures;
+    int pages = 0;
+    std::function<void()> drive = [&] {
+        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
+        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
+            if (wizard)
+                wizard->reject();
+            return;
+        }
+        if (pages == 1) {
+            wizard->FilesPage()->GetFileNames(listed);
+            pictures = wizard->FilesPage()->PictureFiles;
+        }
+        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
+        if (wizard->isVisible())
+            QTimer::singleShot(0, drive);
+    };
+    QTimer::singleShot(0, drive);
+
+    TZvSxModule module;
+    module.FilesSxContextMenu->SelectedNames = {a, notes, b};
+    module.actAddToDatabaseExecute();
+
+    EXPECT_EQ(listed, (QStringList{a, b}));
+    EXPECT_EQ(pictures, QStringList{cover}) << "the first file's folder";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {VolumeId}).toInt(),
+              2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = ?"),
+                     {QStringLiteral("notes.txt")})
+                  .toInt(),
+              0);
+}
+
+TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
+{
+    // The recent library as an older program left it, with a volume and a file.
+    const QString path = Home->file(QStringLiteral("data/dbe.zdf"));
+    QDir().mkpath(QFileInfo(path).path());
+    const QString error = upgradefixture::make(
+        path, QStringLiteral("zv1.6"),
+        {"INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'Music')",
+         "INSERT INTO tblAliases (alias_id, collection_id, DisplayName) VALUES (1, 1, 'Disk')",
+         "INSERT INTO tblDetail (id, alias_id, path, filename, artist, album, songlength, filesize) VALUES "
+         "(1, 1, '/m/a', '01.mp3', 'Ann', 'Blue', 100, 1048576)"});
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+
+    // The tables the main program makes for a new library.
+    const QString freshPath = Home->file(QStringLiteral("fresh.zdf"));
+    ASSERT_TRUE(zvtest::writeAll(freshPath, QByteArray()));
+    {
+        dbtest::Recorder quiet;
+        TDatabaseHost host = dbtest::recordingHost(quiet);
+        TSqlConnection fresh(QStringLiteral("fresh"));
+        ASSERT_TRUE(fresh.Open(freshPath));
+        ASSERT_TRUE(UpgradeLibraryDatabase(fresh, host, Home->file(QStringLiteral("freshdata"))));
+    }
+    auto columnsOf = [](TSqlConnection &db) {
+        QStringList out;
+        for (const QString &table : db.TableNames()) {
+            QSqlQuery q = db.NewQuery();
+            EXPECT_TRUE(db.Run(q, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}));
+            while (q.next())
+                out << table + QLatin1Char('.') + q.value(0).toString() + QLatin1Char(' ') +
+                           q.value(1).toString();
+        }
+        return out;
+    };
+    QStringList expected;
+    {
+        dbtest::Peek fresh(freshPath, QStringLiteral("freshpeek"));
+        ASSERT_TRUE(fresh.ok());
+        expected = columnsOf(fresh.db());
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    TZvShellExtDataModule &opened = data();
+    EXPECT_EQ(columnsOf(opened.Main().DBEConnection()), expected);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT version FROM tblVersion")).toString(),
+              TUpgradeDataModule::CurrentVersion);
+    const int library = opened.GetLibraryIdByName(QStringLiteral("Music"));
+    EXPECT_EQ(library, 1);
+    EXPECT_EQ(opened.GetVolumeIdByName(library, QStringLiteral("Disk")), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT artist FROM tblDetail WHERE filename = ?"), {QStringLiteral("01.mp3")})
+            .toString(),
+        QStringLiteral("Ann"));
 }
