@@ -11,6 +11,8 @@
 #include "foundation/core/RegZelvar.h"
 #include "platform/KeyStore.h"
 
+#include "ThrowAwayHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -168,16 +170,10 @@ BENCHMARK(BM_AddToDBWizardRun)->Unit(benchmark::kMillisecond)->Iterations(2)->Us
 // The wizard needs widgets and the settings store of a throw-away user.
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    TThrowAwayHome home;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    KeyStore::resetCache();
-    TRegistryAccountManager::setErrorReporter([](const QString &) {});
-    TRegistryAccountManager::ValidateAccount();
+    TThrowAwayHome::SetUpAccount();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

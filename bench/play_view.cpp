@@ -24,6 +24,8 @@
 #include "platform/dbus/OrsenBusNames.h"
 #include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 
+#include "ThrowAwayHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -194,19 +196,13 @@ int main(int argc, char **argv)
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     qputenv(OrsenBus::kServiceNameVariable, "com.calverin.OrsenBench");
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    TThrowAwayHome home;
     int code = 0;
     {
         QApplication app(argc, argv);
         ::benchmark::Initialize(&argc, argv);
         MessageService::setHandler([](TMessageKind, const QString &, const QString &) {});
-        KeyStore::resetCache();
-        TRegistryAccountManager::setErrorReporter([](const QString &) {});
-        TRegistryAccountManager::ValidateAccount();
+        TThrowAwayHome::SetUpAccount();
         TZvGlobal *global = TZvGlobal::Create();
         auto engine = TTranslationEngine::Create();
         engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));

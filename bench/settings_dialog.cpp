@@ -13,7 +13,11 @@
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
 
+#include "ThrowAwayHome.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <QApplication>
 #include <QFile>
@@ -50,16 +54,10 @@ BENCHMARK(BM_SaveAllSettings)->Unit(benchmark::kMillisecond);
 // Widgets, the English texts and the settings of a throw-away user.
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    TThrowAwayHome home;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    KeyStore::resetCache();
-    TRegistryAccountManager::setErrorReporter([](const QString &) {});
-    TRegistryAccountManager::ValidateAccount();
+    TThrowAwayHome::SetUpAccount();
     TZvGlobal::Create();
     const auto engine = TTranslationEngine::Create();
     engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
@@ -67,7 +65,10 @@ int main(int argc, char **argv)
     {
         // Every value present: the first dialog's OK stores the defaults.
         TSettingsForm first;
-        first.SaveAll();
+        if (!first.SaveAll()) {
+            std::fprintf(stderr, "the first save of the settings failed\n");
+            return 1;
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

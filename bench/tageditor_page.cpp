@@ -19,6 +19,8 @@
 #include "platform/KeyStore.h"
 #include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 
+#include "ThrowAwayHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -177,17 +179,10 @@ BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and data of a throw-away user.
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    TThrowAwayHome home;
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    KeyStore::resetCache();
-    TRegistryAccountManager::setErrorReporter([](const QString &) {});
-    TRegistryAccountManager::ValidateAccount();
+    TThrowAwayHome::SetUpAccount();
     TZvGlobal::Create();
     auto engine = TTranslationEngine::Create();
     engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
