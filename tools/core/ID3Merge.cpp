@@ -1,4 +1,5 @@
 #include "ID3Merge.h"
+#include "WorkFileGuard.h"
 
 #include "TagBatchReport.h"
 #include "TagToolsHost.h"
@@ -118,16 +119,6 @@ void mergeV1IntoV2(TMP3Object &tag, const TID3MergeOptions &options)
     tag.ID32->HasTag = true;
 }
 
-// Removes the side file on every way out.
-struct TMergeSideFile {
-    QString Name;
-    ~TMergeSideFile()
-    {
-        if (!Name.isEmpty())
-            QFile::remove(Name);
-    }
-};
-
 } // namespace
 
 bool TID3MergeOptions::Takes(TField field) const
@@ -151,7 +142,7 @@ TID3Merge::TResult TID3Merge::MergeFile(const QString &fileName, const TID3Merge
         return TResult::NoSource;
 
     // Only the tag that takes the values is written: the other stays byte for byte.
-    TMergeSideFile side{NewTagSideFileName(intoV1 ? QStringLiteral("ID31") : QStringLiteral("ID32"))};
+    TWorkFileGuard side{NewTagSideFileName(intoV1 ? QStringLiteral("ID31") : QStringLiteral("ID32"))};
     bool saved = false;
     if (intoV1) {
         mergeV2IntoV1(tag, fileName, options);

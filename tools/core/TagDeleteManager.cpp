@@ -1,4 +1,5 @@
 #include "TagDeleteManager.h"
+#include "WorkFileGuard.h"
 
 #include "TagBatchReport.h"
 #include "TagToolsHost.h"
@@ -26,20 +27,11 @@ bool waitForFileToDelete(const QString &fileName)
     if (handler.WaitUntilFileFree(fileName))
         return true;
     QString text = TTranslationEngine::Create()->GetTextDef(
-        QStringLiteral("Misc Strings"), 73, QStringLiteral("The tags of %s were not saved: the file stayed in use."));
+        QStringLiteral("Misc Strings"), 73,
+        QStringLiteral("The tags of %s were not saved: the file stayed in use."));
     MessageService::ShowInformation(text.replace(QLatin1String("%s"), fileName));
     return false;
 }
-
-// Removes a side file on every way out.
-struct TDeleteWorkFile {
-    QString Name;
-    ~TDeleteWorkFile()
-    {
-        if (!Name.isEmpty())
-            QFile::remove(Name);
-    }
-};
 
 } // namespace
 
@@ -59,7 +51,7 @@ bool TTagDeleteManager::DeleteOggTags(const QString &fileName)
     if (!waitForFileToDelete(fileName))
         return false;
     TMP3Object tag(false, false, TagModelServices::overrideReadonly());
-    TDeleteWorkFile work{NewTagSideFileName(QStringLiteral("~ogg"))};
+    TWorkFileGuard work{NewTagSideFileName(QStringLiteral("~ogg"))};
     tag.LastError.clear();
     tag.ClearVorbisComments(fileName, work.Name);
     if (tag.LastError.isEmpty())
@@ -85,7 +77,8 @@ bool TTagDeleteManager::RemovePictures(const QString &fileName)
     return CommitTagSideFiles(tag, fileName, false).Ok();
 }
 
-bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databaseView, const TTagDeleteKinds &kinds)
+bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databaseView,
+                                          const TTagDeleteKinds &kinds)
 {
     const TTagToolsHost &host = TagToolsHost();
     host.clearTempLists();

@@ -1,4 +1,5 @@
 #include "TagRemover.h"
+#include "WorkFileGuard.h"
 
 #include "RemoveTagsTemplate.h"
 #include "TagBatchReport.h"
@@ -153,20 +154,10 @@ QByteArray rtwRendered(TMP3Object &tag, int kind)
     }
 }
 
-// Removes the work file on every way out.
-struct TRTWWorkFile {
-    QString Name;
-    ~TRTWWorkFile()
-    {
-        if (!Name.isEmpty())
-            QFile::remove(Name);
-    }
-};
-
 bool rtwClearAllVorbisComments(const QString &fileName)
 {
     TMP3Object tag(false, false, true);
-    TRTWWorkFile work{NewTagSideFileName(QStringLiteral("~ogg"))};
+    TWorkFileGuard work{NewTagSideFileName(QStringLiteral("~ogg"))};
     tag.LastError.clear();
     tag.ClearVorbisComments(fileName, work.Name);
     if (tag.LastError.isEmpty())
@@ -260,7 +251,7 @@ bool TTagRemover::RemoveFromMPEG(const QString &fileName, const TRTWInstructions
             return failed(outcome.Error);
     }
     if (keep[0] && changed[0]) {
-        TRTWWorkFile side{NewTagSideFileName(QStringLiteral("ID31"))};
+        TWorkFileGuard side{NewTagSideFileName(QStringLiteral("ID31"))};
         TMP3Object writer(false, false, true);
         if (!tag.SaveID31ToFile(side.Name))
             return failed(tag.LastError);
@@ -268,7 +259,7 @@ bool TTagRemover::RemoveFromMPEG(const QString &fileName, const TRTWInstructions
             return failed(writer.LastError);
     }
     if (keep[2] && changed[2]) {
-        TRTWWorkFile side{NewTagSideFileName(QStringLiteral("L3"))};
+        TWorkFileGuard side{NewTagSideFileName(QStringLiteral("L3"))};
         TMP3Object writer(false, false, true);
         if (!tag.SaveLyrics3ToFile(side.Name))
             return failed(tag.LastError);
