@@ -50,14 +50,22 @@ bool TTagDeleteManager::DeleteOggTags(const QString &fileName)
 {
     if (!waitForFileToDelete(fileName))
         return false;
-    TMP3Object tag(false, false, TagModelServices::overrideReadonly());
+    QString error;
+    if (ClearOggComments(fileName, TagModelServices::overrideReadonly(), &error))
+        return true;
+    Log(QStringLiteral("comments of %1 not deleted: %2").arg(fileName, error), LogLevel::Error);
+    return false;
+}
+
+bool TTagDeleteManager::ClearOggComments(const QString &fileName, bool overrideReadonly, QString *error)
+{
+    TMP3Object tag(false, false, overrideReadonly);
     TWorkFileGuard work{NewTagSideFileName(QStringLiteral("~ogg"))};
     tag.LastError.clear();
     tag.ClearVorbisComments(fileName, work.Name);
-    if (tag.LastError.isEmpty())
-        return true;
-    Log(QStringLiteral("comments of %1 not deleted: %2").arg(fileName, tag.LastError), LogLevel::Error);
-    return false;
+    if (error)
+        *error = tag.LastError;
+    return tag.LastError.isEmpty();
 }
 
 bool TTagDeleteManager::RemovePictures(const QString &fileName)

@@ -28,6 +28,9 @@ public:
     static bool DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3);
     // Empties every known Vorbis comment, once the file is free.
     static bool DeleteOggTags(const QString &fileName);
+    // Empties every Vorbis comment of an Ogg file through a fresh work file;
+    // false with the tag model's reason in error when it could not.
+    static bool ClearOggComments(const QString &fileName, bool overrideReadonly, QString *error);
     // Deletes every attached picture; the other frames, the ID3v1 block and the
     // Lyrics3 tag stay. The side files go into the tag-cache folder under fresh
     // names, never beside the audio file.

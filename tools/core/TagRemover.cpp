@@ -1,4 +1,5 @@
 #include "TagRemover.h"
+#include "TagDeleteManager.h"
 #include "WorkFileGuard.h"
 
 #include "RemoveTagsTemplate.h"
@@ -156,13 +157,10 @@ QByteArray rtwRendered(TMP3Object &tag, int kind)
 
 bool rtwClearAllVorbisComments(const QString &fileName)
 {
-    TMP3Object tag(false, false, true);
-    TWorkFileGuard work{NewTagSideFileName(QStringLiteral("~ogg"))};
-    tag.LastError.clear();
-    tag.ClearVorbisComments(fileName, work.Name);
-    if (tag.LastError.isEmpty())
+    QString error;
+    if (TTagDeleteManager::ClearOggComments(fileName, true, &error))
         return true;
-    Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, tag.LastError), LogLevel::Error);
+    Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, error), LogLevel::Error);
     return false;
 }
 
