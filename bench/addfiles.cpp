@@ -67,7 +67,10 @@ void addBatch(benchmark::State &state, int storedRows, bool progressHandler)
     for (auto _ : state) {
         state.PauseTiming();
         auto lib = std::make_unique<Library>();
-        lib->prefill(storedRows);
+        if (!lib->prefill(storedRows)) {
+            state.SkipWithError("the library could not be filled");
+            return;
+        }
         if (progressHandler)
             lib->module->OnAddProgress = [](int written) { benchmark::DoNotOptimize(written); };
         state.ResumeTiming();

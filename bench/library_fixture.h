@@ -79,6 +79,33 @@ inline bool writeTaggedFile(const QString &name, int i)
     return f.open(QIODevice::WriteOnly) && f.write(taggedFile(i)) > 0;
 }
 
+// Rows of earlier batches on volume 1, a dozen files per album, written straight in.
+inline bool prefillLibrary(TSqlConnection &db, int rows)
+{
+    if (!db.BeginTrans())
+        return false;
+    QSqlQuery album = db.NewQuery();
+    album.prepare(QStringLiteral("INSERT INTO tblPictures (id_guid, Album) VALUES (?, ?)"));
+    QSqlQuery file = db.NewQuery();
+    file.prepare(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, PictureID, filesize, "
+                                "songlength) VALUES (1, '/old', ?, ?, 1000, 10)"));
+    qint64 albumId = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (i % 12 == 0) {
+            album.addBindValue(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+            album.addBindValue(QStringLiteral("Old %1").arg(i / 12));
+            if (!album.exec())
+                return false;
+            albumId = album.lastInsertId().toLongLong();
+        }
+        file.addBindValue(QStringLiteral("%1.mp3").arg(i));
+        file.addBindValue(albumId);
+        if (!file.exec())
+            return false;
+    }
+    return db.CommitTrans();
+}
+
 struct Library {
     QTemporaryDir dir;
     MemorySettings settings{dir.path()};
@@ -98,29 +125,7 @@ struct Library {
     }
 
     // Rows of earlier batches, a dozen files per album, written straight in.
-    void prefill(int rows)
-    {
-        TSqlConnection &db = zelvar->DBEConnection();
-        db.BeginTrans();
-        QSqlQuery album = db.NewQuery();
-        album.prepare(QStringLiteral("INSERT INTO tblPictures (id_guid, Album) VALUES (?, ?)"));
-        QSqlQuery file = db.NewQuery();
-        file.prepare(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, PictureID, filesize, "
-                                    "songlength) VALUES (1, '/old', ?, ?, 1000, 10)"));
-        qint64 albumId = 0;
-        for (int i = 0; i < rows; ++i) {
-            if (i % 12 == 0) {
-                album.addBindValue(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-                album.addBindValue(QStringLiteral("Old %1").arg(i / 12));
-                album.exec();
-                albumId = album.lastInsertId().toLongLong();
-            }
-            file.addBindValue(QStringLiteral("%1.mp3").arg(i));
-            file.addBindValue(albumId);
-            file.exec();
-        }
-        db.CommitTrans();
-    }
+    bool prefill(int rows) { return prefillLibrary(zelvar->DBEConnection(), rows); }
 };
 
 } // namespace benchlib

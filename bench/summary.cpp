@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <cstdio>
+
 namespace {
 
 QByteArray bigEndian32(quint32 v)
@@ -104,7 +106,9 @@ void BM_LibraryTotals(benchmark::State &state)
 {
     static benchlib::Library *library = [] {
         auto *made = new benchlib::Library();
-        made->prefill(100000);
+        // A failed fill shows as the wrong total below.
+        if (!made->prefill(100000))
+            std::fputs("the library could not be filled\n", stderr);
         return made;
     }();
     const int kind = int(state.range(0));

@@ -359,14 +359,18 @@ QString TAbstractWizardDialog::GetCurrentPageName() const
     return m_currentPage ? m_currentPage->objectName() : NoPageName();
 }
 
+// Programs that load no language file (the file-manager extension) still need
+// captions on the button that moves them on.
 QString TAbstractWizardDialog::GetNextCaption() const
 {
-    return TTranslationEngine::Create()->GetText(QStringLiteral("Misc Strings"), 33);
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 33,
+                                                    QStringLiteral("&Next >"));
 }
 
 QString TAbstractWizardDialog::GetFinishCaption() const
 {
-    return TTranslationEngine::Create()->GetText(QStringLiteral("Misc Strings"), 34);
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 34,
+                                                    QStringLiteral("&Finish"));
 }
 
 void TAbstractWizardDialog::MouseWheel(int delta)

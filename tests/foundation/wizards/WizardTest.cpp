@@ -422,6 +422,23 @@ TEST_F(WizardTest, WizardAndPagesAreTranslatedFromTheirOwnSections)
     engine->LoadLanguageFile(english);
 }
 
+TEST_F(WizardTest, WithoutALanguageFileNextAndFinishKeepTheirEnglishCaptions)
+{
+    auto engine = englishEngine();
+    const QString english = engine->LanguageFile();
+    engine->LoadLanguageFile(QStringLiteral("/nonexistent/none.etf"));
+    ASSERT_FALSE(engine->IsLoaded());
+    {
+        ThreePages t;
+        t.wizard.show();
+        EXPECT_EQ(t.wizard.NextButton->text(), QStringLiteral("&Next >"));
+        t.wizard.GoNext();
+        t.wizard.GoNext();
+        EXPECT_EQ(t.wizard.NextButton->text(), QStringLiteral("&Finish"));
+    }
+    engine->LoadLanguageFile(english);
+}
+
 // --- welcome page ---
 
 class WelcomePageTest : public WizardTest {
