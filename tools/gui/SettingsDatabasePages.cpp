@@ -69,7 +69,7 @@ constexpr TActionTextDefault kActionTextDefaults[] = {
     {42, "Browse Button"},
 };
 
-QString preferencesText(int number)
+QString actionOptionText(int number)
 {
     QString english;
     for (const TActionTextDefault &entry : kActionTextDefaults)
@@ -102,12 +102,12 @@ QComboBox *doubleClickActionList(QWidget *page, QLayout *layout, const char *nam
 }
 
 // A stored item outside the list shows none and is kept as it stands.
-void showStoredIndex(QComboBox *combo, int stored)
+void showStoredItemIndex(QComboBox *combo, int stored)
 {
     combo->setCurrentIndex(stored >= 0 && stored < combo->count() ? stored : -1);
 }
 
-QStringList splitStoredList(const QString &text)
+QStringList splitCustomViewList(const QString &text)
 {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(';'));
 }
@@ -131,7 +131,7 @@ int TSettingsActionTree::AddGroup(int headingText, const QList<int> &optionTexts
 {
     const QSignalBlocker blocker(this);
     auto *heading = new QTreeWidgetItem(this);
-    heading->setText(0, preferencesText(headingText));
+    heading->setText(0, actionOptionText(headingText));
     heading->setData(0, kActionHeadingRole, headingText);
     heading->setFlags(Qt::ItemIsEnabled);
     QFont bold = font();
@@ -139,7 +139,7 @@ int TSettingsActionTree::AddGroup(int headingText, const QList<int> &optionTexts
     heading->setFont(0, bold);
     for (int number = 0; number < optionTexts.size(); ++number) {
         auto *option = new QTreeWidgetItem(heading);
-        option->setText(0, preferencesText(optionTexts.at(number)));
+        option->setText(0, actionOptionText(optionTexts.at(number)));
         option->setData(0, kActionNumberRole, number);
         option->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         option->setCheckState(0, Qt::Unchecked);
@@ -215,7 +215,7 @@ void TFileExplorerSettingsPage::Load()
     RecurseCheckBox->setChecked(store.GetRecurseSubDirs());
     HiddenFoldersCheckBox->setChecked(store.GetHiddenFolders());
     MiniPlayerCheckBox->setChecked(store.GetMP3EMiniplayerCollapsed());
-    showStoredIndex(ActionComboBox, store.GetMP3EAction());
+    showStoredItemIndex(ActionComboBox, store.GetMP3EAction());
     ActionTree->SetChoice(0, store.GetMP3ETagEditorsAction());
     ActionTree->SetChoice(1, store.GetMP3EToolsEditorsAction());
     ActionTree->SetChoice(2, store.GetMP3ERemoveTagsAction());
@@ -280,7 +280,7 @@ void TDatabaseExplorerSettingsPage::Load()
     CopyRecToRelCheckBox->setChecked(store.GetDBECopyRecToRel());
     FilterFileListsCheckBox->setChecked(store.GetUseFilterOnFilelists());
     CheckChoice(AlbumSplitGroup, store.GetAlbumSplitMode());
-    showStoredIndex(ActionComboBox, store.GetDBEAction());
+    showStoredItemIndex(ActionComboBox, store.GetDBEAction());
     ActionTree->SetChoice(0, store.GetDBETagEditorsAction());
     ActionTree->SetChoice(1, store.GetDBEToolsAction());
     ActionTree->SetChoice(2, store.GetDBERemoveTagsAction());
@@ -390,8 +390,8 @@ void TCustomViewSettingsPage::Load()
 {
     TRegZelvar &store = settings();
     FilterCheckBox->setChecked(store.GetCVFilter());
-    const QStringList order = splitStoredList(store.GetCVOrderList());
-    const QStringList visible = splitStoredList(store.GetCVVisibleList());
+    const QStringList order = splitCustomViewList(store.GetCVOrderList());
+    const QStringList visible = splitCustomViewList(store.GetCVVisibleList());
     OrderList->clear();
     for (int i = 0; i < order.size(); ++i) {
         // A trailing ";" leaves no row; positions still pair with the visible list.
@@ -547,7 +547,7 @@ void TAddToDatabaseSettingsPage::Load()
     TRegZelvar &store = settings();
     LookupPicturesCheckBox->setChecked(store.GetADBWLookupPictures());
     LookForAPICCheckBox->setChecked(store.GetADBWLookForAPIC());
-    showStoredIndex(APICTypeComboBox, store.GetAddDBPicsAPICType());
+    showStoredItemIndex(APICTypeComboBox, store.GetAddDBPicsAPICType());
     CopyCoversCheckBox->setChecked(store.GetAddDBPicsCopyCovers());
     DestinationEdit->setText(store.GetAddDBPicsCopyCoversToFolder());
     updateDestination();

@@ -26,7 +26,8 @@ using namespace SettingsWidgets;
 namespace {
 
 // Adds a row "label, colour digits, picker" to the grid.
-TSettingsColorRow addColorRow(QWidget *parent, QGridLayout *grid, const QString &name, const QString &caption)
+TSettingsColorRow addSettingsColorRow(QWidget *parent, QGridLayout *grid, const QString &name,
+                                      const QString &caption)
 {
     const int row = grid->rowCount();
     TSettingsColorRow colour;
@@ -315,7 +316,7 @@ TMPEGAnalyzerSettingsPage::TMPEGAnalyzerSettingsPage(TSettingsPageContext &conte
     auto *boxLayout = new QVBoxLayout(box);
     auto *grid = new QGridLayout;
     for (const char *name : {"Good", "Medium", "Poor", "Bad"})
-        ColorRows << addColorRow(box, grid, QString::fromLatin1(name), QString::fromLatin1(name));
+        ColorRows << addSettingsColorRow(box, grid, QString::fromLatin1(name), QString::fromLatin1(name));
     grid->setColumnStretch(3, 1);
     boxLayout->addLayout(grid);
     BackupCheckBox =
@@ -402,8 +403,8 @@ TAlbumReportSettingsPage::TAlbumReportSettingsPage(TSettingsPageContext &context
     RowColoringCheckBox =
         CheckBox(box, boxLayout, "RowColoringCheckBox", QStringLiteral("Odd/even colored details"));
     auto *grid = new QGridLayout;
-    OddRow = addColorRow(box, grid, QStringLiteral("Odd"), QStringLiteral("Odd rows:"));
-    EvenRow = addColorRow(box, grid, QStringLiteral("Even"), QStringLiteral("Even rows:"));
+    OddRow = addSettingsColorRow(box, grid, QStringLiteral("Odd"), QStringLiteral("Odd rows:"));
+    EvenRow = addSettingsColorRow(box, grid, QStringLiteral("Even"), QStringLiteral("Even rows:"));
     grid->setColumnStretch(3, 1);
     boxLayout->addLayout(grid);
     layout->addStretch(1);
@@ -580,7 +581,8 @@ TGridColorsSettingsPage::TGridColorsSettingsPage(TSettingsPageContext &context, 
     QGroupBox *box = GroupBox(this, layout, "GridColorsGroupBox", QStringLiteral(" Grid Colors "));
     auto *grid = new QGridLayout(box);
     for (const TGridColourRowDef &row : kGridColourRows)
-        ColorRows << addColorRow(box, grid, gridColourObjectName(row.Name), QString::fromLatin1(row.Caption));
+        ColorRows << addSettingsColorRow(box, grid, gridColourObjectName(row.Name),
+                                         QString::fromLatin1(row.Caption));
     grid->setColumnStretch(3, 1);
     layout->addStretch(1);
 }

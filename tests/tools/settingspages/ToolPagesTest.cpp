@@ -444,3 +444,17 @@ TEST_F(ToolPages, LinksShowTheirPages)
 }
 
 } // namespace
+
+namespace {
+
+// Run by hand under a virtual display to look at a page; skipped otherwise.
+TEST_F(ToolPages, PageShownUntilClosed)
+{
+    const int page = qEnvironmentVariableIntValue("ZV_SHOW_SETTINGS_PAGE");
+    if (page == 0)
+        GTEST_SKIP() << "set ZV_SHOW_SETTINGS_PAGE=<page number> to look at a page";
+    TSettingsForm form;
+    form.ExecuteAtPage(page);
+}
+
+} // namespace
