@@ -1,11 +1,17 @@
-// The settings dialog of a user whose settings hold every value.
+// The settings dialog of a user whose settings hold every value, with every
+// page built so far and the standard database the picture exclude list lives in.
 //
 // BM_CreateSettingsDialog: the dialog made with every registered page loaded and
 // its tree built (ms per dialog).
 // BM_SaveAllSettings: OK's save of every page, one changed value among them, in
 // one batch (ms per save, the file write included).
+#include "tools/gui/SettingsDatabasePages.h"
 #include "tools/gui/SettingsForm.h"
 #include "tools/gui/SettingsGeneralPages.h"
+#include "tools/gui/SettingsToolPages.h"
+
+#include "database/core/StandardDatabaseDataModuleUnit.h"
+#include "database/gui/DatabaseGuiContext.h"
 
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/TranslationEngine.h"
@@ -62,6 +68,24 @@ int main(int argc, char **argv)
     const auto engine = TTranslationEngine::Create();
     engine->LoadLanguageFile(AppFolders::resourcesFolder() + QStringLiteral("/languages/english.etf"));
     RegisterGeneralSettingsPages();
+    RegisterDatabaseSettingsPages();
+    RegisterToolSettingsPages();
+    QTemporaryDir standardFolder;
+    const QString standardFile = standardFolder.filePath(QStringLiteral("zelvar2.mdb"));
+    if (!QFile::copy(AppFolders::resourcesFolder() + QStringLiteral("/zelvar2.dat"), standardFile) ||
+        !QFile::setPermissions(standardFile, QFile::ReadOwner | QFile::WriteOwner)) {
+        std::fprintf(stderr, "the standard database template is missing\n");
+        return 1;
+    }
+    TDatabaseHost host;
+    host.PostProgress = [](const QString &) {};
+    host.Terminate = [](int) {};
+    TStandardDatabaseDataModule standard(standardFolder.path(), host.Complete());
+    if (!standard.SetPictureExcludeWords({QStringLiteral("back"), QStringLiteral("inlay")})) {
+        std::fprintf(stderr, "the picture exclude list cannot be stored\n");
+        return 1;
+    }
+    DatabaseGuiContext().Standard = &standard;
     {
         // Every value present: the first dialog's OK stores the defaults.
         TSettingsForm first;
@@ -72,6 +96,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DatabaseGuiContext().Standard = nullptr;
     TZvGlobal::Destroy();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "SettingsForm.h"
 
+#include "SettingsDatabasePages.h"
+#include "SettingsToolPages.h"
+
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -294,6 +297,9 @@ bool TSettingsForm::SaveAll()
 void InstallSettingsDialog()
 {
     RegisterGeneralSettingsPages();
+    // The explorer, database and tool pages.
+    RegisterDatabaseSettingsPages();
+    RegisterToolSettingsPages();
     ToolFactory().Settings.Set([](QWidget *owner) -> std::unique_ptr<ISettingsDialog> {
         return std::make_unique<TSettingsForm>(owner);
     });

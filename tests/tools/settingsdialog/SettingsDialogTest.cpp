@@ -74,6 +74,15 @@ TEST_F(SettingsDialog, ThePageNumberChoosesTheNodeAndItsPage)
     {
         TSettingsForm form;
         executeAtPage(form, 33, [](TSettingsForm &f) {
+            ASSERT_NE(shownPage(f), nullptr);
+            EXPECT_EQ(shownPage(f)->objectName(), "PlaylistExportTS");
+        });
+    }
+    // A page that is not registered stands in with a label.
+    SettingsPages::Register(33, {});
+    {
+        TSettingsForm form;
+        executeAtPage(form, 33, [](TSettingsForm &f) {
             // The last root, after the synchronize page.
             QTreeWidgetItem *last = f.PageTree->topLevelItem(f.PageTree->topLevelItemCount() - 1);
             EXPECT_EQ(f.PageTree->currentItem(), last);
@@ -81,7 +90,6 @@ TEST_F(SettingsDialog, ThePageNumberChoosesTheNodeAndItsPage)
             EXPECT_EQ(f.PageTree->topLevelItem(f.PageTree->topLevelItemCount() - 2)->text(0),
                       "Synchronize Volume");
             ASSERT_NE(shownPage(f), nullptr);
-            // Not built yet: the page says so.
             const auto *label = shownPage(f)->findChild<QLabel *>("NotAvailableLabel");
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), "Playlist Export Format: not available yet.");
