@@ -88,6 +88,7 @@ void TStatisticsToolBaseForm::buildForm()
     Chart1 = new QChart;
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->legend()->setVisible(false);
+    Chart1->legend()->setAlignment(Qt::AlignRight);
     Chart1->setBackgroundRoundness(0);
     ChartView = new QChartView(Chart1, chartPanel);
     ChartView->setObjectName(QStringLiteral("ChartView"));
@@ -109,6 +110,7 @@ void TStatisticsToolBaseForm::buildForm()
     splitter->addWidget(SummaryListView);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({3000, 1000});
 
     const auto action = [this](QAction *&target, const char *name, const char *caption, bool checkable) {
         target = new QAction(QString::fromLatin1(caption), this);
@@ -319,6 +321,7 @@ void TStatisticsToolBaseForm::ShowPage(int page)
         auto *set = new QBarSet(QStringLiteral("%1 (%2)").arg(label).arg(group.Num));
         set->setColor(barColour(i + 1));
         set->setBorderColor(Qt::black);
+        set->setLabelColor(Qt::black);
         for (int j = first; j < last; ++j)
             *set << (i == j ? group.Num : 0);
         series->append(set);
@@ -331,6 +334,8 @@ void TStatisticsToolBaseForm::ShowPage(int page)
     auto *x = new QBarCategoryAxis;
     x->append(categories);
     x->setLabelsAngle(-45);
+    // The bar texts are the point of the chart: never "...".
+    x->setTruncateLabels(false);
     Chart1->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
