@@ -79,14 +79,16 @@ void BM_ListReport(benchmark::State &state)
     const TReportEntries fields = reportFields();
     const QString file = home().filePath(html ? QStringLiteral("~brep.html") : QStringLiteral("~brep.txt"));
     const auto compare = [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b); };
+    // The rows are the list's, made before the measurement.
+    selectedRows();
     for (auto _ : state) {
         TListRows rows;
         rows.reserve(selectedRows().size());
         for (const TListItemData &row : selectedRows())
             rows << &row;
         TCLVBasicReport report;
-        TCLVBasicReport::OrderRows(rows, compare);
         report.LoadRows(rows, names);
+        report.SortGroups(compare);
         const TReportMode mode = html ? TReportMode::HTML : TReportMode::Text;
         report.BuildRows(true, true, true, true, mode, false, true, true);
         QStringList lines;
@@ -148,6 +150,7 @@ StatisticsLibrary &statisticsLibrary()
 
 void BM_StatisticsArtist(benchmark::State &state)
 {
+    // The library is made before the measurement.
     TSqlConnection &db = statisticsLibrary().zelvar->DBEConnection();
     const QString file = home().filePath(QString(Statistics::RowsetFileName));
     for (auto _ : state) {

@@ -89,6 +89,19 @@ double bpmNumber(const QString &text)
     return ok ? value : 0.0;
 }
 
+// The text with & < > " as entities; most texts have none and are taken whole.
+void appendHtml(QString &out, const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            out += text.toHtmlEscaped();
+            return;
+        }
+    }
+    out += text;
+}
+
 QString twoDecimals(double value)
 {
     QLocale locale;
@@ -164,17 +177,27 @@ TCLVBasicReport::TCLVBasicReport()
 
 TCLVBasicReport::~TCLVBasicReport() = default;
 
-void TCLVBasicReport::OrderRows(TListRows &rows, const TTextCompare &compare)
+void TCLVBasicReport::SortGroups(const TTextCompare &compare)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&compare](const TListItemData *a, const TListItemData *b) {
-        if (int c = compare(a->Library, b->Library))
-            return c < 0;
-        if (int c = compare(a->Volume, b->Volume))
-            return c < 0;
-        if (int c = compare(a->Path, b->Path))
-            return c < 0;
-        return compare(a->FileName, b->FileName) < 0;
-    });
+    // Sorting each level's few names instead of every row by four texts saves
+    // most of the comparisons, which follow the user's locale and are slow.
+    const auto byName = [&compare](const auto &a, const auto &b) { return compare(a.Name, b.Name) < 0; };
+    const auto name = [](const auto &item) -> const QString & { return item.Name; };
+    m_libraries.Sort(byName, name);
+    for (int l = 0; l < m_libraries.Count(); ++l) {
+        TListCollectionItem &library = m_libraries.At(l);
+        library.Aliases.Sort(byName, name);
+        for (int v = 0; v < library.Aliases.Count(); ++v) {
+            TListAliasItem &volume = library.Aliases.At(v);
+            volume.Paths.Sort(byName, name);
+            for (int p = 0; p < volume.Paths.Count(); ++p)
+                volume.Paths.At(p).Files.Sort(
+                    [&compare](const TListFileItem &a, const TListFileItem &b) {
+                        return compare(a.FileName, b.FileName) < 0;
+                    },
+                    [](const TListFileItem &file) -> const QString & { return file.FileName; });
+        }
+    }
 }
 
 void TCLVBasicReport::Clear()
@@ -237,26 +260,26 @@ void TCLVBasicReport::ClearRows()
     m_rows.clear();
 }
 
-void TCLVBasicReport::addRow(int level, const QString &name,
-                             const std::array<QString, ReportFieldCount> &values)
+TReportItem &TCLVBasicReport::addRow(int level, const QString &name)
 {
     auto row = std::make_unique<TReportItem>();
     row->Level = level;
     row->Indent = m_indents[std::size_t(level)];
     row->Name = name;
-    row->Values = values;
     // Every shown row's name counts: a folder is often longer than its files' names,
     // and the columns right of it must still line up.
     m_nameWidth = std::max(m_nameWidth, int(row->Indent.size() + name.size()));
-    if (level == 3) {
-        for (int i = 0; i < ReportFieldCount; ++i) {
-            const auto field = TReportField(i);
-            if (!isNumberField(field))
-                m_widths[std::size_t(i)] =
-                    std::max(m_widths[std::size_t(i)], int(values[std::size_t(i)].size()));
-        }
-    }
     m_rows.push_back(std::move(row));
+    return *m_rows.back();
+}
+
+void TCLVBasicReport::widenTextColumns(const TReportItem &row)
+{
+    for (int i = 0; i < ReportFieldCount; ++i) {
+        if (!isNumberField(TReportField(i)))
+            m_widths[std::size_t(i)] =
+                std::max(m_widths[std::size_t(i)], int(row.Values[std::size_t(i)].size()));
+    }
 }
 
 void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool files, TReportMode mode,
@@ -280,7 +303,6 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
         m_widths[std::size_t(i)] = kReportFields[i].StartWidth;
     m_nameWidth = 4;
 
-    std::array<QString, ReportFieldCount> values;
     for (int l = 0; l < m_libraries.Count(); ++l) {
         const TListCollectionItem &library = m_libraries.At(l);
         // The sums are known only after the files below: the group rows are put
@@ -289,31 +311,32 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
         TGroupSums librarySums;
         qint64 libraryFolders = 0;
         if (libraries)
-            addRow(0, library.Name, {});
+            addRow(0, library.Name);
         for (int v = 0; v < library.Aliases.Count(); ++v) {
             const TListAliasItem &volume = library.Aliases.At(v);
             const std::size_t volumeRow = m_rows.size();
             TGroupSums volumeSums;
             if (volumes)
-                addRow(1, volume.Name, {});
+                addRow(1, volume.Name);
             for (int p = 0; p < volume.Paths.Count(); ++p) {
                 const TListPathItem &folder = volume.Paths.At(p);
                 const std::size_t folderRow = m_rows.size();
                 TGroupSums folderSums;
                 if (folders)
-                    addRow(2, folder.Name, {});
+                    addRow(2, folder.Name);
                 for (int f = 0; f < folder.Files.Count(); ++f) {
                     const TListFileItem &file = folder.Files.At(f);
                     folderSums.Add(file);
                     if (!files)
                         continue;
-                    values.fill(QString());
+                    TReportItem &row = addRow(3, file.FileName);
+                    std::array<QString, ReportFieldCount> &values = row.Values;
                     values[std::size_t(F::Size)] = FormatFileSize(true, file.Size);
                     values[std::size_t(F::Length)] = FormatDuration(file.Length, false);
                     values[std::size_t(F::Bitrate)] = QString::number(file.Bitrate);
                     for (int t = 0; t < ReportTextCount; ++t)
                         values[std::size_t(ReportTextFirst + t)] = file.Texts[std::size_t(t)];
-                    addRow(3, file.FileName, values);
+                    widenTextColumns(row);
                 }
                 if (folders)
                     folderSums.Fill(m_rows[folderRow]->Values);
@@ -356,12 +379,35 @@ QString TCLVBasicReport::padded(TReportField field, const QString &value) const
     return info(field).Right ? PadLeft(value, width) : PadRight(value, width);
 }
 
+void TCLVBasicReport::appendPadded(QString &line, TReportField field, const QString &value) const
+{
+    const int width = m_widths[std::size_t(field)];
+    const qsizetype fill = std::max<qsizetype>(0, width - value.size());
+    if (info(field).Right) {
+        line.resize(line.size() + fill, QLatin1Char(' '));
+        line += value;
+    } else {
+        line += value;
+        line.resize(line.size() + fill, QLatin1Char(' '));
+    }
+}
+
 void TCLVBasicReport::WriteText(QStringList &lines, const TReportEntries &fields) const
 {
     lines.clear();
     lines.reserve(qsizetype(m_rows.size()) + 2);
     const QString separator = Separator();
     const QString separatorUnder(separator.size(), QLatin1Char(' '));
+    std::vector<TReportField> columns;
+    std::vector<bool> separated;
+    qsizetype lineLength = m_omitName ? 0 : m_nameWidth + separator.size();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).Checked) {
+            columns.push_back(ReportFieldOfName(fields.at(i).Name));
+            separated.push_back(i != fields.size() - 1);
+            lineLength += m_widths[std::size_t(columns.back())] + separator.size();
+        }
+    }
     if (m_headers) {
         QString header;
         QString underline;
@@ -375,28 +421,21 @@ void TCLVBasicReport::WriteText(QStringList &lines, const TReportEntries &fields
         };
         if (!m_omitName)
             add(PadRight(QStringLiteral("Name"), m_nameWidth), true);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (!fields.at(i).Checked)
-                continue;
-            const TReportField field = ReportFieldOfName(fields.at(i).Name);
-            add(padded(field, ReportFieldCaption(field)), i != fields.size() - 1);
-        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            add(padded(columns[c], ReportFieldCaption(columns[c])), separated[c]);
         lines << header << underline;
-    }
-    std::vector<TReportField> columns;
-    std::vector<bool> separated;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (fields.at(i).Checked) {
-            columns.push_back(ReportFieldOfName(fields.at(i).Name));
-            separated.push_back(i != fields.size() - 1);
-        }
     }
     for (const auto &row : m_rows) {
         QString line;
-        if (!m_omitName)
-            line += PadRight(row->Indent + row->Name, m_nameWidth) + separator;
+        line.reserve(std::max(lineLength, row->Indent.size() + row->Name.size() + separator.size()) + 16);
+        if (!m_omitName) {
+            line += row->Indent;
+            line += row->Name;
+            line.resize(std::max<qsizetype>(line.size(), m_nameWidth), QLatin1Char(' '));
+            line += separator;
+        }
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            line += padded(columns[c], row->Values[std::size_t(columns[c])]);
+            appendPadded(line, columns[c], row->Values[std::size_t(columns[c])]);
             if (separated[c])
                 line += separator;
         }
@@ -434,19 +473,34 @@ void TCLVBasicReport::WriteHTML(QStringList &lines, const TReportEntries &fields
         }
         lines << cells << QStringLiteral("</TR>");
     }
+    const QString nbsp = QStringLiteral("&nbsp;");
+    const QString cellEnd = QStringLiteral("</TD>");
+    std::vector<QString> cellStarts;
+    for (TReportField field : columns)
+        cellStarts.push_back(QStringLiteral("<TD") + align(field) + QStringLiteral(" NOWRAP>"));
     for (const auto &row : m_rows) {
-        const QString colour = row->Level >= 0 && row->Level < 4 ? m_colours[std::size_t(row->Level)]
-                                                                 : QStringLiteral("#FFFFFF");
-        lines << QStringLiteral("<TR bgcolor=\"%1\">").arg(colour.toHtmlEscaped());
+        QString colour = row->Level >= 0 && row->Level < 4 ? m_colours[std::size_t(row->Level)]
+                                                           : QStringLiteral("#FFFFFF");
+        QString rowStart = QStringLiteral("<TR bgcolor=\"");
+        appendHtml(rowStart, colour);
+        rowStart += QStringLiteral("\">");
+        lines << rowStart;
         QString cells;
-        if (!m_omitName)
-            cells += QStringLiteral("<TD NOWRAP>") + row->Indent + row->Name.toHtmlEscaped() +
-                     QStringLiteral("</TD>");
-        for (TReportField field : columns) {
-            const QString &value = row->Values[std::size_t(field)];
-            cells += QStringLiteral("<TD") + align(field) + QStringLiteral(" NOWRAP>") +
-                     (value.isEmpty() ? QStringLiteral("&nbsp;") : value.toHtmlEscaped()) +
-                     QStringLiteral("</TD>");
+        cells.reserve(64 + qsizetype(columns.size()) * 40);
+        if (!m_omitName) {
+            cells += QStringLiteral("<TD NOWRAP>");
+            cells += row->Indent;
+            appendHtml(cells, row->Name);
+            cells += cellEnd;
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const QString &value = row->Values[std::size_t(columns[c])];
+            cells += cellStarts[c];
+            if (value.isEmpty())
+                cells += nbsp;
+            else
+                appendHtml(cells, value);
+            cells += cellEnd;
         }
         lines << cells << QStringLiteral("</TR>");
     }
@@ -461,13 +515,15 @@ bool TCLVBasicReport::SaveLines(const QString &fileName, const QStringList &line
         return false;
     }
     QByteArray bytes;
+    bytes.reserve((1 << 20) + 65536);
     const auto flush = [&]() {
         const bool written = bytes.isEmpty() || file.write(bytes) == bytes.size();
-        bytes.clear();
+        // Keeps its room for the next chunk.
+        bytes.resize(0);
         return written;
     };
     for (const QString &line : lines) {
-        bytes += line.toUtf8();
+        bytes += QStringView(line).toUtf8();
         bytes += "\r\n";
         if (bytes.size() > (1 << 20) && !flush())
             break;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -108,6 +109,16 @@ public:
             *added = true;
         return *m_items.back();
     }
+    // Stable: items the order finds equal keep their places. key gives an item's name.
+    template <typename Less, typename Key> void Sort(Less less, Key key)
+    {
+        std::stable_sort(
+            m_items.begin(), m_items.end(),
+            [&less](const std::unique_ptr<Item> &a, const std::unique_ptr<Item> &b) { return less(*a, *b); });
+        m_index.clear();
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_index.insert(key(*m_items[i]), int(i));
+    }
     int Count() const { return int(m_items.size()); }
     const Item &At(int index) const { return *m_items[std::size_t(index)]; }
     Item &At(int index) { return *m_items[std::size_t(index)]; }
@@ -152,12 +163,12 @@ public:
     TCLVBasicReport();
     ~TCLVBasicReport();
 
-    // Puts the rows in the order the report groups them: library, volume, folder,
-    // file name, each compared as the lists compare texts; equal rows keep their order.
-    static void OrderRows(TListRows &rows, const TTextCompare &compare);
     // Groups the rows, in their order, under their library, volume and folder; a
     // file already there (same names) keeps its first values. The model is emptied first.
     void LoadRows(const TListRows &rows, const TReportNames &names);
+    // Puts the libraries, the volumes of each, their folders and their files in
+    // order by name, compared as the lists compare texts; equal names keep their order.
+    void SortGroups(const TTextCompare &compare);
     void Clear();
 
     const TNamedItems<TListCollectionItem> &Libraries() const { return m_libraries; }
@@ -190,8 +201,10 @@ public:
 
 private:
     static QString htmlColour(const QString &colour);
-    void addRow(int level, const QString &name, const std::array<QString, ReportFieldCount> &values);
+    TReportItem &addRow(int level, const QString &name);
+    void widenTextColumns(const TReportItem &row);
     QString padded(TReportField field, const QString &value) const;
+    void appendPadded(QString &line, TReportField field, const QString &value) const;
 
     TNamedItems<TListCollectionItem> m_libraries;
     std::vector<std::unique_ptr<TReportItem>> m_rows;

@@ -403,8 +403,8 @@ void TBasicReportBaseForm::LoadFromContainer(TCLVBasicReport &report, TCLVContai
         compare = ZvGlobal()->FileNameComparer();
     if (!compare)
         compare = [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b); };
-    TCLVBasicReport::OrderRows(rows, compare);
     report.LoadRows(rows, reportNames());
+    report.SortGroups(compare);
 }
 
 bool TBasicReportBaseForm::ProduceReport(const QString &fileName, TReportMode mode)

@@ -70,8 +70,8 @@ protected:
         TListRows rows;
         for (const TListItemData &row : m_rows)
             rows << &row;
-        TCLVBasicReport::OrderRows(rows, plainCompare);
         report.LoadRows(rows, reportTestNames());
+        report.SortGroups(plainCompare);
     }
 
     void load(const QList<TListItemData> &data)
