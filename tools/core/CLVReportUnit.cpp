@@ -262,15 +262,14 @@ void TCLVBasicReport::ClearRows()
 
 TReportItem &TCLVBasicReport::addRow(int level, const QString &name)
 {
-    auto row = std::make_unique<TReportItem>();
-    row->Level = level;
-    row->Indent = m_indents[std::size_t(level)];
-    row->Name = name;
+    TReportItem &row = m_rows.emplace_back();
+    row.Level = level;
+    row.Indent = m_indents[std::size_t(level)];
+    row.Name = name;
     // Every shown row's name counts: a folder is often longer than its files' names,
     // and the columns right of it must still line up.
-    m_nameWidth = std::max(m_nameWidth, int(row->Indent.size() + name.size()));
-    m_rows.push_back(std::move(row));
-    return *m_rows.back();
+    m_nameWidth = std::max(m_nameWidth, int(row.Indent.size() + name.size()));
+    return row;
 }
 
 void TCLVBasicReport::widenTextColumns(const TReportItem &row)
@@ -303,6 +302,19 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
         m_widths[std::size_t(i)] = kReportFields[i].StartWidth;
     m_nameWidth = 4;
 
+    std::size_t count = 0;
+    for (int l = 0; l < m_libraries.Count(); ++l) {
+        const TListCollectionItem &library = m_libraries.At(l);
+        count += libraries ? 1 : 0;
+        for (int v = 0; v < library.Aliases.Count(); ++v) {
+            const TListAliasItem &volume = library.Aliases.At(v);
+            count += (volumes ? 1 : 0) + (folders ? std::size_t(volume.Paths.Count()) : 0);
+            if (files)
+                for (int p = 0; p < volume.Paths.Count(); ++p)
+                    count += std::size_t(volume.Paths.At(p).Files.Count());
+        }
+    }
+    m_rows.reserve(count);
     for (int l = 0; l < m_libraries.Count(); ++l) {
         const TListCollectionItem &library = m_libraries.At(l);
         // The sums are known only after the files below: the group rows are put
@@ -339,11 +351,11 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
                     widenTextColumns(row);
                 }
                 if (folders)
-                    folderSums.Fill(m_rows[folderRow]->Values);
+                    folderSums.Fill(m_rows[folderRow].Values);
                 volumeSums.Add(folderSums);
             }
             if (volumes) {
-                std::array<QString, ReportFieldCount> &row = m_rows[volumeRow]->Values;
+                std::array<QString, ReportFieldCount> &row = m_rows[volumeRow].Values;
                 volumeSums.Fill(row);
                 row[std::size_t(F::NumberOfFolders)] = QString::number(volume.Paths.Count());
             }
@@ -351,7 +363,7 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
             libraryFolders += volume.Paths.Count();
         }
         if (libraries) {
-            std::array<QString, ReportFieldCount> &row = m_rows[libraryRow]->Values;
+            std::array<QString, ReportFieldCount> &row = m_rows[libraryRow].Values;
             librarySums.Fill(row);
             row[std::size_t(F::NumberOfVolumes)] = QString::number(library.Aliases.Count());
             row[std::size_t(F::NumberOfFolders)] = QString::number(libraryFolders);
@@ -425,7 +437,8 @@ void TCLVBasicReport::WriteText(QStringList &lines, const TReportEntries &fields
             add(padded(columns[c], ReportFieldCaption(columns[c])), separated[c]);
         lines << header << underline;
     }
-    for (const auto &row : m_rows) {
+    for (const TReportItem &item : m_rows) {
+        const TReportItem *row = &item;
         QString line;
         line.reserve(std::max(lineLength, row->Indent.size() + row->Name.size() + separator.size()) + 16);
         if (!m_omitName) {
@@ -478,13 +491,17 @@ void TCLVBasicReport::WriteHTML(QStringList &lines, const TReportEntries &fields
     std::vector<QString> cellStarts;
     for (TReportField field : columns)
         cellStarts.push_back(QStringLiteral("<TD") + align(field) + QStringLiteral(" NOWRAP>"));
-    for (const auto &row : m_rows) {
-        QString colour = row->Level >= 0 && row->Level < 4 ? m_colours[std::size_t(row->Level)]
-                                                           : QStringLiteral("#FFFFFF");
-        QString rowStart = QStringLiteral("<TR bgcolor=\"");
-        appendHtml(rowStart, colour);
-        rowStart += QStringLiteral("\">");
-        lines << rowStart;
+    // One shared text per level.
+    std::array<QString, 5> rowStarts;
+    for (std::size_t level = 0; level < rowStarts.size(); ++level) {
+        rowStarts[level] = QStringLiteral("<TR bgcolor=\"");
+        appendHtml(rowStarts[level], level < 4 ? m_colours[level] : QStringLiteral("#FFFFFF"));
+        rowStarts[level] += QStringLiteral("\">");
+    }
+    const QString rowEnd = QStringLiteral("</TR>");
+    for (const TReportItem &item : m_rows) {
+        const TReportItem *row = &item;
+        lines << rowStarts[row->Level >= 0 && row->Level < 4 ? std::size_t(row->Level) : 4];
         QString cells;
         cells.reserve(64 + qsizetype(columns.size()) * 40);
         if (!m_omitName) {
@@ -502,7 +519,7 @@ void TCLVBasicReport::WriteHTML(QStringList &lines, const TReportEntries &fields
                 appendHtml(cells, value);
             cells += cellEnd;
         }
-        lines << cells << QStringLiteral("</TR>");
+        lines << cells << rowEnd;
     }
     lines << QStringLiteral("</table>\r\n</body>\r\n</html>");
 }
@@ -514,18 +531,21 @@ bool TCLVBasicReport::SaveLines(const QString &fileName, const QStringList &line
         error = file.errorString();
         return false;
     }
-    QByteArray bytes;
-    bytes.reserve((1 << 20) + 65536);
+    // Lines are gathered into chunks and each chunk encoded at once.
+    QString chunk;
+    constexpr qsizetype chunkSize = 1 << 19;
+    chunk.reserve(chunkSize + 4096);
     const auto flush = [&]() {
-        const bool written = bytes.isEmpty() || file.write(bytes) == bytes.size();
-        // Keeps its room for the next chunk.
-        bytes.resize(0);
-        return written;
+        if (chunk.isEmpty())
+            return true;
+        const QByteArray bytes = chunk.toUtf8();
+        chunk.resize(0);
+        return file.write(bytes) == bytes.size();
     };
     for (const QString &line : lines) {
-        bytes += QStringView(line).toUtf8();
-        bytes += "\r\n";
-        if (bytes.size() > (1 << 20) && !flush())
+        chunk += line;
+        chunk += QLatin1String("\r\n");
+        if (chunk.size() > chunkSize && !flush())
             break;
     }
     if (!flush() || file.error() != QFileDevice::NoError) {

@@ -177,7 +177,7 @@ public:
                    bool border, bool headers);
     void ClearRows();
     int RowCount() const { return int(m_rows.size()); }
-    const TReportItem &Row(int index) const { return *m_rows[std::size_t(index)]; }
+    const TReportItem &Row(int index) const { return m_rows[std::size_t(index)]; }
 
     void SetSeparator(const QString &separator) { m_separator = separator; }
     QString Separator() const;
@@ -207,7 +207,7 @@ private:
     void appendPadded(QString &line, TReportField field, const QString &value) const;
 
     TNamedItems<TListCollectionItem> m_libraries;
-    std::vector<std::unique_ptr<TReportItem>> m_rows;
+    std::vector<TReportItem> m_rows;
     std::array<QString, 4> m_indents;
     bool m_omitName = false;
     bool m_border = false;
