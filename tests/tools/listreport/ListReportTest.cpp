@@ -221,6 +221,15 @@ TEST_F(ListReportTest, SameLibraryNameInTwoVolumesSharesOneLibraryRowAndBpmAvera
     EXPECT_EQ(report.Width(TReportField::BPM), 8);
 }
 
+TEST_F(ListReportTest, GroupRowsLongerThanTheFileNamesWidenTheNameColumn)
+{
+    load({reportRow("L", "V", "/a/rather/long/folder/name/", "a.mp3", 1, 1, 1, "Al")});
+    report.BuildRows(false, false, true, true, TReportMode::Text, false, false, false);
+    report.SetSeparator(QStringLiteral("|"));
+    EXPECT_EQ(text(entries({{"Artist", true}})),
+              QStringList({"  /a/rather/long/folder/name/|      ", "    a.mp3                    |Al    "}));
+}
+
 TEST_F(ListReportTest, UnknownEntryHasNoCaptionAndWidthTen)
 {
     load({reportRow("L", "V", "/f/", "a.mp3", 1, 1, 1, "Artist name")});
