@@ -1,6 +1,7 @@
 #include "InstallTagTools.h"
 
 #include "BackupToolBaseFormUnit.h"
+#include "BasicReportBaseForm.h"
 #include "DTEPicFormatsDialogBaseForm.h"
 #include "ExportPlaylistDialogForm.h"
 #include "ExportTagsToolBaseForm.h"
@@ -15,6 +16,7 @@
 #include "SFVManagerForm.h"
 #include "SaveWizardTemplateDialogForm.h"
 #include "SettingsForm.h"
+#include "StatisticsToolBaseForm.h"
 #include "SwitchTagsToolBaseForm.h"
 #include "TagDeleteTool.h"
 #include "TagRemoveWizardDialog.h"
@@ -140,5 +142,13 @@ void InstallTagTools()
     });
     ToolFactory().TagRemoveWizard.Set([](QWidget *owner) -> std::unique_ptr<ITagRemoveWizard> {
         return std::make_unique<TTagRemoveWizardDialog>(owner);
+    });
+    ToolFactory().Report.Set(
+        [](QWidget *owner, TCLVContainer *list, int viewKind) -> std::unique_ptr<IReportWindow> {
+            return std::make_unique<TBasicReportBaseForm>(owner, viewKind, list);
+        });
+    // The whole library is the only scope.
+    ToolFactory().Statistics.Set([](QWidget *owner, TStatisticsScope) -> std::unique_ptr<IStatisticsWindow> {
+        return TToolBaseForm::CreateProgramTool<TStatisticsToolBaseForm>(owner);
     });
 }
