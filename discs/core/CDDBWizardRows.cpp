@@ -10,6 +10,8 @@
 #include "tagmodel/MP3Object.h"
 #include "tools/core/TagToolsHost.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The shared progress window's picture of tag writes.
@@ -73,20 +75,27 @@ void TCDDBWizardWriter::ApplyRow(const QStringList &row, bool saveTaggingTime, T
     using namespace CDDBWizardColumns;
     const auto cell = [&row](int column) { return row.value(column); };
 
-    const int track = TCDDBResultWriter::NumberPart(cell(Track), false);
-    if (track != 0) {
-        tag.SetID32TrackNumber(track);
-        tag.SetID32TrackTotal(TCDDBResultWriter::NumberPart(cell(Track), true));
-    } else {
-        tag.ClearID32Track();
-    }
-    const int disc = TCDDBResultWriter::NumberPart(cell(CD), false);
-    if (disc != 0) {
-        tag.SetID32CDNumber(disc);
-        tag.SetID32CDTotal(TCDDBResultWriter::NumberPart(cell(CD), true));
-    } else {
-        tag.ClearID32PartOfSet();
-    }
+    // A number, or a number and a total, as the cell shows it ("03/12" stays so);
+    // 0 or no number writes neither.
+    const auto setPair = [&tag](const QString &text, void (TMP3Object::*setText)(const QString &),
+                                void (TMP3Object::*setNumber)(int), void (TMP3Object::*setTotal)(int),
+                                void (TMP3Object::*clear)()) {
+        static const QRegularExpression shown(QStringLiteral("^\\d+(/\\d+)?$"));
+        const int number = TCDDBResultWriter::NumberPart(text, false);
+        if (number == 0)
+            (tag.*clear)();
+        else if (shown.match(text.trimmed()).hasMatch())
+            (tag.*setText)(text.trimmed());
+        else {
+            (tag.*setNumber)(number);
+            (tag.*setTotal)(TCDDBResultWriter::NumberPart(text, true));
+        }
+        return number;
+    };
+    const int track = setPair(cell(Track), &TMP3Object::SetID32TrackText, &TMP3Object::SetID32TrackNumber,
+                              &TMP3Object::SetID32TrackTotal, &TMP3Object::ClearID32Track);
+    setPair(cell(CD), &TMP3Object::SetID32CDText, &TMP3Object::SetID32CDNumber, &TMP3Object::SetID32CDTotal,
+            &TMP3Object::ClearID32PartOfSet);
 
     tag.SetID32MediaType(QStringLiteral("CD"));
     const struct {

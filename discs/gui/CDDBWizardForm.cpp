@@ -547,7 +547,7 @@ void TCDDBW_BaseForm::finish()
 {
     const QList<QStringList> rows = rowsToWrite();
     m_files.CacheFolder = settingOr(QString(), [this] { return m_settings.GetTemporaryPath(); });
-    TCDDBWizardWriter writer;
+    TCDDBWizardWriter writer = Writer;
     writer.SaveTaggingTime = settingOr(true, [this] { return m_settings.GetSaveTDTG(); });
     QStringList files;
     for (int i = 0; i < m_files.Count(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discs/core/CDDBHandlerUnit2.h"
+#include "discs/core/CDDBWizardRows.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/gui/ToolBaseFormUnit.h"
@@ -121,6 +122,8 @@ public:
     void EditProxy();
 
     TCDDBHandler &Handler() { return *m_handler; }
+    // What Finish writes the rows with; its "Save TDTG" is read when Finish runs.
+    TCDDBWizardWriter Writer;
     const TToolFileList &Files() const { return m_files; }
 
     QStackedWidget *Steps = nullptr;
