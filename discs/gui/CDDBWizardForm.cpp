@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,12 +175,18 @@ TCDDBW_ResultsFrame::TCDDBW_ResultsFrame(QWidget *parent) : QFrame(parent)
     TagToolBar->addActions({actApplyToColumn, actUseCapitalizer, actConfigureCapitalizer});
     TagToolBar->addSeparator();
     TagToolBar->addActions({actEditCDDBContent, actMusicBrowser, actRegister, actProxy});
-    TagToolBar->addSeparator();
-    FileNameEdit = new QLineEdit(TagToolBar);
+    layout->addWidget(TagToolBar);
+    // The file of the current row, on a line of its own so that it is never cut off.
+    auto *fileLine = new QHBoxLayout;
+    auto *fileLabel = new QLabel(QStringLiteral("File:"), this);
+    fileLabel->setObjectName(QStringLiteral("FileNameLabel"));
+    FileNameEdit = new QLineEdit(this);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     FileNameEdit->setReadOnly(true);
-    TagToolBar->addWidget(FileNameEdit);
-    layout->addWidget(TagToolBar);
+    fileLabel->setBuddy(FileNameEdit);
+    fileLine->addWidget(fileLabel);
+    fileLine->addWidget(FileNameEdit, 1);
+    layout->addLayout(fileLine);
     Grid = new TCLVStringGrid(this);
     Grid->setObjectName(QStringLiteral("ResultGrid"));
     layout->addWidget(Grid, 1);
