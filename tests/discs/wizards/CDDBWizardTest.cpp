@@ -11,6 +11,7 @@
 #include "discs/gui/CDDBWizardForm.h"
 #include "foundation/core/SecretStore.h"
 #include "foundation/gui/TitlePanel.h"
+#include "mainwindow/gui/ToolFactory.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -330,6 +331,58 @@ TEST_F(CDDBWizardTest, TheProxyDialogStoresItsValuesAndThePasswordOnlyAsASecret)
     ASSERT_FALSE(Control.SetOptionsCalls.isEmpty());
     EXPECT_EQ(Control.SetOptionsCalls.last().ProxyServer, QStringLiteral("proxy.example.org"));
     EXPECT_EQ(Control.SetOptionsCalls.last().ProxyServerPort, 3128);
+}
+
+class TPageSettingsDialog : public ISettingsDialog {
+public:
+    explicit TPageSettingsDialog(QList<int> &pages) : m_pages(pages) {}
+    int ExecuteAtPage(int page) override
+    {
+        m_pages << page;
+        // What the CDDB wizard's page stores on OK.
+        ZvGlobal()->Settings().SetCDDBTOCMode(1);
+        return QDialog::Accepted;
+    }
+
+private:
+    QList<int> &m_pages;
+};
+
+TEST_F(CDDBWizardTest, SettingsOpensTheWizardsPageAndItsChoicesAreReadAgain)
+{
+    scriptHandlers();
+    QList<int> pages;
+    ToolFactory().Settings.Set([&pages](QWidget *) { return std::make_unique<TPageSettingsDialog>(pages); });
+    open({track(QStringLiteral("1.mp3"), 20, "A")});
+    next();
+    ASSERT_TRUE(wizard->SelectTOCFrame->AudioCDRadioButton->isChecked());
+    wizard->SelectTOCFrame->SettingsButton->click();
+    ToolFactory().Reset();
+    EXPECT_EQ(pages, QList<int>{28});
+    EXPECT_TRUE(wizard->SelectTOCFrame->AudioFilesRadioButton->isChecked());
+}
+
+TEST_F(CDDBWizardTest, TurningTheProxyOffStopsTheClientUsingIt)
+{
+    scriptHandlers();
+    settings().SetProxyAddress(QStringLiteral("proxy.example.org"));
+    settings().SetUseProxy(true);
+    open({track(QStringLiteral("1.mp3"), 20, "A")});
+    ASSERT_FALSE(Control.SetOptionsCalls.isEmpty()) << "the stored proxy is applied when the wizard opens";
+    EXPECT_EQ(Control.SetOptionsCalls.last().ProxyServer, QStringLiteral("proxy.example.org"));
+    wizardtest::whenModalShows([](QWidget *modal) {
+        auto *dialog = qobject_cast<TCDDBProxyToolBaseForm *>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->AddressEdit->isEnabled());
+        EXPECT_EQ(dialog->AddressEdit->text(), QStringLiteral("proxy.example.org"));
+        dialog->UseProxyCheckBox->click();
+        EXPECT_FALSE(dialog->AddressEdit->isEnabled());
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    wizard->EditProxy();
+    EXPECT_FALSE(settings().GetUseProxy());
+    EXPECT_EQ(settings().GetProxyAddress(), QStringLiteral("proxy.example.org"));
+    EXPECT_TRUE(Control.SetOptionsCalls.last().ProxyServer.isEmpty());
 }
 
 } // namespace
