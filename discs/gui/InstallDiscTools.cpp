@@ -1,6 +1,8 @@
 #include "InstallDiscTools.h"
 
+#include "AddAudioCDWizardDialog.h"
 #include "CDDBSelectTracksToolBaseForm.h"
+#include "CDDBWizardForm.h"
 #include "CDWriteWizardDialog.h"
 #include "CddbDialogs.h"
 
@@ -16,6 +18,13 @@ void InstallDiscTools()
     ToolFactory().CDDBHandler.Set([](QWidget *owner, TToolFileList *files) -> std::unique_ptr<ICDDBHandler> {
         return std::make_unique<TCDDBHandler>(owner, owner ? owner->window() : nullptr, files);
     });
+    ToolFactory().CDDBWizard.Set([](QWidget *owner, int viewKind) -> std::unique_ptr<ICDDBWizard> {
+        std::unique_ptr<TCDDBW_BaseForm> wizard = TToolBaseForm::CreateProgramTool<TCDDBW_BaseForm>(owner);
+        wizard->SetViewKind(viewKind);
+        return wizard;
+    });
+    ToolFactory().AudioCDWizard.Set(
+        []() -> std::unique_ptr<IToolWindow> { return std::make_unique<TAddAudioCDWizardDialog>(nullptr); });
     ToolFactory().CDWriteWizard.Set([](QWidget *owner) -> std::unique_ptr<ICDWriteWizard> {
         return std::make_unique<TCDWriteWizardDialog>(owner);
     });

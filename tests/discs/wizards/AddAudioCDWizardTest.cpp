@@ -1,0 +1,222 @@
+// The add-audio-CD wizard driven by its buttons offscreen: a disc image in the
+// only drive, the CDDB server on loopback, the library and volume made on its
+// page, the tracks edited and stored with the album's picture.
+#include "WizardTestSupport.h"
+
+#include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "discs/gui/AddAudioCDWizardDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using Page = TAddAudioCDResultWizardPageFrame;
+
+class AddAudioCDWizardTest : public wizardtest::WizardTest {
+protected:
+    void TearDown() override
+    {
+        wizard.reset();
+        WizardTest::TearDown();
+    }
+
+    TAddAudioCDWizardDialog &open()
+    {
+        wizard = std::make_unique<TAddAudioCDWizardDialog>(nullptr);
+        wizard->show();
+        return *wizard;
+    }
+    void next() { QTest::mouseClick(wizard->NextButton, Qt::LeftButton); }
+    QTreeWidget &rows() const { return *wizard->Result()->ResultList; }
+    // Types the name into the next new-library or new-volume dialog and confirms it.
+    static void nameNextDialog(const QString &name)
+    {
+        dialogtest::onNextModal([name](QWidget *modal) {
+            ASSERT_TRUE(modal);
+            auto *combo = modal->findChild<QComboBox *>(QStringLiteral("NameComboBox"));
+            ASSERT_TRUE(combo);
+            QTest::keyClicks(combo->lineEdit(), name);
+            modal->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        });
+    }
+    // From the welcome page to the query with library 1 and volume 1 chosen.
+    void queryWithVolume1()
+    {
+        open();
+        next();
+        ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::LibraryPage);
+        wizard->LibraryVolume()->SelectLibraryVolume(1, 1);
+        ASSERT_TRUE(wizard->NextButton->isEnabled());
+        next();
+    }
+
+    std::unique_ptr<TAddAudioCDWizardDialog> wizard;
+};
+
+TEST_F(AddAudioCDWizardTest, TheDiscInTheDriveBecomesTracksOfANewVolumeWithTheAlbumPicture)
+{
+    disctest::TFakeCddbServer server(
+        [](const disctest::TSeenRequest &r) { return wizardtest::cddbAnswer(r, 12); });
+    TCddbControl::SaveProfile({server.Address(), QString(), QStringLiteral("me@example.org")});
+    const QString sheet =
+        disctest::writeEvenImage(lib.home.file(QStringLiteral("disc")), QStringLiteral("cd"), 12, 20);
+    ASSERT_FALSE(sheet.isEmpty());
+    disctest::ScopedCueDevices devices({sheet});
+
+    open();
+    EXPECT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::WelcomePage);
+    EXPECT_FALSE(wizard->PreviousButton->isEnabled());
+    next();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::LibraryPage);
+    EXPECT_TRUE(wizard->PreviousButton->isEnabled());
+    EXPECT_FALSE(wizard->NextButton->isEnabled());
+    nameNextDialog(QStringLiteral("Discs"));
+    wizard->LibraryVolume()->NewLibraryButton->click();
+    EXPECT_FALSE(wizard->NextButton->isEnabled()) << "a library alone is not enough";
+    nameNextDialog(QStringLiteral("CD shelf"));
+    wizard->LibraryVolume()->NewVolumeButton->click();
+    const int volume =
+        lib.scalar(QStringLiteral("SELECT alias_id FROM tblAliases WHERE DisplayName = 'CD shelf'")).toInt();
+    ASSERT_GT(volume, 2);
+    EXPECT_EQ(wizard->GetVolumeId(), volume);
+    ASSERT_TRUE(wizard->NextButton->isEnabled());
+
+    next();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage)
+        << texts().join('\n').toStdString();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+    EXPECT_EQ(wizard->NextButton->text(), wizard->GetFinishCaption());
+    EXPECT_EQ(wizard->Result()->DiscTitleLabel->text(), QStringLiteral("test artist - test album"));
+    ASSERT_EQ(rows().topLevelItemCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const QTreeWidgetItem *row = rows().topLevelItem(i);
+        EXPECT_EQ(row->text(Page::FileNameColumn),
+                  QStringLiteral("Track%1.cda").arg(i + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(row->text(Page::PathColumn), sheet);
+        EXPECT_EQ(row->data(Page::TrackColumn, Page::LengthRole).toInt(), 20) << i;
+        EXPECT_EQ(row->text(Page::TrackColumn), QStringLiteral("%1/12").arg(i + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(row->text(Page::TitleColumn), QStringLiteral("SONG %1").arg(i + 1));
+        EXPECT_EQ(row->text(Page::ReleaseYearColumn), QStringLiteral("2001"));
+    }
+
+    // "Apply" copies the focused row's album into every row; not on the Track column.
+    rows().topLevelItem(3)->setText(Page::AlbumColumn, QStringLiteral("Box Set"));
+    rows().setCurrentItem(rows().topLevelItem(3));
+    wizard->Result()->ChooseColumn(Page::TrackColumn);
+    EXPECT_FALSE(wizard->Result()->ApplyButton->isEnabled());
+    emit rows().header()->sectionClicked(Page::AlbumColumn);
+    ASSERT_TRUE(wizard->Result()->ApplyButton->isEnabled());
+    wizard->Result()->ApplyButton->click();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rows().topLevelItem(i)->text(Page::AlbumColumn), QStringLiteral("Box Set")) << i;
+
+    const QString cover = this->cover(QStringLiteral("cover.jpg"));
+    wizard->Result()->PictureEdit->setText(cover);
+    next();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_TRUE(wizard->Changed());
+    EXPECT_EQ(
+        lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {volume}).toInt(),
+        12);
+    EXPECT_EQ(
+        lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = ? ORDER BY filename"),
+                   {volume})
+            .value(11),
+        QStringLiteral("Track12.cda"));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DISTINCT album FROM tblDetail WHERE alias_id = ?"), {volume}),
+              QStringList{QStringLiteral("Box Set")});
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT min(songlength) FROM tblDetail WHERE alias_id = ?"), {volume})
+                  .toInt(),
+              20);
+    const QStringList guids = lib.column(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Album = ?"),
+                                         {QStringLiteral("test artist - test album")});
+    ASSERT_EQ(guids.size(), 1);
+    EXPECT_FALSE(thumbnail(guids[0]).isEmpty());
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(DISTINCT PictureID) FROM tblDetail WHERE alias_id = ?"),
+                         {volume})
+                  .toInt(),
+              1);
+}
+
+TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessage)
+{
+    scriptHandlers();
+    const struct {
+        int result;
+        std::function<void(handlertest::TFakeControlState &)> script;
+        QString message;
+    } cases[] = {
+        {1, [](auto &c) { c.Registered = false; }, QStringLiteral("Not registered")},
+        {2, [](auto &c) { c.TocReads = {QString()}; }, QString()},
+        {3,
+         [](auto &c) {
+             c.LookupAnswer = TCddbControl::NoMatch;
+             c.StatusFlags = TCddbControl::kStatusCanSubmit;
+         },
+         QString()},
+        {4, [](auto &c) { c.LookupAnswer = 0; }, QStringLiteral("Not found")},
+        {5, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QStringLiteral("Error")},
+        {6,
+         [](auto &c) {
+             c.LookupAnswer = TCddbControl::Candidates;
+             c.Candidates = {handlertest::makeDisc(3), handlertest::makeDisc(3)};
+         },
+         QStringLiteral("Cancled")},
+    };
+    for (const auto &c : cases) {
+        Control = handlertest::TFakeControlState();
+        Prompts = handlertest::TFakePromptsState();
+        c.script(Control);
+        Messages.clear();
+        queryWithVolume1();
+        EXPECT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::WelcomePage) << c.result;
+        EXPECT_TRUE(wizard->isVisible()) << c.result;
+        EXPECT_EQ(texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.result;
+        if (c.result == 3)
+            EXPECT_EQ(Control.SubmittedTocs, QStringList{QStringLiteral("150 1650 3525 7200")});
+        wizard.reset();
+    }
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
+}
+
+TEST_F(AddAudioCDWizardTest, WithoutADriveThePathsStayEmptyAndTheNamesAreUntitled)
+{
+    scriptHandlers();
+    disctest::ScopedCueDevices none(QStringList{});
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+    ASSERT_EQ(rows().topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rows().topLevelItem(i)->text(Page::PathColumn).isEmpty());
+        EXPECT_EQ(rows().topLevelItem(i)->text(Page::FileNameColumn),
+                  QStringLiteral("Untitled%1.cda").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    next();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(
+        lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = 1 ORDER BY filename")),
+        QStringList({QStringLiteral("Untitled00.cda"), QStringLiteral("Untitled01.cda"),
+                     QStringLiteral("Untitled02.cda")}));
+}
+
+TEST_F(AddAudioCDWizardTest, TheWelcomeBoxSkipsToTheLibraryPageNextTime)
+{
+    scriptHandlers();
+    open();
+    wizard->Welcome()->HideStartDialogCheckBox->setChecked(true);
+    wizard.reset();
+    open();
+    EXPECT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::LibraryPage);
+    QTest::mouseClick(wizard->PreviousButton, Qt::LeftButton);
+    EXPECT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::WelcomePage);
+}
+
+} // namespace
