@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "tools/TagToolsTestSupport.h"
 
 #include "discs/core/CDDBWizardRows.h"
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 
 using namespace CDDBWizardColumns;
 
