@@ -11,6 +11,8 @@
 #include "foundation/core/EventNumbers.h"
 #include "mainwindow/gui/ToolFactory.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>

@@ -90,7 +90,7 @@ TEST_F(AppLinksPage, AddingNeedsADescriptionAndAnExistingTarget)
         whenShown<QFileDialog>([this](QFileDialog &browser) {
             EXPECT_EQ(browser.nameFilters(), QStringList{"All files (*)"});
             browser.selectFile(programFile(QStringLiteral("viewer")));
-            browser.accept();
+            static_cast<QDialog &>(browser).accept();
         });
         QTest::mouseClick(dialog.BrowseButton, Qt::LeftButton);
         EXPECT_EQ(dialog.TargetEdit->text(), programFile(QStringLiteral("viewer")));

@@ -17,6 +17,13 @@ namespace {
 
 using namespace listpagestest;
 
+// On the button's mark: a wide button takes no click beside its text.
+void clickButton(QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
 class WordPages : public Fixture {
 protected:
     void addPair(const QString &original, const QString &replacement)
@@ -110,7 +117,7 @@ TEST_F(WordPages, ExportedPairsImportBackAndImportsAppend)
         EXPECT_EQ(dialog.windowTitle(), "Select a filename");
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         dialog.selectFile(home.file("pairs"));
-        dialog.accept();
+        static_cast<QDialog &>(dialog).accept();
     });
     QTest::mouseClick(page->ExportButton, Qt::LeftButton);
     EXPECT_EQ(readFile(file), QByteArray("feat\nFeat.\n\xC3\xB6\n\xC3\x96'%\n\nempty\n"));
@@ -120,7 +127,7 @@ TEST_F(WordPages, ExportedPairsImportBackAndImportsAppend)
         whenShown<QFileDialog>([&file](QFileDialog &dialog) {
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
             dialog.selectFile(file);
-            dialog.accept();
+            static_cast<QDialog &>(dialog).accept();
         });
         QTest::mouseClick(page->ImportButton, Qt::LeftButton);
         EXPECT_EQ(page->List->topLevelItemCount(), 3 * round);
@@ -226,7 +233,7 @@ TEST_F(WordPages, TheCapitalizerPageStoresItsCharactersAndMode)
     EXPECT_EQ(shown, "(");
     EXPECT_EQ(page->CharList(), " -[a");
 
-    QTest::mouseClick(page->findChild<QRadioButton *>("SentenceRadioButton"), Qt::LeftButton);
+    clickButton(page->findChild<QRadioButton *>("SentenceRadioButton"));
     ASSERT_TRUE(form.SaveAll());
     EXPECT_EQ(settings().GetCapitalizerCharList(), " -[a");
     EXPECT_EQ(settings().GetCapitalizerMode(), 3);
@@ -238,7 +245,7 @@ TEST_F(WordPages, TheCapitalizerPageStoresItsCharactersAndMode)
         clickRow(page->List, 0);
         QTest::keyClick(page->List, Qt::Key_Delete);
     }
-    QTest::mouseClick(page->findChild<QRadioButton *>("CapitalizeRadioButton"), Qt::LeftButton);
+    clickButton(page->findChild<QRadioButton *>("CapitalizeRadioButton"));
     ASSERT_TRUE(form.SaveAll());
     forgetCache();
     EXPECT_EQ(settings().GetCapitalizerCharList(), "");
