@@ -184,13 +184,16 @@ void TSettingsListPage::Remove()
     updateButtons();
 }
 
-bool TSettingsListPage::askText(int captionText, int promptText, QString &text)
+bool TSettingsListPage::askText(TInputBox kind, QString &text)
 {
     const auto engine = TTranslationEngine::Create();
+    const bool add = kind == TInputBox::Add;
     QInputDialog box(this);
     box.setObjectName(QStringLiteral("WordInputBox"));
-    box.setWindowTitle(engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), captionText));
-    box.setLabelText(engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), promptText));
+    box.setWindowTitle(add ? engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), 1)
+                           : engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), 5));
+    box.setLabelText(add ? engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), 2)
+                         : engine->GetText(QStringLiteral("WordReplacerToolBaseForm"), 6));
     box.setTextValue(text);
     if (box.exec() != QDialog::Accepted || box.textValue().isEmpty())
         return false;
@@ -614,7 +617,7 @@ QString TCapitalizerSettingsPage::CharList() const
 void TCapitalizerSettingsPage::addRow()
 {
     QString text;
-    if (!askText(1, 2, text))
+    if (!askText(TInputBox::Add, text))
         return;
     auto *item = new QTreeWidgetItem(List);
     item->setText(0, text.left(1));
@@ -624,7 +627,8 @@ void TCapitalizerSettingsPage::addRow()
 void TCapitalizerSettingsPage::editRow(QTreeWidgetItem *item)
 {
     QString text = item->text(0);
-    if (askText(1, 2, text))
+    // This page edits in the box it adds with, preset with the row.
+    if (askText(TInputBox::Add, text))
         item->setText(0, text.left(1));
 }
 
@@ -689,7 +693,7 @@ QStringList TFN2TWordsSettingsPage::Words() const
 void TFN2TWordsSettingsPage::addRow()
 {
     QString text;
-    if (!askText(1, 2, text))
+    if (!askText(TInputBox::Add, text))
         return;
     auto *item = new QTreeWidgetItem(List);
     item->setText(0, text);
@@ -699,7 +703,7 @@ void TFN2TWordsSettingsPage::addRow()
 void TFN2TWordsSettingsPage::editRow(QTreeWidgetItem *item)
 {
     QString text = item->text(0);
-    if (askText(5, 6, text))
+    if (askText(TInputBox::Edit, text))
         item->setText(0, text);
 }
 

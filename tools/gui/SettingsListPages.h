@@ -39,9 +39,10 @@ protected:
     // Makes List with the column captions and the three buttons in a row below it
     // (returned, so a page can add its own).
     QHBoxLayout *createList(QLayout *layout, const QString &listName, const QStringList &captions);
-    // Asks for a text with the "WordReplacerToolBaseForm" caption and prompt;
-    // false on Cancel or an empty answer.
-    bool askText(int captionText, int promptText, QString &text);
+    // Asks for a text in an input box captioned for adding or for editing; false
+    // on Cancel or an empty answer.
+    enum class TInputBox { Add, Edit };
+    bool askText(TInputBox kind, QString &text);
     // Rows back to nothing focused or selected (after loading).
     void clearFocusedRow();
 
