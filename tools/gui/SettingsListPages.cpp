@@ -239,12 +239,13 @@ TAppLinksSettingsPage::TAppLinksSettingsPage(TSettingsPageContext &context, QWid
     QHBoxLayout *buttons =
         createList(layout, QStringLiteral("AppListView"),
                    {QString(), settingsDialogText(38, "Name"), settingsDialogText(39, "Application"),
-                    settingsDialogText(40, "Parameters"), settingsDialogText(41, "File Types")});
+                    settingsDialogText(40, "Parameters"), settingsDialogText(41, "Default")});
     List->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     List->header()->resizeSection(0, 28);
-    List->setColumnWidth(1, 150);
-    List->setColumnWidth(2, 200);
-    List->setColumnWidth(3, 120);
+    // The default mark's column stays in sight.
+    List->setColumnWidth(1, 130);
+    List->setColumnWidth(2, 150);
+    List->setColumnWidth(3, 110);
     SetDefaultButton = listPageButton(this, buttons, "SetDefaultButton", QStringLiteral("Set As Default"));
     // After the three list buttons, before the stretch.
     buttons->insertWidget(3, SetDefaultButton);

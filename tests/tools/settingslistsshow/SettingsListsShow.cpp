@@ -41,7 +41,8 @@ int main(int argc, char **argv)
         const QString insert = QStringLiteral(
             "INSERT INTO tblAppLinks (AppName, AppPath, AppParams, isdefault) VALUES (?, ?, ?, ?)");
         if (!db.Exec(QStringLiteral("DELETE FROM tblAppLinks")) ||
-            !db.Exec(insert, {QStringLiteral("Shell"), QStringLiteral("/bin/sh"), QStringLiteral("-c %filename%"), 0}) ||
+            !db.Exec(insert, {QStringLiteral("Shell"), QStringLiteral("/bin/sh"),
+                              QStringLiteral("-c %filename%"), 0}) ||
             !db.Exec(insert, {QStringLiteral("Text editor"), QStringLiteral("/usr/bin/env"),
                               QStringLiteral("editor %files%"), 1})) {
             std::fprintf(stderr, "the links cannot be stored: %s\n", qPrintable(db.LastError()));
