@@ -287,6 +287,7 @@ void TAppLinksSettingsPage::Load()
         QString error;
         if (!AppLinks::ReadLinks(standard->ADOConnection(), links, &error)) {
             m_loaded = false;
+            setEnabled(false);
             throwSettingsError(QStringLiteral("The external applications cannot be read: ") + error);
         }
         for (const AppLinks::TAppLink &link : links)
@@ -446,6 +447,10 @@ void TWordReplacerSettingsPage::Load()
         QString error;
         if (!ReplaceWords::Read(standard->ADOConnection(), pairs, &error)) {
             m_loaded = false;
+            List->setEnabled(false);
+            AddButton->setEnabled(false);
+            ImportButton->setEnabled(false);
+            ExportButton->setEnabled(false);
             throwSettingsError(QStringLiteral("The word replacements cannot be read: ") + error);
         }
         for (const TWordPair &pair : pairs)

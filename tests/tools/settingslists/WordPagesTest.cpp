@@ -265,3 +265,32 @@ TEST_F(WordPages, AStoredModeOutsideTheFourChecksNoneAndIsKept)
 }
 
 } // namespace
+
+namespace {
+
+using namespace listpagestest;
+
+class UnreadableTables : public Fixture {};
+
+TEST_F(UnreadableTables, AreSaidWhenTheDialogOpensAndLeftAlone)
+{
+    ASSERT_TRUE(db_().Exec("ALTER TABLE tblReplaceWords RENAME TO tblReplaceWordsAway"));
+    ASSERT_TRUE(db_().Exec("ALTER TABLE tblAppLinks RENAME TO tblAppLinksAway"));
+    messages.clear();
+    TSettingsForm form;
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.at(0).contains("external applications cannot be read"));
+    EXPECT_TRUE(messages.at(1).contains("word replacements cannot be read"));
+    auto *words = pageOf<TWordReplacerSettingsPage>(form, 8);
+    ASSERT_NE(words, nullptr);
+    EXPECT_FALSE(words->List->isEnabled());
+    EXPECT_FALSE(words->ImportButton->isEnabled());
+    EXPECT_FALSE(pageOf<TAppLinksSettingsPage>(form, 4)->isEnabled());
+    messages.clear();
+    EXPECT_TRUE(form.SaveAll());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(db_().TableExists("tblReplaceWords"));
+    EXPECT_FALSE(db_().TableExists("tblAppLinks"));
+}
+
+} // namespace
