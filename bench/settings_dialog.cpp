@@ -30,6 +30,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "database/core/SqlConnection.h"
+#include "mainwindow/core/AppLinks.h"
+#include "tools/core/ReplaceWords.h"
+
 namespace {
 
 void BM_CreateSettingsDialog(benchmark::State &state)
@@ -54,6 +58,72 @@ void BM_SaveAllSettings(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveAllSettings)->Unit(benchmark::kMillisecond);
+
+// The list pages' saves into a standard database: BM_SaveWordPairs rewrites 2,000
+// word pairs, BM_SaveAppLinks 200 application links, each in one transaction (ms per
+// save, the commit included).
+class TBenchStandardTables {
+public:
+    TBenchStandardTables() : m_connection(QStringLiteral("BenchStandard"))
+    {
+        const QString file = m_folder.filePath(QStringLiteral("zelvar2.mdb"));
+        {
+            QFile empty(file); // an empty file is an empty database
+            m_ok = empty.open(QIODevice::WriteOnly);
+        }
+        m_ok = m_ok && m_connection.Open(file) &&
+               m_connection.ExecScript(
+                   QStringLiteral("CREATE TABLE tblReplaceWords (Original TEXT, Replacement TEXT);"
+                                  "CREATE TABLE tblAppLinks (App_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                  "AppName TEXT(128) NOT NULL COLLATE NOCASE, AppPath TEXT(255) NOT NULL, "
+                                  "AppParams TEXT(255) NULL, isdefault INTEGER DEFAULT 0)"));
+    }
+    bool ok() const { return m_ok; }
+    TSqlConnection &db() { return m_connection; }
+
+private:
+    QTemporaryDir m_folder;
+    TSqlConnection m_connection;
+    bool m_ok = false;
+};
+
+void BM_SaveWordPairs(benchmark::State &state)
+{
+    TBenchStandardTables tables;
+    if (!tables.ok()) {
+        state.SkipWithError("the database cannot be made");
+        return;
+    }
+    QList<TWordPair> pairs;
+    for (int i = 0; i < 2000; ++i)
+        pairs << TWordPair{QStringLiteral("word%1").arg(i), QStringLiteral("Word's %1%").arg(i)};
+    for (auto _ : state) {
+        if (!ReplaceWords::Write(tables.db(), pairs, nullptr))
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_SaveWordPairs)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAppLinks(benchmark::State &state)
+{
+    TBenchStandardTables tables;
+    if (!tables.ok()) {
+        state.SkipWithError("the database cannot be made");
+        return;
+    }
+    QList<AppLinks::TAppLink> links(200);
+    for (int i = 0; i < links.size(); ++i) {
+        links[i].Name = QStringLiteral("Program %1").arg(i);
+        links[i].Program = QStringLiteral("/usr/bin/program%1").arg(i);
+        links[i].Parameters = QStringLiteral("--open %filename%");
+        links[i].IsDefault = i == 7;
+    }
+    for (auto _ : state) {
+        if (!AppLinks::WriteLinks(tables.db(), links, nullptr))
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_SaveAppLinks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace AppLinks {
@@ -30,12 +31,57 @@ TAppLink linkOf(const QSqlQuery &query)
 QList<TAppLink> ReadLinks(TSqlConnection &connection)
 {
     QList<TAppLink> links;
-    QSqlQuery query = connection.NewQuery();
-    if (connection.Run(
-            query, QStringLiteral("SELECT appname, apppath, appparams, app_id, isdefault FROM tblAppLinks")))
-        while (query.next())
-            links << linkOf(query);
+    ReadLinks(connection, links, nullptr);
     return links;
+}
+
+bool ReadLinks(TSqlConnection &connection, QList<TAppLink> &links, QString *error)
+{
+    links.clear();
+    QSqlQuery query = connection.NewQuery();
+    if (!connection.Run(
+            query,
+            QStringLiteral("SELECT appname, apppath, appparams, app_id, isdefault FROM tblAppLinks"))) {
+        if (error)
+            *error = connection.LastError();
+        return false;
+    }
+    while (query.next())
+        links << linkOf(query);
+    return true;
+}
+
+bool WriteLinks(TSqlConnection &connection, const QList<TAppLink> &links, QString *error)
+{
+    const auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    TSqlAtomic atomic(connection);
+    if (!atomic.Started())
+        return failed(connection.LastError());
+    if (!connection.Exec(QStringLiteral("DELETE FROM tblAppLinks")))
+        return failed(connection.LastError());
+    // One statement prepared for every row.
+    QSqlQuery insert = connection.NewQuery();
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO tblAppLinks (AppName, AppPath, AppParams, isdefault) VALUES (?, ?, ?, ?)")))
+        return failed(insert.lastError().text());
+    // Empty texts go in as '', never NULL.
+    const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
+    for (const TAppLink &link : links) {
+        insert.bindValue(0, text(link.Name));
+        insert.bindValue(1, text(link.Program));
+        insert.bindValue(2, text(link.Parameters));
+        insert.bindValue(3, link.IsDefault ? 1 : 0);
+        if (!insert.exec())
+            return failed(insert.lastError().text());
+    }
+    insert.finish();
+    if (!atomic.Commit())
+        return failed(connection.LastError());
+    return true;
 }
 
 bool ReadDefaultLink(TSqlConnection &connection, TAppLink &link)

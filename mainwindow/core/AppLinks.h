@@ -22,6 +22,11 @@ struct TAppLink {
 
 // Every link of the standard database, in the order the database gives them.
 QList<TAppLink> ReadLinks(TSqlConnection &connection);
+// The same; false with the reason when the table cannot be read.
+bool ReadLinks(TSqlConnection &connection, QList<TAppLink> &links, QString *error);
+// Replaces every link by these, in order, under new keys (the ids given are not
+// used); all of them or, on a failure, the old ones untouched.
+bool WriteLinks(TSqlConnection &connection, const QList<TAppLink> &links, QString *error);
 // The default link; false when none is marked.
 bool ReadDefaultLink(TSqlConnection &connection, TAppLink &link);
 

@@ -13,6 +13,7 @@
 #include "mainwindow/gui/ToolFactory.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
+#include "tools/core/FilenameToTag.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,6 +168,7 @@ TSettingsForm::TSettingsForm(QWidget *owner) : TDialogBaseForm(owner)
         Log(QStringLiteral("Settings: picture types: ") + QString::fromUtf8(e.what()), LogLevel::Error);
     }
     m_context.SelectPage = [this](int pageNumber) { SelectPage(pageNumber); };
+    createFilenameToTag();
 
     createPages();
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
@@ -180,6 +182,20 @@ TSettingsForm::TSettingsForm(QWidget *owner) : TDialogBaseForm(owner)
 }
 
 TSettingsForm::~TSettingsForm() = default;
+
+void TSettingsForm::createFilenameToTag()
+{
+    // The list pages edit this engine's lists; it writes its file only after OK.
+    try {
+        if (m_context.Settings)
+            m_context.FilenameToTag =
+                std::make_shared<TFilenameToTagSubClass>(m_context.Settings->GetFN2TTemplatePath(), false);
+    } catch (const EFilenameToTagError &e) {
+        MessageService::ShowError(e.Message);
+    } catch (const std::exception &e) {
+        MessageService::ShowError(settingsErrorText(e));
+    }
+}
 
 void TSettingsForm::createPages()
 {
@@ -303,4 +319,6 @@ void InstallSettingsDialog()
     ToolFactory().Settings.Set([](QWidget *owner) -> std::unique_ptr<ISettingsDialog> {
         return std::make_unique<TSettingsForm>(owner);
     });
+    // The application, word replacer, capitalizer and file-name-to-tag pages.
+    RegisterListSettingsPages();
 }

@@ -46,6 +46,7 @@ public:
     static constexpr int ImageIndexRole = Qt::UserRole + 2;
 
 private:
+    void createFilenameToTag();
     void createPages();
     void loadAll();
     void buildTree();
@@ -61,3 +62,5 @@ private:
 void InstallSettingsDialog();
 // The general, player, paths, visual, taskbar and explorer pages.
 void RegisterGeneralSettingsPages();
+// The application, word replacer, capitalizer and file-name-to-tag pages.
+void RegisterListSettingsPages();

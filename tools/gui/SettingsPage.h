@@ -4,8 +4,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLayout;
+class TFilenameToTagSubClass;
 class TRegZelvar;
 
 // What every page of the settings dialog shares for the dialog's life.
@@ -15,6 +17,9 @@ struct TSettingsPageContext {
     QStringList PictureTypes;
     // Shows another page of the dialog (the pages' links).
     std::function<void(int pageNumber)> SelectPage;
+    // The file-name-to-tag engine whose lists the dialog edits; null when its
+    // settings file could not be read (already said).
+    std::shared_ptr<TFilenameToTagSubClass> FilenameToTag;
 };
 
 // One page of the settings dialog. Load runs once when the dialog is created,

@@ -1,11 +1,18 @@
 // The main window's ways into the settings dialog, with the real dialog behind them.
 #include "mainwindow/mainform/MainFormTestSupport.h"
 
+#include "tools/gui/ProgramCapitalizer.h"
 #include "tools/gui/SettingsForm.h"
+#include "tools/gui/SettingsListPages.h"
+#include "tools/gui/WordPropsToolBaseForm.h"
+
+#include "database/core/StandardDatabaseDataModuleUnit.h"
 
 #include "foundation/core/EventNumbers.h"
 #include "mainwindow/gui/ToolFactory.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +30,7 @@ protected:
     {
         ToolFactory().Reset();
         MainFormTest::TearDown();
+        TZvGlobal::SetCapitalizerFactory({});
     }
     // Runs the command; the dialog it opens answers OK or Cancel. The page shown.
     QString runCommand(QAction *command, bool ok)
@@ -50,11 +58,39 @@ TEST_F(MainWindowSettings, SettingsOpensTheGeneralPageAndOKTellsEveryone)
     EXPECT_TRUE(mainformtest::waitFor([&events] { return events.Count(ZvEvent::SettingsChanged) == 1; }));
 }
 
-TEST_F(MainWindowSettings, TheWordReplacerItemOpensItsPage)
+TEST_F(MainWindowSettings, AWordPairAddedOnTheWordReplacerPageIsUsedAtOnce)
 {
+    InstallCapitalizer();
     create(true);
-    // The word replacer's page is not built yet: its node says so.
-    EXPECT_EQ(runCommand(Window->actWordPrefs, false), "NotAvailablePage8");
+    EXPECT_EQ(ZvGlobal()->ApplyCapitalizer(true, QStringLiteral("acdc live")), QStringLiteral("Acdc Live"));
+    bool added = false;
+    QTimer::singleShot(0, [&added] {
+        auto *form = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr) << "no settings dialog";
+        auto *page = qobject_cast<TWordReplacerSettingsPage *>(form->PageControl->currentWidget());
+        if (!page) {
+            ADD_FAILURE() << "not the word replacer page";
+            form->reject();
+            return;
+        }
+        QTimer::singleShot(0, [&added] {
+            auto *dialog = qobject_cast<TWordPropsToolBaseForm *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no Word Properties dialog";
+            QTest::keyClicks(dialog->OriginalEdit, QStringLiteral("acdc"));
+            QTest::keyClicks(dialog->ReplaceEdit, QStringLiteral("AC/DC"));
+            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+            added = true;
+        });
+        QTest::mouseClick(page->AddButton, Qt::LeftButton);
+        QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    });
+    Window->actWordPrefs->trigger();
+    ASSERT_TRUE(added);
+    TSqlConnection &db = ZvGlobal()->GetStandardDataModule()->ADOConnection();
+    EXPECT_EQ(db.Scalar(QStringLiteral("SELECT Replacement FROM tblReplaceWords WHERE Original = 'acdc'"))
+                  .toString(),
+              QStringLiteral("AC/DC"));
+    EXPECT_EQ(ZvGlobal()->ApplyCapitalizer(true, QStringLiteral("acdc live")), QStringLiteral("AC/DC Live"));
 }
 
 } // namespace
