@@ -528,76 +528,113 @@ void TOrsenPlayer3::ShowOrsenWindow()
 
 // --- track control -----------------------------------------------------------------------
 
-namespace {
-[[noreturn]] void trackControlNotAvailable(const char *member)
+void TOrsenPlayer3::Play(const QString &fileName, int time)
 {
-    throw EOrsenPlayerFailure(QStringLiteral("%1: not available yet").arg(QLatin1String(member)));
+    if (time < 0)
+        throw EOrsenPlayerFailure(QStringLiteral("Track length out of range (%1)").arg(time));
+    m_module.Play(fileName, quint32(time));
 }
-} // namespace
 
-void TOrsenPlayer3::Play(const QString &, int)
-{
-    trackControlNotAvailable("Play");
-}
 void TOrsenPlayer3::Pause()
 {
-    trackControlNotAvailable("Pause");
+    m_module.PauseResume();
 }
+
 void TOrsenPlayer3::Stop()
 {
-    trackControlNotAvailable("Stop");
+    m_module.Stop();
+    if (IOrsenMainFormInterface *form = m_module.MainForm())
+        form->ResetPosition();
+    else
+        m_module.ResetPosition();
+    m_module.NotifyClientsStop();
 }
-void TOrsenPlayer3::SetVolume(int)
+
+void TOrsenPlayer3::SetVolume(int value)
 {
-    trackControlNotAvailable("Volume");
+    m_module.SetVolume(qBound(0, value, 255));
+    if (IOrsenMainFormInterface *form = m_module.MainForm())
+        form->UpdateVolumeSlider();
 }
+
 void TOrsenPlayer3::Next()
 {
-    trackControlNotAvailable("Next");
+    m_module.Next();
 }
+
 void TOrsenPlayer3::Previous()
 {
-    trackControlNotAvailable("Previous");
+    m_module.Previous();
 }
-void TOrsenPlayer3::SetCurrentEntryAndPlay(const QString &)
+
+void TOrsenPlayer3::SetCurrentEntryAndPlay(const QString &id)
 {
-    trackControlNotAvailable("SetCurrentEntryAndPlay");
+    const QUuid uuid = QUuid::fromString(id.trimmed());
+    if (uuid.isNull())
+        throw EOrsenPlayerFailure(QStringLiteral("Not a GUID: %1").arg(id));
+    m_module.PlayEntryByID(uuid);
 }
-void TOrsenPlayer3::PlayLastEntryInInternalList(const QString &)
+
+void TOrsenPlayer3::PlayLastEntryInInternalList(const QString &name)
 {
-    trackControlNotAvailable("PlayLastEntryInInternalList");
+    m_module.PlayLastEntryOf(name);
 }
+
 void TOrsenPlayer3::SkipBackWards()
 {
-    trackControlNotAvailable("SkipBackWards");
+    if (!m_module.MainForm())
+        automationLog(QStringLiteral("MainForm is NULL"), LogLevel::Warning);
+    m_module.SkipBackwards();
 }
+
 void TOrsenPlayer3::SkipForwards()
 {
-    trackControlNotAvailable("SkipForwards");
+    automationLog(QStringLiteral("SkipFFW"), LogLevel::Begin);
+    if (!m_module.MainForm())
+        automationLog(QStringLiteral("MainForm is NULL"), LogLevel::Warning);
+    m_module.SkipForwards();
+    automationLog(QStringLiteral("SkipFFW"), LogLevel::End);
 }
-void TOrsenPlayer3::PlayItemByID(const QString &)
+
+void TOrsenPlayer3::PlayItemByID(const QString &id)
 {
-    trackControlNotAvailable("PlayItemByID");
+    m_module.PlayEntryByIDText(id);
 }
+
 void TOrsenPlayer3::StopAndStore()
 {
-    trackControlNotAvailable("StopAndStore");
+    m_module.StopAndStore();
 }
+
 void TOrsenPlayer3::ResumeStopped()
 {
-    trackControlNotAvailable("ResumeStopped");
+    m_module.ResumeStopped();
 }
-void TOrsenPlayer3::JumpToPosition(int)
+
+void TOrsenPlayer3::JumpToPosition(int position)
 {
-    trackControlNotAvailable("JumpToPosition");
+    if (position < 0)
+        throw EOrsenPlayerFailure(QStringLiteral("Position out of range (%1)").arg(position));
+    m_module.JumpToPosition(position);
 }
-void TOrsenPlayer3::PlayPlaylist(const QString &)
+
+void TOrsenPlayer3::PlayPlaylist(const QString &name)
 {
-    trackControlNotAvailable("PlayPlaylist");
+    m_module.PlayPlaylist(name);
 }
-void TOrsenPlayer3::GotoSongPosition(int)
+
+void TOrsenPlayer3::GotoSongPosition(int position)
 {
-    trackControlNotAvailable("GotoSongPosition");
+    if (position < 0)
+        throw EOrsenPlayerFailure(QStringLiteral("Position out of range (%1)").arg(position));
+    const quint32 total = m_module.TotalSeconds();
+    const qint64 units = m_module.StreamLength();
+    // Milliseconds into engine units; past the end stands at the end.
+    const qint64 target =
+        total == 0 ? 0 : qMin(units, qint64(double(units) * (double(position) / (double(total) * 1000.0))));
+    m_module.Seek(target);
+    if (IOrsenMainFormInterface *form = m_module.MainForm())
+        form->SetPosition(target);
 }
 
 // --- the program's maker ---------------------------------------------------------------
