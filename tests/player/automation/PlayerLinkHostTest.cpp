@@ -123,7 +123,8 @@ TEST_F(PlayerLinkHostTest, TheProxyCountsTheElapsedTimeInSeconds)
     const QString longSong = m_world->File(QStringLiteral("long.mp3"));
     ASSERT_TRUE(writeFile(longSong, silentMpeg2Seconds(3800)));
     TPlayerLink &link = connectedLink();
-    call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"), {QStringLiteral("Mine"), QString()});
+    call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
+         {QStringLiteral("Mine"), QString()});
     call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {longSong, 3800});
     call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
     call(OrsenBus::kPlayer3Interface, QStringLiteral("GotoSongPosition"), {3723400});
