@@ -374,13 +374,13 @@ TEST_F(OrsenBusServerTest, ASecondPlayerWhoseNameIsTakenRunsOnWithoutTheBus)
     host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
     auto module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
     module->RecreateAutomationObject();
-    qputenv(OrsenBus::kServiceNameVariable, before.toUtf8());
 
     auto *server = dynamic_cast<TOrsenPlayer3 *>(module->AutomationObject());
     ASSERT_NE(server, nullptr);
     EXPECT_FALSE(server->OwnsName());
     QString error;
     EXPECT_FALSE(server->Publish(&error));
+    qputenv(OrsenBus::kServiceNameVariable, before.toUtf8());
     EXPECT_TRUE(error.contains(m_host->busName())) << error.toStdString();
     // The first player keeps its name and its clients; this one still works.
     EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(m_host->busName()).value(),
