@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QThread>
 
 #include <stdexcept>
@@ -238,6 +239,9 @@ void TOrsenDataModule::readNowPlaying(const QString &fileName, bool withMixFlag)
     m_nowPlaying = values;
     if (!loaded)
         throw std::runtime_error(readError.toStdString());
+    // A damaged tag still gives what could be read; the user hears of the rest.
+    if (reader.HasTagErrors())
+        throw std::runtime_error(reader.ID32->ErrorTexts.join(QLatin1Char('\r')).toStdString());
 }
 
 void TOrsenDataModule::notifyClientsOfUpdate()
@@ -410,7 +414,10 @@ void TOrsenDataModule::PlayPlaylist(const QString &playlistName)
 
 void TOrsenDataModule::Stop()
 {
-    m_faded = false;
+    // A paused track has faded out already: fading again would take its silence
+    // for the volume to come back to.
+    if (m_player->GetState() != TPlayerBaseClass::psPaused)
+        m_faded = false;
     fadeOutForStop();
     m_player->Stop();
     m_player->StopAndClose();
@@ -596,7 +603,13 @@ void TOrsenDataModule::HandleStreamEnd()
         return;
     m_changingTrack = true;
     m_trackEndedByStream = true;
-    m_player->EnableEndTimer();
+    // The timer belongs to the GUI thread: from any other thread it is armed there.
+    TFMODClass *player = m_player.get();
+    if (QThread::currentThread() == player->thread())
+        player->EnableEndTimer();
+    else
+        QMetaObject::invokeMethod(
+            player, [player] { player->EnableEndTimer(); }, Qt::QueuedConnection);
 }
 
 void TOrsenDataModule::TrackFinished()
