@@ -9,6 +9,7 @@
 // always shown, 80 wide, never resized or clicked.
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTreeView>
 
@@ -96,7 +97,7 @@ private:
     void dragOverRow(int row);
     int searchTag() const;
 
-    TPlaylistContentsModel *m_model = nullptr;
+    QPointer<TPlaylistContentsModel> m_model;
     IDropListener *m_listener = nullptr;
     QString m_columnFile;
     bool m_editable = false;

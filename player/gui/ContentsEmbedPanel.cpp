@@ -93,7 +93,15 @@ TContentsEmbedPanel::TContentsEmbedPanel(TOrsenDataModule &module, QWidget *pare
     selectionChanged();
 }
 
-TContentsEmbedPanel::~TContentsEmbedPanel() = default;
+TContentsEmbedPanel::~TContentsEmbedPanel()
+{
+    // The list writes its column file on the way out, while its model still stands.
+    TCLVDragVirtualStringTree *tree = ContentsTree;
+    ContentsTree = nullptr;
+    tree->removeEventFilter(this);
+    tree->viewport()->removeEventFilter(this);
+    delete tree;
+}
 
 void TContentsEmbedPanel::SetPlaylistExportCreator(TExportDialogCreator creator)
 {
@@ -523,6 +531,8 @@ void TContentsEmbedPanel::UpdateLockActions()
 
 void TContentsEmbedPanel::selectionChanged()
 {
+    if (!ContentsTree)
+        return;
     const bool any = !ContentsTree->SelectedPositions().isEmpty();
     const bool normal = !selectedLocked();
     actCopy->setEnabled(normal && any);
@@ -545,6 +555,8 @@ void TContentsEmbedPanel::gridMenuAboutToShow()
 
 bool TContentsEmbedPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!ContentsTree)
+        return QWidget::eventFilter(watched, event);
     if (watched == ContentsTree && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         m_shiftWasLast = key->key() == Qt::Key_Shift;

@@ -299,9 +299,10 @@ int TPlaylistContentsModel::Compare(const TContentsRow &a, const TContentsRow &b
         return 0;
     if (ContentsColumn::IsNumeric(tag))
         return CompareIntegers(numberOf(*ea, a, tag), numberOf(*eb, b, tag));
+    // Folded first: not every collation backend ignores case itself.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const int result = collator.compare(CellText(a, tag), CellText(b, tag));
+    const int result = collator.compare(CellText(a, tag).toCaseFolded(), CellText(b, tag).toCaseFolded());
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
@@ -332,7 +333,7 @@ std::vector<int> TPlaylistContentsModel::SortedOrder(int tag, bool ascending) co
             if (entry)
                 numbers[size_t(i)] = numberOf(*entry, row, tag);
         } else {
-            keys.push_back(collator.sortKey(entry ? CellText(row, tag) : QString()));
+            keys.push_back(collator.sortKey(entry ? CellText(row, tag).toCaseFolded() : QString()));
         }
     }
     auto compare = [&](int a, int b) {
