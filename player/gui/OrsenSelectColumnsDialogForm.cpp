@@ -84,6 +84,8 @@ void TOrsenSelectColumnsDialogForm::buildForm()
     TemplateCLVDragTree->header()->setStretchLastSection(false);
     TemplateCLVDragTree->header()->resizeSection(OrsenCheckColumn, 22);
     TemplateCLVDragTree->header()->resizeSection(OrsenNameColumn, 388);
+    // The name takes what the width column leaves.
+    TemplateCLVDragTree->header()->setSectionResizeMode(OrsenNameColumn, QHeaderView::Stretch);
     TemplateCLVDragTree->header()->resizeSection(OrsenWidthColumn, 75);
     TemplateCLVDragTree->SetTextHandler([](const QTreeWidgetItem *item, int column) {
         switch (column) {
@@ -190,6 +192,8 @@ void TOrsenSelectColumnsDialogForm::LoadTemplate(const QString &fileName)
         const TXMLColumnType column = columns.Column(i);
         const int id = column.Id();
         QTreeWidgetItem *row = TemplateCLVDragTree->AddNode(TDragTreeNode());
+        // A column is shown or not: two states.
+        row->setFlags(row->flags() & ~(Qt::ItemIsUserTristate | Qt::ItemIsAutoTristate));
         row->setData(OrsenCheckColumn, OrsenIdRole, id);
         row->setData(OrsenCheckColumn, OrsenTitleRole, TCLVDragVirtualStringTree::ColumnTitle(id));
         row->setData(OrsenCheckColumn, OrsenWidthRole, column.Width());
