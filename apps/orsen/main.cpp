@@ -1,0 +1,18 @@
+#include "player/core/OrsenHelpers.h"
+#include "player/gui/OrsenProgram.h"
+#include "player/readers/PlaylistFileReaders.h"
+
+#include "tools/core/FilenameToTag.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orsen"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
+    TOrsenHost host;
+    host.MakeFilenameParser = &MakeFilenameToTag;
+    InstallPlaylistFileReaders(host);
+    return OrsenMain(host);
+}
