@@ -1,8 +1,10 @@
 #include "player/core/OrsenHelpers.h"
+#include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
 
 #include "tools/core/FilenameToTag.h"
+#include "tools/gui/ExportPlaylistDialogForm.h"
 
 #include <QApplication>
 
@@ -14,5 +16,8 @@ int main(int argc, char *argv[])
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
+    // The entry list exports through the tools' dialog, as the main program does.
+    TContentsEmbedPanel::SetPlaylistExportCreator(
+        [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
     return OrsenMain(host);
 }

@@ -6,9 +6,9 @@
 #include "player/core/OrsenDataModule.h"
 #include "player/core/TranslationEngineExUnit.h"
 
-#include "controls/CLVSpeedButton.h"
 #include "foundation/core/ColumnTemplate.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/GuiHelpers.h"
 #include "platform/LoggerUnit.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ public:
         painter->save();
         const int darken[] = {16, 12, 8, 4};
         for (int step = 0; step < 4; ++step) {
-            painter->setPen(SpeedButtonDarkenColor(base, darken[step]));
+            painter->setPen(DarkenColor(base, darken[step]));
             painter->drawLine(r.left(), r.top() + step, r.right(), r.top() + step);
             painter->drawLine(r.left(), r.bottom() - step, r.right(), r.bottom() - step);
         }

@@ -75,7 +75,7 @@ QString contentsNameOf(const QString &fileName)
     return fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString notAvailableYet(const QString &what)
+QString contentsNotAvailable(const QString &what)
 {
     return what + QStringLiteral(": not available yet.");
 }
@@ -1125,14 +1125,14 @@ void TContentsEmbedPanel::ExportPlaylist()
     const TExportDialogCreator &creator = exportCreator();
     if (!creator) {
         MessageService::Show(TMessageKind::Information,
-                             notAvailableYet(QStringLiteral("Export to playlist...")),
+                             contentsNotAvailable(QStringLiteral("Export to playlist...")),
                              TOrsenDataModule::Caption());
         return;
     }
     const std::unique_ptr<IPlaylistExportDialog> dialog = creator(this);
     if (!dialog) {
         MessageService::Show(TMessageKind::Information,
-                             notAvailableYet(QStringLiteral("Export to playlist...")),
+                             contentsNotAvailable(QStringLiteral("Export to playlist...")),
                              TOrsenDataModule::Caption());
         return;
     }
@@ -1207,14 +1207,14 @@ void TContentsEmbedPanel::ConfigureColumns()
 
 bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &, const TContentsRow &)
 {
-    MessageService::Show(TMessageKind::Information, notAvailableYet(QStringLiteral("Play")),
+    MessageService::Show(TMessageKind::Information, contentsNotAvailable(QStringLiteral("Play")),
                          TOrsenDataModule::Caption());
     return false;
 }
 
 bool TContentsEmbedPanel::writeRating(const QString &fileName, int, QString &error)
 {
-    error = notAvailableYet(QStringLiteral("Rating ") + fileName);
+    error = contentsNotAvailable(QStringLiteral("Rating ") + fileName);
     MessageService::Show(TMessageKind::Information, error, TOrsenDataModule::Caption());
     return false;
 }
@@ -1230,7 +1230,7 @@ bool TContentsEmbedPanel::SelectAndPreload()
         TContentsRow *row = Model->TopLevelRow(0);
         TPlaylistEntryItem *entry = row->FileExists ? activeEntry(*row) : nullptr;
         if (entry && QFileInfo::exists(entry->Filename)) {
-            MessageService::Show(TMessageKind::Information, notAvailableYet(QStringLiteral("Preload")),
+            MessageService::Show(TMessageKind::Information, contentsNotAvailable(QStringLiteral("Preload")),
                                  TOrsenDataModule::Caption());
         } else if (row->FileExists) {
             Model->SetFileMissing(row);

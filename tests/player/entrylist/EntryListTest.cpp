@@ -333,6 +333,42 @@ TEST_F(EntryListTest, TextsByColumnTagAndAMissingFileGreyItalic)
     EXPECT_FALSE(model->index(0, 1).data(Qt::FontRole).isValid());
 }
 
+TEST_F(EntryListTest, TheCurrentEntrysRowsTakeTheCurrentColour)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(3));
+    playlist->EntryCollection.GetEntry(1)->MixEntryCollection.AddMixEntry(
+        QStringLiteral("DJ"), QStringLiteral("Intro"), QString(), QString(), QString(), 0, 0, 65, 0);
+    m_panel->LoadSelectedPlaylist();
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    // Not the active playlist: the columns' own colours.
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(239, 239, 255));
+    EXPECT_FALSE(model->index(0, 1).data(Qt::BackgroundRole).isValid());
+
+    m_module->SetActive(playlist);
+    // Active without a current entry: every cell white.
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    playlist->SetCurrentEntry(playlist->EntryCollection.GetEntry(1));
+    m_panel->ContentsTree->expand(model->index(1, 0));
+    QCoreApplication::processEvents();
+    const QModelIndex current = model->index(1, 2);
+    const QModelIndex sub = model->index(0, 2, model->index(1, 0));
+    EXPECT_EQ(current.data(Qt::BackgroundRole).value<QColor>(), model->Colours().CurrentEntry);
+    EXPECT_EQ(model->Colours().CurrentEntry, QColor(184, 213, 243));
+    EXPECT_EQ(sub.data(Qt::BackgroundRole).value<QColor>(), model->Colours().CurrentEntry);
+    EXPECT_TRUE(current.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_FALSE(sub.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_FALSE(model->index(0, 2).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+
+    // The lines across the current row, darkest at its edges.
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    const QRect rect = m_panel->ContentsTree->visualRect(current);
+    const QImage image = m_panel->ContentsTree->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top())), QColor(168, 199, 227));
+    EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top() + 3)), QColor(180, 211, 239));
+}
+
 TEST_F(EntryListTest, SubtrackRowsAreMadeOnTheFirstExpansion)
 {
     TPlaylistItem *playlist = playlistOf(numbered(2));
