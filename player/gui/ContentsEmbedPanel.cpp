@@ -4,7 +4,9 @@
 #include "OrsenSelectColumnsDialogForm.h"
 #include "PlaylistContentsModel.h"
 
+#include "player/core/CacheHandlerEx.h"
 #include "player/core/OrsenDataModule.h"
+#include "player/core/PlayerBaseClass.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
 
@@ -19,6 +21,7 @@
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/MP3ObjectConstUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -621,20 +624,16 @@ void TContentsEmbedPanel::PlaySelected()
         AddFiles();
         return;
     }
+    m_module.SetActive(playlist);
     const QList<TContentsRow *> rows = ContentsTree->SelectedRows();
     if (rows.isEmpty() || !rows.first()->FileExists)
         return;
     TContentsRow *row = rows.first();
-    // Found before the playlist becomes the active one: nothing changes for a row
-    // that cannot be played.
-    const int index = playlist->EntryCollection.IndexOfID(row->EntryID);
-    if (index < 0)
+    TPlaylistEntryItem *entry = activeEntry(*row);
+    if (!entry)
         return;
-    TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(index);
     if (!QFileInfo::exists(entry->Filename)) {
         Model->SetFileMissing(row);
-        for (const auto &child : row->Children)
-            Model->SetFileMissing(child.get());
         return;
     }
     playEntry(*entry, *row);
@@ -667,6 +666,9 @@ void TContentsEmbedPanel::removeRows(const QList<int> &positions)
     Model->RenumberEntryNodes();
     EndContentsUpdate();
     m_module.RebuildSelectedOrder(false);
+    if (playlist == m_module.ActivePlaylist())
+        for (const auto &client : m_module.Clients())
+            client->OnUpdateGUI();
     if (IPlaylistManager *manager = m_module.FindPlaylistManager())
         manager->RepaintPlaylists();
     selectionChanged();
@@ -902,17 +904,48 @@ QList<TPlaylistEntryItem *> TContentsEmbedPanel::selectedEntries() const
 
 QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rating)
 {
+    const quint8 state = m_module.GetPlayerState();
     QStringList refused;
-    TContentsWaitCursor wait;
-    for (const QString &name : fileNames) {
-        // Other files keep no rating in their tags.
-        if (!IsMPEGFileName(name))
-            continue;
-        QString error;
-        if (!writeRating(name, rating, error))
-            refused << name;
+    {
+        TContentsWaitCursor wait;
+        for (const QString &name : fileNames) {
+            // Other files keep no rating in their tags.
+            if (!IsMPEGFileName(name))
+                continue;
+            const bool loaded = !name.isEmpty() && m_module.IsPlayingFile(name);
+            if (loaded)
+                m_module.StopAndStore();
+            QString error;
+            const bool written = writeRating(name, rating, error);
+            if (!written)
+                refused << name + QStringLiteral(": ") + error;
+            if (!loaded)
+                continue;
+            if (written)
+                m_module.SetRating(quint8(rating));
+            if (state == TPlayerBaseClass::psPlaying) {
+                m_module.ResumeStopped();
+            } else if (state == TPlayerBaseClass::psPaused) {
+                m_module.ResumeStopped();
+                m_module.PauseResume();
+            } else if (IOrsenMainFormInterface *window = m_module.MainForm()) {
+                window->ResetPosition();
+            } else {
+                m_module.ResetPosition();
+            }
+            if (written)
+                if (IOrsenMainFormInterface *window = m_module.MainForm())
+                    window->ShowTrackInfo();
+        }
     }
-    return refused;
+    if (!refused.isEmpty())
+        MessageService::Show(TMessageKind::Error,
+                             QStringLiteral("The rating was not written to:\n") + refused.join(QLatin1Char('\n')),
+                             TOrsenDataModule::Caption());
+    QStringList files;
+    for (const QString &line : refused)
+        files << line.left(line.lastIndexOf(QStringLiteral(": ")));
+    return files;
 }
 
 void TContentsEmbedPanel::RateSelected(int rating)
@@ -1205,17 +1238,48 @@ void TContentsEmbedPanel::ConfigureColumns()
 
 // --- the player's track operations -------------------------------------------------------------------
 
-bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &, const TContentsRow &)
+bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &entry, const TContentsRow &row)
 {
-    MessageService::Show(TMessageKind::Information, contentsNotAvailable(QStringLiteral("Play")),
-                         TOrsenDataModule::Caption());
-    return false;
+    TPlaylistItem *active = m_module.ActivePlaylist();
+    if (!active)
+        return false;
+    active->SetCurrentEntry(&entry);
+    RepaintContents();
+    if (IPlaylistManager *manager = m_module.FindPlaylistManager())
+        manager->RepaintPlaylists();
+    IOrsenMainFormInterface *window = m_module.MainForm();
+    if (row.SubtrackRow) {
+        if (!m_module.IsPlayingFile(entry.Filename)) {
+            m_module.Play(entry.Filename, entry.Length);
+            if (window)
+                window->RefreshSubtracks();
+        }
+        if (window)
+            window->GotoSubtrack(row.SubtrackIndex);
+        return true;
+    }
+    m_module.Play(entry.Filename, entry.Length);
+    return true;
 }
 
-bool TContentsEmbedPanel::writeRating(const QString &fileName, int, QString &error)
+bool TContentsEmbedPanel::writeRating(const QString &fileName, int rating, QString &error)
 {
-    error = contentsNotAvailable(QStringLiteral("Rating ") + fileName);
-    MessageService::Show(TMessageKind::Information, error, TOrsenDataModule::Caption());
+    TMP3Object reader;
+    if (!reader.LoadTags(fileName, true, true, true, true)) {
+        error = reader.LastError.isEmpty() ? QStringLiteral("The tags could not be read.") : reader.LastError;
+        return false;
+    }
+    const QString description = QString::fromLatin1(MP3ObjectConst::kUserTextRating);
+    const QString value = QString::number(rating);
+    const int index = reader.IndexOfUserText(description);
+    if (index >= 0)
+        reader.SetUserTextAt(index, description, value);
+    else
+        reader.AddUserText(description, value);
+    TCacheHandlerEx writer;
+    if (writer.WriteTagViaSideFile(reader, fileName) == kCommitDone)
+        return true;
+    error = writer.LastError.isEmpty() ? QStringLiteral("The file was not written.") : writer.LastError;
     return false;
 }
 
@@ -1230,9 +1294,13 @@ bool TContentsEmbedPanel::SelectAndPreload()
         TContentsRow *row = Model->TopLevelRow(0);
         TPlaylistEntryItem *entry = row->FileExists ? activeEntry(*row) : nullptr;
         if (entry && QFileInfo::exists(entry->Filename)) {
-            MessageService::Show(TMessageKind::Information, contentsNotAvailable(QStringLiteral("Preload")),
-                                 TOrsenDataModule::Caption());
-        } else if (row->FileExists) {
+            active->SetCurrentEntry(entry);
+            RepaintContents();
+            if (IPlaylistManager *manager = m_module.FindPlaylistManager())
+                manager->RepaintPlaylists();
+            m_module.Preload(entry->Filename, entry->Length);
+            result = true;
+        } else if (row->FileExists && entry) {
             Model->SetFileMissing(row);
         }
     }

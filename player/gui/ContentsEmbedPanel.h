@@ -158,8 +158,9 @@ private:
     TPlaylistEntryItem *activeEntry(const TContentsRow &row) const;
     QString chooseFolder(const QString &start);
     void suspendEditKeys(bool suspend);
-    // The player's track operations; false (said to the user) while they are missing.
+    // Makes the entry current and plays it (a subtrack row: at its subtrack).
     bool playEntry(TPlaylistEntryItem &entry, const TContentsRow &row);
+    // The rating into the file's tags; false with the reason when it was not written.
     bool writeRating(const QString &fileName, int rating, QString &error);
     // The files whose tags refused the rating.
     QStringList rateFiles(const QStringList &fileNames, int rating);

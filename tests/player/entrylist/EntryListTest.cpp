@@ -7,6 +7,7 @@
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
+#include "player/core/PlayerBaseClass.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
 
@@ -19,7 +20,9 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "player/OrsenTestEnv.h"
+#include "tageditor/TagLibView.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,6 +74,23 @@ struct PanelManager : IPlaylistManager {
     void EndProgress() override { panel->EndProgress(); }
     void BeginContentsUpdate() override { panel->BeginContentsUpdate(); }
     void EndContentsUpdate() override { panel->EndContentsUpdate(); }
+};
+
+// The main window as the track operations reach it.
+struct FakePlayerWindow : IOrsenMainFormInterface {
+    QList<int> gotos;
+    int refreshes = 0;
+    int resets = 0;
+    void SetPlaylistManagerButtonDown(bool) override {}
+    void SetShuffleButtonDown(bool) override {}
+    void SetContinuousButtonDown(bool) override {}
+    bool ContinuousButtonDown() const override { return false; }
+    int Top() const override { return 0; }
+    int Left() const override { return 0; }
+    void RefreshSubtracks() override { ++refreshes; }
+    void GotoSubtrack(int index) override { gotos << index; }
+    void ResetPosition() override { ++resets; }
+    void StopAndReset() override {}
 };
 
 struct EntrySpec {
@@ -136,6 +156,7 @@ protected:
         m_panel = std::make_unique<TContentsEmbedPanel>(*m_module);
         m_manager.panel = m_panel.get();
         m_module->RegisterPlaylistManager(&m_manager);
+        m_module->SetMainForm(&m_window);
         m_panel->resize(900, 600);
         m_panel->SetFolderChooser([this](const QString &) { return m_chosenFolder; });
     }
@@ -143,6 +164,8 @@ protected:
     {
         m_module->UnregisterPlaylistManager(&m_manager);
         m_panel.reset();
+        m_module->Stop();
+        m_module->SetMainForm(nullptr);
         MessageService::setQuestionHandler({});
         TContentsEmbedPanel::SetPlaylistExportCreator({});
         m_language->LoadLanguageFile(QString());
@@ -221,6 +244,7 @@ protected:
     std::shared_ptr<TTranslationEngine> m_language;
     TAudioEngine m_engine;
     PanelManager m_manager;
+    FakePlayerWindow m_window;
     std::unique_ptr<TOrsenDataModule> m_module;
     std::unique_ptr<TContentsEmbedPanel> m_panel;
     QString m_chosenFolder;
@@ -621,6 +645,150 @@ TEST_F(EntryListTest, RemovingEntriesRenumbersTheRows)
         EXPECT_EQ(m_panel->Model->TopLevelRow(i)->EntryIndex, i);
     EXPECT_EQ(m_panel->Model->CellText(*m_panel->Model->TopLevelRow(2), ContentsColumn::RowNumber),
               QStringLiteral("3"));
+}
+
+// --- playing and rating -------------------------------------------------------------
+
+TEST_F(EntryListTest, ADoubleClickPlaysTheRowAndPaintsItCurrent)
+{
+    QList<EntrySpec> specs;
+    for (int i = 0; i < 4; ++i)
+        specs << EntrySpec{mp3(QStringLiteral("play/%1.mp3").arg(i), "A", QByteArray::number(i)),
+                           QStringLiteral("A"), QString::number(i), 1};
+    TPlaylistItem *playlist = playlistOf(specs);
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    EXPECT_EQ(m_module->ActivePlaylist(), playlist);
+    ASSERT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(3));
+    EXPECT_EQ(playlist->CurrentEntry()->PlayCounter, 1u);
+    EXPECT_EQ(m_module->PlayingFile(), specs.at(3).file);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_TRUE(m_panel->Model->index(3, 1).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_EQ(m_panel->Model->index(3, 1).data(Qt::BackgroundRole).value<QColor>(),
+              m_panel->Model->Colours().CurrentEntry);
+    EXPECT_FALSE(m_panel->Model->index(2, 1).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+}
+
+TEST_F(EntryListTest, ASubtrackRowPlaysItsFileOnceThenGoesToTheSubtrack)
+{
+    const QString file = mp3(QStringLiteral("mix/mix.mp3"), "DJ", "Mix");
+    TPlaylistItem *playlist = playlistOf(numbered(1) << EntrySpec{file, QStringLiteral("DJ"), QStringLiteral("Mix"), 2});
+    TPlaylistEntryItem *mix = playlist->EntryCollection.GetEntry(1);
+    for (const char *title : {"One", "Two", "Three"})
+        mix->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QString::fromUtf8(title), QString(), QString(),
+                                            QString(), 0, 0, 1, 0);
+    m_panel->LoadSelectedPlaylist();
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    m_panel->ContentsTree->expand(model->index(1, 0));
+    QCoreApplication::processEvents();
+    auto playSubtrack = [&](int n) {
+        m_panel->ContentsTree->selectionModel()->select(
+            model->index(n, 0, model->index(1, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_panel->actPlay->trigger();
+    };
+    playSubtrack(2);
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_EQ(m_window.refreshes, 1);
+    playSubtrack(1);
+    EXPECT_EQ(m_window.refreshes, 1);
+    EXPECT_EQ(m_window.gotos, (QList<int>{2, 1}));
+    EXPECT_EQ(playlist->CurrentEntry(), mix);
+}
+
+TEST_F(EntryListTest, AFileGoneSinceLoadingIsMarkedAndNotPlayed)
+{
+    const QString file = mp3(QStringLiteral("gone/x.mp3"), "A", "x");
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("A"), QStringLiteral("x"), 1}});
+    ASSERT_TRUE(m_panel->Model->TopLevelRow(0)->FileExists);
+    ASSERT_TRUE(QFile::remove(file));
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    EXPECT_FALSE(m_panel->Model->TopLevelRow(0)->FileExists);
+    EXPECT_EQ(playlist->CurrentEntry(), nullptr);
+    EXPECT_TRUE(m_module->PlayingFile().isEmpty());
+}
+
+TEST_F(EntryListTest, SelectAndPreloadShowsTheFirstEntryWithoutPlayingIt)
+{
+    const QString file = mp3(QStringLiteral("pre/x.mp3"), "A", "x");
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("A"), QStringLiteral("x"), 1}});
+    EXPECT_FALSE(m_panel->SelectAndPreload()); // no active playlist
+    m_module->SetActive(playlist);
+    EXPECT_TRUE(m_panel->SelectAndPreload());
+    EXPECT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(0));
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_NE(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_panel->ContentsTree->SelectedPositions(), (QList<int>{0}));
+}
+
+TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Ogg"};
+    const QString ogg = write(QStringLiteral("rate/c.ogg"), oggtest::buildFile(spec));
+    const QString a = mp3(QStringLiteral("rate/a.mp3"), "A", "a");
+    const QString b = write(QStringLiteral("rate/b.mp3"),
+                            id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) +
+                                mpegFrames(40));
+    const QString gone = m_world.File(QStringLiteral("rate/gone.mp3"));
+    const QByteArray oggBefore = zvtest::readAll(ogg);
+    TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1},
+                                          {b, QStringLiteral("B"), QStringLiteral("b"), 1},
+                                          {ogg, QStringLiteral("C"), QStringLiteral("c"), 1},
+                                          {gone, QStringLiteral("G"), QStringLiteral("g"), 1}});
+    playlist->EntryCollection.GetEntry(3)->Rating = 2;
+    m_panel->ContentsTree->SelectPositions({0, 1, 2});
+    m_panel->findChild<QAction *>(QStringLiteral("Good1"))->trigger();
+    EXPECT_EQ(taglibview::readMpeg(a).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
+    EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
+    EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TIT2")), QStringLiteral("b"));
+    EXPECT_EQ(zvtest::readAll(ogg), oggBefore);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(playlist->EntryCollection.GetEntry(i)->Rating, 3) << i;
+    EXPECT_EQ(m_panel->Model->CellText(*m_panel->Model->TopLevelRow(0), ContentsColumn::Rating),
+              QStringLiteral("Good"));
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+
+    // A file whose tags cannot be written keeps its entry's rating.
+    m_panel->ContentsTree->SelectPositions({0, 3});
+    m_panel->findChild<QAction *>(QStringLiteral("Awesome1"))->trigger();
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Rating, 5);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(3)->Rating, 2);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+}
+
+TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
+{
+    // About five seconds of MPEG frames, so the position is well inside the file.
+    const QString file = write(QStringLiteral("rate/playing.mp3"),
+                               id3v23(textFrame23("TIT2", "p"), 64) + mpegFrames(200));
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("P"), QStringLiteral("p"), 5}});
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    QTest::qWait(400);
+    const qint64 before = m_module->StreamPosition();
+    m_panel->RateFiles(file, 4, true);
+    EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_GE(m_module->StreamPosition(), before);
+    EXPECT_GT(m_module->StreamPosition(), 0);
+    EXPECT_EQ(m_module->NowPlaying().Rating, 4);
+    EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
+
+    // Paused, it stays paused.
+    m_module->PauseResume();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    m_panel->RateFiles(file, 2, false);
+    EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("2"));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
 }
 
 // --- files -------------------------------------------------------------------------------
