@@ -386,26 +386,23 @@ void TCLVDragVirtualStringTree::mousePressEvent(QMouseEvent *event)
     m_pressPos = pos;
     m_mouseDown = event->button() == Qt::LeftButton;
     m_dragging = false;
-    m_deferredSelect = false;
-    const QModelIndex index = indexAt(pos);
-    // A press on a selected row keeps the selection: it may be the start of a move.
-    if (m_mouseDown && index.isValid() && event->modifiers() == Qt::NoModifier && selectionModel() &&
-        selectionModel()->isRowSelected(index.row(), index.parent()) && !onBranch(pos)) {
-        m_deferredSelect = true;
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        return;
-    }
     QTreeView::mousePressEvent(event);
 }
 
-bool TCLVDragVirtualStringTree::onBranch(const QPoint &pos) const
+QItemSelectionModel::SelectionFlags TCLVDragVirtualStringTree::selectionCommand(const QModelIndex &index,
+                                                                                const QEvent *event) const
 {
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || !model() || !model()->hasChildren(index.siblingAtColumn(0)))
-        return false;
-    const int indent = indentation() * (TPlaylistContentsModel::Row(index)->Parent ? 2 : 1);
-    const int left = header()->sectionViewportPosition(header()->logicalIndex(0));
-    return pos.x() >= left && pos.x() < left + indent;
+    // A press on a selected row keeps the selection (it may start a move); the
+    // release after a move keeps the moved block selected.
+    if (m_keepSelection)
+        return QItemSelectionModel::NoUpdate;
+    if (event && event->type() == QEvent::MouseButtonPress && index.isValid() && selectionModel() &&
+        selectionModel()->isSelected(index)) {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier)
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
 }
 
 void TCLVDragVirtualStringTree::mouseMoveEvent(QMouseEvent *event)
@@ -416,17 +413,16 @@ void TCLVDragVirtualStringTree::mouseMoveEvent(QMouseEvent *event)
     }
     const QPoint pos = event->position().toPoint();
     if (!m_dragging) {
-        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
-            return;
-        if (!m_editable || m_pressedIndex < 0 || FirstSelectedIndex() < 0) {
-            if (!m_deferredSelect)
-                QTreeView::mouseMoveEvent(event);
+        const bool pressedSelected = m_pressedIndex >= 0 && SelectedPositions().contains(m_pressedIndex);
+        if (!m_editable || !pressedSelected) {
+            QTreeView::mouseMoveEvent(event);
             return;
         }
+        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
         beginOwnDrag();
     }
-    const QModelIndex index = indexAt(pos);
-    const TContentsRow *row = TPlaylistContentsModel::Row(index);
+    const TContentsRow *row = TPlaylistContentsModel::Row(indexAt(pos));
     // Only a top-level row takes the block.
     if (row && !row->Parent)
         dragOverRow(row->Position);
@@ -437,21 +433,13 @@ void TCLVDragVirtualStringTree::mouseReleaseEvent(QMouseEvent *event)
     const bool dragged = m_dragging;
     m_mouseDown = false;
     m_dragging = false;
+    m_keepSelection = dragged;
+    QTreeView::mouseReleaseEvent(event);
+    m_keepSelection = false;
     if (m_moved) {
         m_moved = false;
         emit OnMoveItems(this);
     }
-    if (dragged)
-        return;
-    if (m_deferredSelect) {
-        m_deferredSelect = false;
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid() && selectionModel())
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
-        return;
-    }
-    QTreeView::mouseReleaseEvent(event);
 }
 
 void TCLVDragVirtualStringTree::dragEnterEvent(QDragEnterEvent *event)

@@ -87,12 +87,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyboardSearch(const QString &search) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyColumnLooks();
-    // The press is on a row's expand button.
-    bool onBranch(const QPoint &pos) const;
     void beginOwnDrag();
     void dragOverRow(int row);
     int searchTag() const;
@@ -109,7 +109,7 @@ private:
     bool m_moved = false;
     bool m_mouseDown = false;
     bool m_dragging = false;
-    bool m_deferredSelect = false;
+    bool m_keepSelection = false;
     QPoint m_pressPos;
     Qt::MouseButton m_headerButton = Qt::NoButton;
     QString m_searchText;

@@ -6,8 +6,8 @@
 
 #include "player/core/CacheHandlerEx.h"
 #include "player/core/OrsenDataModule.h"
-#include "player/core/PlayerBaseClass.h"
 #include "player/core/OrsenSettings.h"
+#include "player/core/PlayerBaseClass.h"
 #include "player/core/PlaylistHandler.h"
 
 #include "mainwindow/gui/ToolInterfaces.h"
@@ -940,7 +940,8 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
     }
     if (!refused.isEmpty())
         MessageService::Show(TMessageKind::Error,
-                             QStringLiteral("The rating was not written to:\n") + refused.join(QLatin1Char('\n')),
+                             QStringLiteral("The rating was not written to:\n") +
+                                 refused.join(QLatin1Char('\n')),
                              TOrsenDataModule::Caption());
     QStringList files;
     for (const QString &line : refused)

@@ -7,8 +7,8 @@
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
-#include "player/core/PlayerBaseClass.h"
 #include "player/core/OrsenSettings.h"
+#include "player/core/PlayerBaseClass.h"
 #include "player/core/PlaylistHandler.h"
 
 #include "mainwindow/gui/ToolInterfaces.h"
@@ -20,6 +20,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "player/OrsenTestEnv.h"
+#include "player/trackcontrol/TrackControlFixtures.h"
 #include "tageditor/TagLibView.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
@@ -659,7 +660,11 @@ TEST_F(EntryListTest, ADoubleClickPlaysTheRowAndPaintsItCurrent)
     loadStandardColumns();
     m_panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
-    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    // A person's double click: press, release, the second press as a double click, release.
+    QWidget *viewport = m_panel->ContentsTree->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
     EXPECT_EQ(m_module->ActivePlaylist(), playlist);
     ASSERT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(3));
     EXPECT_EQ(playlist->CurrentEntry()->PlayCounter, 1u);
@@ -674,20 +679,21 @@ TEST_F(EntryListTest, ADoubleClickPlaysTheRowAndPaintsItCurrent)
 TEST_F(EntryListTest, ASubtrackRowPlaysItsFileOnceThenGoesToTheSubtrack)
 {
     const QString file = mp3(QStringLiteral("mix/mix.mp3"), "DJ", "Mix");
-    TPlaylistItem *playlist = playlistOf(numbered(1) << EntrySpec{file, QStringLiteral("DJ"), QStringLiteral("Mix"), 2});
+    TPlaylistItem *playlist =
+        playlistOf(numbered(1) << EntrySpec{file, QStringLiteral("DJ"), QStringLiteral("Mix"), 2});
     TPlaylistEntryItem *mix = playlist->EntryCollection.GetEntry(1);
     for (const char *title : {"One", "Two", "Three"})
-        mix->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QString::fromUtf8(title), QString(), QString(),
-                                            QString(), 0, 0, 1, 0);
+        mix->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QString::fromUtf8(title), QString(),
+                                            QString(), QString(), 0, 0, 1, 0);
     m_panel->LoadSelectedPlaylist();
     loadStandardColumns();
     TPlaylistContentsModel *model = m_panel->Model;
     m_panel->ContentsTree->expand(model->index(1, 0));
     QCoreApplication::processEvents();
     auto playSubtrack = [&](int n) {
-        m_panel->ContentsTree->selectionModel()->select(
-            model->index(n, 0, model->index(1, 0)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_panel->ContentsTree->selectionModel()->select(model->index(n, 0, model->index(1, 0)),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
         m_panel->actPlay->trigger();
     };
     playSubtrack(2);
@@ -731,9 +737,9 @@ TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
     spec.entries = {"TITLE=Ogg"};
     const QString ogg = write(QStringLiteral("rate/c.ogg"), oggtest::buildFile(spec));
     const QString a = mp3(QStringLiteral("rate/a.mp3"), "A", "a");
-    const QString b = write(QStringLiteral("rate/b.mp3"),
-                            id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) +
-                                mpegFrames(40));
+    const QString b =
+        write(QStringLiteral("rate/b.mp3"),
+              id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) + mpegFrames(40));
     const QString gone = m_world.File(QStringLiteral("rate/gone.mp3"));
     const QByteArray oggBefore = zvtest::readAll(ogg);
     TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1},
@@ -764,21 +770,21 @@ TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
 
 TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
 {
-    // About five seconds of MPEG frames, so the position is well inside the file.
     const QString file = write(QStringLiteral("rate/playing.mp3"),
-                               id3v23(textFrame23("TIT2", "p"), 64) + mpegFrames(200));
+                               id3v23(textFrame23("TIT2", "p"), 64) + trackcontrol::encodedAudio(8.0));
     TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("P"), QStringLiteral("p"), 5}});
     m_panel->ContentsTree->SelectPositions({0});
     m_panel->PlaySelected();
     ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-    QTest::qWait(400);
+    ASSERT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
     const qint64 before = m_module->StreamPosition();
     m_panel->RateFiles(file, 4, true);
     EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
     EXPECT_EQ(m_module->PlayingFile(), file);
-    EXPECT_GE(m_module->StreamPosition(), before);
-    EXPECT_GT(m_module->StreamPosition(), 0);
+    // Where it was, give or take a frame (the write takes its time, so a little later).
+    EXPECT_GT(m_module->StreamPosition(), before - 1000);
+    EXPECT_LT(m_module->StreamPosition(), before + 32000);
     EXPECT_EQ(m_module->NowPlaying().Rating, 4);
     EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
 
