@@ -368,11 +368,6 @@ void TContentsEmbedPanel::Translate()
     Model->Repaint();
 }
 
-void TContentsEmbedPanel::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-}
-
 // --- the column file ---------------------------------------------------------------
 
 QString TContentsEmbedPanel::ColumnFileName()
@@ -542,6 +537,7 @@ void TContentsEmbedPanel::selectionChanged()
     actMove->setEnabled(normal && any);
     actRemoveFile->setEnabled(normal && any);
     actPlay->setEnabled(any);
+    actDelete->setEnabled(normal);
     const bool hasEntries = selected() && selected()->HasExistingFile();
     actExportPlaylist->setEnabled(hasEntries);
 }
@@ -569,8 +565,8 @@ bool TContentsEmbedPanel::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            if (actDelete->isEnabled())
-                actDelete->trigger();
+            if (!selectedLocked())
+                RemoveSelectedEntries();
             return true;
         }
     }
@@ -1210,16 +1206,16 @@ void TContentsEmbedPanel::ExportPlaylist()
 
 void TContentsEmbedPanel::ConfigureColumns()
 {
-    const QString file = ColumnFileName();
+    const QString file = ContentsTree->ColumnFile().isEmpty() ? ColumnFileName() : ContentsTree->ColumnFile();
     try {
-        ContentsTree->SaveColumnFile();
+        ContentsTree->SaveColumns(file, 3, QStringLiteral("Orsen Column File"));
     } catch (const EColumnTemplateError &e) {
         MessageService::Show(TMessageKind::Error, e.message(), TOrsenDataModule::Caption());
         return;
     }
     std::unique_ptr<TOrsenSelectColumnsDialogForm> dialog;
     try {
-        dialog = std::make_unique<TOrsenSelectColumnsDialogForm>(this, ContentsTree->ColumnFile());
+        dialog = std::make_unique<TOrsenSelectColumnsDialogForm>(this, file);
     } catch (const EColumnTemplateError &e) {
         MessageService::Show(TMessageKind::Error, e.message(), TOrsenDataModule::Caption());
         return;
@@ -1229,12 +1225,11 @@ void TContentsEmbedPanel::ConfigureColumns()
     Model->SetColumnUpdate(true);
     try {
         dialog->SaveTemplate();
-        ContentsTree->LoadColumnFile(ContentsTree->ColumnFile());
+        ContentsTree->LoadColumnFile(file);
     } catch (const EColumnTemplateError &e) {
         MessageService::Show(TMessageKind::Error, e.message(), TOrsenDataModule::Caption());
     }
     Model->SetColumnUpdate(false);
-    Q_UNUSED(file);
 }
 
 // --- the player's track operations -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // calls to the panel.
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenSelectColumnsDialogForm.h"
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
@@ -13,6 +14,7 @@
 
 #include "mainwindow/gui/ToolInterfaces.h"
 
+#include "controls/CLVDragTree.h"
 #include "foundation/core/ColumnTemplate.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -38,8 +40,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -328,6 +333,71 @@ TEST_F(EntryListTest, AMalformedColumnFileIsSaidAndTheDefaultStandsIn)
     m_panel->LoadColumnFile();
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(m_panel->ContentsTree->VisibleColumnTags().contains(ContentsColumn::Artist));
+}
+
+TEST_F(EntryListTest, ConfigureColumnsEditsTheColumnFileAndTheListFollows)
+{
+    playlistOf(numbered(2));
+    loadStandardColumns();
+    m_panel->ContentsTree->header()->resizeSection(1, 222); // Artist, as the user left it
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        TOrsenSelectColumnsDialogForm *dialog = TOrsenSelectColumnsDialogForm::Instance();
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        QTreeWidgetItem *artist = dialog->TemplateCLVDragTree->topLevelItem(0);
+        EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnWidth(artist), 222);
+        artist->setCheckState(0, Qt::Unchecked);
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    m_panel->actConfigureColumns->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(TOrsenSelectColumnsDialogForm::Instance(), nullptr);
+    EXPECT_EQ(m_panel->ContentsTree->ColumnFile(), TContentsEmbedPanel::ColumnFileName());
+    EXPECT_EQ(m_panel->ContentsTree->VisibleColumnTags(), (QList<int>{9999, 3, 5, 14}));
+    EXPECT_FALSE(m_panel->Model->ColumnUpdate());
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(EntryListTest, KeysAndDoubleClicksOnEmptySpace)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(3));
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    m_panel->ContentsTree->setFocus();
+    m_panel->ContentsTree->SelectPositions({1});
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Delete);
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("Title 0"), QStringLiteral("Title 2")}));
+
+    int filesAsked = 0;
+    m_panel->SetFilesChooser([&](const QString &) {
+        ++filesAsked;
+        return QStringList();
+    });
+    QStringList foldersAsked;
+    m_panel->SetFolderChooser([&](const QString &start) {
+        foldersAsked << start;
+        return QString();
+    });
+    const QPoint empty(20, m_panel->ContentsTree->viewport()->height() - 3);
+    QTest::mouseClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(filesAsked, 1);
+    EXPECT_TRUE(foldersAsked.isEmpty());
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Shift);
+    QTest::mouseClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(foldersAsked.size(), 1);
+
+    // Locked: Delete leaves the entries.
+    playlist->LockedState = TLockedState::lsPasswordLocked;
+    m_panel->UpdateLockActions();
+    m_panel->ContentsTree->SelectPositions({0});
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Delete);
+    EXPECT_EQ(playlist->EntryCount(), 2);
 }
 
 // --- rows --------------------------------------------------------------------------------
