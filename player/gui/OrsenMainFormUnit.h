@@ -220,25 +220,31 @@ private:
     void placeRatingStars();
     void formShow();
 
-    // The data module's track control; each says so while it is not available.
-    TOrsenNowPlaying nowPlaying() const;
+protected:
+    // What the window reads of the engine and asks of the data module's track
+    // control, in one place (tests stand in for the engine here).
+    virtual TOrsenNowPlaying nowPlaying() const;
+    virtual qint64 streamLength() const;
+    virtual qint64 streamPosition() const;
+    virtual quint8 playerState() const;
+    virtual qint64 trackBytesPerSecond(bool scaled) const;
+    virtual void trackSeek(qint64 position);
     void trackPlay();
     void trackPauseResume();
     void trackStop();
     void trackResetPosition();
     void trackPrevious();
     void trackNext();
-    void trackSeek(qint64 position);
     QString trackTimeTextForPosition(int sliderPosition) const;
     void trackSetVolume(int sliderPosition);
     void trackSetVolumeInverted(bool inverted);
     void trackToggleMute();
     void trackReinitSound();
-    qint64 trackBytesPerSecond(bool scaled) const;
     void notifyClientsPosition(int position, int maximum);
     void notifyClientsStop();
     void notifyClientsBeginClose();
 
+private:
     TOrsenDataModule *m_module = nullptr;
     TOrsenRuntimeSkin m_runtimeSkin;
     QString m_skinFile;
