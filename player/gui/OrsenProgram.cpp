@@ -34,7 +34,10 @@ int OrsenMain(const TOrsenHost &host)
     TOrsenStartup::setMainWindowFactory([host, &guard]() -> QWidget * {
         auto *window = new TOrsenMainForm(host);
         QObject::connect(&guard, &TSingleInstanceGuard::restoreRequested, window,
-                         [window] { window->actRestore->trigger(); });
+                         [window] {
+                             Log(QStringLiteral("Another start: restore"), LogLevel::Info);
+                             window->actRestore->trigger();
+                         });
         return window;
     });
     const int code = TOrsenStartup::Execute();
