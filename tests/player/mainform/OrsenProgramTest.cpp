@@ -115,4 +115,33 @@ TEST_F(OrsenProgramTest, OfThreePlayersStartedTogetherOneRuns)
     EXPECT_EQ(running, 1);
 }
 
+TEST_F(OrsenProgramTest, WithoutTheBaseSkinItSaysSoAndWritesNothing)
+{
+    QFile::remove(m_world->BaseSkin());
+    QProcess *player = start();
+    player->setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(player->waitForFinished(60000));
+    EXPECT_NE(player->exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_world->DataFolder() + QStringLiteral("/playlists.ops")));
+    EXPECT_FALSE(QFileInfo::exists(m_world->SettingsFile()));
+}
+
+TEST_F(OrsenProgramTest, TerminatingClosesTheWindowAndSavesBothFiles)
+{
+    QProcess *player = start();
+    ASSERT_TRUE(waitForListener());
+    const QString store = m_world->DataFolder() + QStringLiteral("/playlists.ops");
+    const QDeadlineTimer up(60000);
+    while (!up.hasExpired() && !QFileInfo::exists(store))
+        QThread::msleep(50);
+    QThread::msleep(1000);
+    EXPECT_FALSE(QFileInfo::exists(m_world->SettingsFile()));
+    player->terminate();
+    ASSERT_TRUE(player->waitForFinished(60000));
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(m_world->SettingsFile()));
+    EXPECT_TRUE(QFileInfo::exists(store));
+}
+
 } // namespace
