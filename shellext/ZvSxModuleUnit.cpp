@@ -6,7 +6,7 @@
 #include "database/core/RecursiveScan.h"
 
 #include "foundation/core/MessageService.h"
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/ID32Object.h"
 #include "tagmodel/MP3Object.h"
 

@@ -1,6 +1,7 @@
 #include "OrsenDataModule.h"
 
 #include "FMODClass.h"
+#include "OrsenTagModelServices.h"
 
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/MessageService.h"
@@ -75,6 +76,7 @@ TOrsenDataModule::TOrsenDataModule(QObject *owner, TOrsenHost host)
 
     // 5. The settings.
     readSettings();
+    installTagModelServices();
 
     // 6. The engine on the settings' output.
     m_player = std::make_unique<TFMODClass>(this, this, 0, m_host.Engine);
@@ -190,6 +192,7 @@ TOrsenDataModule::~TOrsenDataModule()
         m_automation.reset();
     }
     m_filenameParser.reset();
+    removeTagModelServices();
 
     // 6.-8.
     m_closing = true;
@@ -468,28 +471,4 @@ void TOrsenDataModule::actDBQueryExecute()
     else
         MessageService::Show(TMessageKind::Information,
                              QStringLiteral("The database query plug-in is not loaded."), Caption());
-}
-
-// --- the engine's calls ----------------------------------------------------------
-
-void TOrsenDataModule::HandleStreamEnd()
-{
-    if (m_closing || !m_player)
-        return;
-    if (!m_player->IsStopped())
-        m_player->EnableEndTimer();
-}
-
-void TOrsenDataModule::TrackFinished()
-{
-    // Moving on to the next entry comes with the track operations.
-    if (m_player)
-        m_player->StopPositionTimer();
-    moduleLog(QStringLiteral("Next track: not available yet"), LogLevel::Warning);
-}
-
-void TOrsenDataModule::PositionTick()
-{
-    if (m_clientTimerEvent)
-        m_clientTimerEvent();
 }

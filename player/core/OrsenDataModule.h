@@ -9,8 +9,8 @@
 // IPlaylistManager (OrsenModuleInterfaces.h).
 //
 // Construction runs the start steps in order, destruction the exit steps; see the
-// .cpp for each. The playlist operations are in OrsenPlaylistOperations.cpp; later
-// work adds the track operations (next, previous, play entry).
+// .cpp for each. The playlist operations are in OrsenPlaylistOperations.cpp, the
+// track operations in OrsenTrackControl.cpp, the tag write-back in OrsenTagWriteBack.cpp.
 
 #include "player/core/OrsenModuleInterfaces.h"
 #include "player/core/OrsenPlayerImpl.h"
@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@ class IFilenameTagParser;
 class QMimeData;
 class TFMODClass;
 class TMP3Object;
+class TOrsenTagModelServices;
 class TSubtrackManager;
 struct TFilenameTagFields;
 
@@ -253,7 +255,95 @@ public:
     // One action a plug-in offers.
     void PluginLoaderNewAction(const TOrsenPluginItem &item);
 
-    // --- IOrsenPlayerImpl (the track operations fill these in) --------------------
+    // --- track control (OrsenTrackControl.cpp) -----------------------------------
+    // Values of the playing track as the main window shows them.
+    struct TNowPlaying {
+        QString Artist;
+        QString Album;
+        QString Title;
+        QString Remix;
+        QString Genre;
+        QString YearText;
+        QString TrackText;
+        quint32 Bitrate = 0;  // kbit/s
+        quint32 Duration = 0; // seconds
+        QString BitrateModeText; // "CBR" or "VBR"
+        bool VBR = false;
+        bool HasMix = false;
+        quint8 Rating = 0;
+        QString PictureFile; // in the temp folder, or empty
+    };
+
+    // Starts the file (length in seconds, 0 keeps the engine's); the paused playing
+    // file resumes instead. An empty name plays the active playlist's current entry.
+    void Play(const QString &fileName, quint32 length, int = 0, int = 0);
+    // The now-playing values of a file without playing it.
+    void Preload(const QString &fileName, quint32 length);
+    void PlayCurrent();
+    void Next();
+    void Previous();
+    void PlayEntryByID(const QUuid &id);
+    void PlayEntryByIDText(const QString &idText);
+    void PlayLastEntry();
+    void PlayEntryAt(int index);
+    void PlayCurrentEntry();
+    void PlayLastEntryOf(const QString &playlistName);
+    void PlayPlaylist(const QString &playlistName);
+    void Stop();
+    void PauseResume();
+    // Remembers the position and stops; ResumeStopped plays the file from there.
+    void StopAndStore();
+    void ResumeStopped();
+    qint64 StoredPosition() const { return m_storedPosition; }
+
+    // Slider units 0-255; the engine takes 255 minus the value while inverted.
+    void SetVolume(int sliderValue);
+    void SetVolumeInverted(bool inverted) { m_volumeInverted = inverted; }
+    bool VolumeInverted() const { return m_volumeInverted; }
+    quint8 GetVolume() const;
+    void ToggleMute();
+    bool IsMuted() const { return m_muted; }
+
+    // Positions are engine units; a slider position is position / 100 on streams
+    // longer than 10,000,000 units.
+    void Seek(qint64 position);
+    void SeekScaled(qint64 sliderPosition);
+    QString TimeTextForPosition(qint64 sliderPosition) const;
+    // Milliseconds into the playing file; a stopped file starts again first.
+    void JumpToPosition(qint64 milliseconds);
+    void ResetPosition();
+    void ReinitSound();
+    void SkipForwards();
+    void SkipBackwards();
+
+    quint8 GetPlayerState() const;
+    bool IsPlaying() const;
+    bool IsPlayingFile(const QString &fileName) const;
+    QString PlayingFile() const { return m_playingFile; }
+    qint64 StreamLength() const;
+    qint64 StreamPosition() const;
+    quint32 TotalSeconds() const;
+    qint64 ElapsedSeconds() const;
+    bool HasMixText() const { return !m_mixText.isEmpty(); }
+    QString MixText() const { return m_mixText; }
+    const TNowPlaying &NowPlaying() const { return m_nowPlaying; }
+    void SetRating(quint8 rating) { m_nowPlaying.Rating = rating; }
+    quint32 BytesPerSecond() const { return m_bytesPerSecond; }
+    quint32 BytesPerSecondDiv100() const { return m_bytesPerSecondDiv100; }
+    bool IsChangingTrack() const { return m_changingTrack.load(); }
+    bool TrackEndedByStream() const { return m_trackEndedByStream.load(); }
+    void SetSkipNextTrackFinished(bool skip) { m_skipNextTrackFinished = skip; }
+    // The file's "#Zelvar2 MixTag" becomes the mix text; the window rebuilds its subtracks.
+    void ExtractMixText(const QString &fileName);
+
+    // --- tag write-back (OrsenTagWriteBack.cpp) -----------------------------------
+    // The mix text into the playing file, which plays on from where it was (also
+    // when it was paused or stopped). The cache handler's result: kCommitDone (0)
+    // is written; anything else means the file was not written and nothing may
+    // show the new text as saved.
+    int WriteMixTag(const QString &mixText);
+
+    // --- IOrsenPlayerImpl ---------------------------------------------------------
     void HandleStreamEnd() override;
     void TrackFinished() override;
     void PositionTick() override;
@@ -315,12 +405,39 @@ private:
     std::function<void()> m_dbQueryCallback;
     TOrsenPluginLoader m_plugins;
 
+    void fadeIn();
+    void fadeOutForStop();
+    void sleepStep();
+    void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
+    void readNowPlaying(const QString &fileName, bool withMixFlag);
+    void tellPlaylistSwitched();
+    void notifyClientsOfUpdate();
+    void installTagModelServices();
+    void removeTagModelServices();
+    qint64 scaledPosition(qint64 sliderPosition) const;
+
+    std::unique_ptr<TOrsenTagModelServices> m_tagServices;
+    TNowPlaying m_nowPlaying;
+    QString m_playingFile;
+    QString m_mixText;
+    qint64 m_storedPosition = 0;
+    quint32 m_bytesPerSecond = 0;
+    quint32 m_bytesPerSecondDiv100 = 0;
+    quint8 m_fadeValue = 0;
+    bool m_faded = false;
+    bool m_muted = false;
+    bool m_volumeInverted = false;
+    bool m_skipNextTrackFinished = false;
+    // Read by the end-of-stream signal, which may come from the engine's thread.
+    std::atomic<bool> m_changingTrack{false};
+    std::atomic<bool> m_trackEndedByStream{false};
+
     TPlaylistItem *m_activePlaylist = nullptr;
     TPlaylistItem *m_selectedPlaylist = nullptr;
     quint8 m_volume = 0;
     bool m_constructed = false;
     bool m_creating = false;
-    bool m_closing = false;
+    std::atomic<bool> m_closing{false};
     bool m_fading = false;
     bool m_storeInMemory = false;
     bool m_useClientPlaylist = false;

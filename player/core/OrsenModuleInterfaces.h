@@ -5,6 +5,7 @@
 // and a step that has no window to tell is journaled and skipped.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <QUuid>
 
@@ -26,6 +27,38 @@ public:
     virtual bool ContinuousButtonDown() const = 0;
     virtual int Top() const = 0;
     virtual int Left() const = 0;
+
+    // What the track operations tell the window; a window that shows none of it
+    // keeps the defaults.
+    // The time texts of the position tick and of a position reset.
+    virtual void UpdateTimeDisplay(const QString & /*elapsed*/, const QString & /*total*/,
+                                   const QString & /*remaining*/)
+    {
+    }
+    // The position slider from the engine (never called while a track changes).
+    virtual void UpdatePositionSlider() {}
+    // The now-playing record changed: labels, bit rate, cover, rating.
+    virtual void ShowTrackInfo() {}
+    // The playing file's mix text changed: rebuild the subtrack display.
+    virtual void SetupSubtracks() {}
+    virtual void RefreshSubtracks() {}
+    virtual void GotoSubtrack(int /*index*/) {}
+    // The volume slider from the engine's volume, unconverted.
+    virtual void UpdateVolumeSlider() {}
+    virtual void EnableSkipShortcuts(bool /*enable*/) {}
+    // The slider follows a position the module has already sought to (engine
+    // units; above 10,000,000 units the slider shows position / 100).
+    virtual void SetPosition(qint64 /*position*/) {}
+    // Position slider to 0 after the module's own reset.
+    virtual void ResetPosition() {}
+    virtual void RestoreIfMinimized() {}
+    virtual void ShowSettings() {}
+    // The window's skip actions (five seconds on or back).
+    virtual void SkipForwards() {}
+    virtual void SkipBackwards() {}
+    // The stop action: the module's Stop and ResetPosition, slider to 0. Also what
+    // the tag writer runs to release a file the player holds.
+    virtual void StopAndReset() = 0;
 };
 
 // A playlist manager window. Window states are TWindowState numbers (OrsenSettings.h).
@@ -64,6 +97,11 @@ public:
     virtual void EndProgress() {}
     virtual void BeginContentsUpdate() {}
     virtual void EndContentsUpdate() {}
+    // The window's repeat switch: at the end of the play order the same playlist
+    // starts again instead of the next one.
+    virtual bool GetRepeatPlaylist() const { return false; }
+    // The active playlist's current entry changed: bring its row into view.
+    virtual void ScrollToCurrentEntry() {}
 };
 
 // A playlist file (M3U, PLS, BPL) read for its file names. The program hands in
@@ -115,6 +153,8 @@ public:
     virtual void OnClose() = 0;
     // Playlists were added to or deleted from the store.
     virtual void OnPlaylistRebuild() {}
+    // A track started or was preloaded: the now-playing values changed.
+    virtual void OnUpdateGUI() {}
 };
 
 // The automation object of the player's bus service.

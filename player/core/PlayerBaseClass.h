@@ -33,6 +33,7 @@ public:
     virtual void EnableEndTimer();
 
     void SetTotalSeconds(quint32 seconds) { m_totalSeconds = seconds; }
+    quint32 TotalSeconds() const { return m_totalSeconds; }
     QString GetFileName() const { return m_fileName; }
     bool IsPaused() const { return m_paused; }
     bool IsStopped() const { return m_stopped; }

@@ -2,6 +2,7 @@
 
 #include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenSettings.h"
+#include "player/gui/OrsenTagModelUi.h"
 
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/MessageService.h"
@@ -125,6 +126,9 @@ int TOrsenStartup::Execute()
     QThread::msleep(10);
     QCoreApplication::processEvents();
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+
+    // The tag writers' questions and messages, under the player's caption.
+    const TOrsenTagModelUi tagModelUi;
 
     // 8. The main window, which makes the data module.
     std::unique_ptr<QWidget> window(orsenWindowFactory()());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/TagModelServices.h"

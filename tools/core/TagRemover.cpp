@@ -8,7 +8,7 @@
 
 #include "foundation/core/CLVHelpersUnit.h"
 #include "platform/LoggerUnit.h"
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/TagModelServices.h"

@@ -41,6 +41,7 @@ struct FakeMainForm : IOrsenMainFormInterface {
     bool ContinuousButtonDown() const override { return continuousDown; }
     int Top() const override { return top; }
     int Left() const override { return left; }
+    void StopAndReset() override {}
 };
 
 struct FakeManager : IPlaylistManager {

@@ -41,6 +41,7 @@ struct ButtonWindow : IOrsenMainFormInterface {
     bool ContinuousButtonDown() const override { return continuous.isChecked(); }
     int Top() const override { return 0; }
     int Left() const override { return 0; }
+    void StopAndReset() override {}
 };
 
 struct HiddenManager : IPlaylistManager {

@@ -8,7 +8,7 @@
 
 #include "tools/core/TagRemover.h"
 
-#include "tageditor/core/TagSideFileCommit.h"
+#include "foundation/core/TagSideFileCommit.h"
 
 namespace {
 

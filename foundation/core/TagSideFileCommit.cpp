@@ -5,6 +5,7 @@
 #include "tagmodel/MP3Object.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -37,7 +38,8 @@ TTagSideFileOutcome CommitTagSideFiles(TMP3Object &tag, const QString &fileName,
     TCacheHandler handler;
     if (prepareHandler)
         prepareHandler(handler);
-    if (!handler.WaitUntilFileFree(fileName))
+    // A file that is gone needs no waiting: the commit below says so.
+    if (QFileInfo::exists(fileName) && !handler.WaitUntilFileFree(fileName))
         return TTagSideFileOutcome::Failed(TTagSideFileOutcome::FileInUse, QString(), kCommitSkipped);
     if (ogg) {
         sides.Ogg = NewTagSideFileName(QStringLiteral("OGG"));

@@ -1,0 +1,644 @@
+// The data module's track operations: what plays next, the fades around stops and
+// pauses, the now-playing values and the engine's tick and end signals.
+
+#include "OrsenDataModule.h"
+
+#include "FMODClass.h"
+
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "platform/LoggerUnit.h"
+#include "tagmodel/MP3Object.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+
+// Above this many units the position slider runs in hundreds.
+constexpr qint64 kSliderScaleLimit = 10000000;
+
+void trackLog(const QString &text, int level = LogLevel::Info)
+{
+    Log(text, level);
+}
+
+QString orsenText(int number, const char *fallback)
+{
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QLatin1String(fallback));
+}
+
+} // namespace
+
+// --- fades -----------------------------------------------------------------------
+
+void TOrsenDataModule::sleepStep()
+{
+    if (m_host.Sleep)
+        m_host.Sleep(1);
+    else
+        QThread::msleep(1);
+}
+
+void TOrsenDataModule::fadeOutForStop()
+{
+    if (m_faded)
+        return;
+    // Muted, the engine stands at 0: the volume to come back to is the one of mute time.
+    if (!m_muted)
+        m_volume = m_player->GetVolume();
+    if (m_player->IsPlaying()) {
+        m_fadeValue = m_player->GetVolume();
+        while (m_fadeValue > 0) {
+            m_player->SetVolume(m_fadeValue);
+            sleepStep();
+            --m_fadeValue;
+        }
+        // The stop or pause that follows comes after silence, not after the last step.
+        m_player->SetVolume(0);
+    }
+    m_faded = true;
+}
+
+void TOrsenDataModule::fadeIn()
+{
+    if (m_muted) {
+        m_faded = false;
+        return;
+    }
+    while (m_fadeValue < m_volume) {
+        m_player->SetVolume(m_fadeValue);
+        sleepStep();
+        ++m_fadeValue;
+    }
+    m_player->SetVolume(m_volume);
+    m_faded = false;
+}
+
+// --- starting tracks -------------------------------------------------------------
+
+void TOrsenDataModule::tellPlaylistSwitched()
+{
+    if (!m_playlistSwitched)
+        return;
+    RefreshPlaylistManagers();
+    if (IPlaylistManager *manager = FindPlaylistManager())
+        manager->ScrollToCurrentEntry();
+    m_playlistSwitched = false;
+}
+
+void TOrsenDataModule::makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry)
+{
+    playlist->SetCurrentEntry(entry);
+    RefreshPlaylistManagers();
+    if (IPlaylistManager *manager = FindPlaylistManager())
+        manager->ScrollToCurrentEntry();
+}
+
+void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
+{
+    trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::Begin);
+    if (m_player->GetState() == TPlayerBaseClass::psPaused && fileName == m_playingFile) {
+        PauseResume();
+        trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::End);
+        return;
+    }
+    if (!m_activePlaylist) {
+        trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::End);
+        return;
+    }
+    if (fileName.isEmpty()) {
+        const int index = m_activePlaylist->CurrentOrderEntry();
+        if (index < 0) {
+            NextPlaylistWithFiles();
+            PlayCurrent();
+        } else {
+            PlayEntryByID(m_activePlaylist->EntryCollection.GetEntry(index)->ID());
+        }
+        trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::End);
+        return;
+    }
+
+    m_changingTrack = true;
+    m_player->UpdatePosition();
+    m_player->PlayFile(fileName);
+    m_player->UpdateLength();
+    fadeIn();
+    tellPlaylistSwitched();
+    m_playingFile = fileName;
+    if (length != 0)
+        m_player->SetTotalSeconds(length);
+    m_changingTrack = false;
+
+    try {
+        readNowPlaying(fileName, true);
+        ExtractMixText(fileName);
+        if (m_mainForm)
+            m_mainForm->ShowTrackInfo();
+    } catch (const std::exception &e) {
+        MessageService::Show(TMessageKind::Error,
+                             QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()),
+                             Caption());
+    }
+
+    trackLog(QStringLiteral("Notify Clients Update GUI"));
+    notifyClientsOfUpdate();
+    trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::End);
+}
+
+void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
+{
+    trackLog(QStringLiteral("OrsenDataModule::Preload()"), LogLevel::Begin);
+    if (!m_activePlaylist) {
+        trackLog(QStringLiteral("OrsenDataModule::Preload()"), LogLevel::End);
+        return;
+    }
+    m_changingTrack = true;
+    m_player->UpdatePosition();
+    tellPlaylistSwitched();
+    m_playingFile = fileName;
+    if (length != 0)
+        m_player->SetTotalSeconds(length);
+    m_changingTrack = false;
+    if (m_activePlaylist->CurrentEntry()) {
+        try {
+            readNowPlaying(fileName, false);
+            ExtractMixText(fileName);
+            if (m_mainForm)
+                m_mainForm->ShowTrackInfo();
+        } catch (const std::exception &e) {
+            MessageService::Show(TMessageKind::Error,
+                                 QStringLiteral("Preload:error: ") + QString::fromUtf8(e.what()), Caption());
+        }
+    }
+    notifyClientsOfUpdate();
+    trackLog(QStringLiteral("OrsenDataModule::Preload()"), LogLevel::End);
+}
+
+void TOrsenDataModule::readNowPlaying(const QString &fileName, bool withMixFlag)
+{
+    TNowPlaying values;
+    TMP3Object reader;
+    // Lyrics3 never shows here: ID3v1, ID3v2 and the stream only.
+    const bool loaded = reader.LoadTags(fileName, true, true, false, true);
+    const QString readError = loaded ? QString() : reader.LastError;
+    if (loaded) {
+        values.VBR = reader.IsVBR();
+        values.Rating = quint8(qBound(0, reader.GetRating(), 5));
+        values.Artist = reader.GetArtist();
+        values.Title = reader.GetTitle();
+        values.Album = reader.GetAlbum();
+        values.YearText = reader.GetYearText();
+        values.Remix = reader.GetRemix();
+        values.Genre = reader.GetGenre();
+        values.Bitrate = reader.GetBitRate();
+        values.Duration = quint32(qMax<qint64>(0, reader.GetDurationSeconds()));
+        values.BitrateModeText = reader.GetBitRateModeText();
+        values.TrackText = reader.GetTrackText();
+        if (withMixFlag)
+            values.HasMix = reader.HasMixTag();
+    }
+    if (m_activePlaylist) {
+        if (const TPlaylistEntryItem *entry = m_activePlaylist->CurrentEntry()) {
+            auto fill = [](QString &value, const QString &fromEntry) {
+                if (value.isEmpty())
+                    value = fromEntry;
+            };
+            fill(values.Artist, entry->Artist);
+            fill(values.Title, entry->Title);
+            fill(values.Album, entry->Album);
+            fill(values.Remix, entry->Remix);
+            fill(values.Genre, entry->Genre);
+        }
+    }
+    if (values.Artist.isEmpty())
+        values.Artist = orsenText(29, "Unknown artist");
+    if (values.Title.isEmpty())
+        values.Title = orsenText(31, "Unknown title");
+    if (values.Album.isEmpty())
+        values.Album = orsenText(30, "Unknown album");
+
+    if (loaded) {
+        const int pictures = reader.GetPictureCount();
+        const int located = reader.FindPictureByType(m_settings->PictureType);
+        trackLog(QStringLiteral("Num pics: %1").arg(pictures));
+        trackLog(QStringLiteral("PicType: %1").arg(m_settings->PictureType));
+        trackLog(QStringLiteral("LocatedPicType: %1").arg(located));
+        if (located >= 0)
+            values.PictureFile =
+                reader.ExtractPictureToFolder(OrsenFolders::GetOrsenTempFolder(), QString(), located);
+    }
+    // The cover of the track before is no longer shown: it goes, so the temp
+    // folder does not fill up over a long session.
+    if (!m_nowPlaying.PictureFile.isEmpty() && m_nowPlaying.PictureFile != values.PictureFile)
+        QFile::remove(m_nowPlaying.PictureFile);
+    m_nowPlaying = values;
+    if (!loaded)
+        throw std::runtime_error(readError.toStdString());
+}
+
+void TOrsenDataModule::notifyClientsOfUpdate()
+{
+    const auto clients = m_clients;
+    for (const auto &client : clients) {
+        try {
+            client->OnUpdateGUI();
+        } catch (const std::exception &e) {
+            trackLog(QStringLiteral("A client failed at a GUI update: ") + QString::fromUtf8(e.what()),
+                     LogLevel::Warning);
+        } catch (...) {
+            trackLog(QStringLiteral("A client failed at a GUI update"), LogLevel::Warning);
+        }
+    }
+}
+
+void TOrsenDataModule::ExtractMixText(const QString &fileName)
+{
+    trackLog(QStringLiteral("ExtractCUE"), LogLevel::Begin);
+    m_mixText.clear();
+    TMP3Object reader;
+    if (reader.LoadTagsChecked(fileName, false, true, false, true) && reader.HasMixTag())
+        m_mixText = reader.GetMixTag();
+    if (m_mainForm)
+        m_mainForm->SetupSubtracks();
+    trackLog(QStringLiteral("ExtractCUE"), LogLevel::End);
+}
+
+void TOrsenDataModule::PlayCurrent()
+{
+    if (!m_activePlaylist || m_activePlaylist->EntryCount() == 0)
+        return;
+    const int index = m_activePlaylist->CurrentOrderEntry();
+    if (index < 0)
+        return;
+    TPlaylistEntryItem *entry = m_activePlaylist->EntryCollection.GetEntry(index);
+    makeCurrentAndTell(m_activePlaylist, entry);
+    Play(entry->Filename, entry->Length);
+}
+
+void TOrsenDataModule::Next()
+{
+    const IPlaylistManager *manager = FindPlaylistManager();
+    const bool repeat = manager && manager->GetRepeatPlaylist();
+    m_changingTrack = true;
+    m_player->UpdatePosition();
+    if (!m_activePlaylist) {
+        if (!m_selectedPlaylist)
+            return; // changing track stays set until something plays
+        SetActive(m_selectedPlaylist);
+    }
+    int index = m_activePlaylist->NextOrderEntry();
+    QString fileName;
+    quint32 length = 0;
+    if (index < 0 && !repeat) {
+        NextPlaylistWithFiles();
+    } else {
+        if (index < 0) {
+            index = m_activePlaylist->FirstExistingEntryIndex();
+            if (index < 0)
+                return;
+        }
+        TPlaylistEntryItem *entry = m_activePlaylist->EntryCollection.GetEntry(index);
+        makeCurrentAndTell(m_activePlaylist, entry);
+        fileName = entry->Filename;
+        length = entry->Length;
+    }
+    Play(fileName, length);
+    m_trackEndedByStream = false;
+    m_changingTrack = false;
+}
+
+void TOrsenDataModule::Previous()
+{
+    if (!m_activePlaylist)
+        return;
+    m_changingTrack = true;
+    m_player->UpdatePosition();
+    const int index = m_activePlaylist->PreviousOrderEntry();
+    QString fileName;
+    quint32 length = 0;
+    if (index >= 0) {
+        TPlaylistEntryItem *entry = m_activePlaylist->EntryCollection.GetEntry(index);
+        makeCurrentAndTell(m_activePlaylist, entry);
+        fileName = entry->Filename;
+        length = entry->Length;
+    }
+    Play(fileName, length);
+    m_changingTrack = false;
+}
+
+void TOrsenDataModule::PlayEntryByID(const QUuid &id)
+{
+    if (!m_activePlaylist)
+        return;
+    trackLog(QStringLiteral("-------------------SetCurrentEntryAndPlay()"), LogLevel::Begin);
+    const int index = m_activePlaylist->EntryCollection.IndexOfID(id);
+    trackLog(QStringLiteral("PLSID: %1").arg(index));
+    TPlaylistEntryItem *entry = nullptr;
+    if (index >= 0)
+        entry = m_activePlaylist->EntryCollection.GetEntry(index);
+    else if (m_activePlaylist->EntryCount() > 0)
+        entry = m_activePlaylist->EntryCollection.GetEntry(0);
+    m_activePlaylist->SetCurrentEntry(entry);
+    if (entry) {
+        Play(entry->Filename, entry->Length);
+        RefreshPlaylistManagers();
+    }
+    trackLog(QStringLiteral("-------------------SetCurrentEntryAndPlay()"), LogLevel::End);
+}
+
+void TOrsenDataModule::PlayEntryByIDText(const QString &idText)
+{
+    if (!m_activePlaylist)
+        return;
+    const QUuid id = QUuid::fromString(idText.trimmed());
+    if (id.isNull())
+        return;
+    if (m_activePlaylist->EntryCollection.IndexOfID(id) >= 0)
+        PlayEntryByID(id);
+}
+
+void TOrsenDataModule::PlayLastEntry()
+{
+    if (!m_activePlaylist || m_activePlaylist->EntryCount() == 0)
+        return;
+    TPlaylistEntryItem *entry =
+        m_activePlaylist->EntryCollection.GetEntry(m_activePlaylist->EntryCount() - 1);
+    makeCurrentAndTell(m_activePlaylist, entry);
+    Play(entry->Filename, entry->Length);
+}
+
+void TOrsenDataModule::PlayEntryAt(int index)
+{
+    if (!m_activePlaylist)
+        return;
+    index = qMax(0, index);
+    if (index >= m_activePlaylist->EntryCount())
+        return;
+    TPlaylistEntryItem *entry = m_activePlaylist->EntryCollection.GetEntry(index);
+    makeCurrentAndTell(m_activePlaylist, entry);
+    Play(entry->Filename, entry->Length);
+}
+
+void TOrsenDataModule::PlayCurrentEntry()
+{
+    EnsureActivePlaylist();
+    if (const TPlaylistEntryItem *entry = m_activePlaylist->CurrentEntry())
+        Play(entry->Filename, entry->Length);
+    else
+        Play(QString(), 0);
+}
+
+void TOrsenDataModule::PlayLastEntryOf(const QString &playlistName)
+{
+    RebuildActiveOrder(false);
+    TPlaylistItem *playlist = m_activePlaylist;
+    if (!playlistName.isEmpty()) {
+        const int index = PlaylistIndexOf(playlistName);
+        playlist = index >= 0 ? m_playlistHandler->PlaylistCollection.GetItem(index) : nullptr;
+    }
+    if (!playlist || playlist->EntryCount() == 0)
+        return;
+    TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(playlist->EntryCount() - 1);
+    playlist->SetCurrentEntry(entry);
+    Play(entry->Filename, entry->Length);
+}
+
+void TOrsenDataModule::PlayPlaylist(const QString &playlistName)
+{
+    const int index = PlaylistIndexOf(playlistName);
+    if (index < 0)
+        return;
+    SetActive(m_playlistHandler->PlaylistCollection.GetItem(index));
+    PlayCurrent();
+}
+
+// --- stopping and pausing --------------------------------------------------------
+
+void TOrsenDataModule::Stop()
+{
+    m_faded = false;
+    fadeOutForStop();
+    m_player->Stop();
+    m_player->StopAndClose();
+    m_player->SetVolume(m_muted ? 0 : m_volume);
+    PositionTick();
+    m_player->UpdateLength();
+}
+
+void TOrsenDataModule::PauseResume()
+{
+    switch (m_player->GetState()) {
+    case TPlayerBaseClass::psPlaying:
+        fadeOutForStop();
+        m_player->PauseToggle();
+        break;
+    case TPlayerBaseClass::psPaused:
+        m_player->PauseToggle();
+        fadeIn();
+        break;
+    default:
+        break;
+    }
+}
+
+void TOrsenDataModule::StopAndStore()
+{
+    m_player->UpdatePosition();
+    m_storedPosition = m_player->StreamPosition();
+    Stop();
+}
+
+void TOrsenDataModule::ResumeStopped()
+{
+    if (m_playingFile.isEmpty())
+        return;
+    m_changingTrack = true;
+    m_player->PlayFileAt(m_playingFile, m_storedPosition);
+    m_player->UpdateLength();
+    m_changingTrack = false;
+    fadeIn();
+}
+
+// --- volume ----------------------------------------------------------------------
+
+void TOrsenDataModule::SetVolume(int sliderValue)
+{
+    const int value = qBound(0, sliderValue, 255);
+    m_player->SetVolume(quint8(m_volumeInverted ? 255 - value : value));
+}
+
+quint8 TOrsenDataModule::GetVolume() const
+{
+    return m_player->GetVolume();
+}
+
+void TOrsenDataModule::ToggleMute()
+{
+    if (m_muted) {
+        m_muted = false;
+        m_player->SetVolume(m_volume);
+        return;
+    }
+    m_muted = true;
+    m_volume = m_player->GetVolume();
+    m_player->SetVolume(0);
+}
+
+// --- position --------------------------------------------------------------------
+
+qint64 TOrsenDataModule::scaledPosition(qint64 sliderPosition) const
+{
+    return m_player->StreamLength() > kSliderScaleLimit ? sliderPosition * 100 : sliderPosition;
+}
+
+void TOrsenDataModule::Seek(qint64 position)
+{
+    m_player->SetPosition(position, false);
+}
+
+void TOrsenDataModule::SeekScaled(qint64 sliderPosition)
+{
+    Seek(scaledPosition(sliderPosition));
+}
+
+QString TOrsenDataModule::TimeTextForPosition(qint64 sliderPosition) const
+{
+    return m_player->TimeTextAt(scaledPosition(sliderPosition));
+}
+
+void TOrsenDataModule::JumpToPosition(qint64 milliseconds)
+{
+    const quint32 total = m_player->TotalSeconds();
+    const qint64 position =
+        total == 0
+            ? 0
+            : qint64(double(m_player->StreamLength()) * ((double(milliseconds) / 1000.0) / double(total)));
+    // A stopped file starts first: a seek into a closed stream would be lost.
+    if (!m_player->IsPlaying())
+        Play(m_playingFile, 0);
+    Seek(position);
+    if (m_mainForm)
+        m_mainForm->SetPosition(position);
+}
+
+void TOrsenDataModule::ResetPosition()
+{
+    m_player->SetPosition(0, true);
+    if (m_mainForm) {
+        const QString total = m_player->TotalTimeText();
+        m_mainForm->UpdateTimeDisplay(QStringLiteral("00:00:00"), total, total);
+    }
+}
+
+void TOrsenDataModule::ReinitSound()
+{
+    const quint8 state = m_player->GetState();
+    if (state == TPlayerBaseClass::psPlaying || state == TPlayerBaseClass::psPaused) {
+        Stop();
+        if (m_mainForm)
+            m_mainForm->ResetPosition();
+        else
+            ResetPosition();
+    }
+    const TOrsenSettings &s = *m_settings;
+    m_player->InitSound(s.OutputType, s.DriverIndex, s.Mixer, s.OutputRate, s.BufferSize);
+}
+
+void TOrsenDataModule::SkipForwards()
+{
+    if (m_mainForm)
+        m_mainForm->SkipForwards();
+}
+
+void TOrsenDataModule::SkipBackwards()
+{
+    if (m_mainForm)
+        m_mainForm->SkipBackwards();
+}
+
+// --- state -----------------------------------------------------------------------
+
+quint8 TOrsenDataModule::GetPlayerState() const
+{
+    return m_player->GetState();
+}
+
+bool TOrsenDataModule::IsPlaying() const
+{
+    return m_player->IsPlaying();
+}
+
+bool TOrsenDataModule::IsPlayingFile(const QString &fileName) const
+{
+    return fileName == m_playingFile;
+}
+
+qint64 TOrsenDataModule::StreamLength() const
+{
+    return m_player->StreamLength();
+}
+
+qint64 TOrsenDataModule::StreamPosition() const
+{
+    return m_player->StreamPosition();
+}
+
+quint32 TOrsenDataModule::TotalSeconds() const
+{
+    return m_player->TotalSeconds();
+}
+
+qint64 TOrsenDataModule::ElapsedSeconds() const
+{
+    return m_player->ElapsedSeconds();
+}
+
+// --- the engine's calls ----------------------------------------------------------
+
+void TOrsenDataModule::HandleStreamEnd()
+{
+    // The flags are atomics: the signal may be raised on the engine's thread.
+    if (m_closing || !m_player || m_changingTrack || m_player->IsStopped())
+        return;
+    m_changingTrack = true;
+    m_trackEndedByStream = true;
+    m_player->EnableEndTimer();
+}
+
+void TOrsenDataModule::TrackFinished()
+{
+    if (m_skipNextTrackFinished) {
+        m_skipNextTrackFinished = false;
+        return;
+    }
+    if (m_settings->Continious) {
+        Next();
+        return;
+    }
+    // Changing track stays set: the next end signal is ignored until something plays.
+    if (m_mainForm)
+        m_mainForm->StopAndReset();
+    else
+        Stop();
+}
+
+void TOrsenDataModule::PositionTick()
+{
+    m_player->UpdatePosition();
+    m_player->UpdateLength();
+    if (m_clientTimerEvent)
+        m_clientTimerEvent();
+    if (m_mainForm)
+        m_mainForm->UpdateTimeDisplay(m_player->ElapsedTimeText(), m_player->TotalTimeText(),
+                                      m_player->RemainingTimeText());
+    const quint32 total = m_player->TotalSeconds();
+    const qint64 length = m_player->StreamLength();
+    m_bytesPerSecond = total == 0 ? 0 : quint32(length / total);
+    m_bytesPerSecondDiv100 = total == 0 ? 0 : quint32((length / 100) / total);
+    if (!m_changingTrack && !m_closing && m_mainForm)
+        m_mainForm->UpdatePositionSlider();
+}
