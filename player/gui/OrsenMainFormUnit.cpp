@@ -890,13 +890,18 @@ void TOrsenMainForm::skip(int direction)
 
 void TOrsenMainForm::SetPosition(qint64 position)
 {
-    if (position <= kSliderScaleLimit && !scaledStream()) {
-        PositionDIBSlider->SetPosition(int(position));
-        trackSeek(PositionDIBSlider->Position());
-    } else {
-        PositionDIBSlider->SetPosition(int(position / 100));
-        trackSeek(position);
-    }
+    // The module has sought already; the slider follows.
+    PositionDIBSlider->SetPosition(int(scaledStream() ? position / 100 : position));
+}
+
+void TOrsenMainForm::SkipForwards()
+{
+    actSkipForward->trigger();
+}
+
+void TOrsenMainForm::SkipBackwards()
+{
+    actSkipBackward->trigger();
 }
 
 void TOrsenMainForm::ResetPosition()
@@ -1268,70 +1273,94 @@ quint8 TOrsenMainForm::playerState() const
 TOrsenNowPlaying TOrsenMainForm::nowPlaying() const
 {
     TOrsenNowPlaying np;
+    if (!m_module)
+        return np;
+    const TOrsenDataModule::TNowPlaying &record = m_module->NowPlaying();
+    np.FileName = m_module->PlayingFile();
+    np.Artist = record.Artist;
+    np.Title = record.Title;
+    np.Album = record.Album;
+    np.Remix = record.Remix;
+    np.Genre = record.Genre;
+    np.Year = record.YearText;
+    np.Track = record.TrackText;
+    np.Bitrate = int(record.Bitrate);
+    np.Duration = record.Duration;
+    np.Vbr = record.VBR;
+    np.Rating = record.Rating;
+    np.PictureFile = record.PictureFile;
     return np;
 }
 
 void TOrsenMainForm::trackPlay()
 {
-    notAvailableYet(QStringLiteral("Play"));
+    // The loaded file: a paused one resumes where it stands.
+    m_module->Play(m_module->Player()->GetFileName(), 0);
 }
 
 void TOrsenMainForm::trackPauseResume()
 {
-    notAvailableYet(QStringLiteral("Pause"));
+    m_module->PauseResume();
 }
 
 void TOrsenMainForm::trackStop()
 {
-    notAvailableYet(QStringLiteral("Stop"));
+    m_module->Stop();
 }
 
-void TOrsenMainForm::trackResetPosition() {}
+void TOrsenMainForm::trackResetPosition()
+{
+    m_module->ResetPosition();
+}
 
 void TOrsenMainForm::trackPrevious()
 {
-    notAvailableYet(QStringLiteral("Previous"));
+    m_module->Previous();
 }
 
 void TOrsenMainForm::trackNext()
 {
-    notAvailableYet(QStringLiteral("Next"));
+    m_module->Next();
 }
 
-void TOrsenMainForm::trackSeek(qint64)
+void TOrsenMainForm::trackSeek(qint64 position)
 {
-    notAvailableYet(QStringLiteral("Seek"));
+    m_module->Seek(position);
 }
 
 QString TOrsenMainForm::trackTimeTextForPosition(int sliderPosition) const
 {
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
-    if (!engine)
-        return QString();
-    return engine->TimeTextAt(scaledStream() ? qint64(sliderPosition) * 100 : sliderPosition);
+    return m_module ? m_module->TimeTextForPosition(sliderPosition) : QString();
 }
 
 void TOrsenMainForm::trackSetVolume(int sliderPosition)
 {
-    if (TFMODClass *engine = m_module ? m_module->Player() : nullptr)
-        engine->SetVolume(quint8(m_runtimeSkin.InvertVolumeBar() ? 255 - sliderPosition : sliderPosition));
+    if (m_module)
+        m_module->SetVolume(sliderPosition);
 }
 
-void TOrsenMainForm::trackSetVolumeInverted(bool) {}
+void TOrsenMainForm::trackSetVolumeInverted(bool inverted)
+{
+    if (m_module)
+        m_module->SetVolumeInverted(inverted);
+}
 
 void TOrsenMainForm::trackToggleMute()
 {
-    notAvailableYet(QStringLiteral("Mute"));
+    m_module->ToggleMute();
 }
 
 void TOrsenMainForm::trackReinitSound()
 {
-    notAvailableYet(QStringLiteral("Sound re-initialisation"));
+    m_module->SetSkipNextTrackFinished(true);
+    m_module->ReinitSound();
 }
 
-qint64 TOrsenMainForm::trackBytesPerSecond(bool) const
+qint64 TOrsenMainForm::trackBytesPerSecond(bool scaled) const
 {
-    return 0;
+    if (!m_module)
+        return 0;
+    return scaled ? m_module->BytesPerSecondDiv100() : m_module->BytesPerSecond();
 }
 
 void TOrsenMainForm::notifyClientsPosition(int, int) {}

@@ -105,19 +105,21 @@ public:
     bool ContinuousButtonDown() const override;
     int Top() const override { return y(); }
     int Left() const override { return x(); }
-    void UpdateTimeDisplay(const QString &elapsed, const QString &total, const QString &remaining);
-    void UpdatePositionSlider();
-    void ShowTrackInfo();
-    void SetupSubtracks();
-    void UpdateVolumeSlider();
-    void EnableSkipShortcuts(bool enable);
-    void StopAndReset();
-    void RestoreIfMinimized();
-    void SetPosition(qint64 position);
-    void ShowSettings();
-    void ResetPosition();
-    void GotoSubtrack(int index);
-    void RefreshSubtracks();
+    void UpdateTimeDisplay(const QString &elapsed, const QString &total, const QString &remaining) override;
+    void UpdatePositionSlider() override;
+    void ShowTrackInfo() override;
+    void SetupSubtracks() override;
+    void UpdateVolumeSlider() override;
+    void EnableSkipShortcuts(bool enable) override;
+    void StopAndReset() override;
+    void RestoreIfMinimized() override;
+    void SetPosition(qint64 position) override;
+    void ShowSettings() override;
+    void ResetPosition() override;
+    void GotoSubtrack(int index) override;
+    void RefreshSubtracks() override;
+    void SkipForwards() override;
+    void SkipBackwards() override;
 
     // --- components (objectNames as the language file names them) ----------------
     TOrsenImageList OrsenDIBImageList;
