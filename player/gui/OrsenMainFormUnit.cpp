@@ -920,9 +920,11 @@ void TOrsenMainForm::StopAndReset()
 
 void TOrsenMainForm::VolDIBSliderChange()
 {
-    trackSetVolume(VolDIBSlider->Position());
+    // Unmuting restores the volume of mute time, so it comes first: the volume the
+    // user just chose is the one that plays.
     if (actMute->isChecked())
         actMute->trigger();
+    trackSetVolume(VolDIBSlider->Position());
 }
 
 void TOrsenMainForm::VolDIBSliderHintChange()
