@@ -238,6 +238,9 @@ void TOrsenDataModule::readNowPlaying(const QString &fileName, bool withMixFlag)
     m_nowPlaying = values;
     if (!loaded)
         throw std::runtime_error(readError.toStdString());
+    // A damaged tag still gives what could be read; the user hears of the rest.
+    if (reader.HasTagErrors())
+        throw std::runtime_error(reader.ID32->ErrorTexts.join(QLatin1Char('\r')).toStdString());
 }
 
 void TOrsenDataModule::notifyClientsOfUpdate()
@@ -420,7 +423,10 @@ void TOrsenDataModule::PlayPlaylist(const QString &playlistName)
 
 void TOrsenDataModule::Stop()
 {
-    m_faded = false;
+    // A paused track has faded out already: fading again would take its silence
+    // for the volume to come back to.
+    if (m_player->GetState() != TPlayerBaseClass::psPaused)
+        m_faded = false;
     fadeOutForStop();
     m_player->Stop();
     m_player->StopAndClose();

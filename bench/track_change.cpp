@@ -1,0 +1,229 @@
+// The player's track change through the real-time null sink:
+// - the gap between the last loud sample of one track and the first of the next in
+//   continuous play (the end timer runs every 200 ms, so the target is under 250 ms);
+// - Play of an MP3 carrying a 500 KB cover to its first sample in the sink (under
+//   60 ms); the time Play itself takes (fade-in, tags, cover) is a counter.
+// Everything happens in a temporary home and program-files folder.
+#include "player/core/FMODClass.h"
+#include "player/core/OrsenDataModule.h"
+
+#include "AudioFixtures.h"
+#include "platform/KeyStore.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSink.h"
+#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+mvtest::Pcm sine(double seconds)
+{
+    mvtest::Pcm pcm;
+    const size_t frames = size_t(seconds * pcm.rate);
+    pcm.samples.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const auto value = int16_t(12000.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / pcm.rate));
+        pcm.samples[2 * i] = value;
+        pcm.samples[2 * i + 1] = value;
+    }
+    return pcm;
+}
+
+struct BenchHome {
+    QTemporaryDir dir;
+    QString track;
+    QString coverMp3;
+    bool ok = true;
+
+    BenchHome()
+    {
+        for (const char *name : {"config", "data", "cache", "resources/skins"})
+            QDir(dir.path()).mkpath(QLatin1String(name));
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
+        qputenv("ZV_AUDIO_OUTPUT", "null");
+        KeyStore::resetCache();
+        RegistryKey reg;
+        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
+        reg.writeString(QStringLiteral("PlaylistPath"), dir.filePath(QStringLiteral("playlists.ops")));
+
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        settings.OutputType = FSOUND_OUTPUT_NOSOUND; // the real-time null sink
+        settings.Continious = true;
+        settings.PictureType = 3;
+        settings.FadeWhenClosing = false;
+        WriteStore(OrsenFolders::SettingsFile(), settings);
+
+        track = dir.filePath(QStringLiteral("tone.wav"));
+        ok = mvtest::writeBytes(track.toStdString(), mvtest::wavBytes(sine(1.0)));
+
+        const QString plain = dir.filePath(QStringLiteral("plain.mp3"));
+        ok = ok && mvtest::encodeFile(sine(3.0), plain.toStdString(), "libmp3lame").empty();
+        QFile in(plain);
+        ok = ok && in.open(QIODevice::ReadOnly);
+        QByteArray audio = in.readAll();
+        if (audio.startsWith("ID3") && audio.size() > 10)
+            audio.remove(0, 10 + ((audio[6] & 0x7F) << 21 | (audio[7] & 0x7F) << 14 | (audio[8] & 0x7F) << 7 |
+                                  (audio[9] & 0x7F)));
+        using namespace mp3fixture;
+        const QByteArray cover = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(500 * 1024 - 4, char(0x5A));
+        const QByteArray tag = id3v23(textFrame23("TIT2", "Covered") + textFrame23("TPE1", "Artist") +
+                                          apicFrame23("image/jpeg", 3, "Front", cover),
+                                      1024);
+        coverMp3 = dir.filePath(QStringLiteral("cover.mp3"));
+        QFile out(coverMp3);
+        ok = ok && out.open(QIODevice::WriteOnly) && out.write(tag + audio) == tag.size() + audio.size();
+    }
+};
+
+BenchHome &benchHome()
+{
+    static BenchHome home;
+    return home;
+}
+
+// Times where the sink received loud frames: a loud frame after at least 10 ms of
+// quiet ends a gap.
+struct GapMeter {
+    std::mutex mutex;
+    bool haveLoud = false;
+    Clock::time_point lastLoud;
+    std::vector<double> gaps; // seconds
+
+    void tap(const int16_t *samples, int frames, int channels)
+    {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mutex);
+        for (int f = 0; f < frames; ++f) {
+            if (std::abs(int(samples[f * channels])) < 2000)
+                continue;
+            const Clock::time_point at = now + std::chrono::microseconds(int64_t(f) * 1000000 / 44100);
+            if (haveLoud && at - lastLoud > std::chrono::milliseconds(10))
+                gaps.push_back(std::chrono::duration<double>(at - lastLoud).count());
+            lastLoud = at;
+            haveLoud = true;
+        }
+    }
+    size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return gaps.size();
+    }
+};
+
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void BM_ContinuousPlayGap(benchmark::State &state)
+{
+    BenchHome &home = benchHome();
+    if (!home.ok)
+        return state.SkipWithError("the fixtures could not be made");
+    TAudioEngine engine;
+    TOrsenHost host;
+    host.Engine = &engine;
+    auto module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
+    TPlaylistItem *playlist = module->AddPlaylist(QStringLiteral("Gaps"), QString(), QString());
+    for (int i = 0; i < 200; ++i) {
+        TOrsenEntryValues values;
+        values.FileName = home.track;
+        values.Length = 1;
+        module->AddEntryValues(playlist, values, false);
+    }
+    module->SetActive(playlist);
+
+    GapMeter meter;
+    TNullAudioSink::setTapForTesting([&](const int16_t *s, int frames, int channels) { meter.tap(s, frames, channels); });
+    module->PlayEntryAt(0);
+    for (auto _ : state) {
+        const size_t before = meter.count();
+        if (!pumpUntil([&] { return meter.count() > before; }, 5000)) {
+            state.SkipWithError("no next track within 5 s");
+            break;
+        }
+        std::lock_guard lock(meter.mutex);
+        state.SetIterationTime(meter.gaps.back());
+    }
+    TNullAudioSink::setTapForTesting({});
+    module->Stop();
+}
+BENCHMARK(BM_ContinuousPlayGap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_PlayWithLargeCoverToFirstSample(benchmark::State &state)
+{
+    BenchHome &home = benchHome();
+    if (!home.ok)
+        return state.SkipWithError("the fixtures could not be made");
+    TAudioEngine engine;
+    TOrsenHost host;
+    host.Engine = &engine;
+    auto module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
+    TPlaylistItem *playlist = module->AddPlaylist(QStringLiteral("Cover"), QString(), QString());
+    module->SetActive(playlist);
+
+    std::atomic<bool> armed{false};
+    std::atomic<int64_t> firstNs{0};
+    TNullAudioSink::setTapForTesting([&](const int16_t *, int, int) {
+        if (armed.exchange(false))
+            firstNs = Clock::now().time_since_epoch().count();
+    });
+    double playSeconds = 0;
+    for (auto _ : state) {
+        firstNs = 0;
+        armed = true;
+        const Clock::time_point start = Clock::now();
+        module->Play(home.coverMp3, 3);
+        playSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!pumpUntil([&] { return firstNs.load() != 0; }, 5000)) {
+            state.SkipWithError("no sample within 5 s");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(Clock::time_point(Clock::duration(firstNs.load())) - start).count());
+        if (module->NowPlaying().PictureFile.isEmpty()) {
+            state.SkipWithError("the cover was not extracted");
+            break;
+        }
+        // Untimed: stopped and played out, as between two plays of a listener.
+        module->Stop();
+        QThread::msleep(150);
+    }
+    state.counters["play_call_ms"] =
+        benchmark::Counter(playSeconds * 1000.0 / double(state.iterations() ? state.iterations() : 1));
+    TNullAudioSink::setTapForTesting({});
+}
+BENCHMARK(BM_PlayWithLargeCoverToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

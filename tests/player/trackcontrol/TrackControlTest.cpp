@@ -1,0 +1,390 @@
+// The data module's track operations over generated MP3 files that play into the
+// null sink; the windows are fakes that record what the module tells them.
+
+#include "TrackControlFixtures.h"
+
+#include "player/core/FMODClass.h"
+
+#include "foundation/core/TranslationEngine.h"
+
+#include <QFile>
+
+using trackcontrol::processUntil;
+using trackcontrol::TrackControlTest;
+
+namespace {
+
+QString orsenText(int number)
+{
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QString());
+}
+
+} // namespace
+
+TEST_F(TrackControlTest, ContinuousPlayAtTheEndOfTheOrderMovesOn)
+{
+    struct Case {
+        const char *name;
+        bool repeat;
+        int playlists; // 1: A alone; 3: A, B (only a missing file), C
+        bool firstOfAMissing;
+        const char *expectedPlaylist;
+        const char *expectedFile;
+    };
+    const Case cases[] = {
+        {"next playlist with a file", false, 3, false, "C", "c1.mp3"},
+        {"one playlist starts again", false, 1, false, "A", "a1.mp3"},
+        {"repeat stays in the playlist", true, 3, true, "A", "a1.mp3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start([](TOrsenSettings &s) { s.Continious = true; });
+        m_manager.repeat = c.repeat;
+        QStringList aFiles;
+        if (c.firstOfAMissing)
+            aFiles << m_world.File(QStringLiteral("gone.mp3"));
+        aFiles << mp3(QStringLiteral("a1.mp3"), 3.0) << mp3(QStringLiteral("a2.mp3"), 3.0);
+        TPlaylistItem *a = playlist(QStringLiteral("A"), aFiles);
+        if (c.playlists == 3) {
+            playlist(QStringLiteral("B"), {m_world.File(QStringLiteral("missing.mp3"))});
+            playlist(QStringLiteral("C"),
+                     {mp3(QStringLiteral("c1.mp3"), 3.0), mp3(QStringLiteral("c2.mp3"), 3.0)});
+        }
+        m_module->SetActive(a);
+        m_module->PlayEntryAt(a->EntryCount() - 1);
+        ASSERT_TRUE(waitPlaying());
+
+        m_module->HandleStreamEnd();
+        EXPECT_TRUE(m_module->IsChangingTrack());
+        m_module->Player()->EndCheck();
+
+        ASSERT_NE(m_module->ActivePlaylist(), nullptr);
+        EXPECT_EQ(m_module->ActivePlaylist()->DisplayName, QLatin1String(c.expectedPlaylist));
+        EXPECT_EQ(QFileInfo(m_module->PlayingFile()).fileName(), QLatin1String(c.expectedFile));
+        EXPECT_TRUE(waitPlaying());
+        EXPECT_FALSE(m_module->IsChangingTrack());
+        EXPECT_FALSE(m_module->TrackEndedByStream());
+        EXPECT_EQ(m_window.stops, 0);
+        EXPECT_GT(m_manager.scrolls, 0);
+        EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+        stop();
+    }
+}
+
+TEST_F(TrackControlTest, AStreamThatEndsPlaysTheNextEntryThroughTheEndTimer)
+{
+    start([](TOrsenSettings &s) { s.Continious = true; });
+    TNullAudioSink::setSpeedForTesting(20.0);
+    const QString first = mp3(QStringLiteral("first.mp3"), 1.0);
+    const QString second = mp3(QStringLiteral("second.mp3"), 3.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {first, second}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(processUntil([&] { return m_module->PlayingFile() == second; }, 10000));
+    EXPECT_TRUE(waitPlaying());
+    EXPECT_FALSE(m_module->IsChangingTrack());
+}
+
+TEST_F(TrackControlTest, WithoutContinuousPlayTheEndStopsOnceAndFurtherEndsWaitForAPlay)
+{
+    start([](TOrsenSettings &s) { s.Continious = false; });
+    m_module->SetActive(playlist(QStringLiteral("A"), {mp3(QStringLiteral("a1.mp3"), 5.0)}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+
+    m_module->HandleStreamEnd();
+    EXPECT_TRUE(m_module->Player()->IsEndTimerActive());
+    m_module->Player()->EndCheck();
+    EXPECT_EQ(m_window.stops, 1);
+
+    // The fake window does not stop the engine: only the flag keeps this end out.
+    m_module->HandleStreamEnd();
+    EXPECT_FALSE(m_module->Player()->IsEndTimerActive());
+    EXPECT_EQ(m_window.stops, 1);
+
+    m_module->PlayEntryAt(0);
+    EXPECT_FALSE(m_module->IsChangingTrack());
+    m_module->HandleStreamEnd();
+    EXPECT_TRUE(m_module->Player()->IsEndTimerActive());
+}
+
+TEST_F(TrackControlTest, TheSkipFlagSwallowsOneTrackFinished)
+{
+    start([](TOrsenSettings &s) { s.Continious = false; });
+    m_module->SetSkipNextTrackFinished(true);
+    m_module->TrackFinished();
+    EXPECT_EQ(m_window.stops, 0);
+    m_module->TrackFinished();
+    EXPECT_EQ(m_window.stops, 1);
+}
+
+TEST_F(TrackControlTest, PlayOfThePausedFileResumesItWithAFadeIn)
+{
+    start();
+    const QString file = mp3(QStringLiteral("a1.mp3"), 10.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    const int stream = m_module->Player()->Stream();
+
+    m_sleeps = 0;
+    m_module->PauseResume();
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    EXPECT_EQ(m_module->GetVolume(), 0);
+    EXPECT_EQ(m_sleeps, 192);
+
+    m_sleeps = 0;
+    m_module->Play(file, 0);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_module->Player()->Stream(), stream);
+    EXPECT_EQ(m_module->GetVolume(), 192);
+    EXPECT_EQ(m_sleeps, 192);
+}
+
+TEST_F(TrackControlTest, PreviousAtTheFirstEntryReplaysIt)
+{
+    start();
+    const QString first = mp3(QStringLiteral("a1.mp3"), 10.0);
+    TPlaylistItem *a = playlist(QStringLiteral("A"), {first, mp3(QStringLiteral("a2.mp3"), 3.0)});
+    m_module->SetActive(a);
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    const int stream = m_module->Player()->Stream();
+
+    m_module->Previous();
+    EXPECT_EQ(m_module->PlayingFile(), first);
+    EXPECT_EQ(a->CurrentEntry(), a->EntryCollection.GetEntry(0));
+    EXPECT_NE(m_module->Player()->Stream(), stream);
+    EXPECT_TRUE(waitPlaying());
+}
+
+TEST_F(TrackControlTest, VolumeMuteAndTheInvertedSlider)
+{
+    start();
+    m_module->SetActive(playlist(QStringLiteral("A"), {mp3(QStringLiteral("a1.mp3"), 5.0)}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+
+    m_module->SetVolume(150);
+    EXPECT_EQ(m_module->GetVolume(), 150);
+    m_module->ToggleMute();
+    EXPECT_TRUE(m_module->IsMuted());
+    EXPECT_EQ(m_module->GetVolume(), 0);
+    m_module->SetVolume(40);
+    EXPECT_EQ(m_module->GetVolume(), 40);
+    m_module->ToggleMute();
+    EXPECT_FALSE(m_module->IsMuted());
+    EXPECT_EQ(m_module->GetVolume(), 150);
+
+    m_module->SetVolumeInverted(true);
+    m_module->SetVolume(200);
+    EXPECT_EQ(m_module->GetVolume(), 55);
+    m_module->SetVolumeInverted(false);
+    m_module->SetVolume(200);
+    EXPECT_EQ(m_module->GetVolume(), 200);
+}
+
+TEST_F(TrackControlTest, AStopFadesOutToSilenceAndPutsTheVolumeBack)
+{
+    start();
+    m_module->SetActive(playlist(QStringLiteral("A"), {mp3(QStringLiteral("a1.mp3"), 5.0)}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    std::vector<int> volumes;
+    m_sleepHook = [&] { volumes.push_back(m_module->GetVolume()); };
+    m_module->Stop();
+    m_sleepHook = nullptr;
+    ASSERT_EQ(volumes.size(), 192u);
+    EXPECT_EQ(volumes.front(), 192);
+    EXPECT_EQ(volumes.back(), 1);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
+    EXPECT_FALSE(m_module->IsPlaying());
+    EXPECT_EQ(m_module->GetVolume(), 192);
+}
+
+TEST_F(TrackControlTest, JumpToPositionOnAStoppedFileRestartsItThenSeeks)
+{
+    start();
+    // 60 seconds in exactly 1,000,000 units (the file's bytes).
+    const QString file = mp3(QStringLiteral("minute.mp3"), 60.0, QByteArray(), 1000000);
+    ASSERT_EQ(QFileInfo(file).size(), 1000000);
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->Play(file, 60);
+    ASSERT_TRUE(waitPlaying());
+    m_module->Stop();
+    ASSERT_FALSE(m_module->IsPlaying());
+
+    m_module->JumpToPosition(30000);
+    EXPECT_TRUE(m_module->IsPlaying());
+    ASSERT_FALSE(m_window.positions.isEmpty());
+    EXPECT_EQ(m_window.positions.last(), 500000);
+    m_module->Player()->UpdatePosition();
+    EXPECT_NEAR(double(m_module->StreamPosition()), 500000.0, 15000.0);
+}
+
+TEST_F(TrackControlTest, SliderPositionsScaleByAHundredAboveTenMillionUnits)
+{
+    struct Case {
+        qint64 size;
+        bool scaled;
+    };
+    for (const Case c : {Case{10000000, false}, Case{10000001, true}}) {
+        SCOPED_TRACE(c.size);
+        start();
+        const QString file = mp3(QStringLiteral("big%1.mp3").arg(c.size), 4.0, QByteArray(), c.size);
+        ASSERT_EQ(QFileInfo(file).size(), c.size);
+        m_module->SetActive(playlist(QStringLiteral("P%1").arg(c.size), {file}));
+        m_module->Play(file, 10000);
+        ASSERT_TRUE(waitPlaying());
+        ASSERT_EQ(m_module->StreamLength(), c.size);
+
+        // 10,000 s over the stream: 1000 slider steps are 99 s scaled, 1 s not.
+        EXPECT_EQ(m_module->TimeTextForPosition(1000), TPlayerBaseClass::TimeText(c.scaled ? 99 : 1));
+
+        // 40,000 slider steps: 4,000,000 units (0.8 s into the audio) scaled, 40,000 not.
+        m_module->SeekScaled(40000);
+        m_module->Player()->UpdatePosition();
+        if (c.scaled)
+            EXPECT_GT(m_module->StreamPosition(), 3000000);
+        else
+            EXPECT_LT(m_module->StreamPosition(), 1500000);
+        stop();
+    }
+}
+
+TEST_F(TrackControlTest, APositionTickGivesTheBytesPerSecondAndLeavesTheSliderAloneMidChange)
+{
+    start();
+    const QString file = mp3(QStringLiteral("a1.mp3"), 5.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->Play(file, 4);
+    ASSERT_TRUE(waitPlaying());
+    const qint64 length = QFileInfo(file).size();
+
+    const int moves = m_window.sliderMoves;
+    m_module->PositionTick();
+    EXPECT_EQ(m_module->BytesPerSecond(), quint32(length / 4));
+    EXPECT_EQ(m_module->BytesPerSecondDiv100(), quint32((length / 100) / 4));
+    EXPECT_EQ(m_window.sliderMoves, moves + 1);
+    ASSERT_FALSE(m_window.times.isEmpty());
+
+    m_module->HandleStreamEnd();
+    ASSERT_TRUE(m_module->IsChangingTrack());
+    m_module->PositionTick();
+    EXPECT_EQ(m_window.sliderMoves, moves + 1);
+
+    m_module->Player()->SetTotalSeconds(0);
+    m_module->PositionTick();
+    EXPECT_EQ(m_module->BytesPerSecond(), 0u);
+    EXPECT_EQ(m_module->BytesPerSecondDiv100(), 0u);
+}
+
+TEST_F(TrackControlTest, AnUntaggedFileWithoutAnEntryShowsTheUnknownTexts)
+{
+    start();
+    ASSERT_FALSE(orsenText(29).isEmpty());
+    ASSERT_FALSE(orsenText(30).isEmpty());
+    ASSERT_FALSE(orsenText(31).isEmpty());
+    m_module->SetActive(m_module->AddPlaylist(QStringLiteral("Empty"), QString(), QString()));
+    m_module->Play(mp3(QStringLiteral("bare.mp3"), 3.0), 0);
+    const TOrsenDataModule::TNowPlaying &now = m_module->NowPlaying();
+    EXPECT_EQ(now.Artist, orsenText(29));
+    EXPECT_EQ(now.Title, orsenText(31));
+    EXPECT_EQ(now.Album, orsenText(30));
+    EXPECT_TRUE(now.PictureFile.isEmpty());
+    EXPECT_EQ(m_window.trackInfos, 1);
+    EXPECT_EQ(m_window.subtrackSetups, 1);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(TrackControlTest, TheEntryFillsWhatTheTagsLackAndTheTagsWin)
+{
+    start();
+    using namespace mp3fixture;
+    const QString file = mp3(QStringLiteral("tagged.mp3"), 3.0,
+                             id3v23(textFrame23("TIT2", "Tag title") + txxxFrame23("#Zelvar2 Rating", "4") +
+                                        txxxFrame23("#Zelvar2 MixTag", "<Tracks/>"),
+                                    256));
+    TPlaylistItem *a = m_module->AddPlaylist(QStringLiteral("A"), QString(), QString());
+    TOrsenEntryValues values;
+    values.FileName = file;
+    values.Artist = QStringLiteral("Entry artist");
+    values.Title = QStringLiteral("Entry title");
+    m_module->AddEntryValues(a, values, false);
+    m_module->SetActive(a);
+    m_module->PlayEntryAt(0);
+    const TOrsenDataModule::TNowPlaying &now = m_module->NowPlaying();
+    EXPECT_EQ(now.Artist, QStringLiteral("Entry artist"));
+    EXPECT_EQ(now.Title, QStringLiteral("Tag title"));
+    EXPECT_EQ(now.Album, orsenText(30));
+    EXPECT_EQ(now.Rating, 4);
+    EXPECT_TRUE(now.HasMix);
+    EXPECT_EQ(m_module->MixText(), QStringLiteral("<Tracks/>"));
+    EXPECT_EQ(now.Bitrate, 128u);
+}
+
+TEST_F(TrackControlTest, ADamagedTagIsShownAndTheTrackPlaysOn)
+{
+    start();
+    // An ID3v2 header of a version no reader knows.
+    QByteArray tag("ID3\x05\x00\x00", 6);
+    tag += mp3fixture::syncSafe(20) + QByteArray(20, '\0');
+    const QString file = mp3(QStringLiteral("damaged.mp3"), 3.0, tag);
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->PlayEntryAt(0);
+    ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+    EXPECT_TRUE(m_world.Messages.back().text.startsWith(QStringLiteral("OrsenDM: Play: Error: ")));
+    EXPECT_EQ(m_world.Messages.back().caption, QStringLiteral("Orsen"));
+    EXPECT_TRUE(waitPlaying());
+    EXPECT_EQ(m_module->PlayingFile(), file);
+}
+
+TEST_F(TrackControlTest, TheCoverOfTheSettingsTypeLandsInTheTempFolder)
+{
+    start([](TOrsenSettings &s) { s.PictureType = 3; });
+    using namespace mp3fixture;
+    const QByteArray back = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(300, 'b');
+    const QByteArray front = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(500, 'f');
+    const QString file =
+        mp3(QStringLiteral("cover.mp3"), 3.0,
+            id3v23(apicFrame23("image/jpeg", 4, "Back", back) + apicFrame23("image/jpeg", 3, "Front", front),
+                   64));
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->PlayEntryAt(0);
+    const QString picture = m_module->NowPlaying().PictureFile;
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(QFileInfo(picture).absolutePath() + QLatin1Char('/'), OrsenFolders::GetOrsenTempFolder());
+    EXPECT_EQ(zvtest::readAll(picture), front);
+
+    // The next track's cover replaces it; the old file goes.
+    m_module->Play(mp3(QStringLiteral("bare.mp3"), 3.0), 0);
+    EXPECT_TRUE(m_module->NowPlaying().PictureFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(picture));
+}
+
+TEST_F(TrackControlTest, StopAndStoreThenResumeStoppedComesBackToThePosition)
+{
+    for (bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst);
+        start();
+        const QString file = mp3(QStringLiteral("long.mp3"), 10.0);
+        m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+        m_module->Play(file, 10);
+        ASSERT_TRUE(waitPlaying());
+        m_module->Seek(QFileInfo(file).size() * 4 / 10);
+        if (pausedFirst)
+            m_module->PauseResume();
+        m_module->StopAndStore();
+        const qint64 stored = m_module->StoredPosition();
+        EXPECT_GT(stored, QFileInfo(file).size() * 3 / 10);
+        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
+
+        m_module->ResumeStopped();
+        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+        m_module->Player()->UpdatePosition();
+        // Within about two frames of audio.
+        const double unitsPerMs = double(QFileInfo(file).size()) / 10000.0;
+        EXPECT_NEAR(double(m_module->StreamPosition()), double(stored), 60 * unitsPerMs);
+        EXPECT_EQ(m_module->GetVolume(), 192);
+        stop();
+    }
+}
