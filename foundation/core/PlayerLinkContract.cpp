@@ -330,6 +330,9 @@ void TOrsenPlayer3Adaptor::SetClientBusy(bool ABusy)
 
 TOrsenPlayerHost::TOrsenPlayerHost(IOrsenPlayerService *service, QObject *parent) : QObject(parent)
 {
+    // The bus finds slot argument types by name: a type never registered in this
+    // process would leave RegisterClient off the exported interface.
+    qRegisterMetaType<QDBusObjectPath>();
     new TOrsenPlayerAdaptor(this, service);
     new TOrsenPlayer2Adaptor(this, service);
     new TOrsenPlayer3Adaptor(this, service);

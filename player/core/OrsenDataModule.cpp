@@ -302,22 +302,6 @@ void TOrsenDataModule::writeStoreFile()
         m_writtenStoreBytes = bytes;
 }
 
-void TOrsenDataModule::notifyClientsOfClose()
-{
-    // A copy: a client may unregister while it is told.
-    const auto clients = m_clients;
-    for (const auto &client : clients) {
-        try {
-            client->OnClose();
-        } catch (const std::exception &e) {
-            moduleLog(QStringLiteral("A client failed at close: ") + QString::fromUtf8(e.what()),
-                      LogLevel::Warning);
-        } catch (...) {
-            moduleLog(QStringLiteral("A client failed at close"), LogLevel::Warning);
-        }
-    }
-}
-
 // --- windows and clients ---------------------------------------------------------
 
 void TOrsenDataModule::RegisterPlaylistManager(IPlaylistManager *manager)
@@ -336,16 +320,18 @@ IPlaylistManager *TOrsenDataModule::FindPlaylistManager() const
     return m_playlistManagers.isEmpty() ? nullptr : m_playlistManagers.first();
 }
 
-void TOrsenDataModule::UnregisterClient(const IOrsenClientCallback *client)
-{
-    std::erase_if(m_clients, [client](const auto &c) { return c.get() == client; });
-}
-
 void TOrsenDataModule::RecreateAutomationObject()
 {
     if (!m_host.MakeAutomationObject) {
         moduleLog(QStringLiteral("The automation object is not available yet"), LogLevel::Warning);
         return;
+    }
+    // One object stands at the bus path: the old one leaves before the new one comes.
+    if (m_automation) {
+        QString error;
+        if (!m_automation->Revoke(&error))
+            moduleLog(QStringLiteral("Revoking the automation object failed: ") + error, LogLevel::Error);
+        m_automation.reset();
     }
     m_automation = m_host.MakeAutomationObject(*this);
 }

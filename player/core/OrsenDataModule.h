@@ -226,14 +226,35 @@ public:
     // is not available yet when no maker was handed in.
     void RecreateAutomationObject();
     IOrsenAutomationObject *AutomationObject() const { return m_automation.get(); }
-    void RegisterClient(std::shared_ptr<IOrsenClientCallback> client)
-    {
-        m_clients.push_back(std::move(client));
-    }
+    // Appends the client; its id counts from 0 and is never given again in the run.
+    int RegisterClient(std::shared_ptr<IOrsenClientCallback> client);
     void UnregisterClient(const IOrsenClientCallback *client);
-    const std::vector<std::shared_ptr<IOrsenClientCallback>> &Clients() const { return m_clients; }
+    // False, with nothing removed, for an id no registered client has.
+    bool UnregisterClientID(int id);
+    // Removes the first client of that exact name; its id, or -1 when none has it.
+    int UnregisterClientByName(const QString &name);
+    const std::vector<TOrsenClientSlot> &Clients() const { return m_clients; }
     // Called on every position tick (set by the automation object).
     void SetClientTimerEvent(std::function<void()> event) { m_clientTimerEvent = std::move(event); }
+    // The clients' switch for this run: while off, no timer, stop, position, rebuild
+    // or GUI-update call goes to any client. Never stored: the file keeps True.
+    void SetClientUpdates(bool on);
+    bool ClientUpdates() const { return m_clientUpdates; }
+
+    // --- notifications (OrsenClientNotifications.cpp) ----------------------------
+    // Each walks the client list as it stood when it began, skipping clients that are
+    // busy or left meanwhile, so a client that calls back while told is safe.
+    // The engine's time texts.
+    void NotifyClientsTimer();
+    // The total time text three times; after the automation stop and the window's.
+    void NotifyClientsStop();
+    // Position and track length in milliseconds; whenever the window's slider moves.
+    void NotifyClientsPosition();
+    void NotifyClientsPlaylistRebuild();
+    // A client that cannot be reached is dropped; every other one is told once.
+    void NotifyClientsUpdateGUI();
+    // To every client, busy or not; a client's failure is ignored.
+    void NotifyClientsBeginClose();
 
     // --- services ----------------------------------------------------------------
     // The actions' captions; after the start also the language's now-playing format.
@@ -379,6 +400,9 @@ private:
     void fadeOut();
     void writeFilesAtExit(bool settingsToo);
     void notifyClientsOfClose();
+    bool isRegisteredClient(int id) const;
+    // The four plain notifications: guarded by the switch, busy clients skipped.
+    void notifyEachClient(const char *what, const std::function<void(IOrsenClientCallback &)> &call);
     void writeStoreFile();
     // Sets the main window's button without its click handler; journaled without a window.
     void setButton(void (IOrsenMainFormInterface::*set)(bool), bool down, const char *what);
@@ -400,7 +424,9 @@ private:
     std::unique_ptr<IFilenameTagParser> m_filenameParser;
     std::unique_ptr<IOrsenActionSet> m_actions;
     std::unique_ptr<IOrsenAutomationObject> m_automation;
-    std::vector<std::shared_ptr<IOrsenClientCallback>> m_clients;
+    std::vector<TOrsenClientSlot> m_clients;
+    int m_nextClientId = 0;
+    bool m_clientUpdates = true;
     std::function<void()> m_clientTimerEvent;
     std::function<void()> m_dbQueryCallback;
     TOrsenPluginLoader m_plugins;

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <QStringList>
 #include <QUuid>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     // The stop action: the module's Stop and ResetPosition, slider to 0. Also what
     // the tag writer runs to release a file the player holds.
     virtual void StopAndReset() = 0;
+    // The window's restore action: shown normally and activated.
+    virtual void ShowAndActivate() {}
 };
 
 // A playlist manager window. Window states are TWindowState numbers (OrsenSettings.h).
@@ -145,7 +148,8 @@ public:
     virtual void Translate() = 0;
 };
 
-// A registered automation client, as the close notification reaches it.
+// A registered automation client as the module's notifications reach it. Every
+// call may throw; what follows a throw is told at each notification of the module.
 class IOrsenClientCallback {
 public:
     virtual ~IOrsenClientCallback() = default;
@@ -155,6 +159,31 @@ public:
     virtual void OnPlaylistRebuild() {}
     // A track started or was preloaded: the now-playing values changed.
     virtual void OnUpdateGUI() {}
+
+    // The name the client registered with.
+    virtual QString ClientName() const { return QString(); }
+    // A busy client hears nothing but the begin-close and close calls.
+    virtual bool IsBusy() const { return false; }
+    // The position tick's time texts.
+    virtual void OnTimer(const QString & /*elapsed*/, const QString & /*total*/,
+                         const QString & /*remaining*/)
+    {
+    }
+    virtual void OnStopTrack(const QString & /*elapsed*/, const QString & /*total*/,
+                             const QString & /*remaining*/)
+    {
+    }
+    // Position and track length in milliseconds.
+    virtual void OnSetPosition(qint64 /*position*/, qint64 /*length*/) {}
+    // The main window starts closing, before anything is saved.
+    virtual void OnBeginClose() {}
+};
+
+// A client in the module's list: its id is given at registration and never reused
+// in the run, so removing one client never moves another's.
+struct TOrsenClientSlot {
+    int Id = -1;
+    std::shared_ptr<IOrsenClientCallback> Client;
 };
 
 // The automation object of the player's bus service.

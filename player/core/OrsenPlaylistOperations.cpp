@@ -146,16 +146,7 @@ void TOrsenDataModule::RefreshPlaylistManagers()
 
 void TOrsenDataModule::notifyPlaylistRebuild()
 {
-    // A copy: a client may unregister while it is told.
-    const auto clients = m_clients;
-    for (const auto &client : clients) {
-        try {
-            client->OnPlaylistRebuild();
-        } catch (const std::exception &e) {
-            Log(QStringLiteral("A client failed at a playlist rebuild: ") + QString::fromUtf8(e.what()),
-                LogLevel::Warning);
-        }
-    }
+    NotifyClientsPlaylistRebuild();
 }
 
 // --- activation ------------------------------------------------------------------

@@ -245,17 +245,7 @@ void TOrsenDataModule::readNowPlaying(const QString &fileName, bool withMixFlag)
 
 void TOrsenDataModule::notifyClientsOfUpdate()
 {
-    const auto clients = m_clients;
-    for (const auto &client : clients) {
-        try {
-            client->OnUpdateGUI();
-        } catch (const std::exception &e) {
-            trackLog(QStringLiteral("A client failed at a GUI update: ") + QString::fromUtf8(e.what()),
-                     LogLevel::Warning);
-        } catch (...) {
-            trackLog(QStringLiteral("A client failed at a GUI update"), LogLevel::Warning);
-        }
-    }
+    NotifyClientsUpdateGUI();
 }
 
 void TOrsenDataModule::ExtractMixText(const QString &fileName)

@@ -91,11 +91,6 @@ int skinInteger(const QString &text, int defaultValue)
     return ok ? value : defaultValue;
 }
 
-QString orsenText(const char *category, int id, const char *fallback)
-{
-    return TTranslationEngine::Create()->GetTextDef(QLatin1String(category), id, QString::fromUtf8(fallback));
-}
-
 void notAvailableYet(const QString &what)
 {
     const QString text = what + QStringLiteral(": not available yet.");
@@ -488,8 +483,7 @@ void TOrsenMainForm::formShow()
     const bool first = m_firstShow;
     Translate();
     TOrsenStartup::FreeSplash();
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
-    if (engine && engine->GetState() == TPlayerBaseClass::psPlaying) {
+    if (playerState() == TPlayerBaseClass::psPlaying) {
         ShowTrackInfo();
     } else if (first) {
         // The manager preloads the active playlist's first entry once it exists.
@@ -676,14 +670,18 @@ void TOrsenMainForm::Translate()
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
     // 3.
-    WindowModeDIBButton->setToolTip(orsenText("Orsen", 2, "Stay on Top"));
-    MinimizeDIBButton->setToolTip(orsenText("Orsen", 37, "Minimize"));
-    CloseDIBButton->setToolTip(orsenText("Orsen", 36, "Close"));
+    WindowModeDIBButton->setToolTip(
+        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+    MinimizeDIBButton->setToolTip(
+        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 37, QStringLiteral("Minimize")));
+    CloseDIBButton->setToolTip(
+        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 36, QStringLiteral("Close")));
     // 4.
     if (m_firstShow) {
         m_firstShow = false;
         ArtistLabel->clear();
-        TitleLabel->setText(orsenText("Orsen", 28, "Orsen"));
+        TitleLabel->setText(
+            TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 28, QStringLiteral("Orsen")));
         RemixLabel->clear();
     } else {
         ArtistLabel->setText(artist);
@@ -691,7 +689,7 @@ void TOrsenMainForm::Translate()
         RemixLabel->setText(remix);
     }
     // 5.
-    const char *fallback[] = {"Poor", "Fair", "Good", "Very good", "Excellent"};
+    const char *fallback[] = {"Bad", "Poor", "Good", "Very Good", "Awesome"};
     for (int i = 0; i < kSkinRatingCount; ++i)
         RatingDIBImages[i]->setToolTip(TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Rating"), i + 2, QLatin1String(fallback[i])));
@@ -780,20 +778,23 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
         text = FormatPlayerTime(elapsed, total, remaining, m_timeMode, PlayerTimeLabel->text());
     PlayerTimeLabel->setText(text);
     // 2.
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
     QString state;
-    switch (engine ? engine->GetState() : TPlayerBaseClass::psNone) {
+    switch (playerState()) {
     case TPlayerBaseClass::psPlaying:
-        state = orsenText("PlayerCmd", 2, "Playing:");
+        state = TTranslationEngine::Create()->GetTextDef(QStringLiteral("PlayerCmd"), 2,
+                                                         QStringLiteral("Playing:"));
         break;
     case TPlayerBaseClass::psStopped:
-        state = orsenText("PlayerCmd", 4, "Stopped:");
+        state = TTranslationEngine::Create()->GetTextDef(QStringLiteral("PlayerCmd"), 4,
+                                                         QStringLiteral("Stopped:"));
         break;
     case TPlayerBaseClass::psPaused:
-        state = orsenText("PlayerCmd", 3, "Paused:");
+        state = TTranslationEngine::Create()->GetTextDef(QStringLiteral("PlayerCmd"), 3,
+                                                         QStringLiteral("Paused:"));
         break;
     default:
-        state = orsenText("PlayerCmd", 1, "Waiting:");
+        state = TTranslationEngine::Create()->GetTextDef(QStringLiteral("PlayerCmd"), 1,
+                                                         QStringLiteral("Waiting:"));
         break;
     }
     CommandLabel->setText(state);
@@ -805,7 +806,7 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
 void TOrsenMainForm::PlayerTimeLabelClick()
 {
     if (m_runtimeSkin.MinimalTimeMode) {
-        m_timeMode = m_timeMode == pdmRemainingTotal ? pdmElapsedTotal : pdmRemainingTotal;
+        m_timeMode = m_timeMode == pdmElapsedTotal ? pdmRemainingTotal : pdmElapsedTotal;
         return;
     }
     switch (m_timeMode) {
@@ -823,19 +824,15 @@ void TOrsenMainForm::PlayerTimeLabelClick()
 
 bool TOrsenMainForm::scaledStream() const
 {
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
-    return engine && engine->StreamLength() > kSliderScaleLimit;
+    return streamLength() > kSliderScaleLimit;
 }
 
 void TOrsenMainForm::UpdatePositionSlider()
 {
     if (PositionDIBSlider->IsHeld() || m_skipping)
         return;
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
-    if (!engine)
-        return;
-    const qint64 length = engine->StreamLength();
-    const qint64 position = engine->StreamPosition();
+    const qint64 length = streamLength();
+    const qint64 position = streamPosition();
     const bool scaled = length > kSliderScaleLimit;
     PositionDIBSlider->SetMaximum(int(scaled ? length / 100 : length));
     PositionDIBSlider->SetPosition(int(scaled ? position / 100 : position));
@@ -893,13 +890,18 @@ void TOrsenMainForm::skip(int direction)
 
 void TOrsenMainForm::SetPosition(qint64 position)
 {
-    if (position <= kSliderScaleLimit && !scaledStream()) {
-        PositionDIBSlider->SetPosition(int(position));
-        trackSeek(PositionDIBSlider->Position());
-    } else {
-        PositionDIBSlider->SetPosition(int(position / 100));
-        trackSeek(position);
-    }
+    // The module has sought already; the slider follows.
+    PositionDIBSlider->SetPosition(int(scaledStream() ? position / 100 : position));
+}
+
+void TOrsenMainForm::SkipForwards()
+{
+    actSkipForward->trigger();
+}
+
+void TOrsenMainForm::SkipBackwards()
+{
+    actSkipBackward->trigger();
 }
 
 void TOrsenMainForm::ResetPosition()
@@ -918,9 +920,11 @@ void TOrsenMainForm::StopAndReset()
 
 void TOrsenMainForm::VolDIBSliderChange()
 {
-    trackSetVolume(VolDIBSlider->Position());
+    // Unmuting restores the volume of mute time, so it comes first: the volume the
+    // user just chose is the one that plays.
     if (actMute->isChecked())
         actMute->trigger();
+    trackSetVolume(VolDIBSlider->Position());
 }
 
 void TOrsenMainForm::VolDIBSliderHintChange()
@@ -1181,8 +1185,6 @@ void TOrsenMainForm::actStayOnTopExecute()
         show();
     WindowModeDIBButton->SetSlots(settings.PlayerOnTop ? slotStayOnTop : slotNormal,
                                   settings.PlayerOnTop ? slotStayOnTopOver : slotNormalOver);
-    WindowModeDIBButton->setToolTip(settings.PlayerOnTop ? orsenText("Orsen", 3, "Normal Window")
-                                                         : orsenText("Orsen", 2, "Stay on Top"));
 }
 
 bool TOrsenMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -1252,73 +1254,115 @@ void TOrsenMainForm::moveEvent(QMoveEvent *event)
 
 // --- the data module's track control ---------------------------------------------
 
+qint64 TOrsenMainForm::streamLength() const
+{
+    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
+    return engine ? engine->StreamLength() : 0;
+}
+
+qint64 TOrsenMainForm::streamPosition() const
+{
+    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
+    return engine ? engine->StreamPosition() : 0;
+}
+
+quint8 TOrsenMainForm::playerState() const
+{
+    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
+    return engine ? engine->GetState() : quint8(TPlayerBaseClass::psNone);
+}
+
 TOrsenNowPlaying TOrsenMainForm::nowPlaying() const
 {
     TOrsenNowPlaying np;
+    if (!m_module)
+        return np;
+    const TOrsenDataModule::TNowPlaying &record = m_module->NowPlaying();
+    np.FileName = m_module->PlayingFile();
+    np.Artist = record.Artist;
+    np.Title = record.Title;
+    np.Album = record.Album;
+    np.Remix = record.Remix;
+    np.Genre = record.Genre;
+    np.Year = record.YearText;
+    np.Track = record.TrackText;
+    np.Bitrate = int(record.Bitrate);
+    np.Duration = record.Duration;
+    np.Vbr = record.VBR;
+    np.Rating = record.Rating;
+    np.PictureFile = record.PictureFile;
     return np;
 }
 
 void TOrsenMainForm::trackPlay()
 {
-    notAvailableYet(QStringLiteral("Play"));
+    // The loaded file: a paused one resumes where it stands.
+    m_module->Play(m_module->Player()->GetFileName(), 0);
 }
 
 void TOrsenMainForm::trackPauseResume()
 {
-    notAvailableYet(QStringLiteral("Pause"));
+    m_module->PauseResume();
 }
 
 void TOrsenMainForm::trackStop()
 {
-    notAvailableYet(QStringLiteral("Stop"));
+    m_module->Stop();
 }
 
-void TOrsenMainForm::trackResetPosition() {}
+void TOrsenMainForm::trackResetPosition()
+{
+    m_module->ResetPosition();
+}
 
 void TOrsenMainForm::trackPrevious()
 {
-    notAvailableYet(QStringLiteral("Previous"));
+    m_module->Previous();
 }
 
 void TOrsenMainForm::trackNext()
 {
-    notAvailableYet(QStringLiteral("Next"));
+    m_module->Next();
 }
 
-void TOrsenMainForm::trackSeek(qint64)
+void TOrsenMainForm::trackSeek(qint64 position)
 {
-    notAvailableYet(QStringLiteral("Seek"));
+    m_module->Seek(position);
 }
 
 QString TOrsenMainForm::trackTimeTextForPosition(int sliderPosition) const
 {
-    const TFMODClass *engine = m_module ? m_module->Player() : nullptr;
-    if (!engine)
-        return QString();
-    return engine->TimeTextAt(scaledStream() ? qint64(sliderPosition) * 100 : sliderPosition);
+    return m_module ? m_module->TimeTextForPosition(sliderPosition) : QString();
 }
 
 void TOrsenMainForm::trackSetVolume(int sliderPosition)
 {
-    if (TFMODClass *engine = m_module ? m_module->Player() : nullptr)
-        engine->SetVolume(quint8(m_runtimeSkin.InvertVolumeBar() ? 255 - sliderPosition : sliderPosition));
+    if (m_module)
+        m_module->SetVolume(sliderPosition);
 }
 
-void TOrsenMainForm::trackSetVolumeInverted(bool) {}
+void TOrsenMainForm::trackSetVolumeInverted(bool inverted)
+{
+    if (m_module)
+        m_module->SetVolumeInverted(inverted);
+}
 
 void TOrsenMainForm::trackToggleMute()
 {
-    notAvailableYet(QStringLiteral("Mute"));
+    m_module->ToggleMute();
 }
 
 void TOrsenMainForm::trackReinitSound()
 {
-    notAvailableYet(QStringLiteral("Sound re-initialisation"));
+    m_module->SetSkipNextTrackFinished(true);
+    m_module->ReinitSound();
 }
 
-qint64 TOrsenMainForm::trackBytesPerSecond(bool) const
+qint64 TOrsenMainForm::trackBytesPerSecond(bool scaled) const
 {
-    return 0;
+    if (!m_module)
+        return 0;
+    return scaled ? m_module->BytesPerSecondDiv100() : m_module->BytesPerSecond();
 }
 
 void TOrsenMainForm::notifyClientsPosition(int, int) {}

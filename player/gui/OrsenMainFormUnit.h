@@ -105,19 +105,21 @@ public:
     bool ContinuousButtonDown() const override;
     int Top() const override { return y(); }
     int Left() const override { return x(); }
-    void UpdateTimeDisplay(const QString &elapsed, const QString &total, const QString &remaining);
-    void UpdatePositionSlider();
-    void ShowTrackInfo();
-    void SetupSubtracks();
-    void UpdateVolumeSlider();
-    void EnableSkipShortcuts(bool enable);
-    void StopAndReset();
-    void RestoreIfMinimized();
-    void SetPosition(qint64 position);
-    void ShowSettings();
-    void ResetPosition();
-    void GotoSubtrack(int index);
-    void RefreshSubtracks();
+    void UpdateTimeDisplay(const QString &elapsed, const QString &total, const QString &remaining) override;
+    void UpdatePositionSlider() override;
+    void ShowTrackInfo() override;
+    void SetupSubtracks() override;
+    void UpdateVolumeSlider() override;
+    void EnableSkipShortcuts(bool enable) override;
+    void StopAndReset() override;
+    void RestoreIfMinimized() override;
+    void SetPosition(qint64 position) override;
+    void ShowSettings() override;
+    void ResetPosition() override;
+    void GotoSubtrack(int index) override;
+    void RefreshSubtracks() override;
+    void SkipForwards() override;
+    void SkipBackwards() override;
 
     // --- components (objectNames as the language file names them) ----------------
     TOrsenImageList OrsenDIBImageList;
@@ -220,25 +222,31 @@ private:
     void placeRatingStars();
     void formShow();
 
-    // The data module's track control; each says so while it is not available.
-    TOrsenNowPlaying nowPlaying() const;
+protected:
+    // What the window reads of the engine and asks of the data module's track
+    // control, in one place (tests stand in for the engine here).
+    virtual TOrsenNowPlaying nowPlaying() const;
+    virtual qint64 streamLength() const;
+    virtual qint64 streamPosition() const;
+    virtual quint8 playerState() const;
+    virtual qint64 trackBytesPerSecond(bool scaled) const;
+    virtual void trackSeek(qint64 position);
     void trackPlay();
     void trackPauseResume();
     void trackStop();
     void trackResetPosition();
     void trackPrevious();
     void trackNext();
-    void trackSeek(qint64 position);
     QString trackTimeTextForPosition(int sliderPosition) const;
     void trackSetVolume(int sliderPosition);
     void trackSetVolumeInverted(bool inverted);
     void trackToggleMute();
     void trackReinitSound();
-    qint64 trackBytesPerSecond(bool scaled) const;
     void notifyClientsPosition(int position, int maximum);
     void notifyClientsStop();
     void notifyClientsBeginClose();
 
+private:
     TOrsenDataModule *m_module = nullptr;
     TOrsenRuntimeSkin m_runtimeSkin;
     QString m_skinFile;
