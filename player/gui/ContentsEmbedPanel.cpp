@@ -663,8 +663,7 @@ void TContentsEmbedPanel::removeRows(const QList<int> &positions)
     EndContentsUpdate();
     m_module.RebuildSelectedOrder(false);
     if (playlist == m_module.ActivePlaylist())
-        for (const auto &client : m_module.Clients())
-            client->OnUpdateGUI();
+        m_module.NotifyClientsUpdateGUI();
     if (IPlaylistManager *manager = m_module.FindPlaylistManager())
         manager->RepaintPlaylists();
     selectionChanged();
