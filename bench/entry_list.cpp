@@ -15,6 +15,7 @@
 #include "ThrowAwayHome.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>

@@ -8,14 +8,14 @@
 // column carries the tag of the field it shows. The rating column (tag 14) is
 // always shown, 80 wide, never resized or clicked.
 
+#include "PlaylistContentsModel.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTreeView>
 
 class IDropListener;
-class TPlaylistContentsModel;
-struct TContentsRow;
 
 class TCLVDragVirtualStringTree : public QTreeView {
     Q_OBJECT
