@@ -1,4 +1,5 @@
 #include "player/core/OrsenHelpers.h"
+#include "player/core/OrsenPlayer3.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
 
@@ -14,5 +15,7 @@ int main(int argc, char *argv[])
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
+    // The automation server on the session bus, published as the window makes it.
+    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
     return OrsenMain(host);
 }
