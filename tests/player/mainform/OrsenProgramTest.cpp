@@ -1,3 +1,4 @@
+#include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/SingleInstance.h"
 #include "platform/LoggerUnit.h"
 
@@ -11,12 +12,16 @@
 #include <QDBusReply>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <memory>
 #include <vector>
@@ -211,6 +216,47 @@ TEST_F(OrsenProgramTest, APlaylistFromTheBusPlaysThroughAndTheCloseSavesIt)
     QFile store(m_world->DataFolder() + QStringLiteral("/playlists.ops"));
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_TRUE(store.readAll().contains("second.mp3"));
+}
+
+// As zelvar2's in-place player meets it: no player runs, the link starts orsen from
+// the App Paths entry (the programs' folder) and has it play the file in "Zelvar 2".
+TEST_F(OrsenProgramTest, TheMainProgramsLinkStartsThePlayerAndPlaysTheFile)
+{
+    const QString mp3 = m_world->File(QStringLiteral("picked.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 3.0), mp3.toStdString(), "libmp3lame"),
+              std::string());
+    const QString service =
+        QStringLiteral("com.calverin.OrsenLink%1").arg(QCoreApplication::applicationPid());
+    qputenv("ZV_PLAYER_BUS_NAME", service.toUtf8());
+    // The programs' folder beside this world's program files holds orsen.
+    ASSERT_TRUE(QDir().mkpath(m_world->File(QStringLiteral("bin"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORSEN_PROGRAM), m_world->File(QStringLiteral("bin/orsen"))));
+    EXPECT_EQ(TPlayerLink::PlayerProgram(), m_world->File(QStringLiteral("bin/orsen")));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    {
+        TPlayerLink link;
+        link.SetStartupBound(90000);
+        ASSERT_TRUE(link.GetPlayer());
+        link.PlayFileInAutoPlaylist(mp3);
+        QDBusInterface player(service, QStringLiteral("/Player"),
+                              QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), bus);
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && player.property("PlayingFilename").toString() != mp3)
+            QTest::qWait(50);
+        EXPECT_EQ(player.property("PlayingFilename").toString(), mp3);
+        const QDBusReply<QString> active = player.call(QStringLiteral("ActivePlaylistName"));
+        EXPECT_EQ(active.value(), QStringLiteral("Zelvar 2"));
+        link.Disconnect();
+        link.Close();
+    }
+    const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    ASSERT_TRUE(pid.isValid());
+    ::kill(pid_t(pid.value()), SIGTERM);
+    const QDeadlineTimer gone(60000);
+    while (!gone.hasExpired() && bus.interface()->isServiceRegistered(service).value())
+        QThread::msleep(50);
+    EXPECT_FALSE(bus.interface()->isServiceRegistered(service).value());
 }
 
 } // namespace
