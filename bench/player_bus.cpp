@@ -53,9 +53,9 @@ protected:
                                    .arg(e % 40)
                                    .arg(e % 20 + 1),
                                QStringLiteral("Artist %1").arg(e % 300), QStringLiteral("Title %1").arg(e),
-                               QStringLiteral("Album %1").arg(e % 40), QStringLiteral("Electronic"), QString(),
-                               QString(), QString(), quint8(e % 6), 1990 + e % 30, 180 + e % 400, 192,
-                               QStringLiteral("05/12"), 0);
+                               QStringLiteral("Album %1").arg(e % 40), QStringLiteral("Electronic"),
+                               QString(), QString(), QString(), quint8(e % 6), 1990 + e % 30, 180 + e % 400,
+                               192, QStringLiteral("05/12"), 0);
         const QString connectionName = QStringLiteral("bench-player");
         {
             QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
@@ -103,8 +103,8 @@ struct BusBenchWorld {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
         qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
         qputenv("ZV_AUDIO_OUTPUT", "null");
-        qputenv(OrsenBus::kServiceNameVariable,
-                QByteArrayLiteral("com.calverin.OrsenBench.p") + QByteArray::number(QCoreApplication::applicationPid()));
+        qputenv(OrsenBus::kServiceNameVariable, QByteArrayLiteral("com.calverin.OrsenBench.p") +
+                                                    QByteArray::number(QCoreApplication::applicationPid()));
         KeyStore::resetCache();
         RegistryKey reg;
         reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
@@ -124,7 +124,8 @@ struct BusBenchWorld {
             QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
             connections << name;
             clients.push_back(std::make_unique<BenchClient>());
-            bus.registerObject(QStringLiteral("/Client"), clients.back().get(), QDBusConnection::ExportAllSlots);
+            bus.registerObject(QStringLiteral("/Client"), clients.back().get(),
+                               QDBusConnection::ExportAllSlots);
             QDBusMessage call = QDBusMessage::createMethodCall(
                 OrsenBus::serviceName(), QString::fromLatin1(OrsenBus::kPlayerPath),
                 QString::fromLatin1(OrsenBus::kPlayerInterface), QStringLiteral("RegisterClient"));
@@ -157,10 +158,9 @@ void BM_GetEntryFromAClient(benchmark::State &state)
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage call = QDBusMessage::createMethodCall(OrsenBus::serviceName(),
-                                                       QString::fromLatin1(OrsenBus::kPlayerPath),
-                                                       QString::fromLatin1(OrsenBus::kPlayer2Interface),
-                                                       QStringLiteral("GetEntry"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        OrsenBus::serviceName(), QString::fromLatin1(OrsenBus::kPlayerPath),
+        QString::fromLatin1(OrsenBus::kPlayer2Interface), QStringLiteral("GetEntry"));
     int index = 0;
     for (auto _ : state) {
         call.setArguments({0, index});
@@ -174,7 +174,7 @@ void BM_GetEntryFromAClient(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GetEntryFromAClient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEntryFromAClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TimerTickToTenClients(benchmark::State &state)
 {

@@ -2,12 +2,14 @@
 // - the gap between the last loud sample of one track and the first of the next in
 //   continuous play (the end timer runs every 200 ms, so the target is under 250 ms);
 // - Play of an MP3 carrying a 500 KB cover to its first sample in the sink (under
-//   60 ms); the time Play itself takes (fade-in, tags, cover) is a counter.
+//   60 ms); the time Play itself takes (fade-in, tags, cover) is a counter, and so
+//   is the cover's size.
 // Everything happens in a temporary home and program-files folder.
 #include "player/core/FMODClass.h"
 #include "player/core/OrsenDataModule.h"
 
 #include "AudioFixtures.h"
+#include "platform/JpegCodec.h"
 #include "platform/KeyStore.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSink.h"
@@ -17,17 +19,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 namespace {
@@ -47,10 +52,32 @@ mvtest::Pcm sine(double seconds)
     return pcm;
 }
 
+// A real JPEG of at least that many bytes: smooth shapes with grain, grown until it is.
+QByteArray coverJpeg(int minimumBytes)
+{
+    std::mt19937 random(7);
+    for (int side = 600;; side += 100) {
+        std::vector<quint32> pixels(size_t(side) * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int grain = int(random() % 48u);
+                const int r = std::clamp(int(127 + 100 * std::sin(x * 0.01)) + grain, 0, 255);
+                const int g = std::clamp(int(127 + 100 * std::sin(y * 0.013)) + grain, 0, 255);
+                const int b = std::clamp(int(127 + 100 * std::cos((x + y) * 0.007)) + grain, 0, 255);
+                pixels[size_t(y) * side + size_t(x)] =
+                    0xFF000000u | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+            }
+        const QByteArray jpeg = JpegCodec::Encode(pixels.data(), side, side, side * 4, 90);
+        if (jpeg.isEmpty() || jpeg.size() >= minimumBytes || side > 4000)
+            return jpeg;
+    }
+}
+
 struct BenchHome {
     QTemporaryDir dir;
     QString track;
     QString coverMp3;
+    QString plainMp3;
     bool ok = true;
 
     BenchHome()
@@ -80,6 +107,7 @@ struct BenchHome {
         ok = mvtest::writeBytes(track.toStdString(), mvtest::wavBytes(sine(1.0)));
 
         const QString plain = dir.filePath(QStringLiteral("plain.mp3"));
+        plainMp3 = plain;
         ok = ok && mvtest::encodeFile(sine(3.0), plain.toStdString(), "libmp3lame").empty();
         QFile in(plain);
         ok = ok && in.open(QIODevice::ReadOnly);
@@ -88,7 +116,8 @@ struct BenchHome {
             audio.remove(0, 10 + ((audio[6] & 0x7F) << 21 | (audio[7] & 0x7F) << 14 | (audio[8] & 0x7F) << 7 |
                                   (audio[9] & 0x7F)));
         using namespace mp3fixture;
-        const QByteArray cover = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(500 * 1024 - 4, char(0x5A));
+        const QByteArray cover = coverJpeg(500 * 1024);
+        ok = ok && cover.size() >= 500 * 1024;
         const QByteArray tag = id3v23(textFrame23("TIT2", "Covered") + textFrame23("TPE1", "Artist") +
                                           apicFrame23("image/jpeg", 3, "Front", cover),
                                       1024);
@@ -165,7 +194,8 @@ void BM_ContinuousPlayGap(benchmark::State &state)
     module->SetActive(playlist);
 
     GapMeter meter;
-    TNullAudioSink::setTapForTesting([&](const int16_t *s, int frames, int channels) { meter.tap(s, frames, channels); });
+    TNullAudioSink::setTapForTesting(
+        [&](const int16_t *s, int frames, int channels) { meter.tap(s, frames, channels); });
     module->PlayEntryAt(0);
     for (auto _ : state) {
         const size_t before = meter.count();
@@ -204,15 +234,16 @@ void BM_PlayWithLargeCoverToFirstSample(benchmark::State &state)
         firstNs = 0;
         armed = true;
         const Clock::time_point start = Clock::now();
-        module->Play(home.coverMp3, 3);
+        module->Play(state.range(0) ? home.coverMp3 : home.plainMp3, 3);
         playSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         if (!pumpUntil([&] { return firstNs.load() != 0; }, 5000)) {
             state.SkipWithError("no sample within 5 s");
             break;
         }
         state.SetIterationTime(
-            std::chrono::duration<double>(Clock::time_point(Clock::duration(firstNs.load())) - start).count());
-        if (module->NowPlaying().PictureFile.isEmpty()) {
+            std::chrono::duration<double>(Clock::time_point(Clock::duration(firstNs.load())) - start)
+                .count());
+        if (state.range(0) && module->NowPlaying().PictureFile.isEmpty()) {
             state.SkipWithError("the cover was not extracted");
             break;
         }
@@ -220,10 +251,42 @@ void BM_PlayWithLargeCoverToFirstSample(benchmark::State &state)
         module->Stop();
         QThread::msleep(150);
     }
+    state.counters["file_kb"] =
+        benchmark::Counter(double(QFileInfo(state.range(0) ? home.coverMp3 : home.plainMp3).size()) / 1024.0);
     state.counters["play_call_ms"] =
         benchmark::Counter(playSeconds * 1000.0 / double(state.iterations() ? state.iterations() : 1));
     TNullAudioSink::setTapForTesting({});
 }
-BENCHMARK(BM_PlayWithLargeCoverToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Arg 1: the MP3 with the cover; 0: the same audio without a tag, for comparison.
+BENCHMARK(BM_PlayWithLargeCoverToFirstSample)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+} // namespace
+
+namespace {
+
+// The engine alone: opening the covered MP3 (and the plain one) to a stream.
+void BM_EngineOpenStream(benchmark::State &state)
+{
+    BenchHome &home = benchHome();
+    TAudioEngine engine;
+    engine.setOutput(TAudioEngine::FSOUND_OUTPUT_NOSOUND);
+    if (!home.ok || !engine.init(44100).isEmpty())
+        return state.SkipWithError("no engine or fixtures");
+    const QString file = state.range(0) ? home.coverMp3 : home.plainMp3;
+    for (auto _ : state) {
+        const int stream = engine.openStream(file, nullptr);
+        if (stream == 0)
+            return state.SkipWithError("cannot open");
+        state.PauseTiming();
+        engine.closeStream(stream);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EngineOpenStream)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

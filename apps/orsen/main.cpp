@@ -1,4 +1,5 @@
 #include "player/core/OrsenHelpers.h"
+#include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
+    // The automation server on the session bus, published as the window makes it.
+    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
     // The entry list exports through the tools' dialog, as the main program does.
     TContentsEmbedPanel::SetPlaylistExportCreator(
         [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });

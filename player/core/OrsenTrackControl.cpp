@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QThread>
 
 #include <stdexcept>
@@ -602,7 +603,13 @@ void TOrsenDataModule::HandleStreamEnd()
         return;
     m_changingTrack = true;
     m_trackEndedByStream = true;
-    m_player->EnableEndTimer();
+    // The timer belongs to the GUI thread: from any other thread it is armed there.
+    TFMODClass *player = m_player.get();
+    if (QThread::currentThread() == player->thread())
+        player->EnableEndTimer();
+    else
+        QMetaObject::invokeMethod(
+            player, [player] { player->EnableEndTimer(); }, Qt::QueuedConnection);
 }
 
 void TOrsenDataModule::TrackFinished()

@@ -1365,8 +1365,21 @@ qint64 TOrsenMainForm::trackBytesPerSecond(bool scaled) const
     return scaled ? m_module->BytesPerSecondDiv100() : m_module->BytesPerSecond();
 }
 
-void TOrsenMainForm::notifyClientsPosition(int, int) {}
+void TOrsenMainForm::notifyClientsPosition(int, int)
+{
+    // The clients get milliseconds, whatever scale the slider runs in.
+    if (m_module)
+        m_module->NotifyClientsPosition();
+}
 
-void TOrsenMainForm::notifyClientsStop() {}
+void TOrsenMainForm::notifyClientsStop()
+{
+    if (m_module)
+        m_module->NotifyClientsStop();
+}
 
-void TOrsenMainForm::notifyClientsBeginClose() {}
+void TOrsenMainForm::notifyClientsBeginClose()
+{
+    if (m_module)
+        m_module->NotifyClientsBeginClose();
+}

@@ -4,13 +4,17 @@
 #include "AutomationTestSupport.h"
 
 #include "player/OrsenTestEnv.h"
+#include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenPlayer3.h"
 #include "player/core/PlaylistHandler.h"
 #include "player/core/PlaylistStore.h"
 
 #include "platform/ComponentStream.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/dbus/OrsenBusNames.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QTextStream>
 
@@ -357,6 +361,34 @@ TEST_F(OrsenBusServerTest, TheElapsedTimeComesInMilliseconds)
         << a.lastOf(QStringLiteral("OnTimerNotification")).toStdString();
     EXPECT_EQ(call(OrsenBus::kPlayerInterface, QStringLiteral("GetTimeAsCardinal")).arguments().value(0),
               QVariant(3723000u));
+}
+
+TEST_F(OrsenBusServerTest, ASecondPlayerWhoseNameIsTakenRunsOnWithoutTheBus)
+{
+    startHost();
+    const QString before = qEnvironmentVariable(OrsenBus::kServiceNameVariable);
+    qputenv(OrsenBus::kServiceNameVariable, m_host->busName().toUtf8());
+    TAudioEngine engine;
+    TOrsenHost host;
+    host.Engine = &engine;
+    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
+    auto module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
+    module->RecreateAutomationObject();
+
+    auto *server = dynamic_cast<TOrsenPlayer3 *>(module->AutomationObject());
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->OwnsName());
+    QString error;
+    EXPECT_FALSE(server->Publish(&error));
+    qputenv(OrsenBus::kServiceNameVariable, before.toUtf8());
+    EXPECT_TRUE(error.contains(m_host->busName())) << error.toStdString();
+    // The first player keeps its name and its clients; this one still works.
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(m_host->busName()).value(),
+              m_host->uniqueName());
+    EXPECT_EQ(server->PlaylistCount(), 0);
+    module.reset();
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(m_host->busName()).value(),
+              m_host->uniqueName());
 }
 
 } // namespace

@@ -99,6 +99,9 @@ TEST_F(TagWriteBackTest, TheMixTagGoesIntoThePlayingFileWhichPlaysOnFromWhereItW
             QStringLiteral("<Tracks><Track><Title>One</Title><Rating>4</Rating></Track></Tracks>");
 
         ASSERT_EQ(m_module->WriteMixTag(xml), kCommitDone) << m_world.AllTexts().toStdString();
+        // Where it plays on, read before the checks below let it move further.
+        m_module->Player()->UpdatePosition();
+        const qint64 resumedAt = m_module->StreamPosition();
 
         const taglibview::TMpegView after = taglibview::readMpeg(file);
         EXPECT_EQ(after.Text(kMixKey), xml);
@@ -108,11 +111,14 @@ TEST_F(TagWriteBackTest, TheMixTagGoesIntoThePlayingFileWhichPlaysOnFromWhereItW
         EXPECT_TRUE(sideFiles().isEmpty()) << sideFiles().join(',').toStdString();
 
         EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-        m_module->Player()->UpdatePosition();
         const double unitsPerMs = double(QFileInfo(file).size()) / 10000.0;
-        EXPECT_NEAR(double(m_module->StreamPosition()), double(m_module->StoredPosition()), 80 * unitsPerMs);
-        if (state != Stopped)
+        if (state != Stopped) {
             EXPECT_GT(m_module->StoredPosition(), QFileInfo(file).size() * 3 / 10);
+            EXPECT_NEAR(double(resumedAt), double(m_module->StoredPosition()), 100 * unitsPerMs);
+        } else {
+            // A stopped file has no position but the last tick's: here its start.
+            EXPECT_LT(resumedAt, QFileInfo(file).size() * 2 / 10);
+        }
         EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
     }
 }

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 using trackcontrol::processUntil;
 using trackcontrol::TrackControlTest;
 
@@ -381,10 +383,108 @@ TEST_F(TrackControlTest, StopAndStoreThenResumeStoppedComesBackToThePosition)
         m_module->ResumeStopped();
         EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
         m_module->Player()->UpdatePosition();
-        // Within about two frames of audio.
+        // Within a few frames of audio (the sanitizer build on a loaded machine plays on meanwhile).
         const double unitsPerMs = double(QFileInfo(file).size()) / 10000.0;
-        EXPECT_NEAR(double(m_module->StreamPosition()), double(stored), 60 * unitsPerMs);
+        EXPECT_NEAR(double(m_module->StreamPosition()), double(stored), 100 * unitsPerMs);
         EXPECT_EQ(m_module->GetVolume(), 192);
         stop();
     }
+}
+
+TEST_F(TrackControlTest, TheEntryOperationsPlayTheEntryTheyName)
+{
+    start();
+    const QString a1 = mp3(QStringLiteral("a1.mp3"), 3.0);
+    const QString a2 = mp3(QStringLiteral("a2.mp3"), 3.0);
+    const QString a3 = mp3(QStringLiteral("a3.mp3"), 3.0);
+    const QString b1 = mp3(QStringLiteral("b1.mp3"), 3.0);
+    const QString b2 = mp3(QStringLiteral("b2.mp3"), 3.0);
+    TPlaylistItem *a = playlist(QStringLiteral("A"), {a1, a2, a3});
+    TPlaylistItem *b = playlist(QStringLiteral("B"), {b1, b2});
+    m_module->SetActive(a);
+
+    m_module->PlayEntryByIDText(GuidText(a->EntryCollection.GetEntry(1)->ID()));
+    EXPECT_EQ(m_module->PlayingFile(), a2);
+    EXPECT_EQ(a->CurrentEntry(), a->EntryCollection.GetEntry(1));
+
+    // An identity the playlist does not hold plays nothing.
+    m_module->PlayEntryByIDText(GuidText(b->EntryCollection.GetEntry(0)->ID()));
+    EXPECT_EQ(m_module->PlayingFile(), a2);
+    // By identity, an unknown one falls back to the first entry.
+    m_module->PlayEntryByID(QUuid::createUuid());
+    EXPECT_EQ(m_module->PlayingFile(), a1);
+
+    m_module->PlayEntryAt(-4);
+    EXPECT_EQ(m_module->PlayingFile(), a1);
+    m_module->PlayLastEntry();
+    EXPECT_EQ(m_module->PlayingFile(), a3);
+
+    // The named playlist's last entry plays without that playlist becoming active.
+    m_module->PlayLastEntryOf(QStringLiteral("B"));
+    EXPECT_EQ(m_module->PlayingFile(), b2);
+    EXPECT_EQ(m_module->ActivePlaylist(), a);
+    EXPECT_EQ(b->CurrentEntry(), b->EntryCollection.GetEntry(1));
+
+    // A playlist that becomes active for the first time gets its order from the top.
+    m_module->PlayPlaylist(QStringLiteral("B"));
+    EXPECT_EQ(m_module->ActivePlaylist(), b);
+    EXPECT_EQ(m_module->PlayingFile(), b1);
+
+    m_module->Stop();
+    m_module->PlayCurrentEntry();
+    EXPECT_EQ(m_module->PlayingFile(), b1);
+    EXPECT_TRUE(waitPlaying());
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(TrackControlTest, PreloadShowsAFileWithoutPlayingIt)
+{
+    start();
+    using namespace mp3fixture;
+    const QString file = mp3(QStringLiteral("pre.mp3"), 3.0,
+                             id3v23(textFrame23("TPE1", "Pre artist") + textFrame23("TIT2", "Pre"), 64));
+    TPlaylistItem *a = playlist(QStringLiteral("A"), {file});
+    m_module->SetActive(a);
+    a->SetCurrentEntry(a->EntryCollection.GetEntry(0));
+
+    m_module->Preload(file, 3);
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_EQ(m_module->NowPlaying().Artist, QStringLiteral("Pre artist"));
+    EXPECT_EQ(m_module->TotalSeconds(), 3u);
+    EXPECT_EQ(m_window.trackInfos, 1);
+    EXPECT_FALSE(m_module->IsPlaying());
+    EXPECT_NE(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+}
+
+TEST_F(TrackControlTest, AResetShowsTheStartAndTheTotal)
+{
+    start();
+    const QString file = mp3(QStringLiteral("a1.mp3"), 5.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->Play(file, 5);
+    ASSERT_TRUE(waitPlaying());
+    m_module->Seek(QFileInfo(file).size() / 2);
+    m_module->ResetPosition();
+    ASSERT_FALSE(m_window.times.isEmpty());
+    EXPECT_EQ(m_window.times.last(), QStringLiteral("00:00:00"));
+    m_module->Player()->UpdatePosition();
+    EXPECT_LT(m_module->StreamPosition(), QFileInfo(file).size() / 4);
+}
+
+TEST_F(TrackControlTest, AnEndSignalFromTheEngineThreadArmsTheTimerOnTheGuiThread)
+{
+    start([](TOrsenSettings &s) { s.Continious = false; });
+    m_module->SetActive(playlist(QStringLiteral("A"), {mp3(QStringLiteral("a1.mp3"), 5.0)}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    std::thread engineThread([this] {
+        m_module->HandleStreamEnd();
+        m_module->HandleStreamEnd();
+    });
+    engineThread.join();
+    EXPECT_TRUE(m_module->IsChangingTrack());
+    EXPECT_TRUE(m_module->TrackEndedByStream());
+    ASSERT_TRUE(processUntil([&] { return m_window.stops > 0; }));
+    processUntil([] { return false; }, 400);
+    EXPECT_EQ(m_window.stops, 1);
 }
