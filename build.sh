@@ -2,6 +2,7 @@
 # ./build.sh run    install what is missing, build the release tree, start zelvar2
 # ./build.sh test   install what is missing, build the sanitizer tree, run every test
 # ./build.sh bench  install what is missing, build the benchmarks (release)
+# ./build.sh orsen  as run, then start the player orsen
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -43,6 +44,11 @@ run)
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
     exec build/release/bin/zelvar2 "$@"
     ;;
+orsen)
+    install_packages
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
+    exec build/release/bin/orsen "$@"
+    ;;
 test)
     install_packages
     # clang compiles the sanitized tree in half the time gcc takes. Shared libraries,
@@ -82,7 +88,7 @@ bench)
     echo "Benchmarks are in build/bench/bin (bench_*)."
     ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|orsen" >&2
     exit 2
     ;;
 esac

@@ -84,12 +84,6 @@ QColor SpeedButtonGreyOfColor(const QColor &colour, int amount)
     return GreyOfColor(colour, amount);
 }
 
-QColor SpeedButtonDarkenColor(const QColor &colour, int amount)
-{
-    return QColor(qBound(0, colour.red() - amount, 255), qBound(0, colour.green() - amount + 2, 255),
-                  qBound(0, colour.blue() - amount, 255));
-}
-
 QImage DimmedGlyph(const QImage &glyph, const QColor &buttonColor, int dimLevel)
 {
     const int level = qMin(dimLevel, 100);
@@ -500,7 +494,7 @@ void TCLVSpeedButton::PaintFlat(QPainter &painter)
 
     if (!enabled) {
         face = SpeedButtonLightenColor(m_buttonColor, 24);
-        frame = SpeedButtonDarkenColor(m_buttonColor, m_borderDark);
+        frame = DarkenColor(m_buttonColor, m_borderDark);
         text = SpeedButtonLightenColor(text, m_dimLevel);
         paintFace();
         DrawCaption(painter, text, false);
@@ -508,13 +502,13 @@ void TCLVSpeedButton::PaintFlat(QPainter &painter)
             painter.drawImage(4, 3, GreyGlyph(glyph, m_dimLevel));
     } else if (m_hot) {
         face = SpeedButtonLightenColor(base, pressed ? 48 : 68);
-        frame = isFace ? highlight : SpeedButtonDarkenColor(m_buttonColor, 40);
+        frame = isFace ? highlight : DarkenColor(m_buttonColor, 40);
         painter.fillRect(r, face);
-        painter.setPen(SpeedButtonDarkenColor(face, 10));
+        painter.setPen(DarkenColor(face, 10));
         painter.drawLine(r.left(), r.bottom() - 3, r.right(), r.bottom() - 3);
-        painter.setPen(SpeedButtonDarkenColor(face, 15));
+        painter.setPen(DarkenColor(face, 15));
         painter.drawLine(r.left(), r.bottom() - 2, r.right(), r.bottom() - 2);
-        painter.setPen(SpeedButtonDarkenColor(face, 20));
+        painter.setPen(DarkenColor(face, 20));
         painter.drawPoint(r.left() + 1, r.bottom() - 1);
         painter.drawPoint(r.right() - 1, r.bottom() - 1);
         painter.setPen(frame);
@@ -525,7 +519,7 @@ void TCLVSpeedButton::PaintFlat(QPainter &painter)
             if (!pressed)
                 painter.drawImage(
                     5, 4,
-                    ShadowGlyph(glyph, SpeedButtonDarkenColor(SpeedButtonLightenColor(highlight, 68), 50)));
+                    ShadowGlyph(glyph, DarkenColor(SpeedButtonLightenColor(highlight, 68), 50)));
             if (pressed)
                 painter.drawImage(4, 3, glyph);
             else
@@ -533,7 +527,7 @@ void TCLVSpeedButton::PaintFlat(QPainter &painter)
         }
     } else if (pressed) {
         face = SpeedButtonLightenColor(highlight, 78);
-        frame = isFace ? highlight : SpeedButtonDarkenColor(m_buttonColor, 80);
+        frame = isFace ? highlight : DarkenColor(m_buttonColor, 80);
         paintFace();
         DrawCaption(painter, m_down ? pal.color(QPalette::HighlightedText) : text, false);
         if (!glyph.isNull())
@@ -541,7 +535,7 @@ void TCLVSpeedButton::PaintFlat(QPainter &painter)
     } else {
         if (!m_caption.isEmpty()) {
             face = SpeedButtonLightenColor(m_buttonColor, 24);
-            frame = SpeedButtonDarkenColor(m_buttonColor, m_borderDark);
+            frame = DarkenColor(m_buttonColor, m_borderDark);
             paintFace();
         } else {
             facePainted = false;

@@ -13,8 +13,6 @@ class QAction;
 // Colour rules shared by the own buttons.
 QColor SpeedButtonLightenColor(const QColor &colour, int percent);
 QColor SpeedButtonGreyOfColor(const QColor &colour, int amount);
-// red - amount, green - amount + 2, blue - amount, each kept within 0..255.
-QColor SpeedButtonDarkenColor(const QColor &colour, int amount);
 
 // Glyph effects. Each lays the glyph on a background first and takes the pixel at
 // its bottom-left corner as the transparent key; the result keeps every other

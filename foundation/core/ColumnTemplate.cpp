@@ -103,6 +103,11 @@ int TXMLColumnType::Visible() const
     return attributeNumber(m_node, QStringLiteral("visible"));
 }
 
+int TXMLColumnType::Id() const
+{
+    return attributeNumber(m_node, QStringLiteral("id"));
+}
+
 TXMLColumnType TXMLColumnsTemplateType::Column(int index) const
 {
     const QList<Xml::Node> columns = m_root.children(kColumn);

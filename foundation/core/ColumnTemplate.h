@@ -37,6 +37,9 @@ public:
     void SetWidth(int value) { m_node.setAttribute(QStringLiteral("width"), QString::number(value)); }
     int Visible() const;
     void SetVisible(int value) { m_node.setAttribute(QStringLiteral("visible"), QString::number(value)); }
+    // The player's column files name a column by a number (its field).
+    int Id() const;
+    void SetId(int value) { m_node.setAttribute(QStringLiteral("id"), QString::number(value)); }
 
     const Xml::Node &node() const { return m_node; }
 

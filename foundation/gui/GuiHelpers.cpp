@@ -23,6 +23,12 @@ QColor LightenColor(const QColor &colour, int percent)
     return QColor(lighten(colour.red()), lighten(colour.green()), lighten(colour.blue()));
 }
 
+QColor DarkenColor(const QColor &colour, int amount)
+{
+    return QColor(qBound(0, colour.red() - amount, 255), qBound(0, colour.green() - amount + 2, 255),
+                  qBound(0, colour.blue() - amount, 255));
+}
+
 QColor GreyOfColor(const QColor &colour, int amount)
 {
     const int grey =

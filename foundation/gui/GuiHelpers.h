@@ -24,6 +24,10 @@ QColor LightenColor(const QColor &colour, int percent);
 // As LightenColor; every colour is its own nearest on a true-colour surface.
 QColor LightenColorNearest(const QColor &colour, int percent);
 
+// red - amount, green - amount + 2, blue - amount, each kept within 0..255 (the
+// green channel's + 2 is the look the buttons and the player were drawn with).
+QColor DarkenColor(const QColor &colour, int amount);
+
 // All channels set to min(240, min(amount, 100) + (red + green + blue) / 3).
 QColor GreyOfColor(const QColor &colour, int amount);
 

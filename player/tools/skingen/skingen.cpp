@@ -58,9 +58,9 @@ const QList<Control> &controls()
         {"alwaysontop", {244, 4, 14, 12}, true},
         {"minimize", {262, 4, 14, 12}, true},
         {"close", {280, 4, 14, 12}, true},
-        {"artistlabel", {66, 20, 168, 14}, true},
-        {"titlelabel", {66, 34, 168, 14}, true},
-        {"remixlabel", {66, 48, 168, 12}, true},
+        {"artistlabel", {66, 20, 136, 14}, true},
+        {"titlelabel", {66, 34, 136, 14}, true},
+        {"remixlabel", {66, 48, 136, 12}, true},
         {"subtrackindex", {240, 60, 12, 10}, true},
         {"subtrackprevious", {256, 60, 14, 10}, true},
         {"subtracknext", {274, 60, 14, 10}, true},
@@ -71,9 +71,9 @@ const QList<Control> &controls()
         {"rating5", {224, 61, 10, 10}, true},
         {"apic", {12, 20, 48, 48}, true},
         {"commandlabel", {66, 60, 100, 12}, true},
-        {"playingtime", {238, 20, 50, 14}, true},
-        {"bitratelabel", {238, 46, 50, 12}, true},
-        {"bitrateinfo", {238, 34, 50, 12}, true},
+        {"playingtime", {204, 20, 84, 14}, true},
+        {"bitratelabel", {204, 34, 84, 12}, true},
+        {"bitrateinfo", {204, 46, 84, 12}, true},
         {"mute", {140, 90, 14, 14}, true},
     };
     return list;
@@ -325,7 +325,7 @@ QString indexXml()
         {"artist", 9, "#D6E0EC", true},        {"title", 9, "#D6E0EC", false},
         {"album", 8, "#8FA0B4", false},        {"bitrate", 7, "#8FA0B4", false},
         {"bitratelabel", 7, "#8FA0B4", false}, {"commandlabel", 7, "#60B4F0", false},
-        {"playingtime", 10, "#60B4F0", true},
+        {"playingtime", 8, "#60B4F0", true},
     };
     for (const Font &font : fonts)
         xml +=

@@ -206,9 +206,9 @@ TEST(GlyphEffectsTest, KeyColourBecomesTransparentAndOtherPixelsChange)
 
 TEST(GlyphEffectsTest, DarkenColourKeepsChannelsInRange)
 {
-    EXPECT_EQ(SpeedButtonDarkenColor(QColor(100, 100, 100), 24), QColor(76, 78, 76));
-    EXPECT_EQ(SpeedButtonDarkenColor(QColor(10, 0, 5), 40), QColor(0, 0, 0));
-    EXPECT_EQ(SpeedButtonDarkenColor(QColor(255, 254, 255), -10), QColor(255, 255, 255));
+    EXPECT_EQ(DarkenColor(QColor(100, 100, 100), 24), QColor(76, 78, 76));
+    EXPECT_EQ(DarkenColor(QColor(10, 0, 5), 40), QColor(0, 0, 0));
+    EXPECT_EQ(DarkenColor(QColor(255, 254, 255), -10), QColor(255, 255, 255));
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -367,7 +367,7 @@ TEST(SpeedButtonTest, HotFlatButtonDrawsShadowThenGlyphRaised)
     EXPECT_EQ(shown.pixelColor(3 + 8, 2 + 8), QColor(0, 0, 255));
     const QColor highlight = button->palette().color(QPalette::Highlight);
     EXPECT_EQ(shown.pixelColor(5 + 15, 4 + 15),
-              SpeedButtonDarkenColor(SpeedButtonLightenColor(highlight, 68), 50));
+              DarkenColor(SpeedButtonLightenColor(highlight, 68), 50));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);

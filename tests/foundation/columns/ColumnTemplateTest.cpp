@@ -404,6 +404,16 @@ TEST_F(ColumnTemplateTest, InsertShiftsTheFollowingColumns)
     EXPECT_THROW(t.Column(5), EListError);
 }
 
+TEST_F(ColumnTemplateTest, ThePlayersNumberedColumnsReadAndWriteTheirId)
+{
+    TXMLColumnsTemplateType t = NewColumnsTemplate();
+    t.Add().SetId(14);
+    EXPECT_EQ(t.Column(0).Id(), 14);
+    EXPECT_EQ(t.Column(0).node().attribute(QStringLiteral("id")), QStringLiteral("14"));
+    t.Add().SetName(QStringLiteral("cn_artist")); // an explorer column has no number
+    EXPECT_THROW(t.Column(1).Id(), EColumnTemplateError);
+}
+
 // The settings store writes the list's template from the built-in one into a
 // folder it creates; that file is then upgraded and becomes the header.
 TEST_F(ColumnTemplateTest, TheGeneratedExplorerTemplateIsUpgradedAndBuilt)

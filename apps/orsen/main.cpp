@@ -1,0 +1,26 @@
+#include "player/core/OrsenHelpers.h"
+#include "player/core/OrsenPlayer3.h"
+#include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenProgram.h"
+#include "player/readers/PlaylistFileReaders.h"
+
+#include "tools/core/FilenameToTag.h"
+#include "tools/gui/ExportPlaylistDialogForm.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orsen"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
+    TOrsenHost host;
+    host.MakeFilenameParser = &MakeFilenameToTag;
+    InstallPlaylistFileReaders(host);
+    // The automation server on the session bus, published as the window makes it.
+    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
+    // The entry list exports through the tools' dialog, as the main program does.
+    TContentsEmbedPanel::SetPlaylistExportCreator(
+        [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
+    return OrsenMain(host);
+}

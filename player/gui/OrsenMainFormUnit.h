@@ -1,0 +1,265 @@
+#pragma once
+
+// The player's main window: a small frameless window painted from the skin, with the
+// transport buttons, the position and volume sliders, three text lines for the
+// playing track, the time and state texts and the cover. It makes the data module
+// (and through it the rest of the running player) and holds no playback logic: every
+// command goes to the module, which drives the window back through
+// IOrsenMainFormInterface.
+
+#include "player/core/OrsenModuleInterfaces.h"
+#include "player/core/OrsenSettings.h"
+#include "player/core/SkinFormat.h"
+#include "player/gui/OrsenSkinControls.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class TEllipsLabel;
+class TOrsenDataModule;
+class TOrsenMainForm;
+
+// The preferences dialog as the window drives it.
+class IOrsenPreferencesDialog {
+public:
+    virtual ~IOrsenPreferencesDialog() = default;
+    // Modal; true when it closed with OK.
+    virtual bool Execute() = 0;
+    virtual bool SoundSettingsChanged() const = 0;
+    virtual void StoreSettings() = 0;
+};
+
+// Windows and dialogs of later work, handed in by the program. Each may stay empty;
+// its command then says it is not available yet.
+struct TOrsenWindowCreators {
+    std::function<std::unique_ptr<IOrsenPreferencesDialog>(TOrsenMainForm &owner)> Preferences;
+    // The chosen skin file, or empty when the dialog was cancelled.
+    std::function<QString(const QString &skinFolder, TOrsenMainForm &owner)> SelectSkin;
+    // The playlist manager window, owned by the main window.
+    std::function<QWidget *(TOrsenMainForm &owner)> PlaylistManager;
+};
+
+// What the window shows of the playing track.
+struct TOrsenNowPlaying {
+    QString FileName;
+    QString Artist;
+    QString Title;
+    QString Album;
+    QString Remix;
+    QString Genre;
+    QString Year;
+    QString Track;
+    int Bitrate = 0;
+    qint64 Duration = 0; // seconds
+    bool Vbr = false;
+    int Rating = 0;
+    QString PictureFile;
+};
+
+class TOrsenMainForm : public QWidget, public IOrsenMainFormInterface {
+    Q_OBJECT
+public:
+    explicit TOrsenMainForm(TOrsenHost host = {}, QWidget *parent = nullptr);
+    ~TOrsenMainForm() override;
+
+    static TOrsenWindowCreators &Creators();
+    // Above this many engine units the position slider works in hundreds.
+    static constexpr qint64 kSliderScaleLimit = 10000000;
+
+    TOrsenDataModule *DataModule() const { return m_module; }
+    const TOrsenRuntimeSkin &RuntimeSkin() const { return m_runtimeSkin; }
+    TPlayerDisplayMode TimeMode() const { return m_timeMode; }
+    void SetTimeMode(TPlayerDisplayMode mode) { m_timeMode = mode; }
+    bool ApplyingSettings() const { return m_applyingSettings; }
+    bool Skipping() const { return m_skipping; }
+    int RatingShown() const { return m_ratingShown; }
+    // The skin file the window wears.
+    QString SkinFile() const { return m_skinFile; }
+
+    // False when the skin could not be read; the user was told and the window keeps
+    // the skin it had.
+    bool ApplySkin(const QString &skinFile);
+    void ApplySettingsToWindows();
+    void UpdateTrayTexts();
+    QString FormatNowPlaying() const;
+    QString BuildTitleText() const;
+    void ShowNoPicture();
+    // The ITranslatableForm operation.
+    void Translate();
+    // Shows the rating (0-5) on the stars.
+    void ShowRating(int rating);
+    IPlaylistManager *FindPlaylistManager() const;
+
+    // --- IOrsenMainFormInterface ------------------------------------------------
+    void SetPlaylistManagerButtonDown(bool down) override;
+    void SetShuffleButtonDown(bool down) override;
+    void SetContinuousButtonDown(bool down) override;
+    bool ContinuousButtonDown() const override;
+    int Top() const override { return y(); }
+    int Left() const override { return x(); }
+    void UpdateTimeDisplay(const QString &elapsed, const QString &total, const QString &remaining) override;
+    void UpdatePositionSlider() override;
+    void ShowTrackInfo() override;
+    void SetupSubtracks() override;
+    void UpdateVolumeSlider() override;
+    void EnableSkipShortcuts(bool enable) override;
+    void StopAndReset() override;
+    void RestoreIfMinimized() override;
+    void SetPosition(qint64 position) override;
+    void ShowSettings() override;
+    void ResetPosition() override;
+    void GotoSubtrack(int index) override;
+    void RefreshSubtracks() override;
+    void SkipForwards() override;
+    void SkipBackwards() override;
+
+    // --- components (objectNames as the language file names them) ----------------
+    TOrsenImageList OrsenDIBImageList;
+    TOrsenDIBImageContainer *DIBImageContainer1 = nullptr;
+    TOrsenDIBButton *PrevDIBButton = nullptr;
+    TOrsenDIBButton *PlayDIBButton = nullptr;
+    TOrsenDIBButton *PauseDIBButton = nullptr;
+    TOrsenDIBButton *StopDIBButton = nullptr;
+    TOrsenDIBButton *NextDIBButton = nullptr;
+    TOrsenDIBSlider *PositionDIBSlider = nullptr;
+    TOrsenDIBSlider *VolDIBSlider = nullptr;
+    TOrsenDIBButton *ShuffleDIBButton = nullptr;
+    TOrsenDIBButton *ContiniousDIBButton = nullptr;
+    TOrsenDIBButton *PLMDIBButton = nullptr;
+    TOrsenDIBButton *SpeakerDIBButton = nullptr;
+    TOrsenDIBButton *MuteDIBButton = nullptr;
+    TOrsenDIBButton *WindowModeDIBButton = nullptr;
+    TOrsenDIBButton *MinimizeDIBButton = nullptr;
+    TOrsenDIBButton *CloseDIBButton = nullptr;
+    TOrsenDIBImage *SubtracksIconDIBImage = nullptr;
+    TOrsenDIBButton *PSTDIBButton = nullptr;
+    TOrsenDIBButton *NSTDIBButton = nullptr;
+    TOrsenDIBImage *RatingDIBImages[kSkinRatingCount] = {};
+    TEllipsLabel *ArtistLabel = nullptr;
+    TEllipsLabel *TitleLabel = nullptr;
+    TEllipsLabel *RemixLabel = nullptr;
+    QLabel *CommandLabel = nullptr;
+    QLabel *PlayerTimeLabel = nullptr;
+    QLabel *TotalTimeLabel = nullptr;
+    QLabel *BitrateLabel = nullptr;
+    QLabel *APICImage = nullptr;
+    QImage NoPictureImage;
+    QLabel *VolHintPanel = nullptr;
+    QLabel *PosHintPanel = nullptr;
+    QMenu *OrsenPopupMenu = nullptr;
+    QMenu *OrsenTrayPopupMenu = nullptr;
+    QMenu *SystemPopupMenu = nullptr;
+    QMenu *CUEPointsPopupMenu = nullptr;
+    QTimer *NowPlayingTimer = nullptr;
+    // OrsenMainActionList
+    QObject *OrsenMainActionList = nullptr;
+    QAction *actRestore = nullptr;
+    QAction *actMinimize = nullptr;
+    QAction *actPrevious = nullptr;
+    QAction *actPlay = nullptr;
+    QAction *actPause = nullptr;
+    QAction *actStop = nullptr;
+    QAction *actNext = nullptr;
+    QAction *actStayOnTop = nullptr;
+    QAction *actVolCtrl = nullptr;
+    QAction *actPLMWrapper = nullptr;
+    QAction *actPreferences = nullptr;
+    QAction *actSkipForward = nullptr;
+    QAction *actSkipBackward = nullptr;
+    QAction *actNextSubTrack = nullptr;
+    QAction *actPrevSubTrack = nullptr;
+    QAction *actNowPlaying = nullptr;
+    QAction *actSelectSkin = nullptr;
+    QAction *actMute = nullptr;
+    QAction *actGlueMainForm = nullptr;
+    QAction *Exit1 = nullptr;
+
+    // --- handlers -----------------------------------------------------------------
+    void PlayerTimeLabelClick();
+    void PositionDIBSliderChange();
+    void PositionDIBSliderHintChange();
+    void VolDIBSliderChange();
+    void VolDIBSliderHintChange();
+    void actSkipForwardExecute() { skip(+1); }
+    void actSkipBackwardExecute() { skip(-1); }
+    void actMuteExecute();
+    void actPreferencesExecute();
+    void actSelectSkinExecute();
+    void actVolCtrlExecute();
+    void actStayOnTopExecute();
+    void actRestoreExecute();
+    // The window magnet's rule: where a window moved to top-left lands, snapping to
+    // the work area's edges within screenPower pixels and to the other windows'
+    // edges within windowPower pixels.
+    static QPoint SnapPosition(const QRect &window, const QRect &workArea, const QList<QRect> &others,
+                               int screenPower = 15, int windowPower = 20);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildComponents();
+    void buildActions();
+    void buildMenus();
+    QAction *makeAction(const char *name, const char *caption, const QKeySequence &shortcut = {});
+    void applySliderLooks(const TOrsenSkinProperties &properties);
+    void placeHint(QLabel *panel, TOrsenDIBSlider *slider, bool vertical);
+    void skip(int direction);
+    bool scaledStream() const;
+    void showPicture(const QString &file);
+    void placeRatingStars();
+    void formShow();
+
+protected:
+    // What the window reads of the engine and asks of the data module's track
+    // control, in one place (tests stand in for the engine here).
+    virtual TOrsenNowPlaying nowPlaying() const;
+    virtual qint64 streamLength() const;
+    virtual qint64 streamPosition() const;
+    virtual quint8 playerState() const;
+    virtual qint64 trackBytesPerSecond(bool scaled) const;
+    virtual void trackSeek(qint64 position);
+    void trackPlay();
+    void trackPauseResume();
+    void trackStop();
+    void trackResetPosition();
+    void trackPrevious();
+    void trackNext();
+    QString trackTimeTextForPosition(int sliderPosition) const;
+    void trackSetVolume(int sliderPosition);
+    void trackSetVolumeInverted(bool inverted);
+    void trackToggleMute();
+    void trackReinitSound();
+    void notifyClientsPosition(int position, int maximum);
+    void notifyClientsStop();
+    void notifyClientsBeginClose();
+
+private:
+    TOrsenDataModule *m_module = nullptr;
+    TOrsenRuntimeSkin m_runtimeSkin;
+    QString m_skinFile;
+    bool m_firstShow = true;
+    bool m_shownOnce = false;
+    bool m_pictureShown = false;
+    int m_lastSubtrackShown = -1;
+    bool m_applyingSettings = false;
+    bool m_skipping = false;
+    bool m_magnetActive = false;
+    bool m_snapping = false;
+    bool m_trackShown = false;
+    TPlayerDisplayMode m_timeMode = TPlayerDisplayMode(0);
+    int m_ratingShown = 0;
+    QPointer<QWidget> m_playlistManager;
+};

@@ -1,0 +1,965 @@
+// The playlist manager's entry list over a real data module in a scratch home: the
+// column file, moving rows by dragging, sorting, the quick filter, drops, the file
+// commands and the export; the manager window is a stand-in that hands the module's
+// calls to the panel.
+#include "player/gui/CLVDragVirtualStringTree.h"
+#include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenSelectColumnsDialogForm.h"
+#include "player/gui/PlaylistContentsModel.h"
+
+#include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenSettings.h"
+#include "player/core/PlayerBaseClass.h"
+#include "player/core/PlaylistHandler.h"
+
+#include "mainwindow/gui/ToolInterfaces.h"
+
+#include "controls/CLVDragTree.h"
+#include "foundation/core/ColumnTemplate.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "platform/XmlDocument.h"
+#include "platform/audio/AudioEngine.h"
+
+#include "player/OrsenTestEnv.h"
+#include "player/trackcontrol/TrackControlFixtures.h"
+#include "tageditor/TagLibView.h"
+#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace mp3fixture;
+
+namespace {
+
+// The manager window as far as the entries go.
+struct PanelManager : IPlaylistManager {
+    TContentsEmbedPanel *panel = nullptr;
+    void AddPlaylistByID(const QUuid &) override {}
+    int WindowState() const override { return 0; }
+    void ShowWithState(int) override {}
+    void SetManagerVisible(bool) override {}
+    int Top() const override { return 0; }
+    int Left() const override { return 0; }
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    void AddEntryNode(const QUuid &id, int index, bool exists, bool children) override
+    {
+        panel->AddEntryNode(id, index, exists, children);
+    }
+    void ClearContents() override { panel->ClearContents(); }
+    void RepaintContents() override { panel->RepaintContents(); }
+    void RefreshSelectedPlaylist() override { panel->LoadSelectedPlaylist(); }
+    void SetStatusText(const QString &text) override { panel->SetStatusText(text); }
+    void StartProgress(int maximum) override { panel->StartProgress(maximum); }
+    void ShowProgress(int index, int total, const QString &file) override
+    {
+        panel->ShowProgress(index, total, file);
+    }
+    void EndProgress() override { panel->EndProgress(); }
+    void BeginContentsUpdate() override { panel->BeginContentsUpdate(); }
+    void EndContentsUpdate() override { panel->EndContentsUpdate(); }
+};
+
+// The main window as the track operations reach it.
+struct FakePlayerWindow : IOrsenMainFormInterface {
+    QList<int> gotos;
+    int refreshes = 0;
+    int resets = 0;
+    void SetPlaylistManagerButtonDown(bool) override {}
+    void SetShuffleButtonDown(bool) override {}
+    void SetContinuousButtonDown(bool) override {}
+    bool ContinuousButtonDown() const override { return false; }
+    int Top() const override { return 0; }
+    int Left() const override { return 0; }
+    void RefreshSubtracks() override { ++refreshes; }
+    void GotoSubtrack(int index) override { gotos << index; }
+    void ResetPosition() override { ++resets; }
+    void StopAndReset() override {}
+};
+
+struct EntrySpec {
+    QString file;
+    QString artist;
+    QString title;
+    quint32 length = 0;
+};
+
+// What the writer held when it was saved, and where.
+struct ExportRecord {
+    int writers = 0;
+    QList<TPlaylistIOEntry> entries;
+    QStringList saved;
+};
+
+class RecordingWriter : public IPlaylistWriter {
+public:
+    explicit RecordingWriter(ExportRecord *record) : m_record(record) {}
+    void LoadFromFile(const QString &) override {}
+    void SaveToFile(const QString &fileName) override
+    {
+        m_record->entries = Entries();
+        m_record->saved << fileName;
+    }
+
+private:
+    ExportRecord *m_record;
+};
+
+class FakeExportDialog : public IPlaylistExportDialog {
+public:
+    explicit FakeExportDialog(ExportRecord *record) : m_record(record) {}
+    int Execute() override
+    {
+        m_choice.FileName = QStringLiteral("party");
+        m_choice.Folder = QStringLiteral("/tmp/exported");
+        m_choice.TypeIndex = 1;
+        return QDialog::Accepted;
+    }
+    TPlaylistExportChoice &Choice() override { return m_choice; }
+    std::unique_ptr<IPlaylistWriter> CreateWriter() override
+    {
+        ++m_record->writers;
+        return std::make_unique<RecordingWriter>(m_record);
+    }
+
+private:
+    TPlaylistExportChoice m_choice;
+    ExportRecord *m_record;
+};
+
+class EntryListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_world.SetStorePath(QStringLiteral("data/store.ops"));
+        m_language = TTranslationEngine::Create();
+        m_language->LoadLanguageFile(m_world.Resources() + QStringLiteral("/languages/english.etf"));
+        TOrsenHost host;
+        host.Engine = &m_engine;
+        m_module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
+        m_panel = std::make_unique<TContentsEmbedPanel>(*m_module);
+        m_manager.panel = m_panel.get();
+        m_module->RegisterPlaylistManager(&m_manager);
+        m_module->SetMainForm(&m_window);
+        m_panel->resize(900, 600);
+        m_panel->SetFolderChooser([this](const QString &) { return m_chosenFolder; });
+    }
+    void TearDown() override
+    {
+        m_module->UnregisterPlaylistManager(&m_manager);
+        m_panel.reset();
+        m_module->Stop();
+        m_module->SetMainForm(nullptr);
+        MessageService::setQuestionHandler({});
+        TContentsEmbedPanel::SetPlaylistExportCreator({});
+        m_language->LoadLanguageFile(QString());
+    }
+
+    QString write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = m_world.File(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(zvtest::writeAll(path, bytes));
+        return path;
+    }
+    QString mp3(const QString &relative, const QByteArray &artist, const QByteArray &title)
+    {
+        return write(relative,
+                     id3v23(textFrame23("TIT2", title) + textFrame23("TPE1", artist), 256) + mpegFrames(40));
+    }
+    // A selected playlist of those entries, shown in the list.
+    TPlaylistItem *playlistOf(const QList<EntrySpec> &entries, const QString &name = QStringLiteral("List"))
+    {
+        TPlaylistItem *playlist = m_module->AddPlaylist(name, QString(), QString());
+        for (const EntrySpec &e : entries)
+            playlist->AddEntry(e.file, e.artist, e.title, QString(), QString(), QString(), QString(),
+                               QString(), quint8(0), 0, e.length, quint32(128), QString(), quint32(0));
+        m_module->SetSelectedPlaylist(playlist);
+        m_panel->LoadSelectedPlaylist();
+        return playlist;
+    }
+    QList<EntrySpec> numbered(int count)
+    {
+        QList<EntrySpec> out;
+        for (int i = 0; i < count; ++i)
+            out << EntrySpec{QStringLiteral("/nowhere/%1.mp3").arg(i), QStringLiteral("Artist %1").arg(i),
+                             QStringLiteral("Title %1").arg(i), quint32(100 + i)};
+        return out;
+    }
+    static QStringList titles(const TPlaylistItem *playlist)
+    {
+        QStringList out;
+        for (int i = 0; i < playlist->EntryCount(); ++i)
+            out << playlist->EntryCollection.GetEntry(i)->Title;
+        return out;
+    }
+    QStringList visibleArtists() const
+    {
+        QStringList out;
+        for (int i = 0; i < m_panel->Model->TopLevelCount(); ++i)
+            if (!m_panel->ContentsTree->isRowHidden(i, QModelIndex()))
+                out << m_panel->Model->CellText(*m_panel->Model->TopLevelRow(i), ContentsColumn::Artist);
+        return out;
+    }
+    QString columnsFile(const QByteArray &columns, const QByteArray &rootAttributes = {})
+    {
+        return write(QStringLiteral("cols/%1.xml").arg(++m_files),
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<ColumnsTemplate" + rootAttributes +
+                         ">" + columns + "</ColumnsTemplate>\n");
+    }
+    void loadStandardColumns()
+    {
+        m_panel->ContentsTree->LoadColumns(columnsFile(
+            R"(<column width="100" visible="1" id="2"/><column width="120" visible="1" id="3"/>)"
+            R"(<column width="50" visible="1" id="5"/><column width="80" visible="1" id="14"/>)"));
+    }
+    QPoint cellCentre(int row, int column = 1) const
+    {
+        return m_panel->ContentsTree->visualRect(m_panel->Model->index(row, column)).center();
+    }
+    void clickHeader(int logical)
+    {
+        QHeaderView *header = m_panel->ContentsTree->header();
+        const QPoint at(header->sectionViewportPosition(logical) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    orsentest::OrsenWorld m_world;
+    std::shared_ptr<TTranslationEngine> m_language;
+    TAudioEngine m_engine;
+    PanelManager m_manager;
+    FakePlayerWindow m_window;
+    std::unique_ptr<TOrsenDataModule> m_module;
+    std::unique_ptr<TContentsEmbedPanel> m_panel;
+    QString m_chosenFolder;
+    int m_files = 0;
+};
+
+// --- columns ---------------------------------------------------------------------------
+
+TEST_F(EntryListTest, TheRatingColumnIsShownWhateverTheFileSays)
+{
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    tree->LoadColumns(
+        columnsFile(R"(<column width="120" visible="1" id="3"/><column width="90" visible="1" id="1"/>)"
+                    R"(<column width="33" visible="0" id="14"/>)"));
+    EXPECT_EQ(tree->VisibleColumnTags(), (QList<int>{9999, 3, 1, 14}));
+    EXPECT_EQ(tree->header()->sectionSize(3), 80);
+    EXPECT_EQ(tree->header()->sectionSize(0), 65);
+    EXPECT_EQ(tree->header()->sectionResizeMode(3), QHeaderView::Fixed);
+    EXPECT_EQ(m_panel->Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
+    EXPECT_EQ(m_panel->Model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Title"));
+    EXPECT_EQ(m_panel->Model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(239, 239, 255));
+}
+
+TEST_F(EntryListTest, SavingPutsHiddenColumnsBackAtTheirPlace)
+{
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    // A shown, B hidden at index 2, C shown; the user drags C before A.
+    tree->LoadColumns(
+        columnsFile(R"(<column width="101" visible="1" id="2"/><column width="102" visible="0" id="6"/>)"
+                    R"(<column width="103" visible="1" id="3"/>)"));
+    tree->header()->moveSection(3, 1);
+    ASSERT_EQ(tree->VisibleColumnTags(), (QList<int>{9999, 3, 2}));
+    const QString saved = m_world.File(QStringLiteral("cols/saved.xml"));
+    tree->SaveColumns(saved, 3, QStringLiteral("Orsen Column File"));
+
+    const TXMLColumnsTemplateType columns = LoadColumnsTemplate(saved);
+    EXPECT_EQ(columns.Id(), QStringLiteral("#zv_columns_orsen"));
+    EXPECT_EQ(columns.Description(), QStringLiteral("Orsen Column File"));
+    ASSERT_EQ(columns.Count(), 3);
+    const int ids[] = {3, 2, 6};
+    const int visible[] = {1, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(columns.Column(i).Id(), ids[i]) << i;
+        EXPECT_EQ(columns.Column(i).Visible(), visible[i]) << i;
+    }
+    EXPECT_EQ(columns.Column(0).Width(), 103);
+
+    // Loaded again, the list shows what it showed.
+    tree->LoadColumns(saved);
+    EXPECT_EQ(tree->VisibleColumnTags(), (QList<int>{9999, 3, 2}));
+}
+
+TEST_F(EntryListTest, AFileWithoutRootIdLoadsAlikeAndAMissingFileIsMadeFromTheDefault)
+{
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    tree->LoadColumns(
+        columnsFile(R"(<column width="100" visible="1" id="2"/><column width="70" visible="1" id="5"/>)"));
+    EXPECT_EQ(tree->VisibleColumnTags(), (QList<int>{9999, 2, 5}));
+
+    const QString file = TContentsEmbedPanel::ColumnFileName();
+    ASSERT_FALSE(QFileInfo::exists(file));
+    QDir().mkpath(m_world.Resources() + QStringLiteral("/columns"));
+    ASSERT_TRUE(QFile::copy(zvtest::dataPath(QStringLiteral("../../resources/columns/orsencolumns.xml")),
+                            m_world.Resources() + QStringLiteral("/columns/orsencolumns.xml")));
+    m_panel->LoadColumnFile();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(tree->ColumnFile(), file);
+    EXPECT_TRUE(tree->VisibleColumnTags().contains(ContentsColumn::Rating));
+    EXPECT_EQ(LoadColumnsTemplate(file).Id(), QStringLiteral("#zv_columns_orsen"));
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(EntryListTest, AMalformedColumnFileIsSaidAndTheDefaultStandsIn)
+{
+    QDir().mkpath(m_world.Resources() + QStringLiteral("/columns"));
+    ASSERT_TRUE(QFile::copy(zvtest::dataPath(QStringLiteral("../../resources/columns/orsencolumns.xml")),
+                            m_world.Resources() + QStringLiteral("/columns/orsencolumns.xml")));
+    ASSERT_TRUE(zvtest::writeAll(TContentsEmbedPanel::ColumnFileName(), "<ColumnsTemplate><column"));
+    m_panel->LoadColumnFile();
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(m_panel->ContentsTree->VisibleColumnTags().contains(ContentsColumn::Artist));
+}
+
+TEST_F(EntryListTest, ConfigureColumnsEditsTheColumnFileAndTheListFollows)
+{
+    playlistOf(numbered(2));
+    loadStandardColumns();
+    m_panel->ContentsTree->header()->resizeSection(1, 222); // Artist, as the user left it
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        TOrsenSelectColumnsDialogForm *dialog = TOrsenSelectColumnsDialogForm::Instance();
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        QTreeWidgetItem *artist = dialog->TemplateCLVDragTree->topLevelItem(0);
+        EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnWidth(artist), 222);
+        artist->setCheckState(0, Qt::Unchecked);
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    m_panel->actConfigureColumns->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(TOrsenSelectColumnsDialogForm::Instance(), nullptr);
+    EXPECT_EQ(m_panel->ContentsTree->ColumnFile(), TContentsEmbedPanel::ColumnFileName());
+    EXPECT_EQ(m_panel->ContentsTree->VisibleColumnTags(), (QList<int>{9999, 3, 5, 14}));
+    EXPECT_FALSE(m_panel->Model->ColumnUpdate());
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(EntryListTest, KeysAndDoubleClicksOnEmptySpace)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(3));
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    m_panel->ContentsTree->setFocus();
+    m_panel->ContentsTree->SelectPositions({1});
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Delete);
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("Title 0"), QStringLiteral("Title 2")}));
+
+    int filesAsked = 0;
+    m_panel->SetFilesChooser([&](const QString &) {
+        ++filesAsked;
+        return QStringList();
+    });
+    QStringList foldersAsked;
+    m_panel->SetFolderChooser([&](const QString &start) {
+        foldersAsked << start;
+        return QString();
+    });
+    const QPoint empty(20, m_panel->ContentsTree->viewport()->height() - 3);
+    QTest::mouseClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(filesAsked, 1);
+    EXPECT_TRUE(foldersAsked.isEmpty());
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Shift);
+    QTest::mouseClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseDClick(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(m_panel->ContentsTree->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(foldersAsked.size(), 1);
+
+    // Locked: Delete leaves the entries.
+    playlist->LockedState = TLockedState::lsPasswordLocked;
+    m_panel->UpdateLockActions();
+    m_panel->ContentsTree->SelectPositions({0});
+    QTest::keyClick(m_panel->ContentsTree, Qt::Key_Delete);
+    EXPECT_EQ(playlist->EntryCount(), 2);
+}
+
+// --- rows --------------------------------------------------------------------------------
+
+TEST_F(EntryListTest, TextsByColumnTagAndAMissingFileGreyItalic)
+{
+    const QString present = mp3(QStringLiteral("music/a.mp3"), "A", "T");
+    TPlaylistItem *playlist =
+        playlistOf({{present, QStringLiteral("Band"), QStringLiteral("Song"), 3725},
+                    {QStringLiteral("/nowhere/gone.mp3"), QString(), QStringLiteral("Lost"), 61}});
+    playlist->EntryCollection.GetEntry(0)->Year = 1999;
+    playlist->EntryCollection.GetEntry(0)->Rating = 4;
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    const TContentsRow &first = *model->TopLevelRow(0);
+    EXPECT_EQ(model->CellText(first, ContentsColumn::Folder),
+              QFileInfo(present).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(model->CellText(first, ContentsColumn::FileName), QStringLiteral("a.mp3"));
+    EXPECT_EQ(model->CellText(first, ContentsColumn::Length), QStringLiteral("62:05"));
+    EXPECT_EQ(model->CellText(first, ContentsColumn::Year), QStringLiteral("1999"));
+    EXPECT_EQ(model->CellText(first, ContentsColumn::Rating), QStringLiteral("Very Good"));
+    EXPECT_EQ(model->CellText(first, ContentsColumn::RowNumber), QStringLiteral("1"));
+    EXPECT_EQ(model->CellText(*model->TopLevelRow(1), ContentsColumn::Year), QString());
+
+    const QModelIndex gone = model->index(1, 1);
+    EXPECT_TRUE(gone.data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(gone.data(Qt::ForegroundRole).value<QColor>(), model->Colours().MissingFile);
+    EXPECT_FALSE(model->index(0, 1).data(Qt::FontRole).isValid());
+}
+
+TEST_F(EntryListTest, TheCurrentEntrysRowsTakeTheCurrentColour)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(3));
+    playlist->EntryCollection.GetEntry(1)->MixEntryCollection.AddMixEntry(
+        QStringLiteral("DJ"), QStringLiteral("Intro"), QString(), QString(), QString(), 0, 0, 65, 0);
+    m_panel->LoadSelectedPlaylist();
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    // Not the active playlist: the columns' own colours.
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(239, 239, 255));
+    EXPECT_FALSE(model->index(0, 1).data(Qt::BackgroundRole).isValid());
+
+    m_module->SetActive(playlist);
+    // Active without a current entry: every cell white.
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    playlist->SetCurrentEntry(playlist->EntryCollection.GetEntry(1));
+    m_panel->ContentsTree->expand(model->index(1, 0));
+    QCoreApplication::processEvents();
+    const QModelIndex current = model->index(1, 2);
+    const QModelIndex sub = model->index(0, 2, model->index(1, 0));
+    EXPECT_EQ(current.data(Qt::BackgroundRole).value<QColor>(), model->Colours().CurrentEntry);
+    EXPECT_EQ(model->Colours().CurrentEntry, QColor(184, 213, 243));
+    EXPECT_EQ(sub.data(Qt::BackgroundRole).value<QColor>(), model->Colours().CurrentEntry);
+    EXPECT_TRUE(current.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_FALSE(sub.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_FALSE(model->index(0, 2).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+
+    // The lines across the current row, darkest at its edges.
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    const QRect rect = m_panel->ContentsTree->visualRect(current);
+    const QImage image = m_panel->ContentsTree->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top())), QColor(168, 199, 227));
+    EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top() + 3)), QColor(180, 211, 239));
+}
+
+TEST_F(EntryListTest, SubtrackRowsAreMadeOnTheFirstExpansion)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(2));
+    TPlaylistEntryItem *mixed = playlist->EntryCollection.GetEntry(1);
+    mixed->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QStringLiteral("Intro"), QString(), QString(),
+                                          QString(), 0, 0, 65, 0);
+    mixed->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QStringLiteral("Outro"), QString(), QString(),
+                                          QString(), 0, 0, 70, 0);
+    m_panel->LoadSelectedPlaylist();
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    const QModelIndex entry = model->index(1, 0);
+    EXPECT_TRUE(model->hasChildren(entry));
+    EXPECT_EQ(model->rowCount(entry), 0);
+    m_panel->ContentsTree->expand(entry);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model->rowCount(entry), 2);
+    const TContentsRow *sub = TPlaylistContentsModel::Row(model->index(1, 0, entry));
+    EXPECT_TRUE(sub->SubtrackRow);
+    EXPECT_EQ(model->CellText(*sub, ContentsColumn::Title), QStringLiteral("Outro"));
+    EXPECT_EQ(model->CellText(*sub, ContentsColumn::Track), QStringLiteral("2"));
+    EXPECT_EQ(model->CellText(*sub, ContentsColumn::Length), QStringLiteral("01:10"));
+    EXPECT_EQ(model->CellText(*sub, ContentsColumn::RowNumber), QString());
+    EXPECT_FALSE(model->hasChildren(model->index(0, 0)));
+}
+
+TEST_F(EntryListTest, DraggingMovesTheBlockOnlyWhereItFitsAndTellsOnceOnRelease)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(8));
+    loadStandardColumns();
+    playlist->SetCurrentEntry(playlist->EntryCollection.GetEntry(3));
+    const QList<quint32> countersBefore = [&] {
+        QList<quint32> out;
+        for (int i = 0; i < playlist->EntryCount(); ++i)
+            out << playlist->EntryCollection.GetEntry(i)->PlayCounter;
+        return out;
+    }();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    tree->SelectPositions({2, 3, 4});
+    QSignalSpy moves(tree, &TCLVDragVirtualStringTree::OnMoveItems);
+
+    QWidget *viewport = tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    EXPECT_EQ(tree->PressedIndex(), 3);
+    EXPECT_EQ(tree->SelectedPositions(), (QList<int>{2, 3, 4}));
+    QTest::mouseMove(viewport, cellCentre(3) + QPoint(30, 0));
+    QTest::mouseMove(viewport, cellCentre(0));
+    EXPECT_EQ(titles(playlist).mid(0, 5),
+              (QStringList{QStringLiteral("Title 0"), QStringLiteral("Title 1"), QStringLiteral("Title 2"),
+                           QStringLiteral("Title 3"), QStringLiteral("Title 4")}));
+    EXPECT_EQ(tree->SelectedPositions(), (QList<int>{2, 3, 4}));
+    QTest::mouseMove(viewport, cellCentre(1));
+    EXPECT_EQ(tree->SelectedPositions(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(m_panel->Model->TopLevelRow(1)->EntryID, playlist->EntryCollection.GetEntry(3)->ID());
+    EXPECT_EQ(moves.count(), 0);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    EXPECT_EQ(moves.count(), 1);
+
+    EXPECT_EQ(titles(playlist),
+              (QStringList{QStringLiteral("Title 2"), QStringLiteral("Title 3"), QStringLiteral("Title 4"),
+                           QStringLiteral("Title 0"), QStringLiteral("Title 1"), QStringLiteral("Title 5"),
+                           QStringLiteral("Title 6"), QStringLiteral("Title 7")}));
+    ASSERT_NE(playlist->CurrentEntry(), nullptr);
+    EXPECT_EQ(playlist->CurrentEntry()->Title, QStringLiteral("Title 3"));
+    for (int i = 0; i < playlist->EntryCount(); ++i) {
+        const TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(i);
+        EXPECT_EQ(entry->PlayCounter, countersBefore.at(entry->Title.mid(6).toInt())) << i;
+        EXPECT_EQ(m_panel->Model->TopLevelRow(i)->EntryIndex, i);
+        EXPECT_EQ(m_panel->Model->TopLevelRow(i)->EntryID, entry->ID());
+    }
+}
+
+TEST_F(EntryListTest, ALockedListNeitherMovesNorSorts)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(5));
+    loadStandardColumns();
+    playlist->LockedState = TLockedState::lsLocked;
+    m_panel->UpdateLockActions();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    EXPECT_FALSE(tree->Editable());
+    tree->SelectPositions({3});
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::mouseMove(tree->viewport(), cellCentre(3) + QPoint(30, 0));
+    QTest::mouseMove(tree->viewport(), cellCentre(0));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
+    clickHeader(m_panel->Model->ColumnOfTag(ContentsColumn::Length));
+    EXPECT_EQ(titles(playlist).first(), QStringLiteral("Title 0"));
+    EXPECT_EQ(m_panel->SortColumn(), -1);
+    EXPECT_FALSE(m_panel->actCopy->isEnabled());
+    EXPECT_FALSE(m_panel->actAddFiles->isEnabled());
+}
+
+TEST_F(EntryListTest, HeaderClicksSortAscendingThenDescendingAndTheStoreFollows)
+{
+    QList<EntrySpec> specs = {
+        {QStringLiteral("/n/a.mp3"), QStringLiteral("b"), QStringLiteral("beta"), 300},
+        {QStringLiteral("/n/b.mp3"), QStringLiteral("a"), QStringLiteral("Alpha"), 90},
+        {QStringLiteral("/n/c.mp3"), QStringLiteral("c"), QStringLiteral("gamma"), 1200},
+        {QStringLiteral("/n/d.mp3"), QStringLiteral("d"), QStringLiteral("Delta"), 5}};
+    TPlaylistItem *playlist = playlistOf(specs);
+    loadStandardColumns();
+    playlist->SetCurrentEntry(playlist->EntryCollection.GetEntry(0));
+    const quint32 played = playlist->CurrentEntry()->PlayCounter;
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+
+    const int length = m_panel->Model->ColumnOfTag(ContentsColumn::Length);
+    clickHeader(length);
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("Delta"), QStringLiteral("Alpha"),
+                                             QStringLiteral("beta"), QStringLiteral("gamma")}));
+    EXPECT_EQ(m_panel->Model->SortColumn(), length);
+    EXPECT_EQ(m_panel->Model->index(0, length).data(Qt::BackgroundRole).value<QColor>(),
+              m_panel->Model->Colours().SortColumn);
+    clickHeader(length);
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("gamma"), QStringLiteral("beta"),
+                                             QStringLiteral("Alpha"), QStringLiteral("Delta")}));
+    EXPECT_EQ(playlist->CurrentEntry()->Title, QStringLiteral("beta"));
+    EXPECT_EQ(playlist->CurrentEntry()->PlayCounter, played);
+
+    // Titles ignore case.
+    clickHeader(m_panel->Model->ColumnOfTag(ContentsColumn::Title));
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                             QStringLiteral("Delta"), QStringLiteral("gamma")}));
+    // The rating and "#" columns are not clicked.
+    clickHeader(m_panel->Model->ColumnOfTag(ContentsColumn::Rating));
+    clickHeader(0);
+    EXPECT_EQ(m_panel->SortColumn(), m_panel->Model->ColumnOfTag(ContentsColumn::Title));
+}
+
+TEST_F(EntryListTest, QuickFilterMatchesContainedOrLeadingTextInAnyCase)
+{
+    QList<EntrySpec> specs;
+    for (const char *artist : {"Beatles", "The Bee Gees", "ABBA", "Queen", "bEck"})
+        specs << EntrySpec{QStringLiteral("/n/%1.mp3").arg(specs.size()), QString::fromUtf8(artist),
+                           QStringLiteral("t"), quint32(61 * (specs.size() + 1))};
+    playlistOf(specs);
+    loadStandardColumns();
+    QComboBox *field = m_panel->FieldComboBox;
+    EXPECT_FALSE(m_panel->FieldFilterEdit->isEnabled());
+    field->setCurrentIndex(3); // Artist
+    EXPECT_TRUE(m_panel->FieldFilterEdit->isEnabled());
+    QTest::keyClicks(m_panel->FieldFilterEdit, QStringLiteral("be"));
+    EXPECT_EQ(visibleArtists(), (QStringList{QStringLiteral("Beatles"), QStringLiteral("The Bee Gees"),
+                                             QStringLiteral("bEck")}));
+    QTest::mouseClick(m_panel->ExactWithCLVFlatCheckBox, Qt::LeftButton);
+    EXPECT_EQ(visibleArtists(), (QStringList{QStringLiteral("Beatles"), QStringLiteral("bEck")}));
+
+    // Length is matched as the list shows it.
+    field->setCurrentIndex(6);
+    m_panel->FieldFilterEdit->setText(QStringLiteral("03:"));
+    EXPECT_EQ(visibleArtists(), (QStringList{QStringLiteral("ABBA")}));
+
+    field->setCurrentIndex(0);
+    EXPECT_FALSE(m_panel->FieldFilterEdit->isEnabled());
+    EXPECT_EQ(visibleArtists().size(), 5);
+}
+
+TEST_F(EntryListTest, IncrementalSearchTakesTheFirstShownColumnWithoutSortColumn)
+{
+    playlistOf(numbered(4));
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    m_panel->ContentsTree->setFocus();
+    QTest::keyClicks(m_panel->ContentsTree, QStringLiteral("artist 2"));
+    EXPECT_EQ(m_panel->ContentsTree->SelectedPositions(), (QList<int>{2}));
+}
+
+TEST_F(EntryListTest, RefreshWithoutSelectionRereadsEveryEntry)
+{
+    QList<EntrySpec> specs;
+    for (int i = 0; i < 4; ++i)
+        specs << EntrySpec{mp3(QStringLiteral("music/%1.mp3").arg(i), "Old", "Old"), QStringLiteral("Old"),
+                           QStringLiteral("Old"), 1};
+    TPlaylistItem *playlist = playlistOf(specs);
+    loadStandardColumns();
+    for (int i = 0; i < 4; ++i)
+        mp3(QStringLiteral("music/%1.mp3").arg(i), "New", QByteArray::number(i));
+    m_panel->ContentsTree->SelectPositions({1, 3});
+    m_panel->RefreshTags();
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("Old"), QStringLiteral("1"),
+                                             QStringLiteral("Old"), QStringLiteral("3")}));
+    m_panel->ContentsTree->clearSelection();
+    m_panel->RefreshTags();
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                             QStringLiteral("3")}));
+    EXPECT_TRUE(m_panel->ProgressBar->isHidden());
+    EXPECT_TRUE(m_panel->StatusPanels[2]->text().isEmpty());
+
+    m_panel->StartProgress(4);
+    m_panel->ShowProgress(2, 4, QStringLiteral("/music/two.mp3"));
+    EXPECT_EQ(m_panel->StatusPanels[2]->text(), QStringLiteral("50% (File 2 of 4)"));
+    EXPECT_EQ(m_panel->StatusPanels[0]->text(), QStringLiteral("two.mp3"));
+    EXPECT_EQ(m_panel->ProgressBar->value(), 2);
+}
+
+TEST_F(EntryListTest, DroppedFilesLandInOrderOnTheRowOrBelowAndALockedListRefuses)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(8));
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    QList<QUrl> urls;
+    for (const char *name : {"x", "y", "z"})
+        urls << QUrl::fromLocalFile(
+            mp3(QStringLiteral("drop/%1.mp3").arg(QLatin1String(name)), "D", QByteArray("drop ") + name));
+    auto drop = [&](const QPoint &at) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_panel->ContentsTree->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_panel->ContentsTree->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    EXPECT_TRUE(drop(cellCentre(5)));
+    QStringList got = titles(playlist);
+    ASSERT_EQ(got.size(), 11);
+    EXPECT_EQ(got.mid(5, 3),
+              (QStringList{QStringLiteral("drop x"), QStringLiteral("drop y"), QStringLiteral("drop z")}));
+    EXPECT_EQ(got.at(8), QStringLiteral("Title 5"));
+    EXPECT_EQ(m_panel->Model->TopLevelCount(), 11);
+
+    EXPECT_TRUE(drop(QPoint(20, m_panel->ContentsTree->viewport()->height() - 3)));
+    got = titles(playlist);
+    ASSERT_EQ(got.size(), 14);
+    EXPECT_EQ(got.mid(11),
+              (QStringList{QStringLiteral("drop x"), QStringLiteral("drop y"), QStringLiteral("drop z")}));
+
+    playlist->LockedState = TLockedState::lsLocked;
+    m_panel->UpdateLockActions();
+    EXPECT_FALSE(drop(cellCentre(1)));
+    EXPECT_EQ(playlist->EntryCount(), 14);
+}
+
+TEST_F(EntryListTest, RemovingEntriesRenumbersTheRows)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(5));
+    loadStandardColumns();
+    m_panel->ContentsTree->SelectPositions({1, 3});
+    m_panel->RemoveSelectedEntries();
+    EXPECT_EQ(titles(playlist),
+              (QStringList{QStringLiteral("Title 0"), QStringLiteral("Title 2"), QStringLiteral("Title 4")}));
+    ASSERT_EQ(m_panel->Model->TopLevelCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_panel->Model->TopLevelRow(i)->EntryIndex, i);
+    EXPECT_EQ(m_panel->Model->CellText(*m_panel->Model->TopLevelRow(2), ContentsColumn::RowNumber),
+              QStringLiteral("3"));
+}
+
+// --- playing and rating -------------------------------------------------------------
+
+TEST_F(EntryListTest, ADoubleClickPlaysTheRowAndPaintsItCurrent)
+{
+    QList<EntrySpec> specs;
+    for (int i = 0; i < 4; ++i)
+        specs << EntrySpec{mp3(QStringLiteral("play/%1.mp3").arg(i), "A", QByteArray::number(i)),
+                           QStringLiteral("A"), QString::number(i), 1};
+    TPlaylistItem *playlist = playlistOf(specs);
+    loadStandardColumns();
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    // A person's double click: press, release, the second press as a double click, release.
+    QWidget *viewport = m_panel->ContentsTree->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    EXPECT_EQ(m_module->ActivePlaylist(), playlist);
+    ASSERT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(3));
+    EXPECT_EQ(playlist->CurrentEntry()->PlayCounter, 1u);
+    EXPECT_EQ(m_module->PlayingFile(), specs.at(3).file);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_TRUE(m_panel->Model->index(3, 1).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+    EXPECT_EQ(m_panel->Model->index(3, 1).data(Qt::BackgroundRole).value<QColor>(),
+              m_panel->Model->Colours().CurrentEntry);
+    EXPECT_FALSE(m_panel->Model->index(2, 1).data(TPlaylistContentsModel::CurrentEntryRowRole).toBool());
+}
+
+TEST_F(EntryListTest, ASubtrackRowPlaysItsFileOnceThenGoesToTheSubtrack)
+{
+    const QString file = mp3(QStringLiteral("mix/mix.mp3"), "DJ", "Mix");
+    TPlaylistItem *playlist =
+        playlistOf(numbered(1) << EntrySpec{file, QStringLiteral("DJ"), QStringLiteral("Mix"), 2});
+    TPlaylistEntryItem *mix = playlist->EntryCollection.GetEntry(1);
+    for (const char *title : {"One", "Two", "Three"})
+        mix->MixEntryCollection.AddMixEntry(QStringLiteral("DJ"), QString::fromUtf8(title), QString(),
+                                            QString(), QString(), 0, 0, 1, 0);
+    m_panel->LoadSelectedPlaylist();
+    loadStandardColumns();
+    TPlaylistContentsModel *model = m_panel->Model;
+    m_panel->ContentsTree->expand(model->index(1, 0));
+    QCoreApplication::processEvents();
+    auto playSubtrack = [&](int n) {
+        m_panel->ContentsTree->selectionModel()->select(model->index(n, 0, model->index(1, 0)),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        m_panel->actPlay->trigger();
+    };
+    playSubtrack(2);
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_EQ(m_window.refreshes, 1);
+    playSubtrack(1);
+    EXPECT_EQ(m_window.refreshes, 1);
+    EXPECT_EQ(m_window.gotos, (QList<int>{2, 1}));
+    EXPECT_EQ(playlist->CurrentEntry(), mix);
+}
+
+TEST_F(EntryListTest, AFileGoneSinceLoadingIsMarkedAndNotPlayed)
+{
+    const QString file = mp3(QStringLiteral("gone/x.mp3"), "A", "x");
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("A"), QStringLiteral("x"), 1}});
+    ASSERT_TRUE(m_panel->Model->TopLevelRow(0)->FileExists);
+    ASSERT_TRUE(QFile::remove(file));
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    EXPECT_FALSE(m_panel->Model->TopLevelRow(0)->FileExists);
+    EXPECT_EQ(playlist->CurrentEntry(), nullptr);
+    EXPECT_TRUE(m_module->PlayingFile().isEmpty());
+}
+
+TEST_F(EntryListTest, SelectAndPreloadShowsTheFirstEntryWithoutPlayingIt)
+{
+    const QString file = mp3(QStringLiteral("pre/x.mp3"), "A", "x");
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("A"), QStringLiteral("x"), 1}});
+    EXPECT_FALSE(m_panel->SelectAndPreload()); // no active playlist
+    m_module->SetActive(playlist);
+    EXPECT_TRUE(m_panel->SelectAndPreload());
+    EXPECT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(0));
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    EXPECT_NE(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_panel->ContentsTree->SelectedPositions(), (QList<int>{0}));
+}
+
+TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Ogg"};
+    const QString ogg = write(QStringLiteral("rate/c.ogg"), oggtest::buildFile(spec));
+    const QString a = mp3(QStringLiteral("rate/a.mp3"), "A", "a");
+    const QString b =
+        write(QStringLiteral("rate/b.mp3"),
+              id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) + mpegFrames(40));
+    const QString gone = m_world.File(QStringLiteral("rate/gone.mp3"));
+    const QByteArray oggBefore = zvtest::readAll(ogg);
+    TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1},
+                                          {b, QStringLiteral("B"), QStringLiteral("b"), 1},
+                                          {ogg, QStringLiteral("C"), QStringLiteral("c"), 1},
+                                          {gone, QStringLiteral("G"), QStringLiteral("g"), 1}});
+    playlist->EntryCollection.GetEntry(3)->Rating = 2;
+    m_panel->ContentsTree->SelectPositions({0, 1, 2});
+    m_panel->findChild<QAction *>(QStringLiteral("Good1"))->trigger();
+    EXPECT_EQ(taglibview::readMpeg(a).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
+    EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
+    EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TIT2")), QStringLiteral("b"));
+    EXPECT_EQ(zvtest::readAll(ogg), oggBefore);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(playlist->EntryCollection.GetEntry(i)->Rating, 3) << i;
+    EXPECT_EQ(m_panel->Model->CellText(*m_panel->Model->TopLevelRow(0), ContentsColumn::Rating),
+              QStringLiteral("Good"));
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+
+    // A file whose tags cannot be written keeps its entry's rating.
+    m_panel->ContentsTree->SelectPositions({0, 3});
+    m_panel->findChild<QAction *>(QStringLiteral("Awesome1"))->trigger();
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Rating, 5);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(3)->Rating, 2);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+}
+
+TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
+{
+    const QString file = write(QStringLiteral("rate/playing.mp3"),
+                               id3v23(textFrame23("TIT2", "p"), 64) + trackcontrol::encodedAudio(8.0));
+    TPlaylistItem *playlist = playlistOf({{file, QStringLiteral("P"), QStringLiteral("p"), 5}});
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    ASSERT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
+    const qint64 before = m_module->StreamPosition();
+    m_panel->RateFiles(file, 4, true);
+    EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_module->PlayingFile(), file);
+    // Where it was, give or take a frame (the write takes its time, so a little later).
+    EXPECT_GT(m_module->StreamPosition(), before - 1000);
+    EXPECT_LT(m_module->StreamPosition(), before + 32000);
+    EXPECT_EQ(m_module->NowPlaying().Rating, 4);
+    EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
+
+    // Paused, it stays paused.
+    m_module->PauseResume();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    m_panel->RateFiles(file, 2, false);
+    EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("2"));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
+}
+
+// --- files -------------------------------------------------------------------------------
+
+TEST_F(EntryListTest, AMoveFollowsEachFileToItsNewNameAndLeavesFailedOnesAlone)
+{
+    const QString a = mp3(QStringLiteral("src/a.mp3"), "A", "a");
+    const QString b = mp3(QStringLiteral("src/b.mp3"), "B", "b");
+    const QString target = m_world.File(QStringLiteral("target"));
+    mp3(QStringLiteral("target/a.mp3"), "Taken", "taken");
+    TPlaylistItem *playlist = playlistOf(
+        {{a, QStringLiteral("A"), QStringLiteral("a"), 1},
+         {b, QStringLiteral("B"), QStringLiteral("b"), 1},
+         {m_world.File(QStringLiteral("src/gone.mp3")), QStringLiteral("G"), QStringLiteral("g"), 1}});
+    m_panel->ContentsTree->SelectPositions({0, 1, 2});
+    m_chosenFolder = target;
+    m_panel->MoveFiles();
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, target + QStringLiteral("/a (2).mp3"));
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(1)->Filename, target + QStringLiteral("/b.mp3"));
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(2)->Filename, m_world.File(QStringLiteral("src/gone.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+}
+
+TEST_F(EntryListTest, ACopyLeavesTheEntriesAndRenamesOnCollision)
+{
+    const QString a = mp3(QStringLiteral("src/a.mp3"), "A", "a");
+    const QString target = m_world.File(QStringLiteral("copies"));
+    mp3(QStringLiteral("copies/a.mp3"), "Taken", "taken");
+    TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1}});
+    m_panel->ContentsTree->SelectPositions({0});
+    m_chosenFolder = target;
+    m_panel->CopyFiles();
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, a);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
+    EXPECT_TRUE(m_world.Messages.empty());
+}
+
+TEST_F(EntryListTest, DeleteAsksOnceAndRemovesOnlyEntriesWhoseFileWentOrWasGone)
+{
+    const QString a = mp3(QStringLiteral("del/a.mp3"), "A", "a");
+    const QString b = mp3(QStringLiteral("del/b.mp3"), "B", "b");
+    TPlaylistItem *playlist = playlistOf(
+        {{a, QStringLiteral("A"), QStringLiteral("a"), 1},
+         {b, QStringLiteral("B"), QStringLiteral("b"), 1},
+         {m_world.File(QStringLiteral("del/gone.mp3")), QStringLiteral("G"), QStringLiteral("g"), 1},
+         {m_world.File(QStringLiteral("keep.mp3")), QStringLiteral("K"), QStringLiteral("k"), 1}});
+    int asked = 0;
+    bool answer = false;
+    MessageService::setQuestionHandler([&](const QString &, const QString &) {
+        ++asked;
+        return answer;
+    });
+    m_panel->ContentsTree->SelectPositions({0, 1, 2});
+    m_panel->DeleteFiles();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(playlist->EntryCount(), 4);
+    EXPECT_TRUE(QFileInfo::exists(a));
+
+    answer = true;
+    m_panel->ContentsTree->SelectPositions({0, 1, 2});
+    m_panel->DeleteFiles();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("k")}));
+}
+
+// --- export ------------------------------------------------------------------------------
+
+TEST_F(EntryListTest, ExportWithoutSelectionWritesEveryEntryAsArtistAndTitle)
+{
+    const QString a = mp3(QStringLiteral("e/a.mp3"), "A", "a");
+    playlistOf({{a, QStringLiteral("Band"), QStringLiteral("Song"), 200},
+                {QStringLiteral("/n/b.mp3"), QString(), QStringLiteral("Alone"), 100},
+                {QStringLiteral("/n/c.mp3"), QStringLiteral("Only"), QString(), 50}});
+    m_panel->ExportPlaylist();
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("not available yet")));
+
+    ExportRecord record;
+    TContentsEmbedPanel::SetPlaylistExportCreator(
+        [&](QWidget *) { return std::make_unique<FakeExportDialog>(&record); });
+    m_panel->ExportPlaylist();
+    EXPECT_EQ(record.writers, 1);
+    ASSERT_EQ(record.entries.size(), 3);
+    EXPECT_EQ(record.entries.at(0).FileName, a);
+    EXPECT_EQ(record.entries.at(0).Title, QStringLiteral("Band - Song"));
+    EXPECT_EQ(record.entries.at(0).Length, 200);
+    EXPECT_EQ(record.entries.at(1).Title, QStringLiteral("Alone"));
+    EXPECT_EQ(record.entries.at(2).Title, QStringLiteral("Only - "));
+    EXPECT_EQ(record.saved, (QStringList{QStringLiteral("/tmp/exported/party.pls")}));
+    EXPECT_EQ(m_module->Settings().ExportType, 1);
+    EXPECT_EQ(m_module->Settings().LastExportPath, QStringLiteral("/tmp/exported"));
+}
+
+} // namespace

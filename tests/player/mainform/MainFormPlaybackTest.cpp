@@ -1,0 +1,106 @@
+#include "MainFormSupport.h"
+
+#include "player/core/FMODClass.h"
+
+#include "foundation/core/TranslationEngine.h"
+
+#include "AudioFixtures.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window's buttons on the real engine, playing into the null output.
+class MainFormPlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_engine = TTranslationEngine::Create();
+        m_engine->LoadLanguageFile(m_world.Resources() + QStringLiteral("/languages/english.etf"));
+        m_wav = m_world.File(QStringLiteral("three.wav"));
+        ASSERT_TRUE(
+            mvtest::writeBytes(m_wav.toStdString(), mvtest::wavBytes(mvtest::clickTrack(120.0, 3.0))));
+    }
+    void TearDown() override { m_engine->LoadLanguageFile(QString()); }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < ms)
+            QTest::qWait(20);
+        return condition();
+    }
+
+    mainformtest::SkinnedWorld m_world;
+    std::shared_ptr<TTranslationEngine> m_engine;
+    QString m_wav;
+};
+
+TEST_F(MainFormPlaybackTest, PlayPauseAndStopDriveTheEngine)
+{
+    TOrsenMainForm form;
+    form.show();
+    TOrsenDataModule *module = form.DataModule();
+    ASSERT_NE(module->ActivePlaylist(), nullptr);
+    module->Play(m_wav, 0);
+    TFMODClass *engine = module->Player();
+    ASSERT_TRUE(waitFor([&] { return engine->GetState() == TPlayerBaseClass::psPlaying; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return form.CommandLabel->text() == m_engine->GetText(QStringLiteral("PlayerCmd"), 2); }));
+
+    QTest::mouseClick(form.PauseDIBButton, Qt::LeftButton);
+    EXPECT_EQ(engine->GetState(), TPlayerBaseClass::psPaused);
+    // Play on the paused file resumes it.
+    QTest::mouseClick(form.PlayDIBButton, Qt::LeftButton);
+    EXPECT_EQ(engine->GetState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(module->PlayingFile(), m_wav);
+
+    QTest::mouseClick(form.StopDIBButton, Qt::LeftButton);
+    EXPECT_EQ(engine->GetState(), TPlayerBaseClass::psStopped);
+    EXPECT_EQ(form.PositionDIBSlider->Position(), 0);
+    EXPECT_TRUE(waitFor(
+        [&] { return form.CommandLabel->text() == m_engine->GetText(QStringLiteral("PlayerCmd"), 4); }));
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(MainFormPlaybackTest, MuteRemembersTheVolumeAndTheSliderEndsIt)
+{
+    TOrsenMainForm form;
+    form.show();
+    TFMODClass *engine = form.DataModule()->Player();
+    form.VolDIBSlider->SetPosition(200);
+    EXPECT_EQ(engine->GetVolume(), 200);
+    QTest::mouseClick(form.MuteDIBButton, Qt::LeftButton);
+    EXPECT_TRUE(form.actMute->isChecked());
+    EXPECT_TRUE(form.MuteDIBButton->Down());
+    EXPECT_EQ(engine->GetVolume(), 0);
+    // A volume change ends muting, and the new volume is what plays.
+    form.VolDIBSlider->SetPosition(150);
+    EXPECT_FALSE(form.actMute->isChecked());
+    EXPECT_FALSE(form.MuteDIBButton->Down());
+    EXPECT_EQ(engine->GetVolume(), 150);
+}
+
+TEST_F(MainFormPlaybackTest, AnInvertedSkinSetsTheEngineFromTheOtherEnd)
+{
+    OrsenRegistry::WriteOrsenSkinFile(mainformtest::writeSkin(
+        m_world.File(QStringLiteral("i.osp")), mainformtest::option("invert-volume-bar", "yes")));
+    TOrsenMainForm form;
+    TFMODClass *engine = form.DataModule()->Player();
+    form.VolDIBSlider->SetPosition(10);
+    EXPECT_EQ(engine->GetVolume(), 245);
+    // The automation's volume put (200 becomes 55 on the engine): the slider shows the
+    // engine's value unconverted, and its change puts the engine back at 200.
+    form.DataModule()->SetVolume(200);
+    EXPECT_EQ(engine->GetVolume(), 55);
+    form.UpdateVolumeSlider();
+    EXPECT_EQ(form.VolDIBSlider->Position(), 55);
+    EXPECT_EQ(engine->GetVolume(), 200);
+}
+
+} // namespace
