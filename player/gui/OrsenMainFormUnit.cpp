@@ -798,9 +798,8 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
         break;
     }
     CommandLabel->setText(state);
-    // 3.-4.
-    if (IPlaylistManager *manager = FindPlaylistManager())
-        manager->SetStatusText(QStringLiteral("%1: %2").arg(state, text));
+    // 3. The manager's status bar shows the state and the time in a panel of its own,
+    // which the manager's window offers once it exists.
 }
 
 void TOrsenMainForm::PlayerTimeLabelClick()
@@ -991,8 +990,6 @@ void TOrsenMainForm::ShowTrackInfo()
     } else {
         ShowNoPicture();
     }
-    if (IPlaylistManager *manager = FindPlaylistManager())
-        manager->SetStatusText(QFileInfo(np.FileName).fileName());
     ShowRating(np.Rating);
     actNowPlaying->trigger();
 }
