@@ -3,6 +3,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ViewFields.h"
