@@ -21,6 +21,7 @@
 #include "platform/XmlDocument.h"
 #include "platform/audio/AudioEngine.h"
 
+#include "EntryListTestSupport.h"
 #include "player/OrsenTestEnv.h"
 #include "player/trackcontrol/TrackControlFixtures.h"
 #include "tageditor/TagLibView.h"
@@ -52,35 +53,6 @@
 using namespace mp3fixture;
 
 namespace {
-
-// The manager window as far as the entries go.
-struct PanelManager : IPlaylistManager {
-    TContentsEmbedPanel *panel = nullptr;
-    void AddPlaylistByID(const QUuid &) override {}
-    int WindowState() const override { return 0; }
-    void ShowWithState(int) override {}
-    void SetManagerVisible(bool) override {}
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    void AddEntryNode(const QUuid &id, int index, bool exists, bool children) override
-    {
-        panel->AddEntryNode(id, index, exists, children);
-    }
-    void ClearContents() override { panel->ClearContents(); }
-    void RepaintContents() override { panel->RepaintContents(); }
-    void RefreshSelectedPlaylist() override { panel->LoadSelectedPlaylist(); }
-    void SetStatusText(const QString &text) override { panel->SetStatusText(text); }
-    void StartProgress(int maximum) override { panel->StartProgress(maximum); }
-    void ShowProgress(int index, int total, const QString &file) override
-    {
-        panel->ShowProgress(index, total, file);
-    }
-    void EndProgress() override { panel->EndProgress(); }
-    void BeginContentsUpdate() override { panel->BeginContentsUpdate(); }
-    void EndContentsUpdate() override { panel->EndContentsUpdate(); }
-};
 
 // The main window as the track operations reach it.
 struct FakePlayerWindow : IOrsenMainFormInterface {
@@ -249,7 +221,7 @@ protected:
     orsentest::OrsenWorld m_world;
     std::shared_ptr<TTranslationEngine> m_language;
     TAudioEngine m_engine;
-    PanelManager m_manager;
+    entrylisttest::PanelManager m_manager;
     FakePlayerWindow m_window;
     std::unique_ptr<TOrsenDataModule> m_module;
     std::unique_ptr<TContentsEmbedPanel> m_panel;

@@ -13,6 +13,7 @@
 #include "tools/core/PlaylistIO.h"
 #include "tools/gui/ExportPlaylistDialogForm.h"
 
+#include "EntryListTestSupport.h"
 #include "player/OrsenTestEnv.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
@@ -27,24 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct RoundTripManager : IPlaylistManager {
-    TContentsEmbedPanel *panel = nullptr;
-    void AddPlaylistByID(const QUuid &) override {}
-    int WindowState() const override { return 0; }
-    void ShowWithState(int) override {}
-    void SetManagerVisible(bool) override {}
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    void AddEntryNode(const QUuid &id, int index, bool exists, bool children) override
-    {
-        panel->AddEntryNode(id, index, exists, children);
-    }
-    void ClearContents() override { panel->ClearContents(); }
-    void RefreshSelectedPlaylist() override { panel->LoadSelectedPlaylist(); }
-};
 
 TEST(PlayerPlaylistFiles, AnM3UReadByTheInstalledReadersExportsAsAPlsOfTheSameFiles)
 {
@@ -70,7 +53,7 @@ TEST(PlayerPlaylistFiles, AnM3UReadByTheInstalledReadersExportsAsAPlsOfTheSameFi
     InstallPlaylistFileReaders(host);
     TOrsenDataModule module(nullptr, std::move(host));
     TContentsEmbedPanel panel(module);
-    RoundTripManager manager;
+    entrylisttest::PanelManager manager;
     manager.panel = &panel;
     module.RegisterPlaylistManager(&manager);
     TContentsEmbedPanel::SetPlaylistExportCreator(
