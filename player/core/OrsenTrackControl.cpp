@@ -265,6 +265,10 @@ void TOrsenDataModule::PlayCurrent()
 {
     if (!m_activePlaylist || m_activePlaylist->EntryCount() == 0)
         return;
+    // Entries added since the order was built (an empty playlist filled while it
+    // was active) are not in it yet: play would find nothing to play.
+    if (!m_activePlaylist->OrderFollowsEntries())
+        RebuildActiveOrder(false);
     const int index = m_activePlaylist->CurrentOrderEntry();
     if (index < 0)
         return;

@@ -175,6 +175,8 @@ public:
     const TIntegerList &PlayOrder() const { return m_playOrder; }
     TPlaylistEntryItem *CurrentEntry() const { return m_currentEntry; }
     int CurrentOrderPosition() const { return m_orderPosition; }
+    // False once entries were added, moved or removed after the order was built.
+    bool OrderFollowsEntries() const { return m_orderChanges == EntryCollection.Changes(); }
     bool SuppressPlayCount = false; // set around a selection that is not a play
 
     // As TPlaylistEntryCollection::AddEntry and InsertEntry, same arguments.

@@ -73,6 +73,23 @@ TEST_F(TrackControlTest, ContinuousPlayAtTheEndOfTheOrderMovesOn)
     }
 }
 
+TEST_F(TrackControlTest, PlayingAPlaylistFilledWhileActivePlaysItsFirstEntry)
+{
+    start();
+    TPlaylistItem *list = playlist(QStringLiteral("Filled later"), {});
+    m_module->SetActive(list);
+    const QString first = mp3(QStringLiteral("later1.mp3"), 3.0);
+    m_module->AddFileToPlaylist(QStringLiteral("Filled later"), first);
+    m_module->AddFileToPlaylist(QStringLiteral("Filled later"), mp3(QStringLiteral("later2.mp3"), 3.0));
+    ASSERT_EQ(list->EntryCount(), 2);
+
+    m_module->PlayPlaylist(QStringLiteral("Filled later"));
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(m_module->PlayingFile(), first);
+    EXPECT_EQ(list->PlayOrder().Count(), 2);
+    stop();
+}
+
 TEST_F(TrackControlTest, AStreamThatEndsPlaysTheNextEntryThroughTheEndTimer)
 {
     start([](TOrsenSettings &s) { s.Continious = true; });
