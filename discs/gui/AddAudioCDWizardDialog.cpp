@@ -10,6 +10,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/AudioCdDevice.h"
@@ -332,9 +333,11 @@ void TAddAudioCDWizardDialog::runQuery()
     m_handler->UsePadding = true;
     m_handler->AutoSetSortOrder = false;
     m_handler->TOCSource = TCDDBHandler::AudioCD;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = m_handler->Lookup(false);
-    QApplication::restoreOverrideCursor();
+    int result = 0;
+    {
+        const TBusyCursor wait;
+        result = m_handler->Lookup(false);
+    }
     m_querying = false;
     switch (result) {
     case TCDDBHandler::Found:

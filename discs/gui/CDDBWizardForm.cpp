@@ -9,6 +9,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -560,18 +561,16 @@ void TCDDBW_BaseForm::finish()
     for (int i = 0; i < m_files.Count(); ++i)
         files << m_files.GetFileName(i);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TCDDBWizardWriter::TResult result;
     try {
+        const TBusyCursor wait;
         result = writer.Finish(files, rows);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         MessageService::ShowError(wizardErrorText(e));
         m_step = ResultsStep;
         ShowStep();
         return;
     }
-    QApplication::restoreOverrideCursor();
 
     if (!result.Failures.isEmpty()) {
         QStringList lines{TTranslationEngine::Create()->GetTextDef(

@@ -17,6 +17,7 @@
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
@@ -58,15 +59,6 @@ TContentsEmbedPanel::TExportDialogCreator &exportCreator()
     return creator;
 }
 
-// The hourglass while a command runs.
-class TContentsWaitCursor {
-public:
-    TContentsWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TContentsWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TContentsWaitCursor(const TContentsWaitCursor &) = delete;
-    TContentsWaitCursor &operator=(const TContentsWaitCursor &) = delete;
-};
-
 QString contentsFolderOf(const QString &fileName)
 {
     const int slash = int(fileName.lastIndexOf(QLatin1Char('/')));
@@ -81,6 +73,20 @@ QString contentsNameOf(const QString &fileName)
 QString contentsNotAvailable(const QString &what)
 {
     return what + QStringLiteral(": not available yet.");
+}
+
+// Each file once, in the order of its first entry; a set keeps large selections linear.
+QStringList contentsDistinctFiles(const QList<const TPlaylistEntryItem *> &entries)
+{
+    QStringList files;
+    QSet<QString> seen;
+    for (const TPlaylistEntryItem *entry : entries) {
+        if (seen.contains(entry->Filename))
+            continue;
+        seen.insert(entry->Filename);
+        files << entry->Filename;
+    }
+    return files;
 }
 
 } // namespace
@@ -762,7 +768,7 @@ void TContentsEmbedPanel::SortByColumn(int column)
     m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
     m_sortColumn = column;
     Model->SetSortColumn(column);
-    TContentsWaitCursor wait;
+    TBusyCursor wait;
     Model->Reorder(Model->SortedOrder(Model->ColumnTag(column), m_sortAscending));
     ApplyContentsOrder();
 }
@@ -902,7 +908,7 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
     const quint8 state = m_module.GetPlayerState();
     QStringList refused;
     {
-        TContentsWaitCursor wait;
+        TBusyCursor wait;
         for (const QString &name : fileNames) {
             // Other files keep no rating in their tags.
             if (!IsMPEGFileName(name))
@@ -1010,10 +1016,7 @@ void TContentsEmbedPanel::CopyFiles()
     const QString folder = chooseFolder(QString());
     if (folder.isEmpty())
         return;
-    QStringList files;
-    for (const TPlaylistEntryItem *entry : entries)
-        if (!files.contains(entry->Filename))
-            files << entry->Filename;
+    const QStringList files = contentsDistinctFiles({entries.cbegin(), entries.cend()});
     const FileOps::TResults results = FileOps::Copy(files, folder, FileOps::TCollision::Rename);
     const QString failures = FileOps::FailureText(results);
     if (!failures.isEmpty())
@@ -1033,10 +1036,7 @@ void TContentsEmbedPanel::MoveFiles()
     const QString folder = chooseFolder(QString());
     if (folder.isEmpty())
         return;
-    QStringList files;
-    for (const TPlaylistEntryItem *entry : entries)
-        if (!files.contains(entry->Filename))
-            files << entry->Filename;
+    const QStringList files = contentsDistinctFiles({entries.cbegin(), entries.cend()});
     const FileOps::TResults results = FileOps::Move(files, folder, FileOps::TCollision::Rename);
     // Each entry follows its own file: to the name it got, or nowhere.
     for (const FileOps::TItemResult &result : results) {
@@ -1062,11 +1062,13 @@ void TContentsEmbedPanel::DeleteFiles()
     const QList<int> positions = ContentsTree->SelectedPositions();
     if (positions.isEmpty() || !selected())
         return;
-    QStringList existing;
+    QList<const TPlaylistEntryItem *> entries;
     for (int position : positions)
         if (const TPlaylistEntryItem *entry = Model->Entry(*Model->TopLevelRow(position)))
-            if (QFileInfo::exists(entry->Filename) && !existing.contains(entry->Filename))
-                existing << entry->Filename;
+            if (QFileInfo::exists(entry->Filename))
+                entries << entry;
+    const QStringList existing = contentsDistinctFiles(entries);
+    const QSet<QString> existingSet(existing.cbegin(), existing.cend());
     const QString question =
         TTranslationEngine::Create()
             ->GetTextDef(QStringLiteral("File Commands"), 1,
@@ -1083,7 +1085,7 @@ void TContentsEmbedPanel::DeleteFiles()
     QList<int> remove;
     for (int position : positions) {
         const TPlaylistEntryItem *entry = Model->Entry(*Model->TopLevelRow(position));
-        if (entry && (trashed.contains(entry->Filename) || !existing.contains(entry->Filename)))
+        if (entry && (trashed.contains(entry->Filename) || !existingSet.contains(entry->Filename)))
             remove << position;
     }
     removeRows(remove);

@@ -1,6 +1,6 @@
 #include "QuickTagEditorFrameUnit.h"
 
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 #include "QTEEmbedFrameUnit.h"
 #include "TagEditorTools.h"
 

@@ -1,7 +1,7 @@
 #include "SubtrackWizardDialogUnit.h"
 
 #include "BPMCounterToolBaseForm.h"
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 #include "TagEditorTools.h"
 
 #include "tageditor/core/BPMTapCounter.h"

@@ -2,7 +2,7 @@
 // handler of the CD tools, and its results written into the files' side files.
 #include "TagEditorEditWizardPageFrameUnit.h"
 
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 #include "TagEditorTools.h"
 
 #include "tageditor/core/CDDBResultWriter.h"

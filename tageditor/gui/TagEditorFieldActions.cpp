@@ -3,7 +3,7 @@
 // mouse wheel.
 #include "TagEditorEditWizardPageFrameUnit.h"
 
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 #include "TagEditorTools.h"
 
 #include "tageditor/core/GetBPM.h"

@@ -1,7 +1,7 @@
 // Writing the edit page's controls into the tag side files of the current file.
 #include "TagEditorEditWizardPageFrameUnit.h"
 
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 
 #include "tageditor/core/ITagEditorUnit.h"
 #include "tageditor/core/MixTagFile.h"

@@ -2,7 +2,7 @@
 
 #include "SubtrackWizardDialogUnit.h"
 
-#include "BusyCursor.h"
+#include "foundation/gui/BusyCursor.h"
 
 #include "TagEditorAdjustWizardPageFrameUnit.h"
 #include "TagEditorEditWizardPageFrameUnit.h"

@@ -5,6 +5,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -30,15 +31,6 @@
 #include <exception>
 
 namespace {
-
-// The hourglass for the time a report is produced, also when it fails.
-class TReportWaitCursor {
-public:
-    TReportWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TReportWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TReportWaitCursor(const TReportWaitCursor &) = delete;
-    TReportWaitCursor &operator=(const TReportWaitCursor &) = delete;
-};
 
 TRegZelvar *reportSettings()
 {
@@ -411,7 +403,7 @@ bool TBasicReportBaseForm::ProduceReport(const QString &fileName, TReportMode mo
 {
     QStringList lines;
     {
-        const TReportWaitCursor wait;
+        const TBusyCursor wait;
         if (m_container)
             LoadFromContainer(m_report, *m_container);
         else

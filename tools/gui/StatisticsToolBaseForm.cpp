@@ -4,6 +4,7 @@
 #include "database/core/DatabaseError.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ViewFields.h"
@@ -40,14 +41,6 @@
 #include <stdexcept>
 
 namespace {
-
-class TStatisticsWaitCursor {
-public:
-    TStatisticsWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TStatisticsWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TStatisticsWaitCursor(const TStatisticsWaitCursor &) = delete;
-    TStatisticsWaitCursor &operator=(const TStatisticsWaitCursor &) = delete;
-};
 
 // The bars are numbered from 1 over all pages: odd ones yellow, even ones red.
 QColor barColour(int number)
@@ -229,7 +222,7 @@ bool TStatisticsToolBaseForm::calculate()
     }
     QString failure;
     {
-        const TStatisticsWaitCursor wait;
+        const TBusyCursor wait;
         try {
             m_groups = Statistics::Calculate(library->DBEConnection(), m_column);
         } catch (const EDatabaseError &e) {
