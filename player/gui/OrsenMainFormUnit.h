@@ -97,6 +97,9 @@ public:
     // Shows the rating (0-5) on the stars.
     void ShowRating(int rating);
     IPlaylistManager *FindPlaylistManager() const;
+    // False where the desktop offers no global key grabs (Wayland, offscreen); the
+    // preferences say so.
+    bool GlobalHotKeysAvailable() const { return m_globalHotKeysAvailable; }
 
     // --- IOrsenMainFormInterface ------------------------------------------------
     void SetPlaylistManagerButtonDown(bool down) override;
@@ -262,4 +265,5 @@ private:
     TPlayerDisplayMode m_timeMode = TPlayerDisplayMode(0);
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
+    bool m_globalHotKeysAvailable = false;
 };
