@@ -371,10 +371,7 @@ void TOrsenMainForm::buildActions()
     connect(actPreferences, &QAction::triggered, this, &TOrsenMainForm::actPreferencesExecute);
     connect(actSkipForward, &QAction::triggered, this, &TOrsenMainForm::actSkipForwardExecute);
     connect(actSkipBackward, &QAction::triggered, this, &TOrsenMainForm::actSkipBackwardExecute);
-    connect(actNextSubTrack, &QAction::triggered, this,
-            [] { notAvailableYet(QStringLiteral("Next Subtrack")); });
-    connect(actPrevSubTrack, &QAction::triggered, this,
-            [] { notAvailableYet(QStringLiteral("Previous Subtrack")); });
+    connectSubtrackControls();
     connect(actNowPlaying, &QAction::triggered, this, [] {
         formLog(QStringLiteral("The now-playing balloon is not available yet"), LogLevel::Warning);
     });
@@ -555,7 +552,7 @@ bool TOrsenMainForm::ApplySkin(const QString &skinFile)
     };
     for (const auto &control : controls)
         engine.ApplyControl(control.first, control.second);
-    const bool subtracks = m_lastSubtrackShown >= 0;
+    const bool subtracks = m_subtracksPresent;
     for (QWidget *w : {static_cast<QWidget *>(SubtracksIconDIBImage), static_cast<QWidget *>(PSTDIBButton),
                        static_cast<QWidget *>(NSTDIBButton)})
         w->setVisible(subtracks);
@@ -641,12 +638,7 @@ void TOrsenMainForm::showPicture(const QString &file)
 
 void TOrsenMainForm::placeRatingStars()
 {
-    const bool subtracks = m_lastSubtrackShown >= 0;
-    for (int i = 0; i < kSkinRatingCount; ++i) {
-        const QPoint at = subtracks ? m_runtimeSkin.RatingAltPositions[size_t(i)]
-                                    : m_runtimeSkin.RatingPositions[size_t(i)];
-        RatingDIBImages[i]->move(at);
-    }
+    PlaceRatingImages(m_subtracksPresent);
 }
 
 void TOrsenMainForm::ShowRating(int rating)
@@ -800,6 +792,8 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
     CommandLabel->setText(state);
     // 3. The manager's status bar shows the state and the time in a panel of its own,
     // which the manager's window offers once it exists.
+    // 4.
+    FollowSubtrack();
 }
 
 void TOrsenMainForm::PlayerTimeLabelClick()
@@ -1043,27 +1037,6 @@ QString TOrsenMainForm::BuildTitleText() const
     if (!np.Remix.isEmpty())
         text += QLatin1Char('(') + np.Remix + QLatin1Char(')');
     return QStringLiteral("%1 [%2]").arg(text, FormatDuration(np.Duration, false));
-}
-
-// --- subtracks (the subtrack display keeps its controls hidden until it is built) --
-
-void TOrsenMainForm::SetupSubtracks()
-{
-    m_lastSubtrackShown = -1;
-    for (QWidget *w : {static_cast<QWidget *>(SubtracksIconDIBImage), static_cast<QWidget *>(PSTDIBButton),
-                       static_cast<QWidget *>(NSTDIBButton)})
-        w->hide();
-    placeRatingStars();
-}
-
-void TOrsenMainForm::GotoSubtrack(int)
-{
-    notAvailableYet(QStringLiteral("Subtracks"));
-}
-
-void TOrsenMainForm::RefreshSubtracks()
-{
-    SetupSubtracks();
 }
 
 // --- window ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // command goes to the module, which drives the window back through
 // IOrsenMainFormInterface.
 
+#include "player/core/CUEPointsHandler.h"
 #include "player/core/OrsenModuleInterfaces.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/SkinFormat.h"
@@ -23,6 +24,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class TContentsEmbedPanel;
 class TEllipsLabel;
 class TOrsenDataModule;
 class TOrsenMainForm;
@@ -199,6 +201,30 @@ public:
     void actVolCtrlExecute();
     void actStayOnTopExecute();
     void actRestoreExecute();
+
+    // --- subtracks and rating stars (OrsenMainFormSubtracks.cpp) ----------------------
+    // The subtrack that holds the position (a position on a boundary belongs to the
+    // earlier one), or -1: no mix tag, or past the last subtrack.
+    int CurrentSubtrackIndex() const;
+    // Lines, stars and the menu's bold item follow the subtrack that plays; where
+    // none does, they show the file's own values.
+    void FollowSubtrack();
+    int LastSubtrackShown() const { return m_lastSubtrackShown; }
+    const TCUEPointsHandler &CUEPoints() const { return m_cuePoints; }
+    // A subtrack item of CUEPointsPopupMenu: jumps to the start second in its data.
+    void SubtrackMenuClick(QAction *item);
+    void actNextSubTrackExecute();
+    void actPrevSubTrackExecute();
+    void PSTDIBButtonClick() { actPrevSubTrack->trigger(); }
+    void NSTDIBButtonClick() { actNextSubTrack->trigger(); }
+    void SubtracksIconDIBImageClick();
+    // The mouse over the star with that Tag (1-5).
+    void ShowRatingHover(int tag);
+    void PlaceRatingImages(bool subtracksPresent);
+    // The star with that Tag (1-5) clicked: the playing subtrack or file is rated.
+    void HandleRatingClick(int tag);
+    void RatingImageMouseEnter(int tag) { ShowRatingHover(tag); }
+    void RatingImageMouseLeave() { ShowRating(m_ratingShown); }
     // The window magnet's rule: where a window moved to top-left lands, snapping to
     // the work area's edges within screenPower pixels and to the other windows'
     // edges within windowPower pixels.
@@ -224,6 +250,13 @@ private:
     void showPicture(const QString &file);
     void placeRatingStars();
     void formShow();
+    void connectSubtrackControls();
+    qint64 subtrackStartSecond(int index) const;
+    int shownSubtrackIndex() const;
+    void jumpToSubtrack(int target);
+    void jumpToSecond(qint64 second);
+    void showFileLines();
+    TContentsEmbedPanel *contentsPanel() const;
 
 protected:
     // What the window reads of the engine and asks of the data module's track
@@ -234,6 +267,10 @@ protected:
     virtual quint8 playerState() const;
     virtual qint64 trackBytesPerSecond(bool scaled) const;
     virtual void trackSeek(qint64 position);
+    // The playing file's mix text, the track's length and the position in seconds.
+    virtual QString mixText() const;
+    virtual qint64 totalSeconds() const;
+    virtual qint64 positionSeconds() const;
     void trackPlay();
     void trackPauseResume();
     void trackStop();
@@ -266,4 +303,10 @@ private:
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
     bool m_globalHotKeysAvailable = false;
+    TCUEPointsHandler m_cuePoints;
+    // The playing file's mix text was read into m_cuePoints.
+    bool m_subtracksPresent = false;
+    // The subtrack last jumped to, while the position still stands at its start
+    // second (which the boundary rule gives to the subtrack before it).
+    int m_jumpedSubtrack = -1;
 };

@@ -51,6 +51,18 @@ void TOrsenDIBImage::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
+void TOrsenDIBImage::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    emit entered();
+}
+
+void TOrsenDIBImage::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit left();
+}
+
 // --- button ------------------------------------------------------------------------
 
 TOrsenDIBButton::TOrsenDIBButton(const TOrsenImageList *images, int normal, int over, int pushed, int down,

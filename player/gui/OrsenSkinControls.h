@@ -23,10 +23,14 @@ public:
 
 signals:
     void clicked();
+    void entered();
+    void left();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     const TOrsenImageList *m_images;
