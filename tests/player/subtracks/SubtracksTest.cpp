@@ -109,6 +109,9 @@ TEST_F(SubtracksTest, TheMenuListsEachSubtrackAtItsStartSecondWithItsAmpersand)
         EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor) << w->objectName().toStdString();
     }
     EXPECT_EQ(starPlaces(*form), expectedPlaces(true));
+    QTest::mouseClick(form->SubtracksIconDIBImage, Qt::LeftButton);
+    EXPECT_TRUE(form->CUEPointsPopupMenu->isVisible());
+    form->CUEPointsPopupMenu->close();
     // A new skin keeps the controls shown and the stars at their subtrack places.
     ASSERT_TRUE(form->ApplySkin(form->SkinFile()));
     EXPECT_TRUE(form->SubtracksIconDIBImage->isVisible());
