@@ -159,8 +159,8 @@ TEST_F(SubtracksPlaybackTest, PastTheLastSubtrackAStarRatesTheFileAndLeavesTheMi
     // Eight seconds in: past the six seconds the subtracks cover.
     module()->JumpToPosition(8000);
     ASSERT_TRUE(waitUntil([this] { return module()->ElapsedSeconds() >= 8; }))
-        << module()->ElapsedSeconds() << " " << module()->TotalSeconds() << " " << module()->StreamLength() << " "
-        << module()->StreamPosition();
+        << module()->ElapsedSeconds() << " " << module()->TotalSeconds() << " " << module()->StreamLength()
+        << " " << module()->StreamPosition();
     m_form->FollowSubtrack();
     ASSERT_EQ(m_form->CurrentSubtrackIndex(), -1);
     EXPECT_EQ(m_form->RatingShown(), 2);
