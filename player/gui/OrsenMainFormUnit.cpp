@@ -9,6 +9,7 @@
 #include "player/gui/OrsenStartup.h"
 
 #include "controls/EllipsLabel.h"
+#include "controls/SxTrayIcon.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -181,6 +182,9 @@ TOrsenMainForm::TOrsenMainForm(TOrsenHost host, QWidget *parent)
         volume = 255 - volume;
     trackSetVolume(volume);
     VolDIBSlider->SetPosition(volume);
+
+    // 3., 4., 13., 17. Tray, drops, dragging, hot keys; a start in the tray.
+    installDesktop();
 }
 
 TOrsenMainForm::~TOrsenMainForm()
@@ -375,9 +379,7 @@ void TOrsenMainForm::buildActions()
             [] { notAvailableYet(QStringLiteral("Next Subtrack")); });
     connect(actPrevSubTrack, &QAction::triggered, this,
             [] { notAvailableYet(QStringLiteral("Previous Subtrack")); });
-    connect(actNowPlaying, &QAction::triggered, this, [] {
-        formLog(QStringLiteral("The now-playing balloon is not available yet"), LogLevel::Warning);
-    });
+    connect(actNowPlaying, &QAction::triggered, this, &TOrsenMainForm::actNowPlayingExecute);
     connect(actSelectSkin, &QAction::triggered, this, &TOrsenMainForm::actSelectSkinExecute);
     // The checked state flips on trigger; the handler reads the new state.
     connect(actMute, &QAction::triggered, this, &TOrsenMainForm::actMuteExecute);
@@ -501,6 +503,7 @@ void TOrsenMainForm::closeEvent(QCloseEvent *event)
         m_module->Settings().TimeMode = m_timeMode;
     }
     OrsenFolders::ClearOrsenTempFolder();
+    setAcceptDrops(false);
     event->accept();
 }
 
@@ -670,8 +673,10 @@ void TOrsenMainForm::Translate()
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
     // 3.
+    const bool onTop = m_module && m_module->Settings().PlayerOnTop;
     WindowModeDIBButton->setToolTip(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+        onTop ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 3, QStringLiteral("Normal Window"))
+              : TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
     MinimizeDIBButton->setToolTip(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 37, QStringLiteral("Minimize")));
     CloseDIBButton->setToolTip(
@@ -1003,6 +1008,11 @@ void TOrsenMainForm::UpdateTrayTexts()
                            static_cast<QWidget *>(RemixLabel)})
         label->setToolTip(tip);
     setProperty("trayTip", tip);
+    if (TrayIcon) {
+        TrayIcon->SetTip(tip);
+        TrayIcon->InfoText = tip;
+        TrayIcon->SetInfoTitle(TOrsenDataModule::Caption());
+    }
 }
 
 QString TOrsenMainForm::FormatNowPlaying() const
@@ -1180,8 +1190,20 @@ void TOrsenMainForm::actStayOnTopExecute()
     setWindowFlag(Qt::WindowStaysOnTopHint, settings.PlayerOnTop);
     if (visible)
         show();
+    if (m_playlistManager) {
+        const bool managerVisible = m_playlistManager->isVisible();
+        m_playlistManager->setWindowFlag(Qt::WindowStaysOnTopHint, settings.PlayerOnTop);
+        if (managerVisible)
+            m_playlistManager->show();
+    }
     WindowModeDIBButton->SetSlots(settings.PlayerOnTop ? slotStayOnTop : slotNormal,
                                   settings.PlayerOnTop ? slotStayOnTopOver : slotNormalOver);
+    WindowModeDIBButton->setToolTip(
+        settings.PlayerOnTop
+            ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 3, QStringLiteral("Normal Window"))
+            : TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+    // Recreating the window must not lose the drop target.
+    setAcceptDrops(true);
 }
 
 bool TOrsenMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -1191,6 +1213,8 @@ bool TOrsenMainForm::eventFilter(QObject *watched, QEvent *event)
         PlayerTimeLabelClick();
         return true;
     }
+    if (desktopEventFilter(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

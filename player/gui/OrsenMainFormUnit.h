@@ -24,6 +24,8 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TEllipsLabel;
+class TOrsenHotKeys;
+class TSxTrayIcon;
 class TOrsenDataModule;
 class TOrsenMainForm;
 
@@ -205,14 +207,44 @@ public:
     static QPoint SnapPosition(const QRect &window, const QRect &workArea, const QList<QRect> &others,
                                int screenPower = 15, int windowPower = 20);
 
+    // --- the desktop: tray, balloon, keys, hot keys, drops (OrsenMainFormDesktop.cpp) --
+    TSxTrayIcon *TrayIcon = nullptr;
+    TOrsenHotKeys *HotKeyManager = nullptr;
+    void rmApplicationEventsMinimize();
+    void rmApplicationEventsRestore();
+    void actNowPlayingExecute();
+    void NowPlayingTimerTimer();
+    void FormActivate();
+    // True when the key is one of the window's own.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The hot key's text as the hot keys give it ("Alt+Win+X"), in any case.
+    void HotKeyManagerHotKeyPressed(const QString &hotKeyText);
+    // Dropped names in drop order; the number of files added.
+    int DropFiles(const QStringList &names);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The desktop as the window meets it (tests stand in for the tray, the window
+    // manager's move and the help viewer here).
+    virtual bool systemTrayAvailable() const;
+    virtual bool startWindowMove();
+    virtual void showHelp(const QString &topic);
 
 private:
+    void installDesktop();
+    bool desktopEventFilter(QObject *watched, QEvent *event);
+    void registerHotKeys();
+    void rateByKey(int rating);
+
     void buildComponents();
     void buildActions();
     void buildMenus();
