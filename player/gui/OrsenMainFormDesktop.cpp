@@ -207,21 +207,34 @@ void TOrsenMainForm::NowPlayingTimerTimer()
 
 bool TOrsenMainForm::desktopEventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseMove)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return false;
-    const auto *move = static_cast<QMouseEvent *>(event);
-    if (!(move->buttons() & Qt::LeftButton))
+    bool face = false;
+    for (const QObject *part : {static_cast<QObject *>(DIBImageContainer1), static_cast<QObject *>(APICImage),
+                                static_cast<QObject *>(ArtistLabel), static_cast<QObject *>(TitleLabel),
+                                static_cast<QObject *>(RemixLabel), static_cast<QObject *>(CommandLabel),
+                                static_cast<QObject *>(PlayerTimeLabel),
+                                static_cast<QObject *>(TotalTimeLabel), static_cast<QObject *>(BitrateLabel)})
+        face |= watched == part;
+    if (!face)
         return false;
-    for (const QObject *face :
-         {static_cast<QObject *>(DIBImageContainer1), static_cast<QObject *>(APICImage),
-          static_cast<QObject *>(ArtistLabel), static_cast<QObject *>(TitleLabel),
-          static_cast<QObject *>(RemixLabel), static_cast<QObject *>(CommandLabel),
-          static_cast<QObject *>(PlayerTimeLabel), static_cast<QObject *>(TotalTimeLabel),
-          static_cast<QObject *>(BitrateLabel)}) {
-        if (watched == face)
-            return startWindowMove();
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only a press that reached the face arms the drag: the buttons and sliders take
+    // their presses, and a move after one of them is theirs (it reaches the container
+    // only because they leave moves to their parent).
+    if (type == QEvent::MouseButtonPress) {
+        m_faceDragArmed = mouse->button() == Qt::LeftButton;
+        return false;
     }
-    return false;
+    if (type == QEvent::MouseButtonRelease) {
+        m_faceDragArmed = false;
+        return false;
+    }
+    if (!m_faceDragArmed || !(mouse->buttons() & Qt::LeftButton))
+        return false;
+    m_faceDragArmed = false;
+    return startWindowMove();
 }
 
 // --- keyboard ------------------------------------------------------------------------

@@ -1208,13 +1208,13 @@ void TOrsenMainForm::actStayOnTopExecute()
 
 bool TOrsenMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (desktopEventFilter(watched, event))
+        return true;
     if (watched == PlayerTimeLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         PlayerTimeLabelClick();
         return true;
     }
-    if (desktopEventFilter(watched, event))
-        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -298,4 +298,6 @@ private:
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
     bool m_globalHotKeysAvailable = false;
+    // A left press on the face, not yet a drag.
+    bool m_faceDragArmed = false;
 };

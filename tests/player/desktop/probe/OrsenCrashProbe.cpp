@@ -1,0 +1,27 @@
+// A player that throws in a slot: the crash test runs it in a prepared world and
+// reads what it left. It leaves without its destructors, so whatever is on disk was
+// written by the crash handler.
+
+#include "player/core/OrsenDataModule.h"
+#include "player/gui/OrsenApplication.h"
+#include "player/gui/OrsenMainFormUnit.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+int main(int argc, char *argv[])
+{
+    TOrsenApplication app(argc, argv);
+    auto *form = new TOrsenMainForm;
+    TOrsenDataModule *module = form->DataModule();
+    module->AddPlaylist(QStringLiteral("Made before the crash"), QString(), QString());
+    module->Settings().Volume = 77;
+    form->show();
+    QTimer::singleShot(10, form, [] { throw std::runtime_error("the probe failed on purpose"); });
+    const int code = app.exec();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
