@@ -10,6 +10,7 @@
 #include "platform/LoggerUnit.h"
 
 #include <QDate>
+#include <QThread>
 
 namespace {
 
@@ -101,7 +102,14 @@ bool TOrsenApplication::handle(const QString &className, const QString &message,
         SaveFiles(journal);
         journal.Log(QStringLiteral("Fatal error: Terminating app."), kCrashLevel);
         g_orsenEnding = true;
-        QCoreApplication::exit(kCrashExitCode);
+        // Before the event loop runs (an exception while the window is made) the end
+        // waits for it: exit() would do nothing yet.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(kCrashExitCode);
+        else
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(kCrashExitCode); },
+                Qt::QueuedConnection);
     }
     journal.Log(QStringLiteral("Freeing log"), LogLevel::Info);
     return goesOn;

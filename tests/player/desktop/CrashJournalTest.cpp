@@ -51,6 +51,20 @@ TEST_F(CrashJournalTest, AnExceptionInASlotSavesJournalsAndEndsThePlayer)
     EXPECT_EQ(settings.Volume, 77);
 }
 
+TEST_F(CrashJournalTest, AFailureBeforeTheEventLoopEndsThePlayerOnceItRuns)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(ORSEN_CRASH_PROBE), {QStringLiteral("--before-loop")});
+    ASSERT_TRUE(probe.waitForFinished(120000)) << "the player went on after the failure";
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    EXPECT_EQ(probe.exitCode(), TOrsenApplication::kCrashExitCode) << output.toStdString();
+    const QString journal = QString::fromUtf8(zvtest::readAll(TOrsenApplication::CrashJournalFile()));
+    EXPECT_TRUE(journal.contains(QStringLiteral("Message: the probe failed before the loop")))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("Fatal error: Terminating app.")));
+}
+
 TEST_F(CrashJournalTest, AnAutomationFailureRenewsTheObjectAndGoesOn)
 {
     int made = 0;

@@ -6,12 +6,25 @@
 #include "player/gui/OrsenApplication.h"
 #include "player/gui/OrsenMainFormUnit.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
+namespace {
+
+// Fails on any event sent to it.
+class Thrower : public QObject {
+public:
+    bool event(QEvent *) override { throw std::runtime_error("the probe failed before the loop"); }
+};
+
+} // namespace
+
+// With "--before-loop" the failure comes while the player starts, before its event loop runs.
 int main(int argc, char *argv[])
 {
     TOrsenApplication app(argc, argv);
@@ -20,7 +33,13 @@ int main(int argc, char *argv[])
     module->AddPlaylist(QStringLiteral("Made before the crash"), QString(), QString());
     module->Settings().Volume = 77;
     form->show();
-    QTimer::singleShot(10, form, [] { throw std::runtime_error("the probe failed on purpose"); });
+    if (QCoreApplication::arguments().contains(QStringLiteral("--before-loop"))) {
+        Thrower thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+    } else {
+        QTimer::singleShot(10, form, [] { throw std::runtime_error("the probe failed on purpose"); });
+    }
     const int code = app.exec();
     std::fflush(nullptr);
     std::_Exit(code);
