@@ -314,7 +314,10 @@ void TOrsenMainForm::rateByKey(int rating)
     const QString file = m_module->PlayingFile();
     if (file.isEmpty())
         return;
-    auto *panel = m_playlistManager ? m_playlistManager->findChild<TContentsEmbedPanel *>() : nullptr;
+    QWidget *manager = m_playlistManager.data();
+    if (!manager)
+        manager = dynamic_cast<QWidget *>(FindPlaylistManager());
+    auto *panel = manager ? manager->findChild<TContentsEmbedPanel *>() : nullptr;
     if (!panel) {
         desktopNotAvailableYet(QStringLiteral("Rating"));
         return;

@@ -77,6 +77,25 @@ TEST_F(DesktopKeysTest, ARatingThatCannotBeWrittenLeavesTheStars)
         << m_world.AllTexts().toStdString();
 }
 
+TEST_F(DesktopKeysTest, WithoutTheManagerARatingKeySaysSoAndWritesNothing)
+{
+    using namespace mp3fixture;
+    TOrsenMainForm::Creators().PlaylistManager = {};
+    const QString file =
+        write(QStringLiteral("keys/alone.mp3"),
+              id3v23(textFrame23("TIT2", "alone") + txxxFrame23("#Zelvar2 Rating", "2"), 256) +
+                  trackcontrol::encodedAudio(2.0));
+    const QByteArray before = zvtest::readAll(file);
+    DesktopForm form;
+    form.show();
+    ASSERT_TRUE(playFile(form, file));
+    QTest::keyClick(&form, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(zvtest::readAll(file), before);
+    EXPECT_EQ(form.RatingShown(), 2);
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("not available yet")))
+        << m_world.AllTexts().toStdString();
+}
+
 TEST_F(DesktopKeysTest, TheKeysRunTheirCommands)
 {
     DesktopForm form;
