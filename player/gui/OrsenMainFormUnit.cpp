@@ -505,6 +505,10 @@ void TOrsenMainForm::closeEvent(QCloseEvent *event)
     OrsenFolders::ClearOrsenTempFolder();
     setAcceptDrops(false);
     event->accept();
+    // Closed from the tray the window is hidden already, and closing a hidden window
+    // does not end the program by itself.
+    if (isHidden())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 // --- skin ------------------------------------------------------------------------

@@ -65,6 +65,20 @@ TEST_F(CrashJournalTest, AFailureBeforeTheEventLoopEndsThePlayerOnceItRuns)
     EXPECT_TRUE(journal.contains(QStringLiteral("Fatal error: Terminating app.")));
 }
 
+TEST_F(CrashJournalTest, ExitFromTheTrayEndsThePlayerAndItStartsThereAgain)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(ORSEN_CRASH_PROBE), {QStringLiteral("--exit-from-tray")});
+    ASSERT_TRUE(probe.waitForFinished(120000)) << "the player went on after Exit";
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("hidden: 1"))) << output.toStdString();
+    TOrsenSettings settings;
+    ASSERT_NO_THROW(ReadStore(m_world.SettingsFile(), settings));
+    EXPECT_TRUE(settings.Minimized);
+}
+
 TEST_F(CrashJournalTest, AnAutomationFailureRenewsTheObjectAndGoesOn)
 {
     int made = 0;

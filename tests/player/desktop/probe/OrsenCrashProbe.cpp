@@ -16,6 +16,12 @@
 
 namespace {
 
+// A desktop with a tray, so that the window can sit there.
+class TrayForm : public TOrsenMainForm {
+protected:
+    bool systemTrayAvailable() const override { return true; }
+};
+
 // Fails on any event sent to it.
 class Thrower : public QObject {
 public:
@@ -24,10 +30,22 @@ public:
 
 } // namespace
 
-// With "--before-loop" the failure comes while the player starts, before its event loop runs.
+// With "--before-loop" the failure comes while the player starts, before its event loop
+// runs; with "--exit-from-tray" nothing fails: the player goes into the tray and "Exit"
+// of the tray menu ends it the usual way.
 int main(int argc, char *argv[])
 {
     TOrsenApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-from-tray"))) {
+        TrayForm form;
+        form.show();
+        QTimer::singleShot(10, &form, [&form] { form.actMinimize->trigger(); });
+        QTimer::singleShot(200, &form, [&form] {
+            std::printf("hidden: %d\n", int(form.isHidden()));
+            form.Exit1->trigger();
+        });
+        return app.exec();
+    }
     auto *form = new TOrsenMainForm;
     TOrsenDataModule *module = form->DataModule();
     module->AddPlaylist(QStringLiteral("Made before the crash"), QString(), QString());
