@@ -16,6 +16,7 @@
 #include "controls/SxTrayIcon.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAction>
@@ -185,6 +186,15 @@ void TOrsenMainForm::FormActivate()
 {
     // The manager takes the arrow keys back while it is the active window.
     EnableSkipShortcuts(true);
+}
+
+void TOrsenMainForm::showWindowModeHint()
+{
+    const bool onTop = m_module && m_module->Settings().PlayerOnTop;
+    const std::shared_ptr<TTranslationEngine> texts = TTranslationEngine::Create();
+    WindowModeDIBButton->setToolTip(
+        onTop ? texts->GetTextDef(QStringLiteral("Orsen"), 3, QStringLiteral("Normal Window"))
+              : texts->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
 }
 
 // --- now playing ---------------------------------------------------------------------

@@ -677,10 +677,7 @@ void TOrsenMainForm::Translate()
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
     // 3.
-    const bool onTop = m_module && m_module->Settings().PlayerOnTop;
-    WindowModeDIBButton->setToolTip(
-        onTop ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 3, QStringLiteral("Normal Window"))
-              : TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+    showWindowModeHint();
     MinimizeDIBButton->setToolTip(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 37, QStringLiteral("Minimize")));
     CloseDIBButton->setToolTip(
@@ -1202,10 +1199,7 @@ void TOrsenMainForm::actStayOnTopExecute()
     }
     WindowModeDIBButton->SetSlots(settings.PlayerOnTop ? slotStayOnTop : slotNormal,
                                   settings.PlayerOnTop ? slotStayOnTopOver : slotNormalOver);
-    WindowModeDIBButton->setToolTip(
-        settings.PlayerOnTop
-            ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 3, QStringLiteral("Normal Window"))
-            : TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+    showWindowModeHint();
     // Recreating the window must not lose the drop target.
     setAcceptDrops(true);
 }

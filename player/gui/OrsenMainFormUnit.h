@@ -244,6 +244,8 @@ private:
     bool desktopEventFilter(QObject *watched, QEvent *event);
     void registerHotKeys();
     void rateByKey(int rating);
+    // "Orsen" 3 while the window stays on top, "Orsen" 2 otherwise.
+    void showWindowModeHint();
 
     void buildComponents();
     void buildActions();
