@@ -72,6 +72,7 @@ TEST_F(DesktopKeysTest, ARatingThatCannotBeWrittenLeavesTheStars)
     ASSERT_TRUE(QFile::remove(file));
     QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form.RatingShown(), 2);
+    EXPECT_EQ(form.DataModule()->ActivePlaylist()->CurrentEntry()->Rating, 2);
     EXPECT_GE(m_world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("locked.mp3")))
         << m_world.AllTexts().toStdString();
