@@ -1,6 +1,7 @@
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenApplication.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
 
@@ -11,7 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TOrsenApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     TOrsenHost host;

@@ -9,6 +9,7 @@
 #include "player/gui/OrsenStartup.h"
 
 #include "controls/EllipsLabel.h"
+#include "controls/SxTrayIcon.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -181,6 +182,9 @@ TOrsenMainForm::TOrsenMainForm(TOrsenHost host, QWidget *parent)
         volume = 255 - volume;
     trackSetVolume(volume);
     VolDIBSlider->SetPosition(volume);
+
+    // 3., 4., 13., 17. Tray, drops, dragging, hot keys; a start in the tray.
+    installDesktop();
 }
 
 TOrsenMainForm::~TOrsenMainForm()
@@ -372,9 +376,7 @@ void TOrsenMainForm::buildActions()
     connect(actSkipForward, &QAction::triggered, this, &TOrsenMainForm::actSkipForwardExecute);
     connect(actSkipBackward, &QAction::triggered, this, &TOrsenMainForm::actSkipBackwardExecute);
     connectSubtrackControls();
-    connect(actNowPlaying, &QAction::triggered, this, [] {
-        formLog(QStringLiteral("The now-playing balloon is not available yet"), LogLevel::Warning);
-    });
+    connect(actNowPlaying, &QAction::triggered, this, &TOrsenMainForm::actNowPlayingExecute);
     connect(actSelectSkin, &QAction::triggered, this, &TOrsenMainForm::actSelectSkinExecute);
     // The checked state flips on trigger; the handler reads the new state.
     connect(actMute, &QAction::triggered, this, &TOrsenMainForm::actMuteExecute);
@@ -498,7 +500,12 @@ void TOrsenMainForm::closeEvent(QCloseEvent *event)
         m_module->Settings().TimeMode = m_timeMode;
     }
     OrsenFolders::ClearOrsenTempFolder();
+    setAcceptDrops(false);
     event->accept();
+    // Closed from the tray the window is hidden already, and closing a hidden window
+    // does not end the program by itself.
+    if (isHidden())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 // --- skin ------------------------------------------------------------------------
@@ -662,8 +669,7 @@ void TOrsenMainForm::Translate()
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
     FormTranslation::TranslateForm(*engine, this);
     // 3.
-    WindowModeDIBButton->setToolTip(
-        TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 2, QStringLiteral("Stay on Top")));
+    showWindowModeHint();
     MinimizeDIBButton->setToolTip(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), 37, QStringLiteral("Minimize")));
     CloseDIBButton->setToolTip(
@@ -997,6 +1003,11 @@ void TOrsenMainForm::UpdateTrayTexts()
                            static_cast<QWidget *>(RemixLabel)})
         label->setToolTip(tip);
     setProperty("trayTip", tip);
+    if (TrayIcon) {
+        TrayIcon->SetTip(tip);
+        TrayIcon->InfoText = tip;
+        TrayIcon->SetInfoTitle(TOrsenDataModule::Caption());
+    }
 }
 
 QString TOrsenMainForm::FormatNowPlaying() const
@@ -1153,12 +1164,23 @@ void TOrsenMainForm::actStayOnTopExecute()
     setWindowFlag(Qt::WindowStaysOnTopHint, settings.PlayerOnTop);
     if (visible)
         show();
+    if (m_playlistManager) {
+        const bool managerVisible = m_playlistManager->isVisible();
+        m_playlistManager->setWindowFlag(Qt::WindowStaysOnTopHint, settings.PlayerOnTop);
+        if (managerVisible)
+            m_playlistManager->show();
+    }
     WindowModeDIBButton->SetSlots(settings.PlayerOnTop ? slotStayOnTop : slotNormal,
                                   settings.PlayerOnTop ? slotStayOnTopOver : slotNormalOver);
+    showWindowModeHint();
+    // Recreating the window must not lose the drop target.
+    setAcceptDrops(true);
 }
 
 bool TOrsenMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (desktopEventFilter(watched, event))
+        return true;
     if (watched == PlayerTimeLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         PlayerTimeLabelClick();

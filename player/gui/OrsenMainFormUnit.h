@@ -26,6 +26,8 @@ class QMenu;
 class QTimer;
 class TContentsEmbedPanel;
 class TEllipsLabel;
+class TOrsenHotKeys;
+class TSxTrayIcon;
 class TOrsenDataModule;
 class TOrsenMainForm;
 
@@ -231,14 +233,46 @@ public:
     static QPoint SnapPosition(const QRect &window, const QRect &workArea, const QList<QRect> &others,
                                int screenPower = 15, int windowPower = 20);
 
+    // --- the desktop: tray, balloon, keys, hot keys, drops (OrsenMainFormDesktop.cpp) --
+    TSxTrayIcon *TrayIcon = nullptr;
+    TOrsenHotKeys *HotKeyManager = nullptr;
+    void rmApplicationEventsMinimize();
+    void rmApplicationEventsRestore();
+    void actNowPlayingExecute();
+    void NowPlayingTimerTimer();
+    void FormActivate();
+    // True when the key is one of the window's own.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The hot key's text as the hot keys give it ("Alt+Win+X"), in any case.
+    void HotKeyManagerHotKeyPressed(const QString &hotKeyText);
+    // Dropped names in drop order; the number of files added.
+    int DropFiles(const QStringList &names);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The desktop as the window meets it (tests stand in for the tray, the window
+    // manager's move and the help viewer here).
+    virtual bool systemTrayAvailable() const;
+    virtual bool startWindowMove();
+    virtual void showHelp(const QString &topic);
 
 private:
+    void installDesktop();
+    bool desktopEventFilter(QObject *watched, QEvent *event);
+    void registerHotKeys();
+    void rateByKey(int rating);
+    // "Orsen" 3 while the window stays on top, "Orsen" 2 otherwise.
+    void showWindowModeHint();
+
     void buildComponents();
     void buildActions();
     void buildMenus();
@@ -309,4 +343,6 @@ private:
     // The subtrack last jumped to, while the position still stands at its start
     // second (which the boundary rule gives to the subtrack before it).
     int m_jumpedSubtrack = -1;
+    // A left press on the face, not yet a drag.
+    bool m_faceDragArmed = false;
 };
