@@ -1,7 +1,9 @@
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenMainFormUnit.h"
 #include "player/gui/OrsenProgram.h"
+#include "player/gui/SelectSkinDialogForm.h"
 #include "player/readers/PlaylistFileReaders.h"
 
 #include "tools/core/FilenameToTag.h"
@@ -22,5 +24,8 @@ int main(int argc, char *argv[])
     // The entry list exports through the tools' dialog, as the main program does.
     TContentsEmbedPanel::SetPlaylistExportCreator(
         [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
+    TOrsenMainForm::Creators().SelectSkin = [](const QString &folder, TOrsenMainForm &owner) {
+        return TSelectSkinDialogForm::SelectSkin(folder, &owner);
+    };
     return OrsenMain(host);
 }
