@@ -14,6 +14,14 @@
 
 namespace dialogtest {
 
+// An open window the player translates when the language changes.
+class TranslatableProbe : public QWidget {
+    Q_OBJECT
+public:
+    int Translations = 0;
+    Q_INVOKABLE void Translate() { ++Translations; }
+};
+
 // Runs act on the first modal dialog of type Dialog once one is open (the caller
 // then opens it and blocks in its event loop). A dialog that never opens fails
 // the test instead of hanging it.
@@ -29,6 +37,9 @@ template <typename Dialog> void whenModal(std::function<void(Dialog &)> act)
             timer->deleteLater();
             delete waited;
             act(*dialog);
+            // A failed step must not leave the test waiting in the dialog's loop.
+            if (::testing::Test::HasFailure() && dialog->isVisible())
+                static_cast<QDialog *>(dialog)->reject();
             return;
         }
         if (waited->hasExpired(20000)) {
