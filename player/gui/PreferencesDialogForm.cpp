@@ -34,6 +34,8 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -171,6 +173,17 @@ void TPreferencesDialogBaseForm::buildForm()
          QStringLiteral("Icons (*.ico)")});
 
     resize(545, 408 + ATTitlePanel->sizeHint().height());
+    fitPages();
+}
+
+void TPreferencesDialogBaseForm::fitPages()
+{
+    // Every page's tab stays in sight, whatever the language's captions.
+    const int tabs =
+        PageControl1->tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+        ClientArea->layout()->contentsMargins().left() + ClientArea->layout()->contentsMargins().right() + 8;
+    if (width() < tabs)
+        resize(tabs, height());
 }
 
 QWidget *TPreferencesDialogBaseForm::buildGeneralPage()
@@ -474,6 +487,7 @@ void TPreferencesDialogBaseForm::FormShow()
     const QString format = NowPlayingMemo->toPlainText();
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
     NowPlayingMemo->setPlainText(format);
+    fitPages();
     VersionLabel->setText(GetBuildText());
     ShowSoundSettings();
     FillLanguages();

@@ -152,6 +152,7 @@ protected:
 
 private:
     void buildForm();
+    void fitPages();
     QWidget *buildGeneralPage();
     QWidget *buildPlayingInfoPage();
     QWidget *buildPlayerPage();
