@@ -124,7 +124,9 @@ TEST_F(PreferencesDialogTest, OpacityPositionsAndStoredValuesRoundHalvesToEven)
     EXPECT_EQ(dialog->OpacityTrackBar->value(), 10);
     EXPECT_FALSE(dialog->OpacityTrackBar->isEnabled());
     dialog->PageControl1->setCurrentWidget(dialog->GeneralTabSheet);
-    QTest::mouseClick(dialog->UseTransparencyCheckBox, Qt::LeftButton);
+    // On the box itself: the row may be wider than the box and its caption.
+    QTest::mouseClick(dialog->UseTransparencyCheckBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog->UseTransparencyCheckBox->height() / 2));
     EXPECT_TRUE(dialog->OpacityTrackBar->isEnabled());
     dialog->OpacityTrackBar->setFocus();
     for (int i = 0; i < 3; ++i)
