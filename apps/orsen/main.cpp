@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
     // The entry list exports through the tools' dialog, as the main program does.
     TContentsEmbedPanel::SetPlaylistExportCreator(
         [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
-    TOrsenMainForm::Creators().Preferences = [](TOrsenMainForm &owner) -> std::unique_ptr<IOrsenPreferencesDialog> {
+    TOrsenMainForm::Creators().Preferences =
+        [](TOrsenMainForm &owner) -> std::unique_ptr<IOrsenPreferencesDialog> {
         return std::make_unique<TPreferencesDialogBaseForm>(&owner, *owner.DataModule(),
                                                             owner.GlobalHotKeysAvailable());
     };

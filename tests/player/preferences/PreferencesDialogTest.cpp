@@ -499,3 +499,17 @@ TEST_F(PreferencesDialogTest, TheUsersFormatSurvivesTheTranslationOfTheMemo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreferencesDialogTest, TheHelpLinkSaysWhenTheHelpIsMissing)
+{
+    auto dialog = shownDialog();
+    dialog->PageControl1->setCurrentWidget(dialog->AboutTabSheet);
+    EXPECT_EQ(dialog->HelpLink->text(), QStringLiteral("View Orsen's Help"));
+    QTest::mouseClick(dialog->HelpLink, Qt::LeftButton);
+    ASSERT_EQ(m_world.Count(TMessageKind::Error), 1);
+    EXPECT_TRUE(m_world.Messages.back().text.contains(QStringLiteral("help/orsen.html")));
+}
+
+} // namespace
