@@ -460,7 +460,11 @@ void TPreferencesDialogBaseForm::FormCreate()
     PicturesInPLMCheckBox->setChecked(s.PicturesInPLM);
     OwnPictureEdit->setText(s.OwnImagePath);
     FadeWhenClosingCheckBox->setChecked(s.FadeWhenClosing);
-    NowPlayingMemo->setPlainText(s.NowPlayingFormat);
+    // The settings file keeps the memo's lines with CR LF between them.
+    QString format = s.NowPlayingFormat;
+    format.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    NowPlayingMemo->setPlainText(format);
     PlayerOnTopCheckBox->setChecked(s.PlayerOnTop);
     NotifyClientsCheckBox->setChecked(s.NotifyClients());
     ScreenSnapCheckBox->setChecked(s.ScreenSnap);
@@ -690,7 +694,7 @@ void TPreferencesDialogBaseForm::ApplySettings()
     s.OwnImagePath = OwnPictureEdit->text();
     s.UseOwnImage = OwnPictureRadioButton->isChecked();
     s.FadeWhenClosing = FadeWhenClosingCheckBox->isChecked();
-    s.NowPlayingFormat = NowPlayingMemo->toPlainText();
+    s.NowPlayingFormat = NowPlayingMemo->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
     s.PlayerOnTop = PlayerOnTopCheckBox->isChecked();
     s.SetNotifyClients(NotifyClientsCheckBox->isChecked());
     s.ScreenSnap = ScreenSnapCheckBox->isChecked();

@@ -253,6 +253,14 @@ TEST_F(PreferencesDialogTest, EachControlChangesItsSettingOnOk)
              QTest::keyClicks(d.NowPlayingMemo, QStringLiteral("%artist%"));
          },
          [&] { return s.NowPlayingFormat == QLatin1String("%artist%"); }},
+        {"format lines",
+         [](auto &d) {
+             d.NowPlayingMemo->clear();
+             QTest::keyClicks(d.NowPlayingMemo, QStringLiteral("%artist%"));
+             QTest::keyClick(d.NowPlayingMemo, Qt::Key_Return);
+             QTest::keyClicks(d.NowPlayingMemo, QStringLiteral("%title%"));
+         },
+         [&] { return s.NowPlayingFormat == QLatin1String("%artist%\r\n%title%"); }},
         {"hints", [](auto &d) { d.PopupHintsCheckBox->click(); }, [&] { return !s.PopupHints; }},
         {"no sound", [](auto &d) { d.OutputTypeComboBox->setCurrentIndex(1); },
          [&] { return s.OutputType == 0; }},
@@ -510,6 +518,23 @@ TEST_F(PreferencesDialogTest, TheHelpLinkSaysWhenTheHelpIsMissing)
     QTest::mouseClick(dialog->HelpLink, Qt::LeftButton);
     ASSERT_EQ(m_world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(m_world.Messages.back().text.contains(QStringLiteral("help/orsen.html")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreferencesDialogTest, OkWithoutChangesKeepsEverySetting)
+{
+    settings().SetDefaults();
+    ASSERT_TRUE(settings().NowPlayingFormat.contains(QStringLiteral("\r\n")));
+    module().ReinitSound();
+    const QByteArray before = OrsenSettingsStream::WriteBytes(settings());
+    auto dialog = shownDialog();
+    EXPECT_FALSE(dialog->NowPlayingMemo->toPlainText().contains(QLatin1Char('\r')));
+    EXPECT_FALSE(dialog->SoundSettingsChanged());
+    dialog->StoreSettings();
+    EXPECT_EQ(OrsenSettingsStream::WriteBytes(settings()), before);
 }
 
 } // namespace
