@@ -52,7 +52,7 @@ const QString kLanguageIndexId = QStringLiteral("#Zelvar2_translation_file");
 constexpr int kPreferencesPluginRole = Qt::UserRole + 1;
 
 // Halves go to the even neighbour, as the settings file has always been written.
-int roundHalfEven(double value)
+int preferencesRoundHalfEven(double value)
 {
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
@@ -91,7 +91,7 @@ QComboBox *preferencesList(const char *name, const QStringList &items, QWidget *
 }
 
 // A language index names its language and carries the translation files' id.
-bool isLanguageIndex(const QString &file)
+bool isPreferencesLanguageIndex(const QString &file)
 {
     const Xml::Document document = Xml::Document::fromFile(file);
     if (document.isNull())
@@ -534,7 +534,7 @@ void TPreferencesDialogBaseForm::FillLanguages()
         QDir(m_languagesFolder)
             .entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &file : files) {
-        if (!isLanguageIndex(file.absoluteFilePath()))
+        if (!isPreferencesLanguageIndex(file.absoluteFilePath()))
             continue;
         m_languageFiles << file.fileName();
         LanguageComboBox->addItem(TLanguageManager::GetLanguageName(file.absoluteFilePath()));
@@ -614,12 +614,12 @@ bool TPreferencesDialogBaseForm::Execute()
 
 int TPreferencesDialogBaseForm::OpacityPosition(int storedOpacity)
 {
-    return roundHalfEven(storedOpacity / 25.5);
+    return preferencesRoundHalfEven(storedOpacity / 25.5);
 }
 
 int TPreferencesDialogBaseForm::StoredOpacity(int position)
 {
-    return roundHalfEven(position * 25.5);
+    return preferencesRoundHalfEven(position * 25.5);
 }
 
 int TPreferencesDialogBaseForm::OutputTypeItem(int storedType)

@@ -485,8 +485,8 @@ TEST_F(PreferencesDialogTest, BrowsePutsTheChosenPictureIntoTheEditBox)
         EXPECT_EQ(open.windowTitle(), QStringLiteral("Select picture"));
         auto *name = open.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->clear();
-        QTest::keyClicks(name, picture);
+        // Typed at once: the dialog's completion works on each keystroke.
+        name->setText(picture);
         static_cast<QDialog &>(open).done(QDialog::Accepted);
     });
     dialog->Button2->click();
