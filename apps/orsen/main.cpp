@@ -2,7 +2,10 @@
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenApplication.h"
+#include "player/gui/OrsenMainFormUnit.h"
 #include "player/gui/OrsenProgram.h"
+#include "player/gui/PreferencesDialogForm.h"
+#include "player/gui/SelectSkinDialogForm.h"
 #include "player/readers/PlaylistFileReaders.h"
 
 #include "tools/core/FilenameToTag.h"
@@ -23,5 +26,13 @@ int main(int argc, char *argv[])
     // The entry list exports through the tools' dialog, as the main program does.
     TContentsEmbedPanel::SetPlaylistExportCreator(
         [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
+    TOrsenMainForm::Creators().Preferences =
+        [](TOrsenMainForm &owner) -> std::unique_ptr<IOrsenPreferencesDialog> {
+        return std::make_unique<TPreferencesDialogBaseForm>(&owner, *owner.DataModule(),
+                                                            owner.GlobalHotKeysAvailable());
+    };
+    TOrsenMainForm::Creators().SelectSkin = [](const QString &folder, TOrsenMainForm &owner) {
+        return TSelectSkinDialogForm::SelectSkin(folder, &owner);
+    };
     return OrsenMain(host);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +23,11 @@
 namespace {
 
 const QByteArray kRestore = QByteArrayLiteral("restore\n");
+// "lines <size>\n" and then <size> bytes: the lines as a QDataStream list, so a
+// line may hold any character.
+const QByteArray kLinesHeader = QByteArrayLiteral("lines ");
+const QByteArray kTaken = QByteArrayLiteral("ok\n");
+constexpr int kHeaderLimit = 64;
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kRetryPauseMs = 50;
 
@@ -111,22 +118,64 @@ TSingleInstanceGuard::Lock TSingleInstanceGuard::TakeLock()
     return Lock::Unusable;
 }
 
-bool TSingleInstanceGuard::SendRestore()
+TSingleInstanceGuard::Sent TSingleInstanceGuard::SendRestore()
 {
     // Never hand the request to another user's socket.
     const QFileInfo socketFile(m_path);
     if (socketFile.exists() && socketFile.ownerId() != ::getuid())
-        return false;
+        return Sent::Unreachable;
     QLocalSocket probe;
     probe.connectToServer(m_path);
     if (!probe.waitForConnected(kConnectTimeoutMs))
-        return false;
+        return Sent::Unreachable;
     probe.write(kRestore);
     const bool sent = probe.waitForBytesWritten(kConnectTimeoutMs) || probe.bytesToWrite() == 0;
     probe.disconnectFromServer();
     if (probe.state() != QLocalSocket::UnconnectedState)
         probe.waitForDisconnected(kConnectTimeoutMs);
-    return sent;
+    return sent ? Sent::Done : Sent::Unreachable;
+}
+
+TSingleInstanceGuard::Sent TSingleInstanceGuard::SendMessage()
+{
+    const QFileInfo socketFile(m_path);
+    if (socketFile.exists() && socketFile.ownerId() != ::getuid())
+        return Sent::Unreachable;
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_0);
+        stream << m_message;
+    }
+    if (payload.size() > kMaxMessageBytes) {
+        logWarning(QStringLiteral("the message is too long to hand over"));
+        return Sent::NotTaken;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(m_path);
+    if (!probe.waitForConnected(kConnectTimeoutMs))
+        return Sent::Unreachable;
+    probe.write(kLinesHeader + QByteArray::number(payload.size()) + '\n' + payload);
+    // Once connected the message is on its way: it is never sent twice, so a missing
+    // answer is a failure, not a reason to try again.
+    const QDeadlineTimer deadline(m_answerBound);
+    while (probe.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!probe.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired()) {
+        if (probe.bytesAvailable() == 0 &&
+            !probe.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        answer += probe.read(kHeaderLimit);
+    }
+    probe.disconnectFromServer();
+    if (probe.state() != QLocalSocket::UnconnectedState)
+        probe.waitForDisconnected(kConnectTimeoutMs);
+    if (answer == kTaken)
+        return Sent::Done;
+    logWarning(QStringLiteral("the running instance did not take the message"));
+    return Sent::NotTaken;
 }
 
 void TSingleInstanceGuard::Listen()
@@ -149,6 +198,7 @@ void TSingleInstanceGuard::Listen()
 bool TSingleInstanceGuard::Acquire()
 {
     m_doNotStart = false;
+    m_messageDelivered = false;
     if (HoldsLock())
         return true;
     const QDeadlineTimer deadline(m_connectBound);
@@ -165,7 +215,9 @@ bool TSingleInstanceGuard::Acquire()
         // Another instance holds the lock; it may not be listening yet, or may be
         // on its way out (then the lock comes free and this start goes on).
         m_doNotStart = true;
-        if (SendRestore())
+        const Sent sent = m_message.isEmpty() ? SendRestore() : SendMessage();
+        m_messageDelivered = sent == Sent::Done && !m_message.isEmpty();
+        if (sent != Sent::Unreachable)
             break;
         if (deadline.hasExpired()) {
             logWarning(QStringLiteral("the running instance did not answer"));
@@ -181,22 +233,59 @@ bool TSingleInstanceGuard::Acquire()
 void TSingleInstanceGuard::onNewConnection()
 {
     while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-        // Only the one fixed request is understood; anything else, or more than a
-        // line of it, closes the connection.
-        auto handle = [this, peer] {
-            if (peer->property("zvHandled").toBool())
+        // One request per connection: the restore line, or a message's header line and
+        // its bytes. Anything else, a longer header or a larger message closes it.
+        struct Request {
+            bool Done = false;
+            qint64 Expected = -1;
+        };
+        auto request = std::make_shared<Request>();
+        auto handle = [this, peer, request] {
+            if (request->Done)
                 return;
-            if (peer->bytesAvailable() > 64) {
-                peer->setProperty("zvHandled", true);
+            if (request->Expected < 0) {
+                if (!peer->canReadLine()) {
+                    if (peer->bytesAvailable() > kHeaderLimit) {
+                        request->Done = true;
+                        peer->abort();
+                    }
+                    return;
+                }
+                const QByteArray header = peer->readLine(kHeaderLimit + 1);
+                if (header == kRestore) {
+                    request->Done = true;
+                    emit restoreRequested();
+                    peer->disconnectFromServer();
+                    return;
+                }
+                bool ok = false;
+                const qint64 size = header.startsWith(kLinesHeader) && header.endsWith('\n')
+                                        ? header.mid(kLinesHeader.size()).chopped(1).toLongLong(&ok)
+                                        : -1;
+                if (!ok || size < 0 || size > kMaxMessageBytes) {
+                    request->Done = true;
+                    peer->abort();
+                    return;
+                }
+                request->Expected = size;
+            }
+            if (peer->bytesAvailable() < request->Expected)
+                return;
+            request->Done = true;
+            QStringList lines;
+            QDataStream stream(peer->read(request->Expected));
+            stream.setVersion(QDataStream::Qt_6_0);
+            stream >> lines;
+            if (stream.status() != QDataStream::Ok || !stream.atEnd()) {
                 peer->abort();
                 return;
             }
-            if (!peer->canReadLine())
-                return;
-            peer->setProperty("zvHandled", true);
-            if (peer->readLine(64) == kRestore)
-                emit restoreRequested();
-            peer->disconnectFromServer();
+            emit messageReceived(lines);
+            if (peer->state() == QLocalSocket::ConnectedState) {
+                peer->write(kTaken);
+                peer->flush();
+                peer->disconnectFromServer();
+            }
         };
         connect(peer, &QLocalSocket::readyRead, this, handle);
         connect(peer, &QLocalSocket::disconnected, this, [peer, handle] {

@@ -265,6 +265,7 @@ public:
     // "orsen" in the program's plug-in folder.
     static QString PluginFolder();
     QStringList PluginNames() const { return m_plugins.PluginNames(); }
+    const TOrsenPluginLoader &PluginLoader() const { return m_plugins; }
     // ".MP3", ".MP2", ".OGG" or ".WMA", in any case.
     static bool IsSupportedAudioFile(const QString &fileName);
 
@@ -354,6 +355,7 @@ public:
     bool IsChangingTrack() const { return m_changingTrack.load(); }
     bool TrackEndedByStream() const { return m_trackEndedByStream.load(); }
     void SetSkipNextTrackFinished(bool skip) { m_skipNextTrackFinished = skip; }
+    bool SkipNextTrackFinished() const { return m_skipNextTrackFinished; }
     // The file's "#Zelvar2 MixTag" becomes the mix text; the window rebuilds its subtracks.
     void ExtractMixText(const QString &fileName);
 

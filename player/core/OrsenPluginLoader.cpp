@@ -75,6 +75,7 @@ void TOrsenPluginLoader::Load(const QString &folder, const NewAction &newAction)
             LogLevel::Info);
         m_names << name;
         m_libraries.push_back(std::move(library));
+        TOrsenLoadedPlugin loaded{name, pluginText(info->Author), pluginText(info->Version), {}};
         for (int i = 0; i < info->ActionCount; ++i) {
             const TOrsenPluginActionInfo &action = info->Actions[i];
             TOrsenPluginItem item;
@@ -87,9 +88,12 @@ void TOrsenPluginLoader::Load(const QString &folder, const NewAction &newAction)
                 void *context = action.Context;
                 item.Handler = [handler, context] { handler(context); };
             }
+            if (item.Name == QLatin1String("ConfigPlugin") && item.Handler)
+                loaded.ConfigPlugin = item.Handler;
             if (newAction)
                 newAction(item);
         }
+        m_plugins.append(loaded);
     }
 }
 
@@ -99,4 +103,5 @@ void TOrsenPluginLoader::Unload()
         library->unload();
     m_libraries.clear();
     m_names.clear();
+    m_plugins.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "support/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -240,6 +241,90 @@ TEST_F(SingleInstanceTest, AProgramStartedByTheFirstInstanceDoesNotInheritTheLoc
     EXPECT_TRUE(next.Acquire());
     child.kill();
     child.waitForFinished(5000);
+}
+
+TEST_F(SingleInstanceTest, ALaterStartHandsItsLinesOverInsteadOfTheRestore)
+{
+    TSingleInstanceGuard first(m_name);
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy restored(&first, &TSingleInstanceGuard::restoreRequested);
+    QSignalSpy received(&first, &TSingleInstanceGuard::messageReceived);
+    // Any character survives, a line end inside a name too.
+    const QStringList lines{QStringLiteral("[Open(\"/music/a b.mp3\")]"),
+                            QStringLiteral("[Enqueue(\"/music/new\nline \u00e9.ogg\")]"), QString()};
+    std::atomic<int> result{-1};
+    std::atomic<bool> delivered{false};
+    std::thread later([&] {
+        TSingleInstanceGuard guard(m_name);
+        guard.SetMessage(lines);
+        result = guard.Acquire() ? 1 : 0;
+        delivered = guard.MessageDelivered();
+    });
+    // The later start waits for the answer, which this thread's event loop gives.
+    EXPECT_TRUE(received.wait(10000));
+    later.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(delivered);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), lines);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored.count(), 0);
+}
+
+TEST_F(SingleInstanceTest, AMessageThatIsNotAnsweredIsAFailureAndIsNotSentAgain)
+{
+    ForeignLock running(m_name);
+    ASSERT_TRUE(running.held);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(TSingleInstanceGuard::SocketPath(m_name)));
+    std::atomic<int> result{-1};
+    std::atomic<bool> delivered{true};
+    std::thread later([&] {
+        TSingleInstanceGuard guard(m_name);
+        guard.SetAnswerBound(300);
+        guard.SetMessage({QStringLiteral("[Play(\"x.mp3\")]")});
+        result = guard.Acquire() ? 1 : 0;
+        delivered = guard.MessageDelivered();
+    });
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    later.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(delivered);
+    QLocalSocket *peer = server.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    peer->waitForReadyRead(1000);
+    EXPECT_TRUE(peer->readAll().startsWith("lines "));
+    EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST_F(SingleInstanceTest, AMessageHeaderOutOfBoundsClosesTheConnection)
+{
+    TSingleInstanceGuard first(m_name);
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy received(&first, &TSingleInstanceGuard::messageReceived);
+    QSignalSpy restored(&first, &TSingleInstanceGuard::restoreRequested);
+    const QByteArray tooLarge =
+        "lines " + QByteArray::number(TSingleInstanceGuard::kMaxMessageBytes + 1) + "\n";
+    for (const QByteArray &junk : {tooLarge, QByteArray("lines -1\n"), QByteArray("lines 3\nabc")}) {
+        QLocalSocket peer;
+        peer.connectToServer(TSingleInstanceGuard::SocketPath(m_name));
+        ASSERT_TRUE(peer.waitForConnected(5000));
+        peer.write(junk);
+        peer.waitForBytesWritten(5000);
+        // Each is closed without an answer (the first instance runs on this thread).
+        const QDeadlineTimer deadline(10000);
+        while (peer.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            peer.waitForDisconnected(10);
+        }
+        EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState);
+        EXPECT_FALSE(peer.readAll().contains("ok"));
+    }
+    // The restore after them is still obeyed.
+    TSingleInstanceGuard second(m_name);
+    EXPECT_FALSE(second.Acquire());
+    ASSERT_TRUE(restored.wait(10000));
+    EXPECT_EQ(received.count(), 0);
 }
 
 } // namespace
