@@ -1,6 +1,8 @@
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenMainFormUnit.h"
+#include "player/gui/PlaylistManagerForm.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
 
@@ -22,5 +24,12 @@ int main(int argc, char *argv[])
     // The entry list exports through the tools' dialog, as the main program does.
     TContentsEmbedPanel::SetPlaylistExportCreator(
         [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
+    // The playlist manager window, owned by the main window, its cards built at once.
+    TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) -> QWidget * {
+        auto *manager = new TPlaylistManagerForm(*owner.DataModule(), &owner);
+        manager->BuildPlaylistTree();
+        manager->HidePluginsButton();
+        return manager;
+    };
     return OrsenMain(host);
 }
