@@ -237,5 +237,6 @@ private:
     bool m_snapping = false;
     bool m_selecting = false;
     bool m_entryDragOver = false;
-    bool m_sortAscending = true;
+    // The first header click sorts ascending.
+    bool m_sortAscending = false;
 };
