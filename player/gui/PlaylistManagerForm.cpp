@@ -19,6 +19,7 @@
 #include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
+#include "foundation/gui/TitlePanel.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAbstractItemModel>
