@@ -276,13 +276,16 @@ private:
             QLocale().toString(TimestampToDateTime(playlist.Timestamp), QLocale::ShortFormat),
             QString(m_form.EntryCountFormat())
                 .replace(QStringLiteral("%d"), QString::number(playlist.EntryCount()))};
-        int y = cell.top() + 4;
+        // Four lines in the 70 pixels of the card: tops 2, 20, 38, 56.
+        int y = cell.top() + 2;
         auto drawLine = [&](const QFont &f, const QString &line, int indent) {
             painter->setFont(f);
             const QFontMetrics metrics(f);
-            const QRect area(cell.left() + kTextMargin + indent, y, width - indent, kLineStep);
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                              EllipsizeWideText(metrics, line, width - indent));
+            const int room = width - indent;
+            const QString shown =
+                metrics.horizontalAdvance(line) > room ? EllipsizeWideText(metrics, line, room) : line;
+            const QRect area(cell.left() + kTextMargin + indent, y, room, kLineStep);
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, shown);
             y += kLineStep;
         };
         drawLine(bold, name, 0);
