@@ -11,24 +11,24 @@
 
 namespace {
 
-const QLatin1String kScheme("pbkdf2-sha256");
+const QLatin1String kLockScheme("pbkdf2-sha256");
 // A stored count beyond this is not ours: it would stall the window for minutes.
-constexpr int kMostRounds = 5000000;
+constexpr int kLockMostRounds = 5000000;
 
-struct TParsedVerifier {
+struct TLockParsedVerifier {
     int Rounds = 0;
     QByteArray Salt;
     QByteArray Hash;
 };
 
-bool parseVerifier(const QString &stored, TParsedVerifier &parsed)
+bool lockParseVerifier(const QString &stored, TLockParsedVerifier &parsed)
 {
     const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts.at(0) != kScheme)
+    if (parts.size() != 4 || parts.at(0) != kLockScheme)
         return false;
     bool ok = false;
     parsed.Rounds = parts.at(1).toInt(&ok);
-    if (!ok || parsed.Rounds < 1 || parsed.Rounds > kMostRounds)
+    if (!ok || parsed.Rounds < 1 || parsed.Rounds > kLockMostRounds)
         return false;
     const auto decode = [](const QString &text, QByteArray &out) {
         const QByteArray::FromBase64Result result =
@@ -42,14 +42,14 @@ bool parseVerifier(const QString &stored, TParsedVerifier &parsed)
            parsed.Hash.size() == PlaylistLock::kHashBytes;
 }
 
-QByteArray derive(const QString &password, const QByteArray &salt, int rounds)
+QByteArray lockDerive(const QString &password, const QByteArray &salt, int rounds)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds,
                                               quint64(PlaylistLock::kHashBytes));
 }
 
 // Every byte is looked at whatever the first difference.
-bool sameBytes(const QByteArray &a, const QByteArray &b)
+bool lockSameBytes(const QByteArray &a, const QByteArray &b)
 {
     const qsizetype length = qMax(a.size(), b.size());
     unsigned difference = unsigned(a.size() ^ b.size());
@@ -75,26 +75,26 @@ QString MakeVerifier(const QString &password)
 QString MakeVerifier(const QString &password, const QByteArray &salt, int rounds)
 {
     return QStringLiteral("%1$%2$%3$%4")
-        .arg(kScheme)
+        .arg(kLockScheme)
         .arg(rounds)
         .arg(QString::fromLatin1(salt.toBase64()),
-             QString::fromLatin1(derive(password, salt, rounds).toBase64()));
+             QString::fromLatin1(lockDerive(password, salt, rounds).toBase64()));
 }
 
 bool IsVerifier(const QString &stored)
 {
-    TParsedVerifier parsed;
-    return parseVerifier(stored, parsed);
+    TLockParsedVerifier parsed;
+    return lockParseVerifier(stored, parsed);
 }
 
 bool Matches(const QString &stored, const QString &password)
 {
     if (stored.isEmpty() || password.isEmpty())
         return false;
-    TParsedVerifier parsed;
-    if (parseVerifier(stored, parsed))
-        return sameBytes(derive(password, parsed.Salt, parsed.Rounds), parsed.Hash);
-    return sameBytes(stored.toUtf8(), password.toUtf8());
+    TLockParsedVerifier parsed;
+    if (lockParseVerifier(stored, parsed))
+        return lockSameBytes(lockDerive(password, parsed.Salt, parsed.Rounds), parsed.Hash);
+    return lockSameBytes(stored.toUtf8(), password.toUtf8());
 }
 
 QString MasterVerifier()

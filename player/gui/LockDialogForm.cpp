@@ -13,13 +13,13 @@
 
 namespace {
 
-TLockDialogForm *g_lockDialog = nullptr;
+TLockDialogForm *g_openLockDialog = nullptr;
 
 } // namespace
 
 TLockDialogForm::TLockDialogForm(QWidget *owner) : TDialogBaseForm(owner)
 {
-    g_lockDialog = this;
+    g_openLockDialog = this;
     setObjectName(QStringLiteral("LockDialogForm"));
     setWindowTitle(QStringLiteral("Password Lock Playlist"));
     setModal(true);
@@ -48,13 +48,13 @@ TLockDialogForm::TLockDialogForm(QWidget *owner) : TDialogBaseForm(owner)
 
 TLockDialogForm::~TLockDialogForm()
 {
-    if (g_lockDialog == this)
-        g_lockDialog = nullptr;
+    if (g_openLockDialog == this)
+        g_openLockDialog = nullptr;
 }
 
 TLockDialogForm *TLockDialogForm::Current()
 {
-    return g_lockDialog;
+    return g_openLockDialog;
 }
 
 bool TLockDialogForm::Execute(QWidget *owner, QString &password, const QString &caption, const QString &title,

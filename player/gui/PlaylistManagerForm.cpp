@@ -51,10 +51,10 @@
 
 namespace {
 
-constexpr int kPictureColumn = 0;
-constexpr int kDescriptionColumn = 1;
-constexpr int kLineStep = 18;
-constexpr int kTextMargin = 4;
+constexpr int kCardPictureColumn = 0;
+constexpr int kCardDescriptionColumn = 1;
+constexpr int kCardLineStep = 18;
+constexpr int kCardTextMargin = 4;
 
 QString managerText(int id, const char *fallback)
 {
@@ -67,7 +67,7 @@ void managerLog(const QString &text, int level = LogLevel::Info)
 }
 
 // A 24 x 24 tool-bar glyph: a rounded tile of the colour with a symbol on it.
-QImage toolGlyph(const QColor &colour, const QString &symbol)
+QImage managerToolGlyph(const QColor &colour, const QString &symbol)
 {
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -87,7 +87,7 @@ QImage toolGlyph(const QColor &colour, const QString &symbol)
 }
 
 // A 16 x 16 padlock; the password lock carries a red keyhole.
-QImage lockGlyph(bool password)
+QImage managerLockGlyph(bool password)
 {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -219,7 +219,7 @@ public:
         painter->save();
         const QRect cell = option.rect;
         const bool odd = index.row() % 2 == 1;
-        if (index.column() == kPictureColumn)
+        if (index.column() == kCardPictureColumn)
             paintPicture(painter, cell, node, *playlist, odd);
         else
             paintDescription(painter, option, *playlist, odd);
@@ -232,7 +232,8 @@ private:
     {
         painter->fillRect(cell, odd ? m_form.StripeColor : QColor(Qt::white));
         const int side = TPlaylistManagerForm::kThumbnailSide;
-        const QRect box(cell.left() + (cell.width() - kTextMargin - side) / 2, cell.top() + 4, side, side);
+        const QRect box(cell.left() + (cell.width() - kCardTextMargin - side) / 2, cell.top() + 4, side,
+                        side);
         if (!node.Thumbnail.isNull()) {
             painter->drawImage(cell.left() + (cell.width() - node.Thumbnail.width()) / 2, cell.top() + 2,
                                node.Thumbnail);
@@ -264,7 +265,7 @@ private:
         painter->setPen(text);
         QFont font(QStringLiteral("Tahoma"));
         font.setPixelSize(11);
-        const int width = cell.width() - 2 * kTextMargin;
+        const int width = cell.width() - 2 * kCardTextMargin;
         const bool active = &playlist == m_module.ActivePlaylist();
         const QString name = active
                                  ? QStringLiteral("\u00BB") + playlist.DisplayName + QStringLiteral("\u00AB")
@@ -284,9 +285,9 @@ private:
             const int room = width - indent;
             const QString shown =
                 metrics.horizontalAdvance(line) > room ? EllipsizeWideText(metrics, line, room) : line;
-            const QRect area(cell.left() + kTextMargin + indent, y, room, kLineStep);
+            const QRect area(cell.left() + kCardTextMargin + indent, y, room, kCardLineStep);
             painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, shown);
-            y += kLineStep;
+            y += kCardLineStep;
         };
         drawLine(bold, name, 0);
         for (const QString &line : lines)
@@ -325,7 +326,7 @@ TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *ow
     const TOrsenSettings &settings = m_module.Settings();
     actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
     actPictures->setChecked(settings.PicturesInPLM);
-    PlaylistTree->setColumnHidden(kPictureColumn, !settings.PicturesInPLM);
+    PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
     actQuickFilter->setChecked(settings.QuickFilter);
     ContentsEmbedPanel->QuickSearchFECaptionPanel->setVisible(settings.QuickFilter);
     // 4.-5.
@@ -385,10 +386,10 @@ void TPlaylistManagerForm::buildGlyphs()
         {QColor(190, 50, 40), "\u25A0"},  // 23 password lock
     };
     for (const GlyphSpec &spec : specs)
-        HotImageList.Add(toolGlyph(spec.colour, QString::fromUtf8(spec.symbol)));
+        HotImageList.Add(managerToolGlyph(spec.colour, QString::fromUtf8(spec.symbol)));
     BuildGlyphLists(HotImageList, NormalImageList, DisabledImageList);
-    PlaylistImageList.Add(lockGlyph(false));
-    PlaylistImageList.Add(lockGlyph(true));
+    PlaylistImageList.Add(managerLockGlyph(false));
+    PlaylistImageList.Add(managerLockGlyph(true));
 }
 
 QIcon TPlaylistManagerForm::glyph(int image) const
@@ -451,8 +452,8 @@ void TPlaylistManagerForm::buildComponents()
     PlaylistTree->header()->setSectionsClickable(true);
     PlaylistTree->header()->setSectionsMovable(false);
     PlaylistTree->header()->setStretchLastSection(true);
-    PlaylistTree->header()->resizeSection(kPictureColumn, 70);
-    PlaylistTree->header()->setSectionResizeMode(kPictureColumn, QHeaderView::Fixed);
+    PlaylistTree->header()->resizeSection(kCardPictureColumn, 70);
+    PlaylistTree->header()->setSectionResizeMode(kCardPictureColumn, QHeaderView::Fixed);
     PlaylistTree->installEventFilter(this);
     PLMToolBar = new QToolBar(PlaylistsrmPanel);
     PLMToolBar->setObjectName(QStringLiteral("PLMToolBar"));
@@ -498,7 +499,7 @@ void TPlaylistManagerForm::buildComponents()
             PlaylistsPlay();
     });
     connect(PlaylistTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == kDescriptionColumn && QGuiApplication::mouseButtons() != Qt::RightButton)
+        if (section == kCardDescriptionColumn && QGuiApplication::mouseButtons() != Qt::RightButton)
             SortByName();
     });
     connect(PlaylistTree, &QWidget::customContextMenuRequested, this,
@@ -837,7 +838,7 @@ void TPlaylistManagerForm::SelectRow(int row)
         focusChanged(-1);
         return;
     }
-    const QModelIndex index = m_model->index(row, kDescriptionColumn);
+    const QModelIndex index = m_model->index(row, kCardDescriptionColumn);
     m_selecting = true;
     PlaylistTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
@@ -915,7 +916,7 @@ void TPlaylistManagerForm::SortByName()
     m_model->Reorder(order);
     m_selecting = false;
     PlaylistTree->header()->setSortIndicatorShown(true);
-    PlaylistTree->header()->setSortIndicator(kDescriptionColumn,
+    PlaylistTree->header()->setSortIndicator(kCardDescriptionColumn,
                                              ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
@@ -1146,7 +1147,7 @@ void TPlaylistManagerForm::TogglePictures()
     // The action's own check has flipped already.
     const bool on = actPictures->isChecked();
     m_module.Settings().PicturesInPLM = on;
-    PlaylistTree->setColumnHidden(kPictureColumn, !on);
+    PlaylistTree->setColumnHidden(kCardPictureColumn, !on);
 }
 
 void TPlaylistManagerForm::ToggleRepeatPlaylist()
@@ -1522,11 +1523,6 @@ void TPlaylistManagerForm::changeEvent(QEvent *event)
         setWindowState(windowState() & ~Qt::WindowMinimized);
         hideWindow();
     }
-}
-
-void TPlaylistManagerForm::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
 }
 
 void TPlaylistManagerForm::showEvent(QShowEvent *event)
