@@ -574,3 +574,71 @@ TEST_F(PlaylistManagerTest, TranslationNamesTheColumnsAndTheRemoveItem)
     EXPECT_EQ(m_form->EntryCountFormat(), text("Orsen", 34));
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Orsen - Playlist Manager"));
 }
+
+TEST_F(PlaylistManagerTest, TheCardsShowTheThumbnailOrAnEmptyBoxAndTheLockSymbols)
+{
+    const QString cover = write(QStringLiteral("pics/red.jpg"), jpegOf(80, 80, Qt::red));
+    TPlaylistItem *open = playlist(QStringLiteral("Open"));
+    open->PictureFilename = cover;
+    playlist(QStringLiteral("Locked"))->LockedState = TLockedState::lsLocked;
+    playlist(QStringLiteral("Secret"))->LockedState = TLockedState::lsPasswordLocked;
+    m_form->BuildPlaylistTree();
+    if (!m_form->actPictures->isChecked())
+        m_form->actPictures->trigger();
+    m_form->resize(962, 500);
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    const QImage shot = m_form->PlaylistTree->viewport()->grab().toImage();
+    auto boxOf = [&](int row) {
+        const QRect cell = m_form->PlaylistTree->visualRect(m_form->PlaylistTree->model()->index(row, 0));
+        return QRect(cell.left() + (cell.width() - 4 - 64) / 2, cell.top() + 4, 64, 64);
+    };
+    auto lockPixel = [&](int row, int x, int y) {
+        const QRect box = boxOf(row);
+        return QColor(shot.pixel(box.right() + 1 - 18 + x, box.bottom() + 1 - 18 + y));
+    };
+    // The thumbnail of the open playlist, an empty striped box for the others.
+    EXPECT_TRUE(reddish(shot.pixel(boxOf(0).center())));
+    EXPECT_EQ(QColor(shot.pixel(boxOf(1).topLeft() + QPoint(10, 10))), m_form->StripeColor);
+    EXPECT_EQ(QColor(shot.pixel(boxOf(1).topLeft())), m_form->BoxBorderColor);
+    // Lock symbol 0 (a gold padlock) and 1 (the same with a red keyhole); none on the open card.
+    const QColor gold(230, 180, 40);
+    EXPECT_NE(lockPixel(0, 4, 12), gold);
+    EXPECT_EQ(lockPixel(1, 4, 12), gold);
+    EXPECT_EQ(lockPixel(2, 4, 12), gold);
+    EXPECT_GT(lockPixel(2, 7, 10).red(), 150);
+    EXPECT_LT(lockPixel(2, 7, 10).green(), 80);
+    EXPECT_EQ(lockPixel(1, 7, 10).green(), gold.green());
+}
+
+TEST_F(PlaylistManagerTest, TheSwitchesAreStoredAndTheWindowHandsTheSkipKeysBack)
+{
+    const bool repeat = m_module->Settings().RepeatPlaylist;
+    m_form->actRepeatPlaylist->trigger();
+    EXPECT_EQ(m_module->Settings().RepeatPlaylist, !repeat);
+    EXPECT_EQ(m_form->GetRepeatPlaylist(), !repeat);
+    const bool filter = m_module->Settings().QuickFilter;
+    m_form->show();
+    m_form->actQuickFilter->trigger();
+    EXPECT_EQ(m_module->Settings().QuickFilter, !filter);
+    EXPECT_EQ(m_form->ContentsEmbedPanel->QuickSearchFECaptionPanel->isVisible(), !filter);
+
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(m_form.get(), &activate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(m_form.get(), &deactivate);
+    ASSERT_GE(m_window.skipShortcuts.size(), 2);
+    EXPECT_EQ(m_window.skipShortcuts.mid(m_window.skipShortcuts.size() - 2), (QList<bool>{false, true}));
+}
+
+TEST_F(PlaylistManagerTest, APlaylistAddedByAnotherProgramGetsACardWithoutTakingTheSelection)
+{
+    TPlaylistItem *mine = playlist(QStringLiteral("Mine"));
+    // The playlist object's way in: straight into the store, then the module's notice.
+    TPlaylistItem *theirs =
+        m_module->PlaylistHandler().PlaylistCollection.Add(QStringLiteral("Theirs"), QString(), QString());
+    m_module->OnAddPlaylist(theirs->ID());
+    m_module->OnAddPlaylist(theirs->ID());
+    EXPECT_EQ(cardNames(), (QStringList{QStringLiteral("Mine"), QStringLiteral("Theirs")}));
+    EXPECT_EQ(m_module->SelectedPlaylist(), mine);
+}

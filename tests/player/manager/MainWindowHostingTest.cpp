@@ -1,0 +1,67 @@
+// The playlist manager as the program hosts it: made by the main window through its
+// creator, found through the module, shown and hidden by the window's button, its
+// geometry saved at exit, and freed after the module without touching it.
+#include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenMainFormUnit.h"
+#include "player/gui/PlaylistManagerForm.h"
+
+#include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenSettings.h"
+
+#include "foundation/core/TranslationEngine.h"
+
+#include "player/mainform/MainFormSupport.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(PlaylistManagerHosting, TheMainWindowMakesShowsHidesAndFreesTheManager)
+{
+    mainformtest::SkinnedWorld world;
+    world.SetStorePath(QStringLiteral("data/store.ops"));
+    const std::shared_ptr<TTranslationEngine> language = TTranslationEngine::Create();
+    language->LoadLanguageFile(world.Resources() + QStringLiteral("/languages/english.etf"));
+    TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) -> QWidget * {
+        auto *manager = new TPlaylistManagerForm(*owner.DataModule(), &owner);
+        manager->BuildPlaylistTree();
+        manager->HidePluginsButton();
+        return manager;
+    };
+    {
+        TOrsenMainForm window;
+        auto *manager = dynamic_cast<TPlaylistManagerForm *>(window.FindPlaylistManager());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_NE(manager->findChild<TContentsEmbedPanel *>(), nullptr);
+        // The start made the active playlist; its card is there and selected.
+        ASSERT_EQ(manager->NodeCount(), 1);
+        EXPECT_EQ(manager->ActivePlaylistLabel->text(), TOrsenDataModule::DefaultPlaylistName());
+        EXPECT_EQ(window.DataModule()->SelectedPlaylist(), window.DataModule()->ActivePlaylist());
+        window.show();
+
+        const bool shown = manager->isVisible();
+        window.actPLMWrapper->trigger();
+        EXPECT_NE(manager->isVisible(), shown);
+        EXPECT_EQ(window.PLMDIBButton->Down(), manager->isVisible());
+        if (!manager->isVisible())
+            window.actPLMWrapper->trigger();
+        ASSERT_TRUE(manager->isVisible());
+        manager->setGeometry(140, 90, 800, 450);
+        QCoreApplication::processEvents();
+
+        manager->close();
+        EXPECT_FALSE(manager->isVisible());
+        EXPECT_FALSE(window.PLMDIBButton->Down());
+        window.actPLMWrapper->trigger();
+        EXPECT_TRUE(manager->isVisible());
+    }
+    TOrsenMainForm::Creators().PlaylistManager = {};
+    language->LoadLanguageFile(QString());
+
+    TOrsenSettings saved;
+    ReadStore(OrsenFolders::SettingsFile(), saved);
+    EXPECT_TRUE(saved.PlaylistManager);
+    EXPECT_EQ(saved.PLMWidth, 800);
+    EXPECT_EQ(saved.PLMHeight, 450);
+}
