@@ -324,9 +324,7 @@ TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *ow
     ContentsEmbedPanel->LoadColumnFile();
     // 3.
     const TOrsenSettings &settings = m_module.Settings();
-    actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
-    actPictures->setChecked(settings.PicturesInPLM);
-    PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+    applySettings();
     actQuickFilter->setChecked(settings.QuickFilter);
     ContentsEmbedPanel->QuickSearchFECaptionPanel->setVisible(settings.QuickFilter);
     // 4.-5.
@@ -1398,8 +1396,18 @@ void TPlaylistManagerForm::ShowWithState(int windowState)
         showNormal();
 }
 
+void TPlaylistManagerForm::applySettings()
+{
+    const TOrsenSettings &settings = m_module.Settings();
+    actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
+    actPictures->setChecked(settings.PicturesInPLM);
+    PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+}
+
 void TPlaylistManagerForm::SetManagerVisible(bool visible)
 {
+    // The main window hands its settings on through here as well (after the preferences).
+    applySettings();
     if (visible) {
         show();
         raise();
@@ -1447,6 +1455,11 @@ void TPlaylistManagerForm::RefreshSelectedPlaylist()
 void TPlaylistManagerForm::SetStatusText(const QString &text)
 {
     ContentsEmbedPanel->SetStatusText(text);
+}
+
+void TPlaylistManagerForm::SetPlayerStateText(const QString &text)
+{
+    ContentsEmbedPanel->StatusPanels[1]->setText(text);
 }
 
 void TPlaylistManagerForm::StartProgress(int maximum)

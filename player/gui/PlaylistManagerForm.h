@@ -134,6 +134,7 @@ public:
     void FocusPlaylist(const QUuid &id) override;
     void RefreshSelectedPlaylist() override;
     void SetStatusText(const QString &text) override;
+    void SetPlayerStateText(const QString &text) override;
     void StartProgress(int maximum) override;
     void ShowProgress(int index, int total, const QString &fileName) override;
     void EndProgress() override;
@@ -212,6 +213,8 @@ private:
     void buildActions();
     void buildToolBars();
     void buildMenus();
+    // The switches of the settings: pictures, repeat.
+    void applySettings();
     QAction *makeAction(const char *name, const QString &caption, const QString &hint, int image,
                         const QKeySequence &shortcut = {});
     QIcon glyph(int image) const;

@@ -30,7 +30,7 @@ TEST(PlaylistManagerHosting, TheMainWindowMakesShowsHidesAndFreesTheManager)
         return manager;
     };
     {
-        TOrsenMainForm window;
+        mainformtest::FakeEngineForm window;
         auto *manager = dynamic_cast<TPlaylistManagerForm *>(window.FindPlaylistManager());
         ASSERT_NE(manager, nullptr);
         EXPECT_NE(manager->findChild<TContentsEmbedPanel *>(), nullptr);
@@ -49,6 +49,17 @@ TEST(PlaylistManagerHosting, TheMainWindowMakesShowsHidesAndFreesTheManager)
         ASSERT_TRUE(manager->isVisible());
         manager->setGeometry(140, 90, 800, 450);
         QCoreApplication::processEvents();
+
+        // The window's time and track reach the manager's status bar.
+        window.UpdateTimeDisplay(QStringLiteral("00:10"), QStringLiteral("03:00"), QStringLiteral("02:50"));
+        const QString state = manager->ContentsEmbedPanel->StatusPanels[1]->text();
+        EXPECT_TRUE(state.startsWith(language->GetText(QStringLiteral("PlayerCmd"), 1).chopped(1) +
+                                     QStringLiteral(": ")))
+            << state.toStdString();
+        EXPECT_TRUE(state.endsWith(window.PlayerTimeLabel->text())) << state.toStdString();
+        window.Track.FileName = QStringLiteral("/music/some/Song.mp3");
+        window.ShowTrackInfo();
+        EXPECT_EQ(manager->ContentsEmbedPanel->StatusPanels[0]->text(), QStringLiteral("Song.mp3"));
 
         manager->close();
         EXPECT_FALSE(manager->isVisible());
