@@ -1,10 +1,10 @@
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
-#include "player/gui/OrsenMainFormUnit.h"
-#include "player/gui/PlaylistManagerForm.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
+#include "player/gui/OrsenMainFormUnit.h"
+#include "player/gui/PlaylistManagerForm.h"
 
 #include "tools/core/FilenameToTag.h"
 #include "tools/gui/ExportPlaylistDialogForm.h"
