@@ -19,11 +19,6 @@ int main(int argc, char *argv[])
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
-    // The automation server on the session bus, published as the window makes it.
-    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
-    // The entry list exports through the tools' dialog, as the main program does.
-    TContentsEmbedPanel::SetPlaylistExportCreator(
-        [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
     // The playlist manager window, owned by the main window, its cards built at once.
     TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) -> QWidget * {
         auto *manager = new TPlaylistManagerForm(*owner.DataModule(), &owner);
@@ -31,5 +26,10 @@ int main(int argc, char *argv[])
         manager->HidePluginsButton();
         return manager;
     };
+    // The automation server on the session bus, published as the window makes it.
+    host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
+    // The entry list exports through the tools' dialog, as the main program does.
+    TContentsEmbedPanel::SetPlaylistExportCreator(
+        [](QWidget *owner) { return std::make_unique<TExportPlaylistDialogBaseForm>(owner); });
     return OrsenMain(host);
 }
