@@ -666,24 +666,33 @@ void TPlaylistManagerForm::buildToolBars()
     PluginsButton->setObjectName(QStringLiteral("PluginsButton"));
     PluginsButton->setIcon(glyph(13));
     PluginsButton->setPopupMode(QToolButton::InstantPopup);
-    if (moduleActions) {
-        PluginsButton->setMenu(moduleActions->PluginsPopupMenu());
-        PluginsButton->setToolTip(moduleActions->Action(TOrsenAction::Plugins)->text());
-    }
-    ToolBar1->addWidget(PluginsButton);
+    m_pluginsButtonAction = ToolBar1->addWidget(PluginsButton);
     DBQueryButton = new QToolButton(ToolBar1);
     DBQueryButton->setObjectName(QStringLiteral("DBQueryButton"));
+    m_dbQueryButtonAction = ToolBar1->addWidget(DBQueryButton);
     if (moduleActions) {
         QAction *query = moduleActions->Action(TOrsenAction::DBQuery);
+        QAction *plugins = moduleActions->Action(TOrsenAction::Plugins);
+        PluginsButton->setMenu(moduleActions->PluginsPopupMenu());
+        PluginsButton->setToolTip(plugins->text());
         query->setIcon(glyph(14));
         DBQueryButton->setDefaultAction(query);
-        connect(query, &QAction::changed, this, [this, query] {
-            PluginsSeparator->setVisible(query->isVisible() || PluginsButton->isVisible());
-        });
+        // The module shows and hides both as the plug-ins offer them; a tool bar hides
+        // its widgets through their actions.
+        auto follow = [this, query, plugins] {
+            m_dbQueryButtonAction->setVisible(query->isVisible());
+            m_pluginsButtonAction->setVisible(plugins->isVisible() && !m_pluginsButtonHidden);
+            PluginsSeparator->setVisible(m_dbQueryButtonAction->isVisible() ||
+                                         m_pluginsButtonAction->isVisible());
+        };
+        connect(query, &QAction::changed, this, follow);
+        connect(plugins, &QAction::changed, this, follow);
+        follow();
     } else {
-        DBQueryButton->setVisible(false);
+        m_dbQueryButtonAction->setVisible(false);
+        m_pluginsButtonAction->setVisible(false);
+        PluginsSeparator->setVisible(false);
     }
-    ToolBar1->addWidget(DBQueryButton);
 
     PLMToolBar->addAction(actPictures);
     PLMToolBar->addAction(actRepeatPlaylist);
@@ -1499,13 +1508,9 @@ void TPlaylistManagerForm::ScrollToCurrentEntry()
 
 void TPlaylistManagerForm::HidePluginsButton()
 {
-    PluginsSeparator->setVisible(
-        DBQueryButton->isVisibleTo(ToolBar1) ||
-        (DBQueryButton->defaultAction() && DBQueryButton->defaultAction()->isVisible()));
-    // A tool bar hides widgets through their actions.
-    for (QAction *action : ToolBar1->actions())
-        if (ToolBar1->widgetForAction(action) == PluginsButton)
-            action->setVisible(false);
+    m_pluginsButtonHidden = true;
+    m_pluginsButtonAction->setVisible(false);
+    PluginsSeparator->setVisible(m_dbQueryButtonAction->isVisible());
     RateButton->setFixedWidth(44);
 }
 

@@ -232,6 +232,9 @@ private:
     TOrsenDataModule &m_module;
     QPointer<TOrsenDataModule> m_moduleAlive;
     TPlaylistTreeModel *m_model = nullptr;
+    QAction *m_pluginsButtonAction = nullptr;
+    QAction *m_dbQueryButtonAction = nullptr;
+    bool m_pluginsButtonHidden = false;
     TFileChooser m_chooseImport;
     TFileChooser m_choosePicture;
     QString m_entryCountFormat = QStringLiteral("%d entries");

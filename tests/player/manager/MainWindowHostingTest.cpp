@@ -14,6 +14,8 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,21 @@ TEST(PlaylistManagerHosting, TheMainWindowMakesShowsHidesAndFreesTheManager)
         EXPECT_EQ(manager->ActivePlaylistLabel->text(), TOrsenDataModule::DefaultPlaylistName());
         EXPECT_EQ(window.DataModule()->SelectedPlaylist(), window.DataModule()->ActivePlaylist());
         window.show();
+
+        // No plug-in offers a query: neither button nor their separator shows, until one does.
+        EXPECT_FALSE(manager->DBQueryButton->isVisibleTo(manager->ToolBar1));
+        EXPECT_FALSE(manager->PluginsButton->isVisibleTo(manager->ToolBar1));
+        EXPECT_FALSE(manager->PluginsSeparator->isVisible());
+        window.DataModule()->Actions().SetVisible(TOrsenAction::DBQuery, true);
+        window.DataModule()->Actions().SetVisible(TOrsenAction::Plugins, true);
+        // The tool bar lays its widgets out anew when it next runs.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(manager->DBQueryButton->isVisibleTo(manager->ToolBar1));
+        EXPECT_TRUE(manager->PluginsSeparator->isVisible());
+        EXPECT_FALSE(manager->PluginsButton->isVisibleTo(manager->ToolBar1)) << "hidden for good";
+        window.DataModule()->Actions().SetVisible(TOrsenAction::DBQuery, false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(manager->DBQueryButton->isVisibleTo(manager->ToolBar1));
 
         const bool shown = manager->isVisible();
         window.actPLMWrapper->trigger();
