@@ -104,7 +104,8 @@ void TNewPlaylistDialogBaseForm::SetPlaylistNames(const QStringList &names)
     PlaylistNameComboBoxChange(typed);
 }
 
-void TNewPlaylistDialogBaseForm::SetEditMode(const QString &name, const QString &comment, const QString &picture)
+void TNewPlaylistDialogBaseForm::SetEditMode(const QString &name, const QString &comment,
+                                             const QString &picture)
 {
     m_editMode = true;
     PlaylistNameComboBox->setEditText(name);

@@ -3,6 +3,7 @@
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenProgram.h"
 #include "player/readers/PlaylistFileReaders.h"
+
 #include "player/gui/OrsenMainFormUnit.h"
 #include "player/gui/PlaylistManagerForm.h"
 
