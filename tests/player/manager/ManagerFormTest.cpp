@@ -642,3 +642,27 @@ TEST_F(PlaylistManagerTest, APlaylistAddedByAnotherProgramGetsACardWithoutTaking
     EXPECT_EQ(cardNames(), (QStringList{QStringLiteral("Mine"), QStringLiteral("Theirs")}));
     EXPECT_EQ(m_module->SelectedPlaylist(), mine);
 }
+
+TEST_F(PlaylistManagerTest, AnUnreadablePlaylistFileIsSaidAndMakesNoPlaylist)
+{
+    m_listUnreadable = true;
+    const QString list = write(QStringLiteral("lists/broken.pls"), "[playlist]\n");
+    m_form->SetImportChooser([&](const QString &) { return list; });
+    m_form->actImportPlaylist->trigger();
+    EXPECT_EQ(m_module->PlaylistCount(), 0);
+    EXPECT_EQ(m_world.Count(TMessageKind::Warning), 1) << m_world.AllTexts().toStdString();
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("broken.pls")));
+}
+
+TEST_F(PlaylistManagerTest, CancellingNewPlaylistKeepsTheSelectedCardsPicture)
+{
+    const QString cover = write(QStringLiteral("pics/keep.jpg"), jpegOf(64, 64, Qt::red));
+    TPlaylistItem *item = playlist(QStringLiteral("Pictured"));
+    m_form->SetPictureChooser([&](const QString &) { return cover; });
+    m_form->actAddReplacePicture->trigger();
+    ASSERT_FALSE(m_form->Node(m_form->RowOf(item->ID())).Thumbnail.isNull());
+    onNextModal([](QWidget *widget) { QTest::keyClick(widget, Qt::Key_Escape); });
+    m_form->actNewPlaylist->trigger();
+    EXPECT_EQ(item->PictureFilename, cover);
+    EXPECT_FALSE(m_form->Node(m_form->RowOf(item->ID())).Thumbnail.isNull());
+}

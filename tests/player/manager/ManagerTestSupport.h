@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace managertest {
 
@@ -52,7 +53,12 @@ struct CountingClient : IOrsenClientCallback {
 // Every playlist file "holds" these names, whatever its format.
 struct ListReader : IPlaylistFileReader {
     QStringList names;
-    void LoadFromFile(const QString &) override {}
+    bool fail = false;
+    void LoadFromFile(const QString &fileName) override
+    {
+        if (fail)
+            throw std::runtime_error(("Cannot read " + fileName).toStdString());
+    }
     QStringList GetFileNames() const override { return names; }
     QString GetEntryTitle(int) const override { return QString(); }
 };
@@ -92,6 +98,7 @@ protected:
                 return nullptr;
             auto reader = std::make_unique<ListReader>();
             reader->names = m_listNames;
+            reader->fail = m_listUnreadable;
             return reader;
         };
         m_module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
@@ -160,6 +167,7 @@ protected:
     std::unique_ptr<TOrsenDataModule> m_module;
     std::unique_ptr<TPlaylistManagerForm> m_form;
     QStringList m_listNames;
+    bool m_listUnreadable = false;
     QStringList m_questions;
     bool m_answerYes = true;
 };
