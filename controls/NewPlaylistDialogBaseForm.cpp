@@ -104,6 +104,16 @@ void TNewPlaylistDialogBaseForm::SetPlaylistNames(const QStringList &names)
     PlaylistNameComboBoxChange(typed);
 }
 
+void TNewPlaylistDialogBaseForm::SetEditMode(const QString &name, const QString &comment,
+                                             const QString &picture)
+{
+    m_editMode = true;
+    PlaylistNameComboBox->setEditText(name);
+    PlaylistCommentEdit->setText(comment);
+    PlaylistLinkedPictureEdit->setText(picture);
+    PlaylistNameComboBoxChange(name);
+}
+
 QString TNewPlaylistDialogBaseForm::PlaylistName() const
 {
     return PlaylistNameComboBox->currentText();
@@ -139,6 +149,10 @@ void TNewPlaylistDialogBaseForm::showEvent(QShowEvent *event)
 
 void TNewPlaylistDialogBaseForm::PlaylistNameComboBoxChange(const QString &text)
 {
+    if (m_editMode) {
+        OKButton->setEnabled(!text.isEmpty());
+        return;
+    }
     // findText without MatchCaseSensitive compares without regard to case.
     OKButton->setEnabled(!text.isEmpty() && PlaylistNameComboBox->findText(text, Qt::MatchFixedString) < 0);
 }

@@ -24,6 +24,11 @@ public:
 
     // Fills the name box's list with the names in use; the name stays empty.
     void SetPlaylistNames(const QStringList &names);
+    // Editing an existing playlist: its values shown, OK enabled from the start; the
+    // names in use are no longer refused (only an empty name is). Call after
+    // SetPlaylistNames.
+    void SetEditMode(const QString &name, const QString &comment, const QString &picture);
+    bool EditMode() const { return m_editMode; }
 
     // The results, after OK.
     QString PlaylistName() const;
@@ -52,4 +57,5 @@ private:
 
     bool m_keepCallerTexts = false;
     bool m_translated = false;
+    bool m_editMode = false;
 };

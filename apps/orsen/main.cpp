@@ -8,6 +8,9 @@
 #include "player/gui/SelectSkinDialogForm.h"
 #include "player/readers/PlaylistFileReaders.h"
 
+#include "player/gui/OrsenMainFormUnit.h"
+#include "player/gui/PlaylistManagerForm.h"
+
 #include "tools/core/FilenameToTag.h"
 #include "tools/gui/ExportPlaylistDialogForm.h"
 
@@ -21,6 +24,13 @@ int main(int argc, char *argv[])
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
+    // The playlist manager window, owned by the main window, its cards built at once.
+    TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) -> QWidget * {
+        auto *manager = new TPlaylistManagerForm(*owner.DataModule(), &owner);
+        manager->BuildPlaylistTree();
+        manager->HidePluginsButton();
+        return manager;
+    };
     // The automation server on the session bus, published as the window makes it.
     host.MakeAutomationObject = OrsenAutomation::SessionBusMaker();
     // The entry list exports through the tools' dialog, as the main program does.

@@ -95,6 +95,8 @@ public:
     // Reloads the selected playlist's entries.
     virtual void RefreshSelectedPlaylist() {}
     virtual void SetStatusText(const QString & /*text*/) {}
+    // The player's state and time, as the main window shows them.
+    virtual void SetPlayerStateText(const QString & /*text*/) {}
     virtual void StartProgress(int /*maximum*/) {}
     virtual void ShowProgress(int /*index*/, int /*total*/, const QString & /*fileName*/) {}
     virtual void EndProgress() {}

@@ -796,6 +796,12 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
         break;
     }
     CommandLabel->setText(state);
+    if (IPlaylistManager *manager = FindPlaylistManager()) {
+        QString shownState = state;
+        if (shownState.endsWith(QLatin1Char(':')))
+            shownState.chop(1);
+        manager->SetPlayerStateText(QStringLiteral("%1: %2").arg(shownState, text));
+    }
     // 3. The manager's status bar shows the state and the time in a panel of its own,
     // which the manager's window offers once it exists.
     // 4.
@@ -991,6 +997,8 @@ void TOrsenMainForm::ShowTrackInfo()
         ShowNoPicture();
     }
     ShowRating(np.Rating);
+    if (IPlaylistManager *manager = FindPlaylistManager())
+        manager->SetStatusText(np.FileName.isEmpty() ? QString() : QFileInfo(np.FileName).fileName());
     actNowPlaying->trigger();
 }
 

@@ -1,0 +1,1629 @@
+#include "PlaylistManagerForm.h"
+
+#include "CLVDragVirtualStringTree.h"
+#include "ContentsEmbedPanel.h"
+#include "ImageListHandlerUnit.h"
+#include "LockDialogForm.h"
+#include "OrsenActions.h"
+#include "OrsenMainFormUnit.h"
+#include "PlaylistContentsModel.h"
+
+#include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenSettings.h"
+#include "player/core/PlaylistHandler.h"
+#include "player/core/PlaylistLock.h"
+
+#include "controls/NewPlaylistDialogBaseForm.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
+#include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/GuiHelpers.h"
+#include "foundation/gui/TitlePanel.h"
+#include "platform/LoggerUnit.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCardPictureColumn = 0;
+constexpr int kCardDescriptionColumn = 1;
+constexpr int kCardLineStep = 18;
+constexpr int kCardTextMargin = 4;
+
+QString managerText(int id, const char *fallback)
+{
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), id, QString::fromUtf8(fallback));
+}
+
+void managerLog(const QString &text, int level = LogLevel::Info)
+{
+    Log(text, level);
+}
+
+// A 24 x 24 tool-bar glyph: a rounded tile of the colour with a symbol on it.
+QImage managerToolGlyph(const QColor &colour, const QString &symbol)
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(2.5, 2.5, 19, 19), 4, 4);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(2, 2, 20, 20), Qt::AlignCenter, symbol);
+    painter.end();
+    return image;
+}
+
+// A 16 x 16 padlock; the password lock carries a red keyhole.
+QImage managerLockGlyph(bool password)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(4, 1.5, 8, 9), 0, 180 * 16);
+    painter.drawLine(QPointF(4, 6), QPointF(4, 8));
+    painter.drawLine(QPointF(12, 6), QPointF(12, 8));
+    painter.setPen(QColor(120, 90, 0));
+    painter.setBrush(QColor(230, 180, 40));
+    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
+    if (password) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 0, 0));
+        painter.drawEllipse(QRectF(6.5, 9.5, 3, 3));
+        painter.drawRect(QRectF(7.5, 11, 1, 3));
+    }
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+// --- the card list's model and drawing -------------------------------------------------
+
+class TPlaylistTreeModel : public QAbstractItemModel {
+public:
+    explicit TPlaylistTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+    std::vector<TPlaylistNode> Nodes;
+    QStringList Titles{QStringLiteral("Picture"), QStringLiteral("Description")};
+
+    void Reset(std::vector<TPlaylistNode> nodes)
+    {
+        beginResetModel();
+        Nodes = std::move(nodes);
+        endResetModel();
+    }
+    void Append(TPlaylistNode node)
+    {
+        const int row = int(Nodes.size());
+        beginInsertRows(QModelIndex(), row, row);
+        Nodes.push_back(std::move(node));
+        endInsertRows();
+    }
+    void Remove(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        Nodes.erase(Nodes.begin() + row);
+        endRemoveRows();
+    }
+    void Changed(int row)
+    {
+        if (row >= 0 && row < int(Nodes.size()))
+            emit dataChanged(index(row, 0), index(row, 1));
+    }
+    void ChangedAll()
+    {
+        if (!Nodes.empty())
+            emit dataChanged(index(0, 0), index(int(Nodes.size()) - 1, 1));
+    }
+    // The rows in the new order; persistent indexes (selection, current) follow.
+    void Reorder(const std::vector<int> &order)
+    {
+        emit layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        std::vector<int> placeOf(Nodes.size());
+        std::vector<TPlaylistNode> sorted;
+        sorted.reserve(Nodes.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            placeOf[size_t(order[i])] = int(i);
+            sorted.push_back(std::move(Nodes[size_t(order[i])]));
+        }
+        Nodes = std::move(sorted);
+        QModelIndexList after;
+        for (const QModelIndex &old : before)
+            after << index(placeOf[size_t(old.row())], old.column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid() || row < 0 || row >= int(Nodes.size()) || column < 0 || column > 1)
+            return QModelIndex();
+        return createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(Nodes.size());
+    }
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 2; }
+    QVariant data(const QModelIndex &, int) const override { return QVariant(); }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+            return Titles.at(section);
+        return QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+};
+
+class TPlaylistCardDelegate : public QStyledItemDelegate {
+public:
+    TPlaylistCardDelegate(TPlaylistManagerForm &form, TOrsenDataModule &module, TPlaylistTreeModel &model)
+        : QStyledItemDelegate(&form), m_form(form), m_module(module), m_model(model)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(70, TPlaylistManagerForm::kNodeHeight);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TPlaylistNode &node = m_model.Nodes.at(size_t(index.row()));
+        const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+        const int at = playlists.IndexOfID(node.ID);
+        if (at < 0)
+            return;
+        const TPlaylistItem *playlist = playlists.GetItem(at);
+        painter->save();
+        const QRect cell = option.rect;
+        const bool odd = index.row() % 2 == 1;
+        if (index.column() == kCardPictureColumn)
+            paintPicture(painter, cell, node, *playlist, odd);
+        else
+            paintDescription(painter, option, *playlist, odd);
+        painter->restore();
+    }
+
+private:
+    void paintPicture(QPainter *painter, const QRect &cell, const TPlaylistNode &node,
+                      const TPlaylistItem &playlist, bool odd) const
+    {
+        painter->fillRect(cell, odd ? m_form.StripeColor : QColor(Qt::white));
+        const int side = TPlaylistManagerForm::kThumbnailSide;
+        const QRect box(cell.left() + (cell.width() - kCardTextMargin - side) / 2, cell.top() + 4, side,
+                        side);
+        if (!node.Thumbnail.isNull()) {
+            painter->drawImage(cell.left() + (cell.width() - node.Thumbnail.width()) / 2, cell.top() + 2,
+                               node.Thumbnail);
+        } else {
+            painter->fillRect(box, m_form.StripeColor);
+            painter->setPen(m_form.BoxBorderColor);
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+        }
+        const int lock = playlist.LockedState == TLockedState::lsLocked           ? 0
+                         : playlist.LockedState == TLockedState::lsPasswordLocked ? 1
+                                                                                  : -1;
+        if (lock >= 0)
+            m_form.PlaylistImageList.Draw(*painter, box.right() + 1 - 18, box.bottom() + 1 - 18, lock);
+    }
+
+    void paintDescription(QPainter *painter, const QStyleOptionViewItem &option,
+                          const TPlaylistItem &playlist, bool odd) const
+    {
+        const QRect cell = option.rect;
+        const bool focused = option.state & QStyle::State_Selected;
+        QColor text = option.palette.color(QPalette::ButtonText);
+        if (focused) {
+            painter->fillRect(cell, option.palette.color(QPalette::Highlight));
+            if (!ThemesActive())
+                text = option.palette.color(QPalette::HighlightedText);
+        } else {
+            painter->fillRect(cell, odd ? m_form.StripeColor : QColor(Qt::white));
+        }
+        painter->setPen(text);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(11);
+        const int width = cell.width() - 2 * kCardTextMargin;
+        const bool active = &playlist == m_module.ActivePlaylist();
+        const QString name = active
+                                 ? QStringLiteral("\u00BB") + playlist.DisplayName + QStringLiteral("\u00AB")
+                                 : playlist.DisplayName;
+        QFont bold = font;
+        bold.setBold(true);
+        const QStringList lines = {
+            playlist.Comment,
+            QLocale().toString(TimestampToDateTime(playlist.Timestamp), QLocale::ShortFormat),
+            QString(m_form.EntryCountFormat())
+                .replace(QStringLiteral("%d"), QString::number(playlist.EntryCount()))};
+        // Four lines in the 70 pixels of the card: tops 2, 20, 38, 56.
+        int y = cell.top() + 2;
+        auto drawLine = [&](const QFont &f, const QString &line, int indent) {
+            painter->setFont(f);
+            const QFontMetrics metrics(f);
+            const int room = width - indent;
+            const QString shown =
+                metrics.horizontalAdvance(line) > room ? EllipsizeWideText(metrics, line, room) : line;
+            const QRect area(cell.left() + kCardTextMargin + indent, y, room, kCardLineStep);
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, shown);
+            y += kCardLineStep;
+        };
+        drawLine(bold, name, 0);
+        for (const QString &line : lines)
+            drawLine(font, line, 4);
+    }
+
+    TPlaylistManagerForm &m_form;
+    TOrsenDataModule &m_module;
+    TPlaylistTreeModel &m_model;
+};
+
+// --- construction ------------------------------------------------------------------------
+
+TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *owner)
+    : QWidget(owner, Qt::Window), m_module(module), m_moduleAlive(&module)
+{
+    // 1.
+    managerLog(QStringLiteral("PLMInit"), LogLevel::Begin);
+    setObjectName(QStringLiteral("PlaylistManagerForm"));
+    setWindowTitle(QStringLiteral("Orsen - Playlist Manager"));
+    setMinimumSize(660, 418);
+    resize(962, 418);
+    // 2.
+    buildGlyphs();
+    const QColor white(Qt::white);
+    StripeColor = DarkenColor(white, 10);
+    BoxBorderColor = DarkenColor(white, 25);
+    SortColumnColor = DarkenColor(white, 8);
+    CurrentEntryColor = LightenColor(QColor(166, 202, 240), 20);
+    buildComponents();
+    buildActions();
+    buildToolBars();
+    buildMenus();
+    ContentsEmbedPanel->LoadColumnFile();
+    // 3.
+    const TOrsenSettings &settings = m_module.Settings();
+    applySettings();
+    actQuickFilter->setChecked(settings.QuickFilter);
+    ContentsEmbedPanel->QuickSearchFECaptionPanel->setVisible(settings.QuickFilter);
+    // 4.-5.
+    if (!ThemesActive()) {
+        QPalette palette = PlaylistsPanel->palette();
+        palette.setColor(QPalette::Window, LightenColor(palette.color(QPalette::Dark), 40));
+        PlaylistsPanel->setPalette(palette);
+    }
+    if (settings.PLMWidth > 0 && settings.PLMHeight > 0)
+        setGeometry(settings.PLMLeft, settings.PLMTop, qMax(660, int(settings.PLMWidth)),
+                    qMax(418, int(settings.PLMHeight)));
+    m_module.RegisterPlaylistManager(this);
+    Translate();
+    UpdateActivePlaylistLabel();
+    focusChanged(-1);
+    managerLog(QStringLiteral("PLMInit"), LogLevel::End);
+}
+
+TPlaylistManagerForm::~TPlaylistManagerForm()
+{
+    // The module may be gone already: the main window frees it first.
+    if (m_moduleAlive)
+        m_module.UnregisterPlaylistManager(this);
+}
+
+void TPlaylistManagerForm::buildGlyphs()
+{
+    struct GlyphSpec {
+        QColor colour;
+        const char *symbol;
+    };
+    // Indexes as the actions name them.
+    const GlyphSpec specs[] = {
+        {QColor(60, 130, 60), "\u25A4"},  // 0 add folders
+        {QColor(60, 130, 60), "+"},       // 1 add files
+        {QColor(40, 100, 180), "\u2605"}, // 2 new playlist
+        {QColor(190, 50, 40), "\u2212"},  // 3 remove
+        {QColor(120, 80, 160), "\u21E7"}, // 4 export
+        {QColor(120, 80, 160), "\u21E9"}, // 5 import
+        {QColor(90, 90, 90), "?"},        // 6 quick filter
+        {QColor(40, 100, 180), "\u270E"}, // 7 edit details
+        {QColor(30, 140, 60), "\u25B6"},  // 8 play
+        {QColor(90, 90, 90), "\u2630"},   // 9 configure columns
+        {QColor(200, 140, 20), "\u2606"}, // 10 rate
+        {QColor(40, 120, 140), "\u21BB"}, // 11 refresh
+        {QColor(40, 120, 140), "\u25A3"}, // 12 pictures, show player
+        {QColor(90, 90, 90), "\u2699"},   // 13 plug-ins
+        {QColor(90, 90, 90), "DB"},       // 14 DB query
+        {QColor(90, 90, 90), "\u2026"},   // 15
+        {QColor(90, 90, 90), "\u2692"},   // 16 settings
+        {QColor(40, 120, 140), "\u21BA"}, // 17 repeat playlist
+        {QColor(90, 90, 90), ""},         // 18
+        {QColor(90, 90, 90), ""},         // 19
+        {QColor(40, 120, 140), "\u25A7"}, // 20 add/replace picture
+        {QColor(190, 50, 40), "\u2715"},  // 21 remove picture
+        {QColor(200, 140, 20), "\u25A0"}, // 22 lock
+        {QColor(190, 50, 40), "\u25A0"},  // 23 password lock
+    };
+    for (const GlyphSpec &spec : specs)
+        HotImageList.Add(managerToolGlyph(spec.colour, QString::fromUtf8(spec.symbol)));
+    BuildGlyphLists(HotImageList, NormalImageList, DisabledImageList);
+    PlaylistImageList.Add(managerLockGlyph(false));
+    PlaylistImageList.Add(managerLockGlyph(true));
+}
+
+QIcon TPlaylistManagerForm::glyph(int image) const
+{
+    QIcon icon;
+    if (image < 0 || image >= HotImageList.Count())
+        return icon;
+    icon.addPixmap(QPixmap::fromImage(NormalImageList.Image(image)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(HotImageList.Image(image)), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(DisabledImageList.Image(image)), QIcon::Disabled);
+    return icon;
+}
+
+void TPlaylistManagerForm::buildComponents()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(24, 24));
+
+    PlaylistsPanel = new QWidget(this);
+    PlaylistsPanel->setObjectName(QStringLiteral("PlaylistsPanel"));
+    PlaylistsPanel->setAutoFillBackground(true);
+    QPalette panelColours = PlaylistsPanel->palette();
+    panelColours.setColor(QPalette::Window, panelColours.color(QPalette::Highlight));
+    PlaylistsPanel->setPalette(panelColours);
+    PlaylistsPanel->setFixedHeight(26);
+    SelectedPlaylistLabel = new QLabel(PlaylistsPanel);
+    SelectedPlaylistLabel->setObjectName(QStringLiteral("SelectedPlaylistLabel"));
+    QFont bold = SelectedPlaylistLabel->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    SelectedPlaylistLabel->setFont(bold);
+    QPalette white = SelectedPlaylistLabel->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    SelectedPlaylistLabel->setPalette(white);
+    ActivePlaylistLabel = new QLabel(PlaylistsPanel);
+    ActivePlaylistLabel->setObjectName(QStringLiteral("ActivePlaylistLabel"));
+    ActivePlaylistLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ActivePlaylistLabel->setPalette(white);
+    auto *panelRow = new QHBoxLayout(PlaylistsPanel);
+    panelRow->setContentsMargins(8, 2, 8, 2);
+    panelRow->addWidget(SelectedPlaylistLabel, 1);
+    panelRow->addWidget(ActivePlaylistLabel, 0);
+
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    PlaylistsrmPanel = new QWidget(Splitter);
+    PlaylistsrmPanel->setObjectName(QStringLiteral("PlaylistsrmPanel"));
+    m_model = new TPlaylistTreeModel(this);
+    PlaylistTree = new QTreeView(PlaylistsrmPanel);
+    PlaylistTree->setObjectName(QStringLiteral("PlaylistTree"));
+    PlaylistTree->setModel(m_model);
+    PlaylistTree->setItemDelegate(new TPlaylistCardDelegate(*this, m_module, *m_model));
+    PlaylistTree->setRootIsDecorated(false);
+    PlaylistTree->setUniformRowHeights(true);
+    PlaylistTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    PlaylistTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    PlaylistTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PlaylistTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    PlaylistTree->header()->setSectionsClickable(true);
+    PlaylistTree->header()->setSectionsMovable(false);
+    PlaylistTree->header()->setStretchLastSection(true);
+    PlaylistTree->header()->resizeSection(kCardPictureColumn, 70);
+    PlaylistTree->header()->setSectionResizeMode(kCardPictureColumn, QHeaderView::Fixed);
+    PlaylistTree->installEventFilter(this);
+    PLMToolBar = new QToolBar(PlaylistsrmPanel);
+    PLMToolBar->setObjectName(QStringLiteral("PLMToolBar"));
+    PLMToolBar->setIconSize(QSize(24, 24));
+    auto *leftColumn = new QVBoxLayout(PlaylistsrmPanel);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    leftColumn->addWidget(PlaylistTree, 1);
+    leftColumn->addWidget(PLMToolBar);
+
+    auto *right = new QWidget(Splitter);
+    right->setObjectName(QStringLiteral("ContentsSide"));
+    ContentsEmbedPanel = new TContentsEmbedPanel(m_module, right);
+    // Translated from its own section, not from the window's.
+    FormTranslation::MarkAsFrame(ContentsEmbedPanel);
+    ToolBar2 = new QToolBar(right);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setIconSize(QSize(16, 16));
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    rightColumn->addWidget(ContentsEmbedPanel, 1);
+    rightColumn->addWidget(ToolBar2);
+    Splitter->addWidget(PlaylistsrmPanel);
+    Splitter->addWidget(right);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({305, 657});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PlaylistsPanel);
+    layout->addWidget(Splitter, 1);
+
+    connect(PlaylistTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_selecting)
+                    focusChanged(current.isValid() ? current.row() : -1);
+            });
+    connect(PlaylistTree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            PlaylistsPlay();
+    });
+    connect(PlaylistTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == kCardDescriptionColumn && QGuiApplication::mouseButtons() != Qt::RightButton)
+            SortByName();
+    });
+    connect(PlaylistTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { LeftPopupMenu->popup(PlaylistTree->viewport()->mapToGlobal(pos)); });
+    // Entries dragged out of the entry list onto a card.
+    ContentsEmbedPanel->ContentsTree->viewport()->installEventFilter(this);
+    connect(ContentsEmbedPanel->Model, &QAbstractItemModel::modelReset, this,
+            &TPlaylistManagerForm::UpdatePlaylistActions);
+    connect(ContentsEmbedPanel->ContentsTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TPlaylistManagerForm::UpdatePlaylistActions);
+}
+
+QAction *TPlaylistManagerForm::makeAction(const char *name, const QString &caption, const QString &hint,
+                                          int image, const QKeySequence &shortcut)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        action->setToolTip(hint);
+    if (image >= 0)
+        action->setIcon(glyph(image));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);
+    return action;
+}
+
+void TPlaylistManagerForm::buildActions()
+{
+    actNewPlaylist =
+        makeAction("actNewPlaylist", QStringLiteral("New Playlist..."),
+                   QStringLiteral("Create a new playlist"), 2, QKeySequence(Qt::CTRL | Qt::Key_N));
+    actProperties = makeAction("actProperties", QStringLiteral("Edit Playlist Details..."),
+                               QStringLiteral("Edit Playlist details"), 7, QKeySequence(Qt::Key_F2));
+    actSetDefault = makeAction("actSetDefault", QStringLiteral("actSetDefault"), QString(), -1);
+    actPlaylistsPlay = makeAction("actPlaylistsPlay", QStringLiteral("Play"), QString(), 8);
+    actQuickFilter =
+        makeAction("actQuickFilter", QStringLiteral("Quick Filter"),
+                   QStringLiteral("Hide/Show the quick filter"), 6, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actHide = makeAction("actHide", QStringLiteral("actHide"), QString(), -1, QKeySequence(Qt::Key_Escape));
+    actImportPlaylist = makeAction("actImportPlaylist", QStringLiteral("Import Playlist..."),
+                                   QStringLiteral("Import an existing playlist"), 5);
+    actExportEntirePlaylist =
+        makeAction("actExportEntirePlaylist", QStringLiteral("Export Selected Playlist..."), QString(), -1);
+    actExportDelegator = makeAction("actExportDelegator", QStringLiteral("Export to playlist..."),
+                                    QStringLiteral("Export playlist"), 4);
+    actRepeatPlaylist =
+        makeAction("actRepeatPlaylist", QStringLiteral("actRepeat Playlist"),
+                   QStringLiteral("Repeat the selected playlist when the last track is reached"), 17);
+    actPictures = makeAction("actPictures", QStringLiteral("actPictures"),
+                             QStringLiteral("Show pictures in Playlist Manager"), 12);
+    actRefresh = makeAction("actRefresh", QStringLiteral("Refresh"), QString(), 11, QKeySequence(Qt::Key_F5));
+    actShowPlayer =
+        makeAction("actShowPlayer", QStringLiteral("actShowPlayer"), QStringLiteral("Show player"), 12);
+    actPreferencesDelegator = makeAction("actPreferencesDelegator", QStringLiteral("actPreferencesDelegator"),
+                                         QStringLiteral("Settings"), 16);
+    actAddReplacePicture = makeAction("actAddReplacePicture", QStringLiteral("Add/Replace Picture..."),
+                                      QString(), 20, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    actRemovePicture = makeAction("actRemovePicture", QStringLiteral("Remove Picture"), QString(), 21,
+                                  QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actLock = makeAction("actLock", QStringLiteral("Lock Playlist"), QString(), 22,
+                         QKeySequence(Qt::CTRL | Qt::Key_L));
+    actPasswordLock = makeAction("actPasswordLock", QStringLiteral("Password Lock Playlist..."), QString(),
+                                 23, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
+    actUnlock = makeAction("actUnlock", QStringLiteral("Unlock Playlist"), QString(), -1,
+                           QKeySequence(Qt::CTRL | Qt::Key_U));
+    // Delete and Enter are the card list's own: the entry list has its own use for them.
+    actDelete = makeAction("actDelete", QStringLiteral("Remove From Playlist"),
+                           QStringLiteral("Remove the seleted playlist or the selected items"), 3);
+    actDoPrevious =
+        makeAction("actDoPrevious", QStringLiteral("actDoPrevious"), QStringLiteral("Previous Track"), -1);
+    actDoPlay = makeAction("actDoPlay", QStringLiteral("actDoPlay"), QStringLiteral("Play Selected"), -1);
+    actDoPause = makeAction("actDoPause", QStringLiteral("actDoPause"), QStringLiteral("Pause"), -1);
+    actDoStop = makeAction("actDoStop", QStringLiteral("actDoStop"), QStringLiteral("Stop"), -1);
+    actDoNext = makeAction("actDoNext", QStringLiteral("actDoNext"), QStringLiteral("Next Track"), -1);
+    actEditMode = makeAction("actEditMode", QStringLiteral("Edit Mode"), QString(), -1);
+    const struct {
+        QAction *action;
+        QStyle::StandardPixmap pixmap;
+    } transport[] = {{actDoPrevious, QStyle::SP_MediaSkipBackward},
+                     {actDoPlay, QStyle::SP_MediaPlay},
+                     {actDoPause, QStyle::SP_MediaPause},
+                     {actDoStop, QStyle::SP_MediaStop},
+                     {actDoNext, QStyle::SP_MediaSkipForward}};
+    for (const auto &item : transport)
+        item.action->setIcon(style()->standardIcon(item.pixmap));
+    for (QAction *toggle : {actQuickFilter, actRepeatPlaylist, actPictures})
+        toggle->setCheckable(true);
+    actProperties->setEnabled(false);
+    actPlaylistsPlay->setEnabled(false);
+
+    connect(actNewPlaylist, &QAction::triggered, this, &TPlaylistManagerForm::NewPlaylist);
+    connect(actProperties, &QAction::triggered, this, &TPlaylistManagerForm::EditPlaylistDetails);
+    connect(actSetDefault, &QAction::triggered, this, &TPlaylistManagerForm::SetDefault);
+    connect(actPlaylistsPlay, &QAction::triggered, this, &TPlaylistManagerForm::PlaylistsPlay);
+    connect(actQuickFilter, &QAction::triggered, this, &TPlaylistManagerForm::ToggleQuickFilter);
+    connect(actHide, &QAction::triggered, this, &TPlaylistManagerForm::hideWindow);
+    connect(actImportPlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ImportPlaylist);
+    connect(actExportEntirePlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ExportEntirePlaylist);
+    connect(actExportDelegator, &QAction::triggered, this, &TPlaylistManagerForm::ExportDelegator);
+    connect(actRepeatPlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ToggleRepeatPlaylist);
+    connect(actPictures, &QAction::triggered, this, &TPlaylistManagerForm::TogglePictures);
+    connect(actRefresh, &QAction::triggered, this, &TPlaylistManagerForm::Refresh);
+    connect(actShowPlayer, &QAction::triggered, this, [this] {
+        IOrsenMainFormInterface *window = m_module.MainForm();
+        if (!window)
+            return;
+        window->RestoreIfMinimized();
+        if (auto *widget = dynamic_cast<QWidget *>(window)) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    });
+    connect(actPreferencesDelegator, &QAction::triggered, this, [this] {
+        if (IOrsenMainFormInterface *window = m_module.MainForm())
+            window->ShowSettings();
+    });
+    connect(actAddReplacePicture, &QAction::triggered, this, &TPlaylistManagerForm::AddReplacePicture);
+    connect(actRemovePicture, &QAction::triggered, this, &TPlaylistManagerForm::RemovePicture);
+    connect(actLock, &QAction::triggered, this, &TPlaylistManagerForm::LockPlaylist);
+    connect(actPasswordLock, &QAction::triggered, this, &TPlaylistManagerForm::PasswordLockPlaylist);
+    connect(actUnlock, &QAction::triggered, this, &TPlaylistManagerForm::UnlockPlaylist);
+    connect(actDelete, &QAction::triggered, this, &TPlaylistManagerForm::Delete);
+    connect(actDoPrevious, &QAction::triggered, this, [this] { m_module.Previous(); });
+    connect(actDoNext, &QAction::triggered, this, [this] { m_module.Next(); });
+    connect(actDoStop, &QAction::triggered, this, [this] { m_module.Stop(); });
+    connect(actDoPause, &QAction::triggered, this, [this] { m_module.PauseResume(); });
+    connect(actDoPlay, &QAction::triggered, this, [this] { ContentsEmbedPanel->actPlay->trigger(); });
+
+    // The entry list's commands that sit on this window's tool bar.
+    ContentsEmbedPanel->actAddFiles->setIcon(glyph(1));
+    ContentsEmbedPanel->actAddDirectories->setIcon(glyph(0));
+    ContentsEmbedPanel->actConfigureColumns->setIcon(glyph(9));
+}
+
+void TPlaylistManagerForm::buildToolBars()
+{
+    ToolBar1->addAction(actNewPlaylist);
+    ToolBar1->addAction(actProperties);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actImportPlaylist);
+    ToolBar1->addAction(actExportDelegator);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actDelete);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ContentsEmbedPanel->actAddFiles);
+    ToolBar1->addAction(ContentsEmbedPanel->actAddDirectories);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actPreferencesDelegator);
+    ToolBar1->addAction(ContentsEmbedPanel->actConfigureColumns);
+    ToolBar1->addAction(actQuickFilter);
+    ToolBar1->addAction(actShowPlayer);
+    ToolBar1->addSeparator();
+    RateButton = new QToolButton(ToolBar1);
+    RateButton->setObjectName(QStringLiteral("RateButton"));
+    RateButton->setIcon(glyph(10));
+    RateButton->setToolTip(QStringLiteral("Rate"));
+    RateButton->setMenu(ContentsEmbedPanel->RatePopupMenu);
+    RateButton->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(RateButton);
+    auto *moduleActions = dynamic_cast<TOrsenActions *>(&m_module.Actions());
+    PluginsSeparator = ToolBar1->addSeparator();
+    PluginsButton = new QToolButton(ToolBar1);
+    PluginsButton->setObjectName(QStringLiteral("PluginsButton"));
+    PluginsButton->setIcon(glyph(13));
+    PluginsButton->setPopupMode(QToolButton::InstantPopup);
+    m_pluginsButtonAction = ToolBar1->addWidget(PluginsButton);
+    DBQueryButton = new QToolButton(ToolBar1);
+    DBQueryButton->setObjectName(QStringLiteral("DBQueryButton"));
+    m_dbQueryButtonAction = ToolBar1->addWidget(DBQueryButton);
+    if (moduleActions) {
+        QAction *query = moduleActions->Action(TOrsenAction::DBQuery);
+        QAction *plugins = moduleActions->Action(TOrsenAction::Plugins);
+        PluginsButton->setMenu(moduleActions->PluginsPopupMenu());
+        PluginsButton->setToolTip(plugins->text());
+        query->setIcon(glyph(14));
+        DBQueryButton->setDefaultAction(query);
+        // The module shows and hides both as the plug-ins offer them; a tool bar hides
+        // its widgets through their actions.
+        auto follow = [this, query, plugins] {
+            m_dbQueryButtonAction->setVisible(query->isVisible());
+            m_pluginsButtonAction->setVisible(plugins->isVisible() && !m_pluginsButtonHidden);
+            PluginsSeparator->setVisible(m_dbQueryButtonAction->isVisible() ||
+                                         m_pluginsButtonAction->isVisible());
+        };
+        connect(query, &QAction::changed, this, follow);
+        connect(plugins, &QAction::changed, this, follow);
+        follow();
+    } else {
+        m_dbQueryButtonAction->setVisible(false);
+        m_pluginsButtonAction->setVisible(false);
+        PluginsSeparator->setVisible(false);
+    }
+
+    PLMToolBar->addAction(actPictures);
+    PLMToolBar->addAction(actRepeatPlaylist);
+    auto *refreshButton = new QToolButton(PLMToolBar);
+    refreshButton->setObjectName(QStringLiteral("RefreshButton"));
+    refreshButton->setDefaultAction(actRefresh);
+    refreshButton->setMenu(ContentsEmbedPanel->RefreshPopupMenu);
+    refreshButton->setPopupMode(QToolButton::MenuButtonPopup);
+    PLMToolBar->addWidget(refreshButton);
+
+    for (QAction *action : {actDoPrevious, actDoPlay, actDoPause, actDoStop, actDoNext})
+        ToolBar2->addAction(action);
+}
+
+void TPlaylistManagerForm::buildMenus()
+{
+    LeftPopupMenu = new QMenu(this);
+    LeftPopupMenu->setObjectName(QStringLiteral("LeftPopupMenu"));
+    LeftPopupMenu->addAction(actNewPlaylist);
+    LeftPopupMenu->addAction(actProperties);
+    LeftPopupMenu->addAction(actDelete);
+    LeftPopupMenu->addSeparator();
+    LeftPopupMenu->addAction(actRepeatPlaylist);
+    LeftPopupMenu->addSeparator();
+    LeftPopupMenu->addAction(actAddReplacePicture);
+    LeftPopupMenu->addAction(actRemovePicture);
+    LeftPopupMenu->addSeparator();
+    LeftPopupMenu->addAction(actLock);
+    LeftPopupMenu->addAction(actPasswordLock);
+    LeftPopupMenu->addAction(actUnlock);
+    LeftPopupMenu->addSeparator();
+    LeftPopupMenu->addAction(actImportPlaylist);
+    LeftPopupMenu->addAction(actExportEntirePlaylist);
+    LeftPopupMenu->addSeparator();
+    LeftPopupMenu->addAction(actPlaylistsPlay);
+}
+
+void TPlaylistManagerForm::Translate()
+{
+    const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
+    if (engine->IsLoaded())
+        FormTranslation::TranslateForm(*engine, this);
+    actDelete->setText(engine->GetTextDef(QStringLiteral("Misc"), 1, QStringLiteral("Remove")));
+    m_entryCountFormat = engine->GetTextDef(QStringLiteral("Orsen"), 34, QStringLiteral("%d entries"));
+    m_model->Titles = {
+        engine->GetTextDef(QStringLiteral("Playlist Columns"), 1, QStringLiteral("Picture")),
+        engine->GetTextDef(QStringLiteral("Playlist Columns"), 2, QStringLiteral("Description"))};
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, 1);
+    ContentsEmbedPanel->Translate();
+    UpdateActivePlaylistLabel();
+    if (!m_module.SelectedPlaylist())
+        SelectedPlaylistLabel->setText(managerText(18, "No playlist selected"));
+    RepaintPlaylists();
+    RepaintContents();
+}
+
+// --- thumbnails ------------------------------------------------------------------------------
+
+QImage TPlaylistManagerForm::MakeThumbnail(const QString &fileName, const QColor &fill)
+{
+    QImageReader reader(fileName);
+    const QSize full = reader.size();
+    if (!full.isValid() || qint64(full.width()) * full.height() > kMaxPicturePixels)
+        return QImage();
+    // A large JPEG decodes at a reduced scale straight away.
+    const int box = 2 * kThumbnailSide;
+    if (reader.format() == "jpeg" && (full.width() > box || full.height() > box))
+        reader.setScaledSize(full.scaled(box, box, Qt::KeepAspectRatio));
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return QImage();
+    if (picture.hasAlphaChannel()) {
+        // Drawn onto the fill colour, as a bitmap of its own size.
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(fill);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        picture = flat;
+    }
+    return ResizePicture(picture, true, kThumbnailSide, kThumbnailSide, true, fill);
+}
+
+// --- cards -----------------------------------------------------------------------------------
+
+int TPlaylistManagerForm::NodeCount() const
+{
+    return int(m_model->Nodes.size());
+}
+
+const TPlaylistNode &TPlaylistManagerForm::Node(int row) const
+{
+    return m_model->Nodes.at(size_t(row));
+}
+
+int TPlaylistManagerForm::RowOf(const QUuid &id) const
+{
+    for (size_t i = 0; i < m_model->Nodes.size(); ++i)
+        if (m_model->Nodes[i].ID == id)
+            return int(i);
+    return -1;
+}
+
+int TPlaylistManagerForm::SelectedRow() const
+{
+    const QModelIndex current = PlaylistTree->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+TPlaylistItem *TPlaylistManagerForm::playlistOf(int row) const
+{
+    if (row < 0 || row >= NodeCount())
+        return nullptr;
+    const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+    const int index = playlists.IndexOfID(Node(row).ID);
+    return index < 0 ? nullptr : playlists.GetItem(index);
+}
+
+TPlaylistItem *TPlaylistManagerForm::selectedPlaylist() const
+{
+    return m_module.SelectedPlaylist();
+}
+
+void TPlaylistManagerForm::BuildPlaylistTree()
+{
+    std::vector<TPlaylistNode> nodes;
+    const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+    const QColor fill = palette().color(QPalette::Window);
+    nodes.reserve(size_t(playlists.Count()));
+    for (int i = 0; i < playlists.Count(); ++i) {
+        const TPlaylistItem *playlist = playlists.GetItem(i);
+        TPlaylistNode node;
+        node.ID = playlist->ID();
+        node.PictureFilename = playlist->PictureFilename;
+        if (!node.PictureFilename.isEmpty() && QFileInfo::exists(node.PictureFilename))
+            node.Thumbnail = MakeThumbnail(node.PictureFilename, fill);
+        nodes.push_back(std::move(node));
+    }
+    m_selecting = true;
+    m_model->Reset(std::move(nodes));
+    m_selecting = false;
+}
+
+void TPlaylistManagerForm::SelectRow(int row)
+{
+    if (row < 0 || row >= NodeCount()) {
+        m_selecting = true;
+        PlaylistTree->selectionModel()->clear();
+        m_selecting = false;
+        focusChanged(-1);
+        return;
+    }
+    const QModelIndex index = m_model->index(row, kCardDescriptionColumn);
+    m_selecting = true;
+    PlaylistTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+    m_selecting = false;
+    PlaylistTree->scrollTo(index);
+    focusChanged(row);
+}
+
+void TPlaylistManagerForm::focusChanged(int row)
+{
+    if (row < 0) {
+        actProperties->setEnabled(false);
+        SelectedPlaylistLabel->setText(managerText(18, "No playlist selected"));
+        m_module.SetSelectedPlaylist(nullptr);
+        ContentsEmbedPanel->LoadSelectedPlaylist();
+        UpdatePlaylistActions();
+        UpdateLockActions();
+        return;
+    }
+    actProperties->setEnabled(true);
+    TPlaylistItem *playlist = playlistOf(row);
+    if (!playlist)
+        return;
+    m_module.SetSelectedPlaylist(playlist);
+    SelectedPlaylistLabel->setText(playlist->DisplayName);
+    // Reloads the entries, scrolls to the current one and applies the quick filter.
+    ContentsEmbedPanel->LoadSelectedPlaylist();
+    UpdatePlaylistActions();
+    UpdateLockActions();
+}
+
+void TPlaylistManagerForm::ReselectPlaylist()
+{
+    focusChanged(SelectedRow());
+}
+
+void TPlaylistManagerForm::SelectPlaylistByIndex(int index)
+{
+    const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+    if (index < 0 || index >= playlists.Count())
+        return;
+    const TPlaylistItem *playlist = playlists.GetItem(index);
+    const int row = RowOf(playlist->ID());
+    if (row < 0)
+        return;
+    TPlaylistNode &node = m_model->Nodes[size_t(row)];
+    node.PictureFilename = playlist->PictureFilename;
+    node.Thumbnail = node.PictureFilename.isEmpty()
+                         ? QImage()
+                         : MakeThumbnail(node.PictureFilename, palette().color(QPalette::Window));
+    m_model->Changed(row);
+    SelectRow(row);
+}
+
+void TPlaylistManagerForm::SortByName()
+{
+    m_sortAscending = !m_sortAscending;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+    QStringList names;
+    for (const TPlaylistNode &node : m_model->Nodes) {
+        const int index = playlists.IndexOfID(node.ID);
+        names << (index < 0 ? QString() : playlists.GetItem(index)->DisplayName);
+    }
+    std::vector<int> order(m_model->Nodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const bool ascending = m_sortAscending;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = collator.compare(names.at(a), names.at(b));
+        return ascending ? c < 0 : c > 0;
+    });
+    m_selecting = true;
+    m_model->Reorder(order);
+    m_selecting = false;
+    PlaylistTree->header()->setSortIndicatorShown(true);
+    PlaylistTree->header()->setSortIndicator(kCardDescriptionColumn,
+                                             ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// --- actions' states -----------------------------------------------------------------------------
+
+void TPlaylistManagerForm::UpdatePlaylistActions()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    TContentsEmbedPanel *panel = ContentsEmbedPanel;
+    const bool normal = playlist && playlist->LockedState == TLockedState::lsNormal;
+    const bool anyEntry = !panel->ContentsTree->SelectedPositions().isEmpty();
+    actLock->setEnabled(normal && !m_module.IsMainProgramPlaylist());
+    actPasswordLock->setEnabled(normal && !m_module.IsMainProgramPlaylist());
+    actUnlock->setEnabled(playlist && !normal);
+    for (QAction *action : {actDelete, actAddReplacePicture, actRemovePicture, actProperties,
+                            panel->actAddFiles, panel->actAddDirectories})
+        action->setEnabled(normal);
+    for (QAction *action : {panel->actCopy, panel->actMove, panel->actRemoveFile})
+        action->setEnabled(normal && anyEntry);
+    const bool exportable = playlist && playlist->HasExistingFile();
+    actExportEntirePlaylist->setEnabled(exportable);
+    actExportDelegator->setEnabled(exportable);
+    actPlaylistsPlay->setEnabled(playlist != nullptr);
+}
+
+void TPlaylistManagerForm::UpdateLockActions()
+{
+    const TPlaylistItem *playlist = selectedPlaylist();
+    const bool normal = playlist && playlist->LockedState == TLockedState::lsNormal;
+    ContentsEmbedPanel->UpdateLockActions();
+    for (QAction *action :
+         {ContentsEmbedPanel->actAddFiles, ContentsEmbedPanel->actAddDirectories, actDelete, actProperties})
+        action->setEnabled(normal);
+}
+
+// --- active playlist -----------------------------------------------------------------------------
+
+void TPlaylistManagerForm::SetDefault()
+{
+    const int row = SelectedRow();
+    if (row >= 0)
+        m_module.ActivateByID(Node(row).ID);
+}
+
+void TPlaylistManagerForm::PlaylistsPlay()
+{
+    if (SelectedRow() < 0)
+        return;
+    SetDefault();
+    RepaintPlaylists();
+    m_module.PlayCurrent();
+}
+
+void TPlaylistManagerForm::UpdateActivePlaylistLabel()
+{
+    const TPlaylistItem *active = m_module.ActivePlaylist();
+    ActivePlaylistLabel->setText(active ? active->DisplayName : managerText(17, "No active playlist"));
+}
+
+// --- new, edit, delete -----------------------------------------------------------------------------
+
+void TPlaylistManagerForm::NewPlaylist()
+{
+    TNewPlaylistDialogBaseForm dialog(this, true);
+    dialog.setWindowTitle(managerText(10, "New Playlist"));
+    dialog.ATTitlePanel->SetTitle(managerText(11, "Create a new playlist"));
+    QStringList names;
+    for (int i = 0; i < m_module.PlaylistCount(); ++i)
+        names << m_module.PlaylistNameAt(i);
+    dialog.SetPlaylistNames(names);
+    if (dialog.exec() == QDialog::Accepted)
+        m_module.AddPlaylist(dialog.PlaylistName(), dialog.PlaylistComment(), dialog.PlaylistPicture());
+    // The new card is selected by now; its picture follows the dialog's field.
+    const int row = SelectedRow();
+    if (row >= 0 && dialog.result() == QDialog::Accepted) {
+        m_model->Nodes[size_t(row)].PictureFilename = dialog.PlaylistPicture();
+        ReloadSelectedPicture();
+    }
+}
+
+void TPlaylistManagerForm::EditPlaylistDetails()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    if (!playlist || playlist->LockedState != TLockedState::lsNormal)
+        return;
+    TNewPlaylistDialogBaseForm dialog(this, true);
+    dialog.setWindowTitle(managerText(8, "Edit Playlist Details"));
+    dialog.ATTitlePanel->SetTitle(managerText(9, "Change the details of the playlist"));
+    QStringList names;
+    for (int i = 0; i < m_module.PlaylistCount(); ++i)
+        names << m_module.PlaylistNameAt(i);
+    dialog.SetPlaylistNames(names);
+    dialog.SetEditMode(playlist->DisplayName, playlist->Comment, playlist->PictureFilename);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The playlist may have gone while the dialog stood (a client deleted it).
+    if (selectedPlaylist() != playlist)
+        return;
+    playlist->DisplayName = dialog.PlaylistName();
+    playlist->Comment = dialog.PlaylistComment();
+    playlist->PictureFilename = dialog.PlaylistPicture();
+    SelectedPlaylistLabel->setText(playlist->DisplayName);
+    const int row = SelectedRow();
+    if (row >= 0) {
+        m_model->Nodes[size_t(row)].PictureFilename = playlist->PictureFilename;
+        ReloadSelectedPicture();
+    }
+    UpdateActivePlaylistLabel();
+    m_module.NotifyClientsPlaylistRebuild();
+}
+
+void TPlaylistManagerForm::Delete()
+{
+    if (ContentsEmbedPanel->ContentsTree->hasFocus()) {
+        const TPlaylistItem *playlist = selectedPlaylist();
+        if (playlist && playlist->LockedState == TLockedState::lsNormal)
+            ContentsEmbedPanel->RemoveSelectedEntries();
+        return;
+    }
+    DeleteSelectedPlaylist();
+}
+
+void TPlaylistManagerForm::DeleteSelectedPlaylist()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    const int row = SelectedRow();
+    if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
+        return;
+    // 1.
+    if (!MessageService::AskYesNo(managerText(19, "Do you want to remove the selected playlist?"),
+                                  TOrsenDataModule::Caption()))
+        return;
+    // 2.
+    const bool wasActive = playlist == m_module.ActivePlaylist();
+    PlaylistTree->setUpdatesEnabled(false);
+    ContentsEmbedPanel->ClearContents();
+    // 3.
+    if (m_module.DeletePlaylist(Node(row).ID)) {
+        m_selecting = true;
+        m_model->Remove(row);
+        m_selecting = false;
+    }
+    // 4.
+    if (NodeCount() > 0) {
+        SelectRow(0);
+    } else {
+        SelectRow(-1);
+    }
+    // 5.
+    if (wasActive) {
+        m_module.SetActive(nullptr);
+        m_module.NotifyClientsUpdateGUI();
+    }
+    // 6.
+    PlaylistTree->setUpdatesEnabled(true);
+    RepaintPlaylists();
+    UpdateActivePlaylistLabel();
+    UpdatePlaylistActions();
+}
+
+// --- pictures ----------------------------------------------------------------------------------
+
+QString TPlaylistManagerForm::chooseFile(const TFileChooser &chooser, const QString &start,
+                                         const QString &title, const QString &filter)
+{
+    if (chooser)
+        return chooser(start);
+    return QFileDialog::getOpenFileName(this, title, start, filter);
+}
+
+void TPlaylistManagerForm::AddReplacePicture()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    const int row = SelectedRow();
+    if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
+        return;
+    const QString file = chooseFile(
+        m_choosePicture, QFileInfo(playlist->PictureFilename).absolutePath(), QString(),
+        QStringLiteral("JPEG pictures (*.jpg *.jpe *.jpeg);;GIF Pictures (*.gif);;BMP Pictures (*.bmp)"));
+    if (file.isEmpty())
+        return;
+    m_model->Nodes[size_t(row)].PictureFilename = file;
+    playlist->PictureFilename = file;
+    ReloadSelectedPicture();
+}
+
+void TPlaylistManagerForm::RemovePicture()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    const int row = SelectedRow();
+    if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
+        return;
+    m_model->Nodes[size_t(row)].PictureFilename.clear();
+    playlist->PictureFilename.clear();
+    ReloadSelectedPicture();
+}
+
+void TPlaylistManagerForm::ReloadSelectedPicture()
+{
+    const int row = SelectedRow();
+    if (row < 0 || !playlistOf(row))
+        return;
+    TPlaylistNode &node = m_model->Nodes[size_t(row)];
+    node.Thumbnail = QFileInfo::exists(node.PictureFilename)
+                         ? MakeThumbnail(node.PictureFilename, palette().color(QPalette::Window))
+                         : QImage();
+    m_model->Changed(row);
+}
+
+bool TPlaylistManagerForm::DrawActivePlaylistPicture(QImage &target) const
+{
+    const TPlaylistItem *active = m_module.ActivePlaylist();
+    const int row = active ? RowOf(active->ID()) : -1;
+    if (row < 0 || Node(row).Thumbnail.isNull())
+        return false;
+    const QImage &thumbnail = Node(row).Thumbnail;
+    if (target.isNull()) {
+        target = thumbnail;
+    } else {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, thumbnail);
+    }
+    return true;
+}
+
+void TPlaylistManagerForm::TogglePictures()
+{
+    // The action's own check has flipped already.
+    const bool on = actPictures->isChecked();
+    m_module.Settings().PicturesInPLM = on;
+    PlaylistTree->setColumnHidden(kCardPictureColumn, !on);
+}
+
+void TPlaylistManagerForm::ToggleRepeatPlaylist()
+{
+    m_module.Settings().RepeatPlaylist = actRepeatPlaylist->isChecked();
+}
+
+void TPlaylistManagerForm::ToggleQuickFilter()
+{
+    const bool on = actQuickFilter->isChecked();
+    ContentsEmbedPanel->QuickSearchFECaptionPanel->setVisible(on);
+    m_module.Settings().QuickFilter = on;
+}
+
+void TPlaylistManagerForm::Refresh()
+{
+    ContentsEmbedPanel->LoadSelectedPlaylist();
+}
+
+// --- locks -------------------------------------------------------------------------------------
+
+void TPlaylistManagerForm::afterLockChange()
+{
+    m_model->Changed(SelectedRow());
+    UpdatePlaylistActions();
+    UpdateLockActions();
+    m_module.NotifyClientsPlaylistRebuild();
+}
+
+void TPlaylistManagerForm::LockPlaylist()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    if (!playlist || playlist->LockedState != TLockedState::lsNormal || m_module.IsMainProgramPlaylist())
+        return;
+    playlist->LockedState = TLockedState::lsLocked;
+    afterLockChange();
+}
+
+void TPlaylistManagerForm::PasswordLockPlaylist()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    if (!playlist || playlist->LockedState != TLockedState::lsNormal || m_module.IsMainProgramPlaylist())
+        return;
+    QString password;
+    if (!TLockDialogForm::Execute(this, password))
+        return;
+    if (selectedPlaylist() != playlist)
+        return;
+    playlist->Password = PlaylistLock::MakeVerifier(password);
+    playlist->LockedState = TLockedState::lsPasswordLocked;
+    afterLockChange();
+}
+
+void TPlaylistManagerForm::UnlockPlaylist()
+{
+    TPlaylistItem *playlist = selectedPlaylist();
+    if (!playlist || playlist->LockedState == TLockedState::lsNormal)
+        return;
+    if (playlist->LockedState == TLockedState::lsPasswordLocked) {
+        QString password;
+        if (!TLockDialogForm::Execute(this, password, managerText(4, "Unlock Playlist"),
+                                      managerText(5, "Enter the password of the playlist"),
+                                      managerText(6, "The playlist is unlocked with its password")))
+            return;
+        if (selectedPlaylist() != playlist)
+            return;
+        if (!PlaylistLock::Unlocks(playlist->Password, password)) {
+            MessageService::Show(TMessageKind::Information, managerText(7, "The password is not correct."),
+                                 TOrsenDataModule::Caption());
+            return;
+        }
+        playlist->Password.clear();
+    }
+    playlist->LockedState = TLockedState::lsNormal;
+    afterLockChange();
+}
+
+// --- import and export -------------------------------------------------------------------------------
+
+void TPlaylistManagerForm::ImportPlaylist()
+{
+    TOrsenSettings &settings = m_module.Settings();
+    // 1.
+    const QString file =
+        chooseFile(m_chooseImport, settings.LastImportPath, managerText(14, "Import Playlist"),
+                   managerText(16, "Playlists (*.m3u *.pls *.bpl);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    // 2.
+    settings.LastImportPath = QFileInfo(file).absolutePath();
+    // 3.
+    TBusyCursor wait;
+    QStringList names;
+    const TPlaylistFileNamesResult read = m_module.LoadPlaylistFileNames(file, names);
+    // The module has said why a playlist file could not be read; nothing is made then.
+    if (read.Outcome == TPlaylistFileNamesResult::Failed ||
+        read.Outcome == TPlaylistFileNamesResult::NoReader)
+        return;
+    if (read.Outcome != TPlaylistFileNamesResult::Loaded)
+        names.clear();
+    // 4.
+    const QString base = QFileInfo(file).fileName();
+    const QString name = m_module.GetUniquePlaylistName(base.left(qMax(0, int(base.size()) - 4)));
+    // 5.
+    const QString comment = managerText(12, "Imported from %s").replace(QStringLiteral("%s"), name);
+    m_module.AddPlaylist(name, comment, QString());
+    if (!names.isEmpty())
+        m_module.AddFilesToSelected(names, false);
+    // 6.
+    RefreshSelectedPlaylist();
+    EndProgress();
+}
+
+void TPlaylistManagerForm::ExportDelegator()
+{
+    if (ContentsEmbedPanel->ContentsTree->hasFocus())
+        ContentsEmbedPanel->ExportPlaylist();
+    else
+        ExportEntirePlaylist();
+}
+
+void TPlaylistManagerForm::ExportEntirePlaylist()
+{
+    if (!selectedPlaylist())
+        return;
+    if (ContentsEmbedPanel->ContentsTree->SelectedPositions().isEmpty())
+        ContentsEmbedPanel->ContentsTree->selectAll();
+    ContentsEmbedPanel->ExportPlaylist();
+}
+
+// --- dragging entries onto cards ------------------------------------------------------------------------
+
+bool TPlaylistManagerForm::CanDropEntriesOn(int row) const
+{
+    const TPlaylistItem *target = playlistOf(row);
+    return target && target != m_module.SelectedPlaylist() &&
+           target->LockedState != TLockedState::lsPasswordLocked &&
+           !ContentsEmbedPanel->ContentsTree->SelectedPositions().isEmpty();
+}
+
+void TPlaylistManagerForm::DropEntriesOn(int row, bool move)
+{
+    if (!CanDropEntriesOn(row))
+        return;
+    TPlaylistItem *target = playlistOf(row);
+    TPlaylistItem *source = m_module.SelectedPlaylist();
+    const TPlaylistContentsModel *model = ContentsEmbedPanel->Model;
+    for (int position : ContentsEmbedPanel->ContentsTree->SelectedPositions()) {
+        const TPlaylistEntryItem *entry = model->Entry(*model->TopLevelRow(position));
+        if (!entry)
+            continue;
+        target->AddEntry(entry->Filename, entry->Artist, entry->Title, entry->Album, entry->Genre,
+                         entry->Remix, entry->Subtitle, entry->Comment, entry->Rating, entry->Year,
+                         entry->Length, entry->Bitrate, entry->Track, 0);
+    }
+    // A locked playlist keeps its entries: the drag copies from it.
+    if (move && source && source->LockedState == TLockedState::lsNormal)
+        ContentsEmbedPanel->RemoveSelectedEntries();
+    if (target == m_module.ActivePlaylist())
+        m_module.RebuildActiveOrder(false);
+    RepaintPlaylists();
+    UpdatePlaylistActions();
+}
+
+int TPlaylistManagerForm::cardAtGlobal(const QPoint &globalPos) const
+{
+    QWidget *viewport = PlaylistTree->viewport();
+    const QPoint local = viewport->mapFromGlobal(globalPos);
+    if (!viewport->isVisible() || !viewport->rect().contains(local))
+        return -1;
+    const QModelIndex index = PlaylistTree->indexAt(local);
+    return index.isValid() ? index.row() : -1;
+}
+
+void TPlaylistManagerForm::entryDragMove(const QPoint &globalPos)
+{
+    const bool over =
+        PlaylistTree->viewport()->rect().contains(PlaylistTree->viewport()->mapFromGlobal(globalPos));
+    if (!over) {
+        if (m_entryDragOver) {
+            QApplication::restoreOverrideCursor();
+            m_entryDragOver = false;
+        }
+        return;
+    }
+    const Qt::CursorShape shape =
+        CanDropEntriesOn(cardAtGlobal(globalPos)) ? Qt::DragCopyCursor : Qt::ForbiddenCursor;
+    if (m_entryDragOver)
+        QApplication::changeOverrideCursor(shape);
+    else
+        QApplication::setOverrideCursor(shape);
+    m_entryDragOver = true;
+}
+
+bool TPlaylistManagerForm::entryDragRelease(const QPoint &globalPos, Qt::KeyboardModifiers modifiers)
+{
+    if (m_entryDragOver) {
+        QApplication::restoreOverrideCursor();
+        m_entryDragOver = false;
+    }
+    const int row = cardAtGlobal(globalPos);
+    if (row < 0 || !CanDropEntriesOn(row))
+        return false;
+    DropEntriesOn(row, modifiers.testFlag(Qt::ShiftModifier));
+    return true;
+}
+
+// --- IPlaylistManager ------------------------------------------------------------------------------
+
+void TPlaylistManagerForm::AddPlaylistByID(const QUuid &id)
+{
+    const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
+    const int index = playlists.IndexOfID(id);
+    if (index < 0 || RowOf(id) >= 0)
+        return;
+    TPlaylistNode node;
+    node.ID = id;
+    node.PictureFilename = playlists.GetItem(index)->PictureFilename;
+    if (!node.PictureFilename.isEmpty())
+        node.Thumbnail = MakeThumbnail(node.PictureFilename, palette().color(QPalette::Window));
+    m_model->Append(std::move(node));
+}
+
+void TPlaylistManagerForm::AddPlaylistNode(const QUuid &id, int index)
+{
+    if (RowOf(id) < 0) {
+        TPlaylistNode node;
+        node.ID = id;
+        m_model->Append(std::move(node));
+    }
+    SelectPlaylistByIndex(index);
+}
+
+int TPlaylistManagerForm::WindowState() const
+{
+    if (isMinimized())
+        return wsMinimized;
+    if (isMaximized())
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TPlaylistManagerForm::ShowWithState(int windowState)
+{
+    if (windowState == wsMaximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void TPlaylistManagerForm::applySettings()
+{
+    const TOrsenSettings &settings = m_module.Settings();
+    actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
+    actPictures->setChecked(settings.PicturesInPLM);
+    PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+}
+
+void TPlaylistManagerForm::SetManagerVisible(bool visible)
+{
+    // The main window hands its settings on through here as well (after the preferences).
+    applySettings();
+    if (visible) {
+        show();
+        raise();
+        activateWindow();
+    } else {
+        hide();
+    }
+}
+
+void TPlaylistManagerForm::AddEntryNode(const QUuid &entryId, int entryIndex, bool fileExists,
+                                        bool hasChildren)
+{
+    ContentsEmbedPanel->AddEntryNode(entryId, entryIndex, fileExists, hasChildren);
+}
+
+void TPlaylistManagerForm::ClearContents()
+{
+    ContentsEmbedPanel->ClearContents();
+}
+
+void TPlaylistManagerForm::RepaintContents()
+{
+    ContentsEmbedPanel->RepaintContents();
+}
+
+void TPlaylistManagerForm::RepaintPlaylists()
+{
+    m_model->ChangedAll();
+    PlaylistTree->viewport()->update();
+}
+
+void TPlaylistManagerForm::FocusPlaylist(const QUuid &id)
+{
+    const int row = RowOf(id);
+    if (row >= 0 && row != SelectedRow())
+        SelectRow(row);
+}
+
+void TPlaylistManagerForm::RefreshSelectedPlaylist()
+{
+    focusChanged(SelectedRow());
+    m_model->Changed(SelectedRow());
+}
+
+void TPlaylistManagerForm::SetStatusText(const QString &text)
+{
+    ContentsEmbedPanel->SetStatusText(text);
+}
+
+void TPlaylistManagerForm::SetPlayerStateText(const QString &text)
+{
+    ContentsEmbedPanel->StatusPanels[1]->setText(text);
+}
+
+void TPlaylistManagerForm::StartProgress(int maximum)
+{
+    ContentsEmbedPanel->StartProgress(maximum);
+}
+
+void TPlaylistManagerForm::ShowProgress(int index, int total, const QString &fileName)
+{
+    ContentsEmbedPanel->ShowProgress(index, total, fileName);
+}
+
+void TPlaylistManagerForm::EndProgress()
+{
+    ContentsEmbedPanel->EndProgress();
+}
+
+void TPlaylistManagerForm::BeginContentsUpdate()
+{
+    ContentsEmbedPanel->BeginContentsUpdate();
+}
+
+void TPlaylistManagerForm::EndContentsUpdate()
+{
+    ContentsEmbedPanel->EndContentsUpdate();
+}
+
+bool TPlaylistManagerForm::GetRepeatPlaylist() const
+{
+    return actRepeatPlaylist->isChecked();
+}
+
+void TPlaylistManagerForm::ScrollToCurrentEntry()
+{
+    ContentsEmbedPanel->ScrollToCurrentEntry();
+}
+
+void TPlaylistManagerForm::HidePluginsButton()
+{
+    m_pluginsButtonHidden = true;
+    m_pluginsButtonAction->setVisible(false);
+    PluginsSeparator->setVisible(m_dbQueryButtonAction->isVisible());
+    RateButton->setFixedWidth(44);
+}
+
+// --- window ----------------------------------------------------------------------------------------
+
+void TPlaylistManagerForm::hideWindow()
+{
+    if (m_hiding)
+        return;
+    m_hiding = true;
+    if (m_module.Settings().PlaylistManager)
+        m_module.actPlaylistManagerExecute();
+    hide();
+    m_hiding = false;
+}
+
+void TPlaylistManagerForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hideWindow();
+}
+
+void TPlaylistManagerForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        // Minimising hides the window; it comes back in its normal state.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        hideWindow();
+    }
+}
+
+void TPlaylistManagerForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Translate();
+    ContentsEmbedPanel->FieldComboBox->setCurrentIndex(0);
+}
+
+void TPlaylistManagerForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (!m_module.Settings().ScreenSnap || m_snapping || !isVisible() || !screen())
+        return;
+    QList<QRect> others;
+    if (auto *owner = dynamic_cast<QWidget *>(m_module.MainForm()); owner && owner->isVisible())
+        others << owner->frameGeometry();
+    const QPoint snapped =
+        TOrsenMainForm::SnapPosition(frameGeometry(), screen()->availableGeometry(), others);
+    if (snapped != frameGeometry().topLeft()) {
+        m_snapping = true;
+        move(snapped);
+        m_snapping = false;
+    }
+}
+
+void TPlaylistManagerForm::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F && event->modifiers().testFlag(Qt::ControlModifier)) {
+        m_module.actDBQueryExecute();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && !event->modifiers().testFlag(Qt::ControlModifier)) {
+        OrsenServices::ShowHelp(QStringLiteral("playlistmanager.html"));
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+bool TPlaylistManagerForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        if (IOrsenMainFormInterface *window = m_module.MainForm())
+            window->EnableSkipShortcuts(event->type() == QEvent::WindowDeactivate);
+    }
+    return QWidget::event(event);
+}
+
+bool TPlaylistManagerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PlaylistTree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (actDelete->isEnabled())
+                DeleteSelectedPlaylist();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            PlaylistsPlay();
+            return true;
+        }
+    }
+    if (ContentsEmbedPanel && ContentsEmbedPanel->ContentsTree &&
+        watched == ContentsEmbedPanel->ContentsTree->viewport()) {
+        TCLVDragVirtualStringTree *tree = ContentsEmbedPanel->ContentsTree;
+        if (event->type() == QEvent::MouseMove) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool pressedSelected =
+                tree->PressedIndex() >= 0 && tree->SelectedPositions().contains(tree->PressedIndex());
+            if ((mouse->buttons() & Qt::LeftButton) && pressedSelected) {
+                const QPoint global = mouse->globalPosition().toPoint();
+                entryDragMove(global);
+                // Over the cards the entry list does not move its rows.
+                if (m_entryDragOver)
+                    return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool pressedSelected =
+                tree->PressedIndex() >= 0 && tree->SelectedPositions().contains(tree->PressedIndex());
+            if (mouse->button() == Qt::LeftButton && (pressedSelected || m_entryDragOver))
+                entryDragRelease(mouse->globalPosition().toPoint(), mouse->modifiers());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
