@@ -205,6 +205,15 @@ public:
     static QPoint SnapPosition(const QRect &window, const QRect &workArea, const QList<QRect> &others,
                                int screenPower = 15, int windowPower = 20);
 
+    // --- shell verbs and the command line (OrsenMainFormDde.cpp) -------------------
+    // One request's macro lines, from a later start or this start's own command line.
+    void OrsenDdeServerExecuteMacro(const QStringList &lines);
+    void DDETimerTimer();
+    // The program's arguments after its name; relative names are taken against folder.
+    void HandleCommandLine(const QStringList &arguments, const QString &folder);
+    // The request timer; null until the first open or play line.
+    QTimer *DDETimer() const { return m_ddeTimer; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -266,4 +275,5 @@ private:
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
     bool m_globalHotKeysAvailable = false;
+    QTimer *m_ddeTimer = nullptr;
 };
