@@ -87,7 +87,9 @@ protected:
     // A later start: it ends once the running player took its files.
     static void finish(QProcess *later, int expectedCode = 0)
     {
-        ASSERT_TRUE(later->waitForFinished(90000));
+        // (A process seen ending already answers false here.)
+        if (later->state() != QProcess::NotRunning)
+            ASSERT_TRUE(later->waitForFinished(90000));
         EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(later->exitCode(), expectedCode) << later->readAllStandardError().toStdString();
     }
@@ -216,6 +218,24 @@ TEST_F(VerbHandOverTest, ALaterStartWithANameThatIsNoFileSaysSoAndHandsOverTheRe
     finish(later, 1);
     EXPECT_TRUE(later->readAllStandardError().contains("gone.mp3 is not a playable file"));
     EXPECT_EQ(waitFor(QStringList({m_files.at(1)}), [&] { return entries(); }), QStringList({m_files.at(1)}));
+}
+
+TEST_F(VerbHandOverTest, AStartDuringTheFirstOnesStartIsServedOnceTheWindowStands)
+{
+    // The enqueue may reach the first player before its window exists (it then waits
+    // for the window), or win the race and be the first itself: the outcome is one.
+    qputenv("ZV_PLAYER_BUS_NAME", m_service.toUtf8());
+    QProcess *first = start({});
+    QProcess *later = start({QStringLiteral("--enqueue"), m_files.at(0)});
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    const QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired() && first->state() != QProcess::NotRunning &&
+           later->state() != QProcess::NotRunning)
+        QTest::qWait(50);
+    QProcess *ended = first->state() == QProcess::NotRunning ? first : later;
+    finish(ended);
+    EXPECT_EQ(waitFor(QStringList({m_files.at(0)}), [&] { return entries(); }), QStringList({m_files.at(0)}));
+    EXPECT_EQ(playing(), QString());
 }
 
 } // namespace
