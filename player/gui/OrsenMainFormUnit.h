@@ -101,6 +101,15 @@ public:
     // preferences say so.
     bool GlobalHotKeysAvailable() const { return m_globalHotKeysAvailable; }
 
+    // --- shell verbs and the command line (OrsenMainFormDde.cpp) -------------------
+    // One request's macro lines, from a later start or this start's own command line.
+    void OrsenDdeServerExecuteMacro(const QStringList &lines);
+    void DDETimerTimer();
+    // The program's arguments after its name; relative names are taken against folder.
+    void HandleCommandLine(const QStringList &arguments, const QString &folder);
+    // The request timer; null until the first open or play line.
+    QTimer *DDETimer() const { return m_ddeTimer; }
+
     // --- IOrsenMainFormInterface ------------------------------------------------
     void SetPlaylistManagerButtonDown(bool down) override;
     void SetShuffleButtonDown(bool down) override;
@@ -205,15 +214,6 @@ public:
     static QPoint SnapPosition(const QRect &window, const QRect &workArea, const QList<QRect> &others,
                                int screenPower = 15, int windowPower = 20);
 
-    // --- shell verbs and the command line (OrsenMainFormDde.cpp) -------------------
-    // One request's macro lines, from a later start or this start's own command line.
-    void OrsenDdeServerExecuteMacro(const QStringList &lines);
-    void DDETimerTimer();
-    // The program's arguments after its name; relative names are taken against folder.
-    void HandleCommandLine(const QStringList &arguments, const QString &folder);
-    // The request timer; null until the first open or play line.
-    QTimer *DDETimer() const { return m_ddeTimer; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -263,6 +263,7 @@ private:
     TOrsenRuntimeSkin m_runtimeSkin;
     QString m_skinFile;
     bool m_firstShow = true;
+    QTimer *m_ddeTimer = nullptr;
     bool m_shownOnce = false;
     bool m_pictureShown = false;
     int m_lastSubtrackShown = -1;
@@ -275,5 +276,4 @@ private:
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
     bool m_globalHotKeysAvailable = false;
-    QTimer *m_ddeTimer = nullptr;
 };
