@@ -14,12 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,6 +32,11 @@ class VerbHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A runtime folder of its own: other test programs run players at the same time,
+        // and a player of theirs must not be taken for the running one.
+        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qunsetenv("ZV_RESOURCES_DIR");
         const QString builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
         m_world = std::make_unique<orsentest::OrsenWorld>(false);
@@ -55,6 +62,10 @@ protected:
             }
         }
         qunsetenv("ZV_NO_MESSAGE_BOXES");
+        if (m_savedRuntime)
+            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     QProcess *start(const QStringList &arguments)
@@ -136,6 +147,8 @@ protected:
         return value;
     }
 
+    QTemporaryDir m_runtime;
+    std::optional<QByteArray> m_savedRuntime;
     std::unique_ptr<orsentest::OrsenWorld> m_world;
     QString m_service;
     QStringList m_files;
