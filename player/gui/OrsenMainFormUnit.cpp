@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -481,6 +482,9 @@ void TOrsenMainForm::formShow()
     }
     const bool first = m_firstShow;
     Translate();
+    // Only once: a window shown again from the tray must not add the files again.
+    if (first)
+        HandleCommandLine(QCoreApplication::arguments().mid(1), QDir::currentPath());
     TOrsenStartup::FreeSplash();
     if (playerState() == TPlayerBaseClass::psPlaying) {
         ShowTrackInfo();

@@ -105,6 +105,15 @@ public:
     // preferences say so.
     bool GlobalHotKeysAvailable() const { return m_globalHotKeysAvailable; }
 
+    // --- shell verbs and the command line (OrsenMainFormDde.cpp) -------------------
+    // One request's macro lines, from a later start or this start's own command line.
+    void OrsenDdeServerExecuteMacro(const QStringList &lines);
+    void DDETimerTimer();
+    // The program's arguments after its name; relative names are taken against folder.
+    void HandleCommandLine(const QStringList &arguments, const QString &folder);
+    // The request timer; null until the first open or play line.
+    QTimer *DDETimer() const { return m_ddeTimer; }
+
     // --- IOrsenMainFormInterface ------------------------------------------------
     void SetPlaylistManagerButtonDown(bool down) override;
     void SetShuffleButtonDown(bool down) override;
@@ -325,6 +334,7 @@ private:
     TOrsenRuntimeSkin m_runtimeSkin;
     QString m_skinFile;
     bool m_firstShow = true;
+    QTimer *m_ddeTimer = nullptr;
     bool m_shownOnce = false;
     bool m_pictureShown = false;
     int m_lastSubtrackShown = -1;

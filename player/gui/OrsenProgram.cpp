@@ -7,15 +7,21 @@
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
+#include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
+#include <QDir>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -55,6 +61,27 @@ void closeOnTermination(QObject *owner)
 
 } // namespace
 
+TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
+{
+    TOrsenVerbHandOver handOver;
+    const TOrsenCommandLine commandLine = OrsenVerbs::ParseCommandLine(arguments, QDir::currentPath());
+    if (commandLine.Embedding)
+        return handOver;
+    for (const QString &option : commandLine.UnknownOptions)
+        std::fprintf(stderr, "orsen: unknown option %s (ignored)\n", qPrintable(option));
+    QStringList files;
+    for (const QString &file : commandLine.Files) {
+        if (OrsenVerbs::IsVerbFile(file)) {
+            files << file;
+        } else {
+            std::fprintf(stderr, "orsen: %s is not a playable file or playlist.\n", qPrintable(file));
+            handOver.Complete = false;
+        }
+    }
+    handOver.Lines = OrsenVerbs::MacroLines(commandLine.Verb, files);
+    return handOver;
+}
+
 bool OrsenStartJournal(const QStringList &arguments)
 {
     bool started = false;
@@ -70,15 +97,41 @@ int OrsenMain(const TOrsenHost &host)
 {
     // The guard's lock is atomic: of several players started at once one goes on.
     TSingleInstanceGuard guard(QStringLiteral("Calverin.Orsen"));
-    if (!guard.Acquire())
-        return 0;
+    // A later start with files hands their verb's lines to the running player.
+    const TOrsenVerbHandOver handOver = OrsenVerbHandOver(QCoreApplication::arguments().mid(1));
+    guard.SetMessage(handOver.Lines);
+    if (!guard.Acquire()) {
+        if (!handOver.Lines.isEmpty() && !guard.MessageDelivered()) {
+            std::fprintf(stderr, "orsen: the running player did not take the files.\n");
+            return 1;
+        }
+        return handOver.Complete ? 0 : 1;
+    }
     OrsenStartJournal(QCoreApplication::arguments());
+    // Requests of later starts that come before the window are served once it exists.
+    QPointer<TOrsenMainForm> verbWindow;
+    QList<QStringList> pendingVerbs;
+    QObject::connect(&guard, &TSingleInstanceGuard::messageReceived, &guard,
+                     [&verbWindow, &pendingVerbs](const QStringList &lines) {
+                         Log(QStringLiteral("Another start: verbs"), LogLevel::Info);
+                         if (verbWindow)
+                             verbWindow->OrsenDdeServerExecuteMacro(lines);
+                         else
+                             pendingVerbs << lines;
+                     });
     QObject terminationOwner;
     closeOnTermination(&terminationOwner);
 
     TOrsenStartup::setSplashFactory([] { return new TOrsenSplashForm; });
-    TOrsenStartup::setMainWindowFactory([host, &guard]() -> QWidget * {
+    TOrsenStartup::setMainWindowFactory([host, &guard, &verbWindow, &pendingVerbs]() -> QWidget * {
         auto *window = new TOrsenMainForm(host);
+        verbWindow = window;
+        // After the window's own command line, which its first show handles.
+        QTimer::singleShot(0, window, [window, &pendingVerbs] {
+            const QList<QStringList> requests = std::exchange(pendingVerbs, {});
+            for (const QStringList &lines : requests)
+                window->OrsenDdeServerExecuteMacro(lines);
+        });
         QObject::connect(&guard, &TSingleInstanceGuard::restoreRequested, window, [window] {
             Log(QStringLiteral("Another start: restore"), LogLevel::Info);
             window->actRestore->trigger();

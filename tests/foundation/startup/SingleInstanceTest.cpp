@@ -327,4 +327,20 @@ TEST_F(SingleInstanceTest, AMessageHeaderOutOfBoundsClosesTheConnection)
     EXPECT_EQ(received.count(), 0);
 }
 
+TEST_F(SingleInstanceTest, AMessageTooLongForTheSocketIsNotSent)
+{
+    TSingleInstanceGuard first(m_name);
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy received(&first, &TSingleInstanceGuard::messageReceived);
+    QSignalSpy restored(&first, &TSingleInstanceGuard::restoreRequested);
+    TSingleInstanceGuard later(m_name);
+    later.SetMessage({QString(TSingleInstanceGuard::kMaxMessageBytes / 2 + 1, QLatin1Char('x'))});
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_TRUE(later.DoNotStart());
+    EXPECT_FALSE(later.MessageDelivered());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(restored.count(), 0);
+}
+
 } // namespace
