@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -24,6 +25,7 @@
 #include <csignal>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,6 +35,11 @@ class OrsenProgramTest : public ::testing::Test {
 protected:
     OrsenProgramTest()
     {
+        // A runtime folder of its own: players of other test programs running at the
+        // same time must not be taken for this test's first instance.
+        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qunsetenv("ZV_RESOURCES_DIR");
         m_builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
         m_world = std::make_unique<orsentest::OrsenWorld>(false);
@@ -47,6 +54,10 @@ protected:
                 p->waitForFinished(10000);
             }
         }
+        if (m_savedRuntime)
+            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     QProcess *start(const QStringList &arguments = {})
@@ -74,6 +85,8 @@ protected:
         return false;
     }
 
+    QTemporaryDir m_runtime;
+    std::optional<QByteArray> m_savedRuntime;
     QString m_builtSkin;
     std::unique_ptr<orsentest::OrsenWorld> m_world;
     std::vector<std::unique_ptr<QProcess>> m_processes;

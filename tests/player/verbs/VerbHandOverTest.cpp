@@ -224,6 +224,17 @@ TEST_F(VerbHandOverTest, TheFirstStartPlaysItsOwnFile)
     EXPECT_EQ(waitFor(m_files.at(0), [&] { return playing(); }), m_files.at(0));
 }
 
+TEST_F(VerbHandOverTest, AnM3UOnTheFirstStartListsItsFiles)
+{
+    const QString list = m_world->File(QStringLiteral("two.m3u"));
+    QFile out(list);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write("#EXTM3U\na.mp3\nb.mp3\n"), 0);
+    out.close();
+    startPlayer({list});
+    EXPECT_EQ(waitFor(m_files.mid(0, 2), [&] { return entries(); }), m_files.mid(0, 2));
+}
+
 TEST_F(VerbHandOverTest, ALaterStartWithANameThatIsNoFileSaysSoAndHandsOverTheRest)
 {
     startPlayer();
