@@ -1,5 +1,7 @@
 #include "ServiceMenus.h"
 
+#include "platform/DesktopEntry.h"
+
 #include "platform/XmlDocument.h"
 
 #include <QDir>
@@ -88,8 +90,8 @@ QByteArray dolphinEntry(const QString &host, bool folders)
             QStringLiteral("zv_") + QString::fromLatin1(e.Id).replace(QLatin1Char('-'), QLatin1Char('_'));
         actions << id;
         body += QStringLiteral("\n[Desktop Action %1]\nName=%2\nIcon=audio-x-generic\nExec=%3 %4 -- %5\n")
-                    .arg(id, QLatin1String(e.Name), ServiceMenus::DesktopExecQuote(host),
-                         QLatin1String(e.Command), e.Single ? QStringLiteral("%f") : QStringLiteral("%F"));
+                    .arg(id, QLatin1String(e.Name), DesktopEntry::ExecQuote(host), QLatin1String(e.Command),
+                         e.Single ? QStringLiteral("%f") : QStringLiteral("%F"));
     }
     QString head =
         QStringLiteral("[Desktop Entry]\nType=Service\nMimeType=%1\nActions=%2;\nX-KDE-Submenu=Zelvar 2\n")
@@ -191,35 +193,6 @@ QString NautilusFolder()
 QString ThunarFile()
 {
     return configHome() + QStringLiteral("/Thunar/uca.xml");
-}
-
-QString DesktopExecQuote(const QString &argument)
-{
-    // Inside double quotes '"', '`', '$' and '\' take a backslash; the value as a
-    // whole then escapes its backslashes once more, and '%' is doubled.
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    QString value;
-    for (const QChar c : quoted) {
-        if (c == QLatin1Char('\\'))
-            value += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            value += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            value += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            value += QStringLiteral("\\r");
-        else if (c == QLatin1Char('%'))
-            value += QStringLiteral("%%");
-        else
-            value += c;
-    }
-    return value;
 }
 
 QString ShellQuote(const QString &argument)

@@ -18,8 +18,7 @@ QString DolphinFolder();  // $XDG_DATA_HOME/kio/servicemenus
 QString NautilusFolder(); // $XDG_DATA_HOME/nautilus/scripts/Zelvar 2
 QString ThunarFile();     // $XDG_CONFIG_HOME/Thunar/uca.xml
 
-// Quoting of one argument by each format's rules.
-QString DesktopExecQuote(const QString &argument); // Exec value, already escaped as a string value
+// Quoting of one argument by the shell's rules (desktop files: DesktopEntry::ExecQuote).
 QString ShellQuote(const QString &argument);       // POSIX shell single quotes
 
 struct TOutcome {

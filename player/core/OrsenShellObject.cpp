@@ -1,5 +1,6 @@
 #include "OrsenShellObject.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
@@ -85,32 +86,9 @@ void shellWriteFile(const QString &path, const QByteArray &bytes)
         shellCannotWrite(path, file.errorString());
 }
 
-// An argument of a desktop file's Exec line: inside double quotes '"', '`', '$' and
-// '\' take a backslash, the value escapes its backslashes once more, '%' is doubled.
-QString shellExecQuote(const QString &argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    QString value;
-    for (const QChar c : quoted) {
-        if (c == QLatin1Char('\\'))
-            value += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('%'))
-            value += QStringLiteral("%%");
-        else
-            value += c;
-    }
-    return value;
-}
-
 QByteArray shellDesktopEntry()
 {
-    const QString program = shellExecQuote(QCoreApplication::applicationFilePath());
+    const QString program = DesktopEntry::ExecQuote(QCoreApplication::applicationFilePath());
     // "--" keeps a file whose name begins with '-' a file.
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"

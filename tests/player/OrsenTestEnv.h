@@ -68,6 +68,14 @@ public:
     QString DataFolder() const { return AppFolders::dataFolder(QStringLiteral("Orsen")); }
     QString SettingsFile() const { return DataFolder() + QStringLiteral("/orsen.osf"); }
     QString File(const QString &relative) const { return m_home.file(relative); }
+    // Writes a file of the scratch folder, its folders made as needed.
+    QString WriteFile(const QString &relative, const QByteArray &bytes) const
+    {
+        const QString path = File(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(zvtest::writeAll(path, bytes));
+        return path;
+    }
 
     // Points the store at a file of the scratch folder.
     QString SetStorePath(const QString &relative)

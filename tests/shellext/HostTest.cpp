@@ -3,6 +3,7 @@
 
 #include "ShellExtTestSupport.h"
 
+#include "platform/DesktopEntry.h"
 #include "shellext/ServiceMenus.h"
 
 #include <QFile>
@@ -347,10 +348,10 @@ TEST_F(ShellExtHostTest, TheInstalledEntriesHandOverAwkwardNamesIntact)
 TEST(ShellExtQuoting, ProgramPathsAreQuotedByEachFormatsRules)
 {
     EXPECT_EQ(ServiceMenus::ShellQuote(QStringLiteral("/a b/it's")), QStringLiteral("'/a b/it'\\''s'"));
-    EXPECT_EQ(ServiceMenus::DesktopExecQuote(QStringLiteral("/a b/\"$x`\\100%")),
+    EXPECT_EQ(DesktopEntry::ExecQuote(QStringLiteral("/a b/\"$x`\\100%")),
               QStringLiteral("\"/a b/\\\\\"\\\\$x\\\\`\\\\\\\\100%%\""));
     EXPECT_EQ(
-        expandExec(ServiceMenus::DesktopExecQuote(QStringLiteral("/a b/\"$x`\\100%")) + QStringLiteral(" %F"),
+        expandExec(DesktopEntry::ExecQuote(QStringLiteral("/a b/\"$x`\\100%")) + QStringLiteral(" %F"),
                    {QStringLiteral("n 1")}),
         (QStringList{QStringLiteral("/a b/\"$x`\\100%"), QStringLiteral("n 1")}));
 }

@@ -151,10 +151,7 @@ protected:
 
     QString write(const QString &relative, const QByteArray &bytes)
     {
-        const QString path = m_world.File(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
+        return m_world.WriteFile(relative, bytes);
     }
     QString mp3(const QString &relative, const QByteArray &artist, const QByteArray &title)
     {

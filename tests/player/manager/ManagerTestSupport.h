@@ -122,10 +122,7 @@ protected:
 
     QString write(const QString &relative, const QByteArray &bytes)
     {
-        const QString path = m_world.File(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
+        return m_world.WriteFile(relative, bytes);
     }
     QString text(const char *category, int id) const
     {
