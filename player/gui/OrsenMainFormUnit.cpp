@@ -632,15 +632,13 @@ void TOrsenMainForm::ShowNoPicture()
             NoPictureImage.scaled(APICImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TOrsenMainForm::showPicture(const QString &file)
+bool TOrsenMainForm::showPicture(const QString &file)
 {
     const QImage picture(file);
-    if (picture.isNull()) {
-        ShowNoPicture();
-        return;
-    }
-    APICImage->setPixmap(
-        QPixmap::fromImage(picture.scaled(APICImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (picture.isNull())
+        return false;
+    showCoverImage(picture);
+    return true;
 }
 
 void TOrsenMainForm::placeRatingStars()
@@ -727,12 +725,8 @@ void TOrsenMainForm::ApplySettingsToWindows()
         if (settings.PlaylistManager && settings.PLMWindowState != wsNormal)
             manager->ShowWithState(settings.PLMWindowState);
     }
-    // 9. The cover.
-    m_pictureShown = false;
-    if (settings.UseOwnImage && QFileInfo(settings.OwnImagePath).isFile())
-        showPicture(settings.OwnImagePath);
-    else
-        ShowNoPicture();
+    // 9. The cover; a shown track keeps the cover it showed.
+    showCover(m_trackShown ? nowPlaying().PictureFile : QString(), m_trackShown);
 }
 
 IPlaylistManager *TOrsenMainForm::FindPlaylistManager() const
@@ -986,16 +980,7 @@ void TOrsenMainForm::ShowTrackInfo()
                               .arg(np.Bitrate, 3, 10, QLatin1Char('0'))
                               .arg(np.Vbr ? QStringLiteral("VBR") : QStringLiteral("CBR")));
     UpdateTrayTexts();
-    m_pictureShown = false;
-    if (!np.PictureFile.isEmpty() && QFileInfo(np.PictureFile).isFile()) {
-        showPicture(np.PictureFile);
-        m_pictureShown = true;
-    } else if (m_module && m_module->Settings().UseOwnImage &&
-               QFileInfo(m_module->Settings().OwnImagePath).isFile()) {
-        showPicture(m_module->Settings().OwnImagePath);
-    } else {
-        ShowNoPicture();
-    }
+    showCover(np.PictureFile, true);
     ShowRating(np.Rating);
     if (IPlaylistManager *manager = FindPlaylistManager())
         manager->SetStatusText(np.FileName.isEmpty() ? QString() : QFileInfo(np.FileName).fileName());

@@ -68,7 +68,7 @@ public:
     void BuildPlaylistTree();
     void HidePluginsButton();
     // The active playlist's thumbnail into target; false when it has none.
-    bool DrawActivePlaylistPicture(QImage &target) const;
+    bool DrawActivePlaylistPicture(QImage &target) const override;
     void Translate();
 
     // --- cards ---------------------------------------------------------------------
