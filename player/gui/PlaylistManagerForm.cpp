@@ -1412,6 +1412,7 @@ void TPlaylistManagerForm::applySettings()
     actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
     actPictures->setChecked(settings.PicturesInPLM);
     PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+    ContentsEmbedPanel->ContentsTree->SetHorizontalGridLines(settings.ShowLines);
 }
 
 void TPlaylistManagerForm::SetManagerVisible(bool visible)
