@@ -790,14 +790,13 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
         break;
     }
     CommandLabel->setText(state);
+    // 3. The manager's status panel 1 (the state text's own colon is not doubled).
     if (IPlaylistManager *manager = FindPlaylistManager()) {
         QString shownState = state;
         if (shownState.endsWith(QLatin1Char(':')))
             shownState.chop(1);
         manager->SetPlayerStateText(QStringLiteral("%1: %2").arg(shownState, text));
     }
-    // 3. The manager's status bar shows the state and the time in a panel of its own,
-    // which the manager's window offers once it exists.
     // 4.
     FollowSubtrack();
 }
