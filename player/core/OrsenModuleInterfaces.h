@@ -14,6 +14,7 @@
 #include <memory>
 
 class IFilenameTagParser;
+class QImage;
 class TAudioEngine;
 class TOrsenDataModule;
 
@@ -107,6 +108,9 @@ public:
     virtual bool GetRepeatPlaylist() const { return false; }
     // The active playlist's current entry changed: bring its row into view.
     virtual void ScrollToCurrentEntry() {}
+    // The active playlist's picture as the window keeps it (a small thumbnail) into
+    // target; false when it has none.
+    virtual bool DrawActivePlaylistPicture(QImage & /*target*/) const { return false; }
 };
 
 // A playlist file (M3U, PLS, BPL) read for its file names. The program hands in

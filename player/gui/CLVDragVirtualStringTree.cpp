@@ -97,6 +97,27 @@ TCLVDragVirtualStringTree::~TCLVDragVirtualStringTree()
     }
 }
 
+void TCLVDragVirtualStringTree::SetHorizontalGridLines(bool on)
+{
+    if (m_horizontalGridLines == on)
+        return;
+    m_horizontalGridLines = on;
+    viewport()->update();
+}
+
+void TCLVDragVirtualStringTree::drawRow(QPainter *painter, const QStyleOptionViewItem &options,
+                                        const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, options, index);
+    if (!m_horizontalGridLines)
+        return;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Button));
+    const int y = options.rect.bottom();
+    painter->drawLine(0, y, viewport()->width() - 1, y);
+    painter->restore();
+}
+
 void TCLVDragVirtualStringTree::SetContentsModel(TPlaylistContentsModel *model)
 {
     m_model = model;

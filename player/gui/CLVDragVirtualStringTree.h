@@ -34,6 +34,9 @@ public:
     void SetPlaylistManager(IDropListener *listener) { m_listener = listener; }
     bool Editable() const { return m_editable; }
     void SetEditable(bool editable) { m_editable = editable; }
+    // A line under every row, in the button-face colour.
+    bool HorizontalGridLines() const { return m_horizontalGridLines; }
+    void SetHorizontalGridLines(bool on);
 
     // --- columns -----------------------------------------------------------------
     QString ColumnFile() const { return m_columnFile; }
@@ -90,6 +93,8 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &options,
+                 const QModelIndex &index) const override;
 
 private:
     void applyColumnLooks();
@@ -101,6 +106,7 @@ private:
     IDropListener *m_listener = nullptr;
     QString m_columnFile;
     bool m_editable = false;
+    bool m_horizontalGridLines = false;
     int m_pressedIndex = -1;
     int m_firstSelectedIndex = -1;
     int m_lastSelectedIndex = -1;

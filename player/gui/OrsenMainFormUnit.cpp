@@ -636,15 +636,13 @@ void TOrsenMainForm::ShowNoPicture()
             NoPictureImage.scaled(APICImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TOrsenMainForm::showPicture(const QString &file)
+bool TOrsenMainForm::showPicture(const QString &file)
 {
     const QImage picture(file);
-    if (picture.isNull()) {
-        ShowNoPicture();
-        return;
-    }
-    APICImage->setPixmap(
-        QPixmap::fromImage(picture.scaled(APICImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (picture.isNull())
+        return false;
+    showCoverImage(picture);
+    return true;
 }
 
 void TOrsenMainForm::placeRatingStars()
@@ -731,12 +729,8 @@ void TOrsenMainForm::ApplySettingsToWindows()
         if (settings.PlaylistManager && settings.PLMWindowState != wsNormal)
             manager->ShowWithState(settings.PLMWindowState);
     }
-    // 9. The cover.
-    m_pictureShown = false;
-    if (settings.UseOwnImage && QFileInfo(settings.OwnImagePath).isFile())
-        showPicture(settings.OwnImagePath);
-    else
-        ShowNoPicture();
+    // 9. The cover; a shown track keeps the cover it showed.
+    showCover(m_trackShown ? nowPlaying().PictureFile : QString(), m_trackShown);
 }
 
 IPlaylistManager *TOrsenMainForm::FindPlaylistManager() const
@@ -800,14 +794,13 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
         break;
     }
     CommandLabel->setText(state);
+    // 3. The manager's status panel 1 (the state text's own colon is not doubled).
     if (IPlaylistManager *manager = FindPlaylistManager()) {
         QString shownState = state;
         if (shownState.endsWith(QLatin1Char(':')))
             shownState.chop(1);
         manager->SetPlayerStateText(QStringLiteral("%1: %2").arg(shownState, text));
     }
-    // 3. The manager's status bar shows the state and the time in a panel of its own,
-    // which the manager's window offers once it exists.
     // 4.
     FollowSubtrack();
 }
@@ -990,16 +983,7 @@ void TOrsenMainForm::ShowTrackInfo()
                               .arg(np.Bitrate, 3, 10, QLatin1Char('0'))
                               .arg(np.Vbr ? QStringLiteral("VBR") : QStringLiteral("CBR")));
     UpdateTrayTexts();
-    m_pictureShown = false;
-    if (!np.PictureFile.isEmpty() && QFileInfo(np.PictureFile).isFile()) {
-        showPicture(np.PictureFile);
-        m_pictureShown = true;
-    } else if (m_module && m_module->Settings().UseOwnImage &&
-               QFileInfo(m_module->Settings().OwnImagePath).isFile()) {
-        showPicture(m_module->Settings().OwnImagePath);
-    } else {
-        ShowNoPicture();
-    }
+    showCover(np.PictureFile, true);
     ShowRating(np.Rating);
     if (IPlaylistManager *manager = FindPlaylistManager())
         manager->SetStatusText(np.FileName.isEmpty() ? QString() : QFileInfo(np.FileName).fileName());

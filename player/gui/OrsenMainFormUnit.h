@@ -290,7 +290,11 @@ private:
     void placeHint(QLabel *panel, TOrsenDIBSlider *slider, bool vertical);
     void skip(int direction);
     bool scaledStream() const;
-    void showPicture(const QString &file);
+    // False when the file holds no picture; the cover is left as it was.
+    bool showPicture(const QString &file);
+    void showCoverImage(const QImage &picture);
+    // Sets the picture-shown flag when a track's or the playlist's picture shows.
+    void showCover(const QString &trackPicture, bool withPlaylistPicture);
     void placeRatingStars();
     void formShow();
     void connectSubtrackControls();

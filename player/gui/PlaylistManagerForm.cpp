@@ -1400,10 +1400,16 @@ int TPlaylistManagerForm::WindowState() const
 
 void TPlaylistManagerForm::ShowWithState(int windowState)
 {
-    if (windowState == wsMaximized)
+    if (windowState == wsMaximized) {
         showMaximized();
-    else
+    } else if (windowState == wsMinimized) {
+        // The stored state: the window stays minimised, where the user's minimise hides it.
+        m_showingMinimized = true;
+        showMinimized();
+        m_showingMinimized = false;
+    } else {
         showNormal();
+    }
 }
 
 void TPlaylistManagerForm::applySettings()
@@ -1412,6 +1418,7 @@ void TPlaylistManagerForm::applySettings()
     actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
     actPictures->setChecked(settings.PicturesInPLM);
     PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+    ContentsEmbedPanel->ContentsTree->SetHorizontalGridLines(settings.ShowLines);
 }
 
 void TPlaylistManagerForm::SetManagerVisible(bool visible)
@@ -1420,8 +1427,11 @@ void TPlaylistManagerForm::SetManagerVisible(bool visible)
     applySettings();
     if (visible) {
         show();
-        raise();
-        activateWindow();
+        // A window shown minimised stays so.
+        if (!isMinimized()) {
+            raise();
+            activateWindow();
+        }
     } else {
         hide();
     }
@@ -1537,10 +1547,14 @@ void TPlaylistManagerForm::closeEvent(QCloseEvent *event)
 void TPlaylistManagerForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_showingMinimized) {
         // Minimising hides the window; it comes back in its normal state.
         setWindowState(windowState() & ~Qt::WindowMinimized);
         hideWindow();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        // The stored state follows the window, so settings applied again (or the
+        // window shown again) keep what the user made of it.
+        m_module.Settings().PLMWindowState = quint8(WindowState());
     }
 }
 

@@ -68,7 +68,7 @@ public:
     void BuildPlaylistTree();
     void HidePluginsButton();
     // The active playlist's thumbnail into target; false when it has none.
-    bool DrawActivePlaylistPicture(QImage &target) const;
+    bool DrawActivePlaylistPicture(QImage &target) const override;
     void Translate();
 
     // --- cards ---------------------------------------------------------------------
@@ -239,6 +239,8 @@ private:
     TFileChooser m_choosePicture;
     QString m_entryCountFormat = QStringLiteral("%d entries");
     bool m_hiding = false;
+    // ShowWithState minimises the window (the user's minimise hides it instead).
+    bool m_showingMinimized = false;
     bool m_snapping = false;
     bool m_selecting = false;
     bool m_entryDragOver = false;
