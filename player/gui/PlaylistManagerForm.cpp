@@ -334,9 +334,15 @@ TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *ow
         palette.setColor(QPalette::Window, LightenColor(palette.color(QPalette::Dark), 40));
         PlaylistsPanel->setPalette(palette);
     }
-    if (settings.PLMWidth > 0 && settings.PLMHeight > 0)
+    if (settings.PLMLeft == settings.MainFormLeft && settings.PLMTop == settings.MainFormTop && owner) {
+        // Both windows still at the same stored corner (a first start): the manager would
+        // cover the player, so it opens beside it (once the player has its size) at its
+        // designed size.
+        m_placeBesideOwner = true;
+    } else if (settings.PLMWidth > 0 && settings.PLMHeight > 0) {
         setGeometry(settings.PLMLeft, settings.PLMTop, qMax(660, int(settings.PLMWidth)),
                     qMax(418, int(settings.PLMHeight)));
+    }
     m_module.RegisterPlaylistManager(this);
     Translate();
     UpdateActivePlaylistLabel();
@@ -1561,6 +1567,14 @@ void TPlaylistManagerForm::changeEvent(QEvent *event)
 void TPlaylistManagerForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_placeBesideOwner) {
+        m_placeBesideOwner = false;
+        // After the events in hand: the player takes its skin's size only then.
+        QTimer::singleShot(0, this, [this] {
+            if (const QWidget *owner = parentWidget())
+                move(owner->frameGeometry().right() + 1, owner->frameGeometry().top());
+        });
+    }
     Translate();
     ContentsEmbedPanel->FieldComboBox->setCurrentIndex(0);
 }

@@ -231,6 +231,7 @@ private:
 
     TOrsenDataModule &m_module;
     QPointer<TOrsenDataModule> m_moduleAlive;
+    bool m_placeBesideOwner = false;
     TPlaylistTreeModel *m_model = nullptr;
     QAction *m_pluginsButtonAction = nullptr;
     QAction *m_dbQueryButtonAction = nullptr;

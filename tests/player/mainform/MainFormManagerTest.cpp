@@ -321,6 +321,37 @@ TEST_F(MainFormManagerTest, TheManagerStartsInItsStoredWindowState)
     }
 }
 
+TEST_F(MainFormManagerTest, AtFirstTheManagerOpensBesideThePlayerAndLaterWhereItWasLeft)
+{
+    struct Case {
+        int plmLeft, plmTop, mainLeft, mainTop;
+        bool beside;
+    };
+    // Both at one corner (the first start's defaults) vs. places the user chose.
+    for (const Case &c : {Case{0, 0, 0, 0, true}, Case{120, 80, 120, 80, true}, Case{500, 40, 0, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.plmLeft << "," << c.plmTop);
+        writeSettings([&c](TOrsenSettings &s) {
+            s.PlaylistManager = true;
+            s.PLMLeft = c.plmLeft;
+            s.PLMTop = c.plmTop;
+            s.MainFormLeft = c.mainLeft;
+            s.MainFormTop = c.mainTop;
+        });
+        mainformtest::FakeEngineForm window;
+        window.show();
+        QCoreApplication::processEvents();
+        TPlaylistManagerForm *manager = managerOf(window);
+        ASSERT_NE(manager, nullptr);
+        if (c.beside) {
+            EXPECT_FALSE(manager->frameGeometry().intersects(window.frameGeometry()));
+            EXPECT_EQ(manager->frameGeometry().topLeft(),
+                      QPoint(window.frameGeometry().right() + 1, window.frameGeometry().top()));
+        } else {
+            EXPECT_EQ(manager->geometry().topLeft(), QPoint(c.plmLeft, c.plmTop));
+        }
+    }
+}
+
 TEST_F(MainFormManagerTest, TheUsersMinimiseStillHidesTheManager)
 {
     writeSettings([](TOrsenSettings &s) {
