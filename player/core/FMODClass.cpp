@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -287,4 +288,11 @@ void TFMODClass::UpdateLength()
     if (!m_initialised || m_stream == 0)
         return;
     m_streamLength = m_engine->length(m_stream);
+}
+
+quint32 TFMODClass::StreamSeconds() const
+{
+    if (!m_initialised || m_stream == 0)
+        return 0;
+    return quint32(std::max<int64_t>(0, m_engine->lengthMs(m_stream)) / 1000);
 }

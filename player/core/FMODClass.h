@@ -42,6 +42,7 @@ public:
     void SetPosition(qint64 position, bool notify) override;
     void UpdatePosition() override;
     void UpdateLength() override;
+    quint32 StreamSeconds() const override;
     void StopAndClose() override;
     void EnableEndTimer() override;
 

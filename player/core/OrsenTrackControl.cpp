@@ -130,8 +130,8 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     fadeIn();
     tellPlaylistSwitched();
     m_playingFile = fileName;
-    if (length != 0)
-        m_player->SetTotalSeconds(length);
+    // An entry without a known length takes the stream's own, never the previous track's.
+    m_player->SetTotalSeconds(length != 0 ? length : m_player->StreamSeconds());
     m_changingTrack = false;
 
     try {
@@ -161,8 +161,8 @@ void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
     m_player->UpdatePosition();
     tellPlaylistSwitched();
     m_playingFile = fileName;
-    if (length != 0)
-        m_player->SetTotalSeconds(length);
+    // Nothing of this file is open yet: an unknown length shows as unknown until it plays.
+    m_player->SetTotalSeconds(length);
     m_changingTrack = false;
     if (m_activePlaylist->CurrentEntry()) {
         try {

@@ -29,6 +29,8 @@ public:
     virtual void SetPosition(qint64 position, bool notify) = 0;
     virtual void UpdatePosition() = 0;
     virtual void UpdateLength() = 0;
+    // The open stream's own length in whole seconds; 0 when none is open or it is unknown.
+    virtual quint32 StreamSeconds() const { return 0; }
     virtual void StopAndClose() = 0;
     virtual void EnableEndTimer();
 

@@ -297,6 +297,18 @@ TEST_F(TrackControlTest, APositionTickGivesTheBytesPerSecondAndLeavesTheSliderAl
     EXPECT_EQ(m_module->BytesPerSecondDiv100(), 0u);
 }
 
+TEST_F(TrackControlTest, AnUnknownLengthIsTheStreamsOwnNotThePreviousTracks)
+{
+    start();
+    m_module->SetActive(m_module->AddPlaylist(QStringLiteral("Lengths"), QString(), QString()));
+    m_module->Play(mp3(QStringLiteral("known.mp3"), 2.0), 60);
+    EXPECT_EQ(m_module->TotalSeconds(), 60u);
+    m_module->Play(mp3(QStringLiteral("unknown.mp3"), 3.0), 0);
+    // The encoder's padding may add a fraction of a second, never a whole one.
+    EXPECT_EQ(m_module->TotalSeconds(), 3u);
+    EXPECT_EQ(m_module->Player()->TotalTimeText(), QStringLiteral("00:03"));
+}
+
 TEST_F(TrackControlTest, AnUntaggedFileWithoutAnEntryShowsTheUnknownTexts)
 {
     start();
