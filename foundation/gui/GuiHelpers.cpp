@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QProcess>
@@ -137,4 +138,15 @@ QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth
     painter.drawImage((maxWidth - w) / 2, (maxHeight - h) / 2, scaled);
     painter.end();
     return boxed;
+}
+
+QImage ReadBoundedPicture(QImageReader &reader, int boxSide)
+{
+    const QSize full = reader.size();
+    if (!full.isValid() || qint64(full.width()) * full.height() > kMaxDecodedPicturePixels)
+        return QImage();
+    const int box = 2 * boxSide;
+    if (reader.format() == "jpeg" && (full.width() > box || full.height() > box))
+        reader.setScaledSize(full.scaled(box, box, Qt::KeepAspectRatio));
+    return reader.read();
 }

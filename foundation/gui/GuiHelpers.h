@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFontMetrics;
+class QImageReader;
 class QIcon;
 
 // The shared helpers that need the GUI library: colours, pictures, fonts, icons
@@ -37,6 +38,14 @@ QColor GreyOfColor(const QColor &colour, int amount);
 // Smooth (bilinear) scaling in both modes; useGdi picks 24-bit output.
 QImage ResizePicture(const QImage &source, bool pad, int maxHeight, int maxWidth, bool useGdi,
                      const QColor &fill = QColor(Qt::white));
+
+// Pictures from outside (tags, playlists, picture files) decode only up to this many
+// pixels: a header may claim 65,535 x 65,535 and make the decoder ask for gigabytes.
+constexpr qint64 kMaxDecodedPicturePixels = 16LL * 1000 * 1000;
+// Reads the reader's picture for showing in a box of that side: null when it cannot be
+// read or claims more than kMaxDecodedPicturePixels; a JPEG larger than twice the box
+// decodes at a reduced scale straight away.
+QImage ReadBoundedPicture(QImageReader &reader, int boxSide);
 
 // Opens the file with the desktop's program for it; false when that fails.
 bool ShellOpenFile(const QString &file);

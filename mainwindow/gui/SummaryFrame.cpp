@@ -82,17 +82,11 @@ QImage onCanvas(const QImage &picture)
     return canvas;
 }
 
-// Decodes a cover, a large JPEG at a reduced scale straight from its data.
-QImage decodeCover(QBuffer &stream, CoverKind kind)
+// Decodes a cover (bounded; a large JPEG at a reduced scale) straight from its data.
+QImage decodeCover(QBuffer &stream)
 {
     QImageReader reader(&stream);
-    if (kind == CoverKind::Jpeg) {
-        const QSize full = reader.size();
-        const int box = 2 * TSummaryFrame::kCoverSide;
-        if (full.isValid() && (full.width() > box || full.height() > box))
-            reader.setScaledSize(full.scaled(box, box, Qt::KeepAspectRatio));
-    }
-    return reader.read();
+    return ReadBoundedPicture(reader, TSummaryFrame::kCoverSide);
 }
 
 QString hms(qint64 seconds)
@@ -410,7 +404,7 @@ void TSummaryFrame::LoadCovers(int frontType, int backType)
         tag.SavePictureToStream(&stream, index);
         stream.seek(0);
         const bool empty = stream.size() == 0;
-        QImage picture = empty ? QImage() : decodeCover(stream, kind);
+        QImage picture = empty ? QImage() : decodeCover(stream);
         CoverLoad result = CoverLoad::Shown;
         if (picture.isNull()) {
             // A JPEG that does not decode counts as no picture; any other broken

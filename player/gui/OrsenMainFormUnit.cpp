@@ -15,6 +15,7 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/GuiHelpers.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -34,6 +36,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -638,7 +642,9 @@ void TOrsenMainForm::ShowNoPicture()
 
 bool TOrsenMainForm::showPicture(const QString &file)
 {
-    const QImage picture(file);
+    // The cover comes out of the playing file's tag: its header is not to be trusted.
+    QImageReader reader(file);
+    const QImage picture = ReadBoundedPicture(reader, std::max(APICImage->width(), APICImage->height()));
     if (picture.isNull())
         return false;
     showCoverImage(picture);

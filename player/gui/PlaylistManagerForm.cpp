@@ -761,14 +761,7 @@ void TPlaylistManagerForm::Translate()
 QImage TPlaylistManagerForm::MakeThumbnail(const QString &fileName, const QColor &fill)
 {
     QImageReader reader(fileName);
-    const QSize full = reader.size();
-    if (!full.isValid() || qint64(full.width()) * full.height() > kMaxPicturePixels)
-        return QImage();
-    // A large JPEG decodes at a reduced scale straight away.
-    const int box = 2 * kThumbnailSide;
-    if (reader.format() == "jpeg" && (full.width() > box || full.height() > box))
-        reader.setScaledSize(full.scaled(box, box, Qt::KeepAspectRatio));
-    QImage picture = reader.read();
+    QImage picture = ReadBoundedPicture(reader, kThumbnailSide);
     if (picture.isNull())
         return QImage();
     if (picture.hasAlphaChannel()) {

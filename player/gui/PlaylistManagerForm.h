@@ -44,9 +44,6 @@ class TPlaylistManagerForm : public QWidget, public IPlaylistManager {
 public:
     static constexpr int kThumbnailSide = 64;
     static constexpr int kNodeHeight = 70;
-    // Pictures larger than this have no thumbnail (a hostile header would make the
-    // decoder allocate gigabytes).
-    static constexpr qint64 kMaxPicturePixels = 16LL * 1000 * 1000;
 
     // owner: the main window (may be null); the window registers with the module
     // while it exists.
@@ -54,7 +51,7 @@ public:
     ~TPlaylistManagerForm() override;
 
     // The picture file fitted into 64 x 64, centred on the fill colour; null for a
-    // file that cannot be loaded or is larger than kMaxPicturePixels.
+    // file that cannot be loaded or is larger than kMaxDecodedPicturePixels (GuiHelpers.h).
     static QImage MakeThumbnail(const QString &fileName, const QColor &fill);
 
     // --- the hosts' choices (file dialogs by default) ------------------------------

@@ -8,11 +8,13 @@
 
 #include "support/TestEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -390,6 +392,51 @@ TEST(HelperRoutinesTest, ResizePictureKeepsTheShapeAndCentresWhenPadding)
     EXPECT_EQ(ResizePicture(small, true, 100, 100, false), small); // fits: a copy
     EXPECT_TRUE(ResizePicture(QImage(), true, 100, 100, false).isNull());
     EXPECT_TRUE(ResizePicture(source, true, 0, 100, false).isNull());
+}
+
+TEST(HelperRoutinesTest, BoundedPicturesDecodeLargeJpegsSmallAndRefuseHugeHeaders)
+{
+    const auto encoded = [](const QSize &size, const char *format) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(picture.save(&buffer, format));
+        return bytes;
+    };
+    // A PNG header whose size fields claim 65,535 x 65,535 (the pixels never follow).
+    QByteArray hugePng = encoded(QSize(2, 2), "PNG");
+    for (const int at : {16, 20}) {
+        hugePng[at] = 0;
+        hugePng[at + 1] = 0;
+        hugePng[at + 2] = char(0xff);
+        hugePng[at + 3] = char(0xff);
+    }
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QSize expected; // invalid: no picture
+    };
+    const Case cases[] = {
+        {"a large JPEG at a reduced scale", encoded(QSize(1000, 500), "JPEG"), QSize(128, 64)},
+        {"a JPEG within twice the box as it is", encoded(QSize(120, 60), "JPEG"), QSize(120, 60)},
+        {"another format at full size", encoded(QSize(300, 100), "PNG"), QSize(300, 100)},
+        {"a header claiming 65,535 x 65,535", hugePng, QSize()},
+        {"no picture at all", QByteArray("not a picture"), QSize()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer);
+        const QImage picture = ReadBoundedPicture(reader, 64);
+        if (c.expected.isValid())
+            EXPECT_EQ(picture.size(), c.expected);
+        else
+            EXPECT_TRUE(picture.isNull());
+    }
 }
 
 // --- desktop and installation ------------------------------------------------------------

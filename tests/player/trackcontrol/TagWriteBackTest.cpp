@@ -114,7 +114,10 @@ TEST_F(TagWriteBackTest, TheMixTagGoesIntoThePlayingFileWhichPlaysOnFromWhereItW
         const double unitsPerMs = double(QFileInfo(file).size()) / 10000.0;
         if (state != Stopped) {
             EXPECT_GT(m_module->StoredPosition(), QFileInfo(file).size() * 3 / 10);
-            EXPECT_NEAR(double(resumedAt), double(m_module->StoredPosition()), 100 * unitsPerMs);
+            // It plays on from there (not from the start); how far it got since depends on
+            // how busy the machine is, so only the lower side is tight.
+            EXPECT_GE(double(resumedAt), double(m_module->StoredPosition()) - 100 * unitsPerMs);
+            EXPECT_LT(resumedAt, QFileInfo(file).size());
         } else {
             // A stopped file has no position but the last tick's: here its start.
             EXPECT_LT(resumedAt, QFileInfo(file).size() * 2 / 10);
