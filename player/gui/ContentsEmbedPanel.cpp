@@ -907,6 +907,7 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
 {
     const quint8 state = m_module.GetPlayerState();
     QStringList refused;
+    QStringList reasons;
     {
         TBusyCursor wait;
         for (const QString &name : fileNames) {
@@ -918,8 +919,10 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
                 m_module.StopAndStore();
             QString error;
             const bool written = writeRating(name, rating, error);
-            if (!written)
-                refused << name + QStringLiteral(": ") + error;
+            if (!written) {
+                refused << name;
+                reasons << name + QStringLiteral(": ") + error;
+            }
             if (!loaded)
                 continue;
             if (written)
@@ -939,15 +942,12 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
                     window->ShowTrackInfo();
         }
     }
-    if (!refused.isEmpty())
+    if (!reasons.isEmpty())
         MessageService::Show(TMessageKind::Error,
                              QStringLiteral("The rating was not written to:\n") +
-                                 refused.join(QLatin1Char('\n')),
+                                 reasons.join(QLatin1Char('\n')),
                              TOrsenDataModule::Caption());
-    QStringList files;
-    for (const QString &line : refused)
-        files << line.left(line.lastIndexOf(QStringLiteral(": ")));
-    return files;
+    return refused;
 }
 
 void TContentsEmbedPanel::RateSelected(int rating)

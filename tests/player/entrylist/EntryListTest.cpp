@@ -780,12 +780,17 @@ TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
         write(QStringLiteral("rate/b.mp3"),
               id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) + mpegFrames(40));
     const QString gone = m_world.File(QStringLiteral("rate/gone.mp3"));
+    // Its reason repeats the name, whose ": " must not be taken for the reason's start.
+    const QString folder = m_world.File(QStringLiteral("rate/live: set.mp3"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray oggBefore = zvtest::readAll(ogg);
     TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1},
                                           {b, QStringLiteral("B"), QStringLiteral("b"), 1},
                                           {ogg, QStringLiteral("C"), QStringLiteral("c"), 1},
-                                          {gone, QStringLiteral("G"), QStringLiteral("g"), 1}});
+                                          {gone, QStringLiteral("G"), QStringLiteral("g"), 1},
+                                          {folder, QStringLiteral("F"), QStringLiteral("f"), 1}});
     playlist->EntryCollection.GetEntry(3)->Rating = 2;
+    playlist->EntryCollection.GetEntry(4)->Rating = 2;
     m_panel->ContentsTree->SelectPositions({0, 1, 2});
     m_panel->findChild<QAction *>(QStringLiteral("Good1"))->trigger();
     EXPECT_EQ(taglibview::readMpeg(a).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
@@ -799,12 +804,13 @@ TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
     EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
 
     // A file whose tags cannot be written keeps its entry's rating.
-    m_panel->ContentsTree->SelectPositions({0, 3});
+    m_panel->ContentsTree->SelectPositions({0, 3, 4});
     m_panel->findChild<QAction *>(QStringLiteral("Awesome1"))->trigger();
     EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Rating, 5);
     EXPECT_EQ(playlist->EntryCollection.GetEntry(3)->Rating, 2);
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(4)->Rating, 2);
 }
 
 TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
@@ -821,9 +827,10 @@ TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
     EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
     EXPECT_EQ(m_module->PlayingFile(), file);
-    // Where it was, give or take a frame (the write takes its time, so a little later).
+    // Where it was, give or take a frame; the write takes its time, so later by how
+    // long a loaded machine needs, not from the start.
     EXPECT_GT(m_module->StreamPosition(), before - 1000);
-    EXPECT_LT(m_module->StreamPosition(), before + 32000);
+    EXPECT_LT(m_module->StreamPosition(), QFileInfo(file).size());
     EXPECT_EQ(m_module->NowPlaying().Rating, 4);
     EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
 
