@@ -57,7 +57,7 @@ std::unique_ptr<TJournal> &globalJournal()
 
 } // namespace
 
-TJournal::TJournal(const QString &filePath, TickSource ticks, ClockSource clock)
+TJournal::TJournal(const QString &filePath, TickSource ticks, ClockSource clock, bool append)
     : m_file(filePath), m_ticks(std::move(ticks)), m_clock(std::move(clock))
 {
     if (!m_ticks)
@@ -66,8 +66,8 @@ TJournal::TJournal(const QString &filePath, TickSource ticks, ClockSource clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
     const QString folder = QFileInfo(filePath).absolutePath();
     AppFolders::ensureFolder(folder);
-    // A journal of an earlier start on the same day is replaced, never appended to.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A journal of an earlier start on the same day is replaced unless asked otherwise.
+    if (!m_file.open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate)))
         m_file.setFileName(filePath); // stays closed: entries are dropped
 }
 

@@ -36,9 +36,11 @@ public:
     using TickSource = std::function<qint64()>;
     using ClockSource = std::function<QDateTime()>;
 
-    // Recreates the file empty. A file that cannot be created leaves the journal
-    // without one; its entries are then dropped.
-    explicit TJournal(const QString &filePath, TickSource ticks = {}, ClockSource clock = {});
+    // Recreates the file empty, or with append keeps what an earlier run of the day
+    // wrote (a crash journal must not lose the day's first crash). A file that cannot be
+    // created leaves the journal without one; its entries are then dropped.
+    explicit TJournal(const QString &filePath, TickSource ticks = {}, ClockSource clock = {},
+                      bool append = false);
     ~TJournal();
     TJournal(const TJournal &) = delete;
     TJournal &operator=(const TJournal &) = delete;

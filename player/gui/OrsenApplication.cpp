@@ -86,7 +86,8 @@ bool TOrsenApplication::handle(const QString &className, const QString &message,
     Log(QStringLiteral("Unhandled exception: ") + className + QLatin1Char(' ') + message, LogLevel::Error);
     if (g_orsenEnding)
         return false;
-    TJournal journal(CrashJournalFile());
+    // A second failure of the day adds to the first one's record.
+    TJournal journal(CrashJournalFile(), {}, {}, true);
     journal.writeHeader();
     journal.Log(QStringLiteral("Unhandled Exception"), kCrashLevel);
     journal.Log(QStringLiteral("Message: ") + message, kCrashLevel);

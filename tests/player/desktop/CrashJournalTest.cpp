@@ -98,6 +98,14 @@ TEST_F(CrashJournalTest, AnAutomationFailureRenewsTheObjectAndGoesOn)
     EXPECT_TRUE(journal.contains(QStringLiteral("Message: bus gone"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("Reconstructing COM object")));
     EXPECT_FALSE(journal.contains(QStringLiteral("Terminating")));
+
+    // A second failure the same day keeps the first one's record.
+    TOrsenDataModule::SetInstance(&module);
+    EXPECT_TRUE(TOrsenApplication::HandleException(EOrsenPlayerFailure(QStringLiteral("bus gone again"))));
+    TOrsenDataModule::SetInstance(nullptr);
+    const QString both = QString::fromUtf8(zvtest::readAll(TOrsenApplication::CrashJournalFile()));
+    EXPECT_EQ(both.count(QStringLiteral("Message: bus gone")), 2) << both.toStdString();
+    EXPECT_EQ(both.count(QStringLiteral("Message: bus gone again")), 1) << both.toStdString();
 }
 
 TEST_F(CrashJournalTest, AStoreThatCannotBeWrittenIsJournaled)
