@@ -40,10 +40,19 @@ int main(int argc, char *argv[])
         TrayForm form;
         form.show();
         QTimer::singleShot(10, &form, [&form] { form.actMinimize->trigger(); });
-        QTimer::singleShot(200, &form, [&form] {
+        // The minimise may finish through posted events: look until the window is
+        // hidden (or 10 s went by on a very busy machine), then Exit.
+        QTimer poll;
+        int looks = 0;
+        QObject::connect(&poll, &QTimer::timeout, &form, [&form, &poll, &looks] {
+            if (!form.isHidden() && ++looks < 500)
+                return;
+            poll.stop();
             std::printf("hidden: %d\n", int(form.isHidden()));
+            std::fflush(stdout);
             form.Exit1->trigger();
         });
+        poll.start(20);
         return app.exec();
     }
     auto *form = new TOrsenMainForm;
