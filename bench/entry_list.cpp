@@ -13,6 +13,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "ThrowAwayHome.h"
+#include "PlayerBenchHome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,17 +44,9 @@ struct EntryListWorld {
     {
         TThrowAwayHome &home = entryListHome();
         QDir(home.path()).mkpath(QStringLiteral("music"));
-        QDir(home.path()).mkpath(QStringLiteral("resources/skins"));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(home.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
-        KeyStore::resetCache();
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), home.filePath(QStringLiteral("playlists.ops")));
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.OutputType = FSOUND_OUTPUT_NOSOUND;
-        settings.FadeWhenClosing = false;
+        playerbench::UseResourcesIn(home.path());
+        playerbench::UseStoreIn(home.path());
+        TOrsenSettings settings = playerbench::QuietSettings();
         WriteStore(OrsenFolders::SettingsFile(), settings);
 
         TOrsenHost host;

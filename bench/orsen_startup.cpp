@@ -10,6 +10,7 @@
 #include "platform/LoggerUnit.h"
 
 #include "ThrowAwayHome.h"
+#include "PlayerBenchHome.h"
 
 #include <QApplication>
 #include <QDate>
@@ -28,32 +29,9 @@ TThrowAwayHome *g_home = nullptr;
 
 void writeBenchStore()
 {
-    qputenv("ZV_AUDIO_OUTPUT", "null");
     qputenv("ZV_NO_MESSAGE_BOXES", "1");
-    KeyStore::resetCache();
-    const QString store = g_home->filePath(QStringLiteral("playlists.ops"));
-    RegistryKey reg;
-    reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-    reg.writeString(QStringLiteral("PlaylistPath"), store);
-    TPlaylistHandler handler;
-    for (int p = 0; p < 100; ++p) {
-        TPlaylistItem *playlist = handler.PlaylistCollection.Add(QStringLiteral("Playlist %1").arg(p),
-                                                                 QStringLiteral("Comment"), QString());
-        for (int e = 0; e < 1000; ++e)
-            playlist->AddEntry(QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - Title.mp3")
-                                   .arg(e % 300)
-                                   .arg(e % 40)
-                                   .arg(e % 20 + 1),
-                               QStringLiteral("Artist %1").arg(e % 300), QStringLiteral("Title %1").arg(e),
-                               QStringLiteral("Album %1").arg(e % 40), QStringLiteral("Electronic"),
-                               QString(), QString(), QString(), quint8(e % 6), 1990 + e % 30, 180 + e % 400,
-                               192, QStringLiteral("05/12"), quint32(e % 7));
-    }
-    WriteStore(store, handler);
-    TOrsenSettings settings;
-    settings.SetDefaults();
-    settings.OutputType = FSOUND_OUTPUT_NOSOUND;
-    settings.FadeWhenClosing = false;
+    playerbench::WriteLargeStore(playerbench::UseStoreIn(g_home->path()));
+    TOrsenSettings settings = playerbench::QuietSettings();
     settings.ActivePlaylistName = QStringLiteral("Playlist 0");
     WriteStore(OrsenFolders::SettingsFile(), settings);
 }

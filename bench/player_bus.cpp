@@ -10,6 +10,8 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/dbus/OrsenBusNames.h"
 
+#include "PlayerBenchHome.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -95,20 +97,11 @@ struct BusBenchWorld {
 
     BusBenchWorld()
     {
-        for (const char *name : {"config", "data", "cache", "resources/skins"})
-            QDir(dir.path()).mkpath(QLatin1String(name));
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
+        playerbench::PointHomeAt(dir.path());
+        playerbench::UseResourcesIn(dir.path());
         qputenv(OrsenBus::kServiceNameVariable, QByteArrayLiteral("com.calverin.OrsenBench.p") +
                                                     QByteArray::number(QCoreApplication::applicationPid()));
-        KeyStore::resetCache();
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), dir.filePath(QStringLiteral("playlists.ops")));
+        playerbench::UseStoreIn(dir.path());
         if (!QDBusConnection::sessionBus().isConnected()) {
             failure = QStringLiteral("no session bus: run under dbus-run-session");
             return;

@@ -5,6 +5,7 @@
 
 #include "platform/KeyStore.h"
 #include "platform/audio/AudioEngine.h"
+#include "PlayerBenchHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,41 +22,12 @@ struct BenchHome {
     QString store;
     BenchHome()
     {
-        for (const char *name : {"config", "data", "cache", "resources/skins"})
-            QDir(dir.path()).mkpath(QLatin1String(name));
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
-        KeyStore::resetCache();
-        store = dir.filePath(QStringLiteral("playlists.ops"));
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), store);
-
-        TPlaylistHandler handler;
-        for (int p = 0; p < 100; ++p) {
-            TPlaylistItem *playlist = handler.PlaylistCollection.Add(QStringLiteral("Playlist %1").arg(p),
-                                                                     QStringLiteral("Comment"), QString());
-            for (int e = 0; e < 1000; ++e)
-                playlist->AddEntry(QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - Title.mp3")
-                                       .arg(e % 300)
-                                       .arg(e % 40)
-                                       .arg(e % 20 + 1),
-                                   QStringLiteral("Artist %1").arg(e % 300),
-                                   QStringLiteral("Title %1").arg(e), QStringLiteral("Album %1").arg(e % 40),
-                                   QStringLiteral("Electronic"), QString(), QString(), QString(),
-                                   quint8(e % 6), 1990 + e % 30, 180 + e % 400, 192, QStringLiteral("05/12"),
-                                   quint32(e % 7));
-        }
-        WriteStore(store, handler);
+        playerbench::PointHomeAt(dir.path());
+        playerbench::UseResourcesIn(dir.path());
+        store = playerbench::UseStoreIn(dir.path());
+        playerbench::WriteLargeStore(store);
         // The settings file as a previous run left it, without a sound device.
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.OutputType = FSOUND_OUTPUT_NOSOUND;
-        settings.FadeWhenClosing = false;
+        TOrsenSettings settings = playerbench::QuietSettings();
         WriteStore(OrsenFolders::SettingsFile(), settings);
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "tagged_mp3.h"
+#include "PlayerBenchHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,22 +27,11 @@ struct PlaylistsBenchHome {
     QStringList files;
     PlaylistsBenchHome()
     {
-        for (const char *name : {"config", "data", "cache", "resources/skins", "music"})
-            QDir(dir.path()).mkpath(QLatin1String(name));
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
-        KeyStore::resetCache();
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), dir.filePath(QStringLiteral("playlists.ops")));
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.OutputType = FSOUND_OUTPUT_NOSOUND;
-        settings.FadeWhenClosing = false;
+        QDir(dir.path()).mkpath(QStringLiteral("music"));
+        playerbench::PointHomeAt(dir.path());
+        playerbench::UseResourcesIn(dir.path());
+        playerbench::UseStoreIn(dir.path());
+        TOrsenSettings settings = playerbench::QuietSettings();
         WriteStore(OrsenFolders::SettingsFile(), settings);
 
         folder = dir.filePath(QStringLiteral("music"));

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "ThrowAwayHome.h"
+#include "PlayerBenchHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,16 +53,9 @@ struct ManagerWorld {
         QDir(home.path()).mkpath(QStringLiteral("music"));
         QDir(home.path()).mkpath(QStringLiteral("covers"));
         QDir(home.path()).mkpath(QStringLiteral("resources/columns"));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(home.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
-        KeyStore::resetCache();
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), home.filePath(QStringLiteral("playlists.ops")));
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.OutputType = FSOUND_OUTPUT_NOSOUND;
-        settings.FadeWhenClosing = false;
+        playerbench::UseResourcesIn(home.path());
+        playerbench::UseStoreIn(home.path());
+        TOrsenSettings settings = playerbench::QuietSettings();
         settings.PicturesInPLM = true;
         WriteStore(OrsenFolders::SettingsFile(), settings);
         QFile columns(home.filePath(QStringLiteral("resources/columns/orsencolumns.xml")));

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSink.h"
 #include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
+#include "PlayerBenchHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,25 +83,13 @@ struct BenchHome {
 
     BenchHome()
     {
-        for (const char *name : {"config", "data", "cache", "resources/skins"})
-            QDir(dir.path()).mkpath(QLatin1String(name));
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        qputenv("ZV_RESOURCES_DIR", QFile::encodeName(dir.filePath(QStringLiteral("resources"))));
-        qputenv("ZV_AUDIO_OUTPUT", "null");
-        KeyStore::resetCache();
-        RegistryKey reg;
-        reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true);
-        reg.writeString(QStringLiteral("PlaylistPath"), dir.filePath(QStringLiteral("playlists.ops")));
+        playerbench::PointHomeAt(dir.path());
+        playerbench::UseResourcesIn(dir.path());
+        playerbench::UseStoreIn(dir.path());
 
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.OutputType = FSOUND_OUTPUT_NOSOUND; // the real-time null sink
+        TOrsenSettings settings = playerbench::QuietSettings(); // the real-time null sink
         settings.Continious = true;
         settings.PictureType = 3;
-        settings.FadeWhenClosing = false;
         WriteStore(OrsenFolders::SettingsFile(), settings);
 
         track = dir.filePath(QStringLiteral("tone.wav"));
