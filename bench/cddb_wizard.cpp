@@ -9,6 +9,7 @@
 #include "discs/core/CDDBWizardRows.h"
 #include "tagmodel/TagModelServices.h"
 #include "tools/core/TagToolsHost.h"
+#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,21 +21,13 @@ constexpr int kFiles = 100;
 constexpr qint64 kAudioBytes = 1024 * 1024;
 constexpr int kPadding = 2048;
 
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray out;
-    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F));
-    return out.append(char(v & 0x7F));
-}
-
 // ID3v2.3 with a few frames and padding, then 1 MB of MPEG frames.
 QByteArray mp3File(int i)
 {
     const QByteArray frames = benchlib::textFrame("TPE1", "Artist " + QByteArray::number(i % 7)) +
                               benchlib::textFrame("TIT2", "Title " + QByteArray::number(i)) +
                               benchlib::textFrame("TALB", "Album " + QByteArray::number(i / 12));
-    QByteArray out("ID3\x03\x00\x00", 6);
-    out += syncSafe(quint32(frames.size() + kPadding)) + frames + QByteArray(kPadding, '\0');
+    QByteArray out = mp3fixture::id3v23(frames, kPadding);
     QByteArray frame(417, char(i & 0x7F));
     frame[0] = char(0xFF);
     frame[1] = char(0xFB);

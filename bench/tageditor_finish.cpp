@@ -10,6 +10,7 @@
 #include "database/core/ITagUpdateManager.h"
 #include "foundation/core/ToolFileList.h"
 #include "tagmodel/MP3Object.h"
+#include "tests/tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +29,6 @@ public:
     bool ClearField(const QStringList &, int) override { return true; }
 };
 
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray out;
-    out.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F));
-    return out.append(char(v & 0x7F));
-}
-
 // ID3v2.3 with a few frames and padding, then MPEG frames up to 3 MB.
 QByteArray mp3File(int i)
 {
@@ -42,8 +36,7 @@ QByteArray mp3File(int i)
                               benchlib::textFrame("TIT2", "Title " + QByteArray::number(i)) +
                               benchlib::textFrame("TALB", "Album " + QByteArray::number(i / 12)) +
                               benchlib::textFrame("TRCK", QByteArray::number(i % 12 + 1));
-    QByteArray out("ID3\x03\x00\x00", 6);
-    out += syncSafe(quint32(frames.size() + kPadding)) + frames + QByteArray(kPadding, '\0');
+    QByteArray out = mp3fixture::id3v23(frames, kPadding);
     QByteArray frame(417, char(i & 0x7F));
     frame[0] = char(0xFF);
     frame[1] = char(0xFB);
