@@ -9,17 +9,21 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-
 using TagModelServices::TPromptResult;
 
-TPromptResult ask(const QString &text, QMessageBox::StandardButtons buttons)
+TTagModelUserInterface::~TTagModelUserInterface()
+{
+    while (m_busy > 0)
+        endBusy();
+}
+
+TPromptResult TTagModelUserInterface::ask(const QString &text, int buttons) const
 {
     // Unattended, a write that would need the user is skipped, never forced.
     if (!MessageBoxes::Allowed())
         return TPromptResult::Cancel;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zelvar 2"), MessageService::DisplayText(text),
-                    buttons);
+    QMessageBox box(QMessageBox::Warning, m_caption, MessageService::DisplayText(text),
+                    QMessageBox::StandardButtons(buttons));
     switch (box.exec()) {
     case QMessageBox::Retry:
         return TPromptResult::Retry;
@@ -32,14 +36,49 @@ TPromptResult ask(const QString &text, QMessageBox::StandardButtons buttons)
     }
 }
 
-} // namespace
+void TTagModelUserInterface::showError(const QString &text)
+{
+    MessageService::Show(TMessageKind::Error, text, m_caption);
+}
 
-TTagModelHost::TTagModelHost(TRegZelvar *settings) : m_settings(settings) {}
+void TTagModelUserInterface::showInformation(const QString &text)
+{
+    MessageService::Show(TMessageKind::Information, text, m_caption);
+}
+
+TPromptResult TTagModelUserInterface::askRetryCancel(const QString &text)
+{
+    return ask(text, QMessageBox::Retry | QMessageBox::Cancel);
+}
+
+TPromptResult TTagModelUserInterface::askCancelAbortRetry(const QString &text)
+{
+    return ask(text, QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry);
+}
+
+void TTagModelUserInterface::beginBusy()
+{
+    ++m_busy;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TTagModelUserInterface::endBusy()
+{
+    if (m_busy == 0)
+        return;
+    --m_busy;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
+}
+
+TTagModelHost::TTagModelHost(TRegZelvar *settings)
+    : TTagModelUserInterface(QStringLiteral("Zelvar 2")), m_settings(settings)
+{
+}
 
 TTagModelHost::~TTagModelHost()
 {
-    while (m_busy > 0)
-        endBusy();
     if (m_installed) {
         TagModelServices::setSettings(nullptr);
         TagModelServices::setUserInterface(nullptr);
@@ -80,42 +119,6 @@ int TTagModelHost::readInteger(const QString &name, int defaultValue)
 QString TTagModelHost::readString(const QString &, const QString &defaultValue)
 {
     return defaultValue;
-}
-
-void TTagModelHost::showError(const QString &text)
-{
-    MessageService::ShowError(text);
-}
-
-void TTagModelHost::showInformation(const QString &text)
-{
-    MessageService::ShowInformation(text);
-}
-
-TPromptResult TTagModelHost::askRetryCancel(const QString &text)
-{
-    return ask(text, QMessageBox::Retry | QMessageBox::Cancel);
-}
-
-TPromptResult TTagModelHost::askCancelAbortRetry(const QString &text)
-{
-    return ask(text, QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry);
-}
-
-void TTagModelHost::beginBusy()
-{
-    ++m_busy;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void TTagModelHost::endBusy()
-{
-    if (m_busy == 0)
-        return;
-    --m_busy;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::restoreOverrideCursor();
 }
 
 QString TTagModelHost::miscText(int number)
