@@ -437,6 +437,7 @@ int TOrsenMainForm::DropFiles(const QStringList &names)
                 m_module->AddFolderToActive(name);
             } catch (const std::runtime_error &e) {
                 Log(QStringLiteral("Drop: ") + QString::fromUtf8(e.what()), LogLevel::Error);
+                MessageService::Show(TMessageKind::Error, QString::fromUtf8(e.what()), TOrsenDataModule::Caption());
             }
         } else if (IsPlayableFileName(name)) {
             m_module->EnqueueFile(name, true);
