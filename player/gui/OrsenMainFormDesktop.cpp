@@ -37,13 +37,6 @@
 
 namespace {
 
-void desktopNotAvailableYet(const QString &what)
-{
-    const QString text = what + QStringLiteral(": not available yet.");
-    Log(text, LogLevel::Warning);
-    MessageService::Show(TMessageKind::Information, text, TOrsenDataModule::Caption());
-}
-
 // The keys of Ctrl+Shift rating 0 to 5.
 constexpr int kRatingKeys[] = {Qt::Key_N, Qt::Key_B, Qt::Key_V, Qt::Key_C, Qt::Key_X, Qt::Key_Z};
 
@@ -324,12 +317,9 @@ void TOrsenMainForm::rateByKey(int rating)
     const QString file = m_module->PlayingFile();
     if (file.isEmpty())
         return;
-    QWidget *manager = m_playlistManager.data();
-    if (!manager)
-        manager = dynamic_cast<QWidget *>(FindPlaylistManager());
-    auto *panel = manager ? manager->findChild<TContentsEmbedPanel *>() : nullptr;
+    TContentsEmbedPanel *panel = contentsPanel();
     if (!panel) {
-        desktopNotAvailableYet(QStringLiteral("Rating"));
+        notAvailableYet(QStringLiteral("Rating"));
         return;
     }
     panel->RateFiles(file, rating, true);

@@ -97,13 +97,6 @@ int skinInteger(const QString &text, int defaultValue)
     return ok ? value : defaultValue;
 }
 
-void notAvailableYet(const QString &what)
-{
-    const QString text = what + QStringLiteral(": not available yet.");
-    formLog(text, LogLevel::Warning);
-    MessageService::Show(TMessageKind::Information, text, TOrsenDataModule::Caption());
-}
-
 // The edge of a that lies within power of the edge b, moved onto it.
 bool snapEdge(int &position, int edge, int target, int power)
 {
@@ -1376,4 +1369,11 @@ void TOrsenMainForm::notifyClientsBeginClose()
 {
     if (m_module)
         m_module->NotifyClientsBeginClose();
+}
+
+void TOrsenMainForm::notAvailableYet(const QString &what)
+{
+    const QString text = what + QStringLiteral(": not available yet.");
+    formLog(text, LogLevel::Warning);
+    MessageService::Show(TMessageKind::Information, text, TOrsenDataModule::Caption());
 }

@@ -303,7 +303,10 @@ private:
     void jumpToSubtrack(int target);
     void jumpToSecond(qint64 second);
     void showFileLines();
+    // The entry list of the playlist manager, or null while there is none.
     TContentsEmbedPanel *contentsPanel() const;
+    // A command whose window does not exist: says so, journaled and shown.
+    static void notAvailableYet(const QString &what);
 
 protected:
     // What the window reads of the engine and asks of the data module's track
