@@ -667,7 +667,7 @@ void TMP3Object::ReplaceOrdinaryComment(const QString &text)
 {
     auto &list = ID32->Comments;
     const auto it = std::find_if(list.begin(), list.end(),
-                                 [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); });
+                                 [shown = ID32->OrdinaryComment()](const auto &c) { return c.get() == shown; });
     if (it == list.end()) {
         if (!text.isEmpty())
             AddComment(QStringLiteral("XXX"), QString(), text);

@@ -241,3 +241,87 @@ TEST_F(KeptForms, Unedited24ObjectAndPrivateFramesSurviveASave)
     ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), path}).exitCode, 0);
     EXPECT_EQ(objectAndPrivateFrames(path).join('\n').toStdString(), before.join('\n').toStdString());
 }
+
+namespace {
+
+// Every frame as "ID[:description]=text", in tag order, as TagLib reads it.
+QStringList frameValues(const QString &path)
+{
+    QStringList out;
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.ID3v2Tag())
+        return out;
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+        QString key = QString::fromLatin1(QByteArray(frame->frameID().data(), int(frame->frameID().size())));
+        QString text = fromTagLib(frame->toString());
+        if (auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame)) {
+            key += QLatin1Char(':') + fromTagLib(c->description());
+            text = fromTagLib(c->text());
+        }
+        out << key + QLatin1Char('=') + text;
+    }
+    return out;
+}
+
+} // namespace
+
+// A tag as another common writer makes it (UTF-8 values ended by a zero):
+// comments of other programs ahead of the one without description, two artist
+// frames and a recording year of "0000". A title and a comment written into it
+// change those two values and nothing else, in either ID3v2 version.
+TEST_F(KeptForms, ATitleAndACommentWrittenIntoAForeignTagChangeNothingElse)
+{
+    const auto text = [](const char *s) { return QByteArray(1, '\3') + s + QByteArray(1, '\0'); };
+    const auto comm = [](const char *language, const char *description, const char *s) {
+        return QByteArray(1, '\3') + language + description + QByteArray(1, '\0') + s + QByteArray(1, '\0');
+    };
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const auto frame = [version](const char *id, const QByteArray &body) {
+            return tagbytes::frame(id, body, version == 4);
+        };
+        // 2.3 has no UTF-8: there the texts are ISO-8859-1.
+        const auto t = [&](const char *s) { return version == 4 ? text(s) : latin1Body(s); };
+        const auto c = [&](const char *language, const char *description, const char *s) {
+            return version == 4 ? comm(language, description, s)
+                                : commentBody(language, description, s);
+        };
+        const QByteArray frames =
+            frame("TIT2", t("Old")) + frame("COMM", c("eng", "MusicMatch_Mood", "Calm"))
+            + frame("COMM", c("XXX", "Zazov-OD_Preference", "Good copy"))
+            + frame("COMM", c("eng", "Songs-DB_Custom1", "custom one"))
+            + frame("COMM", c("eng", "iTunNORM", " 000002A4 00000291"))
+            + frame("COMM", c("eng", "", "English comment")) + frame("TPE1", t("piman"))
+            + frame("TALB", t("Album")) + frame("TPE1", t("jzig"))
+            + frame(version == 4 ? "TDRC" : "TYER", t("0000"));
+        const QString path = write(tagbytes::tag(version, frames, 64) + mp3fixture::mpegFrames(20));
+        const QString shown = runZvTagDump({path}).out;
+        EXPECT_TRUE(shown.contains(QStringLiteral("\"artist\":\"piman\""))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\"comment\":\"English comment\""))) << shown.toStdString();
+
+        QStringList expected = frameValues(path);
+        ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), QStringLiteral("--set"),
+                                QStringLiteral("comment=Typed"), path})
+                      .exitCode,
+                  0);
+        expected.replaceInStrings(QStringLiteral("TIT2=Old"), QStringLiteral("TIT2=New"));
+        expected.replaceInStrings(QStringLiteral("COMM:=English comment"), QStringLiteral("COMM:=Typed"));
+        // The writer's own frame order: the values and the order within a kind count.
+        QStringList after = frameValues(path);
+        after.sort();
+        expected.sort();
+        EXPECT_EQ(after, expected);
+        const auto inOrder = [](const QStringList &values, const QString &prefix) {
+            QStringList out;
+            for (const QString &v : values)
+                if (v.startsWith(prefix))
+                    out << v;
+            return out;
+        };
+        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("TPE1=")), (QStringList{"TPE1=piman", "TPE1=jzig"}));
+        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("COMM")),
+                  (QStringList{"COMM:MusicMatch_Mood=Calm", "COMM:Zazov-OD_Preference=Good copy",
+                               "COMM:Songs-DB_Custom1=custom one", "COMM:iTunNORM= 000002A4 00000291",
+                               "COMM:=Typed"}));
+    }
+}
