@@ -221,20 +221,23 @@ protected:
         return changed;
     }
 
-    void editTitleAndFinish(const QString &path)
+    // One field typed on the edit page, then Finish.
+    void editAndFinish(const QString &path, const char *code = "TITL", const QString &text = QStringLiteral("New title"))
     {
         TTagEditorWizardDialog &dialog = open({path});
         toFirstFile();
-        type("TITL", QStringLiteral("New title"));
+        type(code, text);
         next();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         m_dialog.reset();
     }
 
-    void quickEditTitle(const QString &path)
+    // One field applied through the quick editor.
+    void quickEdit(const QString &path, TQuickTagField field = TQuickTagField::Title,
+                   const QString &text = QStringLiteral("New title"))
     {
         TQuickTagEdit edit;
-        edit[TQuickTagField::Title] = {QStringLiteral("New title"), 0, 0, true};
+        edit[field] = {text, 0, 0, true};
         const TTagSideFileOutcome outcome = QuickTagApply(path, edit);
         ASSERT_TRUE(outcome.Ok()) << outcome.Error.toStdString();
         // As the quick editor does after its write.
@@ -307,7 +310,7 @@ protected:
 TEST_F(RoundTripTest, ATitleSavedThroughTheEditPageAndFinishChangesNothingElse)
 {
     for (const TFixture &fixture : kFixtures)
-        roundTrip(fixture, QStringLiteral("editor"), [this](const QString &path) { editTitleAndFinish(path); });
+        roundTrip(fixture, QStringLiteral("editor"), [this](const QString &path) { editAndFinish(path); });
 }
 
 TEST_F(RoundTripTest, ATitleAppliedThroughTheQuickEditorChangesNothingElse)
@@ -315,7 +318,7 @@ TEST_F(RoundTripTest, ATitleAppliedThroughTheQuickEditorChangesNothingElse)
     for (const TFixture &fixture : kFixtures) {
         // The quick editor shows a WMA file's fields disabled and writes nothing.
         if (fixture.Kind != TKind::Wma)
-            roundTrip(fixture, QStringLiteral("quick"), [this](const QString &path) { quickEditTitle(path); });
+            roundTrip(fixture, QStringLiteral("quick"), [this](const QString &path) { quickEdit(path); });
     }
 }
 
@@ -351,22 +354,9 @@ TEST_F(RoundTripTest, AMixedSelectionPassedWithoutTypingKeepsBothRows)
 TEST_F(RoundTripTest, ACommentTypedInEitherEditorChangesTheCommentWithoutDescriptionOnly)
 {
     const std::pair<const char *, std::function<void(const QString &)>> editors[] = {
-        {"edit page",
-         [this](const QString &path) {
-             TTagEditorWizardDialog &dialog = open({path});
-             toFirstFile();
-             type("TCOMM", QStringLiteral("Typed"));
-             next();
-             EXPECT_EQ(dialog.result(), QDialog::Accepted);
-             m_dialog.reset();
-         }},
+        {"edit page", [this](const QString &path) { editAndFinish(path, "TCOMM", QStringLiteral("Typed")); }},
         {"quick editor",
-         [this](const QString &path) {
-             TQuickTagEdit edit;
-             edit[TQuickTagField::Comment] = {QStringLiteral("Typed"), 0, 0, true};
-             ASSERT_TRUE(QuickTagApply(path, edit).Ok());
-             m_lib->module->RefreshFileRecord(path, true);
-         }},
+         [this](const QString &path) { quickEdit(path, TQuickTagField::Comment, QStringLiteral("Typed")); }},
     };
     for (const auto &[name, edit] : editors) {
         SCOPED_TRACE(name);
@@ -383,7 +373,8 @@ TEST_F(RoundTripTest, ACommentTypedInEitherEditorChangesTheCommentWithoutDescrip
         EXPECT_EQ(after.AudioDigest, before.AudioDigest);
         QMap<QString, QString> rowExpected = rowBefore;
         rowExpected.insert(QStringLiteral("comment"), QStringLiteral("Typed"));
-        rowExpected.insert(QStringLiteral("tags"), QStringLiteral("3")); // with the ID3v1 block the editors add
+        // With the ID3v1 block the editors add.
+        rowExpected.insert(QStringLiteral("tags"), QStringLiteral("3"));
         EXPECT_EQ(changedColumns(rowExpected, row(path)), QStringList());
     }
 }

@@ -389,27 +389,6 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
     EXPECT_EQ(tag.RawFrames[0].FormatFlags, 0x02);
 }
 
-namespace {
-
-// Every body of frame id in a written tag, in tag order.
-QList<QByteArray> frameBodies(const QByteArray &tagBytes, const char *id)
-{
-    const bool v24 = tagBytes.size() > 3 && tagBytes[3] == 4;
-    QList<QByteArray> bodies;
-    qsizetype pos = 10;
-    while (pos + 10 <= tagBytes.size() && tagBytes[pos] != '\0') {
-        const auto *b = reinterpret_cast<const uchar *>(tagBytes.constData() + pos + 4);
-        const quint32 size = v24 ? (quint32(b[0]) << 21 | quint32(b[1]) << 14 | quint32(b[2]) << 7 | b[3])
-                                 : (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
-        if (tagBytes.mid(pos, 4) == QByteArray(id))
-            bodies << tagBytes.mid(pos + 10, size);
-        pos += 10 + size;
-    }
-    return bodies;
-}
-
-} // namespace
-
 TEST_F(ID32TagTest, ARepeatedTextFrameShowsTheFirstAndKeepsTheOthersUntilItIsEdited)
 {
     // As one common writer stores them: UTF-8, each value ended by a zero.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <asffile.h>
 #include <commentsframe.h>
 #include <generalencapsulatedobjectframe.h>
@@ -48,19 +50,32 @@ TagProperties id3v2Properties(const QString &path)
     return out;
 }
 
-// Every comment frame as "language|description|text", in tag order.
-QStringList commentFrames(const QString &path)
+// What describe makes of each ID3v2 frame TagLib reads, in tag order; empty
+// texts are left out.
+QStringList describeFrames(const QString &path, const std::function<QString(TagLib::ID3v2::Frame *)> &describe)
 {
     QStringList out;
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
     if (!file.ID3v2Tag())
         return out;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList("COMM")) {
-        const auto *c = static_cast<TagLib::ID3v2::CommentsFrame *>(frame);
-        out << QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) + QLatin1Char('|')
-                   + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+        const QString text = describe(frame);
+        if (!text.isEmpty())
+            out << text;
     }
     return out;
+}
+
+// Every comment frame as "language|description|text", in tag order.
+QStringList commentFrames(const QString &path)
+{
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
+        const auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame);
+        if (!c)
+            return QString();
+        return QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) + QLatin1Char('|')
+               + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+    });
 }
 
 struct ToolResult {
@@ -191,24 +206,20 @@ namespace {
 // The binary frames TagLib reads, "ID: fields" a line, in tag order.
 QStringList objectAndPrivateFrames(const QString &path)
 {
-    QStringList out;
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    if (!file.ID3v2Tag())
-        return out;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
         if (auto *geob = dynamic_cast<TagLib::ID3v2::GeneralEncapsulatedObjectFrame *>(frame)) {
             const TagLib::ByteVector data = geob->object();
-            out << QStringLiteral("GEOB %1|%2|%3|%4")
-                       .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()),
-                            fromTagLib(geob->description()),
-                            QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
-        } else if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
+            return QStringLiteral("GEOB %1|%2|%3|%4")
+                .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()), fromTagLib(geob->description()),
+                     QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+        }
+        if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
             const TagLib::ByteVector data = priv->data();
-            out << QStringLiteral("PRIV %1|%2").arg(fromTagLib(priv->owner()),
+            return QStringLiteral("PRIV %1|%2").arg(fromTagLib(priv->owner()),
                                                     QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
         }
-    }
-    return out;
+        return QString();
+    });
 }
 
 QByteArray objectBody(char encoding, const QByteArray &fileName, const QByteArray &data)
@@ -247,20 +258,15 @@ namespace {
 // Every frame as "ID[:description]=text", in tag order, as TagLib reads it.
 QStringList frameValues(const QString &path)
 {
-    QStringList out;
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    if (!file.ID3v2Tag())
-        return out;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
         QString key = QString::fromLatin1(QByteArray(frame->frameID().data(), int(frame->frameID().size())));
         QString text = fromTagLib(frame->toString());
         if (auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame)) {
             key += QLatin1Char(':') + fromTagLib(c->description());
             text = fromTagLib(c->text());
         }
-        out << key + QLatin1Char('=') + text;
-    }
-    return out;
+        return key + QLatin1Char('=') + text;
+    });
 }
 
 } // namespace
