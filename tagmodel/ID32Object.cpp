@@ -1168,8 +1168,9 @@ bool TID32Object::HoldsFrames() const
         if (!list.empty())
             return true;
     }
-    return FromVorbisComments || !Pictures.empty() || !Comments.empty() || !PrivateFrames.empty()
-           || !POPMFrames.empty() || !UserTexts.empty() || !UserURLs.empty() || !Lyrics.empty() || !RawFrames.empty();
+    return FromVorbisComments || !Pictures.empty() || !Comments.empty() || !PrivateFrames.empty() ||
+           !POPMFrames.empty() || !UserTexts.empty() || !UserURLs.empty() || !Lyrics.empty() ||
+           !RawFrames.empty();
 }
 
 bool TID32Object::HasDamagedPicture() const

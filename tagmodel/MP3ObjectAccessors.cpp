@@ -666,8 +666,9 @@ void TMP3Object::SetCommentAt(int index, const QString &language, const QString 
 void TMP3Object::ReplaceOrdinaryComment(const QString &text)
 {
     auto &list = ID32->Comments;
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [shown = ID32->OrdinaryComment()](const auto &c) { return c.get() == shown; });
+    const auto it = std::find_if(list.begin(), list.end(), [shown = ID32->OrdinaryComment()](const auto &c) {
+        return c.get() == shown;
+    });
     if (it == list.end()) {
         if (!text.isEmpty())
             AddComment(QStringLiteral("XXX"), QString(), text);

@@ -97,8 +97,9 @@ QList<QPair<const char *, QString>> vorbisCommentsOf(const TMP3Object &tag)
     const int track = tag.GetID32TrackNumber();
     const int total = tag.GetID32TrackTotal();
     // A track without a total never gains one.
-    const QString trackText =
-        total != 0 || track == 0 ? pairText(track, total) : QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
+    const QString trackText = total != 0 || track == 0
+                                  ? pairText(track, total)
+                                  : QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
     return {
         {"TITLE", tag.GetID32Title()},
         {"VERSION", tag.GetID32Remix()},
@@ -175,7 +176,8 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
             return failed(QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
         TOggVorbisAudioTypeEx *ogg = oggRead();
         if (!ogg)
-            return failed(QStringLiteral("The Vorbis comments of %1 cannot be read; nothing was written.").arg(fileName));
+            return failed(QStringLiteral("The Vorbis comments of %1 cannot be read; nothing was written.")
+                              .arg(fileName));
 
         TMP3Object side(false, false, false);
         // A fresh object reads the side file as MPEG audio whatever its name.

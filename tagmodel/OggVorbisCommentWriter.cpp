@@ -94,7 +94,8 @@ QList<QByteArray> mergedEntries(const QList<QByteArray> &entries, const QList<QS
     // The reader shows the first entry of a name.
     QList<bool> changed(names.size(), false);
     for (int k = 0; k < names.size(); ++k)
-        changed[k] = first[k] < 0 ? !values.at(k).isEmpty() : shownValue(entries.at(first[k])) != values.at(k).trimmed();
+        changed[k] = first[k] < 0 ? !values.at(k).isEmpty()
+                                  : shownValue(entries.at(first[k])) != values.at(k).trimmed();
     QList<QByteArray> out;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QByteArray &entry = entries.at(i);

@@ -149,8 +149,8 @@ TEST_F(ShellExtHostTest, RateThreeOnTwoMP3sAndATextFile)
 TEST_F(ShellExtHostTest, AnOggFileIsRatedInItsCommentsAndKeepsEveryOther)
 {
     oggtest::FileSpec spec;
-    spec.entries = {"TITLE=Title", "ARTIST=Artist", "ALBUM=Album", "TRACKNUMBER=7", "ARTIST=Second artist",
-                    "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
+    spec.entries = {"TITLE=Title",   "ARTIST=Artist",        "ALBUM=Album",
+                    "TRACKNUMBER=7", "ARTIST=Second artist", "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
     const QString ogg = file(QStringLiteral("song.ogg"), oggtest::buildFile(spec));
     const taglibview::TOggView before = taglibview::readOgg(ogg);
     const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), ogg});
@@ -176,8 +176,8 @@ TEST_F(ShellExtHostTest, AnOggFileWhoseCommentsCannotBeReadIsNotRatedAndTheRunFa
     ASSERT_TRUE(body.startsWith("\x03vorbis"));
     body[0] = '\x07';
     bytes.replace(second.offset, second.raw.size(),
-                  oggtest::makePage(second.flags, second.granule, second.serial, second.sequence, second.segments,
-                                    body));
+                  oggtest::makePage(second.flags, second.granule, second.serial, second.sequence,
+                                    second.segments, body));
     const QString ogg = file(QStringLiteral("damaged.ogg"), bytes);
     const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), ogg});
     EXPECT_EQ(result.ExitCode, 1);

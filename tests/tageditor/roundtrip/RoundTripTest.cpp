@@ -212,7 +212,8 @@ protected:
     }
 
     // The columns that differ, leaving out those that follow the title.
-    static QStringList changedColumns(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
+    static QStringList changedColumns(const QMap<QString, QString> &before,
+                                      const QMap<QString, QString> &after)
     {
         QStringList changed;
         for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -222,7 +223,8 @@ protected:
     }
 
     // One field typed on the edit page, then Finish.
-    void editAndFinish(const QString &path, const char *code = "TITL", const QString &text = QStringLiteral("New title"))
+    void editAndFinish(const QString &path, const char *code = "TITL",
+                       const QString &text = QStringLiteral("New title"))
     {
         TTagEditorWizardDialog &dialog = open({path});
         toFirstFile();
@@ -361,7 +363,8 @@ TEST_F(RoundTripTest, ACommentTypedInEitherEditorChangesTheCommentWithoutDescrip
     for (const auto &[name, edit] : editors) {
         SCOPED_TRACE(name);
         const QByteArray fileName = "foreign " + QByteArray(name) + ".mp3";
-        const QString path = store({fileName.constData(), TKind::Mpeg, foreignMp3, true}, QStringLiteral("comment"));
+        const QString path =
+            store({fileName.constData(), TKind::Mpeg, foreignMp3, true}, QStringLiteral("comment"));
         const QMap<QString, QString> rowBefore = row(path);
         ASSERT_EQ(rowBefore.value(QStringLiteral("comment")), QStringLiteral("English comment"));
         ASSERT_EQ(rowBefore.value(QStringLiteral("artist")), QStringLiteral("piman"));

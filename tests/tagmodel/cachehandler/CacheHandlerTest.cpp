@@ -464,7 +464,8 @@ TEST_F(CacheHandlerTest, AnOggTagNotMadeFromTheFilesCommentsIsRefused)
         ui.errors.clear();
         TMP3Object object;
         EXPECT_FALSE(object.CommitID32FileToOgg(ogg, side, QString()));
-        EXPECT_TRUE(object.LastError.contains(QStringLiteral("Vorbis comments"))) << object.LastError.toStdString();
+        EXPECT_TRUE(object.LastError.contains(QStringLiteral("Vorbis comments")))
+            << object.LastError.toStdString();
         EXPECT_EQ(ui.errors.size(), 1);
         EXPECT_EQ(zvtest::readAll(ogg), before);
     }

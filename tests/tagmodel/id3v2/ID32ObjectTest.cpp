@@ -392,9 +392,9 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
 TEST_F(ID32TagTest, ARepeatedTextFrameShowsTheFirstAndKeepsTheOthersUntilItIsEdited)
 {
     // As one common writer stores them: UTF-8, each value ended by a zero.
-    const QByteArray original = tagbytes::tag(4, frame4("TPE1", QByteArray("\x03piman\0", 7))
-                                                     + frame4("TIT2", latin1Text("Title"))
-                                                     + frame4("TPE1", QByteArray("\x03jzig\0", 6)));
+    const QByteArray original =
+        tagbytes::tag(4, frame4("TPE1", QByteArray("\x03piman\0", 7)) + frame4("TIT2", latin1Text("Title")) +
+                             frame4("TPE1", QByteArray("\x03jzig\0", 6)));
     // Written back in ISO-8859-1, where the text fits.
     const QByteArray piman = QByteArray("\0piman\0", 7);
     const QByteArray jzig = QByteArray("\0jzig\0", 6);
@@ -412,9 +412,11 @@ TEST_F(ID32TagTest, ARepeatedTextFrameShowsTheFirstAndKeepsTheOthersUntilItIsEdi
     } cases[] = {
         {"no edit", [] {}, {piman, jzig}},
         {"the title edited", [this] { tag.TextFrame("TIT2")->Text = QStringLiteral("New"); }, {piman, jzig}},
-        {"the same artist set again", [this] { tag.TextFrame("TPE1")->Text = QString::fromLatin1("piman\0", 6); },
+        {"the same artist set again",
+         [this] { tag.TextFrame("TPE1")->Text = QString::fromLatin1("piman\0", 6); },
          {piman, jzig}},
-        {"the artist edited", [this] { tag.TextFrame("TPE1")->Text = QStringLiteral("Other"); },
+        {"the artist edited",
+         [this] { tag.TextFrame("TPE1")->Text = QStringLiteral("Other"); },
          {latin1Text("Other")}},
         {"the artist removed", [this] { tag.TextFrame("TPE1")->Present = false; }, {}},
     };
@@ -437,7 +439,8 @@ TEST_F(ID32TagTest, AZeroRecordingYearGoesBackAsItWasRead)
     for (const int version : {3, 4}) {
         SCOPED_TRACE(version);
         const char *id = version == 4 ? "TDRC" : "TYER";
-        read(tagbytes::tag(version, frame(id, latin1Text("0000"), version == 4) + frame("TIT2", latin1Text("T"), version == 4)));
+        read(tagbytes::tag(version, frame(id, latin1Text("0000"), version == 4) +
+                                        frame("TIT2", latin1Text("T"), version == 4)));
         tag.TextFrame("TIT2")->Text = QStringLiteral("New");
         EXPECT_EQ(frameBodies(tag.ToBytes(version == 4), id), QList<QByteArray>{latin1Text("0000")});
     }

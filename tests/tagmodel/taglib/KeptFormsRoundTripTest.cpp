@@ -52,7 +52,8 @@ TagProperties id3v2Properties(const QString &path)
 
 // What describe makes of each ID3v2 frame TagLib reads, in tag order; empty
 // texts are left out.
-QStringList describeFrames(const QString &path, const std::function<QString(TagLib::ID3v2::Frame *)> &describe)
+QStringList describeFrames(const QString &path,
+                           const std::function<QString(TagLib::ID3v2::Frame *)> &describe)
 {
     QStringList out;
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
@@ -73,8 +74,8 @@ QStringList commentFrames(const QString &path)
         const auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame);
         if (!c)
             return QString();
-        return QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) + QLatin1Char('|')
-               + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+        return QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) +
+               QLatin1Char('|') + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
     });
 }
 
@@ -210,13 +211,15 @@ QStringList objectAndPrivateFrames(const QString &path)
         if (auto *geob = dynamic_cast<TagLib::ID3v2::GeneralEncapsulatedObjectFrame *>(frame)) {
             const TagLib::ByteVector data = geob->object();
             return QStringLiteral("GEOB %1|%2|%3|%4")
-                .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()), fromTagLib(geob->description()),
+                .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()),
+                     fromTagLib(geob->description()),
                      QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
         }
         if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
             const TagLib::ByteVector data = priv->data();
-            return QStringLiteral("PRIV %1|%2").arg(fromTagLib(priv->owner()),
-                                                    QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+            return QStringLiteral("PRIV %1|%2")
+                .arg(fromTagLib(priv->owner()),
+                     QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
         }
         return QString();
     });
@@ -289,17 +292,16 @@ TEST_F(KeptForms, ATitleAndACommentWrittenIntoAForeignTagChangeNothingElse)
         // 2.3 has no UTF-8: there the texts are ISO-8859-1.
         const auto t = [&](const char *s) { return version == 4 ? text(s) : latin1Body(s); };
         const auto c = [&](const char *language, const char *description, const char *s) {
-            return version == 4 ? comm(language, description, s)
-                                : commentBody(language, description, s);
+            return version == 4 ? comm(language, description, s) : commentBody(language, description, s);
         };
-        const QByteArray frames =
-            frame("TIT2", t("Old")) + frame("COMM", c("eng", "MusicMatch_Mood", "Calm"))
-            + frame("COMM", c("XXX", "Zazov-OD_Preference", "Good copy"))
-            + frame("COMM", c("eng", "Songs-DB_Custom1", "custom one"))
-            + frame("COMM", c("eng", "iTunNORM", " 000002A4 00000291"))
-            + frame("COMM", c("eng", "", "English comment")) + frame("TPE1", t("piman"))
-            + frame("TALB", t("Album")) + frame("TPE1", t("jzig"))
-            + frame(version == 4 ? "TDRC" : "TYER", t("0000"));
+        const QByteArray frames = frame("TIT2", t("Old")) +
+                                  frame("COMM", c("eng", "MusicMatch_Mood", "Calm")) +
+                                  frame("COMM", c("XXX", "Zazov-OD_Preference", "Good copy")) +
+                                  frame("COMM", c("eng", "Songs-DB_Custom1", "custom one")) +
+                                  frame("COMM", c("eng", "iTunNORM", " 000002A4 00000291")) +
+                                  frame("COMM", c("eng", "", "English comment")) + frame("TPE1", t("piman")) +
+                                  frame("TALB", t("Album")) + frame("TPE1", t("jzig")) +
+                                  frame(version == 4 ? "TDRC" : "TYER", t("0000"));
         const QString path = write(tagbytes::tag(version, frames, 64) + mp3fixture::mpegFrames(20));
         const QString shown = runZvTagDump({path}).out;
         EXPECT_TRUE(shown.contains(QStringLiteral("\"artist\":\"piman\""))) << shown.toStdString();
@@ -324,7 +326,8 @@ TEST_F(KeptForms, ATitleAndACommentWrittenIntoAForeignTagChangeNothingElse)
                     out << v;
             return out;
         };
-        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("TPE1=")), (QStringList{"TPE1=piman", "TPE1=jzig"}));
+        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("TPE1=")),
+                  (QStringList{"TPE1=piman", "TPE1=jzig"}));
         EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("COMM")),
                   (QStringList{"COMM:MusicMatch_Mood=Calm", "COMM:Zazov-OD_Preference=Good copy",
                                "COMM:Songs-DB_Custom1=custom one", "COMM:iTunNORM= 000002A4 00000291",

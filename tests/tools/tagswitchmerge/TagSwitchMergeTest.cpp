@@ -73,8 +73,8 @@ TEST_F(TagSwitchMergeTest, SwitchingCommentWithTitleChangesBothTagsAndNothingEls
 TEST_F(TagSwitchMergeTest, SwitchingInAnOggFileChangesTheTwoCommentsOnly)
 {
     oggtest::FileSpec spec;
-    spec.entries = {"TITLE=Song", "ARTIST=Band", "ALBUM=Album", "TRACKNUMBER=7", "COMMENT=Note",
-                    "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
+    spec.entries = {"TITLE=Song",    "ARTIST=Band",  "ALBUM=Album",
+                    "TRACKNUMBER=7", "COMMENT=Note", "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
     const QString file = write("a.ogg", oggtest::buildFile(spec));
     const taglibview::TOggView before = taglibview::readOgg(file);
 
