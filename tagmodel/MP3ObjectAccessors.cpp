@@ -619,9 +619,10 @@ void TMP3Object::ClearComments(bool all)
         ID32->ClearComments();
         return;
     }
+    // The ordinary comments only: the described ones belong to other programs.
     auto &list = ID32->Comments;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const std::unique_ptr<TCOMMFrame> &c) { return !c->IsMusicMatch && !c->IsSongsDB; }),
+                              [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); }),
                list.end());
 }
 
