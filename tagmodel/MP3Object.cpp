@@ -556,6 +556,18 @@ bool TMP3Object::LoadTagsChecked(const QString &fileName, bool readID31, bool pa
     return !(readStreamInfo && result == -1);
 }
 
+bool TMP3Object::LoadTagsToWrite(const QString &fileName, bool readID31, bool readLyrics3)
+{
+    DetectFileType(fileName);
+    const bool ogg = FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
+    // An Ogg file's comments are read with its stream.
+    if (!LoadTags(fileName, readID31, true, readLyrics3, ogg))
+        return false;
+    if (ogg)
+        ConvertVorbisToID32();
+    return true;
+}
+
 bool TMP3Object::LoadAudioInfo(const QString &fileName)
 {
     return load(fileName, LoadKind::AudioInfo, {}, nullptr);

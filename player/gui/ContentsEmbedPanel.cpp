@@ -1262,7 +1262,7 @@ bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &entry, const TContentsRo
 bool TContentsEmbedPanel::writeRating(const QString &fileName, int rating, QString &error)
 {
     TMP3Object reader;
-    if (!reader.LoadTags(fileName, true, true, true, true)) {
+    if (!reader.LoadTagsToWrite(fileName, true, true)) {
         error = reader.LastError.isEmpty() ? QStringLiteral("The tags could not be read.") : reader.LastError;
         return false;
     }

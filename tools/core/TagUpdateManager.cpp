@@ -57,17 +57,15 @@ public:
     void write(const QString &fileName, const QVariant &value, const QString &extraText)
     {
         m_tag.ResetTags();
-        if (!m_tag.LoadTags(fileName, true, true, true, true)) {
+        // The Ogg commit writes what differs from the file's comments: the tag
+        // object starts from them, so that only the one field differs.
+        if (!m_tag.LoadTagsToWrite(fileName, true, true)) {
             Log(QStringLiteral("tags of %1 not read: %2").arg(fileName, m_tag.LastError), LogLevel::Error);
             Result.NotWritten << fileName;
             refresh(fileName);
             return;
         }
         const bool ogg = IsOggFileName(fileName);
-        // The Ogg commit writes what differs from the file's comments: the tag
-        // object starts from them, so that only the one field differs.
-        if (ogg)
-            m_tag.ConvertVorbisToID32();
         if (!TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder)) {
             Result.NotWritten << fileName;
             return;
