@@ -135,7 +135,7 @@ bool IsMusepackFile(const QString &fileName)
 QString MakeUniqueListName(const QStringList &list, const QString &base)
 {
     for (qint64 n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)").arg(base).arg(n);
+        const QString candidate = base + QStringLiteral("(%1)").arg(n);
         if (!list.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
