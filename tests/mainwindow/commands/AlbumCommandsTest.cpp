@@ -5,7 +5,6 @@
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
-#include "database/core/TagUpdateFailures.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/MarkAsNewAlbumListForm.h"
 #include "database/gui/SelectAlbumBaseForm.h"
@@ -55,22 +54,24 @@ public:
 };
 
 // Leaves one file unwritten and says so.
-class OneFileFails : public ITagUpdateManager, public ITagUpdateFailures {
+class OneFileFails : public ITagUpdateManager {
 public:
     bool UpdateFiles(const QStringList &files, const QVariant &, const QString &, int, bool) override
     {
-        m_failed.clear();
+        ADD_FAILURE() << "the commands name the failures themselves";
+        return files.isEmpty();
+    }
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &, const QString &, int, bool,
+                                    QStringList &notWritten) override
+    {
+        notWritten.clear();
         for (const QString &file : files)
             if (file == Refused)
-                m_failed << file;
-        return m_failed.isEmpty();
+                notWritten << file;
+        return notWritten.isEmpty();
     }
     bool ClearField(const QStringList &, int) override { return true; }
-    QStringList FilesNotWritten() const override { return m_failed; }
     QString Refused;
-
-private:
-    QStringList m_failed;
 };
 
 class AlbumCommandsTest : public LibraryCommandTest {
