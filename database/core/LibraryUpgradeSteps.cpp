@@ -326,9 +326,9 @@ bool TUpgradeDataModule::recountUncountedAlbums(QString &error)
                                               "WHERE Pic_ID=?"),
                                {found->files, WholeMegabytes(found->bytes), found->seconds, ids.at(index)})) {
             // The counts written so far are kept; the rest stay uncounted.
-            m_host.ShowError(QStringLiteral("Upgrade DB Error: %1 - Class: %2 - Index: %3")
-                                 .arg(m_connection.LastError(), QStringLiteral("QSqlError"),
-                                      QString::number(index)));
+            m_host.ShowError(
+                QStringLiteral("Upgrade DB Error: %1 - Class: %2 - Index: %3")
+                    .arg(m_connection.LastError(), QStringLiteral("QSqlError"), QString::number(index)));
             Log(QStringLiteral("Error: ") + m_connection.LastError(), LogLevel::Error);
             break;
         }

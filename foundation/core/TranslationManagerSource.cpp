@@ -111,7 +111,8 @@ private:
                 fail(QStringLiteral("text id \"%1\" is not a 32-bit number").arg(attribute(u"id")));
             for (const TCStringItem &s : cat->StringsCollection) {
                 if (s.ID == id)
-                    fail(QStringLiteral("category \"%1\" number %2 is defined twice").arg(name, QString::number(id)));
+                    fail(QStringLiteral("category \"%1\" number %2 is defined twice")
+                             .arg(name, QString::number(id)));
             }
             const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())

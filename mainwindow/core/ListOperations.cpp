@@ -139,7 +139,8 @@ QString PlaylistEntryTitle(const TListItemData &item, const QStringList &parts)
         {QLatin1String("Bitrate"), item.Bitrate != 0 ? QString::number(item.Bitrate) : QString()},
     };
     // The keyword starting at position at of the part, if any (names match in their case).
-    const auto keywordAt = [&values](const QString &part, qsizetype at) -> const std::pair<QLatin1String, QString> * {
+    const auto keywordAt = [&values](const QString &part,
+                                     qsizetype at) -> const std::pair<QLatin1String, QString> * {
         for (const auto &entry : values)
             if (QStringView(part).mid(at).startsWith(entry.first))
                 return &entry;

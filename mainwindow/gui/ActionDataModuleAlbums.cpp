@@ -139,7 +139,8 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
         ITagUpdateManager *writer = tagWriterFor(addToAlbumCaption());
         if (!writer)
             return;
-        notWritten = writeTags(addToAlbumCaption(), *writer, rows.Existing, name, guid, ITagUpdateManager::Album);
+        notWritten =
+            writeTags(addToAlbumCaption(), *writer, rows.Existing, name, guid, ITagUpdateManager::Album);
     }
     // Rows of missing files (an offline volume) move as well; rows whose tags
     // still name the old album stay with it, or a re-read would undo the move.

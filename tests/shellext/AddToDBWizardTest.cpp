@@ -240,8 +240,9 @@ TEST_F(ShellAddTest, NewLibraryRefusesANameThatDiffersOnlyInCase)
         QTest::mouseClick(form->OKButton, Qt::LeftButton);
     });
     EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("Rock Ballads"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName LIKE 'rock'")).toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName LIKE 'rock'")).toInt(),
+        1);
 }
 
 TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)

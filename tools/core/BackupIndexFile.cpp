@@ -21,7 +21,8 @@ QString escaped(const QString &text, bool key)
             out += QLatin1String("\\n");
         else if (c == QLatin1Char('\r'))
             out += QLatin1String("\\r");
-        else if (key && (c == QLatin1Char('=') || (i == 0 && (c == QLatin1Char('[') || c == QLatin1Char(';')))))
+        else if (key &&
+                 (c == QLatin1Char('=') || (i == 0 && (c == QLatin1Char('[') || c == QLatin1Char(';')))))
             out += QLatin1Char('\\') + c;
         else
             out += c;
@@ -172,11 +173,13 @@ void TBackupIndexFile::SetText(const QByteArray &bytes)
             continue;
         }
         const qsizetype at = separatorOf(line, escapes);
-        if (at < 0 || (escapes && current == kVersionSection && line.startsWith(QString(kEscapesKey) + QLatin1Char('='))))
+        if (at < 0 || (escapes && current == kVersionSection &&
+                       line.startsWith(QString(kEscapesKey) + QLatin1Char('='))))
             continue;
         const QStringView key = QStringView(line).left(at);
         const QStringView value = QStringView(line).mid(at + 1);
-        WriteString(current, escapes ? unescaped(key) : key.toString(), escapes ? unescaped(value) : value.toString());
+        WriteString(current, escapes ? unescaped(key) : key.toString(),
+                    escapes ? unescaped(value) : value.toString());
     }
 }
 

@@ -221,10 +221,12 @@ void TBPLClass::SaveToFile(const QString &fileName)
     text += QStringLiteral("<playlist num_entries=\"%1\" label=\"[zelvar playlist]\">").arg(EntryCount()) + kCrLf;
     for (const TPlaylistIOEntry &e : Entries()) {
         // One pass: a name holding "%2" must not take the next value.
-        text += QStringLiteral("<entry Playstring=\"file:%1\">\r\n  <Name>%2</Name>\r\n  <Length>%3</Length>\r\n</entry>")
-                    .arg(PlaylistIO::EscapeBPLText(e.FileName), PlaylistIO::EscapeBPLText(e.Title),
-                         QString::number(qint64(e.Length) * 1000)) +
-                kCrLf;
+        text +=
+            QStringLiteral(
+                "<entry Playstring=\"file:%1\">\r\n  <Name>%2</Name>\r\n  <Length>%3</Length>\r\n</entry>")
+                .arg(PlaylistIO::EscapeBPLText(e.FileName), PlaylistIO::EscapeBPLText(e.Title),
+                     QString::number(qint64(e.Length) * 1000)) +
+            kCrLf;
     }
     text += QStringLiteral("</playlist>\r\n</WinampXML>") + kCrLf;
     writePlaylistText(fileName, text);

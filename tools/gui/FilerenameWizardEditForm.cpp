@@ -48,7 +48,8 @@ TFilerenameWizardEditForm::TFilerenameWizardEditForm(QWidget *owner) : TDialogBa
     const QString category = QStringLiteral("FRW Dialog Strings");
     ATTitlePanel->SetTitle(engine->GetTextDef(category, 20, QStringLiteral("Fields of the level")));
     ATTitlePanel->SetCaption(engine->GetTextDef(
-        category, 21, QStringLiteral("Choose the fields of the name, each with its prefix, suffix and empty text.")));
+        category, 21,
+        QStringLiteral("Choose the fields of the name, each with its prefix, suffix and empty text.")));
 
     auto *layout = new QVBoxLayout(ClientArea);
     FieldsListView = new QTreeWidget(ClientArea);

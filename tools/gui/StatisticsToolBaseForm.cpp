@@ -258,8 +258,9 @@ void TStatisticsToolBaseForm::FillChart()
         plural = TViewFields().GetPluralName(m_column);
     } catch (const std::exception &) {
     }
-    Chart1->setTitle(QStringLiteral("Total %1 found in %2: %3")
-                         .arg(plural.toLower(), QStringLiteral("database"), QString::number(m_sorted.size())));
+    Chart1->setTitle(
+        QStringLiteral("Total %1 found in %2: %3")
+            .arg(plural.toLower(), QStringLiteral("database"), QString::number(m_sorted.size())));
     const int pages = PageCount();
     {
         const QSignalBlocker quiet(PageScrollBar);

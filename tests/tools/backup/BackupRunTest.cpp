@@ -448,8 +448,9 @@ TEST(BackupIndexFile, KeepsPathKeysWhole)
     index.WriteString(QStringLiteral("DTE"), QStringLiteral("/a/b c/é.xml"), QStringLiteral("/x/é.xml"));
     index.WriteString(QStringLiteral("DTE"), QStringLiteral("/a/b c/é.xml"), QStringLiteral("/y/é.xml"));
     ASSERT_TRUE(index.Save()) << index.ErrorString().toStdString();
-    EXPECT_EQ(zvtest::readAll(home.file(QStringLiteral("index.zrf"))),
-              QStringLiteral("[Version]\nBackupVersion=1.7\nEscapes=1\n\n[DTE]\n/a/b c/é.xml=/y/é.xml\n").toUtf8());
+    EXPECT_EQ(
+        zvtest::readAll(home.file(QStringLiteral("index.zrf"))),
+        QStringLiteral("[Version]\nBackupVersion=1.7\nEscapes=1\n\n[DTE]\n/a/b c/é.xml=/y/é.xml\n").toUtf8());
 
     TBackupIndexFile unwritable(home.file(QStringLiteral("no/such/folder/index.zrf")));
     unwritable.WriteString(QStringLiteral("Version"), QStringLiteral("BackupVersion"), QStringLiteral("1.7"));
@@ -487,11 +488,13 @@ TEST(BackupIndexFile, KeysAndValuesThatWouldSplitALineAreEscaped)
     QStringList keys;
     for (const auto &c : cases) {
         keys << QString::fromUtf8(c.Key);
-        EXPECT_EQ(read.ReadString(QStringLiteral("DTE"), QString::fromUtf8(c.Key)), QString::fromUtf8(c.Value))
+        EXPECT_EQ(read.ReadString(QStringLiteral("DTE"), QString::fromUtf8(c.Key)),
+                  QString::fromUtf8(c.Value))
             << c.Key;
     }
     EXPECT_EQ(read.Keys(QStringLiteral("DTE")), keys);
-    EXPECT_EQ(read.ReadString(QStringLiteral("Version"), QStringLiteral("BackupVersion")), QStringLiteral("1.7"));
+    EXPECT_EQ(read.ReadString(QStringLiteral("Version"), QStringLiteral("BackupVersion")),
+              QStringLiteral("1.7"));
     EXPECT_EQ(read.Text(), text) << "read and written again, the same bytes";
 
     // The older form: raw paths, split at the first "=", a backslash as it stands.
@@ -499,7 +502,8 @@ TEST(BackupIndexFile, KeysAndValuesThatWouldSplitALineAreEscaped)
                                        "[RTW]\n/t/x\\n.xml=/b/Templates/RTW/x\\n.xml\n"));
     TBackupIndexFile old(file);
     ASSERT_TRUE(old.Load());
-    EXPECT_EQ(old.ReadString(QStringLiteral("DB"), QStringLiteral("ActiveDB")), QStringLiteral("/b/DB/dbe.zdf"));
+    EXPECT_EQ(old.ReadString(QStringLiteral("DB"), QStringLiteral("ActiveDB")),
+              QStringLiteral("/b/DB/dbe.zdf"));
     EXPECT_EQ(old.ReadString(QStringLiteral("RTW"), QStringLiteral("/t/x\\n.xml")),
               QStringLiteral("/b/Templates/RTW/x\\n.xml"));
 }

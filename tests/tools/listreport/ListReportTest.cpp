@@ -136,8 +136,9 @@ TEST_F(ListReportTest, LineBreaksInValuesStayOnTheirRowsLine)
     report.BuildRows(false, false, false, true, TReportMode::Text, false, false, true);
     report.SetSeparator(QStringLiteral("|"));
     const QStringList lines = text(entries({{"Artist", true}, {"Comment", true}}));
-    EXPECT_EQ(lines, QStringList({"Name         |Artist|Comment      ", "------------- ------ -------------",
-                                  "  one two.mp3|Al Bo |first second ", "  b.mp3      |Cy    |             "}))
+    EXPECT_EQ(lines,
+              QStringList({"Name         |Artist|Comment      ", "------------- ------ -------------",
+                           "  one two.mp3|Al Bo |first second ", "  b.mp3      |Cy    |             "}))
         << lines.join(QLatin1Char('\n')).toStdString();
     QString error;
     QTemporaryDir dir;

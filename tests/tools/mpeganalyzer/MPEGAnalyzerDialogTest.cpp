@@ -15,8 +15,8 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -212,7 +212,8 @@ TEST_F(MPEGAnalyzerDialogTest, AFileWithoutAudioIsToldAndGetsNoQuality)
         EXPECT_EQ(form->Model()->Row(row).Quality, TMPEGAnalyzeForm::NoAudioQuality);
         EXPECT_EQ(form->QualityLabel->text(), QStringLiteral("No MPEG audio"));
         EXPECT_EQ(cell(row, TMPEGAnalyzerRowModel::ColSyncErrors), QStringLiteral("0"));
-        EXPECT_EQ(form->Model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0x99, 0xCC));
+        EXPECT_EQ(form->Model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(),
+                  QColor(0xFF, 0x99, 0xCC));
         EXPECT_TRUE(form->ReportView->toPlainText().contains(QStringLiteral("No MPEG audio was found")));
     }
     form->actApplyAll->trigger();

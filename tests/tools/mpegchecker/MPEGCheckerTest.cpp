@@ -183,7 +183,8 @@ TEST_F(MPEGChecker, AVBRHeaderWhoseFrameCountDisagreesWithTheStreamIsBad)
         SCOPED_TRACE(c.Claimed);
         const TAnalysed r = Analyze(XingFrame(h, c.Claimed, c.Claimed * 417) + Frames(h, 300));
         EXPECT_EQ(checker.BadVBRHeader, c.Bad);
-        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("BadVBRHeader")), c.Bad ? QLatin1String("1") : QLatin1String("0"));
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("BadVBRHeader")),
+                  c.Bad ? QLatin1String("1") : QLatin1String("0"));
         EXPECT_EQ(checker.Score, c.Bad ? 100 : 0);
     }
 }

@@ -88,8 +88,9 @@ protected:
             clickNext(wizard); // welcome
             clickNext(wizard); // a new template
             wizard.Structure()->EditFields = [](TFRW_NodeInfo &fields) {
-                fields.Fields = {TFRW_Field{QStringLiteral("Artist"), QString(), QStringLiteral(" - "), QString(), 0},
-                                 TFRW_Field{QStringLiteral("Title"), QString(), QString(), QString(), 0}};
+                fields.Fields = {
+                    TFRW_Field{QStringLiteral("Artist"), QString(), QStringLiteral(" - "), QString(), 0},
+                    TFRW_Field{QStringLiteral("Title"), QString(), QString(), QString(), 0}};
                 return true;
             };
             wizard.Structure()->actAddFile->trigger();
@@ -197,7 +198,8 @@ TEST_F(RenameWizardCommandTest, MovingRenamesTheFilesAndTheirRows)
     QStringList actions;
     ASSERT_TRUE(runOverBothRows(true, actions)) << messageTexts().join('\n').toStdString();
     EXPECT_EQ(actions, (QStringList{QStringLiteral("Rename"), QStringLiteral("Rename")}));
-    QStringList expected{folder() + QStringLiteral("Abba - Waterloo.mp3"), folder() + QStringLiteral("Abba - SOS.mp3")};
+    QStringList expected{folder() + QStringLiteral("Abba - Waterloo.mp3"),
+                         folder() + QStringLiteral("Abba - SOS.mp3")};
     expected.sort();
     EXPECT_EQ(listedFiles(), expected);
     EXPECT_FALSE(QFile::exists(m_first));

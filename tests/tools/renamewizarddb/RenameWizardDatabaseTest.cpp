@@ -9,8 +9,6 @@
 #include "tools/gui/FilerenameWizardPreviewFrame.h"
 #include "tools/gui/InstallTagTools.h"
 
-#include "database/core/ManagementDataModule.h"
-
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -19,17 +17,6 @@ using namespace commandtest;
 
 namespace {
 
-class LibraryModules : public IZvDataModules {
-public:
-    explicit LibraryModules(TManagementDataModule *management) : m_management(management) {}
-    TStandardDatabaseDataModule *Standard() override { return nullptr; }
-    TManagementDataModule *Management() override { return m_management; }
-    TAlbumDetailUpdateDataModule *AlbumDetail() override { return nullptr; }
-
-private:
-    TManagementDataModule *m_management;
-};
-
 class RenameWizardDatabaseTest : public LibraryCommandTest {
 protected:
     void SetUp() override
@@ -37,16 +24,10 @@ protected:
         LibraryCommandTest::SetUp();
         InstallTagTools();
         Main->ViewKind = 2;
-        m_settings = std::make_unique<addfiles::Settings>(m_home->path());
-        TManagementHost host;
-        host.Base = dbtest::recordingHost(m_recorder);
-        m_management = std::make_unique<TManagementDataModule>(Library->DBEConnection(), *m_settings, host);
-        ZvGlobal()->SetDataModuleFactory([this]() -> std::unique_ptr<IZvDataModules> {
-            return std::make_unique<LibraryModules>(m_management.get());
-        });
-        ZvGlobal()->CreateDataModules();
+        m_management = std::make_unique<ManagementOverLibrary>(Library->DBEConnection(), m_home->path());
         ZvGlobal()->SetMainForm(Main.get());
-        m_volume = Library->DBEConnection().Scalar(QStringLiteral("SELECT min(alias_id) FROM tblAliases")).toInt();
+        m_volume =
+            Library->DBEConnection().Scalar(QStringLiteral("SELECT min(alias_id) FROM tblAliases")).toInt();
     }
     void TearDown() override
     {
@@ -106,9 +87,7 @@ protected:
             .toString();
     }
 
-    dbtest::Recorder m_recorder;
-    std::unique_ptr<addfiles::Settings> m_settings;
-    std::unique_ptr<TManagementDataModule> m_management;
+    std::unique_ptr<ManagementOverLibrary> m_management;
     int m_volume = 0;
 };
 
