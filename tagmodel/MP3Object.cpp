@@ -193,7 +193,8 @@ int CheckFreeDiskSpace(const QString &fileName, qint64 required)
         if (storage.isValid())
             volume = storage.rootPath();
     }
-    const QString text = QString::fromLatin1(kMsgLowDiskSpace).arg(volume).arg(available).arg(required);
+    const QString text = QString::fromLatin1(kMsgLowDiskSpace)
+                             .arg(volume, QString::number(available), QString::number(required));
     switch (TagModelServices::userInterface().askCancelAbortRetry(text)) {
     case TPromptResult::Cancel:
         return kFreeSpaceCancel;

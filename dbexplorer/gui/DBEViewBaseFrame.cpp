@@ -563,9 +563,8 @@ void TDBEViewBaseFrame::UpdateHeaderText()
         text = count == 0 ? QStringLiteral("%1 - %2").arg(title, global ? global->GetDatabaseViewText(21)
                                                                         : QString())
                           : QStringLiteral("%1 - %2 %3")
-                                .arg(title)
-                                .arg(count)
-                                .arg(global ? global->GetDatabaseViewText(22) : QString());
+                                .arg(title, QString::number(count),
+                                     global ? global->GetDatabaseViewText(22) : QString());
     } else if (m_currentSubViewFrame) {
         m_currentSubViewFrame->GetStatusText(count, text);
     } else {

@@ -311,9 +311,8 @@ void TDBSearchMainForm::GetStatusText(int count, QString &text) const
 {
     auto engine = TTranslationEngine::Create();
     text = count > 0 ? QStringLiteral("%1 - %2 %3")
-                           .arg(m_title)
-                           .arg(count)
-                           .arg(engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
+                           .arg(m_title, QString::number(count),
+                                engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
                                                    QStringLiteral("matching files")))
                      : QStringLiteral("%1 - %2").arg(
                            m_title, engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 21,

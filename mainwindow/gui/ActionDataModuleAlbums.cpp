@@ -139,9 +139,8 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
         ITagUpdateManager *writer = tagWriterFor(addToAlbumCaption());
         if (!writer)
             return;
-        notWritten = writeTags(addToAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
-            return tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
-        });
+        notWritten =
+            writeTags(addToAlbumCaption(), *writer, rows.Existing, name, guid, ITagUpdateManager::Album);
     }
     // Rows of missing files (an offline volume) move as well; rows whose tags
     // still name the old album stay with it, or a re-read would undo the move.
@@ -211,11 +210,10 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
         ITagUpdateManager *writer = tagWriterFor(markAsNewAlbumCaption());
         if (!writer)
             return;
-        notWritten = writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
-            return withName
-                       ? tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true)
-                       : tags.UpdateFiles(rows.Existing, guid, QString(), ITagUpdateManager::AlbumId, true);
-        });
+        notWritten = withName ? writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, name, guid,
+                                          ITagUpdateManager::Album)
+                              : writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, guid, QString(),
+                                          ITagUpdateManager::AlbumId);
     }
     const QStringList moving = withoutFiles(rows.Names, notWritten);
     if (moving.isEmpty())

@@ -9,7 +9,6 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
-#include "database/core/TagUpdateFailures.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -67,12 +66,15 @@ ITagUpdateManager *TActionDataModule::tagWriterFor(const QString &caption) const
 }
 
 QStringList TActionDataModule::writeTags(const QString &caption, ITagUpdateManager &writer,
-                                         const QStringList &files,
-                                         const std::function<bool(ITagUpdateManager &)> &write) const
+                                         const QStringList &files, const QVariant &value,
+                                         const QString &extraText, int kind) const
 {
-    if (files.isEmpty() || write(writer))
+    QStringList notWritten;
+    if (files.isEmpty() || writer.UpdateFilesListingFailures(files, value, extraText, kind, true, notWritten))
         return {};
-    const QStringList notWritten = TagFilesNotWritten(writer, files);
+    // Failed without saying which: none counts as written.
+    if (notWritten.isEmpty())
+        notWritten = ITagUpdateManager::ExistingFiles(files);
     if (!notWritten.isEmpty()) {
         QString text = TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Command List"), 4,
@@ -178,9 +180,7 @@ void TActionDataModule::runValueCommand(int kind)
     }
     QStringList names;
     m_main->GetSelectedFileNames(names, false, true);
-    const QStringList notWritten = writeTags(command, *writer, names, [&](ITagUpdateManager &tags) {
-        return tags.UpdateFiles(names, value, QString(), kind, true);
-    });
+    const QStringList notWritten = writeTags(command, *writer, names, value, QString(), kind);
     names = withoutFiles(names, notWritten);
     m_main->RefreshActiveView(true);
     if (TZelvarDataModule *library = m_main->GetMainDataModule()) {
@@ -238,9 +238,8 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
         ~TBusyOff() { setBatchPlayerBusy(false); }
     } busyOff;
     if (writer) {
-        const QStringList notWritten = writeTags(command, *writer, existing, [&](ITagUpdateManager &tags) {
-            return tags.ClearField(existing, kind);
-        });
+        const QStringList notWritten =
+            writeTags(command, *writer, existing, ITagUpdateManager::ClearedValue(kind), QString(), kind);
         existing = withoutFiles(existing, notWritten);
     }
     if (kind == ITagUpdateManager::Album)

@@ -797,9 +797,8 @@ void TContentsEmbedPanel::ApplyContentsOrder()
         } catch (const std::exception &e) {
             MessageService::Show(TMessageKind::Error,
                                  QStringLiteral("Exception:\rMsg:%1\rLindex: %2\rCount%3")
-                                     .arg(QString::fromLocal8Bit(e.what()))
-                                     .arg(index)
-                                     .arg(playlist->EntryCount()),
+                                     .arg(QString::fromLocal8Bit(e.what()), QString::number(index),
+                                          QString::number(playlist->EntryCount())),
                                  TOrsenDataModule::Caption());
         }
     }

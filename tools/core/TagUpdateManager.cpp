@@ -233,7 +233,6 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
                                                    QStringList &notWritten)
 {
     notWritten.clear();
-    m_lastNotWritten.clear();
     if (files.isEmpty())
         return true;
     const TTagToolsHost &host = TagToolsHost();
@@ -245,15 +244,17 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
         progress->SetProgressRange(int(files.size()));
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
-            if (batch.Result.Aborted)
-                batch.Result.NotWritten << fileName;
-            else if (QFileInfo::exists(fileName) && TakesKind(fileName, kind))
+            const bool exists = QFileInfo::exists(fileName);
+            if (batch.Result.Aborted) {
+                if (exists)
+                    batch.Result.NotWritten << fileName;
+            } else if (exists && TakesKind(fileName, kind)) {
                 batch.write(fileName, value, extraText);
+            }
             progress->SetProgress(int(i), fileName);
         }
-        notWritten = batch.Result.NotWritten;
+        notWritten = ExistingFiles(batch.Result.NotWritten);
     }
-    m_lastNotWritten = notWritten;
     TUpdateSelectionItem reload(1);
     EventManager().Broadcast(ZvEvent::FilesReread, &reload);
     return notWritten.isEmpty();
@@ -261,8 +262,7 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
 
 bool TTagUpdateManager::ClearField(const QStringList &files, int kind)
 {
-    const QVariant value = kind == K::ReleaseYear || kind == K::RecordingYear ? QVariant(0) : QVariant(QString());
-    return UpdateFiles(files, value, QString(), kind, true);
+    return UpdateFiles(files, ClearedValue(kind), QString(), kind, true);
 }
 
 bool TTagUpdateManager::UpdateFilesFromText(const QString &fileNames, const QVariant &value,
