@@ -4,7 +4,6 @@
 #include "AlbumRowDelegate.h"
 #include "CustomViewCommandsDrag.h"
 #include "DBAlbumReportDialogBaseForm.h"
-#include "SettingsOnClose.h"
 
 #include "controls/CLVCustomImageList.h"
 #include "database/core/AlbumViewDataModule.h"
@@ -30,6 +29,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"

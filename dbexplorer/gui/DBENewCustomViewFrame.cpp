@@ -1,7 +1,6 @@
 #include "DBENewCustomViewFrame.h"
 
 #include "FilterFrame.h"
-#include "SettingsOnClose.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/gui/DatabaseGuiContext.h"
@@ -9,6 +8,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
