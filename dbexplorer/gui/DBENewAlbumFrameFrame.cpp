@@ -34,6 +34,7 @@
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/OrsenPlayer3.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ConnectionCheck.h"
 #include "mainwindow/core/MenuCaptions.h"
@@ -191,6 +192,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ShowToolBarOverflowAsMenu(ToolBar);
     layout->addWidget(ToolBar);
 
     m_model = new TAlbumListModel(this);

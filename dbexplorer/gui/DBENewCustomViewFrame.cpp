@@ -10,6 +10,7 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/SettingsOnClose.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ToolFactory.h"
@@ -244,6 +245,7 @@ void TDBENewCustomViewFrame::createToolBar()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setIconSize(QSize(16, 16));
+    ShowToolBarOverflowAsMenu(ToolBar);
     auto button = [this](QToolButton *&b, const char *name, QAction *action, QMenu *menu) {
         b = new QToolButton(ToolBar);
         b->setObjectName(QString::fromLatin1(name));
