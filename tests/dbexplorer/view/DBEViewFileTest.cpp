@@ -194,14 +194,7 @@ TEST_F(DBEViewDeleteTest, TheStatusLineFollowsFilesDeletedByTheCommand)
     ASSERT_TRUE(
         view->StatusBar->currentMessage().startsWith(QStringLiteral("1 of 3 files selected: blue1.mp3")))
         << view->StatusBar->currentMessage().toStdString();
-    module->Desktop.Trash = [](const QStringList &names) {
-        FileOps::TResults results;
-        for (const QString &name : names)
-            results.append({name, QString(),
-                            QFile::remove(name) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed,
-                            QString()});
-        return results;
-    };
+    module->Desktop.Trash = listtest::RemovingTrash;
     MessageService::setQuestionHandler([](const QString &, const QString &) { return true; });
     const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
     module->FindAction(QStringLiteral("actDeleteFiles"))->trigger();

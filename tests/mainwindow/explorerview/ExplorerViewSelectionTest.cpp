@@ -63,14 +63,7 @@ TEST_F(ExplorerViewSelectionTest, TheStatusLineFollowsADeletedFile)
     ASSERT_TRUE(
         View->StatusBar->currentMessage().startsWith(QStringLiteral("1 of 3 files selected: 2 two.mp3")))
         << View->StatusBar->currentMessage().toStdString();
-    Module->Desktop.Trash = [](const QStringList &files) {
-        FileOps::TResults results;
-        for (const QString &file : files)
-            results.append({file, QString(),
-                            QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed,
-                            QString()});
-        return results;
-    };
+    Module->Desktop.Trash = listtest::RemovingTrash;
     MessageService::setQuestionHandler([](const QString &, const QString &) { return true; });
     const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
     command("actDeleteFiles")->trigger();

@@ -2,6 +2,7 @@
 
 #include "mainwindow/PlaylistFakes.h"
 
+#include "foundation/helpers/PopupMenuCatcher.h"
 #include "foundation/helpers/UrlCatcher.h"
 
 #include "database/gui/GeneralDataModule.h"
@@ -535,20 +536,7 @@ TEST_F(TreeFrameTest, TheToolBarsOverflowButtonOffersTheAddToDatabaseCommands)
     ASSERT_FALSE(explore->isHidden());
     ASSERT_TRUE(extension->isVisible());
     EXPECT_TRUE(extension->isEnabled());
-    QStringList offered;
-    QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            offered << action->text();
-            if (action->menu())
-                for (QAction *inner : action->menu()->actions())
-                    offered << QStringLiteral("> ") + inner->text();
-        }
-        menu->close();
-    });
-    QTest::mouseClick(extension, Qt::LeftButton);
+    const QStringList offered = PopupMenuEntriesOfClick(extension);
     const QString folder = commands.actAddDirectoryToDatabase->text();
     const QString recursive = commands.actAddDirectoryRecursivelyToDatabase->text();
     EXPECT_EQ(offered, (QStringList{folder, "> " + folder, "> " + recursive}));

@@ -16,13 +16,13 @@
 #include "controls/CLVXPPanel.h"
 #include "controls/EllipsLabel.h"
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/helpers/PopupMenuCatcher.h"
 #include "foundation/helpers/QtPrinters.h"
 #include "mainwindow/FakeMainForm.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUuid>
@@ -227,29 +227,17 @@ TEST_F(QuickTagEditorTest, TheToolBarFitsAndItsOverflowButtonOffersTheRest)
         ++narrowed;
         SCOPED_TRACE(width);
         EXPECT_TRUE(extension->isEnabled());
-        QList<QAction *> offered;
-        QStringList submenus;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *action : menu->actions()) {
-                offered << action;
-                if (action->menu())
-                    submenus << action->text();
-            }
-            menu->close();
-        });
-        QTest::mouseClick(extension, Qt::LeftButton);
+        const QStringList offered = PopupMenuEntriesOfClick(extension);
         for (QToolButton *button : buttons) {
             if (button->isVisible())
                 continue;
-            // A button that drops down a menu of its own comes with it.
-            if (button->menu() && !button->defaultAction()->menu())
-                EXPECT_TRUE(submenus.contains(button->defaultAction()->text()))
-                    << button->objectName().toStdString();
-            else
-                EXPECT_TRUE(offered.contains(button->defaultAction())) << button->objectName().toStdString();
+            // A button that drops down a menu of its own comes with it, as a submenu.
+            EXPECT_TRUE(offered.contains(button->defaultAction()->text()))
+                << button->objectName().toStdString();
+            if (button->menu())
+                for (QAction *inner : button->menu()->actions())
+                    EXPECT_TRUE(offered.contains(QStringLiteral("> ") + inner->text()))
+                        << button->objectName().toStdString() << " > " << inner->text().toStdString();
         }
     }
     EXPECT_GT(narrowed, 2);
