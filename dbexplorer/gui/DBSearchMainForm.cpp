@@ -2,13 +2,13 @@
 
 #include "CustomQueryFrame.h"
 #include "DBSearchSimpleFrame.h"
-#include "SettingsOnClose.h"
 
 #include "dbexplorer/core/SQLManager.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"

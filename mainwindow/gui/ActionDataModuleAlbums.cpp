@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "IMainForm.h"
 #include "ToolFactory.h"
 
@@ -29,21 +30,6 @@ TManagementDataModule *management()
 {
     return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
 }
-
-struct TPlayerBusy {
-    TPlayerBusy()
-    {
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(true);
-    }
-    ~TPlayerBusy()
-    {
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(false);
-    }
-    TPlayerBusy(const TPlayerBusy &) = delete;
-    TPlayerBusy &operator=(const TPlayerBusy &) = delete;
-};
 
 } // namespace
 
@@ -130,7 +116,7 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
                                         int pictureId, const QString &guid)
 {
     TManagementDataModule &albums = *management();
-    TPlayerBusy busy;
+    const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
     QString name;
     albums.GetAlbumName(pictureId, name);
@@ -202,7 +188,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
                                        const QString &name, int pictureFrom, bool withName)
 {
     TManagementDataModule &albums = *management();
-    TPlayerBusy busy;
+    const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     QStringList notWritten;

@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "IMainForm.h"
 #include "ToolFactory.h"
 
@@ -18,7 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -27,12 +28,6 @@ QString miscText(int id, const char *english)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), id,
                                                     QString::fromUtf8(english));
-}
-
-void setBatchPlayerBusy(bool busy)
-{
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(busy);
 }
 
 TManagementDataModule *batchManagement()
@@ -157,10 +152,7 @@ void TActionDataModule::runValueCommand(int kind)
     ITagUpdateManager *writer = tagWriterFor(command);
     if (!writer)
         return;
-    setBatchPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setBatchPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     if (kind == ITagUpdateManager::Rating && PendingRating > 5)
         PendingRating = 5;
     QVariant value;
@@ -233,10 +225,7 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
     ITagUpdateManager *writer = nullptr;
     if (!existing.isEmpty() && !(writer = tagWriterFor(command)))
         return;
-    setBatchPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setBatchPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     if (writer) {
         const QStringList notWritten =
             writeTags(command, *writer, existing, ITagUpdateManager::ClearedValue(kind), QString(), kind);
@@ -304,17 +293,12 @@ void TActionDataModule::SwitchTagsOfFiles(const QStringList &files, const QStrin
         general->ShowProgress(16, false);
         general->SetProgressRange(int(files.size()));
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The window closes and the cursor comes back whatever a file does.
-    struct TEnd {
-        TGeneralDataModule *General;
-        ~TEnd()
-        {
-            QGuiApplication::restoreOverrideCursor();
-            if (General)
-                General->CloseProgress();
-        }
-    } end{general};
+    const auto closeProgress = qScopeGuard([general] {
+        if (general)
+            general->CloseProgress();
+    });
+    const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
     for (int i = 0; i < files.size(); ++i) {
         switcher->SwitchFields(files.at(i), fieldA, fieldB);
         if (general)
