@@ -7,6 +7,7 @@
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
+#include "platform/audio/AudioEngine.h"
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
@@ -108,6 +109,10 @@ int OrsenMain(const TOrsenHost &host)
         return handOver.Complete ? 0 : 1;
     }
     OrsenStartJournal(QCoreApplication::arguments());
+    // Which output the engine takes, and why, goes into the player's journal.
+    TAudioEngine::setJournal([](const QString &text, bool warning) {
+        Log(text, warning ? LogLevel::Warning : LogLevel::Info);
+    });
     // Requests of later starts that come before the window are served once it exists.
     QPointer<TOrsenMainForm> verbWindow;
     QList<QStringList> pendingVerbs;
@@ -142,6 +147,7 @@ int OrsenMain(const TOrsenHost &host)
     TOrsenStartup::setMainWindowFactory({});
     TOrsenStartup::setSplashFactory({});
     Log(QStringLiteral("Orsen ends"), LogLevel::Info);
+    TAudioEngine::setJournal({});
     Logger::stopJournal();
     return code;
 }
