@@ -122,7 +122,9 @@ public:
         m_frameBytes = channels * 2;
         m_bytesPerSecond = static_cast<qint64>(rate) * m_frameBytes;
         const qint64 bytesPerMs = m_bytesPerSecond / 1000;
-        m_queue = std::make_unique<PcmQueue>(std::max<qint64>(bytesPerMs * bufferMs, 4096));
+        // The buffer is the whole way to the speaker: a quarter waits here, the rest in the
+        // device. A fade or a volume set now is heard a buffer later, no more.
+        m_queue = std::make_unique<PcmQueue>(std::max<qint64>(bytesPerMs * bufferMs / 4, 4096));
         m_context = std::make_unique<QObject>();
         m_context->moveToThread(&m_thread);
         m_thread.start();
@@ -132,7 +134,7 @@ public:
             m_context.get(),
             [&] {
                 m_sink = new QAudioSink(m_device, format);
-                m_sink->setBufferSize(static_cast<qsizetype>(bytesPerMs * bufferMs));
+                m_sink->setBufferSize(static_cast<qsizetype>(bytesPerMs * bufferMs * 3 / 4));
                 m_sink->start(m_queue.get());
                 if (m_sink->error() != QAudio::NoError)
                     error = QStringLiteral("The audio device \"%1\" did not start.").arg(m_device.description());

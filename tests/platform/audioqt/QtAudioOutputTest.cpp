@@ -137,10 +137,10 @@ TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
 }
 
 // The output holds a buffer of what was mixed; a stop, a pause or a seek drops it, so what the
-// user asked for is heard at once rather than a buffer (here a second and more) later.
+// user asked for is heard at once rather than a buffer (here up to three seconds) later.
 TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
 {
-    start(1000);
+    start(3000);
     ASSERT_TRUE(server().StartRecording());
     const int stream = open("s.wav", tone(440.0, 8.0));
     QElapsedTimer played;
@@ -152,12 +152,12 @@ TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
     waitMs(3000);
     const LoudSpan span = loudSpan(toPcm(server().StopRecording()), 2000);
     EXPECT_GT(seconds(span.loudFrames), 0.5);
-    EXPECT_LT(seconds(span.loudFrames), elapsed + 0.4);
+    EXPECT_LT(seconds(span.loudFrames), elapsed + 0.25);
 }
 
 TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
 {
-    start(1000);
+    start(3000);
     ASSERT_TRUE(server().StartRecording());
     const int stream = open("p.wav", tone(440.0, 4.0));
     QElapsedTimer played;
@@ -176,25 +176,25 @@ TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
     waitMs(1500);
     const std::vector<LoudSpan> parts = loudParts(toPcm(server().StopRecording()), 2000);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_LT(seconds(parts[0].loudFrames), beforePause + 0.4);
+    EXPECT_LT(seconds(parts[0].loudFrames), beforePause + 0.25);
     // What the pause dropped from the output comes again after it: the whole file is heard.
     EXPECT_NEAR(seconds(parts[0].loudFrames + parts[1].loudFrames), 4.0, 0.25);
 }
 
 TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
 {
-    start(1000);
+    start(3000);
     ASSERT_TRUE(server().StartRecording());
-    // Two seconds of 440 Hz, then six of 880 Hz: after the seek only the higher tone may come.
-    Pcm both = tone(440.0, 2.0);
+    // Three seconds of 440 Hz, then six of 880 Hz: after the seek only the higher tone may come.
+    Pcm both = tone(440.0, 3.0);
     const Pcm upper = tone(880.0, 6.0);
     both.samples.insert(both.samples.end(), upper.samples.begin(), upper.samples.end());
     const int stream = open("k.wav", both);
     QElapsedTimer played;
     played.start();
     ASSERT_GE(m_engine.play(stream), 0);
-    waitMs(600);
-    ASSERT_TRUE(m_engine.setPosition(stream, m_engine.length(stream) / 2));
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.setPosition(stream, m_engine.length(stream) * 2 / 3));
     const double beforeSeek = played.elapsed() / 1000.0;
     waitMs(1500);
     ASSERT_TRUE(m_engine.stopStream(stream));
@@ -210,7 +210,7 @@ TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
         (measuredFrequency(piece, 0, window) < 660.0 ? low : high) += window;
     }
     EXPECT_GT(seconds(low), 0.2);
-    EXPECT_LT(seconds(low), beforeSeek + 0.4);
+    EXPECT_LT(seconds(low), beforeSeek + 0.25);
     EXPECT_GT(seconds(high), 0.5);
 }
 

@@ -333,7 +333,7 @@ TEST_F(OrsenProgramTest, AFilesToneReachesTheDesktopsSoundServer)
     QProcess *player = start({mp3}, QProcess::SeparateChannels);
 
     // Until the tone has come and gone again for a second.
-    const QDeadlineTimer deadline(120000);
+    const QDeadlineTimer deadline(90000);
     mvtest::LoudSpan span;
     while (!deadline.hasExpired()) {
         QThread::msleep(500);
@@ -348,11 +348,14 @@ TEST_F(OrsenProgramTest, AFilesToneReachesTheDesktopsSoundServer)
     const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
     EXPECT_FALSE(errors.contains(QLatin1String(kNoDevice))) << errors.toStdString();
 
-    // Loud enough at the engine's volume (192 of 255), at its pitch, about the file's length;
-    // a machine under load may leave gaps, which lengthen the span but never the tone.
+    // Loud enough at the engine's volume (192 of 255), at its pitch, about the file's length
+    // (less the start of its fade-in, which the output's buffer takes at the fade's first
+    // steps); a machine under load may leave gaps, which lengthen the span but never the tone.
     span = mvtest::loudSpan(heard, 1000);
     EXPECT_GT(span.loudestRms, 4000.0);
-    EXPECT_NEAR(double(span.loudFrames) / zvtest::PulseServer::kRate, 3.0, 0.3);
+    const double loud = double(span.loudFrames) / zvtest::PulseServer::kRate;
+    EXPECT_GT(loud, 2.5);
+    EXPECT_LT(loud, 3.2);
     EXPECT_LT(double(span.endFrame - span.firstFrame) / zvtest::PulseServer::kRate, 6.0);
     EXPECT_NEAR(mvtest::toneFrequency(heard, span.firstFrame, span.endFrame - span.firstFrame, 1000), 440.0, 3.0);
 }

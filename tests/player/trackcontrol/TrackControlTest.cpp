@@ -393,13 +393,9 @@ TEST_F(TrackControlTest, AStopOrANextWhileTheEndTimerIsArmedIsNotOverridden)
         // Past the timer's 200 ms.
         processUntil([] { return false; }, 300);
         EXPECT_FALSE(m_module->IsChangingTrack());
-        if (next) {
-            EXPECT_EQ(m_module->PlayingFile(), second);
-            EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-        } else {
-            EXPECT_EQ(m_module->PlayingFile(), shortFile);
-            EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
-        }
+        const QString expected = next ? second : shortFile;
+        EXPECT_EQ(m_module->PlayingFile().toStdString(), expected.toStdString());
+        EXPECT_EQ(int(m_module->GetPlayerState()), next ? TPlayerBaseClass::psPlaying : TPlayerBaseClass::psStopped);
     }
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
@@ -422,7 +418,7 @@ TEST_F(TrackControlTest, TheEndOfAStreamThatNoLongerPlaysIsDropped)
     EXPECT_FALSE(m_module->Player()->IsEndTimerActive());
     EXPECT_FALSE(m_module->IsChangingTrack());
     processUntil([] { return false; }, 300);
-    EXPECT_EQ(m_module->PlayingFile(), a2);
+    EXPECT_EQ(m_module->PlayingFile().toStdString(), a2.toStdString());
 }
 
 // A named pipe would hold the decoder's open, and the player with it, until a writer comes;
