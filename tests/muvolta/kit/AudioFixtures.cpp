@@ -46,12 +46,8 @@ Pcm slice(const Pcm &pcm, size_t fromFrame, size_t frames)
 
 Pcm tone(double hz, double seconds, int16_t amplitude, int rate, int channels)
 {
-    Pcm pcm;
-    pcm.rate = rate;
-    pcm.channels = channels;
-    const auto frames = static_cast<size_t>(seconds * rate);
-    pcm.samples.resize(frames * static_cast<size_t>(channels));
-    for (size_t i = 0; i < frames; ++i) {
+    Pcm pcm = silence(seconds, rate, channels);
+    for (size_t i = 0; i < pcm.frames(); ++i) {
         const auto v = static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hz * double(i) / rate));
         for (int c = 0; c < channels; ++c)
             pcm.samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;

@@ -93,19 +93,35 @@ protected:
         m_engine.setBufferSize(bufferMs);
         ASSERT_EQ(m_engine.init(44100), QString());
     }
-    int open(const char *name, const Pcm &pcm)
+    // Plays the file on an engine with that buffer while the sink is recorded: the channel, or
+    // -1. m_played runs from just before the start.
+    int playRecorded(const char *name, const Pcm &pcm, int bufferMs)
     {
+        start(bufferMs);
+        EXPECT_TRUE(server().StartRecording());
         const QString path = m_dir.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(writeBytes(path.toStdString(), wavBytes(pcm)));
-        const int stream = m_engine.openStream(path, nullptr);
-        EXPECT_NE(stream, 0);
-        EXPECT_TRUE(m_engine.setEndCallback(stream, countEnd, &m_ends));
-        return stream;
+        m_stream = m_engine.openStream(path, nullptr);
+        EXPECT_NE(m_stream, 0);
+        EXPECT_TRUE(m_engine.setEndCallback(m_stream, countEnd, &m_ends));
+        m_played.start();
+        return m_engine.play(m_stream);
+    }
+    double playedSeconds() const { return m_played.elapsed() / 1000.0; }
+    void waitForTheEnd()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_ends == 0 && waited.elapsed() < 30000)
+            waitMs(20);
+        EXPECT_GT(m_ends, 0);
     }
     static void waitMs(int ms) { QThread::msleep(ulong(ms)); }
 
     QTemporaryDir m_dir;
     TAudioEngine m_engine;
+    int m_stream = 0;
+    QElapsedTimer m_played;
     std::atomic<int> m_ends{0};
 };
 
@@ -114,15 +130,8 @@ TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
     const QStringList devices = TQtAudioDeviceOutput().deviceNames();
     ASSERT_FALSE(devices.isEmpty());
     EXPECT_EQ(m_engine.driverNames(), devices);
-    start(200);
-    ASSERT_TRUE(server().StartRecording());
-    const int stream = open("a.wav", tone(440.0, 2.0));
-    ASSERT_GE(m_engine.play(stream), 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (m_ends == 0 && waited.elapsed() < 30000)
-        waitMs(20);
-    EXPECT_GT(m_ends, 0);
+    ASSERT_GE(playRecorded("a.wav", tone(440.0, 2.0), 200), 0);
+    waitForTheEnd();
     waitMs(800);
     const Pcm heard = toPcm(server().StopRecording());
     const LoudSpan span = loudSpan(heard, 2000);
@@ -140,15 +149,10 @@ TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
 // user asked for is heard at once rather than a buffer (here up to three seconds) later.
 TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
 {
-    start(3000);
-    ASSERT_TRUE(server().StartRecording());
-    const int stream = open("s.wav", tone(440.0, 8.0));
-    QElapsedTimer played;
-    played.start();
-    ASSERT_GE(m_engine.play(stream), 0);
+    ASSERT_GE(playRecorded("s.wav", tone(440.0, 8.0), 3000), 0);
     waitMs(1500);
-    ASSERT_TRUE(m_engine.stopStream(stream));
-    const double elapsed = played.elapsed() / 1000.0;
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    const double elapsed = playedSeconds();
     waitMs(3000);
     const LoudSpan span = loudSpan(toPcm(server().StopRecording()), 2000);
     EXPECT_GT(seconds(span.loudFrames), 0.5);
@@ -157,22 +161,14 @@ TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
 
 TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
 {
-    start(3000);
-    ASSERT_TRUE(server().StartRecording());
-    const int stream = open("p.wav", tone(440.0, 4.0));
-    QElapsedTimer played;
-    played.start();
-    const int channel = m_engine.play(stream);
+    const int channel = playRecorded("p.wav", tone(440.0, 4.0), 3000);
     ASSERT_GE(channel, 0);
     waitMs(1200);
     ASSERT_TRUE(m_engine.setPaused(channel, true));
-    const double beforePause = played.elapsed() / 1000.0;
+    const double beforePause = playedSeconds();
     waitMs(1500);
     ASSERT_TRUE(m_engine.setPaused(channel, false));
-    QElapsedTimer waited;
-    waited.start();
-    while (m_ends == 0 && waited.elapsed() < 30000)
-        waitMs(20);
+    waitForTheEnd();
     waitMs(1500);
     const std::vector<LoudSpan> parts = loudParts(toPcm(server().StopRecording()), 2000);
     ASSERT_EQ(parts.size(), 2u);
@@ -183,21 +179,16 @@ TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
 
 TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
 {
-    start(3000);
-    ASSERT_TRUE(server().StartRecording());
     // Three seconds of 440 Hz, then six of 880 Hz: after the seek only the higher tone may come.
     Pcm both = tone(440.0, 3.0);
     const Pcm upper = tone(880.0, 6.0);
     both.samples.insert(both.samples.end(), upper.samples.begin(), upper.samples.end());
-    const int stream = open("k.wav", both);
-    QElapsedTimer played;
-    played.start();
-    ASSERT_GE(m_engine.play(stream), 0);
+    ASSERT_GE(playRecorded("k.wav", both, 3000), 0);
     waitMs(1500);
-    ASSERT_TRUE(m_engine.setPosition(stream, m_engine.length(stream) * 2 / 3));
-    const double beforeSeek = played.elapsed() / 1000.0;
+    ASSERT_TRUE(m_engine.setPosition(m_stream, m_engine.length(m_stream) * 2 / 3));
+    const double beforeSeek = playedSeconds();
     waitMs(1500);
-    ASSERT_TRUE(m_engine.stopStream(stream));
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
     const Pcm heard = toPcm(server().StopRecording());
     // The low tone lasts as long as it played before the seek, not a buffer longer.
     const size_t window = size_t(heard.rate / 20);

@@ -331,19 +331,10 @@ TEST_F(TrackControlTest, TheTrackLengthIsTheEntrysUnlessTheFileContradictsIt)
         ASSERT_FALSE(m_window.positions.isEmpty());
         EXPECT_NEAR(double(m_window.positions.last()), double(QFileInfo(file).size()) / 2.0,
                     double(QFileInfo(file).size()) / 100.0);
+        // A jump past the end stands at the end.
+        m_module->JumpToPosition(qint64(c.expected) * 1000 + 5000);
+        EXPECT_EQ(m_window.positions.last(), QFileInfo(file).size());
     }
-}
-
-TEST_F(TrackControlTest, AJumpPastTheEndStandsAtTheEnd)
-{
-    start();
-    const QString file = mp3(QStringLiteral("a1.mp3"), 4.0);
-    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
-    m_module->Play(file, 4);
-    ASSERT_TRUE(waitPlaying());
-    m_module->JumpToPosition(9000);
-    ASSERT_FALSE(m_window.positions.isEmpty());
-    EXPECT_EQ(m_window.positions.last(), QFileInfo(file).size());
 }
 
 // The stream that closes leaves nothing of its position behind: right after Next the times
