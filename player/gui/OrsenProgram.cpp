@@ -34,6 +34,22 @@ void orsenSignalHandler(int)
     [[maybe_unused]] const ssize_t written = ::write(g_orsenSignalPipe[0], &byte, 1);
 }
 
+// Closes the window as the user would. Before it stands (the splash lets events through
+// while the data module starts) there is nothing to close and no loop to quit yet: the
+// request waits for the window rather than being lost.
+void closeWhenUp(QObject *owner)
+{
+    if (QWidget *window = TOrsenStartup::MainWindow()) {
+        window->close();
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::quit();
+        return;
+    }
+    QTimer::singleShot(50, owner, [owner] { closeWhenUp(owner); });
+}
+
 // A session that ends (or Ctrl+C) closes the window as the user would, so the
 // settings and the store are saved.
 void closeOnTermination(QObject *owner)
@@ -43,14 +59,11 @@ void closeOnTermination(QObject *owner)
         return;
     }
     auto *notifier = new QSocketNotifier(g_orsenSignalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [owner] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_orsenSignalPipe[1], &byte, 1);
         Log(QStringLiteral("Termination requested"), LogLevel::Info);
-        if (QWidget *window = TOrsenStartup::MainWindow())
-            window->close();
-        else
-            QCoreApplication::quit();
+        closeWhenUp(owner);
     });
     struct sigaction action = {};
     action.sa_handler = orsenSignalHandler;
