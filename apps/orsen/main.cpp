@@ -1,3 +1,4 @@
+#include "platform/audio/qt/QtAudioOutput.h"
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     TOrsenApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
+    // Sound goes to the desktop's sound server; the data module's engine finds it there.
+    TQtAudioDeviceOutput::install();
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);

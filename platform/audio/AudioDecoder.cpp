@@ -80,6 +80,7 @@ std::string TAudioDecoder::open(const std::string &fileName)
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         m_durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
 
+    m_sourceRate = std::max(0, stream->codecpar->sample_rate);
     const int sourceChannels = stream->codecpar->ch_layout.nb_channels;
     if (sourceChannels > 0)
         m_channels = sourceChannels == 1 && m_channelMode == TChannels::KeepMono ? 1 : 2;

@@ -29,6 +29,8 @@ public:
 
     int channels() const { return m_channels; }
     int sampleRate() const { return m_outputRate; }
+    // The rate the file itself was recorded at; 0 when its header does not say.
+    int sourceRate() const { return m_sourceRate; }
     // Length of the audio as the container states it; 0 when it does not say.
     int64_t durationMs() const { return m_durationMs; }
 
@@ -58,6 +60,7 @@ private:
     AVFrame *m_frame = nullptr;
     int m_streamIndex = -1;
     int m_channels = 0;
+    int m_sourceRate = 0;
     int64_t m_durationMs = 0;
     // Input format the resampler was set up for; a change mid-stream rebuilds it.
     int m_inRate = 0;

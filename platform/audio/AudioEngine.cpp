@@ -40,6 +40,7 @@ struct TAudioEngine::Stream {
     int id = 0;
     int64_t sizeBytes = 0;
     int64_t durationMs = 0;
+    int sourceRate = 44100; // the file's own rate: a channel frequency is relative to it
 
     std::mutex decodeMutex; // the decoder; taken before the engine's mutex
     std::unique_ptr<TAudioDecoder> decoder;
@@ -73,8 +74,14 @@ struct TAudioEngine::Channel {
     int volume = 255;
     int pan = kStereoPan;
     bool paused = false;
-    int frequency = 0; // 0: the output rate
+    int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
+
+    // Frames of the stream (already at the output rate) per output frame.
+    double speed(const Stream &stream) const
+    {
+        return frequency > 0 ? static_cast<double>(frequency) / stream.sourceRate : 1.0;
+    }
 };
 
 struct TAudioEngine::Dsp {
@@ -179,6 +186,7 @@ QString TAudioEngine::init(int rate)
     }
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
+    m_generation = 0; // a new sink's
     m_running = true;
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixer = std::thread([this] { mixLoop(); });
@@ -248,6 +256,8 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
         return fail(QString::fromStdString(failure));
     stream->sizeBytes = QFileInfo(fileName).size();
     stream->durationMs = stream->decoder->durationMs();
+    if (stream->decoder->sourceRate() > 0)
+        stream->sourceRate = stream->decoder->sourceRate();
     {
         std::lock_guard lock(m_mutex);
         if (!m_running)
@@ -330,9 +340,10 @@ void TAudioEngine::mixLoop()
             if (!active(c))
                 continue;
             const auto stream = findStream(c.stream);
-            const double ratio = c.frequency > 0 ? static_cast<double>(c.frequency) / m_rate : 1.0;
-            const auto needed = static_cast<int64_t>(std::ceil(c.fraction + kMixFrames * ratio)) + 1;
-            if (stream && !stream->decodeEnded && stream->ringFrames() < needed)
+            if (!stream)
+                continue;
+            const auto needed = static_cast<int64_t>(std::ceil(c.fraction + kMixFrames * c.speed(*stream))) + 1;
+            if (!stream->decodeEnded && stream->ringFrames() < needed)
                 starving = true;
         }
         if (starving) {
@@ -362,12 +373,12 @@ void TAudioEngine::mixLoop()
             const int64_t available = stream->ringFrames();
             int64_t consumed = 0;
             int produced = 0;
-            if (c.frequency <= 0 || c.frequency == m_rate) {
+            const double ratio = c.speed(*stream);
+            if (ratio == 1.0) {
                 produced = static_cast<int>(std::min<int64_t>(kMixFrames, available));
                 std::memcpy(part.samples.data(), in, static_cast<size_t>(produced) * 4);
                 consumed = produced;
             } else {
-                const double ratio = static_cast<double>(c.frequency) / m_rate;
                 double at = c.fraction;
                 while (produced < kMixFrames) {
                     const auto i = static_cast<int64_t>(at);
@@ -402,6 +413,8 @@ void TAudioEngine::mixLoop()
                              [](const auto &a, const auto &b) { return a->priority < b->priority; });
         }
         m_decodeWake.notify_one();
+        // Frames mixed now that a flush overtakes are dropped by the sink.
+        const uint64_t generation = m_generation;
         lock.unlock();
 
         int frames = 0;
@@ -434,7 +447,7 @@ void TAudioEngine::mixLoop()
         for (int i = 0; i < frames * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
         if (frames > 0)
-            m_sink->write(out.data(), frames);
+            m_sink->write(out.data(), frames, generation);
         for (size_t p = 0; p < count; ++p) {
             if (parts[p].ended)
                 fireEnd(parts[p].stream);
@@ -503,6 +516,35 @@ int TAudioEngine::play(int stream, int channel, bool paused)
     return index;
 }
 
+int64_t TAudioEngine::flushLocked()
+{
+    // What the output still holds was mixed before the change: it goes, so a stop, a pause
+    // or a seek is heard at once rather than a buffer later.
+    return m_sink ? m_sink->flush(++m_generation) : 0;
+}
+
+bool TAudioEngine::audibleLocked(const Stream &stream) const
+{
+    return stream.channel >= 0 && !m_channels[stream.channel].paused;
+}
+
+void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
+{
+    std::lock_guard decoding(s->decodeMutex);
+    s->decoder->seekToFrame(frame);
+    std::lock_guard lock(m_mutex);
+    s->ring.clear();
+    s->ringStart = 0;
+    s->decodeEnded = false;
+    s->playedFrame = frame;
+    if (s->channel >= 0) {
+        m_channels[s->channel].fraction = 0;
+        if (audibleLocked(*s))
+            flushLocked();
+    }
+    m_decodeWake.notify_all();
+}
+
 void TAudioEngine::stopChannelsOf(int stream)
 {
     for (Channel &c : m_channels)
@@ -515,9 +557,13 @@ void TAudioEngine::stopChannelsOf(int stream)
 bool TAudioEngine::stopStream(int stream)
 {
     std::lock_guard lock(m_mutex);
-    if (!findStream(stream))
+    const auto s = findStream(stream);
+    if (!s)
         return false;
+    const bool heard = audibleLocked(*s);
     stopChannelsOf(stream);
+    if (heard)
+        flushLocked();
     return true;
 }
 
@@ -526,9 +572,13 @@ bool TAudioEngine::closeStream(int stream)
     std::lock_guard callbacks(m_callbackMutex);
     std::lock_guard dsps(m_dspMutex);
     std::lock_guard lock(m_mutex);
-    if (!findStream(stream))
+    const auto s = findStream(stream);
+    if (!s)
         return false;
+    const bool heard = audibleLocked(*s);
     stopChannelsOf(stream);
+    if (heard)
+        flushLocked();
     for (auto it = m_dsps.begin(); it != m_dsps.end();) {
         if (it->second->stream == stream) {
             it->second->active = false;
@@ -584,17 +634,7 @@ bool TAudioEngine::setPosition(int stream, int64_t units)
             return false;
     }
     const int64_t ms = msFromUnits(units, s->sizeBytes, s->durationMs);
-    const int64_t frame = ms * m_rate / 1000;
-    std::lock_guard decoding(s->decodeMutex);
-    s->decoder->seekToFrame(frame);
-    std::lock_guard lock(m_mutex);
-    s->ring.clear();
-    s->ringStart = 0;
-    s->decodeEnded = false;
-    s->playedFrame = frame;
-    if (s->channel >= 0)
-        m_channels[s->channel].fraction = 0;
-    m_decodeWake.notify_all();
+    seekTo(s, ms * m_rate / 1000);
     return true;
 }
 
@@ -718,12 +758,26 @@ bool TAudioEngine::setPan(int channel, int pan)
 
 bool TAudioEngine::setPaused(int channel, bool paused)
 {
-    std::lock_guard lock(m_mutex);
-    Channel *c = findChannel(channel);
-    if (!c)
-        return false;
-    c->paused = paused;
-    m_mixWake.notify_all();
+    std::shared_ptr<Stream> rewound;
+    int64_t resumeAt = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        Channel *c = findChannel(channel);
+        if (!c)
+            return false;
+        const bool pausing = paused && !c->paused;
+        c->paused = paused;
+        m_mixWake.notify_all();
+        if (!pausing)
+            return true;
+        // The output falls silent at once; what it dropped is heard again on resume.
+        const int64_t dropped = flushLocked();
+        if (dropped > 0 && (rewound = findStream(c->stream)))
+            resumeAt = std::max<int64_t>(
+                0, rewound->playedFrame - std::llround(static_cast<double>(dropped) * c->speed(*rewound)));
+    }
+    if (rewound)
+        seekTo(rewound, resumeAt);
     return true;
 }
 
@@ -754,5 +808,10 @@ int TAudioEngine::frequency(int channel) const
 {
     std::lock_guard lock(m_mutex);
     const Channel *c = findChannel(channel);
-    return c ? (c->frequency > 0 ? c->frequency : m_rate) : 0;
+    if (!c)
+        return 0;
+    if (c->frequency > 0)
+        return c->frequency;
+    const auto s = findStream(c->stream);
+    return s ? s->sourceRate : m_rate;
 }

@@ -71,6 +71,7 @@ public:
     int openStream(const QString &fileName, QString *error);
     // The channel, or -1. Started paused, a channel can be set up before it is heard.
     int play(int stream, int channel = kFree, bool paused = false);
+    // Stopping, closing or seeking a stream that is heard drops what the output still holds.
     bool stopStream(int stream);
     bool closeStream(int stream);
     int64_t length(int stream) const;   // units
@@ -96,9 +97,12 @@ public:
     bool setVolume(int channel, int volume); // 0-255
     int volume(int channel) const;
     bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
+    // Pausing drops what the output still holds and takes the stream back by as much.
     bool setPaused(int channel, bool paused);
     bool paused(int channel) const;
     bool isPlaying(int channel) const;
+    // Source frames per second: the stream's own rate plays it at its speed, whatever the
+    // output rate (a 44,100 Hz file at 44100 Hz on a 48,000 Hz output, say).
     bool setFrequency(int channel, int hz);
     int frequency(int channel) const;
 
@@ -118,6 +122,11 @@ private:
     Channel *findChannel(int channel);
     const Channel *findChannel(int channel) const;
     void stopChannelsOf(int stream);
+    // Under the mutex: ends what the output holds; the frames dropped.
+    int64_t flushLocked();
+    bool audibleLocked(const Stream &stream) const;
+    // The stream's next frame to mix is `frame`; without the mutex, as it decodes.
+    void seekTo(const std::shared_ptr<Stream> &stream, int64_t frame);
 
     mutable std::mutex m_mutex;               // streams, channels, rings, units
     std::recursive_mutex m_callbackMutex;     // held while an end callback runs
@@ -135,6 +144,7 @@ private:
     int m_driver = 0;
     int m_bufferMs = 100;
     int m_rate = 44100;
+    uint64_t m_generation = 0; // of the sink's last flush; under the mutex
     bool m_running = false;
     std::unique_ptr<IAudioSink> m_sink;
     std::thread m_decoder;

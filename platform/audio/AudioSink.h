@@ -16,7 +16,13 @@ public:
     // Empty on success, else why the output cannot start.
     virtual QString start(int rate, int channels, int bufferMs) = 0;
     // Takes the frames, blocking while the output is a buffer ahead of what it has played.
-    virtual void write(const int16_t *samples, int frames) = 0;
+    // `generation` is the one of the last flush before the frames were mixed (0 before any):
+    // frames of an older generation are dropped, also when they wait for room as the flush
+    // comes.
+    virtual void write(const int16_t *samples, int frames, uint64_t generation) = 0;
+    // Drops what the output holds and has not played yet, and from now on every write of a
+    // generation other than this one; the number of frames dropped.
+    virtual int64_t flush(uint64_t generation) = 0;
     // Ends the output and drops what it still holds; a blocked write returns.
     virtual void stop() = 0;
 };
@@ -36,7 +42,8 @@ public:
     explicit TNullAudioSink(bool realTime);
 
     QString start(int rate, int channels, int bufferMs) override;
-    void write(const int16_t *samples, int frames) override;
+    void write(const int16_t *samples, int frames, uint64_t generation) override;
+    int64_t flush(uint64_t generation) override;
     void stop() override;
 
     // Test seams, process-wide: how many times faster than real time a real-time null sink
@@ -54,4 +61,5 @@ private:
     Clock::time_point m_base;
     int64_t m_framesSinceBase = 0;
     std::atomic<bool> m_stopped{false};
+    std::atomic<uint64_t> m_generation{0};
 };

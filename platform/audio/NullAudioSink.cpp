@@ -33,8 +33,10 @@ QString TNullAudioSink::start(int rate, int channels, int bufferMs)
     return {};
 }
 
-void TNullAudioSink::write(const int16_t *samples, int frames)
+void TNullAudioSink::write(const int16_t *samples, int frames, uint64_t generation)
 {
+    if (generation != m_generation)
+        return;
     {
         std::lock_guard lock(gNullSinkTapMutex);
         if (gNullSinkTap)
@@ -56,8 +58,15 @@ void TNullAudioSink::write(const int16_t *samples, int frames)
     // Keep at most one buffer queued ahead of the clock.
     const auto due = m_base + std::chrono::duration_cast<Clock::duration>(
                                   played(m_framesSinceBase) - std::chrono::milliseconds(m_bufferMs) / speed);
-    while (!m_stopped && Clock::now() < due)
+    while (!m_stopped && generation == m_generation && Clock::now() < due)
         std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
+}
+
+int64_t TNullAudioSink::flush(uint64_t generation)
+{
+    // Nothing is held: the clock alone stands for what a device would still play.
+    m_generation = generation;
+    return 0;
 }
 
 void TNullAudioSink::stop()

@@ -1,14 +1,16 @@
 #include "FMODClass.h"
 
 #include "foundation/core/MessageService.h"
-#include "platform/LoggerUnit.h"
 #include "platform/audio/AudioEngine.h"
+#include "tagmodel/RegularFile.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 const QString kOrsenCaption = QStringLiteral("Orsen");
@@ -27,7 +29,7 @@ EndLink &endLink()
     return link;
 }
 
-void deliverStreamEnd()
+void deliverStreamEnd(int stream)
 {
     IOrsenPlayerImpl *impl = nullptr;
     {
@@ -36,7 +38,12 @@ void deliverStreamEnd()
     }
     // Cleared between the post and now: the module is going away.
     if (impl)
-        impl->HandleStreamEnd();
+        impl->HandleStreamEnd(stream);
+}
+
+QString cannotPlayText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot play \"%1\": %2").arg(fileName, reason);
 }
 } // namespace
 
@@ -46,14 +53,9 @@ TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintpt
       m_dataModule(dataModule),
       m_windowHandle(windowHandle)
 {
-    {
-        std::lock_guard lock(endLink().mutex);
-        endLink().impl = ownerLink;
-        endLink().receiver = this;
-    }
-    TAudioEngine::setJournal([](const QString &text, bool warning) {
-        Log(text, warning ? LogLevel::Warning : LogLevel::Info);
-    });
+    std::lock_guard lock(endLink().mutex);
+    endLink().impl = ownerLink;
+    endLink().receiver = this;
 }
 
 TFMODClass::~TFMODClass()
@@ -71,11 +73,12 @@ void TFMODClass::ClearEndLink()
     endLink().impl = nullptr;
 }
 
-void TFMODClass::StreamEndCallback(int, void *)
+void TFMODClass::StreamEndCallback(int stream, void *)
 {
     std::lock_guard lock(endLink().mutex);
     if (endLink().impl && endLink().receiver)
-        QMetaObject::invokeMethod(endLink().receiver, &deliverStreamEnd, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            endLink().receiver, [stream] { deliverStreamEnd(stream); }, Qt::QueuedConnection);
 }
 
 void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outputRate, int bufferSize)
@@ -128,29 +131,45 @@ void TFMODClass::CloseStream()
     m_channel = -1;
     m_started = false;
     m_paused = false;
+    ClearPosition();
 }
 
 bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
 {
+    m_playFailed = false;
     if (!m_initialised || !QFileInfo::exists(fileName)) {
         m_state = psStopped;
         return false;
     }
     StopPositionTimer();
+    StopEndTimer();
     if (detachOldStream && m_stream != 0)
         m_engine->setEndCallback(m_stream, nullptr, nullptr);
 
     m_fileName = fileName;
     CloseStream();
-    QString error;
-    m_stream = m_engine->openStream(fileName, &error);
     // Nothing to hear means no end will ever come: stopped, so continuous play does not wait.
-    if (m_stream == 0) {
+    const auto fail = [&](TMessageKind kind, const QString &text) {
         m_state = psStopped;
         m_stopped = true;
-        MessageService::Show(TMessageKind::Error, error, kOrsenCaption);
+        m_playFailed = true;
+        MessageService::Show(kind, text, kOrsenCaption);
         return false;
-    }
+    };
+    // A FIFO or a device would block the decoder's open, and with it this thread, for good.
+    // The decoder opens the very file that was checked, through its descriptor.
+    QString why;
+    const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
+    if (fd < 0)
+        return fail(TMessageKind::Error,
+                    cannotPlayText(fileName, why == RegularFile::NotRegularText(fileName)
+                                                 ? QStringLiteral("it is not a regular file.")
+                                                 : why));
+    QString error;
+    m_stream = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
+    ::close(fd);
+    if (m_stream == 0)
+        return fail(TMessageKind::Error, cannotPlayText(fileName, error));
     // The end callback is there before the first frame is mixed, so a short file cannot end
     // unseen; the channel is set up before it is heard.
     const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
@@ -160,11 +179,7 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
     if (!started) {
         m_engine->stopStream(m_stream);
         m_channel = -1;
-        m_state = psStopped;
-        m_stopped = true;
-        MessageService::Show(TMessageKind::Warning,
-                             QStringLiteral("No free sound channel to play \"%1\".").arg(fileName), kOrsenCaption);
-        return false;
+        return fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
     }
     m_started = true;
     StartPositionTimer();
@@ -236,6 +251,7 @@ void TFMODClass::PauseToggle()
 void TFMODClass::Stop()
 {
     StopPositionTimer();
+    StopEndTimer();
     if (m_initialised) {
         if (m_stream != 0)
             m_engine->stopStream(m_stream);
@@ -254,6 +270,7 @@ void TFMODClass::StopAndClose()
         m_engine->setEndCallback(m_stream, nullptr, nullptr);
         m_engine->closeStream(m_stream);
         m_stream = 0;
+        ClearPosition();
     }
 }
 

@@ -25,8 +25,8 @@ public:
     void PlayFileAt(const QString &fileName, qint64 position);
     // Clears the process-wide end-of-stream link; returns after a running end callback.
     static void ClearEndLink();
-    // The engine's end-of-stream callback (on the engine's thread): brings the signal to the
-    // GUI thread while the link is set.
+    // The engine's end-of-stream callback (on the engine's thread): brings the signal, with
+    // the stream that ended, to the GUI thread while the link is set.
     static void StreamEndCallback(int stream, void *userData);
 
     void PositionTick() override;
@@ -48,6 +48,8 @@ public:
 
     int Stream() const { return m_stream; }
     int Channel() const { return m_channel; }
+    // The last play could not start its file and said why.
+    bool PlayFailed() const { return m_playFailed; }
 
 private:
     bool Play(const QString &fileName, bool detachOldStream);
@@ -60,6 +62,7 @@ private:
     int m_stream = 0;
     int m_channel = -1;
     bool m_started = false;
+    bool m_playFailed = false;
     quint8 m_volume = 255;
     int m_outputType = 0;
     int m_driverIndex = 0;

@@ -367,7 +367,7 @@ public:
     int WriteMixTag(const QString &mixText);
 
     // --- IOrsenPlayerImpl ---------------------------------------------------------
-    void HandleStreamEnd() override;
+    void HandleStreamEnd(int stream) override;
     void TrackFinished() override;
     void PositionTick() override;
 
@@ -442,7 +442,8 @@ private:
     void notifyClientsOfUpdate();
     void installTagModelServices();
     void removeTagModelServices();
-    qint64 scaledPosition(qint64 sliderPosition) const;
+    // A user's stop or change of track: an end the timer has not acted on yet is dropped.
+    void cancelPendingTrackEnd();
 
     std::unique_ptr<TOrsenTagModelServices> m_tagServices;
     TNowPlaying m_nowPlaying;
@@ -459,6 +460,7 @@ private:
     // Read by the end-of-stream signal, which may come from the engine's thread.
     std::atomic<bool> m_changingTrack{false};
     std::atomic<bool> m_trackEndedByStream{false};
+    std::atomic<int> m_endedStream{0}; // the engine's stream whose end armed the timer
 
     TPlaylistItem *m_activePlaylist = nullptr;
     TPlaylistItem *m_selectedPlaylist = nullptr;

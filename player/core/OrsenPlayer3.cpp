@@ -627,11 +627,7 @@ void TOrsenPlayer3::GotoSongPosition(int position)
 {
     if (position < 0)
         throw EOrsenPlayerFailure(QStringLiteral("Position out of range (%1)").arg(position));
-    const quint32 total = m_module.TotalSeconds();
-    const qint64 units = m_module.StreamLength();
-    // Milliseconds into engine units; past the end stands at the end.
-    const qint64 target =
-        total == 0 ? 0 : qMin(units, qint64(double(units) * (double(position) / (double(total) * 1000.0))));
+    const qint64 target = TPlayerBaseClass::PositionAt(position, m_module.TotalSeconds(), m_module.StreamLength());
     m_module.Seek(target);
     if (IOrsenMainFormInterface *form = m_module.MainForm())
         form->SetPosition(target);

@@ -4,8 +4,9 @@
 class IOrsenPlayerImpl {
 public:
     virtual ~IOrsenPlayerImpl() = default;
-    // A stream reached its end; sets the module's flags and arms the engine's end timer.
-    virtual void HandleStreamEnd() = 0;
+    // The engine's stream reached its end; sets the module's flags and arms the engine's end
+    // timer. An end of a stream that is no longer the engine's is dropped.
+    virtual void HandleStreamEnd(int stream) = 0;
     // The end timer ran: go on to the next track.
     virtual void TrackFinished() = 0;
     // Every 500 ms while playing.

@@ -19,8 +19,18 @@
 
 namespace {
 
-// Above this many units the position slider runs in hundreds.
-constexpr qint64 kSliderScaleLimit = 10000000;
+// Beyond this the entry's length is taken for wrong (a VBR file without its header, a
+// truncated one) and the decoder's stands for the track.
+constexpr quint32 kLengthTolerance = 2;
+
+quint32 trackSeconds(quint32 entrySeconds, quint32 streamSeconds)
+{
+    if (entrySeconds == 0)
+        return streamSeconds;
+    const quint32 difference =
+        entrySeconds > streamSeconds ? entrySeconds - streamSeconds : streamSeconds - entrySeconds;
+    return streamSeconds != 0 && difference > kLengthTolerance ? streamSeconds : entrySeconds;
+}
 
 void trackLog(const QString &text, int level = LogLevel::Info)
 {
@@ -123,6 +133,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         return;
     }
 
+    cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
     m_player->PlayFile(fileName);
@@ -130,8 +141,9 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     fadeIn();
     tellPlaylistSwitched();
     m_playingFile = fileName;
-    // An entry without a known length takes the stream's own, never the previous track's.
-    m_player->SetTotalSeconds(length != 0 ? length : m_player->StreamSeconds());
+    // An entry without a known length, or with one the file contradicts, takes the stream's
+    // own, never the previous track's.
+    m_player->SetTotalSeconds(trackSeconds(length, m_player->StreamSeconds()));
     m_changingTrack = false;
 
     try {
@@ -140,9 +152,11 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         if (m_mainForm)
             m_mainForm->ShowTrackInfo();
     } catch (const std::exception &e) {
-        MessageService::Show(TMessageKind::Error,
-                             QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()),
-                             Caption());
+        // A file the engine could not play was named with the reason already: once is enough.
+        if (!m_player->PlayFailed())
+            MessageService::Show(TMessageKind::Error,
+                                 QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()),
+                                 Caption());
     }
 
     trackLog(QStringLiteral("Notify Clients Update GUI"));
@@ -279,6 +293,7 @@ void TOrsenDataModule::PlayCurrent()
 
 void TOrsenDataModule::Next()
 {
+    cancelPendingTrackEnd();
     const IPlaylistManager *manager = FindPlaylistManager();
     const bool repeat = manager && manager->GetRepeatPlaylist();
     m_changingTrack = true;
@@ -313,6 +328,7 @@ void TOrsenDataModule::Previous()
 {
     if (!m_activePlaylist)
         return;
+    cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
     const int index = m_activePlaylist->PreviousOrderEntry();
@@ -416,8 +432,18 @@ void TOrsenDataModule::PlayPlaylist(const QString &playlistName)
 
 // --- stopping and pausing --------------------------------------------------------
 
+void TOrsenDataModule::cancelPendingTrackEnd()
+{
+    if (!m_player->IsEndTimerActive())
+        return;
+    m_player->StopEndTimer();
+    m_changingTrack = false;
+    m_trackEndedByStream = false;
+}
+
 void TOrsenDataModule::Stop()
 {
+    cancelPendingTrackEnd();
     // A paused track has faded out already: fading again would take its silence
     // for the volume to come back to.
     if (m_player->GetState() != TPlayerBaseClass::psPaused)
@@ -491,11 +517,6 @@ void TOrsenDataModule::ToggleMute()
 
 // --- position --------------------------------------------------------------------
 
-qint64 TOrsenDataModule::scaledPosition(qint64 sliderPosition) const
-{
-    return m_player->StreamLength() > kSliderScaleLimit ? sliderPosition * 100 : sliderPosition;
-}
-
 void TOrsenDataModule::Seek(qint64 position)
 {
     m_player->SetPosition(position, false);
@@ -503,24 +524,21 @@ void TOrsenDataModule::Seek(qint64 position)
 
 void TOrsenDataModule::SeekScaled(qint64 sliderPosition)
 {
-    Seek(scaledPosition(sliderPosition));
+    Seek(TPlayerBaseClass::PositionFromSlider(sliderPosition, m_player->StreamLength()));
 }
 
 QString TOrsenDataModule::TimeTextForPosition(qint64 sliderPosition) const
 {
-    return m_player->TimeTextAt(scaledPosition(sliderPosition));
+    return m_player->TimeTextAt(TPlayerBaseClass::PositionFromSlider(sliderPosition, m_player->StreamLength()));
 }
 
 void TOrsenDataModule::JumpToPosition(qint64 milliseconds)
 {
-    const quint32 total = m_player->TotalSeconds();
-    const qint64 position =
-        total == 0
-            ? 0
-            : qint64(double(m_player->StreamLength()) * ((double(milliseconds) / 1000.0) / double(total)));
-    // A stopped file starts first: a seek into a closed stream would be lost.
+    // A stopped file starts first: a seek into a closed stream would be lost, and its
+    // length is known only once it is open again.
     if (!m_player->IsPlaying())
         Play(m_playingFile, 0);
+    const qint64 position = m_player->PositionAtMilliseconds(milliseconds);
     Seek(position);
     if (m_mainForm)
         m_mainForm->SetPosition(position);
@@ -600,11 +618,13 @@ qint64 TOrsenDataModule::ElapsedSeconds() const
 
 // --- the engine's calls ----------------------------------------------------------
 
-void TOrsenDataModule::HandleStreamEnd()
+void TOrsenDataModule::HandleStreamEnd(int stream)
 {
-    // The flags are atomics: the signal may be raised on the engine's thread.
-    if (m_closing || !m_player || m_changingTrack || m_player->IsStopped())
+    // The flags are atomics: the signal may be raised on the engine's thread. The end of a
+    // stream that a stop or another track has replaced since is no end of this one.
+    if (m_closing || !m_player || m_changingTrack || m_player->IsStopped() || stream != m_player->Stream())
         return;
+    m_endedStream = stream;
     m_changingTrack = true;
     m_trackEndedByStream = true;
     // The timer belongs to the GUI thread: from any other thread it is armed there.
@@ -620,6 +640,12 @@ void TOrsenDataModule::TrackFinished()
 {
     if (m_skipNextTrackFinished) {
         m_skipNextTrackFinished = false;
+        return;
+    }
+    // Stopped or replaced since its end came: the user's choice stands.
+    if (m_player->IsStopped() || m_endedStream != m_player->Stream()) {
+        m_changingTrack = false;
+        m_trackEndedByStream = false;
         return;
     }
     if (m_settings->Continious) {

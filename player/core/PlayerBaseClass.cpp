@@ -48,9 +48,37 @@ void TPlayerBaseClass::EnableEndTimer()
 
 qint64 TPlayerBaseClass::SecondsAt(qint64 position) const
 {
-    if (m_streamLength == 0)
+    if (m_streamLength <= 0)
         return 0;
-    return static_cast<qint64>(m_totalSeconds * (static_cast<double>(position) / static_cast<double>(m_streamLength)));
+    // A position past the length (the stream's end reached early) is the end, not more.
+    const double fraction = std::clamp(static_cast<double>(position) / static_cast<double>(m_streamLength), 0.0, 1.0);
+    return static_cast<qint64>(m_totalSeconds * fraction);
+}
+
+void TPlayerBaseClass::ClearPosition()
+{
+    m_streamPosition = 0;
+    m_positionSeconds = 0;
+    m_streamLength = 0;
+    m_lastTickPosition = -1;
+}
+
+qint64 TPlayerBaseClass::SliderFromPosition(qint64 position, qint64 length)
+{
+    return SliderScaled(length) ? position / 100 : position;
+}
+
+qint64 TPlayerBaseClass::PositionFromSlider(qint64 sliderValue, qint64 length)
+{
+    return SliderScaled(length) ? sliderValue * 100 : sliderValue;
+}
+
+qint64 TPlayerBaseClass::PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length)
+{
+    if (milliseconds <= 0 || totalSeconds == 0 || length <= 0)
+        return 0;
+    const double fraction = static_cast<double>(milliseconds) / 1000.0 / static_cast<double>(totalSeconds);
+    return std::clamp(static_cast<qint64>(static_cast<double>(length) * fraction), qint64(0), length);
 }
 
 qint64 TPlayerBaseClass::ElapsedSeconds() const

@@ -44,6 +44,8 @@ public:
     void StopPositionTimer() { m_positionTimer.stop(); }
     bool IsPositionTimerActive() const { return m_positionTimer.isActive(); }
     bool IsEndTimerActive() const { return m_endTimer.isActive(); }
+    // A user's stop or change of track overrides an end the timer has not acted on.
+    void StopEndTimer() { m_endTimer.stop(); }
     qint64 StreamLength() const { return m_streamLength; }
     qint64 StreamPosition() const { return m_streamPosition; }
     qint64 PositionSeconds() const { return m_positionSeconds; }
@@ -56,8 +58,23 @@ public:
     // "mm:ss", or "hh:mm:ss" from one hour up.
     static QString TimeText(qint64 seconds);
 
+    // The position slider's units: above kSliderScaleLimit engine units it runs in hundreds,
+    // so a long file's length fits the slider's int.
+    static constexpr qint64 kSliderScaleLimit = 10000000;
+    static bool SliderScaled(qint64 length) { return length > kSliderScaleLimit; }
+    static qint64 SliderFromPosition(qint64 position, qint64 length);
+    static qint64 PositionFromSlider(qint64 sliderValue, qint64 length);
+    // The position `milliseconds` into a track of totalSeconds, within 0 and the length.
+    static qint64 PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length);
+    qint64 PositionAtMilliseconds(qint64 milliseconds) const
+    {
+        return PositionAt(milliseconds, m_totalSeconds, m_streamLength);
+    }
+
 protected:
     qint64 SecondsAt(qint64 position) const;
+    // A stream closed or opened: nothing of the one before stands for this one.
+    void ClearPosition();
 
     QObject *m_owner;
     IOrsenPlayerImpl *m_ownerLink;

@@ -209,12 +209,8 @@ void TOrsenMainForm::showFileLines()
 
 void TOrsenMainForm::jumpToSecond(qint64 second)
 {
-    qint64 position = 0;
-    const qint64 total = totalSeconds();
-    if (second > 0 && total > 0) {
-        const qint64 length = streamLength();
-        position = qBound(qint64(0), qint64(double(length) * (double(second) / double(total))), length);
-    }
+    const qint64 position =
+        TPlayerBaseClass::PositionAt(second * 1000, quint32(qMax<qint64>(0, totalSeconds())), streamLength());
     trackSeek(position);
     SetPosition(position);
     // The engine's position is read at the next tick; the subtrack is decided now.

@@ -823,27 +823,19 @@ void TOrsenMainForm::PlayerTimeLabelClick()
     }
 }
 
-bool TOrsenMainForm::scaledStream() const
-{
-    return streamLength() > kSliderScaleLimit;
-}
-
 void TOrsenMainForm::UpdatePositionSlider()
 {
     if (PositionDIBSlider->IsHeld() || m_skipping)
         return;
     const qint64 length = streamLength();
-    const qint64 position = streamPosition();
-    const bool scaled = length > kSliderScaleLimit;
-    PositionDIBSlider->SetMaximum(int(scaled ? length / 100 : length));
-    PositionDIBSlider->SetPosition(int(scaled ? position / 100 : position));
+    PositionDIBSlider->SetMaximum(int(TPlayerBaseClass::SliderFromPosition(length, length)));
+    PositionDIBSlider->SetPosition(int(TPlayerBaseClass::SliderFromPosition(streamPosition(), length)));
     notifyClientsPosition(PositionDIBSlider->Position(), PositionDIBSlider->Maximum());
 }
 
 void TOrsenMainForm::PositionDIBSliderChange()
 {
-    const qint64 position = PositionDIBSlider->Position();
-    trackSeek(scaledStream() ? position * 100 : position);
+    trackSeek(TPlayerBaseClass::PositionFromSlider(PositionDIBSlider->Position(), streamLength()));
 }
 
 void TOrsenMainForm::placeHint(QLabel *panel, TOrsenDIBSlider *slider, bool vertical)
@@ -878,21 +870,20 @@ void TOrsenMainForm::PositionDIBSliderHintChange()
 void TOrsenMainForm::skip(int direction)
 {
     m_skipping = true;
-    const bool scaled = scaledStream();
-    const qint64 step = 5 * trackBytesPerSecond(scaled);
+    const qint64 length = streamLength();
+    const qint64 step = 5 * trackBytesPerSecond(TPlayerBaseClass::SliderScaled(length));
     const qint64 target =
         qBound(qint64(PositionDIBSlider->Minimum()), PositionDIBSlider->Position() + direction * step,
                qint64(PositionDIBSlider->Maximum()));
     PositionDIBSlider->SetPosition(int(target));
-    const qint64 position = PositionDIBSlider->Position();
-    trackSeek(scaled ? position * 100 : position);
+    trackSeek(TPlayerBaseClass::PositionFromSlider(PositionDIBSlider->Position(), length));
     m_skipping = false;
 }
 
 void TOrsenMainForm::SetPosition(qint64 position)
 {
     // The module has sought already; the slider follows.
-    PositionDIBSlider->SetPosition(int(scaledStream() ? position / 100 : position));
+    PositionDIBSlider->SetPosition(int(TPlayerBaseClass::SliderFromPosition(position, streamLength())));
 }
 
 void TOrsenMainForm::SkipForwards()

@@ -75,8 +75,6 @@ public:
     ~TOrsenMainForm() override;
 
     static TOrsenWindowCreators &Creators();
-    // Above this many engine units the position slider works in hundreds.
-    static constexpr qint64 kSliderScaleLimit = 10000000;
 
     TOrsenDataModule *DataModule() const { return m_module; }
     const TOrsenRuntimeSkin &RuntimeSkin() const { return m_runtimeSkin; }
@@ -289,7 +287,6 @@ private:
     void applySliderLooks(const TOrsenSkinProperties &properties);
     void placeHint(QLabel *panel, TOrsenDIBSlider *slider, bool vertical);
     void skip(int direction);
-    bool scaledStream() const;
     // False when the file holds no picture; the cover is left as it was.
     bool showPicture(const QString &file);
     void showCoverImage(const QImage &picture);

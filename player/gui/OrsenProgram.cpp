@@ -7,6 +7,7 @@
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
+#include "platform/audio/AudioEngine.h"
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
@@ -33,6 +34,22 @@ void orsenSignalHandler(int)
     [[maybe_unused]] const ssize_t written = ::write(g_orsenSignalPipe[0], &byte, 1);
 }
 
+// Closes the window as the user would. Before it stands (the splash lets events through
+// while the data module starts) there is nothing to close and no loop to quit yet: the
+// request waits for the window rather than being lost.
+void closeWhenUp(QObject *owner)
+{
+    if (QWidget *window = TOrsenStartup::MainWindow()) {
+        window->close();
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::quit();
+        return;
+    }
+    QTimer::singleShot(50, owner, [owner] { closeWhenUp(owner); });
+}
+
 // A session that ends (or Ctrl+C) closes the window as the user would, so the
 // settings and the store are saved.
 void closeOnTermination(QObject *owner)
@@ -42,14 +59,11 @@ void closeOnTermination(QObject *owner)
         return;
     }
     auto *notifier = new QSocketNotifier(g_orsenSignalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [owner] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_orsenSignalPipe[1], &byte, 1);
         Log(QStringLiteral("Termination requested"), LogLevel::Info);
-        if (QWidget *window = TOrsenStartup::MainWindow())
-            window->close();
-        else
-            QCoreApplication::quit();
+        closeWhenUp(owner);
     });
     struct sigaction action = {};
     action.sa_handler = orsenSignalHandler;
@@ -108,6 +122,10 @@ int OrsenMain(const TOrsenHost &host)
         return handOver.Complete ? 0 : 1;
     }
     OrsenStartJournal(QCoreApplication::arguments());
+    // Which output the engine takes, and why, goes into the player's journal.
+    TAudioEngine::setJournal([](const QString &text, bool warning) {
+        Log(text, warning ? LogLevel::Warning : LogLevel::Info);
+    });
     // Requests of later starts that come before the window are served once it exists.
     QPointer<TOrsenMainForm> verbWindow;
     QList<QStringList> pendingVerbs;
@@ -142,6 +160,7 @@ int OrsenMain(const TOrsenHost &host)
     TOrsenStartup::setMainWindowFactory({});
     TOrsenStartup::setSplashFactory({});
     Log(QStringLiteral("Orsen ends"), LogLevel::Info);
+    TAudioEngine::setJournal({});
     Logger::stopJournal();
     return code;
 }

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -23,17 +24,40 @@ class PcmQueue : public QIODevice {
 public:
     explicit PcmQueue(qint64 limitBytes) : m_limit(limitBytes) { open(QIODevice::ReadOnly); }
 
-    void push(const char *data, qint64 size)
+    void push(const char *data, qint64 size, uint64_t generation)
     {
         std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [&] { return m_closed || m_bytes.size() - m_start < m_limit; });
-        if (m_closed)
+        m_room.wait(lock, [&] {
+            return m_closed || generation != m_generation || m_bytes.size() - m_start < m_limit;
+        });
+        if (m_closed || generation != m_generation)
             return;
         if (m_start > 0 && m_start >= m_bytes.size() / 2) {
             m_bytes.remove(0, m_start);
             m_start = 0;
         }
         m_bytes.append(data, size);
+    }
+    // Drops what is queued, and a push of another generation waiting for room; the bytes
+    // dropped.
+    qint64 flush(uint64_t generation)
+    {
+        qint64 dropped = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped = m_bytes.size() - m_start;
+            m_bytes.clear();
+            m_start = 0;
+            m_generation = generation;
+        }
+        m_room.notify_all();
+        return dropped;
+    }
+    // Bytes the device took since the count was last taken (silence too: it plays as long).
+    qint64 takeHandedOut()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_handedOut, 0);
     }
     void shut()
     {
@@ -57,11 +81,13 @@ protected:
         if (take > 0) {
             std::memcpy(data, m_bytes.constData() + m_start, static_cast<size_t>(take));
             m_start += take;
+            m_handedOut += take;
             m_room.notify_all();
             return take;
         }
         const qint64 silence = std::min<qint64>(maxSize, 4096) & ~qint64(3);
         std::memset(data, 0, static_cast<size_t>(silence));
+        m_handedOut += silence;
         return silence;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -73,6 +99,8 @@ private:
     qint64 m_start = 0;
     const qint64 m_limit;
     bool m_closed = false;
+    uint64_t m_generation = 0;
+    qint64 m_handedOut = 0;
 };
 
 class QtAudioSink : public IAudioSink {
@@ -87,11 +115,14 @@ public:
         format.setChannelCount(channels);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format))
-            return QStringLiteral(
-                       "The audio device \"%1\" does not take 16-bit audio with %2 channels at %3 Hz.")
+            return QStringLiteral("The audio device \"%1\" does not take 16-bit audio with %2 channels at %3 Hz.")
                 .arg(m_device.description(), QString::number(channels), QString::number(rate));
-        const qint64 bytesPerMs = static_cast<qint64>(rate) * channels * 2 / 1000;
-        m_queue = std::make_unique<PcmQueue>(std::max<qint64>(bytesPerMs * bufferMs, 4096));
+        m_frameBytes = channels * 2;
+        m_bytesPerSecond = static_cast<qint64>(rate) * m_frameBytes;
+        const qint64 bytesPerMs = m_bytesPerSecond / 1000;
+        // The buffer is the whole way to the speaker: a quarter waits here, the rest in the
+        // device. A fade or a volume set now is heard a buffer later, no more.
+        m_queue = std::make_unique<PcmQueue>(std::max<qint64>(bytesPerMs * bufferMs / 4, 4096));
         m_context = std::make_unique<QObject>();
         m_context->moveToThread(&m_thread);
         m_thread.start();
@@ -101,7 +132,7 @@ public:
             m_context.get(),
             [&] {
                 m_sink = new QAudioSink(m_device, format);
-                m_sink->setBufferSize(static_cast<qsizetype>(bytesPerMs * bufferMs));
+                m_sink->setBufferSize(static_cast<qsizetype>(bytesPerMs * bufferMs * 3 / 4));
                 m_sink->start(m_queue.get());
                 if (m_sink->error() != QAudio::NoError)
                     error = QStringLiteral("The audio device \"%1\" did not start.").arg(m_device.description());
@@ -113,10 +144,29 @@ public:
             stop();
         return error;
     }
-    void write(const int16_t *samples, int frames) override
+    void write(const int16_t *samples, int frames, uint64_t generation) override
     {
         if (m_queue)
-            m_queue->push(reinterpret_cast<const char *>(samples), static_cast<qint64>(frames) * 4);
+            m_queue->push(reinterpret_cast<const char *>(samples), static_cast<qint64>(frames) * m_frameBytes, generation);
+    }
+    int64_t flush(uint64_t generation) override
+    {
+        if (!m_queue)
+            return 0;
+        qint64 dropped = m_queue->flush(generation);
+        // The device's own buffer goes with its stream: a new one starts on the queue. What it
+        // took and has not played yet is dropped with it.
+        if (m_sink)
+            QMetaObject::invokeMethod(
+                m_sink,
+                [&] {
+                    const qint64 played = m_sink->processedUSecs() * m_bytesPerSecond / 1000000;
+                    dropped += std::max<qint64>(0, m_queue->takeHandedOut() - played);
+                    m_sink->reset();
+                    m_sink->start(m_queue.get());
+                },
+                Qt::BlockingQueuedConnection);
+        return dropped / m_frameBytes;
     }
     void stop() override
     {
@@ -142,26 +192,41 @@ private:
     std::unique_ptr<QObject> m_context; // lives on m_thread
     QAudioSink *m_sink = nullptr;
     std::unique_ptr<PcmQueue> m_queue;
+    int m_frameBytes = 4;
+    qint64 m_bytesPerSecond = 44100 * 4;
 };
 
+} // namespace
+
+namespace {
+// The desktop's default output first: index 0, the settings' default, is the one the user
+// chose for the whole desktop.
+QList<QAudioDevice> orderedDevices()
+{
+    QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+    const auto preferred = std::find_if(devices.begin(), devices.end(), [](const QAudioDevice &d) { return d.isDefault(); });
+    if (preferred != devices.end())
+        std::rotate(devices.begin(), preferred, preferred + 1);
+    return devices;
+}
 } // namespace
 
 QStringList TQtAudioDeviceOutput::deviceNames() const
 {
     QStringList names;
-    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+    for (const QAudioDevice &device : orderedDevices())
         names << device.description();
     return names;
 }
 
 std::unique_ptr<IAudioSink> TQtAudioDeviceOutput::createSink(int deviceIndex) const
 {
-    const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+    const QList<QAudioDevice> devices = orderedDevices();
     if (devices.isEmpty())
         return nullptr;
     // An index the settings kept from another machine plays on the default device.
     const QAudioDevice device =
-        deviceIndex >= 0 && deviceIndex < devices.size() ? devices[deviceIndex] : QMediaDevices::defaultAudioOutput();
+        deviceIndex >= 0 && deviceIndex < devices.size() ? devices[deviceIndex] : devices.first();
     return std::make_unique<QtAudioSink>(device);
 }
 

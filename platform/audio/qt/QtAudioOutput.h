@@ -2,7 +2,9 @@
 
 #include "platform/audio/AudioSink.h"
 
-// The audio devices Qt Multimedia offers, as the engine's device output.
+// The audio devices Qt Multimedia offers (the outputs of the desktop's sound server, PulseAudio
+// or PipeWire), the desktop's default first, as the engine's device output. A sink drops what it
+// holds on a flush, its device's buffer too.
 class TQtAudioDeviceOutput : public IAudioDeviceOutput {
 public:
     QStringList deviceNames() const override;

@@ -34,19 +34,6 @@ void countEnd(int, void *userData)
     ++*static_cast<std::atomic<int> *>(userData);
 }
 
-Pcm tone(double hz, double seconds, int16_t amplitude = 12000)
-{
-    Pcm pcm;
-    const auto frames = static_cast<size_t>(seconds * pcm.rate);
-    pcm.samples.resize(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hz * double(i) / pcm.rate));
-        pcm.samples[i * 2] = v;
-        pcm.samples[i * 2 + 1] = v;
-    }
-    return pcm;
-}
-
 class DspOnEngine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,18 +104,6 @@ TEST_F(DspOnEngine, GainUnitHalvesWhatTheSinkGets)
     EXPECT_EQ(s.detachDsp(&s, unit), 0);
 }
 
-// Counts rising zero crossings over whole periods: the frequency of a clean tone.
-double measuredFrequency(const std::vector<int16_t> &stereo, size_t fromFrame, size_t frames)
-{
-    std::vector<size_t> crossings;
-    for (size_t i = fromFrame + 1; i < fromFrame + frames && i * 2 < stereo.size(); ++i)
-        if (stereo[(i - 1) * 2] < 0 && stereo[i * 2] >= 0)
-            crossings.push_back(i);
-    if (crossings.size() < 2)
-        return 0.0;
-    return double(crossings.size() - 1) * 44100.0 / double(crossings.back() - crossings.front());
-}
-
 TEST_F(DspOnEngine, StretchUnitPassesAToneAfterItsSilence)
 {
     MuvoltaDspStream s{};
@@ -146,11 +121,32 @@ TEST_F(DspOnEngine, StretchUnitPassesAToneAfterItsSilence)
     for (size_t i = 0; i < 8192 * 2; ++i)
         ASSERT_EQ(out[i], 0) << i;
     // Past the rings and the engine's own latency the tone is back, at its pitch.
-    EXPECT_NEAR(measuredFrequency(out, 44100, 88200), 1000.0, 1.0);
+    EXPECT_NEAR(measuredFrequency(Pcm{44100, 2, out}, 44100, 88200), 1000.0, 1.0);
     int16_t loudest = 0;
     for (size_t i = 44100 * 2; i < 44100 * 6; ++i)
         loudest = std::max<int16_t>(loudest, out[i]);
     EXPECT_GT(loudest, 9000);
+    EXPECT_EQ(s.detachDsp(&s, unit), 1);
+}
+
+// The unit's frequency is the 44,100 Hz file's own speed on any output: on a 48,000 Hz output
+// the tone keeps its pitch and the file its length.
+TEST_F(DspOnEngine, StretchUnitKeepsPitchAndLengthOnA48000HzOutput)
+{
+    m_engine.close();
+    ASSERT_EQ(m_engine.init(48000), QString());
+    MuvoltaDspStream s{};
+    const int stream = open("t48.wav", tone(440.0, 3.0), s);
+    const int unit = CreateStretcherDsp(&s);
+    ASSERT_NE(unit, 0);
+    const int channel = m_engine.play(stream, TAudioEngine::kFree, true);
+    ASSERT_EQ(channel, 0);
+    EXPECT_EQ(SetStretcherDspValues(1.0f, 1.0f, 1.0f), 0);
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    ASSERT_TRUE(waitUntil([&] { return m_ends > 0; }));
+    const Pcm out{48000, 2, heard()};
+    EXPECT_NEAR(double(out.frames()) / 48000.0, 3.0, 0.03);
+    EXPECT_NEAR(measuredFrequency(out, 48000, 96000), 440.0, 1.0);
     EXPECT_EQ(s.detachDsp(&s, unit), 1);
 }
 

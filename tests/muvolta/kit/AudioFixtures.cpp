@@ -31,6 +31,90 @@ void put32(std::vector<uint8_t> &out, uint32_t v)
 
 } // namespace
 
+Pcm slice(const Pcm &pcm, size_t fromFrame, size_t frames)
+{
+    Pcm piece;
+    piece.rate = pcm.rate;
+    piece.channels = pcm.channels;
+    const auto channels = static_cast<size_t>(pcm.channels);
+    const size_t from = std::min(fromFrame, pcm.frames());
+    const size_t to = std::min(from + frames, pcm.frames());
+    piece.samples.assign(pcm.samples.begin() + static_cast<std::ptrdiff_t>(from * channels),
+                         pcm.samples.begin() + static_cast<std::ptrdiff_t>(to * channels));
+    return piece;
+}
+
+Pcm tone(double hz, double seconds, int16_t amplitude, int rate, int channels)
+{
+    Pcm pcm = silence(seconds, rate, channels);
+    for (size_t i = 0; i < pcm.frames(); ++i) {
+        const auto v = static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hz * double(i) / rate));
+        for (int c = 0; c < channels; ++c)
+            pcm.samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
+    }
+    return pcm;
+}
+
+double measuredFrequency(const Pcm &pcm, size_t fromFrame, size_t frames)
+{
+    const auto at = [&](size_t frame) { return pcm.samples[frame * static_cast<size_t>(pcm.channels)]; };
+    const size_t end = std::min(fromFrame + frames, pcm.frames());
+    size_t first = 0;
+    size_t last = 0;
+    size_t crossings = 0;
+    for (size_t i = fromFrame + 1; i < end; ++i) {
+        if (at(i - 1) < 0 && at(i) >= 0) {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return double(crossings - 1) * pcm.rate / double(last - first);
+}
+
+double toneFrequency(const Pcm &pcm, size_t fromFrame, size_t frames, double rmsThreshold)
+{
+    const size_t window = static_cast<size_t>(std::max(1, pcm.rate / 10));
+    const size_t end = std::min(fromFrame + frames, pcm.frames());
+    std::vector<double> found;
+    for (size_t start = fromFrame; start + window <= end; start += window) {
+        const Pcm piece = slice(pcm, start, window);
+        // Loud all through (the window holds whole 10 ms windows): no gap in it.
+        if (loudSpan(piece, rmsThreshold).loudFrames == window)
+            found.push_back(measuredFrequency(piece, 0, window));
+    }
+    if (found.empty())
+        return 0.0;
+    std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(found.size() / 2), found.end());
+    return found[found.size() / 2];
+}
+
+LoudSpan loudSpan(const Pcm &pcm, double rmsThreshold)
+{
+    LoudSpan span;
+    const size_t window = static_cast<size_t>(std::max(1, pcm.rate / 100));
+    bool any = false;
+    for (size_t start = 0; start + window <= pcm.frames(); start += window) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) {
+            const double v = pcm.samples[i * static_cast<size_t>(pcm.channels)];
+            sum += v * v;
+        }
+        const double rms = std::sqrt(sum / double(window));
+        span.loudestRms = std::max(span.loudestRms, rms);
+        if (rms <= rmsThreshold)
+            continue;
+        if (!any)
+            span.firstFrame = start;
+        any = true;
+        span.endFrame = start + window;
+        span.loudFrames += window;
+    }
+    return span;
+}
+
 Pcm clickTrack(double bpm, double seconds, int rate, int channels)
 {
     Pcm pcm;

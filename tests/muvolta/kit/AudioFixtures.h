@@ -25,6 +25,31 @@ Pcm constantSignal(int16_t left, int16_t right, double seconds, int rate = 44100
 
 Pcm silence(double seconds, int rate = 44100, int channels = 2);
 
+// Frames [fromFrame, fromFrame + frames) of pcm, as far as it holds them.
+Pcm slice(const Pcm &pcm, size_t fromFrame, size_t frames);
+
+// A sine of hz on every channel.
+Pcm tone(double hz, double seconds, int16_t amplitude = 12000, int rate = 44100, int channels = 2);
+
+// Rising zero crossings of channel 0 over whole periods in frames [fromFrame, fromFrame +
+// frames): the frequency of a clean tone in Hz; 0 without two crossings.
+double measuredFrequency(const Pcm &pcm, size_t fromFrame, size_t frames);
+
+// The frequency of a tone that may come with gaps (a sound server under load): the median of
+// measuredFrequency over the 100 ms windows of [fromFrame, fromFrame + frames) that are louder
+// than rmsThreshold; 0 without any.
+double toneFrequency(const Pcm &pcm, size_t fromFrame, size_t frames, double rmsThreshold);
+
+// Where channel 0 is louder than rmsThreshold, in windows of 10 ms: from the first loud
+// window to the end of the last one, and how many frames the loud windows hold.
+struct LoudSpan {
+    size_t firstFrame = 0;
+    size_t endFrame = 0;
+    size_t loudFrames = 0;
+    double loudestRms = 0;
+};
+LoudSpan loudSpan(const Pcm &pcm, double rmsThreshold);
+
 // A four-beat rock pattern: kick on beats 1 and 3, snare on 2 and 4, closed hi-hat on every
 // eighth, a bass note on each beat and its off-beat eighth. Velocities and timing vary a
 // little, drawn from a generator seeded with `seed`, so a pattern is the same on every run.

@@ -293,6 +293,26 @@ TEST_F(AudioEngineTest, ChannelFrequencyChangesTheSpeed)
     EXPECT_EQ(m_received.first[1], -3000);
 }
 
+// A channel's frequency counts the file's own frames per second, so on a 48,000 Hz output a
+// 44,100 Hz file set to 44,100 Hz keeps its pitch and its length.
+TEST_F(AudioEngineTest, AChannelsFrequencyIsRelativeToItsFilesOwnRate)
+{
+    ASSERT_TRUE(m_engine.setOutput(TAudioEngine::FSOUND_OUTPUT_NOSOUND_NONREALTIME));
+    ASSERT_EQ(m_engine.init(48000), QString());
+    const int stream = m_engine.openStream(write("t.wav", tone(440.0, 1.0)), nullptr);
+    ASSERT_NE(stream, 0);
+    ASSERT_TRUE(m_engine.setEndCallback(stream, onEnd, &m_received));
+    const int channel = m_engine.play(stream, TAudioEngine::kFree, true);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(m_engine.frequency(channel), 44100);
+    ASSERT_TRUE(m_engine.setFrequency(channel, 44100));
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    ASSERT_TRUE(waitFor([&] { return m_received.ends > 0; }));
+    EXPECT_NEAR(static_cast<double>(receivedFrames()), 48000, 1024);
+    std::lock_guard lock(m_received.mutex);
+    EXPECT_NEAR(measuredFrequency(Pcm{48000, 2, m_received.first}, 0, 40000), 440.0, 1.0);
+}
+
 // Streams opened, started and closed while their end callbacks fire must leave nothing behind
 // that a callback could still reach (the sanitizers watch this).
 TEST_F(AudioEngineTest, ThousandCyclesWithEndCallbacks)

@@ -1,24 +1,208 @@
+// The engine on Qt Multimedia's device output, heard through a private PulseAudio server's
+// null sink: what the sink plays is recorded from its monitor.
+
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/qt/QtAudioOutput.h"
 
+#include "AudioFixtures.h"
+#include "support/PulseServer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
-// With the devices installed the engine plays on one when there is one, and without any it
-// reports that and plays into the null sink.
-TEST(QtAudioOutput, EngineUsesADeviceOnlyWhenOneExists)
+#include <atomic>
+#include <cstring>
+
+using namespace mvtest;
+
+namespace {
+
+// One server for the whole program: Qt Multimedia connects to it once per process.
+zvtest::PulseServer &server()
 {
-    TQtAudioDeviceOutput::install();
-    TAudioEngine engine;
+    static zvtest::PulseServer instance;
+    static const bool pointed = [] {
+        qputenv("PULSE_SERVER", instance.Address().toLocal8Bit());
+        return true;
+    }();
+    Q_UNUSED(pointed);
+    return instance;
+}
+
+Pcm toPcm(const QByteArray &bytes)
+{
+    Pcm pcm;
+    pcm.rate = zvtest::PulseServer::kRate;
+    pcm.channels = zvtest::PulseServer::kChannels;
+    pcm.samples.resize(size_t(bytes.size()) / 2);
+    std::memcpy(pcm.samples.data(), bytes.constData(), pcm.samples.size() * 2);
+    return pcm;
+}
+
+double seconds(size_t frames)
+{
+    return double(frames) / zvtest::PulseServer::kRate;
+}
+
+// Stretches of the recording louder than the threshold, split where it is quiet for 300 ms.
+std::vector<LoudSpan> loudParts(const Pcm &pcm, double threshold)
+{
+    std::vector<LoudSpan> parts;
+    const size_t window = size_t(pcm.rate / 100);
+    size_t quiet = 0;
+    for (size_t start = 0; start + window <= pcm.frames(); start += window) {
+        if (loudSpan(slice(pcm, start, window), threshold).loudFrames == 0) {
+            ++quiet;
+            continue;
+        }
+        if (parts.empty() || quiet >= 30)
+            parts.push_back({start, start, 0, 0});
+        parts.back().endFrame = start + window;
+        parts.back().loudFrames += window;
+        quiet = 0;
+    }
+    return parts;
+}
+
+void countEnd(int, void *userData)
+{
+    ++*static_cast<std::atomic<int> *>(userData);
+}
+
+class QtAudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().Ready()) << server().Error().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        TQtAudioDeviceOutput::install();
+    }
+    void TearDown() override
+    {
+        m_engine.close();
+        server().StopRecording();
+        TAudioEngine::setDeviceOutput(nullptr);
+    }
+    // The engine on the server's sink, with a buffer long enough that a late stop would show.
+    void start(int bufferMs)
+    {
+        ASSERT_TRUE(m_engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM));
+        m_engine.setBufferSize(bufferMs);
+        ASSERT_EQ(m_engine.init(44100), QString());
+    }
+    // Plays the file on an engine with that buffer while the sink is recorded: the channel, or
+    // -1. m_played runs from just before the start.
+    int playRecorded(const char *name, const Pcm &pcm, int bufferMs)
+    {
+        start(bufferMs);
+        EXPECT_TRUE(server().StartRecording());
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(writeBytes(path.toStdString(), wavBytes(pcm)));
+        m_stream = m_engine.openStream(path, nullptr);
+        EXPECT_NE(m_stream, 0);
+        EXPECT_TRUE(m_engine.setEndCallback(m_stream, countEnd, &m_ends));
+        m_played.start();
+        return m_engine.play(m_stream);
+    }
+    double playedSeconds() const { return m_played.elapsed() / 1000.0; }
+    void waitForTheEnd()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_ends == 0 && waited.elapsed() < 30000)
+            waitMs(20);
+        EXPECT_GT(m_ends, 0);
+    }
+    static void waitMs(int ms) { QThread::msleep(ulong(ms)); }
+
+    QTemporaryDir m_dir;
+    TAudioEngine m_engine;
+    int m_stream = 0;
+    QElapsedTimer m_played;
+    std::atomic<int> m_ends{0};
+};
+
+TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
+{
     const QStringList devices = TQtAudioDeviceOutput().deviceNames();
-    EXPECT_EQ(engine.driverNames(), devices);
-    EXPECT_EQ(engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM), !devices.isEmpty());
-    EXPECT_EQ(engine.init(44100), QString());
-    EXPECT_TRUE(engine.isInitialised());
-    engine.close();
+    ASSERT_FALSE(devices.isEmpty());
+    EXPECT_EQ(m_engine.driverNames(), devices);
+    ASSERT_GE(playRecorded("a.wav", tone(440.0, 2.0), 200), 0);
+    waitForTheEnd();
+    waitMs(800);
+    const Pcm heard = toPcm(server().StopRecording());
+    const LoudSpan span = loudSpan(heard, 2000);
+    EXPECT_NEAR(seconds(span.loudFrames), 2.0, 0.2);
+    EXPECT_GT(span.loudestRms, 6000);
+    EXPECT_NEAR(toneFrequency(heard, span.firstFrame, span.endFrame - span.firstFrame, 2000), 440.0, 2.0);
 
     qputenv("ZV_AUDIO_OUTPUT", "null");
-    EXPECT_TRUE(engine.driverNames().isEmpty());
-    EXPECT_TRUE(engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM));
+    EXPECT_TRUE(m_engine.driverNames().isEmpty());
+    EXPECT_TRUE(m_engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM));
     qunsetenv("ZV_AUDIO_OUTPUT");
-    TAudioEngine::setDeviceOutput(nullptr);
 }
+
+// The output holds a buffer of what was mixed; a stop, a pause or a seek drops it, so what the
+// user asked for is heard at once rather than a buffer (here up to three seconds) later.
+TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
+{
+    ASSERT_GE(playRecorded("s.wav", tone(440.0, 8.0), 3000), 0);
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    const double elapsed = playedSeconds();
+    waitMs(3000);
+    const LoudSpan span = loudSpan(toPcm(server().StopRecording()), 2000);
+    EXPECT_GT(seconds(span.loudFrames), 0.5);
+    EXPECT_LT(seconds(span.loudFrames), elapsed + 0.25);
+}
+
+TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
+{
+    const int channel = playRecorded("p.wav", tone(440.0, 4.0), 3000);
+    ASSERT_GE(channel, 0);
+    waitMs(1200);
+    ASSERT_TRUE(m_engine.setPaused(channel, true));
+    const double beforePause = playedSeconds();
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    waitForTheEnd();
+    waitMs(1500);
+    const std::vector<LoudSpan> parts = loudParts(toPcm(server().StopRecording()), 2000);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_LT(seconds(parts[0].loudFrames), beforePause + 0.25);
+    // What the pause dropped from the output comes again after it: the whole file is heard.
+    EXPECT_NEAR(seconds(parts[0].loudFrames + parts[1].loudFrames), 4.0, 0.25);
+}
+
+TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
+{
+    // Three seconds of 440 Hz, then six of 880 Hz: after the seek only the higher tone may come.
+    Pcm both = tone(440.0, 3.0);
+    const Pcm upper = tone(880.0, 6.0);
+    both.samples.insert(both.samples.end(), upper.samples.begin(), upper.samples.end());
+    ASSERT_GE(playRecorded("k.wav", both, 3000), 0);
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.setPosition(m_stream, m_engine.length(m_stream) * 2 / 3));
+    const double beforeSeek = playedSeconds();
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    const Pcm heard = toPcm(server().StopRecording());
+    // The low tone lasts as long as it played before the seek, not a buffer longer.
+    const size_t window = size_t(heard.rate / 20);
+    size_t low = 0;
+    size_t high = 0;
+    for (size_t start = 0; start + window <= heard.frames(); start += window) {
+        const Pcm piece = slice(heard, start, window);
+        if (loudSpan(piece, 2000).loudFrames < window)
+            continue;
+        (measuredFrequency(piece, 0, window) < 660.0 ? low : high) += window;
+    }
+    EXPECT_GT(seconds(low), 0.2);
+    EXPECT_LT(seconds(low), beforeSeek + 0.25);
+    EXPECT_GT(seconds(high), 0.5);
+}
+
+} // namespace

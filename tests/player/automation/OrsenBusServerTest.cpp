@@ -328,7 +328,9 @@ TEST_F(OrsenBusServerTest, StopTellsTheTotalTimeThreeTimes)
     startHost();
     TestClient &a = client(QStringLiteral("A"));
     ASSERT_EQ(a.registerClient(), 0);
-    const QString song = mp3(QStringLiteral("song.mp3"), silentMpeg1Frames(400));
+    // 61 s of frames, as the entry says (a length the file contradicts would give way to the
+    // file's own).
+    const QString song = mp3(QStringLiteral("song.mp3"), silentMpeg1Frames(2336));
     expectOk(call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
                   {QStringLiteral("Mine"), QString()}));
     expectOk(call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {song, 61}));

@@ -3,8 +3,10 @@
 #include "platform/LoggerUnit.h"
 
 #include "player/OrsenTestEnv.h"
+#include "player/core/OrsenSettings.h"
 
 #include "AudioFixtures.h"
+#include "support/PulseServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,7 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -60,12 +68,13 @@ protected:
             qunsetenv("XDG_RUNTIME_DIR");
     }
 
-    QProcess *start(const QStringList &arguments = {})
+    QProcess *start(const QStringList &arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(ORSEN_PROGRAM));
         process->setArguments(arguments);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start();
         EXPECT_TRUE(process->waitForStarted(20000));
         m_processes.push_back(std::move(process));
@@ -83,6 +92,31 @@ protected:
             QThread::msleep(50);
         }
         return false;
+    }
+
+    // The player's bus name for this test, and a wait for it on the bus.
+    QString useBusName(const char *prefix)
+    {
+        const QString service =
+            QStringLiteral("com.calverin.%1%2").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid());
+        qputenv("ZV_PLAYER_BUS_NAME", service.toUtf8());
+        return service;
+    }
+    static bool waitForService(const QString &service)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDeadlineTimer up(90000);
+        while (!up.hasExpired() && !bus.interface()->isServiceRegistered(service).value())
+            QThread::msleep(50);
+        return bus.interface()->isServiceRegistered(service).value();
+    }
+    // Settings the player reads at its start; continuous play off, so a file plays once.
+    void writeSettings(bool continuous)
+    {
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        settings.Continious = continuous;
+        WriteStore(m_world->SettingsFile(), settings);
     }
 
     QTemporaryDir m_runtime;
@@ -270,6 +304,148 @@ TEST_F(OrsenProgramTest, TheMainProgramsLinkStartsThePlayerAndPlaysTheFile)
     while (!gone.hasExpired() && bus.interface()->isServiceRegistered(service).value())
         QThread::msleep(50);
     EXPECT_FALSE(bus.interface()->isServiceRegistered(service).value());
+}
+
+mvtest::Pcm recordedPcm(const QByteArray &bytes)
+{
+    mvtest::Pcm pcm;
+    pcm.rate = zvtest::PulseServer::kRate;
+    pcm.channels = zvtest::PulseServer::kChannels;
+    pcm.samples.resize(size_t(bytes.size()) / 2);
+    std::memcpy(pcm.samples.data(), bytes.constData(), pcm.samples.size() * 2);
+    return pcm;
+}
+
+const char kNoDevice[] = "Could not find a proper output device.";
+
+// The player as a user starts it with a file: its sound reaches the desktop's sound server
+// (here a private PulseAudio with a null sink, whose monitor the test records).
+TEST_F(OrsenProgramTest, AFilesToneReachesTheDesktopsSoundServer)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString mp3 = m_world->File(QStringLiteral("tone.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::tone(440.0, 3.0), mp3.toStdString(), "libmp3lame"), std::string());
+    writeSettings(false);
+    ASSERT_TRUE(server.StartRecording());
+    qunsetenv("ZV_AUDIO_OUTPUT");
+    const zvtest::ScopedPulseServer pointed(server.Address());
+    QProcess *player = start({mp3}, QProcess::SeparateChannels);
+
+    // Until the tone has come and gone again for a second.
+    const QDeadlineTimer deadline(90000);
+    mvtest::LoudSpan span;
+    while (!deadline.hasExpired()) {
+        QThread::msleep(500);
+        const mvtest::Pcm heard = recordedPcm(server.Recorded());
+        span = mvtest::loudSpan(heard, 1000);
+        if (span.loudFrames > 0 && heard.frames() > span.endFrame + zvtest::PulseServer::kRate)
+            break;
+    }
+    const mvtest::Pcm heard = recordedPcm(server.StopRecording());
+    player->terminate();
+    ASSERT_TRUE(player->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_FALSE(errors.contains(QLatin1String(kNoDevice))) << errors.toStdString();
+
+    // Loud enough at the engine's volume (192 of 255), at its pitch, about the file's length
+    // (less the start of its fade-in, which the output's buffer takes at the fade's first
+    // steps); a machine under load may leave gaps, which lengthen the span but never the tone.
+    span = mvtest::loudSpan(heard, 1000);
+    EXPECT_GT(span.loudestRms, 4000.0);
+    const double loud = double(span.loudFrames) / zvtest::PulseServer::kRate;
+    EXPECT_GT(loud, 2.5);
+    EXPECT_LT(loud, 3.2);
+    EXPECT_LT(double(span.endFrame - span.firstFrame) / zvtest::PulseServer::kRate, 6.0);
+    EXPECT_NEAR(mvtest::toneFrequency(heard, span.firstFrame, span.endFrame - span.firstFrame, 1000), 440.0, 3.0);
+}
+
+// Without a sound server the player says so once, and plays on into the null output.
+TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
+{
+    const QString mp3 = m_world->File(QStringLiteral("tone.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::tone(440.0, 8.0), mp3.toStdString(), "libmp3lame"), std::string());
+    writeSettings(false);
+    qunsetenv("ZV_AUDIO_OUTPUT");
+    const zvtest::ScopedPulseServer nowhere(zvtest::PulseServer::UnreachableAddress(m_runtime));
+    const QString service = useBusName("OrsenSilent");
+    QProcess *player = start({mp3}, QProcess::SeparateChannels);
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    ASSERT_TRUE(waitForService(service));
+    QDBusInterface orsen(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer"),
+                         QDBusConnection::sessionBus());
+    const QDeadlineTimer deadline(60000);
+    QString mode;
+    while (!deadline.hasExpired() && !mode.startsWith(QStringLiteral("Playing:"))) {
+        QThread::msleep(100);
+        mode = QDBusReply<QString>(orsen.call(QStringLiteral("GetPlayerMode"))).value();
+    }
+    EXPECT_TRUE(mode.startsWith(QStringLiteral("Playing:"))) << mode.toStdString();
+    EXPECT_EQ(orsen.property("PlayingFilename").toString(), mp3);
+    player->terminate();
+    ASSERT_TRUE(player->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_EQ(errors.count(QLatin1String(kNoDevice)), 1) << errors.toStdString();
+}
+
+// A named pipe in a playlist: the player refuses it at once and stays at the user's call.
+TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
+{
+    const QString pipe = m_world->File(QStringLiteral("pipe.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString service = useBusName("OrsenPipe");
+    QProcess *player = start({}, QProcess::SeparateChannels);
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    ASSERT_TRUE(waitForService(service));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusInterface player1(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), bus);
+    QDBusInterface player2(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer2"),
+                           bus);
+    const QDBusMessage item = player1.callWithArgumentList(
+        QDBus::Block, QStringLiteral("AddItemToPlaylist"),
+        QVariantList{QStringLiteral("Orsen Playlist"), pipe, QStringLiteral("Artist"), QStringLiteral("Pipe"),
+                     QStringLiteral("Album"), QString(), 2, QStringLiteral("2001"), QString(), QString(), 128,
+                     QString(), QStringLiteral("1"), 0, false, false});
+    ASSERT_NE(item.type(), QDBusMessage::ErrorMessage) << item.errorMessage().toStdString();
+    ASSERT_NE(player1.call(QStringLiteral("ReInitActivePlaylist")).type(), QDBusMessage::ErrorMessage);
+
+    // Should the player block on the pipe, a writer lets it go after a while, so the test
+    // fails rather than leaves a hung player behind.
+    std::atomic<bool> answered{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const QDeadlineTimer patience(30000);
+        while (!answered && !patience.hasExpired())
+            QThread::msleep(10);
+        while (!answered) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                released = true;
+                ::close(fd);
+            }
+            QThread::msleep(10);
+        }
+    });
+    player2.call(QStringLiteral("PlayPlaylist"), QStringLiteral("Orsen Playlist"));
+    const QDeadlineTimer deadline(60000);
+    QDBusReply<QString> mode;
+    while (!deadline.hasExpired()) {
+        mode = player1.call(QStringLiteral("GetPlayerMode"));
+        if (mode.isValid() && player1.property("PlayingFilename").toString() == pipe)
+            break;
+        QThread::msleep(100);
+    }
+    answered = true;
+    watchdog.join();
+    EXPECT_FALSE(released);
+    ASSERT_TRUE(mode.isValid()) << mode.error().message().toStdString();
+    EXPECT_TRUE(mode.value().startsWith(QStringLiteral("Stopped:"))) << mode.value().toStdString();
+
+    player->terminate();
+    ASSERT_TRUE(player->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_EQ(errors.count(QStringLiteral("Cannot play \"%1\": it is not a regular file.").arg(pipe)), 1)
+        << errors.toStdString();
 }
 
 } // namespace

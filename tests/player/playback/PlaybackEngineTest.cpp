@@ -47,9 +47,11 @@ struct FakeDataModule : QObject, IOrsenPlayerImpl {
     int ticks = 0;
     bool endOffGuiThread = false;
     QStringList elapsedTexts;
-    void HandleStreamEnd() override
+    QList<int> endedStreams;
+    void HandleStreamEnd(int stream) override
     {
         ++streamEnds;
+        endedStreams << stream;
         endOffGuiThread = endOffGuiThread || QThread::currentThread() != qApp->thread();
         if (!player->IsStopped())
             player->EnableEndTimer();
@@ -125,6 +127,7 @@ TEST_F(PlaybackEngineTest, EndOfStreamReachesTheGuiThreadOnce)
     TNullAudioSink::setSpeedForTesting(50.0);
     m_player.PlayFile(wav("two.wav", 2.0));
     ASSERT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
+    const int stream = m_player.Stream();
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(processUntil([&] { return m_module.tracksFinished > 0; }));
@@ -132,6 +135,7 @@ TEST_F(PlaybackEngineTest, EndOfStreamReachesTheGuiThreadOnce)
     EXPECT_LT(timer.elapsed(), 1000);
     processFor(500);
     EXPECT_EQ(m_module.streamEnds, 1);
+    EXPECT_EQ(m_module.endedStreams, QList<int>{stream});
     EXPECT_EQ(m_module.tracksFinished, 1);
     EXPECT_FALSE(m_module.endOffGuiThread);
     EXPECT_FALSE(m_player.IsEndTimerActive());
@@ -145,6 +149,23 @@ TEST_F(PlaybackEngineTest, EndOfStreamReachesTheGuiThreadOnce)
     EXPECT_EQ(m_module.ticks, ticks);
     m_player.PositionTick();
     EXPECT_EQ(m_module.ticks, ticks + 1);
+}
+
+// Which output the engine took goes to the program's journal, installed by its start: making a
+// player engine does not take it over.
+TEST_F(PlaybackEngineTest, TheEnginesJournalStaysTheProgramsOwn)
+{
+    QStringList journal;
+    TAudioEngine::setJournal([&journal](const QString &text, bool) { journal << text; });
+    TAudioEngine::setDeviceOutput(nullptr);
+    TAudioEngine engine;
+    FakeDataModule module;
+    TFMODClass player(&module, &module, 0, &engine);
+    module.player = &player;
+    player.InitSound(TFMODClass::FSOUND_OUTPUT_WINMM, 0, 0, 44100, 100);
+    TAudioEngine::setJournal({});
+    EXPECT_TRUE(journal.contains(QStringLiteral("Audio output: no audio device, playing without one")))
+        << journal.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PlaybackEngineTest, TwoEndSignalsGiveOneEndCheck)

@@ -7,9 +7,16 @@
 
 #include "foundation/core/TranslationEngine.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using trackcontrol::processUntil;
 using trackcontrol::TrackControlTest;
@@ -56,7 +63,7 @@ TEST_F(TrackControlTest, ContinuousPlayAtTheEndOfTheOrderMovesOn)
         m_module->PlayEntryAt(a->EntryCount() - 1);
         ASSERT_TRUE(waitPlaying());
 
-        m_module->HandleStreamEnd();
+        m_module->HandleStreamEnd(m_module->Player()->Stream());
         EXPECT_TRUE(m_module->IsChangingTrack());
         m_module->Player()->EndCheck();
 
@@ -110,19 +117,19 @@ TEST_F(TrackControlTest, WithoutContinuousPlayTheEndStopsOnceAndFurtherEndsWaitF
     m_module->PlayEntryAt(0);
     ASSERT_TRUE(waitPlaying());
 
-    m_module->HandleStreamEnd();
+    m_module->HandleStreamEnd(m_module->Player()->Stream());
     EXPECT_TRUE(m_module->Player()->IsEndTimerActive());
     m_module->Player()->EndCheck();
     EXPECT_EQ(m_window.stops, 1);
 
     // The fake window does not stop the engine: only the flag keeps this end out.
-    m_module->HandleStreamEnd();
+    m_module->HandleStreamEnd(m_module->Player()->Stream());
     EXPECT_FALSE(m_module->Player()->IsEndTimerActive());
     EXPECT_EQ(m_window.stops, 1);
 
     m_module->PlayEntryAt(0);
     EXPECT_FALSE(m_module->IsChangingTrack());
-    m_module->HandleStreamEnd();
+    m_module->HandleStreamEnd(m_module->Player()->Stream());
     EXPECT_TRUE(m_module->Player()->IsEndTimerActive());
 }
 
@@ -254,12 +261,12 @@ TEST_F(TrackControlTest, SliderPositionsScaleByAHundredAboveTenMillionUnits)
         const QString file = mp3(QStringLiteral("big%1.mp3").arg(c.size), 4.0, QByteArray(), c.size);
         ASSERT_EQ(QFileInfo(file).size(), c.size);
         m_module->SetActive(playlist(QStringLiteral("P%1").arg(c.size), {file}));
-        m_module->Play(file, 10000);
+        m_module->Play(file, 4);
         ASSERT_TRUE(waitPlaying());
         ASSERT_EQ(m_module->StreamLength(), c.size);
 
-        // 10,000 s over the stream: 1000 slider steps are 99 s scaled, 1 s not.
-        EXPECT_EQ(m_module->TimeTextForPosition(1000), TPlayerBaseClass::TimeText(c.scaled ? 99 : 1));
+        // 4 s over the stream: 99,999 slider steps are nearly all of it scaled, a hundredth not.
+        EXPECT_EQ(m_module->TimeTextForPosition(99999), TPlayerBaseClass::TimeText(c.scaled ? 3 : 0));
 
         // 40,000 slider steps: 4,000,000 units (0.8 s into the audio) scaled, 40,000 not.
         m_module->SeekScaled(40000);
@@ -288,7 +295,7 @@ TEST_F(TrackControlTest, APositionTickGivesTheBytesPerSecondAndLeavesTheSliderAl
     EXPECT_EQ(m_window.sliderMoves, moves + 1);
     ASSERT_FALSE(m_window.times.isEmpty());
 
-    m_module->HandleStreamEnd();
+    m_module->HandleStreamEnd(m_module->Player()->Stream());
     ASSERT_TRUE(m_module->IsChangingTrack());
     m_module->PositionTick();
     EXPECT_EQ(m_window.sliderMoves, moves + 1);
@@ -299,16 +306,162 @@ TEST_F(TrackControlTest, APositionTickGivesTheBytesPerSecondAndLeavesTheSliderAl
     EXPECT_EQ(m_module->BytesPerSecondDiv100(), 0u);
 }
 
-TEST_F(TrackControlTest, AnUnknownLengthIsTheStreamsOwnNotThePreviousTracks)
+// The entry's length stands unless it is unknown or the file says otherwise by more than two
+// seconds (a VBR file without its header, a truncated file): then the stream's own length
+// gives the times, the jumps and the subtracks. Never the previous track's.
+TEST_F(TrackControlTest, TheTrackLengthIsTheEntrysUnlessTheFileContradictsIt)
 {
+    struct Case {
+        quint32 entrySeconds;
+        double fileSeconds;
+        quint32 expected;
+    };
     start();
     m_module->SetActive(m_module->AddPlaylist(QStringLiteral("Lengths"), QString(), QString()));
-    m_module->Play(mp3(QStringLiteral("known.mp3"), 2.0), 60);
-    EXPECT_EQ(m_module->TotalSeconds(), 60u);
-    m_module->Play(mp3(QStringLiteral("unknown.mp3"), 3.0), 0);
     // The encoder's padding may add a fraction of a second, never a whole one.
-    EXPECT_EQ(m_module->TotalSeconds(), 3u);
-    EXPECT_EQ(m_module->Player()->TotalTimeText(), QStringLiteral("00:03"));
+    for (const Case c : {Case{3, 2.0, 3}, Case{0, 3.0, 3}, Case{8, 2.0, 2}, Case{1, 8.0, 8}, Case{6, 8.0, 6}}) {
+        SCOPED_TRACE(testing::Message() << c.entrySeconds << " for " << c.fileSeconds);
+        const QString file = mp3(QStringLiteral("len%1.mp3").arg(c.fileSeconds), c.fileSeconds);
+        m_module->Play(file, c.entrySeconds);
+        ASSERT_TRUE(waitPlaying());
+        EXPECT_EQ(m_module->TotalSeconds(), c.expected);
+        EXPECT_EQ(m_module->Player()->TotalTimeText(), TPlayerBaseClass::TimeText(c.expected));
+        // Half the track's time is half its units, whichever length stands.
+        m_module->JumpToPosition(qint64(c.expected) * 500);
+        ASSERT_FALSE(m_window.positions.isEmpty());
+        EXPECT_NEAR(double(m_window.positions.last()), double(QFileInfo(file).size()) / 2.0,
+                    double(QFileInfo(file).size()) / 100.0);
+        // A jump past the end stands at the end.
+        m_module->JumpToPosition(qint64(c.expected) * 1000 + 5000);
+        EXPECT_EQ(m_window.positions.last(), QFileInfo(file).size());
+    }
+}
+
+// The stream that closes leaves nothing of its position behind: right after Next the times
+// are the new track's, and the elapsed time never passes the total.
+TEST_F(TrackControlTest, RightAfterNextTheTimesAreTheNewTracks)
+{
+    start([](TOrsenSettings &s) { s.Continious = false; });
+    TNullAudioSink::setSpeedForTesting(20.0);
+    const QString twelve = mp3(QStringLiteral("twelve.mp3"), 12.0);
+    const QString eight = mp3(QStringLiteral("eight.mp3"), 8.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {twelve, eight}));
+    m_module->Play(twelve, 12);
+    ASSERT_TRUE(processUntil([&] {
+        m_module->Player()->UpdatePosition();
+        return m_module->ElapsedSeconds() >= 9;
+    }, 20000));
+    TNullAudioSink::setSpeedForTesting(1.0);
+    m_module->Next();
+    ASSERT_EQ(m_module->PlayingFile(), eight);
+    EXPECT_LE(m_module->ElapsedSeconds(), 1);
+    m_module->PositionTick();
+    ASSERT_FALSE(m_window.times.isEmpty());
+    EXPECT_LE(m_window.times.last(), QStringLiteral("00:01"));
+}
+
+// A Stop or a Next that comes while the end timer of a track's end is armed is what the user
+// gets: the timer does not start the next track over it. Played through to real ends, again
+// and again, as the timing is what counts.
+TEST_F(TrackControlTest, AStopOrANextWhileTheEndTimerIsArmedIsNotOverridden)
+{
+    start([](TOrsenSettings &s) { s.Continious = true; });
+    TNullAudioSink::setSpeedForTesting(4.0);
+    const QString shortFile = mp3(QStringLiteral("short.mp3"), 1.0);
+    const QString second = mp3(QStringLiteral("second.mp3"), 8.0);
+    const QString third = mp3(QStringLiteral("third.mp3"), 8.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {shortFile, second, third}));
+    for (int round = 0; round < 12; ++round) {
+        const bool next = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (next ? " next" : " stop"));
+        m_module->PlayEntryAt(0);
+        ASSERT_EQ(m_module->PlayingFile(), shortFile);
+        ASSERT_TRUE(processUntil([&] { return m_module->Player()->IsEndTimerActive(); }, 20000));
+        if (next)
+            m_module->Next();
+        else
+            m_module->Stop();
+        // Past the timer's 200 ms.
+        processUntil([] { return false; }, 300);
+        EXPECT_FALSE(m_module->IsChangingTrack());
+        const QString expected = next ? second : shortFile;
+        EXPECT_EQ(m_module->PlayingFile().toStdString(), expected.toStdString());
+        EXPECT_EQ(int(m_module->GetPlayerState()), next ? TPlayerBaseClass::psPlaying : TPlayerBaseClass::psStopped);
+    }
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+TEST_F(TrackControlTest, TheEndOfAStreamThatNoLongerPlaysIsDropped)
+{
+    start([](TOrsenSettings &s) { s.Continious = true; });
+    const QString a1 = mp3(QStringLiteral("a1.mp3"), 3.0);
+    const QString a2 = mp3(QStringLiteral("a2.mp3"), 3.0);
+    const QString a3 = mp3(QStringLiteral("a3.mp3"), 3.0);
+    m_module->SetActive(playlist(QStringLiteral("A"), {a1, a2, a3}));
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    const int first = m_module->Player()->Stream();
+    m_module->Next();
+    ASSERT_EQ(m_module->PlayingFile(), a2);
+    ASSERT_NE(m_module->Player()->Stream(), first);
+
+    m_module->HandleStreamEnd(first);
+    EXPECT_FALSE(m_module->Player()->IsEndTimerActive());
+    EXPECT_FALSE(m_module->IsChangingTrack());
+    processUntil([] { return false; }, 300);
+    EXPECT_EQ(m_module->PlayingFile().toStdString(), a2.toStdString());
+}
+
+// A named pipe would hold the decoder's open, and the player with it, until a writer comes;
+// a folder is no file to play either. Both are refused at once, in one message naming them.
+TEST_F(TrackControlTest, APipeOrAFolderIsRefusedAtOnceInOneMessageNamingIt)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        start();
+        const QString path = m_world.File(pipe ? QStringLiteral("pipe.mp3") : QStringLiteral("folder.mp3"));
+        ASSERT_EQ(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) : (QDir().mkpath(path) ? 0 : -1), 0);
+        m_module->SetActive(playlist(QStringLiteral("A"), {path}));
+        // Should the play block, a writer comes after a while and lets it go, so the test
+        // fails rather than hangs.
+        std::atomic<bool> returned{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!returned && waited.elapsed() < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (pipe && !returned) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    released = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        m_module->PlayEntryAt(0);
+        returned = true;
+        watchdog.join();
+        EXPECT_FALSE(released);
+        ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+        EXPECT_TRUE(m_world.Messages.back().text.contains(path)) << m_world.AllTexts().toStdString();
+        EXPECT_TRUE(m_world.Messages.back().text.contains(QStringLiteral("not a regular file")));
+        EXPECT_NE(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+        m_world.Messages.clear();
+        stop();
+    }
+}
+
+TEST_F(TrackControlTest, AFileThatCannotBePlayedIsNamedWithTheDecodersReason)
+{
+    start();
+    const QString file = m_world.WriteFile(QStringLiteral("notes.mp3"), QByteArray("These are not frames of audio.\n").repeated(64));
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    m_module->PlayEntryAt(0);
+    ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+    EXPECT_EQ(m_world.Messages.back().text,
+              QStringLiteral("Cannot play \"%1\": Invalid data found when processing input").arg(file));
 }
 
 TEST_F(TrackControlTest, AnUntaggedFileWithoutAnEntryShowsTheUnknownTexts)
@@ -511,8 +664,8 @@ TEST_F(TrackControlTest, AnEndSignalFromTheEngineThreadArmsTheTimerOnTheGuiThrea
     m_module->PlayEntryAt(0);
     ASSERT_TRUE(waitPlaying());
     std::thread engineThread([this] {
-        m_module->HandleStreamEnd();
-        m_module->HandleStreamEnd();
+        m_module->HandleStreamEnd(m_module->Player()->Stream());
+        m_module->HandleStreamEnd(m_module->Player()->Stream());
     });
     engineThread.join();
     EXPECT_TRUE(m_module->IsChangingTrack());

@@ -1,0 +1,64 @@
+#pragma once
+
+// A private PulseAudio server for sound tests: one null sink, reached through a socket of its
+// own, started by the test and ended with it, and recordings of what the sink plays (its
+// monitor, through parec). Nothing of the machine's own sound server is touched.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zvtest {
+
+class PulseServer {
+public:
+    static constexpr int kRate = 44100;
+    static constexpr int kChannels = 2;
+
+    // Starts the server and waits until it answers; Error() says why when it does not.
+    PulseServer();
+    ~PulseServer();
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+
+    bool Ready() const { return m_error.isEmpty(); }
+    QString Error() const { return m_error; }
+    // The address a client takes in PULSE_SERVER.
+    QString Address() const { return QStringLiteral("unix:") + m_socket; }
+    QString SinkName() const { return QStringLiteral("zvtest"); }
+    // An address where no server listens, for the tests of a desktop without sound.
+    static QString UnreachableAddress(const QTemporaryDir &dir);
+
+    // Records the sink's monitor, signed 16-bit stereo at kRate, from now on; StopRecording
+    // ends it and gives the samples.
+    bool StartRecording();
+    QByteArray StopRecording();
+    // What the running recording holds so far.
+    QByteArray Recorded() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_socket;
+    QString m_error;
+    QProcess m_server;
+    std::unique_ptr<QProcess> m_recorder;
+    QString m_recording;
+};
+
+// Points PULSE_SERVER at an address for the life of the object, then restores it.
+class ScopedPulseServer {
+public:
+    explicit ScopedPulseServer(const QString &address);
+    ~ScopedPulseServer();
+    ScopedPulseServer(const ScopedPulseServer &) = delete;
+    ScopedPulseServer &operator=(const ScopedPulseServer &) = delete;
+
+private:
+    bool m_wasSet = false;
+    QByteArray m_old;
+};
+
+} // namespace zvtest
