@@ -422,9 +422,10 @@ TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
          "(1, 1, '/m/a', '01.mp3', 'Ann', 'Blue', 100, 1048576)"});
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
 
-    // The tables the main program makes for a new library.
+    // The tables the main program makes for a new library: its template, opened once.
     const QString freshPath = Home->file(QStringLiteral("fresh.zdf"));
-    ASSERT_TRUE(zvtest::writeAll(freshPath, QByteArray()));
+    ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"), freshPath));
+    QFile::setPermissions(freshPath, QFile::ReadOwner | QFile::WriteOwner);
     {
         dbtest::Recorder quiet;
         TDatabaseHost host = dbtest::recordingHost(quiet);
