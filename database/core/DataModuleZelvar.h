@@ -55,9 +55,10 @@ public:
 
     // Ends the program through host.Terminate(1) when no library can be opened: the
     // one of "Recent Database" is missing, damaged or cannot be opened, and the user
-    // (host.ResolveLibraryProblem) chose none in its place. Only a library made from the
-    // template on a first start (empty setting) or one the user chose becomes the
-    // setting; no file of the user's is ever replaced.
+    // (host.ResolveLibraryProblem) chose none in its place. "dbe.zdf" of the data folder
+    // is made from the template when the setting names none or names it before it
+    // exists (a first start); only then, or with the user's choice, does the setting
+    // change. No file of the user's is ever replaced.
     TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText,
                       TDatabaseHost host = TDatabaseHost::Default());
     // Closes the connection; compacts the file when "Compress Database" is on.

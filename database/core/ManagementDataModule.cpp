@@ -340,9 +340,10 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     AddFileRecord(files, volumeId, checkDuplicates ? &skipList : nullptr, extractPictures, copyRecToRel);
 
     if (!m_errorList.isEmpty() || !m_stopReason.isEmpty()) {
+        // The dialog's subtitle is one short line; the page says the rest.
         const QString subtitle = m_stopReason.isEmpty()
                                      ? QStringLiteral("There was error when the files was added to the database")
-                                     : StoppedText();
+                                     : QStringLiteral("The add stopped: ") + m_stopReason;
         try {
             WriteAddErrorsPage();
             m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"), subtitle);
@@ -351,8 +352,8 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
             Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
                 LogLevel::Error);
             Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
-            m_host.Base.ShowError(subtitle + QStringLiteral("\r\r") + m_errorList.join(QLatin1Char('\r')) +
-                                  QStringLiteral("\r\r") + e.message());
+            m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) + QStringLiteral("\r\r") +
+                                  m_errorList.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + e.message());
         }
     }
     const bool result = m_insertedCount >= 1;
@@ -423,11 +424,11 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
             ++m_batchCount;
             m_batchFiles << fileName;
         } catch (const EDatabaseError &e) {
-            m_errorList << fileName;
             // A full disk (or a file that can no longer be written) fails every later file
             // as well: the open batch goes, and the add stops with its reason.
             if (TSqlConnection::IsStorageFailure(e.code()))
                 rollBackBatch(e.message(), e.code());
+            m_errorList << fileName;
         } catch (...) {
             // Any other failure of one file, the progress handler's included, only skips that file.
             m_errorList << fileName;

@@ -76,9 +76,9 @@ TEST(LibraryAddInterrupted, AFullDiskStopsTheAddWithItsReasonAndKeepsWhatWentIn)
     // The reason reaches the user: in the dialog's subtitle and on its page.
     ASSERT_EQ(lib.errorLogs.size(), 1);
     EXPECT_TRUE(lib.errorLogs[0].subtitle.contains("database or disk is full")) << lib.errorLogs[0].subtitle.toStdString();
-    EXPECT_TRUE(lib.errorLogs[0].subtitle.contains(QStringLiteral("The %1 files added before").arg(stored)));
     const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
     EXPECT_TRUE(page.contains("database or disk is full"));
+    EXPECT_TRUE(page.contains(QStringLiteral("The %1 files added before are in the library").arg(stored)));
     EXPECT_TRUE(page.contains(QStringLiteral("These files were not tried (%1 files)").arg(lib.module->NotTried().size())));
 }
 
