@@ -49,7 +49,11 @@ protected:
     void SetUp() override
     {
         ShellExtTest::SetUp();
-        setRecentDatabase(Home->file(QStringLiteral("data/dbe.zdf")));
+        // The library the main program left as the one in use.
+        const QString library = Home->file(QStringLiteral("data/dbe.zdf"));
+        ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"), library));
+        QFile::setPermissions(library, QFile::ReadOwner | QFile::WriteOwner);
+        setRecentDatabase(library);
         RegistryKey dbe;
         ASSERT_TRUE(dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), true));
         for (const char *path : {"\\Software\\Calverin Design\\Zelvar2\\Wizards\\FN2T",
@@ -413,7 +417,7 @@ TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
 {
     // The recent library as an older program left it, with a volume and a file.
     const QString path = Home->file(QStringLiteral("data/dbe.zdf"));
-    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::remove(path));
     const QString error = upgradefixture::make(
         path, QStringLiteral("zv1.6"),
         {"INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'Music')",
