@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class IJobProgress;
 class TManagementDataModule;
@@ -52,7 +53,12 @@ public:
     static const QString TemplateFileName; // "db.dat"
     static const QString SummaryPageName;  // "~syncmry.html"
 
-    // Ends the program through host.Terminate(1) when the database cannot be opened.
+    // Ends the program through host.Terminate(1) when no library can be opened: the
+    // one of "Recent Database" is missing, damaged or cannot be opened, and the user
+    // (host.ResolveLibraryProblem) chose none in its place. "dbe.zdf" of the data folder
+    // is made from the template when the setting names none or names it before it
+    // exists (a first start); only then, or with the user's choice, does the setting
+    // change. No file of the user's is ever replaced.
     TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText,
                       TDatabaseHost host = TDatabaseHost::Default());
     // Closes the connection; compacts the file when "Compress Database" is on.
@@ -60,8 +66,10 @@ public:
     TZelvarDataModule(const TZelvarDataModule &) = delete;
     TZelvarDataModule &operator=(const TZelvarDataModule &) = delete;
 
-    // Opens the given file, or the "Recent Database" one for an empty path, and
-    // upgrades it. A given path becomes "Recent Database" once it opened.
+    // Opens the given file, or the "Recent Database" one for an empty path, checks and
+    // upgrades it. A library that is missing or damaged is put to the user through the
+    // host; a given path, or one the user chose, becomes "Recent Database" once it
+    // opened. False when none opened (FailureText says why).
     bool Connect(const QString &path);
 
     TSqlConnection &DBEConnection() { return m_connection; }
@@ -69,9 +77,18 @@ public:
     bool IsConnected() const { return m_connected; }
     // Whether the last upgrade run went through without a failure.
     bool UpgradeSucceeded() const { return m_upgradeOk; }
+    // The message of the last library that could not be used; empty when none.
+    QString FailureText() const { return m_failureText; }
 
-    // The fatal message with the database's name in place of %s.
-    static QString ConnectFailureText(const QString &databaseName);
+    // The fatal message: the database ("(DBE Database)", "(Main Database)"), its file,
+    // SQLite's reason and, by SQLite's result code (or a disk without space), a hint.
+    static QString ConnectFailureText(const QString &databaseName, const QString &file, const QString &reason,
+                                      int code);
+    // The message of a missing or damaged library; safetyCopyState ends a damaged one's.
+    static QString LibraryProblemText(const TLibraryProblem &problem, const QString &safetyCopyState);
+    // folder/baseName + suffix, or "baseName 2" + suffix and on, whichever neither
+    // exists nor has a safety copy.
+    static QString FreeFileName(const QString &folder, const QString &baseName, const QString &suffix);
 
     void SetLibraryServices(TLibraryServices services);
     const TLibraryServices &LibraryServices() const { return m_services; }
@@ -179,6 +196,18 @@ private:
     struct SyncEntry;
 
     void ensureDatabaseFile();
+    // "dbe.zdf" of the data folder, the library a first start makes.
+    bool isDefaultFile(const QString &file) const;
+    // Copies the template to target (never over a file); empty when done, else why not.
+    QString copyTemplate(const QString &target);
+    // Opens, checks and upgrades file; what keeps it from being used, if anything.
+    std::optional<TLibraryProblem> openLibrary(const QString &file);
+    TLibraryProblem damagedLibrary(const QString &file, const QString &reason);
+    // The file the user chose to open in place of the problem's; empty to quit.
+    QString answerProblem(const TLibraryProblem &problem);
+    // Says which adds of files were killed before they finished (rows of tblAddRuns
+    // whose program is gone), and forgets them.
+    void reportUnfinishedAdds();
     void compact();
 
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
@@ -199,6 +228,9 @@ private:
     TDatabaseHost m_host;
     TSqlConnection m_connection;
     TLibraryServices m_services;
+    QString m_failureText;
+    QString m_defaultFile;
+    QString m_templateFailure;
     bool m_connected = false;
     bool m_upgradeOk = false;
     bool m_libraryChanged = false;

@@ -258,19 +258,27 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 reason = QString::fromUtf8(e.what());
             }
             management->OnAddProgress = previousHandler;
-            const QStringList notAdded = management->ErrorList().mid(failedBefore);
+            // Files after a stop (a full disk) were never tried: they are not added either.
+            const QStringList notAdded = management->ErrorList().mid(failedBefore) + management->NotTried();
             const QSet<QString> notAddedSet(notAdded.begin(), notAdded.end());
             for (const QString &name : std::as_const(newNames))
                 summary.append({notAddedSet.contains(name) ? NotAddedFile : NewFile, name});
             for (const QString &name : notAdded)
                 Log(QStringLiteral("SynchronizeVolume: could not add ") + name, LogLevel::Error);
             if (reason.isEmpty())
+                reason = management->StopReason();
+            if (reason.isEmpty())
                 reason = management->LastBatchError();
             QString message;
             if (!reason.isEmpty()) {
                 Log(QStringLiteral("SynchronizeVolume: ") + reason, LogLevel::Error);
-                message = QStringLiteral("An error occured while adding the new files\rThe transaction will "
-                                         "be rolled back\r\rActive file: ") +
+                // The files go in in batches, each committed on its own: what went in
+                // before the failure stays.
+                message = QStringLiteral("An error occured while adding the new files\r"
+                                         "%1 of the %2 new files were added; the others are not in the "
+                                         "library.\r\rActive file: ")
+                              .arg(newNames.size() - notAddedSet.size())
+                              .arg(newNames.size()) +
                           management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason;
             } else if (!notAdded.isEmpty()) {
                 message = syncText(14, QStringLiteral("These files could not be added to the library:")) +

@@ -8,12 +8,15 @@
 // swallow their failures pass this to their caller.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    // code: SQLite's primary result code when SQLite failed (TSqlConnection::ResultCode).
+    explicit EDatabaseError(const QString &message, int code = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
     {
     }
     QString message() const { return m_message; }
+    int code() const { return m_code; }
 
 private:
     QString m_message;
+    int m_code;
 };

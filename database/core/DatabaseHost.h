@@ -21,6 +21,35 @@ public:
     virtual QString GetDataPath() = 0;
 };
 
+// A library database that cannot be used as it stands, as the user is told of it.
+struct TLibraryProblem {
+    enum TKind {
+        Missing,    // no file of that name: a drive that is not connected, a file moved away
+        Damaged,    // the file is no whole database: empty, cut short, overwritten
+        Unopenable, // SQLite cannot open or change it (full disk, locked, read-only)
+    };
+    TKind Kind = Missing;
+    QString File;
+    // SQLite's (or the system's) own words.
+    QString Reason;
+    // A safety copy that can be opened in its place; empty when there is none.
+    QString SafetyCopy;
+    // The message, ready to show.
+    QString Text;
+};
+
+// What the user chose for a library problem.
+struct TLibraryChoice {
+    enum TAnswer {
+        Quit,           // end the program; nothing is changed
+        OpenSafetyCopy, // a copy of the safety copy, made beside the library, is opened
+        OpenFile,       // File is opened (a library found elsewhere or another one)
+        NewLibrary,     // a new library is made from the template in the data folder
+    };
+    TAnswer Answer = Quit;
+    QString File;
+};
+
 struct TDatabaseHost {
     // Modal error and information boxes with an OK button.
     std::function<void(const QString &text)> ShowError;
@@ -35,6 +64,9 @@ struct TDatabaseHost {
     std::function<void(bool busy)> SetBusyCursor;
     // Ends the program after a fatal failure; the default ends the process.
     std::function<void(int exitCode)> Terminate;
+    // A library that is missing or damaged: the user's choice. Unset (no dialogs here),
+    // the problem's text is shown as an error and the answer is Quit.
+    std::function<TLibraryChoice(const TLibraryProblem &problem)> ResolveLibraryProblem;
     // Where the templates "db.dat" and "zelvar2.dat" lie; empty means the
     // program's resources folder.
     QString TemplateFolder;

@@ -140,7 +140,7 @@ QSqlQuery TManagementDataModule::run(const QString &sql, const QVariantList &val
 {
     QSqlQuery query = m_db.NewQuery();
     if (!m_db.Run(query, sql, values))
-        throw EManagementError(m_db.LastError());
+        throw EManagementError(m_db.LastError(), m_db.LastErrorCode());
     return query;
 }
 
@@ -150,7 +150,8 @@ QSqlQuery &TManagementDataModule::prepared(QSqlQuery &query, const QString &sql)
         query = m_db.NewQuery();
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw EManagementError(query.lastError().text());
+            throw EManagementError(TSqlConnection::ErrorText(query.lastError()),
+                                   TSqlConnection::ResultCode(query.lastError()));
     }
     return query;
 }
@@ -160,7 +161,8 @@ void TManagementDataModule::execPrepared(QSqlQuery &query, const QVariantList &v
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        throw EManagementError(query.lastError().text());
+        throw EManagementError(TSqlConnection::ErrorText(query.lastError()),
+                                   TSqlConnection::ResultCode(query.lastError()));
 }
 
 void TManagementDataModule::beginBatch()
@@ -169,21 +171,34 @@ void TManagementDataModule::beginBatch()
     if (m_ownTransaction || m_db.InTransaction())
         return;
     if (!m_db.BeginTrans())
-        throw EManagementError(m_db.LastError());
+        throw EManagementError(m_db.LastError(), m_db.LastErrorCode());
     m_ownTransaction = true;
     m_batchFiles.clear();
+    m_batchAlbums.clear();
     m_albumsBeforeBatch = m_newAlbumList.Count();
     m_idsBeforeBatch = m_oldNewIdList.Count();
 }
 
-bool TManagementDataModule::tryCommitBatch(QString &reason)
+bool TManagementDataModule::tryCommitBatch(QString &reason, int &code)
 {
     if (!m_ownTransaction)
         return true;
     m_ownTransaction = false;
+    try {
+        // The albums the batch filled are counted with it, so a library left by a
+        // kill or a full disk holds right totals for every row it holds.
+        for (int pictureId : std::as_const(m_batchAlbums))
+            UpdateAlbumTotals(pictureId);
+    } catch (const EDatabaseError &e) {
+        reason = e.message();
+        code = e.code();
+        m_db.RollbackTrans();
+        return false;
+    }
     if (m_db.CommitTrans())
         return true;
     reason = m_db.LastError();
+    code = m_db.LastErrorCode();
     m_db.RollbackTrans();
     return false;
 }
@@ -191,25 +206,49 @@ bool TManagementDataModule::tryCommitBatch(QString &reason)
 void TManagementDataModule::commitBatch()
 {
     QString reason;
-    if (!tryCommitBatch(reason))
-        throw EManagementError(reason);
+    int code = 0;
+    if (!tryCommitBatch(reason, code))
+        throw EManagementError(reason, code);
 }
 
-void TManagementDataModule::settleBatch()
+bool TManagementDataModule::settleBatch()
 {
     QString reason;
-    if (!tryCommitBatch(reason)) {
-        Log(QStringLiteral("Error: the files could not be written into the library: ") + reason,
-            LogLevel::Error);
-        m_lastBatchError = reason.isEmpty() ? QStringLiteral("The files could not be committed.") : reason;
-        // The rows went with the rollback: their files are not in the library, and the
-        // album rows made for them are gone too.
-        m_errorList << m_batchFiles;
-        m_insertedCount -= int(m_batchFiles.size());
-        m_batchCount -= int(m_batchFiles.size());
-        forgetAlbumsSince(m_albumsBeforeBatch, m_idsBeforeBatch);
+    int code = 0;
+    const bool committed = tryCommitBatch(reason, code);
+    if (!committed)
+        dropBatch(reason, code);
+    m_batchFiles.clear();
+    m_batchAlbums.clear();
+    return committed;
+}
+
+void TManagementDataModule::dropBatch(const QString &reason, int code)
+{
+    Log(QStringLiteral("Error: the files could not be written into the library: ") + reason, LogLevel::Error);
+    m_lastBatchError = reason.isEmpty() ? QStringLiteral("The files could not be committed.") : reason;
+    if (TSqlConnection::IsStorageFailure(code) && m_stopReason.isEmpty())
+        m_stopReason = m_lastBatchError;
+    // The rows went with the rollback: their files are not in the library, and the
+    // album rows made for them are gone too.
+    m_errorList << m_batchFiles;
+    m_insertedCount -= int(m_batchFiles.size());
+    m_batchCount -= int(m_batchFiles.size());
+    forgetAlbumsSince(m_albumsBeforeBatch, m_idsBeforeBatch);
+}
+
+void TManagementDataModule::rollBackBatch(const QString &reason, int code)
+{
+    if (m_ownTransaction) {
+        m_ownTransaction = false;
+        // SQLite may have rolled it back already (a full disk); then this only says so.
+        m_db.RollbackTrans();
+        dropBatch(reason, code);
+    } else if (TSqlConnection::IsStorageFailure(code) && m_stopReason.isEmpty()) {
+        m_stopReason = reason;
     }
     m_batchFiles.clear();
+    m_batchAlbums.clear();
 }
 
 void TManagementDataModule::forgetAlbumsSince(int newAlbums, int oldNewIds)
@@ -300,17 +339,20 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     m_insertedCount = 0;
     AddFileRecord(files, volumeId, checkDuplicates ? &skipList : nullptr, extractPictures, copyRecToRel);
 
-    if (!m_errorList.isEmpty()) {
+    if (!m_errorList.isEmpty() || !m_stopReason.isEmpty()) {
+        // The dialog's subtitle is one short line; the page says the rest.
+        const QString subtitle = m_stopReason.isEmpty()
+                                     ? QStringLiteral("There was error when the files was added to the database")
+                                     : QStringLiteral("The add stopped: ") + m_stopReason;
         try {
             WriteAddErrorsPage();
-            m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"),
-                                QStringLiteral("There was error when the files was added to the database"));
+            m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"), subtitle);
         } catch (const EManagementError &e) {
             // The rows written stay written; the user still learns which files failed.
             Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
                 LogLevel::Error);
             Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
-            m_host.Base.ShowError(QStringLiteral("There was error when the files was added to the database\r\r") +
+            m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) + QStringLiteral("\r\r") +
                                   m_errorList.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + e.message());
         }
     }
@@ -343,6 +385,8 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_joinedAlbums.clear();
     m_batchCount = 0;
     m_lastBatchError.clear();
+    m_stopReason.clear();
+    m_notTried.clear();
 
     // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
     // large volumes cheap.
@@ -354,16 +398,21 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     std::unique_ptr<IFilenameTagParser> parser = m_host.MakeFilenameParser(m_templateFolder);
     TMP3Object mp3(false, false, true);
 
+    const qint64 run = markAddRun(int(files.size()));
     int index = 0;
-    for (const QString &fileName : files) {
+    // Where the files that were never tried begin, once the add stopped.
+    qsizetype untried = m_stopReason.isEmpty() ? files.size() : 0;
+    for (qsizetype i = 0; i < untried; ++i) {
+        const QString &fileName = files.at(i);
+        // Unless it is quiet, the progress handler may let the user's events through, and
+        // with them other code on this connection: it must find no half-written batch open.
+        if (OnAddProgress && !QuietAddProgress && !settleBatch() && !m_stopReason.isEmpty()) {
+            untried = i;
+            break;
+        }
         try {
-            if (OnAddProgress) {
-                // Unless it is quiet, the handler may let the user's events through, and with
-                // them other code on this connection: it must find no half-written batch open.
-                if (!QuietAddProgress)
-                    settleBatch();
+            if (OnAddProgress)
                 OnAddProgress(m_insertedCount);
-            }
             if (skip.contains(fileName))
                 continue;
             ++index;
@@ -374,18 +423,34 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
             ++m_insertedCount;
             ++m_batchCount;
             m_batchFiles << fileName;
+        } catch (const EDatabaseError &e) {
+            // A full disk (or a file that can no longer be written) fails every later file
+            // as well: the open batch goes, and the add stops with its reason.
+            if (TSqlConnection::IsStorageFailure(e.code()))
+                rollBackBatch(e.message(), e.code());
+            m_errorList << fileName;
         } catch (...) {
-            // Any failure of one file, the progress handler's included, only skips that file.
+            // Any other failure of one file, the progress handler's included, only skips that file.
             m_errorList << fileName;
         }
-        if (index == 1 || index % 64 == 0) {
+        if (m_stopReason.isEmpty() && (index == 1 || index % 64 == 0)) {
             settleBatch();
             m_host.ProcessEvents();
         }
-        if (m_batchFiles.size() >= kFilesPerTransaction)
+        if (m_stopReason.isEmpty() && m_batchFiles.size() >= kFilesPerTransaction)
             settleBatch();
+        if (!m_stopReason.isEmpty())
+            untried = i + 1;
     }
     settleBatch();
+    for (qsizetype i = untried; i < files.size(); ++i)
+        if (!skip.contains(files.at(i)))
+            m_notTried << files.at(i);
+    if (!m_stopReason.isEmpty())
+        Log(QStringLiteral("The add stopped: %1; %2 files were not tried")
+                .arg(m_stopReason, QString::number(m_notTried.size())),
+            LogLevel::Error);
+    // Each batch counted its albums; these recounts fill the album list's artists.
     CommitAlbumChanges(false);
     // Files that joined an album stored by an earlier batch (by its album id)
     // change its totals too.
@@ -394,6 +459,32 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     for (int pictureId : std::as_const(m_joinedAlbums))
         UpdateAlbumTotals(pictureId);
     m_joinedAlbums.clear();
+    unmarkAddRun(run);
+}
+
+qint64 TManagementDataModule::markAddRun(int fileCount)
+{
+    // Inside a caller's transaction the rows go in (or not) with it, all at once.
+    if (m_db.InTransaction())
+        return -1;
+    QSqlQuery query = m_db.NewQuery();
+    if (m_db.Run(query, QStringLiteral("INSERT INTO tblAddRuns (pid, started, files) VALUES (?, ?, ?)"),
+                 {QCoreApplication::applicationPid(),
+                  QDateTime::currentDateTime().toString(Qt::ISODate), fileCount}))
+        return query.lastInsertId().toLongLong();
+    Log(QStringLiteral("The add could not be marked as under way: ") + m_db.LastError(), LogLevel::Error);
+    if (TSqlConnection::IsStorageFailure(m_db.LastErrorCode()))
+        m_stopReason = m_db.LastError();
+    return -1;
+}
+
+void TManagementDataModule::unmarkAddRun(qint64 run)
+{
+    if (run < 0)
+        return;
+    // Left behind (a full disk), it only makes the next start say the add did not finish.
+    if (!m_db.Exec(QStringLiteral("DELETE FROM tblAddRuns WHERE run_id = ?"), {run}))
+        Log(QStringLiteral("The add could not be marked as finished: ") + m_db.LastError(), LogLevel::Error);
 }
 
 void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bool extractPictures,
@@ -425,6 +516,7 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
     QString guid;
     const int pictureId = albumOfNewRow(album, mp3, guid);
     m_joinedAlbums.insert(pictureId);
+    m_batchAlbums.insert(pictureId);
 
     row.Set(TDetailField::AliasId, volumeId);
     row.Set(TDetailField::Path, folder);
@@ -594,12 +686,23 @@ void TManagementDataModule::AddMixRows(int detailId, const QString &mixTag)
     }
 }
 
+QString TManagementDataModule::StoppedText() const
+{
+    return QStringLiteral("The add stopped: the library could not be written (%1). The %2 files added before "
+                          "are in the library with their albums.")
+        .arg(m_stopReason, QString::number(m_insertedCount));
+}
+
 void TManagementDataModule::WriteAddErrorsPage()
 {
-    const QString page = ReportPage::Begin(QStringLiteral("Add errors")) +
-                         ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
-                                             QStringLiteral("%1 (%2 files)"), m_errorList) +
-                         ReportPage::End();
+    QString page = ReportPage::Begin(QStringLiteral("Add errors"));
+    if (!m_stopReason.isEmpty())
+        page += ReportPage::Paragraph(QStringLiteral("The add stopped"), StoppedText());
+    page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
+                                QStringLiteral("%1 (%2 files)"), m_errorList) +
+            ReportPage::Section(QStringLiteral("These files were not tried"), QStringLiteral("%1 (%2 files)"),
+                                m_notTried) +
+            ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))
         throw EManagementError(error);

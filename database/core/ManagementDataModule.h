@@ -174,8 +174,12 @@ public:
     TManagementDataModule &operator=(const TManagementDataModule &) = delete;
 
     // ---- adding files
-    // True when at least one row was written. Rows go in in batches; a batch whose
-    // commit fails is journalled and its files are listed with the failed ones.
+    // True when at least one row was written. Rows go in in batches, each with the
+    // totals of the albums it filled; a batch whose commit fails is journalled and its
+    // files are listed with the failed ones. A failure of the library itself (a full
+    // disk) stops the add: its batch goes, the files after it are not tried, and the
+    // error page says why. While it runs, a row of tblAddRuns tells a later start
+    // that the add did not finish if it is killed.
     bool AddFiles(int volumeId, const QStringList &files, bool checkDuplicates, bool extractPictures);
     void AddFileRecord(const QStringList &files, int volumeId, const QStringList *skipList,
                        bool extractPictures, bool copyRecordingYear);
@@ -193,6 +197,14 @@ public:
     // Why the last batch of AddFileRecord that could not be committed failed; empty
     // when every batch of its last run went in.
     QString LastBatchError() const { return m_lastBatchError; }
+    // Why the last AddFileRecord stopped before its end (SQLite's words: "database or
+    // disk is full"); empty when it went through its list.
+    QString StopReason() const { return m_stopReason; }
+    // The files the last AddFileRecord never tried, once it stopped.
+    const QStringList &NotTried() const { return m_notTried; }
+    // What the error page and its dialog say of a stopped add: the reason and the
+    // number of files that went in.
+    QString StoppedText() const;
     // Creates a new album for the tracks and returns its GUID.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);
@@ -303,11 +315,20 @@ private:
     void execPrepared(QSqlQuery &query, const QVariantList &values);
     // Rows are written in batches, one transaction each, opened by the first row.
     void beginBatch();
-    bool tryCommitBatch(QString &reason);
+    // Counts the batch's albums and commits; false with SQLite's reason and code.
+    bool tryCommitBatch(QString &reason, int &code);
     void commitBatch();
     // Commits the open batch; when that fails, its files are listed as failed instead
-    // of as added.
-    void settleBatch();
+    // of as added (and a failure of the library itself stops the add). False then.
+    bool settleBatch();
+    // The open batch is gone: its files are listed as failed, its albums forgotten.
+    void dropBatch(const QString &reason, int code);
+    // Rolls back the open batch after a statement failed.
+    void rollBackBatch(const QString &reason, int code);
+    // A row of tblAddRuns for the time the add runs (its id, or -1 inside a caller's
+    // transaction or when it could not be written).
+    qint64 markAddRun(int fileCount);
+    void unmarkAddRun(qint64 run);
     void forgetAlbumsSince(int newAlbums, int oldNewIds);
 
     TSqlConnection &m_db;
@@ -323,6 +344,8 @@ private:
     TOldNewIDList m_oldNewIdList;
     QString m_currentFile;
     QString m_lastBatchError;
+    QString m_stopReason;
+    QStringList m_notTried;
     int m_insertedCount = 0;
     int m_batchCount = 0;
     int m_lastFileId = -1;
@@ -333,6 +356,8 @@ private:
     int m_albumsBeforeBatch = 0;
     int m_idsBeforeBatch = 0;
     QSet<int> m_joinedAlbums;
+    // The albums the open batch added rows to.
+    QSet<int> m_batchAlbums;
 
     // Statements that run once per file, prepared once.
     QSqlQuery m_insertDetail;

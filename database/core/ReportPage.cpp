@@ -35,6 +35,14 @@ QString ReportPage::Section(const QString &caption, const QString &countFormat, 
                .arg(countFormat.arg(caption.toHtmlEscaped(), QString::number(fileNames.size())), items);
 }
 
+QString ReportPage::Paragraph(const QString &caption, const QString &text)
+{
+    return QStringLiteral("<table border=0 width=\"100%\">\n") +
+           QStringLiteral("<tr><td class=\"menycategory\" bgcolor=\"#656F83\"><span style=\"font-weight: bold; "
+                          "color: white;\">%1</span></td></tr><tr><td><p>%2</p></td></tr></table><br><br>\n")
+               .arg(caption.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
 QString ReportPage::End()
 {
     return QStringLiteral("  </td></tr></body></html>\n");

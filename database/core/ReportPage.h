@@ -13,6 +13,8 @@ QString Begin(const QString &title);
 // One section: its caption with the count in the caption's brackets ("%1 (%2 items)"),
 // then the names as a list. Nothing for an empty list.
 QString Section(const QString &caption, const QString &countFormat, const QStringList &fileNames);
+// A section of one paragraph of text under its caption.
+QString Paragraph(const QString &caption, const QString &text);
 QString End();
 
 // Writes the page atomically, creating its folder; false with the reason otherwise.

@@ -11,13 +11,18 @@ namespace {
 
 QString errorText(const QSqlError &error)
 {
+    return TSqlConnection::ErrorText(error);
+}
+
+} // namespace
+
+QString TSqlConnection::ErrorText(const QSqlError &error)
+{
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
     return text;
 }
-
-} // namespace
 
 TSqlConnection::TSqlConnection(const QString &connectionName) : m_name(connectionName) {}
 
@@ -26,19 +31,51 @@ TSqlConnection::~TSqlConnection()
     Close();
 }
 
-bool TSqlConnection::fail(const QString &message)
+bool TSqlConnection::fail(const QString &message, int code)
 {
     m_lastError = message;
+    m_lastErrorCode = code;
     return false;
 }
 
-bool TSqlConnection::Open(const QString &fileName)
+bool TSqlConnection::fail(const QSqlError &error)
+{
+    const QString text = errorText(error);
+    return fail(text.isEmpty() ? QStringLiteral("unknown error") : text, ResultCode(error));
+}
+
+int TSqlConnection::ResultCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // Extended codes carry the primary one in their low byte.
+    return ok ? code & 0xff : 0;
+}
+
+bool TSqlConnection::IsStorageFailure(int code)
+{
+    switch (code) {
+    case ReadOnly:
+    case IoError:
+    case Corrupt:
+    case Full:
+    case CantOpen:
+    case NotADatabase:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSqlConnection::Open(const QString &fileName, TContent content)
 {
     Close();
-    m_lastError.clear();
+    fail(QString());
     const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.isFile())
-        return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName));
+    if (fileName.isEmpty() || !info.exists())
+        return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName), CantOpen);
+    if (!info.isFile())
+        return fail(QStringLiteral("\"%1\" is not a file.").arg(fileName), CantOpen);
     if (QSqlDatabase::contains(m_name))
         return fail(QStringLiteral("The connection \"%1\" is already in use.").arg(m_name));
 
@@ -48,28 +85,34 @@ bool TSqlConnection::Open(const QString &fileName)
         db.setDatabaseName(info.absoluteFilePath());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            m_lastError = errorText(db.lastError());
+            fail(db.lastError());
         } else {
             m_fileName = info.absoluteFilePath();
-            // Reading the catalogue is what tells a damaged or foreign file apart.
+            // Reading the catalogue is what tells a damaged or foreign file apart; it
+            // writes nothing, where the journal mode below writes the file's header.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                m_lastError = errorText(probe.lastError());
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
+                fail(probe.lastError());
+            else if (content == TContent::Tables && probe.value(0).toInt() == 0)
+                fail(info.size() == 0 ? QStringLiteral("the file is empty (0 bytes)")
+                                      : QStringLiteral("the file holds no tables"),
+                     NotADatabase);
             else if (!probe.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-                m_lastError = errorText(probe.lastError());
+                fail(probe.lastError());
             else if (!probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-                m_lastError = errorText(probe.lastError());
+                fail(probe.lastError());
             // With the write-ahead journal this never corrupts the file; only the last
             // commits before a power cut may be lost. Commits stop waiting for the disk,
             // so batches can be committed before every progress step.
             else if (!probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-                m_lastError = errorText(probe.lastError());
+                fail(probe.lastError());
         }
     }
     if (!m_lastError.isEmpty()) {
         const QString error = m_lastError;
+        const int code = m_lastErrorCode;
         Close();
-        m_lastError = error;
+        fail(error, code);
         return false;
     }
     return true;
@@ -113,11 +156,11 @@ bool TSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantLis
         return fail(QStringLiteral("The database is not open."));
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return fail(errorText(query.lastError()));
+        return fail(query.lastError());
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        return fail(errorText(query.lastError()));
+        return fail(query.lastError());
     return true;
 }
 
@@ -251,8 +294,9 @@ bool TSqlConnection::BackupTo(const QString &target)
     QFile::remove(temporary);
     if (!Exec(QStringLiteral("VACUUM INTO ?"), {temporary})) {
         const QString error = m_lastError;
+        const int code = m_lastErrorCode;
         QFile::remove(temporary);
-        return fail(error);
+        return fail(error, code);
     }
     // rename(2) replaces the old copy in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -260,6 +304,62 @@ bool TSqlConnection::BackupTo(const QString &target)
         return fail(QStringLiteral("Could not write \"%1\".").arg(target));
     }
     return true;
+}
+
+QString TSqlConnection::QuickCheck()
+{
+    QSqlQuery query = NewQuery();
+    if (!Run(query, QStringLiteral("PRAGMA quick_check")))
+        return m_lastError.isEmpty() ? QStringLiteral("the check could not run") : m_lastError;
+    QStringList problems;
+    while (query.next()) {
+        const QString line = query.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (query.lastError().isValid())
+        problems << errorText(query.lastError());
+    if (problems.isEmpty())
+        return QString();
+    // The first lines say enough; a badly damaged file gives hundreds.
+    if (problems.size() > 3)
+        problems = problems.mid(0, 3) << QStringLiteral("...");
+    fail(problems.join(QStringLiteral("; ")), Corrupt);
+    return m_lastError;
+}
+
+QString TSqlConnection::CheckFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return QStringLiteral("the file does not exist");
+    if (info.size() == 0)
+        return QStringLiteral("the file is empty (0 bytes)");
+    static int serial = 0;
+    const QString name = QStringLiteral("zv_check_%1").arg(++serial);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(info.absoluteFilePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            problem = errorText(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+                problem = errorText(query.lastError());
+            else if (query.value(0).toInt() == 0)
+                problem = QStringLiteral("the file holds no tables");
+            else if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+                problem = errorText(query.lastError());
+            else if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
+                problem = query.isValid() ? query.value(0).toString() : errorText(query.lastError());
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
 }
 
 bool TSqlConnection::Vacuum()

@@ -16,11 +16,17 @@ public:
     TSqlConnection(const TSqlConnection &) = delete;
     TSqlConnection &operator=(const TSqlConnection &) = delete;
 
+    // What Open takes for a database: any SQLite file (an empty one too), or only a
+    // file that already holds tables, as every database the programs made does.
+    enum class TContent { Any, Tables };
+
     // Opens an existing database file (a missing file is an error, never created),
     // with foreign keys on, write-ahead journal (synchronised at checkpoints, not at
     // every commit) and a busy timeout, because the file-manager extension opens the
-    // same file from another process. A file that is no database fails here as well.
-    bool Open(const QString &fileName);
+    // same file from another process. A file that is no database fails here as well,
+    // before anything is written to it; with TContent::Tables so does a file without
+    // tables (an empty one included), as SQLITE_NOTADB.
+    bool Open(const QString &fileName, TContent content = TContent::Any);
     void Close();
     bool IsOpen() const;
 
@@ -28,6 +34,9 @@ public:
     QString FileName() const { return m_fileName; }
     QSqlDatabase Database() const;
     QString LastError() const { return m_lastError; }
+    // SQLite's primary result code of the last failure (SQLITE_FULL, SQLITE_CORRUPT,
+    // ...); 0 when it was none of SQLite's or nothing failed.
+    int LastErrorCode() const { return m_lastErrorCode; }
 
     // One statement; false on failure, with the reason in LastError().
     bool Exec(const QString &sql, const QVariantList &values = {});
@@ -55,15 +64,46 @@ public:
     // Rebuilds the file in place and gives its free pages back to the file system.
     bool Vacuum();
 
+    // SQLite's own check of the whole file (PRAGMA quick_check), which reads every
+    // page and writes nothing. Empty when the file is whole, else SQLite's words.
+    QString QuickCheck();
+
+    // The same check on a file that is not open, read only: nothing is written to a
+    // file in the rollback journal mode (as safety copies are) or beside it. Empty when
+    // it is a whole database holding tables, else why not.
+    static QString CheckFile(const QString &fileName);
+
     // Statements of a script, for ExecScript and the template tool's tests.
     static QStringList SplitStatements(const QString &script);
 
+    // SQLite's primary result codes the callers tell apart.
+    enum ResultCode : int {
+        Busy = 5,          // SQLITE_BUSY
+        Locked = 6,        // SQLITE_LOCKED
+        ReadOnly = 8,      // SQLITE_READONLY
+        IoError = 10,      // SQLITE_IOERR
+        Corrupt = 11,      // SQLITE_CORRUPT: "database disk image is malformed"
+        Full = 13,         // SQLITE_FULL: "database or disk is full"
+        CantOpen = 14,     // SQLITE_CANTOPEN
+        NotADatabase = 26, // SQLITE_NOTADB: "file is not a database"
+    };
+    static int ResultCode(const QSqlError &error);
+    // SQLite's own words for a failure ("database or disk is full"), else the driver's.
+    static QString ErrorText(const QSqlError &error);
+    // The file itself is unusable: damaged, or no database at all.
+    static bool IsDamage(int code) { return code == Corrupt || code == NotADatabase; }
+    // A failure every later write will meet as well (the disk, the file or its
+    // folder): a loop over many rows stops at it instead of trying each.
+    static bool IsStorageFailure(int code);
+
 private:
-    bool fail(const QString &message);
+    bool fail(const QString &message, int code = 0);
+    bool fail(const QSqlError &error);
 
     QString m_name;
     QString m_fileName;
     QString m_lastError;
+    int m_lastErrorCode = 0;
     bool m_inTransaction = false;
     bool m_owner = false;
 };

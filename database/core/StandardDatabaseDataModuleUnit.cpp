@@ -59,9 +59,20 @@ TStandardDatabaseDataModule::TStandardDatabaseDataModule(const QString &dataFold
     m_host.SetSplashStatus(m_host.GetText(section, 2));
 
     Log(QStringLiteral("Connect to DB"), LogLevel::Info);
-    if (!m_connection.Open(QDir(dataFolder).filePath(FileName))) {
-        Log(QStringLiteral("Connect: ") + m_connection.LastError(), LogLevel::Error);
-        m_host.ShowError(TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)")));
+    const QString file = QDir(dataFolder).absoluteFilePath(FileName);
+    // Every standard database is made from the template: one without tables is damaged,
+    // and so is one that fails SQLite's check. Both are kept as they are.
+    QString problem;
+    if (!m_connection.Open(file, TSqlConnection::TContent::Tables))
+        problem = m_connection.LastError();
+    else
+        problem = m_connection.QuickCheck();
+    if (!problem.isEmpty()) {
+        const int code = m_connection.LastErrorCode();
+        m_connection.Close();
+        Log(QStringLiteral("Connect: ") + problem, LogLevel::Error);
+        m_failureText = TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)"), file, problem, code);
+        m_host.ShowError(m_failureText);
         Log(QStringLiteral("Connected to DB failes"), LogLevel::Info);
         Log(QStringLiteral("STDB"), LogLevel::End);
         return;

@@ -24,8 +24,10 @@ public:
     static QString TableName(TLookupTable table);
 
     // Opens "zelvar2.mdb" of the data folder and upgrades it. When it cannot be
-    // opened, the fatal message naming "(Main Database)" is shown and nothing more
-    // is done: the module stays unconnected and its creator ends the program.
+    // opened, holds no tables or fails SQLite's check, the fatal message naming
+    // "(Main Database)", the file and SQLite's reason is shown and nothing more is
+    // done: the file stays as it is, the module unconnected, and its creator ends the
+    // program.
     explicit TStandardDatabaseDataModule(const QString &dataFolder, TDatabaseHost host = TDatabaseHost::Default());
     ~TStandardDatabaseDataModule();
     TStandardDatabaseDataModule(const TStandardDatabaseDataModule &) = delete;
@@ -33,6 +35,8 @@ public:
 
     bool IsConnected() const { return m_connection.IsOpen(); }
     bool UpgradeSucceeded() const { return m_upgradeOk; }
+    // The fatal message shown when the database could not be opened; empty otherwise.
+    QString FailureText() const { return m_failureText; }
     TSqlConnection &ADOConnection() { return m_connection; }
 
     // A value already present (in any letter case) stays single and counts as
@@ -109,5 +113,6 @@ private:
 
     TDatabaseHost m_host;
     TSqlConnection m_connection;
+    QString m_failureText;
     bool m_upgradeOk = false;
 };

@@ -178,53 +178,82 @@ bool TUpgradeDataModule::DeleteOrphanPictures()
     return false;
 }
 
-bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host, const QString &dataFolder)
+TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
+                                         const QString &dataFolder)
 {
-    bool ok = true;
-    const QString path = connection.FileName();
-    const QString safety = path + QLatin1Char('~');
-    if (!connection.BackupTo(safety)) {
-        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, connection.LastError()),
-            LogLevel::Error);
-        ok = false;
-    }
+    TLibraryUpgradeOutcome outcome;
+    auto damaged = [&outcome](const QString &reason) {
+        Log(QStringLiteral("The library database is damaged: ") + reason, LogLevel::Error);
+        outcome.Ok = false;
+        outcome.Damaged = true;
+        outcome.Reason = reason;
+        return outcome;
+    };
+
+    // The programs make every library from the template, so a file without tables is
+    // damage (a crash or a full disk emptied it), never a new library. Checked before
+    // anything is written: a damaged file must not become the safety copy.
+    if (connection.TableNames().isEmpty())
+        return damaged(connection.LastError().isEmpty() ? QStringLiteral("the file holds no tables")
+                                                        : connection.LastError());
+    if (const QString problem = connection.QuickCheck(); !problem.isEmpty())
+        return damaged(problem);
 
     TUpgradeDataModule upgrade(connection, host, dataFolder);
-    // A database without any table (an empty file) is a new library.
-    if (connection.TableNames().isEmpty()) {
-        QString error;
-        const QString script = DatabaseSchema::LibraryScript() +
-                               QStringLiteral("\nINSERT INTO tblVersion (version) VALUES ('%1');")
-                                   .arg(TUpgradeDataModule::CurrentVersion);
-        if (!DatabaseSchema::Apply(connection, script, &error)) {
-            Log(QStringLiteral("Creating the library tables failed: ") + error, LogLevel::Error);
-            ok = false;
+    const bool stepsDue = upgrade.NeedsUpgrade();
+    const QString safety = connection.FileName() + QLatin1Char('~');
+    if (!connection.BackupTo(safety)) {
+        outcome.SafetyCopyError = connection.LastError();
+        outcome.Ok = false;
+        outcome.Reason = outcome.SafetyCopyError;
+        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, outcome.SafetyCopyError), LogLevel::Error);
+        // Without a fresh copy no step may change the library.
+        if (stepsDue) {
+            outcome.StepsSkipped = true;
+            return outcome;
         }
     }
 
-    if (upgrade.NeedsUpgrade()) {
+    auto failed = [&outcome, &connection] {
+        outcome.Ok = false;
+        if (outcome.Reason.isEmpty())
+            outcome.Reason = connection.LastError();
+    };
+    if (stepsDue) {
         for (const TUpgradeDataModule::TDriverStep &driverStep : upgrade.Steps()) {
             host.PostProgress(driverStep.ProgressText);
             if (upgrade.RunStep(driverStep.Step) == TVersionStepRunner::Outcome::Failed)
-                ok = false;
+                failed();
         }
     }
     if (!upgrade.DeleteOrphanPictures())
-        ok = false;
+        failed();
 
     if (upgrade.GetVersion() == std::optional<QString>(TUpgradeDataModule::CurrentVersion)) {
         QString error;
         if (!DatabaseSchema::Apply(connection, DatabaseSchema::LibraryScript(), &error)) {
             Log(QStringLiteral("Checking the library tables failed: ") + error, LogLevel::Error);
-            ok = false;
+            failed();
         }
         if (!upgrade.MendEmptyTexts())
-            ok = false;
+            failed();
     } else {
         Log(QStringLiteral("The library database stays at version \"%1\"")
                 .arg(upgrade.GetVersion().value_or(QString())),
             LogLevel::Error);
-        ok = false;
+        failed();
     }
-    return ok;
+    // A statement may meet damage that the check did not see (an index that no longer
+    // matches its table).
+    if (!outcome.Ok && !outcome.Damaged && TSqlConnection::IsDamage(connection.LastErrorCode())) {
+        const QString reason = connection.LastError();
+        const QString problem = connection.QuickCheck();
+        return damaged(problem.isEmpty() ? reason : problem);
+    }
+    return outcome;
+}
+
+bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host, const QString &dataFolder)
+{
+    return RunLibraryUpgrade(connection, host, dataFolder).Ok;
 }

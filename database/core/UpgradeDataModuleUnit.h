@@ -90,10 +90,29 @@ private:
     QString m_dataFolder;
 };
 
-// The driver, run every time the library database has been opened: the safety
-// copy, the steps that are due, the orphan albums, and the tables and indexes of
-// the current schema. False when any part of it failed (each failure is in the
-// journal).
+// What the driver came to.
+struct TLibraryUpgradeOutcome {
+    // Every part went through.
+    bool Ok = true;
+    // The file is damaged (SQLite's check failed, or a statement met damage). When the
+    // check found it, nothing was written and the earlier safety copy is untouched.
+    bool Damaged = false;
+    // Why the safety copy could not be made; the earlier one is kept.
+    QString SafetyCopyError;
+    // Steps were due but did not run, for want of a fresh safety copy: the library is
+    // as it was.
+    bool StepsSkipped = false;
+    // The first failure's reason, in SQLite's words.
+    QString Reason;
+};
+
+// The driver, run every time the library database has been opened: SQLite's check of
+// the file, the safety copy, the steps that are due, the orphan albums, and the tables
+// and indexes of the current schema. Each failure is in the journal; the steps show
+// their own.
 // dataFolder as for TUpgradeDataModule.
+TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
+                                         const QString &dataFolder = QString());
+// The same, only whether every part went through.
 bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host,
                             const QString &dataFolder = QString());

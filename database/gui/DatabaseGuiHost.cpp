@@ -1,32 +1,20 @@
 #include "DatabaseGuiHost.h"
 
 #include "controls/ErrorLogDialogForm.h"
+#include "foundation/core/MessageService.h"
 
 #include <QApplication>
-#include <QMessageBox>
-
-namespace {
-
-// The stored texts use a lone CR as line break.
-QString boxText(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
-
-} // namespace
 
 TDatabaseHost MakeGuiDatabaseHost()
 {
     TDatabaseHost host;
+    // Through the program's message service: standard error as well, and no box where
+    // none may be shown (unattended runs).
     host.ShowError = [](const QString &text) {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), boxText(text),
-                              QMessageBox::Ok);
+        MessageService::Show(TMessageKind::Error, text, QApplication::applicationDisplayName());
     };
     host.ShowInformation = [](const QString &text) {
-        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), boxText(text),
-                                 QMessageBox::Ok);
+        MessageService::Show(TMessageKind::Information, text, QApplication::applicationDisplayName());
     };
     host.SetBusyCursor = [](bool busy) {
         if (busy)

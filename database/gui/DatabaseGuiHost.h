@@ -3,8 +3,9 @@
 #include "database/core/DatabaseHost.h"
 #include "database/core/ManagementDataModule.h"
 
-// The main program's host for the database modules: real message boxes and the
-// hourglass; texts, splash status and the exit are filled in by the caller.
+// The main program's host for the database modules: message boxes through the
+// message service and the hourglass; texts, splash status, the exit and the answer to
+// a library problem (LibraryProblemDialog::Ask) are filled in by the caller.
 TDatabaseHost MakeGuiDatabaseHost();
 
 // The error-log dialog in its information mode, modal over the active window:

@@ -61,6 +61,11 @@ bool TRegistryAccountManager::IsPathValue(const QString &fullName)
     return paths.contains(fullName); // case-sensitive, as the names are written
 }
 
+bool TRegistryAccountManager::IsUserDataPath(const QString &fullName)
+{
+    return fullName == QStringLiteral("SOFTWARE\\Calverin Design\\Zelvar2\\Preferences\\Paths\\Recent Database");
+}
+
 bool TRegistryAccountManager::PathTargetExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
@@ -70,14 +75,18 @@ void TRegistryAccountManager::CopyValues(RegistryKey &source, RegistryKey &targe
                                          bool forceAll, bool forcePaths)
 {
     for (const QString &name : source.valueNames()) {
-        const bool path = IsPathValue(targetPath + QLatin1Char('\\') + name);
+        const QString fullName = targetPath + QLatin1Char('\\') + name;
+        bool path = IsPathValue(fullName);
         bool valid = true;
         if (path) {
             // A path stored with another type points nowhere usable: replace it rather
             // than stop the start-up on it.
             const RegValueType userType = target.valueType(name);
-            valid = (userType == RegValueType::String || userType == RegValueType::ExpandString) &&
-                    PathTargetExists(target.readString(name));
+            const bool text = userType == RegValueType::String || userType == RegValueType::ExpandString;
+            if (IsUserDataPath(fullName) && text && !target.readString(name).isEmpty())
+                path = false; // the user's choice, there or not
+            else
+                valid = text && PathTargetExists(target.readString(name));
         }
         if (target.valueExists(name) && !forceAll && !(forcePaths && path) && valid)
             continue;

@@ -22,6 +22,20 @@ MessageService::QuestionHandler &questionHandler()
     return h;
 }
 
+MessageService::ChoiceHandler &choiceHandler()
+{
+    static MessageService::ChoiceHandler h;
+    return h;
+}
+
+// One line per message on standard error, so a log reader sees whole messages.
+QString oneLine(const QString &text)
+{
+    QString line = MessageService::DisplayText(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 const char *kindName(TMessageKind kind)
 {
     switch (kind) {
@@ -63,10 +77,7 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
         return;
     }
     const QString shown = DisplayText(text);
-    // One line per message on standard error, so a log reader sees whole messages.
-    QString line = shown;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind), line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind), oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
     if (presenter())
         presenter()(kind, caption, shown);
@@ -81,9 +92,28 @@ bool MessageService::AskYesNo(const QString &text, const QString &caption)
 {
     if (questionHandler())
         return questionHandler()(caption, text);
-    QString line = DisplayText(text);
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "%s: Question: %s: No\n", qPrintable(caption), line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: Question: %s: No\n", qPrintable(caption), oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
     return false;
+}
+
+void MessageService::setChoiceHandler(ChoiceHandler h)
+{
+    choiceHandler() = std::move(h);
+}
+
+int MessageService::AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons, int harmless,
+                              const QString &caption)
+{
+    int answer = harmless;
+    if (choiceHandler())
+        answer = choiceHandler()(kind, caption, text, buttons, harmless);
+    if (answer < 0 || answer >= buttons.size())
+        answer = harmless;
+    std::fprintf(stderr, "%s: %s: %s [%s]: %s\n", qPrintable(caption), kindName(kind),
+                 oneLine(text).toLocal8Bit().constData(),
+                 buttons.join(QStringLiteral(" | ")).toLocal8Bit().constData(),
+                 buttons.value(answer).toLocal8Bit().constData());
+    std::fflush(stderr);
+    return answer;
 }

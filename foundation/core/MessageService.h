@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,6 +45,16 @@ inline void ShowError(const QString &text)
 using QuestionHandler = std::function<bool(const QString &caption, const QString &text)>;
 void setQuestionHandler(QuestionHandler handler);
 bool AskYesNo(const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));
+
+// A question with buttons of its own (their captions, in order); the index of the
+// button chosen. The GUI library installs its box (MessageBoxes::Install), tests
+// their own answers; without a handler the answer is harmless (the button that
+// changes nothing). The question and its answer also go to standard error.
+using ChoiceHandler = std::function<int(TMessageKind kind, const QString &caption, const QString &text,
+                                        const QStringList &buttons, int harmless)>;
+void setChoiceHandler(ChoiceHandler handler);
+int AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons, int harmless,
+              const QString &caption = QStringLiteral("Zelvar 2"));
 
 // "\r\n", "\n\r" and "\r" become "\n".
 QString DisplayText(const QString &text);

@@ -4,6 +4,24 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon icon(TMessageKind kind)
+{
+    switch (kind) {
+    case TMessageKind::Information:
+        return QMessageBox::Information;
+    case TMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TMessageKind::Error:
+        break;
+    }
+    return QMessageBox::Critical;
+}
+
+} // namespace
 
 bool MessageBoxes::Allowed()
 {
@@ -17,12 +35,7 @@ void MessageBoxes::Install()
     MessageService::setPresenter([](TMessageKind kind, const QString &caption, const QString &shownText) {
         if (!Allowed())
             return;
-        QMessageBox::Icon icon = QMessageBox::Critical;
-        if (kind == TMessageKind::Information)
-            icon = QMessageBox::Information;
-        else if (kind == TMessageKind::Warning)
-            icon = QMessageBox::Warning;
-        QMessageBox box(icon, caption, shownText, QMessageBox::Ok);
+        QMessageBox box(icon(kind), caption, shownText, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MessageBox"));
         box.exec();
     });
@@ -34,5 +47,26 @@ void MessageBoxes::Install()
         box.setObjectName(QStringLiteral("MessageBox"));
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
+    });
+    MessageService::setChoiceHandler([](TMessageKind kind, const QString &caption, const QString &text,
+                                        const QStringList &buttons, int harmless) {
+        if (!Allowed())
+            return harmless;
+        QMessageBox box(icon(kind), caption, MessageService::DisplayText(text), QMessageBox::NoButton);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        QList<QAbstractButton *> made;
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton *button =
+                box.addButton(buttons.at(i), i == harmless ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            button->setObjectName(QStringLiteral("ChoiceButton%1").arg(i));
+            made << button;
+        }
+        if (!made.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton *>(made.first()));
+        if (harmless >= 0 && harmless < made.size())
+            box.setEscapeButton(made.at(harmless));
+        box.exec();
+        const int chosen = int(made.indexOf(box.clickedButton()));
+        return chosen < 0 ? harmless : chosen;
     });
 }

@@ -2,7 +2,8 @@
 
 // The message boxes behind MessageService: once installed, every message that
 // reaches standard error is also shown in a modal box with an OK button, and
-// every question in a box with Yes and No.
+// every question in a box with Yes and No, and every choice in a box with its own
+// buttons (the harmless one answers Escape).
 namespace MessageBoxes {
 
 void Install();

@@ -465,7 +465,14 @@ int TStartupManager::Execute()
     // 11.-12. The main window.
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
     Log(QStringLiteral("Init instance"), LogLevel::Begin);
-    QWidget *window = mainWindowFactory() ? mainWindowFactory()() : placeholderMainWindow();
+    QWidget *window = nullptr;
+    try {
+        window = mainWindowFactory() ? mainWindowFactory()() : placeholderMainWindow();
+    } catch (const EStartAborted &e) {
+        LogFmt(QStringLiteral("Start aborted: %d"), {e.ExitCode()}, LogLevel::Error);
+        delete g_splash.data();
+        return e.ExitCode();
+    }
     if (!window)
         throw std::runtime_error("the main window could not be created");
     window->setAttribute(Qt::WA_DeleteOnClose, false);

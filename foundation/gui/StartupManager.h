@@ -4,11 +4,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 class IOrsenPlaylistAutoObject;
 class QApplication;
 class QWidget;
 class TTranslationEngine;
+
+// Thrown while the main window is made when the program cannot work (a database that
+// cannot be used), after the reason was shown: the start-up ends with the exit code,
+// before the window is shown and before anything of it is stored.
+class EStartAborted : public std::runtime_error {
+public:
+    explicit EStartAborted(int exitCode) : std::runtime_error("start aborted"), m_exitCode(exitCode) {}
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    int m_exitCode;
+};
 
 // The start-up of the main program: every check it needs, the splash window,
 // the main window and the message loop.
@@ -20,8 +33,9 @@ public:
     static QString ApplicationTitle() { return QStringLiteral("Zelvar 2 v1.7.6"); }
 
     // The steps in order; returns when the message loop has ended (ExitOk or the
-    // loop's code) or a check failed (ExitCheckFailed, its message shown).
-    // Unexpected errors leave as exceptions.
+    // loop's code), a check failed (ExitCheckFailed, its message shown) or the main
+    // window gave up while it was made (EStartAborted's code). Unexpected errors leave
+    // as exceptions.
     static int Execute();
 
     // Empty when the playlist object, the XML parser and the analysis library are

@@ -12,6 +12,7 @@
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/LibraryDialogs.h"
+#include "database/gui/LibraryProblemDialog.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/ICapitalizer.h"
 #include "foundation/core/RegZelvar.h"
@@ -32,6 +33,9 @@ TDatabaseHost programHost()
     };
     // The splash window shows the start-up progress texts.
     host.SetSplashStatus = host.PostProgress;
+    host.ResolveLibraryProblem = &LibraryProblemDialog::Ask;
+    // A library the program cannot work with ends the start before the window stands.
+    host.Terminate = [](int exitCode) { throw EStartAborted(exitCode); };
     return host;
 }
 
@@ -105,7 +109,18 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
             m_albumDetail->UpdateAlbumDetails(files);
     };
     global->SetMainWindowServices(services);
+    try {
+        createModules(window, hooks);
+    } catch (...) {
+        // What the global object and the dialogs were handed must not outlive us.
+        release();
+        throw;
+    }
+}
 
+void TMainFormDataModules::createModules(QWidget *window, const TWindowHooks &hooks)
+{
+    TZvGlobal *global = ZvGlobal();
     m_main = std::make_unique<TZelvarDataModule>(*m_databaseSettings, QString(), programHost());
     journal("Created DBE Datamodule");
     TAlbumViewHost albumHost;
@@ -119,6 +134,11 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
         return std::make_unique<TSharedHandle>(m_shared);
     });
     global->CreateDataModules();
+    if (!IsStandardConnected()) {
+        // Its module has shown why; the program cannot work without it.
+        journal("Datamodule NOT connected.");
+        throw EStartAborted(TStartupManager::ExitCheckFailed);
+    }
     // The capitalizer's word pairs live in the standard database just made.
     if (ICapitalizer *capitalizer = global->GetCapitalizer())
         capitalizer->LoadWords();
@@ -165,6 +185,11 @@ void TMainFormDataModules::createShared()
 }
 
 TMainFormDataModules::~TMainFormDataModules()
+{
+    release();
+}
+
+void TMainFormDataModules::release()
 {
     DatabaseGuiContext() = TDatabaseGuiContext();
     if (TZvGlobal *global = ZvGlobal()) {

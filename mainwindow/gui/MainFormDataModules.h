@@ -31,6 +31,8 @@ public:
 
     // In this order, each step journalled: the library module, the album-view
     // module, the global object's three, the general module (owner: the window).
+    // Throws EStartAborted when the library or the standard database cannot be used
+    // (the reason shown already); nothing made is left behind then.
     TMainFormDataModules(QWidget *window, TWindowHooks hooks);
     ~TMainFormDataModules();
     TMainFormDataModules(const TMainFormDataModules &) = delete;
@@ -50,7 +52,11 @@ private:
     class TManagementSettings;
     struct TShared;
 
+    void createModules(QWidget *window, const TWindowHooks &hooks);
     void createShared();
+    // Empties what the global object and the dialogs hold of us, then frees the
+    // modules, dependents first.
+    void release();
 
     std::unique_ptr<TRegZelvarDatabaseSettings> m_databaseSettings;
     std::unique_ptr<TManagementSettings> m_managementSettings;

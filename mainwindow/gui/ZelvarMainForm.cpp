@@ -127,11 +127,14 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
             database->Refresh();
     };
     hooks.CancelToolForms = [this] { CancelToolForms(); };
-    m_modules = std::make_unique<TMainFormDataModules>(this, hooks);
-    if (!m_modules->IsStandardConnected()) {
-        mainFormJournal("Datamodule NOT connected.");
-        // The program ends as soon as its event loop runs.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    try {
+        m_modules = std::make_unique<TMainFormDataModules>(this, hooks);
+    } catch (...) {
+        // A database the program cannot work with (EStartAborted): the start ends here,
+        // before anything of the window is shown or stored. No destructor runs for a
+        // window left half made, so what it handed out is taken back now.
+        abandonConstruction();
+        throw;
     }
     mainFormJournal("Connected Datamodule");
     m_commands = std::make_unique<TActionDataModule>(this, this);
@@ -214,6 +217,18 @@ TZelvarMainForm::~TZelvarMainForm()
     if (ZvGlobal()->MainFormUnderConstruction() == this)
         ZvGlobal()->SetMainForm(nullptr);
     mainFormJournal("MainFormDestroy", LogLevel::End);
+}
+
+void TZelvarMainForm::abandonConstruction()
+{
+    EventManager().RemoveListener(m_listenerName);
+    if (TPlayerLink *link = dynamic_cast<TPlayerLink *>(ZvGlobal()->PlayerLink()))
+        link->SetPlaylistPictureWriter({});
+    delete m_playlistBus;
+    m_playlistBus = nullptr;
+    m_playlistObject.reset();
+    if (ZvGlobal()->MainFormUnderConstruction() == this)
+        ZvGlobal()->SetMainForm(nullptr);
 }
 
 // ---------------------------------------------------------------- the parts

@@ -230,6 +230,8 @@ private:
     void createMenus();
     void createTray();
     void createPlaylistObject();
+    // Takes back what the constructor handed out before it gave up.
+    void abandonConstruction();
     void createViews();
     void FormActivate();
     void FormClose();

@@ -4,10 +4,13 @@
 #include "OrsenSplashFormUnit.h"
 #include "OrsenStartup.h"
 
+#include "foundation/core/MessageService.h"
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
+#include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 #include "platform/audio/AudioEngine.h"
+#include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
@@ -71,6 +74,17 @@ void closeOnTermination(QObject *owner)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// An exception that ended the start, as the main program's start ends on one.
+constexpr int kOrsenGeneralError = 2;
+
+void orsenStartFailure(const QString &text)
+{
+    Log(QStringLiteral("General Error: ") + text, LogLevel::Error);
+    // Where the player's messages go: standard error, and its box once it has one.
+    MessageService::Show(TMessageKind::Error, text, TOrsenDataModule::Caption());
+    TOrsenStartup::FreeSplash();
 }
 
 } // namespace
@@ -156,7 +170,21 @@ int OrsenMain(const TOrsenHost &host)
         });
         return window;
     });
-    const int code = TOrsenStartup::Execute();
+    int code = TOrsenStartup::ExitCheckFailed;
+    try {
+        code = TOrsenStartup::Execute();
+    } catch (const ERegistryException &e) {
+        // A settings store that cannot be read (damaged, cut short, unreadable) stays as
+        // it is, and the player does not start on guesses; the message names the file
+        // (and the line), as the main program's does.
+        orsenStartFailure(QStringLiteral("Orsen could not read its settings:\r\r%1\r\rThe file is kept as "
+                                         "it is.")
+                              .arg(e.message()));
+    } catch (const std::exception &e) {
+        orsenStartFailure(QStringLiteral("Orsen could not start because of an unexpected error:\r\r") +
+                          QString::fromLocal8Bit(e.what()));
+        code = kOrsenGeneralError;
+    }
     TOrsenStartup::setMainWindowFactory({});
     TOrsenStartup::setSplashFactory({});
     Log(QStringLiteral("Orsen ends"), LogLevel::Info);

@@ -152,6 +152,15 @@ CREATE TABLE IF NOT EXISTS tblFav (
     REFERENCES tblDetail (id) ON UPDATE CASCADE ON DELETE CASCADE
 );
 
+-- An add of files while it runs: a row left behind (the program was killed) tells
+-- the next start that the add did not finish. pid is the adding process.
+CREATE TABLE IF NOT EXISTS tblAddRuns (
+  run_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pid INTEGER,
+  started TEXT,
+  files INTEGER
+);
+
 CREATE INDEX IF NOT EXISTS idxAliasesCollection ON tblAliases (collection_id);
 CREATE INDEX IF NOT EXISTS idxVolumePathsAlias ON tblVolumePaths (alias_id);
 CREATE INDEX IF NOT EXISTS idxPicturesAlias ON tblPictures (Alias_ID);

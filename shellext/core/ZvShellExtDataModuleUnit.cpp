@@ -75,7 +75,7 @@ void TZvShellExtDataModule::openStandard()
     }
     auto standard = std::make_unique<TStandardDatabaseDataModule>(folder, m_host);
     if (!standard->IsConnected())
-        throw EDatabaseError(TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)")));
+        throw EDatabaseError(standard->FailureText());
     if (!standard->UpgradeSucceeded())
         throw EDatabaseError(
             QStringLiteral("The database \"%1\" could not be upgraded.").arg(QDir::toNativeSeparators(file)));
@@ -88,7 +88,7 @@ void TZvShellExtDataModule::openLibrary()
     // copy and runs the main program's upgrade.
     auto main = std::make_unique<TZelvarDataModule>(*m_settings, QString(), m_host);
     if (!main->IsConnected())
-        throw EDatabaseError(TZelvarDataModule::ConnectFailureText(QStringLiteral("(DBE Database)")));
+        throw EDatabaseError(main->FailureText());
     if (!main->UpgradeSucceeded())
         throw EDatabaseError(QStringLiteral("The database \"%1\" could not be upgraded.")
                                  .arg(QDir::toNativeSeparators(m_settings->GetRecentDatabase())));

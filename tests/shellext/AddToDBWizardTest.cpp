@@ -49,7 +49,11 @@ protected:
     void SetUp() override
     {
         ShellExtTest::SetUp();
-        setRecentDatabase(Home->file(QStringLiteral("data/dbe.zdf")));
+        // The library the main program left as the one in use.
+        const QString library = Home->file(QStringLiteral("data/dbe.zdf"));
+        ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"), library));
+        QFile::setPermissions(library, QFile::ReadOwner | QFile::WriteOwner);
+        setRecentDatabase(library);
         RegistryKey dbe;
         ASSERT_TRUE(dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), true));
         for (const char *path : {"\\Software\\Calverin Design\\Zelvar2\\Wizards\\FN2T",
@@ -417,7 +421,7 @@ TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
 {
     // The recent library as an older program left it, with a volume and a file.
     const QString path = Home->file(QStringLiteral("data/dbe.zdf"));
-    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::remove(path));
     const QString error = upgradefixture::make(
         path, QStringLiteral("zv1.6"),
         {"INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'Music')",
@@ -426,9 +430,10 @@ TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
          "(1, 1, '/m/a', '01.mp3', 'Ann', 'Blue', 100, 1048576)"});
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
 
-    // The tables the main program makes for a new library.
+    // The tables the main program makes for a new library: its template, opened once.
     const QString freshPath = Home->file(QStringLiteral("fresh.zdf"));
-    ASSERT_TRUE(zvtest::writeAll(freshPath, QByteArray()));
+    ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/db.dat"), freshPath));
+    QFile::setPermissions(freshPath, QFile::ReadOwner | QFile::WriteOwner);
     {
         dbtest::Recorder quiet;
         TDatabaseHost host = dbtest::recordingHost(quiet);

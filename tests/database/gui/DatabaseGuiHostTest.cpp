@@ -3,6 +3,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/gui/DatabaseGuiHost.h"
+#include "foundation/gui/MessageBoxes.h"
 
 #include "support/TestEnv.h"
 
@@ -46,18 +47,21 @@ TEST(DatabaseGuiHost, TheFatalMessageIsAnErrorBoxWithLineBreaks)
     QList<int> exitCodes;
     host.Terminate = [&exitCodes](int code) { exitCodes << code; };
 
+    MessageBoxes::Install();
     SeenBox seen;
     answerNextBox(seen);
     TZelvarDataModule module(settings, QString(), host);
     EXPECT_EQ(exitCodes, QList<int>{1});
     EXPECT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_TRUE(seen.text.startsWith("FATAL ERROR: Could not connect to the Database.\nMessage: (DBE Database).\n\n"));
+    EXPECT_TRUE(seen.text.startsWith("FATAL ERROR: Could not connect to the Database (DBE Database).\n\nFile: "))
+        << seen.text.toStdString();
     EXPECT_FALSE(seen.text.contains(QLatin1Char('\r')));
 }
 
 TEST(DatabaseGuiHost, InformationBoxAndBusyCursor)
 {
+    MessageBoxes::Install();
     TDatabaseHost host = MakeGuiDatabaseHost();
     SeenBox seen;
     answerNextBox(seen);

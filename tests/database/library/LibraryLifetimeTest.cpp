@@ -8,11 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QProcess>
 #include <QSqlQuery>
 
 using namespace dbtest;
 
 namespace {
+
+// A file's bytes as a hash, "missing" when there is none.
+QByteArray hashOf(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return "missing";
+    return QCryptographicHash::hash(zvtest::readAll(path), QCryptographicHash::Sha256).toHex();
+}
+
+TLibraryChoice choose(TLibraryChoice::TAnswer answer, const QString &file = QString())
+{
+    TLibraryChoice choice;
+    choice.Answer = answer;
+    choice.File = file;
+    return choice;
+}
 
 class LibraryLifetime : public ::testing::Test {
 protected:
@@ -20,13 +38,53 @@ protected:
     QString defaultDb() const { return dataFolder() + QStringLiteral("/dbe.zdf"); }
     std::unique_ptr<TZelvarDataModule> open(const QString &templates = builtTemplates())
     {
-        return std::make_unique<TZelvarDataModule>(settings, QString(), recordingHost(rec, templates));
+        TDatabaseHost host = recordingHost(rec, templates);
+        if (answer)
+            host.ResolveLibraryProblem = [this](const TLibraryProblem &problem) {
+                problems << problem;
+                return answer(problem);
+            };
+        return std::make_unique<TZelvarDataModule>(settings, QString(), host);
+    }
+    // A library of twelve files, opened once by the program, so that its safety copy
+    // holds the twelve rows too; everything of its journal is in the file, as after a
+    // clean end.
+    QString libraryWithSafetyCopy()
+    {
+        const QString path = makeLibrary(QStringLiteral("dbe.zdf"), [](TSqlConnection &db) {
+            ASSERT_TRUE(db.Exec("INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'L')"));
+            ASSERT_TRUE(db.Exec("INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1)"));
+            ASSERT_TRUE(db.Exec("INSERT INTO tblPictures (Pic_ID, Album) VALUES (1, 'Twelve')"));
+            for (int i = 0; i < 12; ++i)
+                ASSERT_TRUE(db.Exec("INSERT INTO tblDetail (alias_id, path, filename, PictureID, comment) "
+                                    "VALUES (1, '/m', ?, 1, ?)",
+                                    {QStringLiteral("%1.mp3").arg(i), QString(600, QLatin1Char('c'))}));
+        });
+        settings.RecentDatabase = path;
+        open().reset();
+        settings.RecentWrites = 0;
+        EXPECT_TRUE(rec.Errors.isEmpty());
+        EXPECT_EQ(rowsOfCopy(path + "~"), 12);
+        Peek(path, "checkpoint").db().Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return path;
+    }
+    // The file rows of a copy of a file, which stays as it is (opening it would change
+    // its journal mode).
+    qint64 rowsOfCopy(const QString &path)
+    {
+        const QString copy = home.file(QStringLiteral("look.zdf"));
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy))
+            return -1;
+        const qint64 rows = Peek(copy, "look").count("tblDetail");
+        QFile::remove(copy);
+        return rows;
     }
     // A library file made from the template and changed through a side connection.
     QString makeLibrary(const QString &name, const std::function<void(TSqlConnection &)> &change)
     {
-        QDir().mkpath(dataFolder());
-        const QString path = dataFolder() + QLatin1Char('/') + name;
+        QDir().mkpath(settings.DataFolder);
+        const QString path = settings.DataFolder + QLatin1Char('/') + name;
         EXPECT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         Peek peek(path, QStringLiteral("fixture"));
@@ -38,6 +96,47 @@ protected:
     zvtest::ScopedHome home;
     Recorder rec;
     FakeSettings settings{home.file(QStringLiteral("data/Zelvar2"))};
+    // The user's answer to a library problem; unset: the host has no dialogs.
+    std::function<TLibraryChoice(const TLibraryProblem &)> answer;
+    QList<TLibraryProblem> problems;
+};
+
+// What a crash, a full disk or another program can leave of a library file.
+struct Damage {
+    const char *name;
+    std::function<void(const QString &path)> apply;
+    const char *reason; // a piece of SQLite's (or the program's) words for it
+};
+
+const Damage kDamages[] = {
+    {"emptied", [](const QString &path) { ASSERT_TRUE(zvtest::writeAll(path, QByteArray())); },
+     "the file is empty (0 bytes)"},
+    {"random bytes",
+     [](const QString &path) {
+         QByteArray bytes(8192, '\0');
+         for (int i = 0; i < bytes.size(); ++i)
+             bytes[i] = char((i * 131 + 7) % 251);
+         ASSERT_TRUE(zvtest::writeAll(path, bytes));
+     },
+     "file is not a database"},
+    {"cut in half",
+     [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.resize(file.size() / 2));
+     },
+     ""},
+    {"damaged pages",
+     [](const QString &path) {
+         // The last pages hold file rows: their page headers become nonsense.
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         const qint64 pages = file.size() / 4096;
+         for (qint64 page = pages - 3; page < pages; ++page) {
+             ASSERT_TRUE(file.seek(page * 4096));
+             file.write(QByteArray(16, char(0x77)));
+         }
+     },
+     ""},
 };
 
 QString versionOf(const QString &file)
@@ -72,15 +171,153 @@ TEST_F(LibraryLifetime, FirstStartMakesTheDatabaseFromItsTemplate)
     EXPECT_EQ(rec.Splash, (QStringList{"Creating Player Object", "Connecting To Database"}));
 }
 
-TEST_F(LibraryLifetime, ARecentDatabaseThatIsGoneFallsBackToAnExistingDefault)
+// An unplugged drive: the library is asked about, nothing is made in its place, and the
+// setting changes only to what the user chose.
+TEST_F(LibraryLifetime, ALibraryThatCannotBeFoundIsAskedAboutAndTheSettingChangesOnlyByChoice)
 {
     const QString existing = makeLibrary("dbe.zdf", [](TSqlConnection &db) {
         ASSERT_TRUE(db.Exec("INSERT INTO tblCollections (DisplayName) VALUES ('kept')"));
     });
-    settings.RecentDatabase = dataFolder() + QStringLiteral("/deleted.zdf");
+    const QString other = makeLibrary("other.zdf", [](TSqlConnection &db) {
+        ASSERT_TRUE(db.Exec("INSERT INTO tblCollections (DisplayName) VALUES ('other')"));
+    });
+    const QByteArray existingBytes = hashOf(existing);
+    const QString gone = home.file(QStringLiteral("media/usbdisk/music/dbe.zdf"));
+    const QString made = dataFolder() + QStringLiteral("/dbe 2.zdf");
+
+    struct Case {
+        const char *name;
+        TLibraryChoice choice;
+        QString opened; // empty: the start ends
+    };
+    const Case cases[] = {
+        {"quit", choose(TLibraryChoice::Quit), QString()},
+        {"found elsewhere, or another one", choose(TLibraryChoice::OpenFile, other), other},
+        {"a new one", choose(TLibraryChoice::NewLibrary), made},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec = Recorder();
+        problems.clear();
+        settings.RecentDatabase = gone;
+        settings.RecentWrites = 0;
+        answer = [&c](const TLibraryProblem &) { return c.choice; };
+        auto module = open();
+
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems[0].Kind, TLibraryProblem::Missing);
+        EXPECT_EQ(problems[0].File, gone);
+        EXPECT_TRUE(problems[0].Text.contains(gone)) << problems[0].Text.toStdString();
+        EXPECT_TRUE(problems[0].Text.contains("cannot be found"));
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+            EXPECT_FALSE(module->IsConnected());
+            EXPECT_EQ(settings.RecentDatabase, gone);
+            EXPECT_EQ(settings.RecentWrites, 0);
+        } else {
+            EXPECT_TRUE(rec.ExitCodes.isEmpty());
+            EXPECT_TRUE(module->IsConnected());
+            EXPECT_EQ(module->DBEConnection().FileName(), QFileInfo(c.opened).absoluteFilePath());
+            EXPECT_EQ(settings.RecentDatabase, c.opened);
+            EXPECT_EQ(settings.RecentWrites, 1);
+        }
+        // The library that happened to lie in the data folder was never taken instead.
+        EXPECT_EQ(hashOf(existing), existingBytes);
+        EXPECT_FALSE(QFileInfo::exists(gone));
+    }
+    EXPECT_EQ(Peek(made, "made").count("tblDetail"), 0);
+}
+
+// A library emptied, overwritten, cut short or with damaged pages is never taken for a
+// new one nor used as if whole: the start stops and says so, and neither the file nor
+// its safety copy changes by one byte.
+TEST_F(LibraryLifetime, ADamagedLibraryIsKeptWithItsSafetyCopyAndTheStartStops)
+{
+    int n = 0;
+    for (const Damage &damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(++n)));
+        rec = Recorder();
+        problems.clear();
+        const QString path = libraryWithSafetyCopy();
+        damage.apply(path);
+        const QByteArray libraryBytes = hashOf(path);
+        const QByteArray copyBytes = hashOf(path + "~");
+        answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+
+        auto module = open();
+
+        EXPECT_FALSE(module->IsConnected());
+        EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+        ASSERT_EQ(problems.size(), 1);
+        const TLibraryProblem &problem = problems[0];
+        EXPECT_EQ(problem.Kind, TLibraryProblem::Damaged);
+        EXPECT_EQ(problem.File, path);
+        EXPECT_FALSE(problem.Reason.isEmpty());
+        EXPECT_TRUE(problem.Reason.contains(QLatin1String(damage.reason))) << problem.Reason.toStdString();
+        EXPECT_EQ(problem.SafetyCopy, path + "~");
+        EXPECT_TRUE(problem.Text.contains("is damaged")) << problem.Text.toStdString();
+        EXPECT_TRUE(problem.Text.contains(path));
+        EXPECT_TRUE(problem.Text.contains(problem.Reason));
+        EXPECT_TRUE(problem.Text.contains(path + "~"));
+        EXPECT_EQ(module->FailureText(), problem.Text);
+        // No statement ran on it: nothing like "Error deleting unused albums".
+        EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+        EXPECT_EQ(hashOf(path), libraryBytes);
+        EXPECT_EQ(hashOf(path + "~"), copyBytes);
+        EXPECT_EQ(settings.RecentWrites, 0);
+        QStringList files = QDir(settings.DataFolder).entryList(QDir::Files);
+        files.removeIf([](const QString &name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+        EXPECT_EQ(files, (QStringList{"dbe.zdf", "dbe.zdf~"}));
+        answer = nullptr;
+    }
+}
+
+// Open Safety Copy: a copy of it, beside the damaged library, becomes the library; the
+// damaged file and the safety copy stay as they were.
+TEST_F(LibraryLifetime, TheSafetyCopyOfADamagedLibraryOpensAsACopyOfItsOwn)
+{
+    const QString path = libraryWithSafetyCopy();
+    ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
+    const QByteArray copyBytes = hashOf(path + "~");
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::OpenSafetyCopy); };
+
     auto module = open();
-    EXPECT_EQ(settings.RecentDatabase, QFileInfo(existing).absoluteFilePath());
-    EXPECT_EQ(module->DBEConnection().Scalar("SELECT DisplayName FROM tblCollections").toString(), QStringLiteral("kept"));
+
+    const QString restored = dataFolder() + QStringLiteral("/dbe restored.zdf");
+    ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+    EXPECT_TRUE(rec.ExitCodes.isEmpty());
+    EXPECT_EQ(module->DBEConnection().FileName(), QFileInfo(restored).absoluteFilePath());
+    EXPECT_EQ(module->DBEConnection().Scalar("SELECT count(*) FROM tblDetail").toInt(), 12);
+    EXPECT_EQ(settings.RecentDatabase, restored);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(hashOf(path + "~"), copyBytes);
+}
+
+// Without a safety copy that opens, none is offered, and the message says why.
+TEST_F(LibraryLifetime, ADamagedLibraryWithoutAUsableSafetyCopyOffersNone)
+{
+    const QString path = libraryWithSafetyCopy();
+    ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"an empty one", [&] { ASSERT_TRUE(zvtest::writeAll(path + "~", QByteArray())); }, "cannot be opened either"},
+        {"none", [&] { ASSERT_TRUE(QFile::remove(path + "~")); }, "There is no safety copy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        problems.clear();
+        auto module = open();
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems[0].SafetyCopy.isEmpty());
+        EXPECT_TRUE(problems[0].Text.contains(QLatin1String(c.says))) << problems[0].Text.toStdString();
+    }
 }
 
 TEST_F(LibraryLifetime, ARecentDatabaseThatExistsIsUsedAndNoDefaultIsMade)
@@ -100,12 +337,17 @@ TEST_F(LibraryLifetime, NoTemplateAndNoDatabaseEndsTheProgram)
     EXPECT_FALSE(module->IsConnected());
     EXPECT_EQ(rec.ExitCodes, QList<int>{1});
     ASSERT_EQ(rec.Errors.size(), 1);
-    EXPECT_EQ(rec.Errors.first(), TZelvarDataModule::ConnectFailureText("(DBE Database)"));
-    EXPECT_TRUE(rec.Errors.first().startsWith("FATAL ERROR: Could not connect to the Database.\rMessage: (DBE Database).\r\r"));
+    EXPECT_TRUE(rec.Errors.first().startsWith("FATAL ERROR: Could not connect to the Database (DBE Database).\r\r"
+                                              "File: " + QDir(dataFolder()).absoluteFilePath("dbe.zdf") +
+                                              "\rReason: the template"))
+        << rec.Errors.first().toStdString();
+    EXPECT_TRUE(rec.Errors.first().contains(emptyTemplates.path() + "/db.dat"));
+    EXPECT_EQ(module->FailureText(), rec.Errors.first());
     // Nothing was made out of nothing.
     EXPECT_FALSE(QFileInfo::exists(defaultDb()));
 }
 
+// Without dialogs (the file-manager extension) a damaged library is only named.
 TEST_F(LibraryLifetime, ADamagedDatabaseEndsTheProgramWithoutTouchingIt)
 {
     QDir().mkpath(dataFolder());
@@ -116,21 +358,67 @@ TEST_F(LibraryLifetime, ADamagedDatabaseEndsTheProgramWithoutTouchingIt)
     {
         auto module = open();
         EXPECT_EQ(rec.ExitCodes, QList<int>{1});
-        EXPECT_EQ(rec.Errors.size(), 1);
+        ASSERT_EQ(rec.Errors.size(), 1);
+        EXPECT_TRUE(rec.Errors[0].contains(defaultDb()));
+        EXPECT_TRUE(rec.Errors[0].contains("file is not a database")) << rec.Errors[0].toStdString();
     }
     EXPECT_EQ(zvtest::readAll(defaultDb()), garbage);
     EXPECT_FALSE(QFileInfo::exists(defaultDb() + "~"));
 }
 
-TEST_F(LibraryLifetime, AnEmptyFileBecomesANewLibrary)
+// A library SQLite cannot open for another reason: nothing to choose, the reason is named
+// with the file, and no word of other programs holding it.
+TEST_F(LibraryLifetime, AnOpenFailureNamesTheFileAndSQLitesReason)
 {
-    QDir().mkpath(dataFolder());
-    ASSERT_TRUE(zvtest::writeAll(defaultDb(), QByteArray()));
-    settings.RecentDatabase = defaultDb();
+    QDir().mkpath(dataFolder() + QStringLiteral("/folder.zdf"));
+    settings.RecentDatabase = dataFolder() + QStringLiteral("/folder.zdf");
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::NewLibrary); };
     auto module = open();
-    EXPECT_TRUE(module->UpgradeSucceeded());
-    EXPECT_EQ(module->DBEConnection().Scalar("SELECT version FROM tblVersion").toString(), QStringLiteral("zv1.762"));
-    EXPECT_TRUE(module->DBEConnection().TableExists("tblDetail"));
+    EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+    EXPECT_TRUE(problems.isEmpty());
+    ASSERT_EQ(rec.Errors.size(), 1);
+    EXPECT_EQ(rec.Errors[0], TZelvarDataModule::ConnectFailureText("(DBE Database)", settings.RecentDatabase,
+                                                                   "\"" + settings.RecentDatabase + "\" is not a file.",
+                                                                   TSqlConnection::CantOpen));
+    EXPECT_TRUE(rec.Errors[0].contains("Reason: \"" + settings.RecentDatabase + "\" is not a file."));
+    EXPECT_FALSE(rec.Errors[0].contains("close it down"));
+}
+
+// A full disk, on a small file system of the test's own where it may mount one: SQLite
+// says only "disk I/O error", and the message says what that means here.
+TEST_F(LibraryLifetime, ALibraryOnAFullDiskSaysTheDiskIsFull)
+{
+    const QString mountPoint = home.file(QStringLiteral("smalldisk"));
+    QDir().mkpath(mountPoint);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=512k", "tmpfs", mountPoint});
+    if (!mount.waitForFinished(20000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QString point;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point}); }
+    } unmount{mountPoint};
+    const QString path = mountPoint + QStringLiteral("/dbe.zdf");
+    ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
+    {
+        Peek peek(path, QStringLiteral("fixture")); // in the library's journal mode
+        ASSERT_TRUE(peek.ok());
+    }
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QByteArray before = hashOf(path);
+    settings.RecentDatabase = path;
+    auto module = open();
+    EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+    ASSERT_EQ(rec.Errors.size(), 1);
+    EXPECT_TRUE(rec.Errors[0].contains(path));
+    EXPECT_TRUE(rec.Errors[0].contains("The disk is full")) << rec.Errors[0].toStdString();
+    EXPECT_EQ(hashOf(path), before);
 }
 
 TEST_F(LibraryLifetime, EveryOpenPutsBackMissingIndexesAndRemovesOrphanAlbums)

@@ -56,6 +56,7 @@ const std::vector<std::pair<QString, QStringList>> kSchema = {
     {"tblDetail_mix", {"detail_mix_id INTEGER 0 - 1", "detail_id INTEGER 1 - 0", "mix_id INTEGER 1 - 0"}},
     {"tblFavAlias", {"fav_alias_id INTEGER 0 - 1", "DisplayName TEXT 0 - 0"}},
     {"tblFav", {"fav_id INTEGER 0 - 1", "fk_fav_alias_id INTEGER 1 - 0", "mp3detail_id INTEGER 1 - 0"}},
+    {"tblAddRuns", {"run_id INTEGER 0 - 1", "pid INTEGER 0 - 0", "started TEXT 0 - 0", "files INTEGER 0 - 0"}},
 };
 
 QStringList tableInfo(Peek &peek, const QString &table)

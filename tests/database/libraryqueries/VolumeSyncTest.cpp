@@ -180,8 +180,9 @@ TEST(VolumeSync, FoldersOfOtherVolumesAndEmptyListsAddNothing)
     EXPECT_TRUE(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 2").isNull());
 }
 
-// The additions are rolled back and reported; what happened before stays, and the
-// volume is still stamped.
+// The batch of the failed addition is rolled back and reported, saying truly what went
+// in (the batches are committed one by one); what happened before stays, and the volume
+// is still stamped.
 TEST(VolumeSync, AFailedAdditionIsRolledBackAndShown)
 {
     SyncLibrary lib;
@@ -200,13 +201,36 @@ TEST(VolumeSync, AFailedAdditionIsRolledBackAndShown)
     EXPECT_FALSE(lib.storedNames().contains(lib.files[0]));
     ASSERT_EQ(lib.rec.Errors.size(), 1);
     EXPECT_TRUE(
-        lib.rec.Errors[0].startsWith("An error occured while adding the new files\rThe transaction will be "
-                                     "rolled back\r\rActive file: " +
+        lib.rec.Errors[0].startsWith("An error occured while adding the new files\r0 of the 1 new files were "
+                                     "added; the others are not in the library.\r\rActive file: " +
                                      lib.folder + "/new.mp3\r\rError:\r"))
         << lib.rec.Errors[0].toStdString();
     EXPECT_EQ(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 1").toInt(), 20240308);
     EXPECT_FALSE(lib.db().InTransaction());
     EXPECT_EQ(lib.progress.Calls.last(), QStringLiteral("close"));
+}
+
+// A full disk in the middle of the additions: the batches before it stay, and the
+// message says how many went in instead of that everything was undone.
+TEST(VolumeSync, AFullDiskDuringTheAdditionsSaysWhatWentIn)
+{
+    SyncLibrary lib;
+    for (int i = 0; i < 200; ++i)
+        lib.write(QStringLiteral("vol/n%1.mp3").arg(i, 3, 10, QChar('0')), {"N", "N", "Vol", "", ""});
+    const qint64 pages = lib.scalar("PRAGMA page_count").toLongLong();
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 6)));
+    lib.sync(false);
+    const qint64 stored = lib.storedNames().size();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 206);
+    ASSERT_EQ(lib.rec.Errors.size(), 1);
+    EXPECT_TRUE(lib.rec.Errors[0].startsWith(QStringLiteral("An error occured while adding the new files\r"
+                                                            "%1 of the 206 new files were added; the others are "
+                                                            "not in the library.")
+                                                 .arg(stored)))
+        << lib.rec.Errors[0].toStdString();
+    EXPECT_TRUE(lib.rec.Errors[0].endsWith("database or disk is full")) << lib.rec.Errors[0].toStdString();
+    EXPECT_FALSE(lib.rec.Errors[0].contains("rolled back"));
 }
 
 TEST(VolumeSync, AFailingStatementEndsTheRunWithTheWindowClosed)

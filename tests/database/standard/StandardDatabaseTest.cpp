@@ -173,15 +173,63 @@ TEST_F(StandardDatabase, AConnectionFailureStopsBeforeAnyUpgrade)
     EXPECT_FALSE(module->IsConnected());
     EXPECT_FALSE(module->UpgradeSucceeded());
     ASSERT_EQ(rec.Errors.size(), 1);
-    EXPECT_EQ(rec.Errors.first(),
-              "FATAL ERROR: Could not connect to the Database.\rMessage: (Main Database).\r\r"
-              "Zelvar will now close down. If you have some application open\r"
-              "that accesses Zelvar database, close it down and try to start Zelvar again.");
+    EXPECT_EQ(rec.Errors.first(), "FATAL ERROR: Could not connect to the Database (Main Database).\r\r"
+                                  "File: " + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb") +
+                                  "\rReason: The database file \"" + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb") +
+                                  "\" does not exist.\r\r"
+                                  "Zelvar must be able to write the file and the folder holding it.\r\r"
+                                  "Zelvar will now close down.");
+    EXPECT_EQ(module->FailureText(), rec.Errors.first());
     EXPECT_FALSE(QFileInfo::exists(dbFile()));
     EXPECT_TRUE(rec.ExitCodes.isEmpty());
     QStringList artists;
     EXPECT_FALSE(module->GetArtists(artists));
     EXPECT_FALSE(module->AddArtist("x"));
+}
+
+// The user's lists are never replaced: a file emptied, overwritten or cut short is named
+// with SQLite's reason and kept as it is, and no upgrade runs on it.
+TEST_F(StandardDatabase, ADamagedDatabaseIsNamedWithItsReasonAndKeptAsItIs)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"emptied", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray())); }, "the file is empty (0 bytes)"},
+        {"random bytes", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray(6000, char(0x5a)))); },
+         "file is not a database"},
+        {"cut in half",
+         [this] {
+             QFile file(dbFile());
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbFile());
+        makeDatabase([](TSqlConnection &db) {
+            for (int i = 0; i < 300; ++i)
+                run(db, {QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
+                             .arg(i)
+                             .arg(QString(60, QLatin1Char('x')))});
+            ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        });
+        c.damage();
+        const QByteArray before = zvtest::readAll(dbFile());
+        rec = Recorder();
+        auto module = open();
+        EXPECT_FALSE(module->IsConnected());
+        ASSERT_EQ(rec.Errors.size(), 1);
+        EXPECT_TRUE(rec.Errors[0].startsWith("FATAL ERROR: Could not connect to the Database (Main Database)."));
+        EXPECT_TRUE(rec.Errors[0].contains("File: " + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")));
+        EXPECT_TRUE(rec.Errors[0].contains(QLatin1String(c.reason))) << rec.Errors[0].toStdString();
+        EXPECT_TRUE(rec.Errors[0].contains("The file is kept as it is.")) << rec.Errors[0].toStdString();
+        module.reset();
+        EXPECT_EQ(zvtest::readAll(dbFile()), before);
+    }
 }
 
 TEST_F(StandardDatabase, LookupValuesAreStoredOnceAndComeBackExactly)

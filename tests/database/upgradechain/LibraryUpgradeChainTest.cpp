@@ -109,10 +109,12 @@ protected:
         return TVersionStepRunner::Outcome::Failed;
     }
 
+    // A new library as the programs make it: from the template, opened once.
     QString freshLibrary()
     {
         const QString path = dir.filePath(QStringLiteral("fresh.zdf"));
-        EXPECT_TRUE(zvtest::writeAll(path, QByteArray()));
+        EXPECT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         Recorder quiet;
         TDatabaseHost quietHost = recordingHost(quiet);
         TSqlConnection db(QStringLiteral("fresh"));
@@ -151,7 +153,7 @@ const QStringList kVolumeAndFiles = {
 TEST_F(LibraryUpgradeChain, EveryOlderVersionEndsWithTheTablesOfANewLibrary)
 {
     const Shape expected = shapeOf(freshLibrary());
-    ASSERT_EQ(expected.Tables.size(), 10);
+    ASSERT_EQ(expected.Tables.size(), 11);
     for (const QString &v : upgradefixture::versions()) {
         SCOPED_TRACE(v.isEmpty() ? std::string("no version") : v.toStdString());
         rec = Recorder();

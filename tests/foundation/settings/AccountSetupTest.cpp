@@ -21,6 +21,8 @@ QByteArray machineBranch(const QString &installDir, const QString &cacheDir)
                           "\"Blob\"=hex:01,02\n"
                           "[SOFTWARE\\Calverin Design\\Zelvar2\\Preferences\\Cache]\n"
                           "\"Path\"=sz:\"%2\"\n"
+                          "[SOFTWARE\\Calverin Design\\Zelvar2\\Preferences\\Paths]\n"
+                          "\"Recent Database\"=sz:\"%2/dbe.zdf\"\n"
                           "[SOFTWARE\\Calverin Design\\Zelvar2\\Wizards\\Rename]\n"
                           "[SOFTWARE\\Calverin Design\\Orsen]\n"
                           "\"Skin\"=sz:\"%1/skins/baseskin.osp\"\n"
@@ -149,6 +151,27 @@ TEST_F(AccountSetupTest, AChangedInstallFolderReplacesEveryPathValueAndKeepsTheR
     RegistryKey reg;
     ASSERT_TRUE(reg.openKey(QLatin1Char('\\') + kPrefs, false));
     EXPECT_EQ(reg.readInteger(QStringLiteral("Use Proxy")), 0);
+}
+
+// The library in use is the user's own: it stays named while its drive is not connected
+// and after the program moved, and only a missing or empty value takes the default.
+TEST_F(AccountSetupTest, TheLibraryInUseIsNeverReplaced)
+{
+    const QString paths = kPrefs + QStringLiteral("\\Paths");
+    const QString gone = m_home->file(QStringLiteral("media/usbdisk/dbe.zdf"));
+    setUser(paths, QStringLiteral("Recent Database"), gone);
+    TRegistryAccountManager::ValidateAccount();
+    EXPECT_EQ(userString(paths, QStringLiteral("Recent Database")), gone);
+
+    const QString moved = m_home->file(QStringLiteral("moved"));
+    QDir().mkpath(moved);
+    ASSERT_TRUE(zvtest::writeAll(m_machine, machineBranch(moved, m_cache)));
+    TRegistryAccountManager::ValidateAccount();
+    EXPECT_EQ(userString(paths, QStringLiteral("Recent Database")), gone);
+
+    setUser(paths, QStringLiteral("Recent Database"), QString());
+    TRegistryAccountManager::ValidateAccount();
+    EXPECT_EQ(userString(paths, QStringLiteral("Recent Database")), m_cache + QStringLiteral("/dbe.zdf"));
 }
 
 TEST_F(AccountSetupTest, AMissingMachineBranchIsReportedAndNothingIsCreated)

@@ -122,6 +122,84 @@ TEST_F(ZelvarProcessTest, AnUnexpectedErrorIsShownAndJournalled)
         << journalText().toStdString();
 }
 
+namespace {
+
+// The user's settings as a test writes them before zelvar2 starts in its home.
+RegistryKey userPreferences(const StartupEnv &env)
+{
+    qunsetenv("ZV_HKCU_FILE");
+    KeyStore::resetCache();
+    EXPECT_EQ(KeyStore::hiveFile(RegistryHive::CurrentUser), env.userHive());
+    RegistryKey key(RegistryHive::CurrentUser);
+    EXPECT_TRUE(key.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences"), true));
+    return key;
+}
+
+} // namespace
+
+// A damaged standard database: the start stops before the main window stands, names the
+// file and SQLite's reason, ends with a non-zero code, and stores nothing of a window
+// (the view settings stay as the user's last run left them).
+TEST_F(ZelvarProcessTest, ADamagedStandardDatabaseEndsTheStartBeforeTheWindowAndStoresNothing)
+{
+    QDir().mkpath(m_env->dataFolder());
+    const QString standard = m_env->dataFolder() + QStringLiteral("/zelvar2.mdb");
+    const QByteArray damaged = QByteArray("not a database ").repeated(400);
+    ASSERT_TRUE(zvtest::writeAll(standard, damaged));
+    {
+        RegistryKey preferences = userPreferences(*m_env);
+        preferences.writeBool(QStringLiteral("Show Folders"), true);
+        preferences.writeBool(QStringLiteral("Show Summary"), true);
+        preferences.writeInteger(QStringLiteral("Last View"), 2);
+        preferences.writeString(QStringLiteral("Window Options"), QStringLiteral("0|11|12|800|600"));
+    }
+
+    QProcess *p = start({QStringLiteral("-LOG_STARTUP")}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("File: ") + standard)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("file is not a database"))) << errors.toStdString();
+    const QString journal = journalText();
+    EXPECT_TRUE(journal.contains(QStringLiteral("Start aborted: 1"))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("MainFormClose")));
+
+    EXPECT_EQ(zvtest::readAll(standard), damaged);
+    KeyStore::resetCache();
+    RegistryKey preferences = userPreferences(*m_env);
+    EXPECT_TRUE(preferences.readBool(QStringLiteral("Show Folders")));
+    EXPECT_TRUE(preferences.readBool(QStringLiteral("Show Summary")));
+    EXPECT_EQ(preferences.readInteger(QStringLiteral("Last View")), 2);
+    EXPECT_EQ(preferences.readString(QStringLiteral("Window Options")), QStringLiteral("0|11|12|800|600"));
+}
+
+// Unattended (no boxes), a library on a drive that is gone ends the start with the
+// question and its harmless answer on standard error; nothing is made in its place and
+// the setting still names it.
+TEST_F(ZelvarProcessTest, ALibraryThatCannotBeFoundEndsAnUnattendedStartAndKeepsTheSetting)
+{
+    const QString gone = m_env->home().file(QStringLiteral("media/usbdisk/dbe.zdf"));
+    {
+        RegistryKey paths = userPreferences(*m_env);
+        ASSERT_TRUE(paths.openKey(QStringLiteral("Paths"), true));
+        paths.writeString(QStringLiteral("Recent Database"), gone);
+    }
+    QProcess *p = start({}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("The library database cannot be found:"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(gone)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("[Look for It... | Open Another... | New Library | Quit]: Quit")))
+        << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_env->dataFolder() + QStringLiteral("/dbe.zdf")));
+    KeyStore::resetCache();
+    RegistryKey paths = userPreferences(*m_env);
+    ASSERT_TRUE(paths.openKey(QStringLiteral("Paths"), false));
+    EXPECT_EQ(paths.readString(QStringLiteral("Recent Database")), gone);
+}
+
 TEST_F(ZelvarProcessTest, JournalsTheStartInOrderAndASecondStartRestoresTheFirst)
 {
     QProcess *first = start({QStringLiteral("-LOG_STARTUP")}, environment());

@@ -52,6 +52,45 @@ TEST_F(MainFormTest, ConstructionMakesTheModulesAndHandsThemOutUntilTheEnd)
     EXPECT_EQ(ViewManager().FindView(QStringLiteral("AFE")), nullptr);
 }
 
+// A standard database the program cannot work with ends the start while the window is
+// made: the message names the file and SQLite's reason, nothing of the window is stored
+// or left registered, and the user's file stays as it was.
+TEST_F(MainFormTest, AStandardDatabaseThatCannotBeOpenedStopsTheStartBeforeTheWindowStands)
+{
+    const QString standard = TStartupManager::StandardDatabasePath();
+    const QByteArray damaged = QByteArray("no database here ").repeated(300);
+    ASSERT_TRUE(zvtest::writeAll(standard, damaged));
+    settings().SetShowFolders(false);
+    settings().SetShowSummary(false);
+    settings().SetLastView(2);
+    settings().SetWindowOptions(QStringLiteral("0|11|12|800|600"));
+    const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
+    const QByteArray settingsBefore = zvtest::readAll(hive);
+    const int listeners = EventManager().Count();
+
+    EXPECT_THROW(create(), EStartAborted);
+
+    EXPECT_EQ(Window, nullptr);
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains(standard)) << Messages.last().toStdString();
+    EXPECT_TRUE(Messages.last().contains("file is not a database")) << Messages.last().toStdString();
+    EXPECT_EQ(zvtest::readAll(standard), damaged);
+    // Not one stored value changed (getters may only have added their defaults).
+    const QList<QByteArray> settingsAfter = zvtest::readAll(hive).split('\n');
+    for (const QByteArray &line : settingsBefore.split('\n'))
+        EXPECT_TRUE(settingsAfter.contains(line)) << line.toStdString();
+    EXPECT_FALSE(settings().GetShowFolders());
+    EXPECT_FALSE(settings().GetShowSummary());
+    EXPECT_EQ(settings().GetLastView(), 2);
+    EXPECT_EQ(settings().GetWindowOptions(), QStringLiteral("0|11|12|800|600"));
+    EXPECT_EQ(EventManager().Count(), listeners);
+    EXPECT_EQ(ZvGlobal()->MainFormUnderConstruction(), nullptr);
+    EXPECT_EQ(ZvGlobal()->GetMainDataModule(), nullptr);
+    EXPECT_EQ(ZvGlobal()->GetStandardDataModule(), nullptr);
+    EXPECT_EQ(DatabaseGuiContext().Main, nullptr);
+    EXPECT_EQ(ViewManager().FindView(QStringLiteral("AFE")), nullptr);
+}
+
 TEST_F(MainFormTest, TheFirstActivationOpensTheLastViewWithTheStoredToggles)
 {
     settings().SetLastView(1);

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -182,6 +183,61 @@ TEST_F(OrsenProgramTest, WithoutTheBaseSkinItSaysSoAndWritesNothing)
     EXPECT_NE(player->exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_world->DataFolder() + QStringLiteral("/playlists.ops")));
     EXPECT_FALSE(QFileInfo::exists(m_world->SettingsFile()));
+}
+
+// A settings store another program damaged, a crash cut short, or that cannot be read:
+// the player says which file (and where in it), keeps it as it is and ends with a
+// non-zero code; it never aborts.
+TEST_F(OrsenProgramTest, ASettingsStoreThatCannotBeReadEndsTheStartAndIsKept)
+{
+    const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
+    {
+        RegistryKey reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Calverin Design\\Orsen"), true));
+        for (int i = 0; i < 40; ++i)
+            reg.writeString(QStringLiteral("Value %1").arg(i), QStringLiteral("text of value %1").arg(i));
+    }
+    const QByteArray whole = zvtest::readAll(hive);
+    ASSERT_GT(whole.size(), 1000);
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 97 + 13) % 256);
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"random bytes", [&] { ASSERT_TRUE(zvtest::writeAll(hive, noise)); }, "is damaged at line"},
+        {"cut in half", [&] { ASSERT_TRUE(zvtest::writeAll(hive, whole.left(whole.size() / 2 + 7))); },
+         "is damaged at line"},
+        {"unreadable", [&] { ASSERT_TRUE(QFile::remove(hive) && QDir().mkpath(hive)); }, "Cannot read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const QByteArray before = zvtest::readAll(hive);
+        QProcess player;
+        player.setProgram(QStringLiteral(ORSEN_PROGRAM));
+        player.start();
+        ASSERT_TRUE(player.waitForStarted(20000));
+        const bool ended = player.waitForFinished(60000);
+        if (!ended)
+            player.kill();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(player.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("Orsen: Error: Orsen could not read its settings:")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(hive)) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.says))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("terminate called")));
+        EXPECT_EQ(zvtest::readAll(hive), before);
+        EXPECT_FALSE(QFileInfo::exists(m_world->SettingsFile()));
+        if (QFileInfo(hive).isDir())
+            QDir(hive).removeRecursively();
+    }
 }
 
 TEST_F(OrsenProgramTest, TerminatingClosesTheWindowAndSavesBothFiles)

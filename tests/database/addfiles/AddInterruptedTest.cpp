@@ -1,0 +1,159 @@
+// Adds that do not run to their end: a disk that fills up, a program that is killed.
+// What went in stays, with right album totals, and the user learns why and what.
+#include "AddFilesSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSqlQuery>
+
+using namespace addfiles;
+
+namespace {
+
+// Every album's stored totals against the rows it holds.
+void expectTotalsMatchTheRows(TSqlConnection &db)
+{
+    QSqlQuery q = db.NewQuery();
+    ASSERT_TRUE(db.Run(q, "SELECT p.Pic_ID, p.Album, p.NumFiles, p.TotalLength, count(d.id), sum(d.songlength) "
+                          "FROM tblPictures p JOIN tblDetail d ON d.PictureID = p.Pic_ID GROUP BY p.Pic_ID"));
+    int albums = 0;
+    while (q.next()) {
+        ++albums;
+        SCOPED_TRACE(q.value(1).toString().toStdString());
+        EXPECT_FALSE(q.value(2).isNull());
+        EXPECT_EQ(q.value(2).toLongLong(), q.value(4).toLongLong());
+        EXPECT_EQ(q.value(3).toLongLong(), q.value(5).toLongLong());
+    }
+    EXPECT_GT(albums, 0);
+}
+
+// Files of three albums, taking turns, so that every batch adds to each of them.
+QStringList writeThreeAlbums(Library &lib, int count)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray album = "Album " + QByteArray::number(i % 3);
+        files << lib.write(QStringLiteral("k%1.mp3").arg(i), {"A", "T" + QByteArray::number(i), album, "", ""});
+    }
+    return files;
+}
+
+} // namespace
+
+// SQLite's page limit fails a write the way a full disk does ("database or disk is full",
+// SQLITE_FULL), on any machine: the add stops at it instead of trying every file, says
+// why, and what went in before stays with its albums counted.
+TEST(LibraryAddInterrupted, AFullDiskStopsTheAddWithItsReasonAndKeepsWhatWentIn)
+{
+    Library lib;
+    const QStringList files = writeThreeAlbums(lib, 300);
+    const qint64 pages = lib.scalar("PRAGMA page_count").toLongLong();
+    // Room for a few batches of rows, not for all of them.
+    ASSERT_TRUE(lib.db().Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 6)));
+
+    EXPECT_TRUE(lib.module->AddFiles(1, files, false, false));
+
+    const qint64 stored = lib.count("tblDetail");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 300);
+    EXPECT_EQ(lib.module->InsertedCount(), stored);
+    EXPECT_TRUE(lib.module->StopReason().contains("database or disk is full"))
+        << lib.module->StopReason().toStdString();
+    // It stopped at the first file that could not go in: the batch holding it is listed
+    // as failed, and the files after it were never tried.
+    EXPECT_LE(lib.module->ErrorList().size(), 48);
+    EXPECT_FALSE(lib.module->NotTried().isEmpty());
+    EXPECT_EQ(stored + lib.module->ErrorList().size() + lib.module->NotTried().size(), 300);
+    EXPECT_EQ(lib.module->NotTried().last(), files.last());
+    for (const QString &failed : lib.module->ErrorList() + lib.module->NotTried())
+        EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE filename = ?", {QFileInfo(failed).fileName()})
+                      .toInt(),
+                  0);
+    expectTotalsMatchTheRows(lib.db());
+    EXPECT_FALSE(lib.db().InTransaction());
+
+    // The reason reaches the user: in the dialog's subtitle and on its page.
+    ASSERT_EQ(lib.errorLogs.size(), 1);
+    EXPECT_TRUE(lib.errorLogs[0].subtitle.contains("database or disk is full")) << lib.errorLogs[0].subtitle.toStdString();
+    const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
+    EXPECT_TRUE(page.contains("database or disk is full"));
+    EXPECT_TRUE(page.contains(QStringLiteral("The %1 files added before are in the library").arg(stored)));
+    EXPECT_TRUE(page.contains(QStringLiteral("These files were not tried (%1 files)").arg(lib.module->NotTried().size())));
+}
+
+// A kill in the middle of an add leaves what its committed batches wrote: taken as the
+// files stand on disk at that moment, every album holds right totals, and the next
+// start says that the add did not finish (once).
+TEST(LibraryAddInterrupted, AKilledAddLeavesRightTotalsAndTheNextStartSaysSo)
+{
+    Library lib;
+    const QStringList files = writeThreeAlbums(lib, 130);
+    const QString image = lib.home.file(QStringLiteral("killed/dbe.zdf"));
+    QDir().mkpath(QFileInfo(image).absolutePath());
+    bool killed = false;
+    // As the wizard runs it: the progress handler only shows the count, inside the batch.
+    lib.module->QuietAddProgress = true;
+    lib.module->OnAddProgress = [&](int written) {
+        if (written != 100 || killed)
+            return;
+        killed = true;
+        // The library's files as a kill would leave them now.
+        const QString source = lib.db().FileName();
+        ASSERT_TRUE(QFile::copy(source, image));
+        if (QFileInfo::exists(source + "-wal"))
+            ASSERT_TRUE(QFile::copy(source + "-wal", image + "-wal"));
+    };
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, false));
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(lib.count("tblAddRuns"), 0);
+    lib.module.reset();
+    lib.zelvar.reset();
+
+    dbtest::Recorder rec;
+    dbtest::FakeSettings settings(lib.home.file(QStringLiteral("killed")));
+    settings.RecentDatabase = image;
+    {
+        TZelvarDataModule next(settings, QString(), dbtest::recordingHost(rec));
+        ASSERT_TRUE(next.IsConnected()) << next.FailureText().toStdString();
+        const qint64 stored = next.DBEConnection().Scalar("SELECT count(*) FROM tblDetail").toLongLong();
+        EXPECT_GT(stored, 0);
+        EXPECT_LT(stored, 100);
+        expectTotalsMatchTheRows(next.DBEConnection());
+        ASSERT_EQ(rec.Information.size(), 1);
+        EXPECT_TRUE(rec.Information[0].contains("did not finish")) << rec.Information[0].toStdString();
+        EXPECT_TRUE(rec.Information[0].contains("130 files")) << rec.Information[0].toStdString();
+        EXPECT_TRUE(rec.Errors.isEmpty());
+    }
+    rec = dbtest::Recorder();
+    TZelvarDataModule again(settings, QString(), dbtest::recordingHost(rec));
+    EXPECT_TRUE(rec.Information.isEmpty());
+}
+
+// An add under way in another program (the file-manager extension) is not taken for
+// one that was killed.
+TEST(LibraryAddInterrupted, AnAddRunningElsewhereIsLeftAlone)
+{
+    Library lib;
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    struct End {
+        QProcess &p;
+        ~End()
+        {
+            p.kill();
+            p.waitForFinished();
+        }
+    } end{sleeper};
+    ASSERT_TRUE(lib.db().Exec("INSERT INTO tblAddRuns (pid, started, files) VALUES (?, '2024-03-07T10:00:00', 5)",
+                              {sleeper.processId()}));
+    const QString file = lib.db().FileName();
+    lib.module.reset();
+    lib.zelvar.reset();
+    dbtest::Recorder rec;
+    lib.settings.RecentDatabase = file;
+    TZelvarDataModule next(lib.settings, QString(), dbtest::recordingHost(rec));
+    EXPECT_TRUE(rec.Information.isEmpty());
+    EXPECT_EQ(next.DBEConnection().Scalar("SELECT count(*) FROM tblAddRuns").toInt(), 1);
+}
