@@ -62,7 +62,7 @@ inline QString writeEvenImage(const QString &folder, const QString &name, int co
 {
     QList<TImageTrack> tracks;
     for (int i = 0; i < count; ++i)
-        tracks.append({i * seconds * 75});
+        tracks.append(TImageTrack{i * seconds * 75});
     return writeCueImage(folder, name, tracks, count * seconds * 75);
 }
 

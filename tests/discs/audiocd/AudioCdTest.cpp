@@ -25,7 +25,7 @@ QList<TImageCase> imageCases()
     QStringList evenToc;
     QList<TImageTrack> even;
     for (int i = 0; i < 99; ++i) {
-        even.append({i * 300});
+        even.append(TImageTrack{i * 300});
         evenToc.append(QString::number(150 + i * 300));
     }
     evenToc.append(QString::number(150 + 99 * 300));
