@@ -145,6 +145,32 @@ TEST_F(AddAudioCDWizardTest, TheDiscInTheDriveBecomesTracksOfANewVolumeWithTheAl
               1);
 }
 
+TEST_F(AddAudioCDWizardTest, TheQueryTakesTheProxySettingOnAndOff)
+{
+    disctest::TFakeCddbServer server(
+        [](const disctest::TSeenRequest &r) { return wizardtest::cddbAnswer(r, 3); });
+    disctest::TLoopbackProxy proxy;
+    TCddbControl::SaveProfile({server.Address(), QString(), QStringLiteral("me@example.org")});
+    const QString sheet =
+        disctest::writeEvenImage(lib.home.file(QStringLiteral("disc")), QStringLiteral("cd"), 3, 20);
+    ASSERT_FALSE(sheet.isEmpty());
+    disctest::ScopedCueDevices devices({sheet});
+    disctest::setProxySetting(true, proxy.Port());
+
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage)
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(proxy.Forwarded().size(), 2);
+    wizard.reset();
+
+    disctest::setProxySetting(false, proxy.Port());
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage)
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(proxy.Forwarded().size(), 2);
+    EXPECT_EQ(server.Requests().size(), 4);
+}
+
 TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessage)
 {
     scriptHandlers();
@@ -162,7 +188,8 @@ TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessag
          },
          QString()},
         {4, [](auto &c) { c.LookupAnswer = 0; }, QStringLiteral("Not found")},
-        {5, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QStringLiteral("Error")},
+        // The handler has shown why; the wizard adds no box of its own.
+        {5, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QString()},
         {6,
          [](auto &c) {
              c.LookupAnswer = TCddbControl::Candidates;
@@ -181,6 +208,8 @@ TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessag
         EXPECT_EQ(texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.result;
         if (c.result == 3)
             EXPECT_EQ(Control.SubmittedTocs, QStringList{QStringLiteral("150 1650 3525 7200")});
+        if (c.result == 5)
+            EXPECT_EQ(Prompts.Boxes, QStringList{QStringLiteral("(CDDB) An error occured\r\n\r\nboom")});
         wizard.reset();
     }
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
