@@ -193,7 +193,8 @@ public:
     // Why the last batch of AddFileRecord that could not be committed failed; empty
     // when every batch of its last run went in.
     QString LastBatchError() const { return m_lastBatchError; }
-    // Creates a new album for the tracks and returns its GUID.
+    // Creates a new album for the tracks and returns its GUID; all of them or, when it
+    // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);
 

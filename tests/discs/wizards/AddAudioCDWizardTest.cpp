@@ -236,6 +236,60 @@ TEST_F(AddAudioCDWizardTest, WithoutADriveThePathsStayEmptyAndTheNamesAreUntitle
                      QStringLiteral("Untitled02.cda")}));
 }
 
+TEST_F(AddAudioCDWizardTest, AFailureHalfWayLeavesNeitherTracksNorTheirAlbum)
+{
+    scriptHandlers();
+    disctest::ScopedCueDevices none(QStringList{});
+    const auto rowsBefore = lib.count(QStringLiteral("tblDetail"));
+    const auto albumsBefore = lib.count(QStringLiteral("tblPictures"));
+    // The second track cannot be stored.
+    ASSERT_TRUE(db().Exec(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_second_track BEFORE INSERT ON tblDetail "
+        "WHEN NEW.filename = 'Untitled01.cda' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")))
+        << qPrintable(db().LastError());
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage);
+    next();
+    ASSERT_EQ(texts().size(), 1) << texts().join('\n').toStdString();
+    EXPECT_TRUE(texts()[0].contains(QLatin1String("injected failure"))) << texts()[0].toStdString();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(wizard->Changed());
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), rowsBefore) << "the first track went back out";
+    EXPECT_EQ(lib.count(QStringLiteral("tblPictures")), albumsBefore) << "and so did its album";
+
+    // Once the cause is gone the same Finish stores the whole disc.
+    ASSERT_TRUE(db().Exec(QStringLiteral("DROP TRIGGER refuse_second_track")));
+    next();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), rowsBefore + 3);
+    EXPECT_EQ(lib.count(QStringLiteral("tblPictures")), albumsBefore + 1);
+}
+
+TEST_F(AddAudioCDWizardTest, RemovingTheChosenVolumeAsksNothingAndChoosesTheNextNode)
+{
+    scriptHandlers();
+    open();
+    next();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::LibraryPage);
+    wizard->LibraryVolume()->SelectLibraryVolume(1, 1);
+    ASSERT_EQ(wizard->GetVolumeId(), 1);
+    int boxes = 0;
+    dialogtest::onNextModal([&boxes](QWidget *modal) {
+        if (modal) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(wizard->LibraryVolume()->RemoveButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 0) << "Remove asks nothing";
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE alias_id = 1")).toInt(), 0);
+    EXPECT_EQ(wizard->LibraryVolume()->VST->currentItem()->text(0),
+              lib.scalar(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE alias_id = 2")).toString());
+    EXPECT_EQ(wizard->GetVolumeId(), 2) << "the next node is the chosen volume now";
+    EXPECT_TRUE(wizard->NextButton->isEnabled());
+}
+
 TEST_F(AddAudioCDWizardTest, TheWelcomeBoxSkipsToTheLibraryPageNextTime)
 {
     scriptHandlers();
