@@ -192,7 +192,7 @@ TCDDBWizardWriter::TResult TCDDBWizardWriter::Finish(const QStringList &files,
             // remove every field.
             if (i >= rows.size() || rows.at(i).isEmpty())
                 continue;
-            if (!tag.LoadTags(fileName, true, true, false, false)) {
+            if (!tag.LoadTagsToWrite(fileName, true, false)) {
                 const QStringList kept = std::exchange(messages.Messages, {});
                 QString reason = tag.LastError;
                 if (reason.isEmpty())
