@@ -1,6 +1,7 @@
 #include "DiscBurner.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -36,6 +37,11 @@ std::optional<QStringList> &pseudoDrives()
 {
     static std::optional<QStringList> d;
     return d;
+}
+TScanPoll &scanPollSeam()
+{
+    static TScanPoll p;
+    return p;
 }
 
 // libburn and libisofs keep process-wide state; started once, never torn down while
@@ -94,6 +100,52 @@ QString isoError(int code, const QString &what)
                                                                : queued);
 }
 
+// One call of libburn's search, which runs in a thread of its own and answers 0
+// until it has finished.
+int libburnScanPoll(QList<TDrive> &drives)
+{
+    burn_drive_info *infos = nullptr;
+    unsigned int count = 0;
+    const int rc = burn_drive_scan(&infos, &count);
+    if (rc <= 0 || !infos)
+        return rc;
+    for (unsigned int i = 0; i < count; ++i) {
+        char adr[BURN_DRIVE_ADR_LEN] = {};
+        if (burn_drive_get_adr(&infos[i], adr) <= 0)
+            continue;
+        TDrive drive;
+        drive.Address = QString::fromLocal8Bit(adr);
+        drive.Name = QStringLiteral("%1 %2 (%3)")
+                         .arg(QString::fromLatin1(infos[i].vendor).trimmed(),
+                              QString::fromLatin1(infos[i].product).trimmed(), drive.Address);
+        drive.WritesCDR = infos[i].write_cdr;
+        drive.WritesCDRW = infos[i].write_cdrw;
+        drive.WritesDVD = infos[i].write_dvdr || infos[i].write_dvdram;
+        drives << drive;
+    }
+    // Freeing lets the drives go again: they are taken one by one when chosen.
+    burn_drive_info_free(infos);
+    return rc;
+}
+
+TDiscState discState(burn_disc_status status)
+{
+    switch (status) {
+    case BURN_DISC_BLANK:
+        return TDiscState::Blank;
+    case BURN_DISC_EMPTY:
+        return TDiscState::Empty;
+    case BURN_DISC_APPENDABLE:
+        return TDiscState::Appendable;
+    case BURN_DISC_FULL:
+        return TDiscState::Full;
+    case BURN_DISC_UNSUITABLE:
+        return TDiscState::Unsuitable;
+    default:
+        return TDiscState::Unknown;
+    }
+}
+
 struct TLayoutFile {
     QString Path;
     qint64 Size = 0;
@@ -113,10 +165,10 @@ public:
         releaseDrive(false);
     }
 
-    QList<TDrive> ScanDrives() override
+    QList<TDrive> ScanDrives(const std::function<void()> &waiting, QString &error) override
     {
         QList<TDrive> drives;
-        QString error;
+        error.clear();
         if (!librariesStarted(error))
             return drives;
         releaseDrive(false);
@@ -142,25 +194,17 @@ public:
             }
             return drives;
         }
-        burn_drive_info *infos = nullptr;
-        unsigned int count = 0;
-        if (burn_drive_scan(&infos, &count) <= 0 || !infos)
-            return drives;
-        for (unsigned int i = 0; i < count; ++i) {
-            char adr[BURN_DRIVE_ADR_LEN] = {};
-            if (burn_drive_get_adr(&infos[i], adr) <= 0)
-                continue;
-            TDrive drive;
-            drive.Address = QString::fromLocal8Bit(adr);
-            drive.Name = QStringLiteral("%1 %2 (%3)")
-                             .arg(QString::fromLatin1(infos[i].vendor).trimmed(),
-                                  QString::fromLatin1(infos[i].product).trimmed(), drive.Address);
-            drive.WritesCDR = infos[i].write_cdr;
-            drive.WritesCDRW = infos[i].write_cdrw;
-            drive.WritesDVD = infos[i].write_dvdr || infos[i].write_dvdram;
-            drives << drive;
+        TScanPoll poll;
+        {
+            std::lock_guard lock(seamMutex());
+            poll = scanPollSeam();
         }
-        burn_drive_info_free(infos);
+        if (poll)
+            return ScanUntilDone(poll, kScanLimitMs, waiting, error);
+        queuedMessages(); // forget what an earlier run left
+        drives = ScanUntilDone(libburnScanPoll, kScanLimitMs, waiting, error);
+        if (const QString queued = queuedMessages(); !error.isEmpty() && !queued.isEmpty())
+            error += QLatin1Char('\n') + queued;
         return drives;
     }
 
@@ -286,18 +330,17 @@ public:
 
     qint64 ImageBlocks() const override { return (m_imageBytes + kBlock - 1) / kBlock; }
 
-    bool UnitReady(int waitMs) override
+    bool UnitReady(int waitMs, QString &reason) override
     {
+        reason.clear();
         if (!m_drive)
             return false;
         for (int waited = 0;; waited += 100) {
-            const burn_disc_status status = burn_disc_get_status(m_drive);
-            // Only a blank disc: appending a session needs an image placed after the
-            // old ones, which this writer does not build.
-            if (status == BURN_DISC_BLANK)
-                return true;
-            if (status != BURN_DISC_UNREADY || waited >= waitMs)
-                return false;
+            const TDiscState state = discState(burn_disc_get_status(m_drive));
+            if (state != TDiscState::Unknown || waited >= waitMs) {
+                reason = NotWritableReason(state, burn_disc_erasable(m_drive) == 1);
+                return state == TDiscState::Blank;
+            }
             QThread::msleep(100);
         }
     }
@@ -520,6 +563,65 @@ void SetPseudoDrivesForTests(std::optional<QStringList> addresses)
 {
     std::lock_guard lock(seamMutex());
     pseudoDrives() = std::move(addresses);
+}
+
+void SetScanPollForTests(TScanPoll poll)
+{
+    std::lock_guard lock(seamMutex());
+    scanPollSeam() = std::move(poll);
+}
+
+QList<TDrive> ScanUntilDone(const TScanPoll &poll, int limitMs, const std::function<void()> &waiting,
+                            QString &error)
+{
+    error.clear();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QList<TDrive> drives;
+        const int rc = poll(drives);
+        if (rc > 0)
+            return drives;
+        if (rc < 0) {
+            error = QStringLiteral("The search for CD/DVD drives failed.");
+            return {};
+        }
+        if (clock.elapsed() >= limitMs) {
+            error = QStringLiteral("The search for CD/DVD drives did not finish within %1 seconds.")
+                        .arg((limitMs + 999) / 1000);
+            return {};
+        }
+        if (waiting)
+            waiting();
+        QThread::msleep(100);
+    }
+}
+
+QString NotWritableReason(TDiscState state, bool erasable)
+{
+    const QString eraseFirst =
+        erasable ? QStringLiteral(" A rewritable disc can be used once it has been erased.") : QString();
+    switch (state) {
+    case TDiscState::Blank:
+        return QString();
+    case TDiscState::Appendable:
+        // A new session would have to carry the earlier sessions' files to keep them
+        // visible, and this writer builds an image of the compilation alone.
+        return QStringLiteral("The disc already holds data. The compilation is written only to a blank "
+                              "disc: please insert one.") +
+               eraseFirst;
+    case TDiscState::Full:
+        return QStringLiteral("The disc is full or closed: nothing more can be written to it. Please insert "
+                              "a blank disc.") +
+               eraseFirst;
+    case TDiscState::Unsuitable:
+        return QStringLiteral("The drive cannot write the disc in it. Please insert a blank disc that the "
+                              "drive can write.");
+    case TDiscState::Empty:
+    case TDiscState::Unknown:
+        break;
+    }
+    return QString();
 }
 
 QString SpeedLabel(int kilobytesPerSecond)

@@ -711,11 +711,19 @@ void TManagementDataModule::WriteAddErrorsPage()
 void TManagementDataModule::AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                                             const QList<TAudioCDItem> &items)
 {
-    albumGuid = NewGuid();
-    const int pictureId = AddAlbumRow(albumGuid, album.isEmpty() ? UntitledAlbum : album);
     const bool copyRecToRel = m_settings.GetDBECopyRecToRel();
-    beginBatch();
+    // The disc goes in whole or not at all: a failure half-way leaves neither tracks
+    // nor their album behind (a savepoint inside a caller's transaction).
+    TSqlAtomic atomic(m_db);
+    if (!atomic.Started())
+        throw EManagementError(m_db.LastError());
+    const int albumsBefore = m_newAlbumList.Count();
+    const int idsBefore = m_oldNewIdList.Count();
+    const int lastPictureId = m_lastPictureId;
+    const int lastFileId = m_lastFileId;
+    const QString guid = NewGuid();
     try {
+        const int pictureId = AddAlbumRow(guid, album.isEmpty() ? UntitledAlbum : album);
         using F = TDetailField;
         for (const TAudioCDItem &item : items) {
             const QString folder = StoredFolder(item.Folder);
@@ -757,10 +765,15 @@ void TManagementDataModule::AddAudioCDItems(int volumeId, const QString &album, 
             row.Set(F::Bpm, item.BPM);
             insertDetailRow(row);
         }
+        UpdateAlbumTotals(pictureId);
+        if (!atomic.Commit())
+            throw EManagementError(m_db.LastError());
     } catch (...) {
-        commitBatch(); // rows written before the failure stay
+        atomic.Rollback();
+        forgetAlbumsSince(albumsBefore, idsBefore);
+        m_lastPictureId = lastPictureId;
+        m_lastFileId = lastFileId;
         throw;
     }
-    commitBatch();
-    UpdateAlbumTotals(pictureId);
+    albumGuid = guid;
 }

@@ -205,7 +205,8 @@ public:
     // What the error page and its dialog say of a stopped add: the reason and the
     // number of files that went in.
     QString StoppedText() const;
-    // Creates a new album for the tracks and returns its GUID.
+    // Creates a new album for the tracks and returns its GUID; all of them or, when it
+    // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
                          const QList<TAudioCDItem> &items);
 

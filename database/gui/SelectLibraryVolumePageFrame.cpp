@@ -215,6 +215,22 @@ void TSelectLibraryVolumePageFrame::SelectLibraryVolume(int libraryId, int volum
     VST->scrollToItem(target);
 }
 
+QPair<int, int> TSelectLibraryVolumePageFrame::nodeAfter(QTreeWidgetItem *item) const
+{
+    QTreeWidgetItem *library = item->parent();
+    if (library) {
+        const int index = library->indexOfChild(item);
+        if (index + 1 < library->childCount())
+            return {library->data(0, IdRole).toInt(), library->child(index + 1)->data(0, IdRole).toInt()};
+    } else {
+        library = item;
+    }
+    QTreeWidgetItem *next = VST->topLevelItem(VST->indexOfTopLevelItem(library) + 1);
+    if (!next)
+        return {-1, -1};
+    return {next->data(0, IdRole).toInt(), -1};
+}
+
 QPair<int, int> TSelectLibraryVolumePageFrame::rowBefore(QTreeWidgetItem *item) const
 {
     QTreeWidgetItem *parent = item->parent();
@@ -267,18 +283,8 @@ void TSelectLibraryVolumePageFrame::actRemoveExecute()
     QTreeWidgetItem *item = selected.first();
     const bool isLibrary = item->data(0, LevelRole).toInt() == 0;
     const QString name = item->text(0);
-    const QString question =
-        isLibrary ? TTranslationEngine::Create()->GetTextDef(
-                        QStringLiteral("SelectLibraryVolumePageFrame"), 1,
-                        QStringLiteral(
-                            "Remove the library \"%s\" with all its volumes and files from the database?"))
-                  : TTranslationEngine::Create()->GetTextDef(
-                        QStringLiteral("SelectLibraryVolumePageFrame"), 2,
-                        QStringLiteral("Remove the volume \"%s\" with all its files from the database?"));
-    if (!LibraryDialogs::AskYesNo(this, FormatLogText(question, {name})))
-        return;
-
-    const QPair<int, int> target = rowBefore(item);
+    const QPair<int, int> target =
+        m_afterRemove == TAfterRemove::NodeAfter ? nodeAfter(item) : rowBefore(item);
     const int id = item->data(0, IdRole).toInt();
     guarded([&] {
         TZelvarDataModule &module = LibraryDialogs::Module();

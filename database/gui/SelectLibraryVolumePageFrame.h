@@ -46,9 +46,14 @@ public:
     void VSTExpanding(QTreeWidgetItem *item);
     void actNewLibraryExecute();
     void actNewVolumeExecute();
-    // Asks first; then deletes the library or volume with everything in it, posts
-    // event 7 or 10 and selects the row before it.
+    // Deletes the library or volume with everything in it, without asking, posts
+    // event 7 or 10 and selects the node the page's rule names.
     void actRemoveExecute();
+
+    // Which node Remove selects afterwards: the one after the removed one (the main
+    // program's wizards) or the one before it (the file-manager extension's).
+    enum class TAfterRemove { NodeAfter, NodeBefore };
+    void SetAfterRemove(TAfterRemove rule) { m_afterRemove = rule; }
 
     QTreeWidget *VST = nullptr;
     TImageList *ImageList = nullptr;
@@ -63,10 +68,14 @@ private:
     void fillLibraries();
     QTreeWidgetItem *libraryItem(int libraryId) const;
     void loadVolumes(QTreeWidgetItem *library);
+    // (library, volume) of the node after the item in tree order (a volume's next
+    // sibling, else the next library); (-1, -1) for none.
+    QPair<int, int> nodeAfter(QTreeWidgetItem *item) const;
     // (library, volume) of the row before the item in tree order; (-1, -1) for none.
     QPair<int, int> rowBefore(QTreeWidgetItem *item) const;
     QIcon image(int index) const;
 
     int m_libraryId = -1;
     int m_volumeId = -1;
+    TAfterRemove m_afterRemove = TAfterRemove::NodeAfter;
 };

@@ -1,5 +1,7 @@
 #include "CDDBHandlerUnit2.h"
 
+#include "DiscToc.h"
+
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/ToolFileList.h"
@@ -16,6 +18,8 @@
 #include <exception>
 
 namespace {
+
+constexpr int kMinTrackSeconds = 2;
 
 class TCancelCDDBHandlerPrompts final : public ICDDBHandlerPrompts {
 public:
@@ -142,12 +146,15 @@ void TCDDBHandler::setUp()
     m_options = m_control->GetOptions();
     m_options.ServerTimeout = 30000;
     m_options.Reserved = 0;
-    m_proxyServer = m_options.ProxyServer;
-    m_proxyPort = m_options.ProxyServerPort;
-    m_proxyUser = m_options.ProxyUserName;
-    m_proxyPassword = m_options.ProxyPassword;
-    m_useProxy = !m_proxyServer.isEmpty();
-    m_control->SetOptions(m_options);
+    try {
+        ApplyProxySetting();
+    } catch (const std::exception &e) {
+        // Nothing goes out before a look-up, which reads the setting again and shows why it fails.
+        Log(QStringLiteral("CDDB: the proxy setting cannot be read: %1").arg(errorText(e)),
+            LogLevel::Warning);
+        SetProxyServer(QString());
+        ApplyOptions();
+    }
     if (m_control->IsRegistered(0) == 0)
         m_control->IsRegistered(1);
 }
@@ -184,6 +191,30 @@ void TCDDBHandler::ApplyOptions()
     m_control->SetOptions(m_options);
 }
 
+void TCDDBHandler::ApplyProxySetting()
+{
+    QString server;
+    int port = 0;
+    QString user;
+    QString password;
+    // Preferences never written (no settings made yet) hold no proxy either.
+    const bool stored = RegistryKey(RegistryHive::CurrentUser, true)
+                            .openKeyReadOnly(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"));
+    TRegZelvar settings;
+    // Turned off, the stored values stay for the next time it is turned on.
+    if (stored && settings.GetUseProxy()) {
+        server = settings.GetProxyAddress().trimmed();
+        port = settings.GetProxyPort();
+        user = settings.GetProxyUser();
+        password = settings.GetProxyPassword();
+    }
+    SetProxyServer(server);
+    SetProxyPort(port);
+    SetProxyUser(user);
+    SetProxyPassword(password);
+    ApplyOptions();
+}
+
 const TCddbDisc &TCDDBHandler::currentDisc() const
 {
     if (!m_currentDisc)
@@ -196,6 +227,7 @@ void TCDDBHandler::EditDisc()
     TCddbDisc disc = currentDisc();
     if (m_control->EditDisc(disc, 2) == TCddbControl::kDiscChanged) {
         m_currentDisc = disc;
+        ApplyProxySetting();
         m_control->SubmitDisc(disc, 0);
     }
 }
@@ -213,8 +245,10 @@ void TCDDBHandler::RegisterUser()
 
 void TCDDBHandler::SubmitTOC()
 {
-    if (m_control->GetStatusFlags() & TCddbControl::kStatusCanSubmit)
+    if (m_control->GetStatusFlags() & TCddbControl::kStatusCanSubmit) {
+        ApplyProxySetting();
         m_control->SubmitTOC(m_toc.trimmed(), 0);
+    }
 }
 
 QString TCDDBHandler::GetDiscTitle() const
@@ -243,6 +277,7 @@ int TCDDBHandler::Lookup(bool warnOnCountMismatch)
 int TCDDBHandler::lookup(bool warnOnCountMismatch)
 {
     int result = NoFileMatch;
+    ApplyProxySetting();
     if (m_control->IsRegistered(0) == 0) {
         m_control->IsRegistered(1);
         if (m_control->IsRegistered(0) == 0)
@@ -309,6 +344,12 @@ int TCDDBHandler::lookup(bool warnOnCountMismatch)
 
 QString TCDDBHandler::tocFromFileLengths()
 {
+    // Refused before anything is read or asked: a disc id holds no more.
+    if (fileCount() > DiscToc::kMaxTracks)
+        throw ECddbError(QStringLiteral("A disc holds at most %1 tracks, but %2 files were given: choose at "
+                                        "most %1 files of one disc.")
+                             .arg(DiscToc::kMaxTracks)
+                             .arg(fileCount()));
     QString toc = QStringLiteral(" %1").arg(150);
     qint64 frames = 150;
     for (int i = 0; i < fileCount(); ++i) {
@@ -319,7 +360,18 @@ QString TCDDBHandler::tocFromFileLengths()
                                  .arg(fileName, file.LastError.isEmpty() ? QStringLiteral("unknown error")
                                                                          : file.LastError));
         const qint64 seconds = file.GetDurationSeconds();
+        // Each file counts its length less one second: a shorter one would start the
+        // next track no later than itself.
+        if (seconds < kMinTrackSeconds)
+            throw ECddbError(QStringLiteral("\"%1\" plays for less than %2 seconds, too short for a track "
+                                            "of a disc.")
+                                 .arg(fileName)
+                                 .arg(kMinTrackSeconds));
         frames += (seconds / 60 * 60 + seconds % 60 - 1) * 75;
+        if (frames / 75 > DiscToc::kMaxLengthSeconds)
+            throw ECddbError(QStringLiteral("The files play for more than %1 hours together, longer than a "
+                                            "disc can be described.")
+                                 .arg(DiscToc::kMaxLengthSeconds / 3600));
         toc += QStringLiteral(" %1").arg(frames);
     }
     return toc.trimmed();

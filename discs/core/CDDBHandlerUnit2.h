@@ -52,7 +52,7 @@ public:
 
     // owner: parent of the prompts; parentWindow: handed to the client for its
     // dialogs. files may be null (no files). The client's profile dialog may show
-    // when no profile is set up.
+    // when no profile is set up. The client gets the program's proxy setting.
     TCDDBHandler(QObject *owner, QObject *parentWindow, TToolFileList *files);
     // With the client and prompts given (tests); null ones are the real client and
     // the installed prompts.
@@ -90,8 +90,12 @@ public:
     QString ProxyUser() const { return m_proxyUser; }
     QString ProxyPassword() const { return m_proxyPassword; }
     bool UseProxy() const { return m_useProxy; }
-    // Hands the options (the proxy values above) to the client, which stores them.
+    // Hands the options (the proxy values above) to the client.
     void ApplyOptions();
+    // Takes the program's proxy setting as it stands now ("Use Proxy" off: no proxy)
+    // and applies it. Every look-up and submission does so first; throws when the
+    // setting cannot be read.
+    void ApplyProxySetting();
     // The following throw ECddbError when the client fails or no disc was read.
     void EditDisc();
     void ShowMusicBrowser();

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 // The shared progress window's picture of tag writes.
@@ -181,6 +183,7 @@ TCDDBWizardWriter::TResult TCDDBWizardWriter::Finish(const QStringList &files,
         IJobProgress &progress = host.progress();
         TJobProgressScope scope(progress, kProgressKind, false);
         progress.SetProgressRange(int(files.size()));
+        TTagModelMessageCollector messages;
         TMP3Object tag;
         for (int i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
@@ -190,9 +193,11 @@ TCDDBWizardWriter::TResult TCDDBWizardWriter::Finish(const QStringList &files,
             if (i >= rows.size() || rows.at(i).isEmpty())
                 continue;
             if (!tag.LoadTagsToWrite(fileName, true, false)) {
-                result.Failures.append({fileName, tag.LastError.isEmpty()
-                                                      ? QStringLiteral("its tags could not be read")
-                                                      : tag.LastError});
+                const QStringList kept = std::exchange(messages.Messages, {});
+                QString reason = tag.LastError;
+                if (reason.isEmpty())
+                    reason = kept.isEmpty() ? QStringLiteral("its tags could not be read") : kept.last();
+                result.Failures.append({fileName, reason});
                 continue;
             }
             ApplyRow(rows.at(i), SaveTaggingTime, tag);
@@ -202,15 +207,19 @@ TCDDBWizardWriter::TResult TCDDBWizardWriter::Finish(const QStringList &files,
                 outcome = Commit ? Commit(tag, fileName) : CommitTagSideFiles(tag, fileName, true);
             }
             if (outcome.Result == kCommitAbort) {
+                messages.ShowKept();
                 result.Aborted = true;
                 break;
             }
             if (!outcome.Ok()) {
-                Log(QStringLiteral("CDDB wizard: %1 not written: %2").arg(fileName, outcomeReason(outcome)),
-                    LogLevel::Error);
-                result.Failures.append({fileName, outcomeReason(outcome)});
+                const QStringList kept = std::exchange(messages.Messages, {});
+                const QString reason =
+                    outcome.Error.isEmpty() && !kept.isEmpty() ? kept.last() : outcomeReason(outcome);
+                Log(QStringLiteral("CDDB wizard: %1 not written: %2").arg(fileName, reason), LogLevel::Error);
+                result.Failures.append({fileName, reason});
                 continue;
             }
+            messages.ShowKept();
             host.refreshFileRecord(fileName);
             result.Written.append(fileName);
             host.processEvents();

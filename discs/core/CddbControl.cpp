@@ -4,7 +4,6 @@
 #include "XmcdEntry.h"
 
 #include "foundation/core/MessageService.h"
-#include "foundation/core/SecretStore.h"
 #include "platform/AudioCdDevice.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
@@ -28,10 +27,6 @@ namespace {
 const QString kServerValue = QStringLiteral("Server Address");
 const QString kSubmitValue = QStringLiteral("Submit Address");
 const QString kEMailValue = QStringLiteral("E-Mail");
-const QString kProxyServerValue = QStringLiteral("Proxy Server");
-const QString kProxyPortValue = QStringLiteral("Proxy Port");
-const QString kProxyUserValue = QStringLiteral("Proxy User");
-const QString kProxyPasswordSecret = QStringLiteral("CDDB Proxy Password");
 const QString kDiscIdUserText = QStringLiteral("CDDB DiscID");
 
 QString cddbLineText(const QByteArray &bytes)
@@ -141,21 +136,7 @@ bool TCddbID3Tag::LoadFromFile(const QString &fileName, int)
     return true;
 }
 
-TCddbControl::TCddbControl() : m_ui(CddbControlUi::Create())
-{
-    RegistryKey key(RegistryHive::CurrentUser, true);
-    if (key.openKeyReadOnly(QString::fromLatin1(kProfileKey))) {
-        m_options.ProxyServer = key.readString(kProxyServerValue);
-        m_options.ProxyServerPort = key.valueExists(kProxyPortValue) ? key.readInteger(kProxyPortValue) : 0;
-        m_options.ProxyUserName = key.readString(kProxyUserValue);
-    }
-    try {
-        m_options.ProxyPassword = SecretStore::read(kProxyPasswordSecret);
-    } catch (const std::exception &e) {
-        Log(QStringLiteral("CDDB: the proxy password could not be read: %1").arg(QString::fromUtf8(e.what())),
-            LogLevel::Error);
-    }
-}
+TCddbControl::TCddbControl() : m_ui(CddbControlUi::Create()) {}
 
 TCddbControl::~TCddbControl() = default;
 
@@ -226,51 +207,18 @@ void TCddbControl::ShowRegistration(TCddbProfile &userInfo, int)
     userInfo = edited;
 }
 
-void TCddbControl::SetOptions(const TCddbOptions &options)
+QString TCddbControl::NoDriveText()
 {
-    // Unchanged values are not written again: the profile key is created only
-    // for proxy values (its existence tells that a profile is set up), and the
-    // keyring is asked only for a new password.
-    const bool keyValuesSame = options.ProxyServer == m_options.ProxyServer &&
-                               options.ProxyServerPort == m_options.ProxyServerPort &&
-                               options.ProxyUserName == m_options.ProxyUserName;
-    const bool passwordSame = options.ProxyPassword == m_options.ProxyPassword;
-    if (!keyValuesSame)
-        writeProxyValues(options);
-    if (!passwordSame)
-        writeProxyPassword(options);
-    m_options = options;
-}
-
-void TCddbControl::writeProxyValues(const TCddbOptions &options)
-{
-    try {
-        RegistryKey key;
-        if (!key.openKey(QString::fromLatin1(kProfileKey), true))
-            throw ECddbError(QStringLiteral("The CDDB options cannot be stored."));
-        key.writeString(kProxyServerValue, options.ProxyServer);
-        key.writeInteger(kProxyPortValue, options.ProxyServerPort);
-        key.writeString(kProxyUserValue, options.ProxyUserName);
-    } catch (const ERegistryException &e) {
-        throw ECddbError(QStringLiteral("The CDDB options cannot be stored: %1").arg(e.message()));
-    }
-}
-
-void TCddbControl::writeProxyPassword(const TCddbOptions &options)
-{
-    try {
-        if (options.ProxyPassword.isEmpty())
-            SecretStore::remove(kProxyPasswordSecret);
-        else
-            SecretStore::write(kProxyPasswordSecret, options.ProxyPassword);
-    } catch (const ESecretStoreError &e) {
-        throw ECddbError(QStringLiteral("The proxy password cannot be stored: %1").arg(e.message()));
-    }
+    return QStringLiteral("No CD/DVD drive was found on this computer.");
 }
 
 QString TCddbControl::ReadDiscTOC(int)
 {
-    for (const QString &device : AudioCdDevice::Devices()) {
+    const QStringList devices = AudioCdDevice::Devices();
+    // Without a drive no disc can ever be inserted: asking for one would go on for ever.
+    if (devices.isEmpty())
+        throw ECddbError(NoDriveText());
+    for (const QString &device : devices) {
         const std::optional<TCdToc> toc = AudioCdDevice::ReadToc(device);
         if (toc && toc->AudioTrackCount() > 0)
             return DiscToc::TocText(*toc);
@@ -286,6 +234,13 @@ QString TCddbControl::helloText() const
     const QString host = helloWord(at < 0 ? QString() : email.mid(at + 1), QStringLiteral("localhost"));
     const QString version = helloWord(QCoreApplication::applicationVersion(), QStringLiteral("2.0"));
     return QStringLiteral("%1 %2 Zelvar2 %3").arg(user, host, version);
+}
+
+// "host:port" of the proxy in use; empty without one.
+QString TCddbControl::proxyText() const
+{
+    const QString server = m_options.ProxyServer.trimmed();
+    return server.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(server).arg(m_options.ProxyServerPort);
 }
 
 QByteArray TCddbControl::exchange(QNetworkRequest request, const QByteArray *postBody)
@@ -327,12 +282,39 @@ QByteArray TCddbControl::exchange(QNetworkRequest request, const QByteArray *pos
     timer.stop();
     if (!tooLarge && raw->isOpen())
         body += raw->readAll();
-    if (timedOut)
+    const QString proxy = proxyText();
+    if (timedOut && proxy.isEmpty())
         throw ECddbError(
             QStringLiteral("The CDDB server did not answer within %1 ms.").arg(m_options.ServerTimeout));
+    if (timedOut)
+        throw ECddbError(QStringLiteral("No answer came within %1 ms through the proxy server %2.")
+                             .arg(m_options.ServerTimeout)
+                             .arg(proxy));
     if (tooLarge || body.size() > kMaxReplyBytes)
         throw ECddbError(
             QStringLiteral("The CDDB server's reply is larger than %1 bytes.").arg(kMaxReplyBytes));
+    switch (raw->error()) {
+    // Through a proxy the connection is the proxy's: failing to make it says nothing
+    // of the CDDB server.
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+        if (proxy.isEmpty())
+            break;
+        [[fallthrough]];
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        throw ECddbError(
+            QStringLiteral("The proxy server %1 cannot be reached: %2").arg(proxy, raw->errorString()));
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        throw ECddbError(
+            QStringLiteral("The proxy server %1 refused the user name and password.").arg(proxy));
+    default:
+        break;
+    }
     if (raw->error() != QNetworkReply::NoError) {
         const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         throw ECddbError(

@@ -24,8 +24,8 @@ private:
     QString m_message;
 };
 
-// The client's options. The proxy values are kept with the profile, the password
-// in the secret store (never in the key store).
+// The client's options, kept for the client's life only: the proxy comes from the
+// program's own setting each time (an empty server: no proxy).
 struct TCddbOptions {
     QString ProxyServer;
     int ProxyServerPort = 0;
@@ -120,11 +120,12 @@ public:
     static void SaveProfile(const TCddbProfile &profile);
 
     TCddbOptions GetOptions() const override { return m_options; }
-    // Stores the proxy values (the password in the secret store).
-    void SetOptions(const TCddbOptions &options) override;
+    void SetOptions(const TCddbOptions &options) override { m_options = options; }
 
     // The TOC text of the first drive holding an audio disc; "" without one.
+    // Throws ECddbError when the system has no optical drive at all.
     QString ReadDiscTOC(int flags) override;
+    static QString NoDriveText();
     int LookupDisc(const QString &toc, int flags) override;
     std::optional<TCddbDisc> GetMatchedDisc() const override { return m_matched; }
     TCddbDiscs GetCandidateDiscs() const override { return m_candidates; }
@@ -154,8 +155,7 @@ private:
     QByteArray command(const QString &cddbCommand);
     TCddbDisc readEntry(const QString &category, const QString &discId);
     QString helloText() const;
-    void writeProxyValues(const TCddbOptions &options);
-    void writeProxyPassword(const TCddbOptions &options);
+    QString proxyText() const;
 
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ICddbControlUi> m_ui;

@@ -19,7 +19,7 @@ bool ParseTocText(const QString &text, QList<int> &starts, int &leadOut)
     starts.clear();
     leadOut = 0;
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() < 2)
+    if (parts.size() < 2 || parts.size() > kMaxTracks + 1)
         return false;
     QList<int> numbers;
     numbers.reserve(parts.size());
@@ -30,6 +30,8 @@ bool ParseTocText(const QString &text, QList<int> &starts, int &leadOut)
             return false;
         numbers.append(value);
     }
+    if (numbers.last() / 75 - numbers.first() / 75 > kMaxLengthSeconds)
+        return false;
     leadOut = numbers.takeLast();
     starts = numbers;
     return true;

@@ -11,8 +11,13 @@ namespace DiscToc {
 
 QString TocText(const TCdToc &toc);
 
-// The starts and the lead-out of a TOC text; false unless it holds at least one
-// start and a lead-out, all numbers, ascending.
+// What a disc id can describe: its track count takes 8 bits (a disc holds at most
+// 99 tracks), its length in seconds 16 bits.
+constexpr int kMaxTracks = 99;
+constexpr int kMaxLengthSeconds = 0xFFFF;
+
+// The starts and the lead-out of a TOC text; false unless it holds one to kMaxTracks
+// starts and a lead-out, all numbers, ascending, no longer than kMaxLengthSeconds.
 bool ParseTocText(const QString &text, QList<int> &starts, int &leadOut);
 
 // The CDDB disc id: checksum of the start seconds, disc length, track count.

@@ -359,8 +359,7 @@ void TAddAudioCDWizardDialog::runQuery()
         MessageService::ShowInformation(QStringLiteral("Not found"));
         break;
     case TCDDBHandler::Error:
-        MessageService::ShowInformation(QStringLiteral("Error"));
-        break;
+        break; // the handler has shown why
     default:
         MessageService::ShowInformation(QStringLiteral("Cancled"));
         break;

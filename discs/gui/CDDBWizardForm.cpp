@@ -245,7 +245,6 @@ TCDDBW_BaseForm::TCDDBW_BaseForm(QWidget *owner) : TToolBaseForm(owner)
                           {m_files.GetFileName(index), index + 1, m_files.Count()}));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    applyStoredProxy();
 
     const bool skip = settingOr(false, [this] { return m_settings.GetCDDBSkipFirstStep(); });
     WelcomeFrame->DoNotShowCheckBox->setChecked(skip);
@@ -265,20 +264,6 @@ TCDDBW_BaseForm::~TCDDBW_BaseForm()
     }
     if (m_handler)
         m_handler->OnFileProgress = nullptr;
-}
-
-void TCDDBW_BaseForm::applyStoredProxy()
-{
-    try {
-        m_handler->SetProxyServer(m_settings.GetProxyAddress());
-        m_handler->SetProxyPort(m_settings.GetProxyPort());
-        m_handler->SetProxyUser(m_settings.GetProxyUser());
-        m_handler->SetProxyPassword(m_settings.GetProxyPassword());
-        if (m_settings.GetUseProxy())
-            m_handler->ApplyOptions();
-    } catch (const std::exception &e) {
-        MessageService::ShowError(wizardErrorText(e));
-    }
 }
 
 void TCDDBW_BaseForm::setUpResultsFrame()
@@ -466,7 +451,7 @@ void TCDDBW_BaseForm::runLookup()
         m_step = SourceStep;
         break;
     case TCDDBHandler::Error:
-        MessageService::ShowInformation(wizardText(9, "The disc could not be looked up."));
+        // The handler has shown why.
         m_step = SourceStep;
         break;
     default:
@@ -590,14 +575,7 @@ void TCDDBW_BaseForm::EditProxy()
         return;
     dialog.reset();
     try {
-        m_handler->SetProxyServer(m_settings.GetProxyAddress());
-        m_handler->SetProxyPort(m_settings.GetProxyPort());
-        m_handler->SetProxyUser(m_settings.GetProxyUser());
-        m_handler->SetProxyPassword(m_settings.GetProxyPassword());
-        // Turned off, the proxy must not go on being used by the client.
-        if (!m_settings.GetUseProxy())
-            m_handler->SetProxyServer(QString());
-        m_handler->ApplyOptions();
+        m_handler->ApplyProxySetting();
     } catch (const std::exception &e) {
         MessageService::ShowError(wizardErrorText(e));
     }

@@ -138,7 +138,6 @@ public:
 
 private:
     void setUpResultsFrame();
-    void applyStoredProxy();
     void runLookup();
     void fillResults();
     void finish();

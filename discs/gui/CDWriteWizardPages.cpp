@@ -4,6 +4,7 @@
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/BusyCursor.h"
 #include "tools/core/PlaylistIO.h"
 
 #include <QApplication>
@@ -816,13 +817,14 @@ void TCDWriteWizardProgressDialog::start()
         return;
     }
     for (;;) {
-        const bool ready = m_writer.UnitReady(5000);
+        QString reason;
+        const bool ready = m_writer.UnitReady(5000, reason);
         if (ready && m_writer.FreeBlocks() >= m_writer.ImageBlocks())
             break;
         const QString text =
             ready ? QStringLiteral(
                         "There is not enough space on the disc, please insert a disc with enough space.")
-                  : CDWriteTexts::Text(22);
+                  : (reason.isEmpty() ? CDWriteTexts::Text(22) : reason);
         if (!CDWriteTexts::AskRetry(this, text)) {
             Timer->stop();
             m_writer.ClearCompilation();
@@ -930,13 +932,19 @@ void TCDWriteWizardBurnFrame::Prepare(int mode, bool moved)
     m_writeClass = std::make_unique<TCDWriteClass>();
     m_advanced = std::make_unique<TCDWriteWizardAdvancedDialog>(this);
     m_progress = std::make_unique<TCDWriteWizardProgressDialog>(this, *m_writer);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<DiscBurner::TDrive> writers;
-    for (const DiscBurner::TDrive &drive : m_writer->ScanDrives())
-        if (drive.CanWrite())
-            writers << drive;
-    QApplication::restoreOverrideCursor();
+    QString error;
+    {
+        // The search takes seconds; the window keeps painting under the hourglass.
+        const TBusyCursor wait;
+        const auto waiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        for (const DiscBurner::TDrive &drive : m_writer->ScanDrives(waiting, error))
+            if (drive.CanWrite())
+                writers << drive;
+    }
     m_advanced->SetDrives(writers);
+    if (!error.isEmpty())
+        MessageService::ShowError(error);
     m_totalSize = 0;
     m_mode = mode;
     m_moved = moved;

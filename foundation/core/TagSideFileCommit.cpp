@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // Removes the side files on every way out.
@@ -54,4 +56,35 @@ TTagSideFileOutcome CommitTagSideFiles(TMP3Object &tag, const QString &fileName,
     if (result != kCommitDone)
         return TTagSideFileOutcome::Failed(TTagSideFileOutcome::CommitFailed, handler.LastError, result);
     return {};
+}
+
+TTagModelMessageCollector::TTagModelMessageCollector()
+    : m_outer(TagModelServices::userInterface()), m_installed(nullptr, this)
+{
+}
+
+TagModelServices::TPromptResult TTagModelMessageCollector::askRetryCancel(const QString &text)
+{
+    return m_outer.askRetryCancel(text);
+}
+
+TagModelServices::TPromptResult TTagModelMessageCollector::askCancelAbortRetry(const QString &text)
+{
+    return m_outer.askCancelAbortRetry(text);
+}
+
+void TTagModelMessageCollector::beginBusy()
+{
+    m_outer.beginBusy();
+}
+
+void TTagModelMessageCollector::endBusy()
+{
+    m_outer.endBusy();
+}
+
+void TTagModelMessageCollector::ShowKept()
+{
+    for (const QString &text : std::exchange(Messages, {}))
+        m_outer.showInformation(text);
 }

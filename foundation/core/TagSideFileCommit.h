@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tagmodel/TagModelServices.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,3 +46,29 @@ struct TTagSideFileOutcome {
 // prepareHandler, when set, sees the cache handler before it is used.
 TTagSideFileOutcome CommitTagSideFiles(TMP3Object &tag, const QString &fileName, bool writeID31,
                                        const std::function<void(TCacheHandler &)> &prepareHandler = {});
+
+// While it lives, what the tag model would show in a box of its own is kept in
+// Messages instead, so that a batch names each failure once, in its summary; the
+// tag model's questions and hourglass still reach the person at the screen.
+class TTagModelMessageCollector final : public TagModelServices::IUserInterface {
+public:
+    TTagModelMessageCollector();
+    TTagModelMessageCollector(const TTagModelMessageCollector &) = delete;
+    TTagModelMessageCollector &operator=(const TTagModelMessageCollector &) = delete;
+
+    void showError(const QString &text) override { Messages << text; }
+    void showInformation(const QString &text) override { Messages << text; }
+    TagModelServices::TPromptResult askRetryCancel(const QString &text) override;
+    TagModelServices::TPromptResult askCancelAbortRetry(const QString &text) override;
+    void beginBusy() override;
+    void endBusy() override;
+
+    // Shows what was kept as the tag model would have, and forgets it.
+    void ShowKept();
+
+    QStringList Messages;
+
+private:
+    TagModelServices::IUserInterface &m_outer;
+    TagModelServices::ScopedServices m_installed;
+};

@@ -112,6 +112,7 @@ TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, T
     m_progressPage = new TAddToDBProgressWizardPageFrame(this);
     m_picturesPage = new TZvShellExtAddToDBPicturesWizardPageFrame(this);
     m_libraryVolumePage = new TSelectLibraryVolumePageFrame(this);
+    m_libraryVolumePage->SetAfterRemove(TSelectLibraryVolumePageFrame::TAfterRemove::NodeBefore);
     m_pictureProgressPage = new TAddToDBWizardPictureProgressPage(this);
 
     const QString templatePath = shellSetting([&store] { return store.GetFN2TTemplatePath(); }, QString());

@@ -6,6 +6,7 @@
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
@@ -19,31 +20,7 @@
 
 #include <exception>
 
-using TagModelServices::TPromptResult;
-
 namespace {
-
-// The tag model's boxes, held back while the files are written: texts are kept
-// for the closing message, questions still reach the user.
-class TMessageCollector : public TagModelServices::IUserInterface {
-public:
-    explicit TMessageCollector(TagModelServices::IUserInterface &outer) : m_outer(outer) {}
-
-    void showError(const QString &text) override { Messages << text; }
-    void showInformation(const QString &text) override { Messages << text; }
-    TPromptResult askRetryCancel(const QString &text) override { return m_outer.askRetryCancel(text); }
-    TPromptResult askCancelAbortRetry(const QString &text) override
-    {
-        return m_outer.askCancelAbortRetry(text);
-    }
-    void beginBusy() override { m_outer.beginBusy(); }
-    void endBusy() override { m_outer.endBusy(); }
-
-    QStringList Messages;
-
-private:
-    TagModelServices::IUserInterface &m_outer;
-};
 
 bool hasExtension(const QString &fileName, const char *extension)
 {
@@ -207,8 +184,8 @@ void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
     m_written = 0;
     m_aborted = false;
 
-    TMessageCollector collector(TagModelServices::userInterface());
-    const TagModelServices::ScopedServices held(nullptr, &collector);
+    // The tag model's boxes are held back: their texts go into the closing message.
+    TTagModelMessageCollector collector;
     m_messages = &collector.Messages;
     {
         TJobProgressScope progress(Progress ? *Progress : IJobProgress::Inert(), 2, false);

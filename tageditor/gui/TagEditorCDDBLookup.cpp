@@ -128,8 +128,7 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
         MessageService::ShowInformation(engine->GetText(QStringLiteral("CDDBW_BaseForm"), 15));
         break;
     case ICDDBHandler::Error:
-        MessageService::ShowError(QStringLiteral("(CDDB) Internal Error."));
-        break;
+        break; // the handler has shown why
     case ICDDBHandler::NoneChosen:
         MessageService::ShowInformation(engine->GetText(QStringLiteral("CDDB"), 1));
         break;

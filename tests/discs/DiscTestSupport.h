@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared by the disc tests: CUE/BIN images that libcdio's image driver reads as
-// discs, a loopback CDDB server (also a proxy), a scripted set of dialogs, and a
-// home with its own key store and secret file.
+// discs, a loopback CDDB server (also a proxy that answers itself), a loopback proxy
+// that passes requests on, a scripted set of dialogs, and a home with its own key
+// store and secret file.
 
 #include "discs/core/CddbControl.h"
+#include "foundation/core/RegZelvar.h"
 #include "platform/AudioCdDevice.h"
 #include "platform/KeyStore.h"
 
@@ -62,7 +64,7 @@ inline QString writeEvenImage(const QString &folder, const QString &name, int co
 {
     QList<TImageTrack> tracks;
     for (int i = 0; i < count; ++i)
-        tracks.append({i * seconds * 75});
+        tracks.append(TImageTrack{i * seconds * 75});
     return writeCueImage(folder, name, tracks, count * seconds * 75);
 }
 
@@ -99,6 +101,49 @@ inline QByteArray cddbFixture(const char *name)
     return zvtest::readAll(zvtest::dataPath(QStringLiteral("cddb/") + QLatin1String(name)));
 }
 
+// A server's answers from fixtures: query and read; anything else is refused.
+inline std::function<QByteArray(const TSeenRequest &)> fixtureAnswers(const char *query = "query-exact.txt",
+                                                                      const char *read = "read-full.txt")
+{
+    return [query, read](const TSeenRequest &request) -> QByteArray {
+        const QString command = request.Command();
+        if (command.startsWith(QLatin1String("cddb query")))
+            return httpResponse(cddbFixture(query));
+        if (command.startsWith(QLatin1String("cddb read")))
+            return httpResponse(cddbFixture(read));
+        return httpResponse("500 Unrecognized command.\r\n");
+    };
+}
+
+// The program's proxy setting as the settings dialog stores it: the proxy on
+// 127.0.0.1 at port, used or not.
+inline void setProxySetting(bool use, quint16 port)
+{
+    RegistryKey().openKey(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"), true);
+    TRegZelvar settings;
+    settings.SetProxyAddress(QStringLiteral("127.0.0.1"));
+    settings.SetProxyPort(port);
+    settings.SetUseProxy(use);
+}
+
+// Listens on 127.0.0.1 and hands every connection to serve.
+inline void listenOnLoopback(QTcpServer &server, std::function<void(QTcpSocket *)> serve)
+{
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, serve] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            serve(socket);
+    });
+}
+
+// A port on 127.0.0.1 where nothing listens (any more).
+inline quint16 closedLoopbackPort()
+{
+    QTcpServer gone;
+    EXPECT_TRUE(gone.listen(QHostAddress::LocalHost));
+    return gone.serverPort();
+}
+
 // A CDDB server on 127.0.0.1 that answers each request with what the handler
 // returns; an empty answer leaves the client waiting (a silent server).
 class TFakeCddbServer {
@@ -107,11 +152,7 @@ public:
 
     explicit TFakeCddbServer(Handler handler) : m_handler(std::move(handler))
     {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
+        listenOnLoopback(m_server, [this](QTcpSocket *socket) { serve(socket); });
     }
 
     QString Address(const char *path = "/~cddb/cddb.cgi") const
@@ -159,6 +200,68 @@ private:
     QTcpServer m_server;
     Handler m_handler;
     QList<TSeenRequest> m_requests;
+};
+
+// An HTTP proxy on 127.0.0.1: each request, sent to it with an absolute address,
+// goes on to the host that address names; the answer comes back as it is.
+class TLoopbackProxy {
+public:
+    TLoopbackProxy()
+    {
+        listenOnLoopback(m_server, [this](QTcpSocket *socket) { serve(socket); });
+    }
+
+    quint16 Port() const { return m_server.serverPort(); }
+    // The absolute addresses passed on, in order.
+    const QList<QByteArray> &Forwarded() const { return m_forwarded; }
+
+private:
+    void serve(QTcpSocket *client)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, buffer] {
+            *buffer += client->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            QList<QByteArray> lines = buffer->left(end).split('\n');
+            const QList<QByteArray> first = lines.takeFirst().trimmed().split(' ');
+            QByteArray headers;
+            qsizetype length = 0;
+            for (const QByteArray &line : std::as_const(lines)) {
+                const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+                if (name == "content-length")
+                    length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                if (name.startsWith("proxy-") || name == "connection")
+                    continue;
+                headers += line.trimmed() + "\r\n";
+            }
+            if (first.size() < 2 || buffer->size() < end + 4 + length)
+                return;
+            const QUrl target = QUrl::fromEncoded(first[1]);
+            const QByteArray body = buffer->mid(end + 4, length);
+            buffer->clear();
+            m_forwarded.append(first[1]);
+            auto *upstream = new QTcpSocket(client);
+            QObject::connect(
+                upstream, &QTcpSocket::connected, upstream, [upstream, first, target, headers, body] {
+                    upstream->write(first[0] + ' ' +
+                                    target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                                    " HTTP/1.0\r\n" + headers + "Connection: close\r\n\r\n" + body);
+                });
+            QObject::connect(upstream, &QTcpSocket::readyRead, upstream,
+                             [client, upstream] { client->write(upstream->readAll()); });
+            QObject::connect(upstream, &QTcpSocket::disconnected, upstream, [client, upstream] {
+                client->write(upstream->readAll());
+                client->disconnectFromHost();
+            });
+            upstream->connectToHost(target.host(), quint16(target.port(80)));
+        });
+    }
+
+    QTcpServer m_server;
+    QList<QByteArray> m_forwarded;
 };
 
 // Dialogs that answer as the test says and count what was asked.

@@ -27,7 +27,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -198,22 +197,9 @@ TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
     TSelectLibraryVolumePageFrame &page = *Wizard->LibraryVolumePage();
     ASSERT_EQ(page.VST->topLevelItemCount(), 2);
 
-    // No: nothing changes.
+    // Without a question the first library goes with its volume and files; there is
+    // no node before it, so nothing is selected.
     page.SelectLibraryVolume(LibraryId, -1);
-    onNextShellModal([](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_TRUE(box);
-        box->button(QMessageBox::No)->click();
-    });
-    page.actRemoveExecute();
-    EXPECT_EQ(page.VST->topLevelItemCount(), 2);
-
-    // Yes on the first library: it goes with its volume and files, nothing selected.
-    onNextShellModal([](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_TRUE(box);
-        box->button(QMessageBox::Yes)->click();
-    });
     page.actRemoveExecute();
     EXPECT_EQ(page.VST->topLevelItemCount(), 1);
     EXPECT_TRUE(page.VST->selectedItems().isEmpty());

@@ -2,6 +2,8 @@
 
 #include "ShellExtTestSupport.h"
 
+#include "platform/ShellMenuHost.h"
+
 #include <QLibrary>
 
 namespace {

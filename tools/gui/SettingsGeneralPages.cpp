@@ -1,6 +1,7 @@
 #include "SettingsGeneralPages.h"
 
 #include "SettingsForm.h"
+#include "SettingsPageWidgets.h"
 
 #include "tools/core/ComServerManagerUnit.h"
 #include "tools/core/TemplateFiles.h"
@@ -33,49 +34,9 @@
 
 #include <functional>
 
+using namespace SettingsWidgets;
+
 namespace {
-
-QCheckBox *settingsCheckBox(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    layout->addWidget(box);
-    return box;
-}
-
-QRadioButton *settingsRadioButton(QWidget *parent, QLayout *layout, QButtonGroup *group, int id,
-                                  const char *name, const QString &caption)
-{
-    auto *button = new QRadioButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    layout->addWidget(button);
-    if (group)
-        group->addButton(button, id);
-    return button;
-}
-
-QGroupBox *settingsGroupBox(QWidget *parent, QLayout *layout, const char *name, const QString &title)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    layout->addWidget(box);
-    return box;
-}
-
-// The checked button of a group of choices stored as 0, 1, 2: an unknown stored
-// value checks nothing, and nothing checked saves nothing.
-void checkStoredChoice(QButtonGroup *group, int stored)
-{
-    if (QAbstractButton *button = group->button(stored))
-        button->setChecked(true);
-}
-
-QVBoxLayout *settingsPageLayout(QWidget *page)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(12, 8, 12, 8);
-    return layout;
-}
 
 // --- paths ---------------------------------------------------------------------
 
@@ -112,20 +73,19 @@ TGeneralSettingsPage::TGeneralSettingsPage(TSettingsPageContext &context, QWidge
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("GeneralTS"));
-    auto *layout = settingsPageLayout(this);
-    ShowStartPageCheckBox =
-        settingsCheckBox(this, layout, "ShowStartPageCheckBox", QStringLiteral("Show startpage"));
-    CompressDatabaseCheckBox = settingsCheckBox(this, layout, "CompressDatabaseCheckBox",
-                                                QStringLiteral("Compress Database when closing"));
+    auto *layout = PageLayout(this);
+    ShowStartPageCheckBox = CheckBox(this, layout, "ShowStartPageCheckBox", QStringLiteral("Show startpage"));
+    CompressDatabaseCheckBox =
+        CheckBox(this, layout, "CompressDatabaseCheckBox", QStringLiteral("Compress Database when closing"));
 
-    QGroupBox *tags = settingsGroupBox(this, layout, "ID3GroupBox", QStringLiteral("ID3 v2 tags"));
+    QGroupBox *tags = GroupBox(this, layout, "ID3GroupBox", QStringLiteral("ID3 v2 tags"));
     auto *tagLayout = new QVBoxLayout(tags);
-    ID3v23RadioButton = settingsRadioButton(tags, tagLayout, nullptr, 0, "ID3v23RadioButton",
-                                            QStringLiteral("Save as ID3 v2.3"));
-    CompatibleRadioButton = settingsRadioButton(tags, tagLayout, nullptr, 0, "CompatibleRadioButton",
-                                                QStringLiteral("Save in ID3 v2.4 compatible mode"));
-    ID3v24RadioButton = settingsRadioButton(tags, tagLayout, nullptr, 0, "ID3v24RadioButton",
-                                            QStringLiteral("Save as ID3 v2.4"));
+    ID3v23RadioButton =
+        RadioButton(tags, tagLayout, nullptr, 0, "ID3v23RadioButton", QStringLiteral("Save as ID3 v2.3"));
+    CompatibleRadioButton = RadioButton(tags, tagLayout, nullptr, 0, "CompatibleRadioButton",
+                                        QStringLiteral("Save in ID3 v2.4 compatible mode"));
+    ID3v24RadioButton =
+        RadioButton(tags, tagLayout, nullptr, 0, "ID3v24RadioButton", QStringLiteral("Save as ID3 v2.4"));
     auto *paddingRow = new QHBoxLayout;
     auto *paddingLabel = new QLabel(QStringLiteral("Padding:"), tags);
     paddingLabel->setObjectName(QStringLiteral("PaddingLabel"));
@@ -138,12 +98,12 @@ TGeneralSettingsPage::TGeneralSettingsPage(TSettingsPageContext &context, QWidge
     paddingRow->addWidget(PaddingSpinEdit);
     paddingRow->addStretch(1);
     tagLayout->addLayout(paddingRow);
-    SaveTDTGCheckBox = settingsCheckBox(tags, tagLayout, "SaveTDTGCheckBox",
-                                        QStringLiteral("Include tagging time in ID3 v2 tag"));
-    OverrideReadonlyCheckBox = settingsCheckBox(tags, tagLayout, "OverrideReadonlyCheckBox",
-                                                QStringLiteral("Ignore read-only attributes"));
+    SaveTDTGCheckBox =
+        CheckBox(tags, tagLayout, "SaveTDTGCheckBox", QStringLiteral("Include tagging time in ID3 v2 tag"));
+    OverrideReadonlyCheckBox =
+        CheckBox(tags, tagLayout, "OverrideReadonlyCheckBox", QStringLiteral("Ignore read-only attributes"));
 
-    QGroupBox *language = settingsGroupBox(this, layout, "LanguageGroupBox", QStringLiteral("Language"));
+    QGroupBox *language = GroupBox(this, layout, "LanguageGroupBox", QStringLiteral("Language"));
     auto *languageLayout = new QHBoxLayout(language);
     auto *activeLabel = new QLabel(QStringLiteral("Active Language: "), language);
     activeLabel->setObjectName(QStringLiteral("ActiveLanguageLabel"));
@@ -155,7 +115,7 @@ TGeneralSettingsPage::TGeneralSettingsPage(TSettingsPageContext &context, QWidge
     languageLayout->addWidget(LanguageLabel, 1);
     languageLayout->addWidget(ChangeLanguageButton);
 
-    QGroupBox *shell = settingsGroupBox(this, layout, "ShellExtGroupBox", QStringLiteral("Shell Extensions"));
+    QGroupBox *shell = GroupBox(this, layout, "ShellExtGroupBox", QStringLiteral("Shell Extensions"));
     auto *shellLayout = new QHBoxLayout(shell);
     RegisterButton = new QPushButton(QStringLiteral("Register"), shell);
     RegisterButton->setObjectName(QStringLiteral("RegisterButton"));
@@ -274,31 +234,30 @@ TPlayerSettingsPage::TPlayerSettingsPage(TSettingsPageContext &context, QWidget 
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("PlayerTS"));
-    auto *layout = settingsPageLayout(this);
-    QGroupBox *transfer = settingsGroupBox(this, layout, "TransferGroupBox", QStringLiteral("Play"));
+    auto *layout = PageLayout(this);
+    QGroupBox *transfer = GroupBox(this, layout, "TransferGroupBox", QStringLiteral("Play"));
     auto *transferLayout = new QVBoxLayout(transfer);
     TransferGroup = new QButtonGroup(this);
-    settingsRadioButton(transfer, transferLayout, TransferGroup, 0, "TransferAllRadioButton",
-                        QStringLiteral("Transfer all items"));
-    settingsRadioButton(transfer, transferLayout, TransferGroup, 1, "TransferSelectedRadioButton",
-                        QStringLiteral("Transfer only selected (Faster)"));
+    RadioButton(transfer, transferLayout, TransferGroup, 0, "TransferAllRadioButton",
+                QStringLiteral("Transfer all items"));
+    RadioButton(transfer, transferLayout, TransferGroup, 1, "TransferSelectedRadioButton",
+                QStringLiteral("Transfer only selected (Faster)"));
     QGroupBox *time =
-        settingsGroupBox(this, layout, "TimeModeGroupBox", QStringLiteral("Miniplayer displayes time in:"));
+        GroupBox(this, layout, "TimeModeGroupBox", QStringLiteral("Miniplayer displayes time in:"));
     auto *timeLayout = new QVBoxLayout(time);
     TimeModeGroup = new QButtonGroup(this);
-    settingsRadioButton(time, timeLayout, TimeModeGroup, 0, "TimeMode0RadioButton",
-                        QStringLiteral("Remaining/Total"));
-    settingsRadioButton(time, timeLayout, TimeModeGroup, 1, "TimeMode1RadioButton",
-                        QStringLiteral("Elapsed/Total"));
-    settingsRadioButton(time, timeLayout, TimeModeGroup, 2, "TimeMode2RadioButton",
-                        QStringLiteral("Remaining/Total"));
+    RadioButton(time, timeLayout, TimeModeGroup, 0, "TimeMode0RadioButton",
+                QStringLiteral("Remaining/Total"));
+    RadioButton(time, timeLayout, TimeModeGroup, 1, "TimeMode1RadioButton", QStringLiteral("Elapsed/Total"));
+    RadioButton(time, timeLayout, TimeModeGroup, 2, "TimeMode2RadioButton",
+                QStringLiteral("Remaining/Total"));
     layout->addStretch(1);
 }
 
 void TPlayerSettingsPage::Load()
 {
-    checkStoredChoice(TransferGroup, settings().GetPLTransferMode());
-    checkStoredChoice(TimeModeGroup, settings().GetMiniplayerTimeMode());
+    CheckChoice(TransferGroup, settings().GetPLTransferMode());
+    CheckChoice(TimeModeGroup, settings().GetMiniplayerTimeMode());
 }
 
 void TPlayerSettingsPage::Save()
@@ -315,7 +274,7 @@ TPathsSettingsPage::TPathsSettingsPage(TSettingsPageContext &context, QWidget *p
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("PathsTS"));
-    auto *layout = settingsPageLayout(this);
+    auto *layout = PageLayout(this);
     const auto engine = TTranslationEngine::Create();
     PathsListView = new QTreeWidget(this);
     PathsListView->setObjectName(QStringLiteral("PathsListView"));
@@ -399,11 +358,11 @@ TVisualSettingsPage::TVisualSettingsPage(TSettingsPageContext &context, QWidget 
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("VisualTS"));
-    auto *layout = settingsPageLayout(this);
-    ItalicizeCheckBox = settingsCheckBox(this, layout, "ItalicizeCheckBox",
-                                         QStringLiteral("Display unavailable files in italic"));
+    auto *layout = PageLayout(this);
+    ItalicizeCheckBox =
+        CheckBox(this, layout, "ItalicizeCheckBox", QStringLiteral("Display unavailable files in italic"));
     SmallIconsCheckBox =
-        settingsCheckBox(this, layout, "SmallIconsCheckBox", QStringLiteral("Use small toolbar icons"));
+        CheckBox(this, layout, "SmallIconsCheckBox", QStringLiteral("Use small toolbar icons"));
     layout->addStretch(1);
 }
 
@@ -425,16 +384,15 @@ TTaskbarSettingsPage::TTaskbarSettingsPage(TSettingsPageContext &context, QWidge
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("SystrayTS"));
-    auto *layout = settingsPageLayout(this);
+    auto *layout = PageLayout(this);
     auto addGroup = [this, layout](const char *name, const QString &title, const char *prefix) {
-        QGroupBox *box = settingsGroupBox(this, layout, name, title);
+        QGroupBox *box = GroupBox(this, layout, name, title);
         auto *boxLayout = new QVBoxLayout(box);
         auto *group = new QButtonGroup(this);
         const char *const captions[] = {"Taskbar only", "System tray only", "Taskbar and system tray"};
         for (int id = 0; id < 3; ++id) {
             const QByteArray buttonName = QByteArray(prefix) + QByteArray::number(id) + "RadioButton";
-            settingsRadioButton(box, boxLayout, group, id, buttonName.constData(),
-                                QString::fromLatin1(captions[id]));
+            RadioButton(box, boxLayout, group, id, buttonName.constData(), QString::fromLatin1(captions[id]));
         }
         return group;
     };
@@ -446,8 +404,8 @@ TTaskbarSettingsPage::TTaskbarSettingsPage(TSettingsPageContext &context, QWidge
 
 void TTaskbarSettingsPage::Load()
 {
-    checkStoredChoice(VisibleGroup, settings().GetSystrayMode());
-    checkStoredChoice(MinimizedGroup, settings().GetSystrayModeMinimized());
+    CheckChoice(VisibleGroup, settings().GetSystrayMode());
+    CheckChoice(MinimizedGroup, settings().GetSystrayModeMinimized());
 }
 
 void TTaskbarSettingsPage::Save()
@@ -464,16 +422,15 @@ TExplorersSettingsPage::TExplorersSettingsPage(TSettingsPageContext &context, QW
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("ExplorersTS"));
-    auto *layout = settingsPageLayout(this);
-    AutoSelectCheckBox = settingsCheckBox(this, layout, "AutoSelectCheckBox",
-                                          QStringLiteral("Auto select all items if no files are selected"));
-    TreeLinesCheckBox =
-        settingsCheckBox(this, layout, "TreeLinesCheckBox", QStringLiteral("Show tree lines"));
-    SideBarCheckBox = settingsCheckBox(this, layout, "SideBarCheckBox", QStringLiteral("Show side-bar"));
+    auto *layout = PageLayout(this);
+    AutoSelectCheckBox = CheckBox(this, layout, "AutoSelectCheckBox",
+                                  QStringLiteral("Auto select all items if no files are selected"));
+    TreeLinesCheckBox = CheckBox(this, layout, "TreeLinesCheckBox", QStringLiteral("Show tree lines"));
+    SideBarCheckBox = CheckBox(this, layout, "SideBarCheckBox", QStringLiteral("Show side-bar"));
     XPSortingCheckBox =
-        settingsCheckBox(this, layout, "XPSortingCheckBox", QStringLiteral("Use Windows-XP logical sorting"));
+        CheckBox(this, layout, "XPSortingCheckBox", QStringLiteral("Use Windows-XP logical sorting"));
 
-    QGroupBox *pictures = settingsGroupBox(this, layout, "SummaryGroupBox", QStringLiteral("Summary"));
+    QGroupBox *pictures = GroupBox(this, layout, "SummaryGroupBox", QStringLiteral("Summary"));
     auto *grid = new QGridLayout(pictures);
     auto addPictureList = [&](int row, const char *labelName, const QString &caption, const char *comboName) {
         auto *label = new QLabel(caption, pictures);

@@ -3,6 +3,7 @@
 #include "AppLinkDialogForm.h"
 #include "FN2TEditorForm.h"
 #include "SettingsForm.h"
+#include "SettingsPageWidgets.h"
 #include "WordPropsToolBaseForm.h"
 
 #include "database/core/StandardDatabaseDataModuleUnit.h"
@@ -34,39 +35,9 @@
 
 #include <stdexcept>
 
+using namespace SettingsWidgets;
+
 namespace {
-
-QVBoxLayout *listPageLayout(QWidget *page)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(12, 8, 12, 8);
-    return layout;
-}
-
-QPushButton *listPageButton(QWidget *parent, QHBoxLayout *row, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    row->addWidget(button);
-    return button;
-}
-
-QLabel *listPageText(QWidget *parent, QLayout *layout, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return label;
-}
-
-QCheckBox *listPageCheckBox(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    layout->addWidget(box);
-    return box;
-}
 
 QString settingsDialogText(int number, const char *english)
 {
@@ -126,9 +97,9 @@ QHBoxLayout *TSettingsListPage::createList(QLayout *layout, const QString &listN
     layout->addWidget(List);
 
     auto *row = new QHBoxLayout;
-    AddButton = listPageButton(this, row, "AddButton", QStringLiteral("Add..."));
-    EditButton = listPageButton(this, row, "EditButton", QStringLiteral("Edit..."));
-    RemoveButton = listPageButton(this, row, "RemoveButton", QStringLiteral("Remove"));
+    AddButton = PushButton(this, row, "AddButton", QStringLiteral("Add..."));
+    EditButton = PushButton(this, row, "EditButton", QStringLiteral("Edit..."));
+    RemoveButton = PushButton(this, row, "RemoveButton", QStringLiteral("Remove"));
     row->addStretch(1);
     layout->addItem(row);
 
@@ -235,7 +206,7 @@ TAppLinksSettingsPage::TAppLinksSettingsPage(TSettingsPageContext &context, QWid
     : TSettingsListPage(context, parent)
 {
     setObjectName(QStringLiteral("ApplicationsTS"));
-    auto *layout = listPageLayout(this);
+    auto *layout = PageLayout(this);
     QHBoxLayout *buttons =
         createList(layout, QStringLiteral("AppListView"),
                    {QString(), settingsDialogText(38, "Name"), settingsDialogText(39, "Application"),
@@ -246,10 +217,10 @@ TAppLinksSettingsPage::TAppLinksSettingsPage(TSettingsPageContext &context, QWid
     List->setColumnWidth(1, 130);
     List->setColumnWidth(2, 150);
     List->setColumnWidth(3, 110);
-    SetDefaultButton = listPageButton(this, buttons, "SetDefaultButton", QStringLiteral("Set As Default"));
+    SetDefaultButton = PushButton(this, buttons, "SetDefaultButton", QStringLiteral("Set As Default"));
     // After the three list buttons, before the stretch.
     buttons->insertWidget(3, SetDefaultButton);
-    listPageText(
+    WrappedLabel(
         this, layout, "DefaultNoteLabel",
         QStringLiteral("You cannot use an external application containing %files% or %wafiles% as a "
                        "default double-click action, since when a file is double-clicked a selection "
@@ -417,18 +388,17 @@ TWordReplacerSettingsPage::TWordReplacerSettingsPage(TSettingsPageContext &conte
     : TSettingsListPage(context, parent)
 {
     setObjectName(QStringLiteral("WordReplacerTS"));
-    auto *layout = listPageLayout(this);
+    auto *layout = PageLayout(this);
     QHBoxLayout *buttons =
         createList(layout, QStringLiteral("WordListView"),
                    {settingsDialogText(42, "Word"), settingsDialogText(43, "Replace With")});
     List->setColumnWidth(0, 200);
-    ImportButton = listPageButton(this, buttons, "ImportButton", QStringLiteral("Import"));
-    ExportButton = listPageButton(this, buttons, "ExportButton", QStringLiteral("Export"));
+    ImportButton = PushButton(this, buttons, "ImportButton", QStringLiteral("Import"));
+    ExportButton = PushButton(this, buttons, "ExportButton", QStringLiteral("Export"));
     UseCapitalizerCheckBox =
-        listPageCheckBox(this, layout, "UseCapitalizerCheckBox",
-                         QStringLiteral("Enable the wordreplacer/capitalizer in the Tag Editors"));
-    CaseSensitiveCheckBox =
-        listPageCheckBox(this, layout, "CaseSensitiveCheckBox", QStringLiteral("Case sensetive"));
+        CheckBox(this, layout, "UseCapitalizerCheckBox",
+                 QStringLiteral("Enable the wordreplacer/capitalizer in the Tag Editors"));
+    CaseSensitiveCheckBox = CheckBox(this, layout, "CaseSensitiveCheckBox", QStringLiteral("Case sensetive"));
     connect(ImportButton, &QPushButton::clicked, this, &TWordReplacerSettingsPage::Import);
     connect(ExportButton, &QPushButton::clicked, this, &TWordReplacerSettingsPage::Export);
     updateButtons();
@@ -574,7 +544,7 @@ TCapitalizerSettingsPage::TCapitalizerSettingsPage(TSettingsPageContext &context
     : TSettingsListPage(context, parent)
 {
     setObjectName(QStringLiteral("CapitalizerTS"));
-    auto *layout = listPageLayout(this);
+    auto *layout = PageLayout(this);
     ModeGroup = new QButtonGroup(this);
     const char *const names[] = {"LowercaseRadioButton", "UppercaseRadioButton", "CapitalizeRadioButton",
                                  "SentenceRadioButton"};
@@ -655,8 +625,8 @@ TFN2TWordsSettingsPage::TFN2TWordsSettingsPage(TSettingsPageContext &context, QW
 {
     const bool remove = words == TWords::Remove;
     setObjectName(remove ? QStringLiteral("FN2TRemoveTS") : QStringLiteral("FN2TRemoveEndTS"));
-    auto *layout = listPageLayout(this);
-    listPageText(
+    auto *layout = PageLayout(this);
+    WrappedLabel(
         this, layout, "ListNoteLabel",
         remove ? QStringLiteral("The following characters/words will always be removed from the filename "
                                 "before Filename To Tag parsing.")
@@ -717,8 +687,8 @@ TFN2TReplaceSettingsPage::TFN2TReplaceSettingsPage(TSettingsPageContext &context
     : TSettingsListPage(context, parent)
 {
     setObjectName(QStringLiteral("FN2TReplaceTS"));
-    auto *layout = listPageLayout(this);
-    listPageText(
+    auto *layout = PageLayout(this);
+    WrappedLabel(
         this, layout, "ListNoteLabel",
         QStringLiteral("Before Filename To Tag parsing, the words of the \"Original\" column are replaced "
                        "by those of the \"Replacement\" column."));
@@ -777,8 +747,8 @@ TFN2TTemplatesSettingsPage::TFN2TTemplatesSettingsPage(TSettingsPageContext &con
     : TSettingsListPage(context, parent)
 {
     setObjectName(QStringLiteral("FN2TTemplatesTS"));
-    auto *layout = listPageLayout(this);
-    listPageText(this, layout, "ListNoteLabel",
+    auto *layout = PageLayout(this);
+    WrappedLabel(this, layout, "ListNoteLabel",
                  QStringLiteral("The templates below will always override Zelvar's internal Filename To Tag "
                                 "templates."));
     createList(layout, QStringLiteral("TemplateListView"), {settingsDialogText(46, "Template")});
@@ -824,22 +794,21 @@ TFN2TSettingsPage::TFN2TSettingsPage(TSettingsPageContext &context, QWidget *par
     : TSettingsPage(context, parent)
 {
     setObjectName(QStringLiteral("FN2TSettingsTS"));
-    auto *layout = listPageLayout(this);
+    auto *layout = PageLayout(this);
     auto *box = new QGroupBox(QStringLiteral(" Active Filename To Tag Settings "), this);
     box->setObjectName(QStringLiteral("FN2TSettingsGroupBox"));
     layout->addWidget(box);
     auto *boxLayout = new QVBoxLayout(box);
-    AutomaticReadingCheckBox = listPageCheckBox(box, boxLayout, "AutomaticReadingCheckBox",
-                                                QStringLiteral("Automatic filename reading"));
+    AutomaticReadingCheckBox =
+        CheckBox(box, boxLayout, "AutomaticReadingCheckBox", QStringLiteral("Automatic filename reading"));
     OverwriteCheckBox =
-        listPageCheckBox(box, boxLayout, "OverwriteCheckBox", QStringLiteral("Overwrite existing tag data"));
-    FullPathCheckBox = listPageCheckBox(box, boxLayout, "FullPathCheckBox",
-                                        QStringLiteral("Use full path when reading filenames"));
-    VerboseCheckBox = listPageCheckBox(box, boxLayout, "VerboseCheckBox", QStringLiteral("Verbose mode"));
-    AutoSaveCheckBox = listPageCheckBox(box, boxLayout, "AutoSaveCheckBox",
-                                        QStringLiteral("Auto save user-defined templates"));
-    UseFN2TCheckBox =
-        listPageCheckBox(box, boxLayout, "UseFN2TCheckBox", QStringLiteral("Use Filename To Tag"));
+        CheckBox(box, boxLayout, "OverwriteCheckBox", QStringLiteral("Overwrite existing tag data"));
+    FullPathCheckBox =
+        CheckBox(box, boxLayout, "FullPathCheckBox", QStringLiteral("Use full path when reading filenames"));
+    VerboseCheckBox = CheckBox(box, boxLayout, "VerboseCheckBox", QStringLiteral("Verbose mode"));
+    AutoSaveCheckBox =
+        CheckBox(box, boxLayout, "AutoSaveCheckBox", QStringLiteral("Auto save user-defined templates"));
+    UseFN2TCheckBox = CheckBox(box, boxLayout, "UseFN2TCheckBox", QStringLiteral("Use Filename To Tag"));
     layout->addStretch(1);
 }
 

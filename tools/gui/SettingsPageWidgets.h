@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -21,22 +22,31 @@ inline QVBoxLayout *PageLayout(QWidget *page)
     return layout;
 }
 
+// A control with its caption and object name, added to the layout when there is one.
+template <typename Control>
+Control *Captioned(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
+{
+    auto *control = new Control(caption, parent);
+    control->setObjectName(QLatin1String(name));
+    if (layout)
+        layout->addWidget(control);
+    return control;
+}
+
 inline QCheckBox *CheckBox(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
 {
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    if (layout)
-        layout->addWidget(box);
-    return box;
+    return Captioned<QCheckBox>(parent, layout, name, caption);
+}
+
+inline QPushButton *PushButton(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
+{
+    return Captioned<QPushButton>(parent, layout, name, caption);
 }
 
 inline QRadioButton *RadioButton(QWidget *parent, QLayout *layout, QButtonGroup *group, int id,
                                  const char *name, const QString &caption)
 {
-    auto *button = new QRadioButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    if (layout)
-        layout->addWidget(button);
+    auto *button = Captioned<QRadioButton>(parent, layout, name, caption);
     if (group)
         group->addButton(button, id);
     return button;
@@ -44,23 +54,24 @@ inline QRadioButton *RadioButton(QWidget *parent, QLayout *layout, QButtonGroup 
 
 inline QGroupBox *GroupBox(QWidget *parent, QLayout *layout, const char *name, const QString &title)
 {
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    if (layout)
-        layout->addWidget(box);
-    return box;
+    return Captioned<QGroupBox>(parent, layout, name, title);
 }
 
 inline QLabel *Label(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
 {
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    if (layout)
-        layout->addWidget(label);
+    return Captioned<QLabel>(parent, layout, name, caption);
+}
+
+// A label whose text wraps at the page's width.
+inline QLabel *WrappedLabel(QWidget *parent, QLayout *layout, const char *name, const QString &text)
+{
+    QLabel *label = Label(parent, layout, name, text);
+    label->setWordWrap(true);
     return label;
 }
 
-// A stored choice outside the group's ids checks nothing.
+// The checked button of a group of choices: a stored value outside the group's ids
+// checks nothing (and nothing checked saves nothing).
 inline void CheckChoice(QButtonGroup *group, int stored)
 {
     if (QAbstractButton *button = group->button(stored))

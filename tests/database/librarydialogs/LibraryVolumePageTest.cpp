@@ -1,6 +1,7 @@
 // The library/volume page inside a wizard that stands in for the add-to-database
 // wizard: the choice handed over on every selection, Next following the files,
-// volumes read on first expansion, and Remove asking before it deletes.
+// volumes read on first expansion, and Remove deleting at once and selecting the
+// node after it.
 #include "LibraryDialogsSupport.h"
 
 #include "database/gui/SelectLibraryVolumePageFrame.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace dialogtest;
@@ -53,6 +55,20 @@ protected:
     }
 
     QPair<int, int> choice() const { return {page->LibraryId(), page->VolumeId()}; }
+    // Remove as a person clicks it; a box it opens is closed unanswered and counted.
+    int removeCountingQuestions()
+    {
+        int questions = 0;
+        onNextModal([&questions](QWidget *modal) {
+            if (modal) {
+                ++questions;
+                modal->close();
+            }
+        });
+        QTest::mouseClick(page->RemoveButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return questions;
+    }
     QStringList volumes()
     {
         return lib.column(QStringLiteral("SELECT alias_id FROM tblAliases ORDER BY alias_id"));
@@ -122,39 +138,35 @@ TEST_F(LibraryVolumePageTest, TheAudioCDImportGoesBackToItsFirstPage)
     EXPECT_EQ(cdPage.VolumeId(), 4) << "an owner that is no wizard only misses the hand-over";
 }
 
-TEST_F(LibraryVolumePageTest, RemovingALibraryAsksAndTakesItsVolumesAndFiles)
+TEST_F(LibraryVolumePageTest, RemovingALibraryAsksNothingAndSelectsTheNextLibrary)
 {
-    page->SelectLibraryVolume(2, -1);
-    answerNextBox(QMessageBox::No);
-    page->actRemove->trigger();
-    EXPECT_EQ(volumes().size(), 5);
-    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 2);
-    EXPECT_TRUE(events.Events.isEmpty());
-
-    QString question;
-    answerNextBox(QMessageBox::Yes, &question);
-    page->actRemove->trigger();
-    EXPECT_EQ(question, QStringLiteral(
-                            "Remove the library \"Jazz\" with all its volumes and files from the database?"));
+    page->SelectLibraryVolume(1, -1);
+    EXPECT_EQ(removeCountingQuestions(), 0);
     EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblCollections")),
-              QStringList{QStringLiteral("Lib")});
-    EXPECT_EQ(volumes(), (QStringList{"1", "2"}));
-    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
-    EXPECT_EQ(lib.count(QStringLiteral("tblVolumePaths")), 0);
+              QStringList{QStringLiteral("Jazz")});
+    EXPECT_EQ(volumes(), (QStringList{"3", "4", "5"}));
     ASSERT_EQ(events.Events.size(), 1);
     EXPECT_EQ(events.Events[0].number, ZvEvent::LibraryRemoved);
-    EXPECT_EQ(events.Events[0].name, QStringLiteral("Jazz"));
-    EXPECT_EQ(events.Events[0].id, 2);
+    EXPECT_EQ(events.Events[0].name, QStringLiteral("Lib"));
+    EXPECT_EQ(events.Events[0].id, 1);
     ASSERT_EQ(page->VST->topLevelItemCount(), 1);
-    EXPECT_EQ(choice(), qMakePair(1, -1)) << "the row before it is selected";
-    EXPECT_EQ(wizard.Choices.last(), qMakePair(1, -1));
+    EXPECT_EQ(choice(), qMakePair(2, -1)) << "the next library is selected";
+    EXPECT_EQ(wizard.Choices.last(), qMakePair(2, -1));
+
+    // The last library leaves nothing selected; its volumes and files go with it.
+    EXPECT_EQ(removeCountingQuestions(), 0);
+    EXPECT_EQ(volumes(), QStringList());
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
+    EXPECT_EQ(lib.count(QStringLiteral("tblVolumePaths")), 0);
+    EXPECT_EQ(choice(), qMakePair(-1, -1));
+    EXPECT_FALSE(page->actRemove->isEnabled());
+    EXPECT_EQ(wizard.Choices.last(), qMakePair(-1, -1));
 }
 
-TEST_F(LibraryVolumePageTest, RemovingAVolumeSelectsTheRowBeforeIt)
+TEST_F(LibraryVolumePageTest, RemovingAVolumeSelectsTheNodeAfterIt)
 {
     page->SelectLibraryVolume(2, 4);
-    answerNextBox(QMessageBox::Yes);
-    page->actRemove->trigger();
+    EXPECT_EQ(removeCountingQuestions(), 0);
     EXPECT_EQ(volumes(), (QStringList{"1", "2", "3", "5"}));
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
     ASSERT_EQ(events.Events.size(), 1);
@@ -164,30 +176,73 @@ TEST_F(LibraryVolumePageTest, RemovingAVolumeSelectsTheRowBeforeIt)
     EXPECT_EQ(removed.id, 4);
     EXPECT_EQ(removed.icon, 1);
     EXPECT_EQ(removed.libraryId, 2);
-    EXPECT_EQ(choice(), qMakePair(2, 3));
+    EXPECT_EQ(choice(), qMakePair(2, 5)) << "its next sibling";
+    EXPECT_EQ(wizard.Choices.last(), qMakePair(2, 5));
 
-    // The first volume gives way to its library.
-    answerNextBox(QMessageBox::Yes);
-    page->actRemove->trigger();
+    // A library's last volume gives way to the next library.
+    page->SelectLibraryVolume(1, 2);
+    EXPECT_EQ(removeCountingQuestions(), 0);
     EXPECT_EQ(choice(), qMakePair(2, -1));
+
+    // The tree's last node leaves nothing selected.
+    page->SelectLibraryVolume(2, 5);
+    EXPECT_EQ(removeCountingQuestions(), 0);
+    EXPECT_EQ(volumes(), (QStringList{"1", "3"}));
+    EXPECT_EQ(choice(), qMakePair(-1, -1));
+    EXPECT_FALSE(page->actRemove->isEnabled());
+}
+
+// The file-manager extension's wizard selects the node before the removed one.
+TEST_F(LibraryVolumePageTest, WithTheExtensionsRuleRemoveSelectsTheNodeBefore)
+{
+    page->SetAfterRemove(TSelectLibraryVolumePageFrame::TAfterRemove::NodeBefore);
+    page->SelectLibraryVolume(2, 4);
+    EXPECT_EQ(removeCountingQuestions(), 0);
+    EXPECT_EQ(choice(), qMakePair(2, 3)) << "the volume before it";
+    EXPECT_EQ(removeCountingQuestions(), 0);
+    EXPECT_EQ(choice(), qMakePair(2, -1)) << "the first volume gives way to its library";
+
+    // A library after an expanded one: that library's last volume.
+    db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Blues')"));
+    page->FillTree();
+    page->SelectLibraryVolume(1, -1);
+    page->SelectLibraryVolume(2, -1);
+    EXPECT_EQ(removeCountingQuestions(), 0);
+    EXPECT_EQ(choice(), qMakePair(1, 2));
 
     // The first library leaves nothing selected.
     page->SelectLibraryVolume(1, -1);
-    answerNextBox(QMessageBox::Yes);
-    page->actRemove->trigger();
+    EXPECT_EQ(removeCountingQuestions(), 0);
     EXPECT_EQ(choice(), qMakePair(-1, -1));
     EXPECT_FALSE(page->actRemove->isEnabled());
-    EXPECT_EQ(wizard.Choices.last(), qMakePair(-1, -1));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblCollections")),
+              QStringList{QStringLiteral("Blues")});
 }
 
-TEST_F(LibraryVolumePageTest, ALibraryRemovedAfterAnExpandedOneSelectsItsLastVolume)
+// Delete in the tree is Remove; the same key on another control of the wizard
+// removes nothing.
+TEST_F(LibraryVolumePageTest, TheDeleteKeyInTheTreeRemovesTheSelectedNode)
 {
-    db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Blues')"));
-    page->FillTree();
-    page->SelectLibraryVolume(2, -1);
-    page->SelectLibraryVolume(3, -1);
-    answerNextBox(QMessageBox::Yes);
-    page->actRemove->trigger();
+    wizard.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    page->SelectLibraryVolume(2, 4);
+
+    wizard.NextButton->setFocus();
+    QTest::keyClick(wizard.NextButton, Qt::Key_Delete);
+    EXPECT_EQ(volumes(), (QStringList{"1", "2", "3", "4", "5"}));
+
+    int questions = 0;
+    onNextModal([&questions](QWidget *modal) {
+        if (modal) {
+            ++questions;
+            modal->close();
+        }
+    });
+    page->VST->setFocus();
+    QTest::keyClick(page->VST, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(volumes(), (QStringList{"1", "2", "3", "5"}));
     EXPECT_EQ(choice(), qMakePair(2, 5));
 }
 

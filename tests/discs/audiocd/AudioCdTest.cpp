@@ -25,7 +25,7 @@ QList<TImageCase> imageCases()
     QStringList evenToc;
     QList<TImageTrack> even;
     for (int i = 0; i < 99; ++i) {
-        even.append({i * 300});
+        even.append(TImageTrack{i * 300});
         evenToc.append(QString::number(150 + i * 300));
     }
     evenToc.append(QString::number(150 + 99 * 300));
@@ -132,8 +132,14 @@ TEST_F(AudioCdTest, NoDeviceGivesNothing)
     EXPECT_TRUE(TGetCDDriveLetter::GetCDAFiles(QString()).isEmpty());
     EXPECT_EQ(TGetCDDriveLetter::GetTrackLength(QString(), 1), -1);
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("Unable to open MCI")});
+    // No drive at all is no "insert a disc": the client says so.
     TCddbControl control;
-    EXPECT_EQ(control.ReadDiscTOC(0), QString());
+    try {
+        control.ReadDiscTOC(0);
+        ADD_FAILURE() << "a TOC without a drive";
+    } catch (const ECddbError &e) {
+        EXPECT_EQ(e.message(), TCddbControl::NoDriveText());
+    }
 }
 
 TEST_F(AudioCdTest, MissingImageCannotBeOpened)
@@ -155,14 +161,27 @@ TEST_F(AudioCdTest, MissingImageCannotBeOpened)
     EXPECT_EQ(TGetCDDriveLetter::GetTrackLength(broken, 1), -1);
 }
 
+namespace {
+
+// Numbers from 150 on, `count` of them, 75 frames apart.
+QString ascending(int count)
+{
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers << QString::number(150 + i * 75);
+    return numbers.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 TEST(DiscTocText, RefusesWhatIsNoTableOfContents)
 {
-    const QStringList bad{QString(),
-                          QStringLiteral("150"),
-                          QStringLiteral("150 x 300"),
-                          QStringLiteral("150 100"),
-                          QStringLiteral("150 150"),
-                          QStringLiteral("-5 150")};
+    const QStringList bad{QString(), QStringLiteral("150"), QStringLiteral("150 x 300"),
+                          QStringLiteral("150 100"), QStringLiteral("150 150"), QStringLiteral("-5 150"),
+                          // 100 tracks: more than a disc id counts
+                          ascending(101),
+                          // longer than the id's 16 bits of seconds
+                          QStringLiteral("150 %1").arg(150 + 65536 * 75)};
     for (const QString &text : bad) {
         QList<int> starts;
         int leadOut = 0;
@@ -174,4 +193,7 @@ TEST(DiscTocText, RefusesWhatIsNoTableOfContents)
     ASSERT_TRUE(DiscToc::ParseTocText(QStringLiteral(" 150 15075 33000 "), starts, leadOut));
     EXPECT_EQ(starts, (QList<int>{150, 15075}));
     EXPECT_EQ(leadOut, 33000);
+    ASSERT_TRUE(DiscToc::ParseTocText(ascending(100), starts, leadOut));
+    EXPECT_EQ(starts.size(), 99);
+    EXPECT_TRUE(DiscToc::DiscIdOfTocText(ascending(100)).endsWith(QLatin1String("63")));
 }

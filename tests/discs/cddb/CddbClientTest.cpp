@@ -16,19 +16,6 @@ namespace {
 
 const QString kToc = QStringLiteral("150 1650 3525 7200");
 
-// Answers queries and reads from the named fixtures.
-TFakeCddbServer::Handler cddbFixtures(const char *query, const char *read = "read-full.txt")
-{
-    return [query, read](const TSeenRequest &request) -> QByteArray {
-        const QString command = request.Command();
-        if (command.startsWith(QLatin1String("cddb query")))
-            return httpResponse(cddbFixture(query));
-        if (command.startsWith(QLatin1String("cddb read")))
-            return httpResponse(cddbFixture(read));
-        return httpResponse("500 Unrecognized command.\r\n");
-    };
-}
-
 class CddbClientTest : public DiscHomeTest {
 protected:
     // A client whose dialogs are the scripted ones (kept in m_ui).
@@ -51,7 +38,7 @@ protected:
 
 TEST_F(CddbClientTest, ExactMatchGivesTheWholeDisc)
 {
-    TFakeCddbServer server(cddbFixtures("query-exact.txt"));
+    TFakeCddbServer server(fixtureAnswers("query-exact.txt"));
     saveProfile(server.Address());
     auto client = control();
     ASSERT_EQ(client->LookupDisc(kToc, 0), TCddbControl::ExactMatch);
@@ -93,7 +80,7 @@ TEST_F(CddbClientTest, ExactMatchGivesTheWholeDisc)
 
 TEST_F(CddbClientTest, CloseMatchesBecomeCandidatesAndTheChosenOneIsRead)
 {
-    TFakeCddbServer server(cddbFixtures("query-close.txt"));
+    TFakeCddbServer server(fixtureAnswers("query-close.txt"));
     saveProfile(server.Address());
     auto client = control();
     ASSERT_EQ(client->LookupDisc(kToc, 0), TCddbControl::Candidates);
@@ -121,7 +108,7 @@ TEST_F(CddbClientTest, CloseMatchesBecomeCandidatesAndTheChosenOneIsRead)
 
 TEST_F(CddbClientTest, NoMatchIsOne)
 {
-    TFakeCddbServer server(cddbFixtures("query-nomatch.txt"));
+    TFakeCddbServer server(fixtureAnswers("query-nomatch.txt"));
     saveProfile(server.Address());
     auto client = control();
     EXPECT_EQ(client->LookupDisc(kToc, 0), TCddbControl::NoMatch);
@@ -140,10 +127,10 @@ TEST_F(CddbClientTest, FailuresThrow)
         const char *MessagePart;
     };
     const QList<TCase> cases{
-        {"server error", cddbFixtures("query-error.txt"), "500"},
+        {"server error", fixtureAnswers("query-error.txt"), "500"},
         {"http 404", [](const TSeenRequest &) { return httpResponse("gone", 404, "Not Found"); }, "404"},
         {"over 1 MiB", [huge](const TSeenRequest &) { return httpResponse(huge); }, "larger"},
-        {"no terminating line", cddbFixtures("query-exact.txt", "read-unterminated.txt"), "incomplete"},
+        {"no terminating line", fixtureAnswers("query-exact.txt", "read-unterminated.txt"), "incomplete"},
         {"garbage", [](const TSeenRequest &) { return httpResponse("<html>hello</html>"); }, "no valid"},
         {"hostile match", [](const TSeenRequest &) { return httpResponse("200 rock 1 2 3 / x\r\n"); },
          "Not a CDDB"},
@@ -182,7 +169,7 @@ TEST_F(CddbClientTest, WithoutServerOrTocNothingIsAsked)
     EXPECT_THROW(client->LookupDisc(kToc, 0), ECddbError);
     saveProfile(QStringLiteral("ftp://127.0.0.1/cddb"));
     EXPECT_THROW(client->LookupDisc(kToc, 0), ECddbError);
-    TFakeCddbServer server(cddbFixtures("query-exact.txt"));
+    TFakeCddbServer server(fixtureAnswers("query-exact.txt"));
     saveProfile(server.Address());
     EXPECT_THROW(client->LookupDisc(QStringLiteral("150"), 0), ECddbError);
     EXPECT_TRUE(server.Requests().isEmpty());
@@ -206,7 +193,7 @@ TEST_F(CddbClientTest, ContinuedLatin1TitleAndCompilations)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Fixture);
-        TFakeCddbServer server(cddbFixtures("query-exact.txt", c.Fixture));
+        TFakeCddbServer server(fixtureAnswers("query-exact.txt", c.Fixture));
         saveProfile(server.Address());
         auto client = control();
         ASSERT_EQ(client->LookupDisc(kToc, 0), TCddbControl::ExactMatch);
@@ -297,13 +284,14 @@ TEST_F(CddbClientTest, ProxyGetsTheAbsoluteAddressAndCredentialsWhichStayOutOfFi
     EXPECT_EQ(last.Headers.value("proxy-authorization"),
               "Basic " + QByteArray("proxyuser:" + password.toUtf8()).toBase64());
 
-    // A new client finds the options again; the password only in the secret store.
+    // The client keeps no proxy of its own for later: the next one goes straight out
+    // until it is given the program's setting.
     TCddbControl again;
-    EXPECT_EQ(again.GetOptions().ProxyServer, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(again.GetOptions().ProxyUserName, QStringLiteral("proxyuser"));
-    EXPECT_EQ(again.GetOptions().ProxyPassword, password);
+    EXPECT_EQ(again.GetOptions().ProxyServer, QString());
+    EXPECT_EQ(again.GetOptions().ProxyUserName, QString());
+    EXPECT_EQ(again.GetOptions().ProxyPassword, QString());
     const QByteArray hive = zvtest::readAll(m_userHive);
-    EXPECT_TRUE(hive.contains("proxyuser"));
+    EXPECT_FALSE(hive.contains("proxyuser"));
     EXPECT_FALSE(hive.contains(password.toUtf8()));
     int journals = 0;
     QDirIterator files(journalFolder.path(), QDir::Files);
@@ -316,12 +304,35 @@ TEST_F(CddbClientTest, ProxyGetsTheAbsoluteAddressAndCredentialsWhichStayOutOfFi
     EXPECT_EQ(journals, 1);
 }
 
+TEST_F(CddbClientTest, AProxyThatCannotBeReachedIsNamedNotTheServer)
+{
+    TFakeCddbServer server(fixtureAnswers("query-exact.txt"));
+    saveProfile(server.Address());
+    const quint16 closedPort = closedLoopbackPort();
+    auto client = control();
+    TCddbOptions options = client->GetOptions();
+    options.ProxyServer = QStringLiteral("127.0.0.1");
+    options.ProxyServerPort = closedPort;
+    client->SetOptions(options);
+    try {
+        client->LookupDisc(kToc, 0);
+        ADD_FAILURE() << "the look-up went through";
+    } catch (const ECddbError &e) {
+        const QString proxy = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("The proxy server %1 cannot be reached").arg(proxy)))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("CDDB server"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
 TEST_F(CddbClientTest, ProfileDialogRegistersAndSubmitPostsTheEntry)
 {
     TFakeCddbServer server([](const TSeenRequest &request) {
         if (request.Method == "POST")
             return httpResponse(cddbFixture("submit-ok.txt"));
-        return cddbFixtures("query-exact.txt")(request);
+        return fixtureAnswers("query-exact.txt")(request);
     });
     auto client = control();
     EXPECT_EQ(client->IsRegistered(0), 0);
@@ -408,7 +419,7 @@ TEST_F(CddbClientTest, LookupFileReadsTheDiscNamedInTheTag)
         EXPECT_TRUE(zvtest::writeAll(path, tag(3, frames, 64) + QByteArray(4096, '\0')));
         return path;
     };
-    TFakeCddbServer server(cddbFixtures("query-exact.txt"));
+    TFakeCddbServer server(fixtureAnswers("query-exact.txt"));
     saveProfile(server.Address());
     auto client = control();
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -109,6 +111,7 @@ template <typename Dialog> void whenShown(std::function<void(Dialog *)> act, int
 // A writer whose outcome the test decides.
 struct TFakeState {
     bool Ready = true;
+    QString NotReadyReason;
     qint64 FreeBlocks = 1000;
     qint64 ImageBlocks = 10;
     QString ErrorAtEnd;
@@ -121,7 +124,7 @@ struct TFakeState {
 class TFakeWriter : public DiscBurner::IDiscWriter {
 public:
     explicit TFakeWriter(std::shared_ptr<TFakeState> state) : m_state(std::move(state)) {}
-    QList<DiscBurner::TDrive> ScanDrives() override
+    QList<DiscBurner::TDrive> ScanDrives(const std::function<void()> &, QString &) override
     {
         DiscBurner::TDrive drive;
         drive.Address = drive.Name = QStringLiteral("fake");
@@ -135,7 +138,11 @@ public:
     void AddFile(const QString &file) override { m_state->Added << file; }
     bool PrepareImage(const QString &, QString &) override { return true; }
     qint64 ImageBlocks() const override { return m_state->ImageBlocks; }
-    bool UnitReady(int) override { return m_state->Ready; }
+    bool UnitReady(int, QString &reason) override
+    {
+        reason = m_state->NotReadyReason;
+        return m_state->Ready;
+    }
     qint64 FreeBlocks() override { return m_state->FreeBlocks; }
     bool StartWrite(const DiscBurner::TWriteSettings &, QString &) override
     {
@@ -180,6 +187,7 @@ protected:
     void TearDown() override
     {
         DiscBurner::SetPseudoDrivesForTests(std::nullopt);
+        DiscBurner::SetScanPollForTests({});
         DiscBurner::SetWriterFactoryForTests({});
         MessageService::setHandler({});
         MessageService::setQuestionHandler({});
@@ -205,6 +213,31 @@ protected:
     }
 
     static void next(TCDWriteWizardDialog &wizard) { QTest::mouseClick(wizard.NextButton, Qt::LeftButton); }
+    // Finish on the write page, Cancel in the disc check's box, then closing the
+    // progress dialog (it stays until the user closes it); the box's text.
+    static QString finishCancellingTheDiscCheck(TCDWriteWizardDialog &wizard)
+    {
+        QString boxText;
+        whenShown<QMessageBox>([&boxText](QMessageBox *box) {
+            boxText = box->text();
+            box->button(QMessageBox::Cancel)->click();
+            whenShown<TCDWriteWizardProgressDialog>(
+                [](TCDWriteWizardProgressDialog *d) { d->AbortButton->click(); });
+        });
+        next(wizard);
+        return boxText;
+    }
+    // File mode with the files all checked on a 700 MB disc, then on to the write page.
+    static void toWritePage(TCDWriteWizardDialog &wizard, const QStringList &files)
+    {
+        wizard.SetWorkMode(1);
+        for (const QString &file : files)
+            wizard.AddSourcePath(file);
+        wizard.GotoPage(2);
+        wizard.show();
+        checkAll(wizard);
+        next(wizard);
+    }
     static void back(TCDWriteWizardDialog &wizard)
     {
         QTest::mouseClick(wizard.PreviousButton, Qt::LeftButton);
@@ -296,6 +329,73 @@ TEST_F(CDWriteWizardTest, FolderModeWritesEachFolderWithItsTreeOnTheChosenDrive)
     EXPECT_EQ(read.Paths, (QStringList{"A/", "A/CD2/", "A/CD2/a2.mp3", "A/a1.mp3", "B/", "B/cover.jpg"}));
 }
 
+// libburn answers "still searching" several times before it lists the drives.
+TEST_F(CDWriteWizardTest, AWriterFoundOnlyAfterSeveralPollsIsOfferedAndWritten)
+{
+    const QString image = path(QStringLiteral("drive/disc.iso"));
+    QDir().mkpath(path(QStringLiteral("drive")));
+    int polls = 0;
+    QList<bool> hourglass;
+    DiscBurner::SetScanPollForTests([&polls, &hourglass, image](QList<DiscBurner::TDrive> &drives) {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        hourglass << (cursor && cursor->shape() == Qt::WaitCursor);
+        if (polls++ < 5)
+            return 0;
+        DiscBurner::TDrive reader;
+        reader.Address = reader.Name = QStringLiteral("/dev/sr7"); // reads only: not offered
+        DiscBurner::TDrive burner;
+        burner.Address = burner.Name = QStringLiteral("stdio:") + image;
+        burner.WritesCDR = true;
+        drives = {reader, burner};
+        return 1;
+    });
+    ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(20)));
+    TCDWriteWizardDialog wizard(nullptr);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
+    ASSERT_EQ(wizard.GetPageIndex(), 4);
+    EXPECT_EQ(polls, 6);
+    EXPECT_EQ(hourglass, QList<bool>(6, true)) << "the hourglass shows while the search runs";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(wizard.Burn()->Advanced()->DeviceCombo->count(), 1);
+    EXPECT_EQ(wizard.Burn()->Advanced()->DriveAddress(), QStringLiteral("stdio:") + image);
+    next(wizard);
+    EXPECT_EQ(messageTexts(TMessageKind::Error), QStringList());
+    EXPECT_TRUE(wizard.IsFinishing());
+    const TReadImage read = readImage(image);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.Paths, QStringList{QStringLiteral("one.mp3")});
+}
+
+TEST_F(CDWriteWizardTest, AFailedSearchIsShownAndFinishFindsNoWriter)
+{
+    DiscBurner::SetScanPollForTests([](QList<DiscBurner::TDrive> &) { return -1; });
+    ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
+    TCDWriteWizardDialog wizard(nullptr);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
+    ASSERT_EQ(wizard.GetPageIndex(), 4);
+    EXPECT_EQ(messageTexts(TMessageKind::Error),
+              QStringList{QStringLiteral("The search for CD/DVD drives failed.")});
+    EXPECT_EQ(wizard.Burn()->Advanced()->DeviceCombo->count(), 0);
+    next(wizard);
+    EXPECT_EQ(messageTexts(TMessageKind::Error).last(), CDWriteTexts::Text(24));
+    EXPECT_FALSE(wizard.IsFinishing());
+}
+
+TEST_F(CDWriteWizardTest, ADiscThatHoldsDataIsRefusedWithTheReason)
+{
+    auto state = useFakeWriter();
+    state->Ready = false;
+    state->NotReadyReason = DiscBurner::NotWritableReason(DiscBurner::TDiscState::Appendable, true);
+    ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
+    TCDWriteWizardDialog wizard(nullptr);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
+    const QString boxText = finishCancellingTheDiscCheck(wizard);
+    EXPECT_EQ(boxText, state->NotReadyReason);
+    EXPECT_NE(boxText, CDWriteTexts::Text(22));
+    EXPECT_EQ(state->Starts, 0);
+    EXPECT_FALSE(wizard.IsFinishing());
+}
+
 TEST_F(CDWriteWizardTest, ATestWriteWritesNoDataAndSaysSo)
 {
     const QString image = path(QStringLiteral("drive/disc.iso"));
@@ -303,12 +403,7 @@ TEST_F(CDWriteWizardTest, ATestWriteWritesNoDataAndSaysSo)
     DiscBurner::SetPseudoDrivesForTests(QStringList{QStringLiteral("stdio:") + image});
     ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(20)));
     TCDWriteWizardDialog wizard(nullptr);
-    wizard.SetWorkMode(1);
-    wizard.AddSourcePath(path(QStringLiteral("music/one.mp3")));
-    wizard.GotoPage(2);
-    wizard.show();
-    checkAll(wizard);
-    next(wizard);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
     wizard.Burn()->Advanced()->TestWriteCheckBox->setChecked(true);
     next(wizard);
     EXPECT_EQ(m_questions, QStringList{CDWriteTexts::Text(3)});
@@ -323,12 +418,7 @@ TEST_F(CDWriteWizardTest, AnErrorAtTheEndKeepsTheWizardOnTheWritePage)
     state->ErrorAtEnd = QStringLiteral("medium error");
     ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
     TCDWriteWizardDialog wizard(nullptr);
-    wizard.SetWorkMode(1);
-    wizard.AddSourcePath(path(QStringLiteral("music/one.mp3")));
-    wizard.GotoPage(2);
-    wizard.show();
-    checkAll(wizard);
-    next(wizard);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
     next(wizard);
     EXPECT_EQ(messageTexts(TMessageKind::Error),
               QStringList{CDWriteTexts::Text(17) + QStringLiteral("medium error")});
@@ -345,12 +435,7 @@ TEST_F(CDWriteWizardTest, RefusingTheQuestionOrCancellingTheDiscCheckWritesNothi
     state->FreeBlocks = 5; // the image needs 10
     ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
     TCDWriteWizardDialog wizard(nullptr);
-    wizard.SetWorkMode(1);
-    wizard.AddSourcePath(path(QStringLiteral("music/one.mp3")));
-    wizard.GotoPage(2);
-    wizard.show();
-    checkAll(wizard);
-    next(wizard);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
 
     m_answerYes = false;
     next(wizard);
@@ -358,17 +443,9 @@ TEST_F(CDWriteWizardTest, RefusingTheQuestionOrCancellingTheDiscCheckWritesNothi
     EXPECT_TRUE(wizard.isVisible());
 
     m_answerYes = true;
-    QString boxText;
-    whenShown<QMessageBox>([&boxText](QMessageBox *box) {
-        boxText = box->text();
-        box->button(QMessageBox::Cancel)->click();
-        // The progress dialog stays until the user closes it.
-        whenShown<TCDWriteWizardProgressDialog>(
-            [](TCDWriteWizardProgressDialog *d) { d->AbortButton->click(); });
-    });
-    next(wizard);
-    EXPECT_EQ(boxText, QStringLiteral(
-                           "There is not enough space on the disc, please insert a disc with enough space."));
+    EXPECT_EQ(
+        finishCancellingTheDiscCheck(wizard),
+        QStringLiteral("There is not enough space on the disc, please insert a disc with enough space."));
     EXPECT_EQ(state->Starts, 0);
     EXPECT_FALSE(wizard.IsFinishing());
     EXPECT_TRUE(wizard.isVisible());
@@ -381,12 +458,7 @@ TEST_F(CDWriteWizardTest, AbortReachesTheWriter)
     state->FinishOnItsOwn = false;
     ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
     TCDWriteWizardDialog wizard(nullptr);
-    wizard.SetWorkMode(1);
-    wizard.AddSourcePath(path(QStringLiteral("music/one.mp3")));
-    wizard.GotoPage(2);
-    wizard.show();
-    checkAll(wizard);
-    next(wizard);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
     QString speed;
     whenShown<TCDWriteWizardProgressDialog>([&speed](TCDWriteWizardProgressDialog *d) {
         QTimer::singleShot(200, d, [d, &speed] {

@@ -5,25 +5,9 @@
 using namespace disctest;
 using namespace handlertest;
 
-namespace {
-
-TFakeCddbServer::Handler exactDisc()
-{
-    return [](const TSeenRequest &request) -> QByteArray {
-        const QString command = request.Command();
-        if (command.startsWith(QLatin1String("cddb query")))
-            return httpResponse(cddbFixture("query-exact.txt"));
-        if (command.startsWith(QLatin1String("cddb read")))
-            return httpResponse(cddbFixture("read-full.txt"));
-        return httpResponse("500 Unrecognized command.\r\n");
-    };
-}
-
-} // namespace
-
 TEST_F(HandlerTest, ADiscImageIsLookedUpOnTheServer)
 {
-    TFakeCddbServer server(exactDisc());
+    TFakeCddbServer server(fixtureAnswers());
     saveProfile(server.Address());
     const QString sheet = writeEvenImage(m_dir.path(), QStringLiteral("three"), 3, 20);
     ASSERT_FALSE(sheet.isEmpty());
@@ -63,4 +47,42 @@ TEST_F(HandlerTest, AnUnreachableServerIsOneErrorBox)
     ASSERT_EQ(Prompts.Boxes.size(), 1);
     EXPECT_TRUE(Prompts.Boxes[0].startsWith(QLatin1String("(CDDB) An error occured\r\n\r\nThe CDDB server")))
         << qPrintable(Prompts.Boxes[0]);
+}
+
+// One run of the program: the proxy turned on in the settings, then off, then
+// pointing where nothing listens. Each look-up goes the way the setting says.
+TEST_F(HandlerTest, TheProxySettingTurnedOnThenOffIsFollowedAtOnce)
+{
+    TFakeCddbServer server(fixtureAnswers());
+    TLoopbackProxy proxy;
+    saveProfile(server.Address());
+    addFile(QStringLiteral("a.mp3"), mp3OfSeconds(30));
+    setProxySetting(true, proxy.Port());
+
+    TCDDBHandler h(nullptr, nullptr, &Files, nullptr, std::make_unique<TFakePrompts>(Prompts));
+    h.TOCSource = ICDDBHandler::FileLengths;
+    ASSERT_EQ(h.Lookup(false), ICDDBHandler::Found) << qPrintable(Prompts.Boxes.join(QLatin1Char('\n')));
+    ASSERT_EQ(proxy.Forwarded().size(), 2) << "the query and the read went through the proxy";
+    EXPECT_TRUE(proxy.Forwarded()[0].startsWith(server.Address().toLatin1() + '?'));
+    EXPECT_EQ(server.Requests().size(), 2);
+
+    // Turned off: the same handler, and a new one, go straight to the server.
+    setProxySetting(false, proxy.Port());
+    ASSERT_EQ(h.Lookup(false), ICDDBHandler::Found);
+    TCDDBHandler fresh(nullptr, nullptr, &Files, nullptr, std::make_unique<TFakePrompts>(Prompts));
+    fresh.TOCSource = ICDDBHandler::FileLengths;
+    ASSERT_EQ(fresh.Lookup(false), ICDDBHandler::Found);
+    EXPECT_EQ(proxy.Forwarded().size(), 2);
+    ASSERT_EQ(server.Requests().size(), 6);
+    EXPECT_TRUE(server.Requests()[5].Target.startsWith('/')) << "asked directly, not as a proxy";
+
+    // On again, towards a port where nothing listens: the box names the proxy.
+    const quint16 closedPort = closedLoopbackPort();
+    setProxySetting(true, closedPort);
+    EXPECT_EQ(fresh.Lookup(false), ICDDBHandler::Error);
+    ASSERT_EQ(Prompts.Boxes.size(), 1);
+    EXPECT_TRUE(Prompts.Boxes[0].contains(
+        QStringLiteral("The proxy server 127.0.0.1:%1 cannot be reached").arg(closedPort)))
+        << qPrintable(Prompts.Boxes[0]);
+    EXPECT_EQ(server.Requests().size(), 6);
 }

@@ -272,6 +272,67 @@ TEST_F(HandlerTest, NoDiscInTheDriveAsksUntilRetryFindsOneOrCancel)
     EXPECT_EQ(cancelled->GetResultCount(), 0);
 }
 
+// Without any optical drive no disc can be inserted: the user hears that once.
+TEST_F(HandlerTest, NoDriveAtAllIsSaidInsteadOfAskingForADisc)
+{
+    disctest::ScopedCueDevices none(QStringList{});
+    Prompts.InsertAnswers = {true, true, true};
+    saveProfile(QStringLiteral("http://127.0.0.1:1/~cddb/cddb.cgi"));
+    TCDDBHandler h(nullptr, nullptr, &Files, nullptr, std::make_unique<TFakePrompts>(Prompts));
+    EXPECT_EQ(h.Lookup(false), ICDDBHandler::Error);
+    EXPECT_EQ(Prompts.InsertCalls, 0);
+    EXPECT_EQ(Prompts.Boxes,
+              QStringList{QStringLiteral("(CDDB) An error occured\r\n\r\n") + TCddbControl::NoDriveText()});
+}
+
+// The files' play times become a disc only when a disc id can describe them.
+TEST_F(HandlerTest, TooManyOrTooShortFilesAreRefusedBeforeAnyQuery)
+{
+    const struct {
+        const char *Name;
+        int Files;
+        int Seconds;    // each file's play time
+        int ShortIndex; // the file given `ShortSeconds` instead; -1 none
+        int ShortSeconds;
+        const char *Says;
+    } cases[] = {
+        {"a hundred files", 100, 3, -1, 0, "at most 99 tracks, but 100 files"},
+        {"under a second", 3, 30, 1, 0, "plays for less than 2 seconds"},
+        {"one second", 3, 30, 2, 1, "plays for less than 2 seconds"},
+    };
+    for (const auto &c : cases) {
+        Files = TToolFileList();
+        Control.LookedUp.clear();
+        Prompts = TFakePromptsState();
+        QString shortFile;
+        for (int i = 0; i < c.Files; ++i) {
+            const QString path = addFile(QStringLiteral("%1-%2.mp3").arg(QLatin1String(c.Name)).arg(i),
+                                         mp3OfSeconds(i == c.ShortIndex ? c.ShortSeconds : c.Seconds));
+            if (i == c.ShortIndex)
+                shortFile = path;
+        }
+        auto h = handler(ICDDBHandler::FileLengths);
+        EXPECT_EQ(h->Lookup(false), ICDDBHandler::Error) << c.Name;
+        EXPECT_TRUE(Control.LookedUp.isEmpty()) << c.Name;
+        ASSERT_EQ(Prompts.Boxes.size(), 1) << c.Name;
+        EXPECT_TRUE(Prompts.Boxes[0].contains(QLatin1String(c.Says))) << qPrintable(Prompts.Boxes[0]);
+        if (!shortFile.isEmpty())
+            EXPECT_TRUE(Prompts.Boxes[0].contains(shortFile)) << c.Name;
+    }
+
+    // 99 files of two seconds are still a disc.
+    Files = TToolFileList();
+    Control.LookedUp.clear();
+    for (int i = 0; i < 99; ++i)
+        addFile(QStringLiteral("two-%1.mp3").arg(i), mp3OfSeconds(2));
+    Control.LookupAnswer = TCddbControl::NoMatch;
+    auto h = handler(ICDDBHandler::FileLengths);
+    EXPECT_EQ(h->Lookup(false), ICDDBHandler::NoFileMatch);
+    ASSERT_EQ(Control.LookedUp.size(), 1);
+    EXPECT_EQ(Control.LookedUp[0].split(QLatin1Char(' ')).size(), 100);
+    EXPECT_TRUE(Control.LookedUp[0].endsWith(QStringLiteral(" %1").arg(150 + 99 * 75)));
+}
+
 TEST_F(HandlerTest, LookupOutcomes)
 {
     TCddbDisc noIds = makeDisc(2);
@@ -372,32 +433,66 @@ TEST_F(HandlerTest, CreationHandsOverClientValuesAndOptions)
     TRegZelvar settings;
     settings.SetCDDBClientTag(QStringLiteral("12345678"));
     settings.SetCDDBClientID(QStringLiteral("0123456789abcdef0123456789abcdef"));
-    Control.Options.ProxyServer = QStringLiteral("proxy.example.org");
-    Control.Options.ProxyServerPort = 3128;
-    Control.Options.ProxyUserName = QStringLiteral("me");
-    Control.Options.ProxyPassword = QStringLiteral("secret");
+    // What the client held before counts for nothing: the program's setting (none here) does.
+    Control.Options.ProxyServer = QStringLiteral("stale.example.org");
     Control.Options.ServerTimeout = 5;
     auto h = handler();
     EXPECT_EQ(Control.ClientTag, QStringLiteral("12345678"));
     EXPECT_EQ(Control.ClientId, QStringLiteral("0123456789abcdef0123456789abcdef"));
     ASSERT_EQ(Control.SetOptionsCalls.size(), 1);
     EXPECT_EQ(Control.SetOptionsCalls[0].ServerTimeout, 30000);
-    EXPECT_EQ(h->ProxyServer(), QStringLiteral("proxy.example.org"));
-    EXPECT_EQ(h->ProxyPort(), 3128);
-    EXPECT_EQ(h->ProxyUser(), QStringLiteral("me"));
-    EXPECT_EQ(h->ProxyPassword(), QStringLiteral("secret"));
-    EXPECT_TRUE(h->UseProxy());
+    EXPECT_EQ(Control.SetOptionsCalls[0].ProxyServer, QString());
+    EXPECT_FALSE(h->UseProxy());
     EXPECT_FALSE(h->UsePadding);
     EXPECT_FALSE(h->AutoSetSortOrder);
 
-    h->SetProxyServer(QString());
-    EXPECT_FALSE(h->UseProxy());
+    h->SetProxyServer(QStringLiteral("proxy.example.org"));
+    EXPECT_TRUE(h->UseProxy());
     h->SetProxyPort(8080);
+    h->SetProxyPassword(QStringLiteral("secret"));
     h->ApplyOptions();
     ASSERT_EQ(Control.SetOptionsCalls.size(), 2);
-    EXPECT_EQ(Control.SetOptionsCalls[1].ProxyServer, QString());
+    EXPECT_EQ(Control.SetOptionsCalls[1].ProxyServer, QStringLiteral("proxy.example.org"));
     EXPECT_EQ(Control.SetOptionsCalls[1].ProxyServerPort, 8080);
     EXPECT_EQ(Control.SetOptionsCalls[1].ProxyPassword, QStringLiteral("secret"));
+}
+
+// Settings change while a handler lives (the settings dialog, the wizard's proxy
+// dialog): each look-up takes the setting as it stands, "none" included.
+TEST_F(HandlerTest, EveryLookUpTakesTheProxySettingAsItStands)
+{
+    RegistryKey().openKey(TRegZelvar::rootKey() + QStringLiteral("\\Preferences"), true);
+    TRegZelvar settings;
+    settings.SetProxyAddress(QStringLiteral(" proxy.example.org "));
+    settings.SetProxyPort(3128);
+    settings.SetProxyUser(QStringLiteral("me"));
+    settings.SetProxyPassword(QStringLiteral("s3cret"));
+    settings.SetUseProxy(true);
+    auto h = handler();
+    const auto lastProxy = [this] {
+        const TCddbOptions &o = Control.SetOptionsCalls.last();
+        return QStringLiteral("%1:%2 %3 %4")
+            .arg(o.ProxyServer)
+            .arg(o.ProxyServerPort)
+            .arg(o.ProxyUserName, o.ProxyPassword);
+    };
+    EXPECT_EQ(lastProxy(), QStringLiteral("proxy.example.org:3128 me s3cret"));
+
+    settings.SetUseProxy(false);
+    ASSERT_EQ(h->Lookup(false), ICDDBHandler::Found);
+    EXPECT_EQ(lastProxy(), QStringLiteral(":0  ")) << "turned off is no proxy, whatever is stored";
+    EXPECT_FALSE(h->UseProxy());
+
+    settings.SetUseProxy(true);
+    settings.SetProxyPort(8081);
+    ASSERT_EQ(h->Lookup(false), ICDDBHandler::Found);
+    EXPECT_EQ(lastProxy(), QStringLiteral("proxy.example.org:8081 me s3cret"));
+
+    // A submission goes out with the setting of its own moment too.
+    settings.SetUseProxy(false);
+    Control.StatusFlags = TCddbControl::kStatusCanSubmit;
+    h->SubmitTOC();
+    EXPECT_EQ(lastProxy(), QStringLiteral(":0  "));
 }
 
 TEST_F(HandlerTest, DiscEditingSubmissionAndTheTableOfContents)

@@ -145,6 +145,32 @@ TEST_F(AddAudioCDWizardTest, TheDiscInTheDriveBecomesTracksOfANewVolumeWithTheAl
               1);
 }
 
+TEST_F(AddAudioCDWizardTest, TheQueryTakesTheProxySettingOnAndOff)
+{
+    disctest::TFakeCddbServer server(
+        [](const disctest::TSeenRequest &r) { return wizardtest::cddbAnswer(r, 3); });
+    disctest::TLoopbackProxy proxy;
+    TCddbControl::SaveProfile({server.Address(), QString(), QStringLiteral("me@example.org")});
+    const QString sheet =
+        disctest::writeEvenImage(lib.home.file(QStringLiteral("disc")), QStringLiteral("cd"), 3, 20);
+    ASSERT_FALSE(sheet.isEmpty());
+    disctest::ScopedCueDevices devices({sheet});
+    disctest::setProxySetting(true, proxy.Port());
+
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage)
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(proxy.Forwarded().size(), 2);
+    wizard.reset();
+
+    disctest::setProxySetting(false, proxy.Port());
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage)
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(proxy.Forwarded().size(), 2);
+    EXPECT_EQ(server.Requests().size(), 4);
+}
+
 TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessage)
 {
     scriptHandlers();
@@ -162,7 +188,8 @@ TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessag
          },
          QString()},
         {4, [](auto &c) { c.LookupAnswer = 0; }, QStringLiteral("Not found")},
-        {5, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QStringLiteral("Error")},
+        // The handler has shown why; the wizard adds no box of its own.
+        {5, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QString()},
         {6,
          [](auto &c) {
              c.LookupAnswer = TCddbControl::Candidates;
@@ -181,6 +208,8 @@ TEST_F(AddAudioCDWizardTest, AFailedLookUpLeadsBackToTheWelcomePageWithItsMessag
         EXPECT_EQ(texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.result;
         if (c.result == 3)
             EXPECT_EQ(Control.SubmittedTocs, QStringList{QStringLiteral("150 1650 3525 7200")});
+        if (c.result == 5)
+            EXPECT_EQ(Prompts.Boxes, QStringList{QStringLiteral("(CDDB) An error occured\r\n\r\nboom")});
         wizard.reset();
     }
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 0);
@@ -205,6 +234,60 @@ TEST_F(AddAudioCDWizardTest, WithoutADriveThePathsStayEmptyAndTheNamesAreUntitle
         lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = 1 ORDER BY filename")),
         QStringList({QStringLiteral("Untitled00.cda"), QStringLiteral("Untitled01.cda"),
                      QStringLiteral("Untitled02.cda")}));
+}
+
+TEST_F(AddAudioCDWizardTest, AFailureHalfWayLeavesNeitherTracksNorTheirAlbum)
+{
+    scriptHandlers();
+    disctest::ScopedCueDevices none(QStringList{});
+    const auto rowsBefore = lib.count(QStringLiteral("tblDetail"));
+    const auto albumsBefore = lib.count(QStringLiteral("tblPictures"));
+    // The second track cannot be stored.
+    ASSERT_TRUE(db().Exec(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_second_track BEFORE INSERT ON tblDetail "
+        "WHEN NEW.filename = 'Untitled01.cda' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")))
+        << qPrintable(db().LastError());
+    queryWithVolume1();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::ResultPage);
+    next();
+    ASSERT_EQ(texts().size(), 1) << texts().join('\n').toStdString();
+    EXPECT_TRUE(texts()[0].contains(QLatin1String("injected failure"))) << texts()[0].toStdString();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(wizard->Changed());
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), rowsBefore) << "the first track went back out";
+    EXPECT_EQ(lib.count(QStringLiteral("tblPictures")), albumsBefore) << "and so did its album";
+
+    // Once the cause is gone the same Finish stores the whole disc.
+    ASSERT_TRUE(db().Exec(QStringLiteral("DROP TRIGGER refuse_second_track")));
+    next();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), rowsBefore + 3);
+    EXPECT_EQ(lib.count(QStringLiteral("tblPictures")), albumsBefore + 1);
+}
+
+TEST_F(AddAudioCDWizardTest, RemovingTheChosenVolumeAsksNothingAndChoosesTheNextNode)
+{
+    scriptHandlers();
+    open();
+    next();
+    ASSERT_EQ(wizard->GetPageIndex(), TAddAudioCDWizardDialog::LibraryPage);
+    wizard->LibraryVolume()->SelectLibraryVolume(1, 1);
+    ASSERT_EQ(wizard->GetVolumeId(), 1);
+    int boxes = 0;
+    dialogtest::onNextModal([&boxes](QWidget *modal) {
+        if (modal) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(wizard->LibraryVolume()->RemoveButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 0) << "Remove asks nothing";
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE alias_id = 1")).toInt(), 0);
+    EXPECT_EQ(wizard->LibraryVolume()->VST->currentItem()->text(0),
+              lib.scalar(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE alias_id = 2")).toString());
+    EXPECT_EQ(wizard->GetVolumeId(), 2) << "the next node is the chosen volume now";
+    EXPECT_TRUE(wizard->NextButton->isEnabled());
 }
 
 TEST_F(AddAudioCDWizardTest, TheWelcomeBoxSkipsToTheLibraryPageNextTime)

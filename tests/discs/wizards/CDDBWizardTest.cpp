@@ -5,6 +5,7 @@
 
 #include "tageditor/TagEditorWriteFixtures.h"
 #include "tageditor/TagLibView.h"
+#include "tagmodel/id3v1lyrics/RecordingUi.h"
 
 #include "controls/CLVStringGrid.h"
 #include "discs/gui/CDDBProxyToolBaseForm.h"
@@ -180,7 +181,8 @@ TEST_F(CDDBWizardTest, AFailedLookUpSaysWhyAndGoesBackToTheSourceStep)
          },
          QString()},
         {4, 1, [](auto &c) { c.LookupAnswer = TCddbControl::NoMatch; }, text("CDDBW_BaseForm", 15)},
-        {5, 0, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, text("CDDBW_BaseForm", 9)},
+        // The handler's own box says why; the wizard adds none.
+        {5, 0, [](auto &c) { c.ThrowOnLookup = QStringLiteral("boom"); }, QString()},
         {6, 0,
          [](auto &c) {
              c.LookupAnswer = TCddbControl::Candidates;
@@ -202,10 +204,30 @@ TEST_F(CDDBWizardTest, AFailedLookUpSaysWhyAndGoesBackToTheSourceStep)
         EXPECT_TRUE(wizard->NextButton->isEnabled() && wizard->BackButton->isEnabled()) << c.result;
         if (c.result == 3)
             EXPECT_EQ(Control.SubmittedTocs, QStringList{QStringLiteral("150 1650 3525 7200")});
-        if (c.result == 5)
-            EXPECT_TRUE(Prompts.Boxes.value(0).contains(QLatin1String("boom")));
+        if (c.result == 5) {
+            ASSERT_EQ(Prompts.Boxes.size(), 1);
+            EXPECT_TRUE(Prompts.Boxes[0].contains(QLatin1String("boom")));
+        }
         wizard.reset();
     }
+}
+
+TEST_F(CDDBWizardTest, AProxyTurnedOffInTheSettingsIsNotUsed)
+{
+    scriptHandlers();
+    // What the client had from an earlier run, and the values the setting keeps while off.
+    Control.Options.ProxyServer = QStringLiteral("stale.example.org");
+    Control.Options.ProxyServerPort = 3128;
+    settings().SetProxyAddress(QStringLiteral("proxy.example.org"));
+    settings().SetUseProxy(false);
+    open({track(QStringLiteral("1.mp3"), 20, "A")});
+    next();
+    wizard->SelectTOCFrame->SetSource(0);
+    next();
+    ASSERT_EQ(wizard->Step(), TCDDBW_BaseForm::ResultsStep) << texts().join('\n').toStdString();
+    ASSERT_FALSE(Control.SetOptionsCalls.isEmpty());
+    EXPECT_EQ(Control.SetOptionsCalls.last().ProxyServer, QString());
+    EXPECT_EQ(Control.Options.ProxyServer, QString()) << "the look-up went without a proxy";
 }
 
 TEST_F(CDDBWizardTest, AFileWithoutAResultAndAnUneditedPlaceholderKeepTheirBytes)
@@ -285,6 +307,27 @@ TEST_F(CDDBWizardOwnDiscTest, AnEditedPlaceholderIsWrittenAndAFailedOggFileIsNam
     EXPECT_TRUE(texts()[0].startsWith(text("Tag Editor Strings", 10)));
     EXPECT_TRUE(texts()[0].contains(ogg + QStringLiteral(": no room")));
     EXPECT_FALSE(texts()[0].contains(matched));
+}
+
+TEST_F(CDDBWizardOwnDiscTest, AnOggFileTheTagModelCannotWriteIsNamedOnceInTheSummary)
+{
+    RecordingUi ui; // the tag model's own boxes
+    const TagModelServices::ScopedServices services(nullptr, &ui);
+    runToResults();
+    wizard->Writer.Commit = [this](TMP3Object &tag, const QString &fileName) {
+        // The stream breaks between reading the tags and writing them.
+        if (fileName == ogg)
+            EXPECT_TRUE(zvtest::writeAll(ogg, QByteArray(4096, 'x')));
+        return CommitTagSideFiles(tag, fileName, true);
+    };
+    next();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(ui.errors + ui.infos, QStringList()) << "no box of the tag model's own";
+    ASSERT_EQ(texts().size(), 1) << texts().join('\n').toStdString();
+    EXPECT_TRUE(texts()[0].startsWith(text("Tag Editor Strings", 10)));
+    EXPECT_TRUE(texts()[0].contains(ogg + QStringLiteral(": "))) << texts()[0].toStdString();
+    EXPECT_FALSE(texts()[0].contains(matched));
+    EXPECT_EQ(taglibview::readMpeg(matched).Text(QStringLiteral("TIT2")), QStringLiteral("TRACK 1"));
 }
 
 TEST_F(CDDBWizardTest, TheProxyDialogStoresItsValuesAndThePasswordOnlyAsASecret)

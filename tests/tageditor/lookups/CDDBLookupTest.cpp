@@ -202,7 +202,8 @@ TEST_F(CDDBLookupTest, EveryOtherOutcomeIsSaidAndTouchesNoFile)
         {2, "No audio CD was inserted.", 0},
         {3, nullptr, 1},
         {4, "No matching disc was found.", 0},
-        {5, "(CDDB) Internal Error.", 0},
+        // The handler has shown why itself: no second box.
+        {5, nullptr, 0},
         {6, "No disc was chosen among the candidates.", 0},
         // Bits above the seventh do not count.
         {128 + 4, "No matching disc was found.", 0},
