@@ -60,15 +60,21 @@ public:
 
     qsizetype remaining() const { return m_data.size() - m_pos; }
 
+    // Checked before every read: kept small enough to inline, the message apart.
     void need(qsizetype n, const char *what)
     {
-        if (n < 0 || n > remaining())
-            fail(QStringLiteral(
-                     "Stream read error: %1 of %2 bytes at offset %3 runs past the end (%4 bytes left)")
-                     .arg(QLatin1String(what))
-                     .arg(n)
-                     .arg(m_pos)
-                     .arg(remaining()));
+        if (n < 0 || n > remaining()) [[unlikely]]
+            pastTheEnd(n, what);
+    }
+
+    [[noreturn]] Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void pastTheEnd(qsizetype n, const char *what) const
+    {
+        fail(
+            QStringLiteral("Stream read error: %1 of %2 bytes at offset %3 runs past the end (%4 bytes left)")
+                .arg(QLatin1String(what))
+                .arg(n)
+                .arg(m_pos)
+                .arg(remaining()));
     }
 
     quint8 byte()

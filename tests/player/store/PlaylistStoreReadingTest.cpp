@@ -4,6 +4,10 @@
 
 #include "player/core/PlaylistStore.h"
 
+#include "support/TestEnv.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -304,4 +308,79 @@ TEST(PlaylistStoreReadingTest, HeldBackItemsAreCountedUnmadeAndMadeOnceWhole)
     EXPECT_NE(other.Pending(), nullptr);
     EXPECT_EQ(other.GetItem(2)->Year, 2002);
     EXPECT_EQ(failing->Made, 2);
+}
+
+// A store file as the player writes it, read back as the player reads it at its start:
+// the same store, every field of every held-back entry included. Damaged on disk, it
+// is refused with a message that names the file and the fault, the player's playlists
+// stay as they were, and the damaged bytes stay where they are and are kept aside.
+TEST(PlaylistStoreReadingTest, AStoreFileReadsBackAsWrittenAndADamagedOneIsRefusedWithNothingLost)
+{
+    TPlaylistHandler source;
+    fillUnusualStore(source);
+    TPlaylistItem *large = source.PlaylistCollection.Add(QStringLiteral("Large"), QString(), QString());
+    for (int i = 0; i < 300; ++i)
+        large->EntryCollection.AddEntry(
+            QStringLiteral("/m/%1.mp3").arg(i), QString::fromUtf8("Ærtist %1").arg(i),
+            QStringLiteral("Title %1").arg(i), QStringLiteral("Album"), {}, {}, {}, {}, 3, 1990 + i % 30,
+            100 + i, 192, QString::number(i % 20), quint32(i));
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("playlists.ops"));
+    WriteStore(store, source);
+    const QByteArray good = zvtest::readAll(store);
+
+    TPlaylistHandler read;
+    ReadStore(store, read);
+    ASSERT_EQ(read.PlaylistCollection.Count(), source.PlaylistCollection.Count());
+    const TPlaylistItem *readLarge = read.PlaylistCollection.GetItem(read.PlaylistCollection.Count() - 1);
+    EXPECT_NE(readLarge->EntryCollection.Pending(), nullptr);
+    EXPECT_EQ(PlaylistStore::WriteStoreBytes(read), good); // written from the held-back entries
+    const TPlaylistEntryItem *entry = readLarge->EntryCollection.GetEntry(299);
+    EXPECT_EQ(entry->Artist, QString::fromUtf8("Ærtist 299"));
+    EXPECT_EQ(entry->PlayCounter, 299u);
+    EXPECT_EQ(PlaylistStore::WriteStoreBytes(read), good);
+
+    // Faults at the start, inside held-back entries and at the very end.
+    const qsizetype lastEntries = good.lastIndexOf("EntryCollection");
+    const qsizetype title = good.indexOf("\x05Title", lastEntries);
+    ASSERT_GT(lastEntries, 0);
+    ASSERT_GT(title, lastEntries);
+    const struct {
+        const char *label;
+        QByteArray file;
+        const char *fault;
+    } cases[] = {
+        {"cut in the header", good.left(10), "Invalid stream format"},
+        {"cut in the first playlist's entries", good.left(good.indexOf("EntryCollection") + 400),
+         "Stream read error"},
+        {"cut in the last playlist's entries", good.left(good.size() - 2000), "Stream read error"},
+        {"its last byte missing", good.chopped(1), "Stream read error"},
+        {"an entry's property renamed", QByteArray(good).replace(title, 6, "\x05Tytle"), "Tytle"},
+        {"a text's length changed", QByteArray(good).replace(title + 7, 1, "\xFF"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(c.file, good);
+        QTemporaryDir caseDir;
+        const QString damaged = caseDir.filePath(QStringLiteral("playlists.ops"));
+        ASSERT_TRUE(zvtest::writeAll(damaged, c.file));
+        TPlaylistHandler player;
+        fillTwoPlaylists(player);
+        const QByteArray before = PlaylistStore::WriteStoreBytes(player);
+        try {
+            ReadStore(damaged, player);
+            ADD_FAILURE() << "read";
+        } catch (const EStoreUnreadable &e) {
+            const QString message = e.message();
+            EXPECT_TRUE(
+                message.startsWith(QStringLiteral("The playlist store \"%1\" cannot be read: ").arg(damaged)))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(c.fault))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("It is kept as \"%1.bad\".").arg(damaged)))
+                << message.toStdString();
+            EXPECT_EQ(zvtest::readAll(e.KeptAs()), c.file);
+        }
+        EXPECT_EQ(PlaylistStore::WriteStoreBytes(player), before);
+        EXPECT_EQ(zvtest::readAll(damaged), c.file);
+    }
 }
