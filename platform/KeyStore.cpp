@@ -207,9 +207,7 @@ private:
             m_stamp = FileStamp();
             m_held.reset();
             throw ERegistryException(QStringLiteral("The key store file %1 is damaged at line %2: %3")
-                                         .arg(m_file)
-                                         .arg(error.line)
-                                         .arg(error.reason));
+                                         .arg(m_file, QString::number(error.line), error.reason));
         }
         if (readOnly())
             expandPlaceholders(*root);

@@ -149,7 +149,8 @@ QString escapeText(const QString &text)
 QString Error::toString() const
 {
     if (line > 0)
-        return QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        return QStringLiteral("%1 (line %2, column %3)")
+            .arg(message, QString::number(line), QString::number(column));
     return message;
 }
 

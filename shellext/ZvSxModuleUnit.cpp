@@ -275,7 +275,7 @@ bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QSt
         error = QStringLiteral("The file does not exist.");
         return false;
     }
-    if (!object.LoadTags(fileName, true, true, true, false)) {
+    if (!object.LoadTagsToWrite(fileName, true, true)) {
         error = object.LastError.isEmpty() ? QStringLiteral("The file could not be read.") : object.LastError;
         return false;
     }

@@ -38,6 +38,8 @@ public:
     virtual bool IsWritable() const { return Present; }
     // Header and body as prepared by the last UpdateHeader.
     void WriteToStream(QByteArray &out, bool writeV24);
+    // The body the last UpdateHeader prepared (without a block AppendBody adds).
+    const QByteArray &PreparedBody() const { return m_body; }
     // Forgets what the last read found, before the frame is reused for another tag.
     virtual void ForgetRead() { Present = false; }
 
@@ -226,8 +228,10 @@ public:
 
     // Sets the two flags from the description and language.
     void UpdateKind();
-    // Neither a MusicMatch nor a Zazov-OD comment: one the user reads as the comment.
-    bool IsOrdinary() const { return !IsMusicMatch && !IsSongsDB; }
+    // A comment without description, in any language: the one the user reads as
+    // the comment. Described ones belong to their writers (MusicMatch, iTunNORM,
+    // a player's custom fields), whatever order they stand in.
+    bool IsOrdinary() const { return Description.isEmpty(); }
 
 protected:
     void ReadBody(const QByteArray &body) override;

@@ -493,6 +493,7 @@ int TID32Object::read(QIODevice *stream, const QString &fileName, bool light)
         parseFrames(fileName, light);
         if (m_frameVersion == 3)
             MergeDateAndTime();
+        keepReadBodiesOfRepeated();
     } catch (const EID32 &e) {
         if (e.code().startsWith(QLatin1String("LIGHT:"))) {
             ErrorTexts << ErrorTextForCode(QStringLiteral("TAG_BUFFER"), fileName);
@@ -725,9 +726,9 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
                 TID32FrameHeader plain(header);
                 plain.Data = &body;
                 plain.Size = body.size();
-                readFrame(plain, 0, row);
+                readFrame(plain, 0, row, light);
             } else {
-                readFrame(header, bodyPos, row);
+                readFrame(header, bodyPos, row, light);
             }
         } catch (const EID32 &e) {
             if (light)
@@ -743,7 +744,7 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
     }
 }
 
-void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row)
+void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row, bool light)
 {
     const QString &id = header.FrameID;
     auto readInto = [&](auto &list, auto frame) {
@@ -751,9 +752,6 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
         list.push_back(std::move(frame));
     };
     switch (kCatalogue[row].Storage) {
-    case S::Year:
-        TDRC()->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
-        break;
     case S::Pictures:
         ++PictureCount;
         readInto(Pictures, std::make_unique<TAPICFrame>());
@@ -761,9 +759,15 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
     case S::Comments:
         readInto(Comments, std::make_unique<TCOMMFrame>(id));
         break;
-    case S::Private:
-        readInto(PrivateFrames, std::make_unique<TPRIVFrame>());
+    case S::Private: {
+        auto frame = std::make_unique<TPRIVFrame>();
+        frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
+        if (frame->Owner == QLatin1String(VorbisMarkerOwner))
+            FromVorbisComments = true;
+        else
+            PrivateFrames.push_back(std::move(frame));
         break;
+    }
     case S::Popularimeters:
         readInto(POPMFrames, std::make_unique<TPOPMFrame>(id));
         break;
@@ -779,8 +783,22 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
     case S::Undefined:
         readInto(m_undefinedLists[catalogue().Slot[row]], std::make_unique<TUndefinedFrame>(id));
         break;
+    case S::Year: // TYER: the recording time of a 2.3 tag
     case S::Single: {
-        TID32BaseFrame *frame = singleAt(row);
+        const int own = kCatalogue[row].Storage == S::Year ? rowOfID(u"TDRC") : row;
+        TID32BaseFrame *frame = singleAt(own);
+        // A tag read starts with every single frame absent: a present one was
+        // read before. The first of an id is the one shown; the others are kept
+        // to go back beside it (a 2.3 TYER beside a TDRC still takes its place).
+        if (frame->Present && frame->Header.FrameID == id) {
+            if (light)
+                break;
+            std::unique_ptr<TID32BaseFrame> repeat = CreateFrameForID(catalogue().Names[own]);
+            repeat->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
+            if (repeat->Present)
+                RepeatedFrames.push_back({catalogue().Slot[own], std::move(repeat)});
+            break;
+        }
         try {
             frame->ReadFromBuffer(header, bodyPos, SyncSafeFrameSizes);
         } catch (...) {
@@ -790,6 +808,33 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
         break;
     }
     }
+}
+
+void TID32Object::keepReadBodiesOfRepeated()
+{
+    for (const TRepeatedFrame &repeat : RepeatedFrames) {
+        const bool known = std::any_of(m_readBodies.begin(), m_readBodies.end(),
+                                       [&](const TReadBodies &b) { return b.Slot == repeat.Slot; });
+        TID32BaseFrame *frame = m_singles[repeat.Slot].get();
+        if (known || !frame)
+            continue;
+        TReadBodies bodies;
+        bodies.Slot = repeat.Slot;
+        frame->UpdateHeader(false);
+        bodies.V23 = frame->PreparedBody();
+        frame->UpdateHeader(true);
+        bodies.V24 = frame->PreparedBody();
+        m_readBodies.push_back(std::move(bodies));
+    }
+}
+
+bool TID32Object::renderedAsRead(int slot, const TID32BaseFrame &frame, bool writeV24) const
+{
+    for (const TReadBodies &bodies : m_readBodies) {
+        if (bodies.Slot == slot)
+            return frame.PreparedBody() == (writeV24 ? bodies.V24 : bodies.V23);
+    }
+    return false;
 }
 
 namespace {
@@ -885,6 +930,9 @@ void TID32Object::Clear()
         list.clear();
     RawFrames.clear();
     RawFramesVersion = 0;
+    RepeatedFrames.clear();
+    m_readBodies.clear();
+    FromVorbisComments = false;
     TagSize = -1;
     HasTag = false;
 }
@@ -942,6 +990,15 @@ QByteArray TID32Object::renderFrames(bool writeV24, qint64 headerRoom)
             break;
         case S::Private:
             emitList(PrivateFrames);
+            if (FromVorbisComments) {
+                if (!m_vorbisMarker) {
+                    m_vorbisMarker = std::make_unique<TPRIVFrame>();
+                    m_vorbisMarker->Owner = QLatin1String(VorbisMarkerOwner);
+                    m_vorbisMarker->SetData(QStringLiteral("read"));
+                    m_vorbisMarker->Present = true;
+                }
+                put(*m_vorbisMarker);
+            }
             break;
         case S::Popularimeters:
             emitList(POPMFrames);
@@ -966,6 +1023,12 @@ QByteArray TID32Object::renderFrames(bool writeV24, qint64 headerRoom)
                     QByteArray bytes;
                     putDateAndTime23(bytes);
                     putBytes(std::move(bytes));
+                }
+                if (frame->Present && renderedAsRead(c.Slot[row], *frame, writeV24)) {
+                    for (TRepeatedFrame &repeat : RepeatedFrames) {
+                        if (repeat.Slot == c.Slot[row])
+                            put(*repeat.Frame);
+                    }
                 }
             }
             break;
@@ -1105,8 +1168,9 @@ bool TID32Object::HoldsFrames() const
         if (!list.empty())
             return true;
     }
-    return !Pictures.empty() || !Comments.empty() || !PrivateFrames.empty() || !POPMFrames.empty()
-           || !UserTexts.empty() || !UserURLs.empty() || !Lyrics.empty() || !RawFrames.empty();
+    return FromVorbisComments || !Pictures.empty() || !Comments.empty() || !PrivateFrames.empty() ||
+           !POPMFrames.empty() || !UserTexts.empty() || !UserURLs.empty() || !Lyrics.empty() ||
+           !RawFrames.empty();
 }
 
 bool TID32Object::HasDamagedPicture() const

@@ -64,6 +64,21 @@ public:
     // written back when the tag is written in the version it was read in.
     std::vector<TID32RawFrame> RawFrames;
     uint8_t RawFramesVersion = 0;
+    // Further frames of a single-instance id, in file order: the first is the
+    // one shown and edited; these go back behind it while it keeps the value
+    // it was read with, and are dropped with an edit of that field.
+    struct TRepeatedFrame {
+        int Slot = -1;
+        std::unique_ptr<TID32BaseFrame> Frame;
+    };
+    std::vector<TRepeatedFrame> RepeatedFrames;
+    // The frames were made from an Ogg file's Vorbis comments as read (the
+    // editors' form of such a file). Kept in a side file as a private frame of
+    // owner VorbisMarkerOwner, which no frame list shows; the Ogg commit takes
+    // only a tag that carries it, so a tag that never saw the comments cannot
+    // empty them.
+    bool FromVorbisComments = false;
+    static constexpr const char *VorbisMarkerOwner = "Zelvar2 Vorbis comments";
 
     // The single-instance frame of an id (TORY included, exact letter case);
     // null for other ids. Made when first asked for.
@@ -113,8 +128,8 @@ public:
     void DeleteUserText(const QString &description);
     TCOMMFrame *FindCommentByDescription(const QString &description) const;
     int IndexOfComment(const QString &description) const;
-    // The comment shown as the file's comment: the first that is ordinary
-    // (TCOMMFrame::IsOrdinary), wherever the compatibility comments stand.
+    // The comment shown as the file's comment: the first without description
+    // (TCOMMFrame::IsOrdinary), wherever the described ones stand.
     TCOMMFrame *OrdinaryComment() const;
     void DeleteCommentByDescriptionAndLanguage(const QString &description, const QString &language);
     bool HasDamagedPicture() const;
@@ -165,12 +180,16 @@ private:
     int read(QIODevice *stream, const QString &fileName, bool light);
     void parseFrames(const QString &fileName, bool light);
     // Decodes one frame (catalogue row) whose body lies within its header's data.
-    void readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row);
+    void readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row, bool light);
     TID32BaseFrame *singleAt(int row) const;
     // The frames as written, behind headerRoom zero bytes.
     QByteArray renderFrames(bool writeV24, qint64 headerRoom = 0);
     // The day and time of TDRC as the 2.3 frames TDAT and TIME.
     void putDateAndTime23(QByteArray &out) const;
+    // Takes the body of every frame that has repeats as read, in both versions.
+    void keepReadBodiesOfRepeated();
+    // Whether the frame of that slot still renders as it was read.
+    bool renderedAsRead(int slot, const TID32BaseFrame &frame, bool writeV24) const;
 
     // The frame layout being parsed: 3 or 4 (a 2.2 tag is parsed as 2.3).
     uint8_t m_frameVersion = 0;
@@ -178,4 +197,11 @@ private:
     std::array<TID32FrameList<TUndefinedFrame>, UndefinedLists> m_undefinedLists;
     TID32FrameList<TUndefinedFrame> m_unknownList;
     QString m_firstDecodeError;
+    struct TReadBodies {
+        int Slot = -1;
+        QByteArray V23;
+        QByteArray V24;
+    };
+    std::vector<TReadBodies> m_readBodies;
+    std::unique_ptr<TPRIVFrame> m_vorbisMarker;
 };

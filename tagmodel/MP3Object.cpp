@@ -193,7 +193,8 @@ int CheckFreeDiskSpace(const QString &fileName, qint64 required)
         if (storage.isValid())
             volume = storage.rootPath();
     }
-    const QString text = QString::fromLatin1(kMsgLowDiskSpace).arg(volume).arg(available).arg(required);
+    const QString text = QString::fromLatin1(kMsgLowDiskSpace)
+                             .arg(volume, QString::number(available), QString::number(required));
     switch (TagModelServices::userInterface().askCancelAbortRetry(text)) {
     case TPromptResult::Cancel:
         return kFreeSpaceCancel;
@@ -554,6 +555,18 @@ bool TMP3Object::LoadTagsChecked(const QString &fileName, bool readID31, bool pa
     if (!load(fileName, LoadKind::TagsChecked, {readID31, parseID32, readLyrics3, readStreamInfo}, &result))
         return false;
     return !(readStreamInfo && result == -1);
+}
+
+bool TMP3Object::LoadTagsToWrite(const QString &fileName, bool readID31, bool readLyrics3)
+{
+    DetectFileType(fileName);
+    const bool ogg = FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
+    // An Ogg file's comments are read with its stream.
+    if (!LoadTags(fileName, readID31, true, readLyrics3, ogg))
+        return false;
+    if (ogg)
+        ConvertVorbisToID32();
+    return true;
 }
 
 bool TMP3Object::LoadAudioInfo(const QString &fileName)

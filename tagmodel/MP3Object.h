@@ -154,6 +154,10 @@ public:
     bool LoadTagsChecked(const QString &fileName, bool readID31, bool parseID32, bool readLyrics3,
                          bool readStreamInfo);
     bool LoadAudioInfo(const QString &fileName);
+    // The tags as a change to be written back starts from them: LoadTags with
+    // the ID3v2 tag, and for an Ogg file its Vorbis comments taken into the
+    // ID3v2 frames (ConvertVorbisToID32), which the Ogg commit requires.
+    bool LoadTagsToWrite(const QString &fileName, bool readID31, bool readLyrics3);
     bool LoadFile(const QString &fileName);
     bool RewriteKeepingTags(const QString &fileName, bool keepID31, bool keepID32, bool keepLyrics3);
 
@@ -328,10 +332,10 @@ public:
     void SetComment(const QString &language, const QString &description, const QString &text);
     void SetCommentAt(int index, const QString &language, const QString &description, const QString &text);
     // What an editor's comment field writes: the text of the ordinary comment
-    // (the one GetComment shows) changes, keeping its language and description;
-    // a comment (language "XXX", no description) is added only when the tag has
-    // none, and an empty text removes just that frame. MusicMatch and Zazov-OD
-    // comments and every other comment stay as they are.
+    // (the first without description, the one GetComment shows) changes,
+    // keeping its language; a comment (language "XXX", no description) is
+    // added only when the tag has none, and an empty text removes just that
+    // frame. Every described comment stays as it is.
     void ReplaceOrdinaryComment(const QString &text);
 
     void ClearPrivateFrames();

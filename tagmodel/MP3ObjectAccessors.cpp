@@ -619,9 +619,10 @@ void TMP3Object::ClearComments(bool all)
         ID32->ClearComments();
         return;
     }
+    // The ordinary comments only: the described ones belong to other programs.
     auto &list = ID32->Comments;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const std::unique_ptr<TCOMMFrame> &c) { return !c->IsMusicMatch && !c->IsSongsDB; }),
+                              [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); }),
                list.end());
 }
 
@@ -666,8 +667,9 @@ void TMP3Object::SetCommentAt(int index, const QString &language, const QString 
 void TMP3Object::ReplaceOrdinaryComment(const QString &text)
 {
     auto &list = ID32->Comments;
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [](const std::unique_ptr<TCOMMFrame> &c) { return c->IsOrdinary(); });
+    const auto it = std::find_if(list.begin(), list.end(), [shown = ID32->OrdinaryComment()](const auto &c) {
+        return c.get() == shown;
+    });
     if (it == list.end()) {
         if (!text.isEmpty())
             AddComment(QStringLiteral("XXX"), QString(), text);

@@ -637,13 +637,16 @@ void TMP3Object::SetFieldByName(const QString &name, const QString &value)
 
 void TMP3Object::ConvertVorbisToID32()
 {
+    const auto *ogg = dynamic_cast<const TOggVorbisAudioTypeEx *>(AudioType.get());
+    ID32->FromVorbisComments = ogg && ogg->CommentsRead;
     SetID32Title(GetTitle());
     SetID32Remix(GetRemix());
     SetID32Album(GetAlbum());
     SetID32TrackText(GetTrackText());
     SetID32Artist(GetArtist());
     SetID32Publisher(GetPublisher());
-    AddComment(QStringLiteral("XXX"), QStringLiteral("Ogg Vorbis"), GetComment());
+    // The comment without description, as editors show and change it.
+    ReplaceOrdinaryComment(GetComment());
     SetID32Genre(GetGenre());
     SetID32Location(GetLocation());
     SetID32Copyright(GetCopyright());

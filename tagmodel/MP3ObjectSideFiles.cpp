@@ -36,8 +36,11 @@ bool writeSideFile(const QString &sideFileName, const QByteArray &bytes, const c
     return false;
 }
 
+// "05/12"; empty for no number and no total, which removes the comment.
 QString pairText(int a, int b)
 {
+    if (a == 0 && b == 0)
+        return QString();
     return QStringLiteral("%1/%2").arg(a, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'));
 }
 
@@ -94,7 +97,9 @@ QList<QPair<const char *, QString>> vorbisCommentsOf(const TMP3Object &tag)
     const int track = tag.GetID32TrackNumber();
     const int total = tag.GetID32TrackTotal();
     // A track without a total never gains one.
-    const QString trackText = total != 0 ? pairText(track, total) : QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
+    const QString trackText = total != 0 || track == 0
+                                  ? pairText(track, total)
+                                  : QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
     return {
         {"TITLE", tag.GetID32Title()},
         {"VERSION", tag.GetID32Remix()},
@@ -159,11 +164,20 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
         return false;
     };
     try {
-        if (!dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get()) && !LoadAudioInfo(fileName))
+        // Unchanged comments are told by comparing with the file's: they must have
+        // been read, or every comment would count as emptied.
+        const auto oggRead = [this] {
+            auto *ogg = dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get());
+            return ogg && ogg->CommentsRead ? ogg : nullptr;
+        };
+        if (!oggRead() && !LoadAudioInfo(fileName))
             return failed(LastError);
-        auto *ogg = dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get());
-        if (!ogg)
+        if (!dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get()))
             return failed(QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
+        TOggVorbisAudioTypeEx *ogg = oggRead();
+        if (!ogg)
+            return failed(QStringLiteral("The Vorbis comments of %1 cannot be read; nothing was written.")
+                              .arg(fileName));
 
         TMP3Object side(false, false, false);
         // A fresh object reads the side file as MPEG audio whatever its name.
@@ -172,6 +186,12 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
             return failed(side.LastError);
         if (!side.ID32->HasTag)
             return failed(QStringLiteral("The tag side file %1 holds no ID3v2 tag.").arg(sideFileName));
+        // A tag that was not made from the comments would write every comment it
+        // lacks as emptied.
+        if (!side.ID32->FromVorbisComments)
+            return failed(QStringLiteral("The tags prepared for %1 were not made from its Vorbis comments; "
+                                         "nothing was written.")
+                              .arg(fileName));
 
         // Only what the user changed is written: every other comment keeps its
         // text as the file has it ("7" stays "7", not "07/00"; no "ZV_RATING=0"

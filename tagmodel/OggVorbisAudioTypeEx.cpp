@@ -169,6 +169,7 @@ void TOggVorbisAudioTypeEx::Reset()
     Vendor.clear();
     TrackNumber = 0;
     TrackTotal = 0;
+    CommentsRead = false;
 }
 
 void TOggVorbisAudioTypeEx::TakeFileInfo(const TOggVorbisFileInfo &info)
@@ -206,9 +207,11 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
     }
 
     QList<QString> values(VorbisKnownCommentNames().size());
+    QList<bool> taken(values.size(), false);
     if (ok) {
         TakeFileInfo(info);
         if (info.HasComments) {
+            CommentsRead = true;
             Vendor = TrimTagText(UTF8ToWide(info.Comment.Vendor));
             for (const QByteArray &entry : info.Comment.Entries) {
                 const QString name = TVorbisCommentPacket::EntryName(entry);
@@ -218,8 +221,10 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
                     continue;
                 }
                 const int k = VorbisKnownCommentIndex(name);
-                if (k >= 0) // a later duplicate replaces an earlier one
-                    values[k] = TrimTagText(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)));
+                if (k < 0 || taken[k])
+                    continue; // the first of a repeated name is shown, as other readers do
+                values[k] = TrimTagText(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry)));
+                taken[k] = true;
             }
         }
     }
@@ -261,6 +266,7 @@ void TOggVorbisAudioTypeEx::Assign(const TAbstractAudioType &source)
     Vendor = other->Vendor;
     TrackNumber = other->TrackNumber;
     TrackTotal = other->TrackTotal;
+    CommentsRead = other->CommentsRead;
 }
 
 void TOggVorbisAudioTypeEx::AddComment(const QString &name, const QString &value)

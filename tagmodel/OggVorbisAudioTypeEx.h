@@ -87,6 +87,8 @@ public:
     QString Vendor;
     qint32 TrackNumber = 0;
     qint32 TrackTotal = 0;
+    // The last read found and parsed the comment header: Comments are the file's.
+    bool CommentsRead = false;
 
 private:
     void Reset();

@@ -86,18 +86,16 @@ QList<QByteArray> mergedEntries(const QList<QByteArray> &entries, const QList<QS
 {
     const QStringList &names = VorbisKnownCommentNames();
     QList<qsizetype> first(names.size(), -1);
-    QList<qsizetype> last(names.size(), -1);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const int k = VorbisKnownCommentIndex(TVorbisCommentPacket::EntryName(entries.at(i)));
-        if (k < 0)
-            continue;
-        if (first[k] < 0)
+        if (k >= 0 && first[k] < 0)
             first[k] = i;
-        last[k] = i;
     }
+    // The reader shows the first entry of a name.
     QList<bool> changed(names.size(), false);
     for (int k = 0; k < names.size(); ++k)
-        changed[k] = last[k] < 0 ? !values.at(k).isEmpty() : shownValue(entries.at(last[k])) != values.at(k).trimmed();
+        changed[k] = first[k] < 0 ? !values.at(k).isEmpty()
+                                  : shownValue(entries.at(first[k])) != values.at(k).trimmed();
     QList<QByteArray> out;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QByteArray &entry = entries.at(i);

@@ -37,8 +37,8 @@ void TAlbumSplitData::Load(TSqlConnection &db, TManagementDataModule &management
             CandidateIds.Add(albums.value(0).toInt());
             CandidateNames << albums.value(1).toString();
             CandidateTexts << QStringLiteral("%1 - %2 (%3 tracks)")
-                                  .arg(albums.value(1).toString(), albums.value(2).toString())
-                                  .arg(albums.value(3).toInt());
+                                  .arg(albums.value(1).toString(), albums.value(2).toString(),
+                                       QString::number(albums.value(3).toInt()));
         }
     }
 

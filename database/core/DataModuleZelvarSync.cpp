@@ -100,12 +100,14 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
         }
 
         QList<SyncRoot> roots;
+        QList<TMountEntry> mounted;
+        QStringList configured;
         if (removeMissing) {
             QStringList rootFolders;
             GetVolumePaths(volumeId, rootFolders);
             rootFolders += folders;
-            const QList<TMountEntry> mounted = MountTable::Current();
-            const QStringList configured = VolumeReach::ConfiguredMountPoints();
+            mounted = MountTable::Current();
+            configured = VolumeReach::ConfiguredMountPoints();
             for (const QString &folder : std::as_const(rootFolders)) {
                 const QString root = PathHelpers::WithoutTrailingSlash(folder);
                 bool seen = root.isEmpty();
@@ -173,14 +175,17 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 doomed += root.missing;
             }
         }
-        // Without a root, a file whose own folder is gone (an unmounted disk) stays.
-        QHash<QString, bool> folderThere;
+        // Without a root, the file's own folder stands in for one, by the same rule: an
+        // empty mount point or a disk the system is set up for but that is not mounted
+        // is no proof that its files went.
+        QHash<QString, bool> folderReachable;
         for (int i : std::as_const(missingOutsideRoots)) {
             const QString folder = QFileInfo(rows.at(i).fileName).absolutePath();
-            auto there = folderThere.find(folder);
-            if (there == folderThere.end())
-                there = folderThere.insert(folder, QFileInfo(folder).isDir());
-            (there.value() ? doomed : unreachable) << i;
+            auto reachable = folderReachable.find(folder);
+            if (reachable == folderReachable.end())
+                reachable = folderReachable.insert(
+                    folder, VolumeReach::IsReachable(VolumeReach::CheckRoot(folder, mounted, configured)));
+            (reachable.value() ? doomed : unreachable) << i;
         }
         if (!doubtful.isEmpty()) {
             const QString question =

@@ -2,6 +2,9 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 namespace {
 
 class TUnavailableTagUpdate : public ITagUpdateManager {
@@ -23,6 +26,33 @@ private:
 ITagUpdateManager *g_installed = nullptr;
 
 } // namespace
+
+bool ITagUpdateManager::UpdateFilesListingFailures(const QStringList &files, const QVariant &value,
+                                                   const QString &extraText, int kind, bool refreshRows,
+                                                   QStringList &notWritten)
+{
+    const bool written = UpdateFiles(files, value, extraText, kind, refreshRows);
+    notWritten = written ? QStringList() : ExistingFiles(files);
+    return written;
+}
+
+QVariant ITagUpdateManager::ClearedValue(int kind)
+{
+    return kind == ReleaseYear || kind == RecordingYear ? QVariant(0) : QVariant(QString());
+}
+
+QStringList ITagUpdateManager::ExistingFiles(const QStringList &files)
+{
+    QStringList existing;
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        if (seen.contains(file) || !QFileInfo(file).isFile())
+            continue;
+        seen.insert(file);
+        existing << file;
+    }
+    return existing;
+}
 
 ITagUpdateManager &TagUpdateManager()
 {

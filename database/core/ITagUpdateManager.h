@@ -41,16 +41,19 @@ public:
     // Empties the field in the tags of each file (the years become 0) and reads
     // their rows again. True when every file took the tags.
     virtual bool ClearField(const QStringList &files, int kind) = 0;
-    // As UpdateFiles, with notWritten set to the listed files whose tags were not
-    // written. A writer that cannot tell them apart leaves this default: all or none.
+    // The one way to learn which files a batch did not write: as UpdateFiles, but
+    // the caller names the failures itself, so the writer tells the user nothing.
+    // notWritten: the existing listed files (each once, in list order) whose tags
+    // were not written; missing files are never written and never listed. A writer
+    // that cannot tell them apart leaves this default: all or none.
     virtual bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value,
                                             const QString &extraText, int kind, bool refreshRows,
-                                            QStringList &notWritten)
-    {
-        const bool written = UpdateFiles(files, value, extraText, kind, refreshRows);
-        notWritten = written ? QStringList() : files;
-        return written;
-    }
+                                            QStringList &notWritten);
+
+    // The value ClearField writes for a kind: 0 for the years, else an empty text.
+    static QVariant ClearedValue(int kind);
+    // The existing files of files, each once, in list order.
+    static QStringList ExistingFiles(const QStringList &files);
 };
 
 // The program's batch tag update: the installed one, else the stand-in.

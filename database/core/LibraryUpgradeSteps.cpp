@@ -79,7 +79,7 @@ QString newGuid()
 // name may hold.
 QString pictureFileName(const QString &album, qint64 id)
 {
-    QString name = QStringLiteral("%1%2.jpg").arg(album).arg(id, 3, 10, QLatin1Char('0'));
+    QString name = album + QStringLiteral("%1.jpg").arg(id, 3, 10, QLatin1Char('0'));
     for (const QChar c :
          {QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char('?'),
           QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('|')})
@@ -326,9 +326,9 @@ bool TUpgradeDataModule::recountUncountedAlbums(QString &error)
                                               "WHERE Pic_ID=?"),
                                {found->files, WholeMegabytes(found->bytes), found->seconds, ids.at(index)})) {
             // The counts written so far are kept; the rest stay uncounted.
-            m_host.ShowError(QStringLiteral("Upgrade DB Error: %1 - Class: %2 - Index: %3")
-                                 .arg(m_connection.LastError(), QStringLiteral("QSqlError"))
-                                 .arg(index));
+            m_host.ShowError(
+                QStringLiteral("Upgrade DB Error: %1 - Class: %2 - Index: %3")
+                    .arg(m_connection.LastError(), QStringLiteral("QSqlError"), QString::number(index)));
             Log(QStringLiteral("Error: ") + m_connection.LastError(), LogLevel::Error);
             break;
         }

@@ -209,7 +209,11 @@ public:
     // ---- refresh
     void RefreshFileRecord(const QString &fileName, bool flag = false);
     void RefreshFileRecords(const QStringList &files);
-    void RefreshFileRecordFromEditor(const QString &idText, const QString &fileName, bool flag = false);
+    // With uneditedFileName, a tag file made the same way from the file as it
+    // stands, only the columns whose values the two differ in are written: what
+    // the edit left alone keeps its stored form in the row.
+    void RefreshFileRecordFromEditor(const QString &idText, const QString &fileName, bool flag = false,
+                                     const QString &uneditedFileName = QString());
     // Copies the loaded object's fields into the row rowId; nothing for -1.
     void FillRecordFromFile(TMP3Object &mp3, const TMediaObject &media, int rowId, const QString &fileName,
                             bool flag, bool updateTags);
@@ -284,8 +288,10 @@ private:
     static TDetailRow rowFromTags(const TMP3Object &mp3, const TMediaObject &media,
                                   const TFilenameTagFields *parsed);
     void insertDetailRow(const TDetailRow &row);
+    // unedited, when given, holds the tags the edit started from: columns it
+    // gives the same value are left as stored.
     void refreshRow(TMP3Object &mp3, const TMediaObject &media, int rowId, const QString &fileName,
-                    const QString &mixSource, bool updateTags);
+                    const QString &mixSource, bool updateTags, const TMP3Object *unedited = nullptr);
     std::optional<Totals> albumTotals(int pictureId);
     QString albumArtist(int pictureId);
     void writeTotals(int pictureId, const Totals &totals, const QString &artist);

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -81,7 +82,7 @@ void TManagementDataModule::RefreshFileRecords(const QStringList &files)
 }
 
 void TManagementDataModule::RefreshFileRecordFromEditor(const QString &idText, const QString &fileName,
-                                                        bool /*flag*/)
+                                                        bool /*flag*/, const QString &uneditedFileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
@@ -94,11 +95,16 @@ void TManagementDataModule::RefreshFileRecordFromEditor(const QString &idText, c
     if (!mp3.LoadTags(fileName, true, true, false, true))
         throw EManagementError(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file")
                                                        : mp3.LastError);
+    TMP3Object unedited(false, false, true);
+    const bool compare = !uneditedFileName.isEmpty();
+    if (compare && !unedited.LoadTags(uneditedFileName, true, true, false, true))
+        throw EManagementError(unedited.LastError.isEmpty() ? QStringLiteral("Cannot read the file")
+                                                            : unedited.LastError);
     // No file size from the editor's refresh, but the subtracks are rebuilt from the
     // file that still carries them rather than dropped.
     beginBatch();
     try {
-        refreshRow(mp3, media, rowId, QString(), fileName, false);
+        refreshRow(mp3, media, rowId, QString(), fileName, false, compare ? &unedited : nullptr);
     } catch (...) {
         commitBatch();
         throw;
@@ -115,25 +121,33 @@ void TManagementDataModule::FillRecordFromFile(TMP3Object &mp3, const TMediaObje
 }
 
 void TManagementDataModule::refreshRow(TMP3Object &mp3, const TMediaObject &media, int rowId,
-                                       const QString &fileName, const QString &mixSource, bool updateTags)
+                                       const QString &fileName, const QString &mixSource, bool updateTags,
+                                       const TMP3Object *unedited)
 {
-    TDetailRow row = rowFromTags(mp3, media, nullptr);
-    const int year = mp3.GetYear();
-    const int releaseYear = mp3.GetReleaseYear();
-    if (updateTags)
-        row.Set(TDetailField::Tags, int(mp3.GetTagKind()));
-    if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
-        row.Set(TDetailField::FileSize, mp3.GetFileSize());
-    row.Set(TDetailField::Copyright, mp3.GetCopyright());
-    row.Set(TDetailField::RelYear, releaseYear == 0 ? year : releaseYear);
+    const auto refreshed = [&](const TMP3Object &tags) {
+        TDetailRow row = rowFromTags(tags, media, nullptr);
+        const int year = tags.GetYear();
+        const int releaseYear = tags.GetReleaseYear();
+        if (updateTags)
+            row.Set(TDetailField::Tags, int(tags.GetTagKind()));
+        if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
+            row.Set(TDetailField::FileSize, tags.GetFileSize());
+        row.Set(TDetailField::Copyright, tags.GetCopyright());
+        row.Set(TDetailField::RelYear, releaseYear == 0 ? year : releaseYear);
+        return row;
+    };
+    const TDetailRow row = refreshed(mp3);
+    const std::optional<TDetailRow> before = unedited ? std::optional(refreshed(*unedited)) : std::nullopt;
 
     QStringList columns;
     QVariantList values;
     for (const TDetailColumn &column : DetailColumns::All()) {
-        if (column.Refreshed && row.Has(column.Field)) {
-            columns << QLatin1String(column.Name) + QStringLiteral(" = ?");
-            values << row.Stored(column.Field);
-        }
+        if (!column.Refreshed || !row.Has(column.Field))
+            continue;
+        if (before && before->Has(column.Field) && before->Stored(column.Field) == row.Stored(column.Field))
+            continue;
+        columns << QLatin1String(column.Name) + QStringLiteral(" = ?");
+        values << row.Stored(column.Field);
     }
 
     QSqlQuery mixFlag = run(QStringLiteral("SELECT mixmaster FROM tblDetail WHERE id = ?"), {rowId});
@@ -147,9 +161,11 @@ void TManagementDataModule::refreshRow(TMP3Object &mp3, const TMediaObject &medi
         values << (hasMix ? 1 : 0);
     }
 
-    values << rowId;
-    run(QStringLiteral("UPDATE tblDetail SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", "))),
-        values);
+    if (!columns.isEmpty()) {
+        values << rowId;
+        run(QStringLiteral("UPDATE tblDetail SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", "))),
+            values);
+    }
 
     if (wasMix)
         DeleteFileMixes(rowId);

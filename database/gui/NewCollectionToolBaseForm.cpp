@@ -27,7 +27,7 @@ TNewCollectionToolBaseForm::TNewCollectionToolBaseForm(QWidget *owner) : TDialog
 {
     setObjectName(QStringLiteral("NewCollectionToolBaseForm"));
     setWindowTitle(QStringLiteral("New Database Library"));
-    ATTitlePanel->SetTitle(QStringLiteral("Select name and type for the new Library"));
+    ATTitlePanel->SetTitle(QStringLiteral("Select a name for the new Library"));
     ATTitlePanel->SetCaption(QStringLiteral("The name can be max 64 characters"));
     resize(400, 200);
 

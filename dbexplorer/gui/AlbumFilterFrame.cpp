@@ -2,6 +2,7 @@
 
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/ToolBarOverflow.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -41,6 +42,7 @@ TAlbumFilterFrame::TAlbumFilterFrame(QWidget *parent) : TFilterFrame(parent)
     RTToolBar = new QToolBar(this);
     RTToolBar->setObjectName(QStringLiteral("RTToolBar"));
     RTToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ShowToolBarOverflowAsMenu(RTToolBar);
     for (int type = 0; type < ReleaseTypeCount; ++type) {
         QToolButton *button = newButton(RTToolBar, QStringLiteral("RTButton%1").arg(type),
                                         QString::fromUtf8(kReleaseTypeNames[type]), true);

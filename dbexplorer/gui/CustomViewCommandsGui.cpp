@@ -27,6 +27,7 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/gui/CommandBusyScope.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "mainwindow/gui/ToolInterfaces.h"
 #include "platform/LoggerUnit.h"
@@ -36,7 +37,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QWidget>
@@ -59,12 +59,6 @@ QString customViewFrameText(int id)
         return global->GetCustomViewFrameText(3);
     }
 }
-
-// The hourglass while a block runs.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString folderOf(const QString &fileName)
 {
@@ -476,7 +470,7 @@ void TCustomViewCommandsGui::AddFolders()
     folder = PathHelpers::WithoutTrailingSlash(folder);
     QStringList files;
     {
-        TWaitCursor wait;
+        const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
         TFileGatherer(mask.isEmpty() ? TFileGatherer::AudioMasks : mask).Gather(folder, recurse, files);
     }
     const QString caption = ZvGlobal() ? ZvGlobal()->GetCustomViewCaptionText(28) : QString();
@@ -579,7 +573,7 @@ void TCustomViewCommandsGui::PathDelete()
         bool databaseOnly = true;
         if (TRemoveItemsForm::AskForPath(count, databaseOnly) != QDialog::Accepted)
             return;
-        TWaitCursor wait;
+        const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
         const TOutcome outcome = DeleteFolderFiles(*db, management(), node.FolderPath, databaseOnly);
         if (!outcome.Error.isEmpty())
             MessageService::ShowError(outcome.Error);

@@ -4,7 +4,6 @@
 #include "AlbumRowDelegate.h"
 #include "CustomViewCommandsDrag.h"
 #include "DBAlbumReportDialogBaseForm.h"
-#include "SettingsOnClose.h"
 
 #include "controls/CLVCustomImageList.h"
 #include "database/core/AlbumViewDataModule.h"
@@ -30,10 +29,12 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/OrsenPlayer3.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ConnectionCheck.h"
 #include "mainwindow/core/MenuCaptions.h"
@@ -191,6 +192,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ShowToolBarOverflowAsMenu(ToolBar);
     layout->addWidget(ToolBar);
 
     m_model = new TAlbumListModel(this);

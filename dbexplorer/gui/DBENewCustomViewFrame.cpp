@@ -1,7 +1,6 @@
 #include "DBENewCustomViewFrame.h"
 
 #include "FilterFrame.h"
-#include "SettingsOnClose.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/gui/DatabaseGuiContext.h"
@@ -9,7 +8,9 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ToolFactory.h"
@@ -244,6 +245,7 @@ void TDBENewCustomViewFrame::createToolBar()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setIconSize(QSize(16, 16));
+    ShowToolBarOverflowAsMenu(ToolBar);
     auto button = [this](QToolButton *&b, const char *name, QAction *action, QMenu *menu) {
         b = new QToolButton(ToolBar);
         b->setObjectName(QString::fromLatin1(name));

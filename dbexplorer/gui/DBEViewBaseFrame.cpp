@@ -6,10 +6,10 @@
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
 #include "DBSearchMainForm.h"
-#include "SettingsOnClose.h"
 
 #include "dbexplorer/core/DBEStatements.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
+#include "foundation/core/SettingsOnClose.h"
 
 #include "controls/CLVSpeedButton.h"
 #include "controls/SharedMessageBoxes.h"
@@ -157,6 +157,7 @@ TDBEViewBaseFrame::~TDBEViewBaseFrame()
 {
     Log(QStringLiteral("DBE Destroy"), LogLevel::Begin);
     m_container->SetChangeHandler({});
+    m_container->SetContentChangeHandler({});
     StoreSettingsOnClose("Database view", [this] { storeSettings(); });
     freeMiniPlayer();
     if (TView *view = ViewManager().FindView(kViewName)) {
@@ -563,9 +564,8 @@ void TDBEViewBaseFrame::UpdateHeaderText()
         text = count == 0 ? QStringLiteral("%1 - %2").arg(title, global ? global->GetDatabaseViewText(21)
                                                                         : QString())
                           : QStringLiteral("%1 - %2 %3")
-                                .arg(title)
-                                .arg(count)
-                                .arg(global ? global->GetDatabaseViewText(22) : QString());
+                                .arg(title, QString::number(count),
+                                     global ? global->GetDatabaseViewText(22) : QString());
     } else if (m_currentSubViewFrame) {
         m_currentSubViewFrame->GetStatusText(count, text);
     } else {

@@ -62,6 +62,8 @@ void enableAction(QAction *action, bool enabled)
 void TDBEViewBaseFrame::connectListSignals()
 {
     m_container->SetChangeHandler([this] { listChange(); });
+    // Renamed, moved or deleted rows: the status line and the summary follow.
+    m_container->SetContentChangeHandler([this] { UpdateSelection(true); });
     DBEListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBEListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (!m_listPopupEnabled)

@@ -2,13 +2,13 @@
 
 #include "CustomQueryFrame.h"
 #include "DBSearchSimpleFrame.h"
-#include "SettingsOnClose.h"
 
 #include "dbexplorer/core/SQLManager.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -311,9 +311,8 @@ void TDBSearchMainForm::GetStatusText(int count, QString &text) const
 {
     auto engine = TTranslationEngine::Create();
     text = count > 0 ? QStringLiteral("%1 - %2 %3")
-                           .arg(m_title)
-                           .arg(count)
-                           .arg(engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
+                           .arg(m_title, QString::number(count),
+                                engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
                                                    QStringLiteral("matching files")))
                      : QStringLiteral("%1 - %2").arg(
                            m_title, engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 21,

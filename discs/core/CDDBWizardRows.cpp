@@ -189,7 +189,7 @@ TCDDBWizardWriter::TResult TCDDBWizardWriter::Finish(const QStringList &files,
             // remove every field.
             if (i >= rows.size() || rows.at(i).isEmpty())
                 continue;
-            if (!tag.LoadTags(fileName, true, true, false, false)) {
+            if (!tag.LoadTagsToWrite(fileName, true, false)) {
                 result.Failures.append({fileName, tag.LastError.isEmpty()
                                                       ? QStringLiteral("its tags could not be read")
                                                       : tag.LastError});

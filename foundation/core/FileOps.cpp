@@ -154,6 +154,12 @@ int renameNoReplace(const Path &from, const Path &to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// Errors that copy_file_range can only have met on the side it writes.
+bool isWriteError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
+
 // Creates `to` with O_EXCL and copies the bytes, mode and times of `from`. With
 // durable the data reaches the disk before we return (a move deletes the source
 // right after). A partial copy is removed.
@@ -173,6 +179,8 @@ Failure copyRegularFile(const Path &from, const Path &to, const struct stat &st,
     qint64 copied = 0;
     for (;;) {
         ssize_t n = 0;
+        // Which side failed: a full disk is the copy's fault, not the source's.
+        const Path *failedAt = &from;
         if (!plainCopy) {
             n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
             if (n < 0 && copied == 0 &&
@@ -181,6 +189,8 @@ Failure copyRegularFile(const Path &from, const Path &to, const struct stat &st,
                 plainCopy = true;
                 continue;
             }
+            if (n < 0 && isWriteError(errno))
+                failedAt = &to;
         } else {
             char buffer[1 << 16];
             n = ::read(in, buffer, sizeof buffer);
@@ -189,7 +199,11 @@ Failure copyRegularFile(const Path &from, const Path &to, const struct stat &st,
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0) {
+                    // A write that takes nothing and says no more is out of room.
+                    if (w == 0)
+                        errno = ENOSPC;
                     n = -1;
+                    failedAt = &to;
                     break;
                 }
                 written += w;
@@ -198,7 +212,7 @@ Failure copyRegularFile(const Path &from, const Path &to, const struct stat &st,
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            failure = sysFailure(from);
+            failure = sysFailure(*failedAt);
             break;
         }
         if (n == 0)

@@ -135,7 +135,7 @@ bool IsMusepackFile(const QString &fileName)
 QString MakeUniqueListName(const QStringList &list, const QString &base)
 {
     for (qint64 n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)").arg(base).arg(n);
+        const QString candidate = base + QStringLiteral("(%1)").arg(n);
         if (!list.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
@@ -174,6 +174,38 @@ bool ShellFileOperation(const QString &operation, bool renameOnCollision, bool n
     else if (noConfirmation && !rename)
         collision = FileOps::TCollision::Merge;
     return FileOps::CopyOrMoveTo(from, target, op != QLatin1String("COPY"), collision).Succeeded();
+}
+
+void AppendLatin1Xml(QByteArray &out, QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0x100) {
+            out += char(c);
+            continue;
+        }
+        char32_t code = c;
+        // Tab and line ends as references survive a reader's attribute
+        // normalisation; other control characters XML cannot hold at all.
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            code = QChar::ReplacementCharacter;
+        else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        else if (QChar::isSurrogate(c))
+            code = QChar::ReplacementCharacter; // half a pair names no character
+        out += "&#";
+        out += QByteArray::number(quint32(code));
+        out += ';';
+    }
+}
+
+QByteArray Latin1XmlBytes(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    AppendLatin1Xml(out, text);
+    return out;
 }
 
 QString EscapeXML(const QString &text, bool escapeBackslash)

@@ -2,8 +2,10 @@
 
 #include "ListErrors.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <iterator>
@@ -86,6 +88,13 @@ QString EscapeXML(const QString &text, bool escapeBackslash);
 // The exact inverse of EscapeXML without the backslash option, in one pass, so a
 // decoded "&amp;" never starts another entity.
 QString UnescapeXML(const QString &text);
+
+// XML text (already escaped) as the bytes of a document declared ISO-8859-1: each
+// character beyond it as a character reference, tab and line ends as references
+// too, and a control character XML cannot hold, or half a surrogate pair, as the
+// replacement character.
+QByteArray Latin1XmlBytes(QStringView text);
+void AppendLatin1Xml(QByteArray &out, QStringView text);
 
 // Whole megabytes up to 1024 MB, else gigabytes; with asFraction two decimals.
 QString FormatFileSize(bool asFraction, qint64 bytes);

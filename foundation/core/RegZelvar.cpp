@@ -118,10 +118,23 @@ QString TRegZelvar::fullKey(const char *subkey)
 
 // --- core access -------------------------------------------------------------
 
-QString TRegZelvar::ReadStringValue(const QString &key, const QString &name, const QString &defaultValue)
+bool TRegZelvar::keyExists(const QString &key) const
+{
+    return FRegistry.keyExists(QLatin1Char('\\') + key);
+}
+
+bool TRegZelvar::openToRead(const QString &key)
 {
     FRegistry.closeKey();
-    FRegistry.openKey(key, false);
+    // A key that is not there (a home the start-up copy never filled) holds no
+    // value, and nothing can be stored into it: its settings read as their defaults.
+    return FRegistry.openKey(key, false);
+}
+
+QString TRegZelvar::ReadStringValue(const QString &key, const QString &name, const QString &defaultValue)
+{
+    if (!openToRead(key))
+        return defaultValue;
     if (FRegistry.valueExists(name))
         return FRegistry.readString(name);
     FRegistry.writeString(name, defaultValue);
@@ -130,8 +143,8 @@ QString TRegZelvar::ReadStringValue(const QString &key, const QString &name, con
 
 QChar TRegZelvar::ReadCharValue(const QString &key, const QString &name, QChar defaultValue)
 {
-    FRegistry.closeKey();
-    FRegistry.openKey(key, false);
+    if (!openToRead(key))
+        return defaultValue;
     if (FRegistry.valueExists(name)) {
         const QString text = FRegistry.readString(name);
         return text.isEmpty() ? QChar(u' ') : text.at(0);
@@ -142,8 +155,8 @@ QChar TRegZelvar::ReadCharValue(const QString &key, const QString &name, QChar d
 
 qint32 TRegZelvar::ReadIntegerValue(const QString &key, const QString &name, qint32 defaultValue)
 {
-    FRegistry.closeKey();
-    FRegistry.openKey(key, false);
+    if (!openToRead(key))
+        return defaultValue;
     if (FRegistry.valueExists(name))
         return FRegistry.readInteger(name);
     FRegistry.writeInteger(name, defaultValue);
@@ -152,8 +165,8 @@ qint32 TRegZelvar::ReadIntegerValue(const QString &key, const QString &name, qin
 
 bool TRegZelvar::ReadBoolValue(const QString &key, const QString &name, bool defaultValue)
 {
-    FRegistry.closeKey();
-    FRegistry.openKey(key, false);
+    if (!openToRead(key))
+        return defaultValue;
     switch (FRegistry.valueType(name)) {
     case RegValueType::None:
         FRegistry.writeInteger(name, defaultValue ? 1 : 0);
@@ -314,7 +327,8 @@ QString TRegZelvar::columnFile(const char *name, const QString &generatedName, c
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
-    WriteStringValue(fullKey(name), QStringLiteral("Column File"), fileName);
+    if (keyExists(fullKey(name)))
+        WriteStringValue(fullKey(name), QStringLiteral("Column File"), fileName);
     return fileName;
 }
 
@@ -418,7 +432,8 @@ qint32 TRegZelvar::centredPosition(const char *name, bool horizontal)
     // Integer division truncates toward zero, also for a window larger than the screen.
     const qint32 position =
         horizontal ? (screen.width() - GetDynamicWidth()) / 2 : (screen.height() - GetDynamicHeight()) / 2;
-    WriteIntegerValue(fullKey("Wizards\\Dynamic"), QLatin1String(name), position);
+    if (keyExists(fullKey("Wizards\\Dynamic")))
+        WriteIntegerValue(fullKey("Wizards\\Dynamic"), QLatin1String(name), position);
     return position;
 }
 

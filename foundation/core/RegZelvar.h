@@ -24,9 +24,10 @@ private:
 
 // The program-wide store of Zelvar2's user settings under HKEY_CURRENT_USER
 // "Software\Calverin Design\Zelvar2". Every getter returns the stored value and, when
-// it is missing, stores the built-in default first. The store never creates keys
-// (that is the start-up copy's job), except where noted. Errors (missing key, wrong
-// type) reach the caller as ERegistryException or ESettingsConvertError.
+// it is missing from its key, stores the built-in default first; a getter whose key
+// is not there returns the default and writes nothing. The store never creates keys
+// (that is the start-up copy's job), except where noted. Errors (a setter's missing
+// key, wrong types) reach the caller as ERegistryException or ESettingsConvertError.
 class TRegZelvar : public QObject {
     Q_OBJECT
 public:
@@ -107,6 +108,10 @@ public:
     }
 
 private:
+    // Closes the open key and opens key without creating it; false when it is not there.
+    bool openToRead(const QString &key);
+    // A getter remembers what it worked out only in a key that is there.
+    bool keyExists(const QString &key) const;
     static QString fullKey(const char *subkey);
     QString createdFolder(const char *subkey, const char *name, const QString &defaultValue);
     QString columnFile(const char *name, const QString &generatedName, const QString &templateName);

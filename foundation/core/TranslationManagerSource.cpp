@@ -46,7 +46,8 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw ELanguageSource(QStringLiteral("%1:%2: %3").arg(m_file).arg(m_xml.lineNumber()).arg(what));
+        throw ELanguageSource(
+            QStringLiteral("%1:%2: %3").arg(m_file, QString::number(m_xml.lineNumber()), what));
     }
 
     void checkAttributes(std::initializer_list<QStringView> allowed)
@@ -110,14 +111,15 @@ private:
                 fail(QStringLiteral("text id \"%1\" is not a 32-bit number").arg(attribute(u"id")));
             for (const TCStringItem &s : cat->StringsCollection) {
                 if (s.ID == id)
-                    fail(QStringLiteral("category \"%1\" number %2 is defined twice").arg(name).arg(id));
+                    fail(QStringLiteral("category \"%1\" number %2 is defined twice")
+                             .arg(name, QString::number(id)));
             }
             const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())
                 fail(m_xml.errorString());
             // An empty text would be reported as missing when looked up.
             if (text.isEmpty())
-                fail(QStringLiteral("category \"%1\" number %2 is empty").arg(name).arg(id));
+                fail(QStringLiteral("category \"%1\" number %2 is empty").arg(name, QString::number(id)));
             cat->StringsCollection.push_back({std::int32_t(id), text});
         }
     }

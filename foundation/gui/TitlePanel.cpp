@@ -1,6 +1,9 @@
 #include "TitlePanel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 constexpr int kHeight = 60;
@@ -37,6 +40,16 @@ void TTitlePanel::SetIcon(const QPixmap &icon)
 {
     m_icon = icon;
     update();
+}
+
+int TTitlePanel::TextWidth() const
+{
+    const int title = QFontMetrics(m_titleFont).horizontalAdvance(m_title) + 2 * kMargin;
+    const int caption = QFontMetrics(m_captionFont).horizontalAdvance(m_caption) + 3 * kMargin;
+    int icon = 0;
+    if (!m_icon.isNull())
+        icon = (m_icon.height() > 40 ? m_icon.width() * 40 / m_icon.height() : m_icon.width()) + kMargin;
+    return std::max(title, caption) + icon + 2; // slack for rounding
 }
 
 QSize TTitlePanel::sizeHint() const

@@ -23,6 +23,8 @@ public:
 
     QFont TitleFont() const { return m_titleFont; }
     QFont CaptionFont() const { return m_captionFont; }
+    // The width at which neither the title nor the caption is cut.
+    int TextWidth() const;
 
     QSize sizeHint() const override;
 

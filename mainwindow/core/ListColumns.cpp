@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -217,6 +218,11 @@ QString mixedText(const Item &r, const Context &c)
     return r.IsSubtrack ? kYes : kNo;
 }
 
+QString bpmCellText(const Item &r, const Context &)
+{
+    return FormatBPMText(r.BPM);
+}
+
 constexpr TFromID3v1 kNone = TFromID3v1::Count;
 constexpr TDrawnCell kText = TDrawnCell::None;
 
@@ -283,7 +289,8 @@ const TListColumnRule kRules[] = {
     {"cn_numpics", &picturesText, nullptr, &numberKey<&Item::PictureCount>, kNone, TDrawnCell::Pictures},
     {"cn_track", &trackText, nullptr, &numberKey<&Item::TrackNumber>, TFromID3v1::Track, kText},
     textColumn<&Item::CD>("cn_cd"),
-    textColumn<&Item::BPM>("cn_bpm"),
+    // Shown as a number, sorted by the stored five digits.
+    {"cn_bpm", &bpmCellText, &Item::BPM, nullptr, kNone, kText},
     textColumn<&Item::Genre>("cn_genre", TFromID3v1::Genre),
     textColumn<&Item::Tempo>("cn_tempo"),
     textColumn<&Item::Mood>("cn_mood"),
@@ -354,6 +361,30 @@ QString FormatTrack(const TListItemData &item)
         return n < 10 && n >= 0 ? QStringLiteral("0%1").arg(n) : QString::number(n);
     };
     return padded(item.TrackNumber) + QLatin1Char('/') + padded(item.TrackTotal);
+}
+
+QString FormatBPMText(const QString &stored)
+{
+    static const QRegularExpression separator(QStringLiteral("[.,]"));
+    static const QRegularExpression digits(QStringLiteral("^\\d*$"));
+    const QString text = stored.trimmed();
+    const QString point = QLocale().decimalPoint();
+    qsizetype at = text.indexOf(point);
+    qsizetype after = at + point.size();
+    if (at < 0) {
+        at = text.indexOf(separator);
+        after = at + 1;
+    }
+    const QString whole = at < 0 ? text.left(3) : text.left(at);
+    QString fraction = at < 0 ? text.mid(3) : text.mid(after);
+    if (!digits.match(whole).hasMatch() || !digits.match(fraction).hasMatch())
+        return text;
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    const int beats = whole.toInt();
+    if (beats == 0 && fraction.isEmpty())
+        return QString();
+    return fraction.isEmpty() ? QString::number(beats) : QString::number(beats) + point + fraction;
 }
 
 QString ListDateMask()

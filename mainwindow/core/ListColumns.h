@@ -54,6 +54,12 @@ QStringList ListColumnIds();
 // with a leading "0"; else the number alone.
 QString FormatTrack(const TListItemData &item);
 
+// A tempo as the tags and the library keep it ("14200": three digits of whole
+// beats and two of fraction, or with a decimal separator) as a number to read:
+// "142", "128.5" with the locale's separator; a zero tempo is empty, and a text
+// that is no tempo stays as it is.
+QString FormatBPMText(const QString &stored);
+
 // The locale's date mask of TDateClass: the letters Y, M and D in the locale's
 // order, joined by its date separator.
 QString ListDateMask();

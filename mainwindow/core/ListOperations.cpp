@@ -138,16 +138,33 @@ QString PlaylistEntryTitle(const TListItemData &item, const QStringList &parts)
         {QLatin1String("Track"), FormatTrack(item)},
         {QLatin1String("Bitrate"), item.Bitrate != 0 ? QString::number(item.Bitrate) : QString()},
     };
+    // The keyword starting at position at of the part, if any (names match in their case).
+    const auto keywordAt = [&values](const QString &part,
+                                     qsizetype at) -> const std::pair<QLatin1String, QString> * {
+        for (const auto &entry : values)
+            if (QStringView(part).mid(at).startsWith(entry.first))
+                return &entry;
+        return nullptr;
+    };
     QString title;
     for (const QString &part : parts) {
-        for (const auto &[keyword, value] : values) {
-            const qsizetype at = part.indexOf(keyword);
-            if (at < 0 || value.isEmpty())
-                continue;
-            QString replaced = part;
-            replaced.replace(at, keyword.size(), value);
-            title += replaced;
+        QString text;
+        bool anyValue = false;
+        bool keep = true; // the text after a keyword without a value goes with it
+        for (qsizetype i = 0; i < part.size();) {
+            if (const auto *keyword = keywordAt(part, i)) {
+                keep = !keyword->second.isEmpty();
+                anyValue = anyValue || keep;
+                text += keyword->second;
+                i += keyword->first.size();
+            } else {
+                if (keep)
+                    text += part.at(i);
+                ++i;
+            }
         }
+        if (anyValue)
+            title += text;
     }
     return title;
 }

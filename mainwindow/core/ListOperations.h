@@ -40,8 +40,10 @@ private:
 // The ";"-separated parts of a playlist title format; the built-in parts for a
 // format without any.
 QStringList PlaylistTitleParts(const QString &titleFormat);
-// Each part once for every keyword it holds whose value the row has, with that
-// keyword replaced.
+// Each part once, every keyword in it replaced in one pass by the row's value; a
+// keyword without a value goes with the text that follows it up to the next
+// keyword, and a part none of whose keywords has a value (or that holds none) is
+// left out.
 QString PlaylistEntryTitle(const TListItemData &item, const QStringList &parts);
 
 // The order of count rows after the selected ones (ascending row numbers) moved by

@@ -145,45 +145,13 @@ QString schemaLine(const RowsetColumn &column, int number)
 
 namespace {
 
-void appendLatin1Xml(QByteArray &out, QStringView text)
-{
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x20 && c < 0x100) {
-            out += char(c);
-            continue;
-        }
-        char32_t code = c;
-        // Tab and line ends as references survive a reader's attribute
-        // normalisation; other control characters XML cannot hold at all.
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            code = QChar::ReplacementCharacter;
-        else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
-        else if (QChar::isSurrogate(c))
-            code = QChar::ReplacementCharacter; // half a pair names no character
-        out += "&#";
-        out += QByteArray::number(quint32(code));
-        out += ';';
-    }
-}
-
 void appendLine(QByteArray &out, QStringView line)
 {
-    appendLatin1Xml(out, line);
+    AppendLatin1Xml(out, line);
     out += "\r\n";
 }
 
 } // namespace
-
-QByteArray Latin1XmlBytes(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    appendLatin1Xml(out, text);
-    return out;
-}
 
 QByteArray RowsetXml(const TListRows &rows)
 {
@@ -209,7 +177,7 @@ QByteArray RowsetXml(const TListRows &rows)
             xml += column.Name;
             xml += "='";
             const QString value = column.Value(*row);
-            appendLatin1Xml(xml, column.Type == Kind::Number ? value : EncodeXMLText(value));
+            AppendLatin1Xml(xml, column.Type == Kind::Number ? value : EncodeXMLText(value));
             xml += '\'';
         }
         xml += "/>\r\n";

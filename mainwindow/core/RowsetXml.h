@@ -17,9 +17,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The text in ISO-8859-1; each character beyond it as a character reference.
-QByteArray Latin1XmlBytes(const QString &text);
-
 QByteArray RowsetXml(const TListRows &rows);
 // Replaces the file as a whole or not at all; throws EFCreateError.
 void SaveRowsetXml(const QString &fileName, const TListRows &rows);

@@ -246,8 +246,14 @@ void TActionDataModule::connectHandlers()
     onList(actAutoFitColumns, &TCLVContainer::AutoFitColumns);
     onList(MoveUpAction, &TCLVContainer::MoveSelectionUp);
     onList(MoveDownAction, &TCLVContainer::MoveSelectionDown);
-    // actAddToDefaultPlaylist, actDuplicateFinder, actMLWizard and PlayInOrsenAction
-    // have no handler: they do nothing.
+    // "Play" of the list's menu plays the focused row through the player, as a
+    // double click does.
+    connect(PlayInOrsenAction, &QAction::triggered, this, [this] {
+        if (m_main)
+            m_main->PlayFromCurrentView(true);
+    });
+    // actAddToDefaultPlaylist, actDuplicateFinder and actMLWizard have no handler:
+    // they do nothing.
 }
 
 void TActionDataModule::launch(const QString &action)

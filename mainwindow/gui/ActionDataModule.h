@@ -238,10 +238,11 @@ private:
     // null after its "not available yet".
     ITagUpdateManager *tagWriterFor(const QString &caption) const;
     static QString captionOf(const QAction *command, const char *fallback);
-    // Runs one batch write of files; gives the existing files it did not write,
-    // after a message naming them (their library rows are to stay as they were).
+    // Writes value into the field of that kind of every file (records read again);
+    // gives the existing files it did not write, after one message naming them
+    // (their library rows are to stay as they were).
     QStringList writeTags(const QString &caption, ITagUpdateManager &writer, const QStringList &files,
-                          const std::function<bool(ITagUpdateManager &)> &write) const;
+                          const QVariant &value, const QString &extraText, int kind) const;
     static QStringList withoutFiles(const QStringList &files, const QStringList &left);
     // The selected names for a batch: in the database view only files that exist,
     // with the messages about missing ones. False when none is left.

@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "IMainForm.h"
 #include "ToolFactory.h"
 
@@ -29,21 +30,6 @@ TManagementDataModule *management()
 {
     return ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
 }
-
-struct TPlayerBusy {
-    TPlayerBusy()
-    {
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(true);
-    }
-    ~TPlayerBusy()
-    {
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(false);
-    }
-    TPlayerBusy(const TPlayerBusy &) = delete;
-    TPlayerBusy &operator=(const TPlayerBusy &) = delete;
-};
 
 } // namespace
 
@@ -130,7 +116,7 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
                                         int pictureId, const QString &guid)
 {
     TManagementDataModule &albums = *management();
-    TPlayerBusy busy;
+    const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
     QString name;
     albums.GetAlbumName(pictureId, name);
@@ -139,9 +125,8 @@ void TActionDataModule::moveRowsToAlbum(const TSelectedRows &rows, const TIntege
         ITagUpdateManager *writer = tagWriterFor(addToAlbumCaption());
         if (!writer)
             return;
-        notWritten = writeTags(addToAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
-            return tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true);
-        });
+        notWritten =
+            writeTags(addToAlbumCaption(), *writer, rows.Existing, name, guid, ITagUpdateManager::Album);
     }
     // Rows of missing files (an offline volume) move as well; rows whose tags
     // still name the old album stay with it, or a re-read would undo the move.
@@ -203,7 +188,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
                                        const QString &name, int pictureFrom, bool withName)
 {
     TManagementDataModule &albums = *management();
-    TPlayerBusy busy;
+    const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     QStringList notWritten;
@@ -211,11 +196,10 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
         ITagUpdateManager *writer = tagWriterFor(markAsNewAlbumCaption());
         if (!writer)
             return;
-        notWritten = writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, [&](ITagUpdateManager &tags) {
-            return withName
-                       ? tags.UpdateFiles(rows.Existing, name, guid, ITagUpdateManager::Album, true)
-                       : tags.UpdateFiles(rows.Existing, guid, QString(), ITagUpdateManager::AlbumId, true);
-        });
+        notWritten = withName ? writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, name, guid,
+                                          ITagUpdateManager::Album)
+                              : writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, guid, QString(),
+                                          ITagUpdateManager::AlbumId);
     }
     const QStringList moving = withoutFiles(rows.Names, notWritten);
     if (moving.isEmpty())

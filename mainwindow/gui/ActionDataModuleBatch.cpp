@@ -3,13 +3,13 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "IMainForm.h"
 #include "ToolFactory.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
-#include "database/core/TagUpdateFailures.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -19,7 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -28,12 +28,6 @@ QString miscText(int id, const char *english)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), id,
                                                     QString::fromUtf8(english));
-}
-
-void setBatchPlayerBusy(bool busy)
-{
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(busy);
 }
 
 TManagementDataModule *batchManagement()
@@ -67,12 +61,15 @@ ITagUpdateManager *TActionDataModule::tagWriterFor(const QString &caption) const
 }
 
 QStringList TActionDataModule::writeTags(const QString &caption, ITagUpdateManager &writer,
-                                         const QStringList &files,
-                                         const std::function<bool(ITagUpdateManager &)> &write) const
+                                         const QStringList &files, const QVariant &value,
+                                         const QString &extraText, int kind) const
 {
-    if (files.isEmpty() || write(writer))
+    QStringList notWritten;
+    if (files.isEmpty() || writer.UpdateFilesListingFailures(files, value, extraText, kind, true, notWritten))
         return {};
-    const QStringList notWritten = TagFilesNotWritten(writer, files);
+    // Failed without saying which: none counts as written.
+    if (notWritten.isEmpty())
+        notWritten = ITagUpdateManager::ExistingFiles(files);
     if (!notWritten.isEmpty()) {
         QString text = TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Command List"), 4,
@@ -155,10 +152,7 @@ void TActionDataModule::runValueCommand(int kind)
     ITagUpdateManager *writer = tagWriterFor(command);
     if (!writer)
         return;
-    setBatchPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setBatchPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     if (kind == ITagUpdateManager::Rating && PendingRating > 5)
         PendingRating = 5;
     QVariant value;
@@ -178,9 +172,7 @@ void TActionDataModule::runValueCommand(int kind)
     }
     QStringList names;
     m_main->GetSelectedFileNames(names, false, true);
-    const QStringList notWritten = writeTags(command, *writer, names, [&](ITagUpdateManager &tags) {
-        return tags.UpdateFiles(names, value, QString(), kind, true);
-    });
+    const QStringList notWritten = writeTags(command, *writer, names, value, QString(), kind);
     names = withoutFiles(names, notWritten);
     m_main->RefreshActiveView(true);
     if (TZelvarDataModule *library = m_main->GetMainDataModule()) {
@@ -233,14 +225,10 @@ void TActionDataModule::ClearFieldOfSelection(int kind)
     ITagUpdateManager *writer = nullptr;
     if (!existing.isEmpty() && !(writer = tagWriterFor(command)))
         return;
-    setBatchPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setBatchPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     if (writer) {
-        const QStringList notWritten = writeTags(command, *writer, existing, [&](ITagUpdateManager &tags) {
-            return tags.ClearField(existing, kind);
-        });
+        const QStringList notWritten =
+            writeTags(command, *writer, existing, ITagUpdateManager::ClearedValue(kind), QString(), kind);
         existing = withoutFiles(existing, notWritten);
     }
     if (kind == ITagUpdateManager::Album)
@@ -305,17 +293,12 @@ void TActionDataModule::SwitchTagsOfFiles(const QStringList &files, const QStrin
         general->ShowProgress(16, false);
         general->SetProgressRange(int(files.size()));
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The window closes and the cursor comes back whatever a file does.
-    struct TEnd {
-        TGeneralDataModule *General;
-        ~TEnd()
-        {
-            QGuiApplication::restoreOverrideCursor();
-            if (General)
-                General->CloseProgress();
-        }
-    } end{general};
+    const auto closeProgress = qScopeGuard([general] {
+        if (general)
+            general->CloseProgress();
+    });
+    const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
     for (int i = 0; i < files.size(); ++i) {
         switcher->SwitchFields(files.at(i), fieldA, fieldB);
         if (general)

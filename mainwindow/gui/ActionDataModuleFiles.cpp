@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "FilePropertiesDialog.h"
 #include "IMainForm.h"
 #include "SelectionCheck.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
 #include <QProcess>
@@ -39,33 +39,6 @@ QString fileCommandText(int id, const char *english)
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("File Commands"), id,
                                                     QString::fromUtf8(english));
 }
-
-// The player-link busy state and the hourglass for the length of a command; with
-// a list, its loading flag as well.
-class TFileCommandScope {
-public:
-    explicit TFileCommandScope(TCLVContainer *loadingList = nullptr) : m_list(loadingList)
-    {
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(true);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (m_list)
-            m_list->SetLoading(true);
-    }
-    ~TFileCommandScope()
-    {
-        if (m_list)
-            m_list->SetLoading(false);
-        QGuiApplication::restoreOverrideCursor();
-        if (ZvGlobal())
-            ZvGlobal()->SetBusy(false);
-    }
-    TFileCommandScope(const TFileCommandScope &) = delete;
-    TFileCommandScope &operator=(const TFileCommandScope &) = delete;
-
-private:
-    TCLVContainer *m_list;
-};
 
 // The row id of every selected file, by full name.
 QHash<QString, qint32> selectedIds(const TCLVContainer &list)
@@ -129,7 +102,7 @@ void TActionDataModule::actCopyFilesExecute()
     const QString destination = dialog->Folder;
     QString failures;
     {
-        TFileCommandScope scope;
+        const TCommandBusyScope busy;
         QStringList names;
         list->GetSelectedFileNames(names, true, false);
         failures = failureBox(fileCommandText(4, "These files could not be copied:"),
@@ -152,7 +125,7 @@ void TActionDataModule::actMoveFilesExecute()
     QString failures;
     QStringList rowsLeft;
     {
-        TFileCommandScope scope(list);
+        const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
         QStringList names;
         list->GetSelectedFileNames(names, true, false);
         const QHash<QString, qint32> ids = database ? selectedIds(*list) : QHash<QString, qint32>();
@@ -211,7 +184,7 @@ void TActionDataModule::actDeleteFilesExecute()
     QString failures;
     QString databaseError;
     {
-        TFileCommandScope scope(list);
+        const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
         const QHash<QString, qint32> ids = database ? selectedIds(*list) : QHash<QString, qint32>();
         const FileOps::TResults results = Desktop.Trash ? Desktop.Trash(names) : FileOps::Trash(names);
         failures = failureBox(fileCommandText(3, "These files could not be moved to the trash:"), results);
@@ -286,19 +259,21 @@ void TActionDataModule::actRemapPathExecute()
     if (tool->Execute() != QDialog::Accepted || m_main->GetViewKind() != 2)
         return;
     const QString folder = tool->NewPath();
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(true);
+    const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     TIntegerList selected;
     list->GetSelectedIds(selected);
     QList<qint64> ids;
     for (int i = 0; i < selected.Count(); ++i)
         ids << selected.Get(i);
-    if (TZelvarDataModule *library = m_main->GetMainDataModule(); library && !ids.isEmpty())
-        library->SetPathOfIds(ids, folder);
+    if (TZelvarDataModule *library = m_main->GetMainDataModule();
+        library && !ids.isEmpty() && !library->SetPathOfIds(ids, folder)) {
+        MessageService::ShowError(
+            fileCommandText(8, "The folder of the selected files could not be stored: %s")
+                .replace(QStringLiteral("%s"), library->DBEConnection().LastError()));
+        return;
+    }
     TGeneralEventObject payload(folder);
     EventManager().Broadcast(ZvEvent::RemapPath, &payload);
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(false);
 }
 
 void TActionDataModule::actRemapFilenameExecute()
@@ -314,8 +289,12 @@ void TActionDataModule::actRemapFilenameExecute()
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
     const qint32 id =
         list && m_main->GetViewKind() == 2 && list->GetSelectedCount() > 0 ? list->GetFirstSelectedId() : -1;
-    if (TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr; library && id >= 0)
-        library->SetFileLocation(id, fileName);
+    if (TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr;
+        library && id >= 0 && !library->SetFileLocation(id, fileName)) {
+        MessageService::ShowError(fileCommandText(9, "The new name of the file could not be stored: %s")
+                                      .replace(QStringLiteral("%s"), library->DBEConnection().LastError()));
+        return;
+    }
     TGeneralEventObject payload(fileName);
     EventManager().Broadcast(ZvEvent::RemapFileName, &payload);
 }

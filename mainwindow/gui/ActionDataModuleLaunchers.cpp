@@ -15,6 +15,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
 
@@ -207,11 +208,20 @@ void TActionDataModule::addLaunchRows()
         row.Transaction = true;
         row.PlayerBusy = true;
         row.Succeeded = [](TLaunch &launch) {
-            const TToolFileList &files = launch.ToolAs<IFileRenameWizard>().GetFileList();
-            if (launch.Container())
-                launch.Container()->ApplyRenamedFiles(files);
-            if (TZelvarDataModule *library = launch.Main.GetMainDataModule())
-                library->MoveFileRecords(files);
+            const IFileRenameWizard &wizard = launch.ToolAs<IFileRenameWizard>();
+            const TToolFileList &files = wizard.GetFileList();
+            if (wizard.MovedFiles()) {
+                if (launch.Container())
+                    launch.Container()->ApplyRenamedFiles(files);
+                if (TZelvarDataModule *library = launch.Main.GetMainDataModule())
+                    library->MoveFileRecords(files);
+            } else if (launch.ViewKind() == 1 && launch.Container()) {
+                // The originals keep their rows; the copies are new files of the folder
+                // list (the library's list shows the rows the wizard gave them).
+                for (int i = 0; i < files.Count(); ++i)
+                    if (files.GetProcessed(i) && files.GetFileName(i) != files.GetOldFileName(i))
+                        launch.Container()->AddFile(files.GetFileName(i));
+            }
             if (launch.ViewKind() == 1)
                 launch.Main.RefreshAudioExplorer();
             else

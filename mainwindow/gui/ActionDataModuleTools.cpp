@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 
 #include "CLVContainer.h"
+#include "CommandBusyScope.h"
 #include "IMainForm.h"
 #include "ToolFactory.h"
 
@@ -18,18 +19,8 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHash>
-
-namespace {
-
-void setToolsPlayerBusy(bool busy)
-{
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(busy);
-}
-
-} // namespace
+#include <QScopeGuard>
 
 void TActionDataModule::connectToolCommands()
 {
@@ -75,15 +66,8 @@ void TActionDataModule::actFilenameChangerExecute()
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
     if (!list)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TEnd {
-        TActionDataModule *Module;
-        ~TEnd()
-        {
-            Module->DeleteTempTagFiles();
-            QGuiApplication::restoreOverrideCursor();
-        }
-    } end{this};
+    const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
+    const auto cleanUp = qScopeGuard([this] { DeleteTempTagFiles(); });
     const bool database = m_main->GetViewKind() == 2;
     QStringList names;
     if (m_main->EnsureSelection(false, true, true, false)) {
@@ -99,10 +83,7 @@ void TActionDataModule::actFilenameChangerExecute()
         tool->AddFile(name);
     tool->SetDatabaseMode(database);
     tool->OKCheck();
-    setToolsPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setToolsPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     if (tool->Execute() != QDialog::Accepted)
         return;
     const QStringList folders = tool->OldFolders();
@@ -148,10 +129,7 @@ void TActionDataModule::actSynchronizeTagsExecute()
     QStringList names;
     if (!namesForTagTool(names))
         return;
-    setToolsPlayerBusy(true);
-    struct TBusyOff {
-        ~TBusyOff() { setToolsPlayerBusy(false); }
-    } busyOff;
+    const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
     std::unique_ptr<IFileListDialog> dialog = ToolFactory().MergeTags.Create(m_owner);
     if (!dialog)
         return;

@@ -11,23 +11,24 @@
 #include "controls/FolderDialog.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/FileGatherer.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/core/JobProgress.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/OrsenPlayer3.h"
 #include "foundation/gui/PlayerLink.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/FolderTreeModel.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
-#include "foundation/core/PathHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,6 +329,7 @@ TAudioExplorerTreeFrame::TAudioExplorerTreeFrame(QWidget *owner, IAudioExplorer 
     FolderViewToolBar->addSeparator();
     FolderViewToolBar->addAction(actRecurse);
     FolderViewToolBar->addAction(actExplore);
+    ShowToolBarOverflowAsMenu(FolderViewToolBar);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -186,6 +186,7 @@ void TCLVContainer::InitTree()
     m_viewport = m_tree->viewport();
     m_viewport->installEventFilter(this);
     connectChangeHandler();
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TCLVContainer::contentChanged);
 }
 
 void TCLVContainer::SetImages(TImageList *images)

@@ -218,6 +218,10 @@ public:
     void DetachChangeHandler();
     void AttachChangeHandler();
     bool IsChangeHandlerAttached() const { return m_detachDepth == 0; }
+    // Rows went or a row took a new name: what the view shows of the list (its
+    // status line, the selection's summary) no longer holds. The handler runs once,
+    // from the event loop, after a burst of such changes.
+    void SetContentChangeHandler(TChangeHandler handler) { m_contentChangeHandler = std::move(handler); }
 
     // Sorts by the first column of that caption; ascending only for "ASC".
     void SortByColumnCaption(const QString &caption, const QString &direction);
@@ -270,6 +274,9 @@ protected:
     // Writes the columns file as "Column File" under the settings key when that
     // key exists; a missing key is not created.
     void RememberColumnsFile();
+    // A row took a new name (rows that go are seen by the list itself): the content
+    // change handler is due.
+    void contentChanged();
 
 private:
     void InitTree();
@@ -330,6 +337,8 @@ private:
     TChangeHandler m_savedChangeHandler;
     QMetaObject::Connection m_changeConnection;
     int m_detachDepth = 0;
+    TChangeHandler m_contentChangeHandler;
+    bool m_contentChangePending = false;
 
     // The drag: row under the last press, first and last selected row at its
     // start, and the press's distances to them.

@@ -328,6 +328,7 @@ void TCLVContainer::RenameItem(const QString &oldName, const QString &newName)
     item->Path = newName.left(slash + 1);
     item->FileName = newName.mid(slash + 1);
     m_model->RowChanged(node);
+    contentChanged();
 }
 
 void TCLVContainer::SetAllPaths(const QString &path)
@@ -349,6 +350,7 @@ void TCLVContainer::ApplyRenamedFiles(const TToolFileList &files)
         item->Path = files.GetFilePath(entry);
         item->FileName = newName.mid(item->Path.size());
         m_model->RowChanged(node);
+        contentChanged();
     }
 }
 
@@ -654,6 +656,21 @@ void TCLVContainer::connectChangeHandler()
             if (m_changeHandler)
                 m_changeHandler();
         });
+}
+
+void TCLVContainer::contentChanged()
+{
+    if (m_contentChangePending)
+        return;
+    m_contentChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_contentChangePending = false;
+            if (m_contentChangeHandler)
+                m_contentChangeHandler();
+        },
+        Qt::QueuedConnection);
 }
 
 void TCLVContainer::SetChangeHandler(TChangeHandler handler)

@@ -238,6 +238,7 @@ void TCLVMP3Container::RenameFirstSelected(const QString &newName)
     if (TListItemData *data = Model()->ItemData(node)) {
         data->FileName = newName;
         Model()->RowChanged(node);
+        contentChanged();
     }
 }
 

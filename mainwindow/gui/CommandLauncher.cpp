@@ -6,7 +6,6 @@
 #include "controls/SharedMessageBoxes.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/SqlConnection.h"
-#include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
 
 #include <QDialog>
@@ -52,9 +51,8 @@ void TLaunch::SetWindowBusy()
 
 void TLaunch::SetPlayerBusy()
 {
-    m_playerBusy = true;
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(true);
+    if (!m_playerBusy)
+        m_playerBusy.emplace(TCommandBusyScope::PlayerBusy);
 }
 
 void TLaunch::BeginTransaction()
@@ -89,15 +87,7 @@ void TLaunch::End()
 {
     // Rolled back unless committed.
     m_transaction.reset();
-    if (m_playerBusy) {
-        m_playerBusy = false;
-        try {
-            if (ZvGlobal())
-                ZvGlobal()->SetBusy(false);
-        } catch (const std::exception &e) {
-            journalError(m_action, QString::fromLocal8Bit(e.what()));
-        }
-    }
+    m_playerBusy.reset();
     Tool.reset();
     if (m_windowBusy) {
         m_windowBusy = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandBusyScope.h"
 #include "ToolInterfaces.h"
 
 #include <QPointer>
@@ -110,7 +111,7 @@ private:
     TCLVContainer *m_container = nullptr;
     std::unique_ptr<TSqlTransaction> m_transaction;
     bool m_windowBusy = false;
-    bool m_playerBusy = false;
+    std::optional<TCommandBusyScope> m_playerBusy;
 };
 
 // Runs rows for the main window.

@@ -14,14 +14,15 @@
 
 #include "mainwindow/core/ListEventPayloads.h"
 
-#include "controls/CLVSpeedButton.h"
 #include "SummaryRename.h"
+#include "controls/CLVSpeedButton.h"
 #include "controls/SharedMessageBoxes.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryRowsFollow.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/SharedMessages.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
@@ -252,9 +253,12 @@ TMP3ExplorerViewBaseFrame::~TMP3ExplorerViewBaseFrame()
 {
     // Nothing may reach the view while it comes apart.
     EventManager().RemoveListener(ListenerName);
+    if (m_list)
+        m_list->SetContentChangeHandler({});
     TRegZelvar *store = ZvSettings();
     if (store && m_inplacePlayer)
-        store->SetMP3EMiniplayerCollapsed(m_inplacePlayer->Collapsed());
+        StoreSettingsOnClose("Explorer view",
+                             [&] { store->SetMP3EMiniplayerCollapsed(m_inplacePlayer->Collapsed()); });
     freeInplacePlayer();
     if (TView *record = ViewManager().FindView(kViewName); record && record->Control == this)
         ViewManager().UnregisterView(kViewName);
@@ -264,7 +268,7 @@ TMP3ExplorerViewBaseFrame::~TMP3ExplorerViewBaseFrame()
     delete m_selection;
     m_selection = nullptr;
     if (store)
-        store->SetMP3EW(SideBarWidth());
+        StoreSettingsOnClose("Explorer view", [&] { store->SetMP3EW(SideBarWidth()); });
     if (m_list && m_list->LayoutChanged()) {
         try {
             m_list->SaveColumnSettings(m_list->ColumnsFile(), m_list->TemplateDescription());
@@ -589,6 +593,8 @@ void TMP3ExplorerViewBaseFrame::connectList()
 {
     auto *tree = static_cast<TExplorerListView *>(MP3ExplorerListView);
     m_list->SetChangeHandler([this] { selectionChanged(true); });
+    // Renamed, moved or deleted rows: the status line and the summary follow.
+    m_list->SetContentChangeHandler([this] { selectionChanged(false); });
     connect(tree, &QAbstractItemView::clicked, this, [this] { selectionChanged(false); });
     connect(tree, &QAbstractItemView::doubleClicked, this, &TMP3ExplorerViewBaseFrame::runDoubleClickAction);
     tree->EnterPressed = [this] { runDoubleClickAction(); };

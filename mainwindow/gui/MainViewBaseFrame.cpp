@@ -7,6 +7,7 @@
 
 #include "controls/CLVSpeedButton.h"
 #include "controls/ImageList.h"
+#include "foundation/gui/ToolBarOverflow.h"
 
 #include <QAction>
 #include <QEvent>
@@ -58,6 +59,7 @@ TMainViewBaseFrame::TMainViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDa
     LeftTopToolBar->setObjectName(QStringLiteral("LeftTopToolBar"));
     LeftTopToolBar->setIconSize(QSize(16, 16));
     LeftTopToolBar->setMovable(false);
+    ShowToolBarOverflowAsMenu(LeftTopToolBar);
     QBoxLayout *bar = PanelLayout(LeftTopCoolBar, QBoxLayout::LeftToRight);
     bar->addWidget(LeftTopToolBar);
     bar->addStretch(1);

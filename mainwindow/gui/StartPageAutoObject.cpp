@@ -367,7 +367,6 @@ QString TStartPageAutoObject::Invoke(const TExternalCall &call)
 {
     if (!Accepts(call))
         throw EStartPageCall(QStringLiteral("%1 with %2 argument(s) is not a member of the page's object.")
-                                 .arg(call.Member)
-                                 .arg(call.Arguments.size()));
+                                 .arg(call.Member, QString::number(call.Arguments.size())));
     return findMember(call.Member)->run(*this, call.Arguments);
 }

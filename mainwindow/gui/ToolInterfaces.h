@@ -67,6 +67,9 @@ class IFileRenameWizard : public IFileTool {
 public:
     // The files with their old and new names and the processed mark.
     virtual const TToolFileList &GetFileList() const = 0;
+    // True when the run moved the files to their new names; false when it made
+    // copies there and left the originals (and their library rows) as they were.
+    virtual bool MovedFiles() const = 0;
 };
 
 class ITagRemoveWizard : public IFileTool {

@@ -797,9 +797,8 @@ void TContentsEmbedPanel::ApplyContentsOrder()
         } catch (const std::exception &e) {
             MessageService::Show(TMessageKind::Error,
                                  QStringLiteral("Exception:\rMsg:%1\rLindex: %2\rCount%3")
-                                     .arg(QString::fromLocal8Bit(e.what()))
-                                     .arg(index)
-                                     .arg(playlist->EntryCount()),
+                                     .arg(QString::fromLocal8Bit(e.what()), QString::number(index),
+                                          QString::number(playlist->EntryCount())),
                                  TOrsenDataModule::Caption());
         }
     }
@@ -1262,7 +1261,7 @@ bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &entry, const TContentsRo
 bool TContentsEmbedPanel::writeRating(const QString &fileName, int rating, QString &error)
 {
     TMP3Object reader;
-    if (!reader.LoadTags(fileName, true, true, true, true)) {
+    if (!reader.LoadTagsToWrite(fileName, true, true)) {
         error = reader.LastError.isEmpty() ? QStringLiteral("The tags could not be read.") : reader.LastError;
         return false;
     }

@@ -22,6 +22,9 @@
       <body>
         <h1>MPEG Analysis</h1>
         <xsl:choose>
+          <xsl:when test="$s/NoAudio/@value = 1">
+            <p class="error">No MPEG audio was found in this file</p>
+          </xsl:when>
           <xsl:when test="$s/MPEGErrors/@value = 0 and $s/BadVBR/@value = 0 and $s/BadVBRHeader/@value = 0
                           and $s/LeadingBytes/@value = 0 and $s/BadAPIC/@value = 0">
             <p>No errors located</p>

@@ -49,11 +49,9 @@ void TNewLibraryForm::LoadNames(const QStringList &names)
 
 void TNewLibraryForm::UpdateOKButton()
 {
-    const QString text = LibraryNameComboBox->currentText();
-    bool listed = false;
-    for (int i = 0; i < LibraryNameComboBox->count() && !listed; ++i)
-        listed = LibraryNameComboBox->itemText(i) == text;
-    OKButton->setEnabled(!text.isEmpty() && !listed);
+    // A name that differs from a listed one only in case is the same library to
+    // the look-ups that find the remembered one.
+    OKButton->setEnabled(LibraryDialogs::IsNewName(LibraryNameComboBox));
 }
 
 void TNewLibraryForm::showEvent(QShowEvent *event)

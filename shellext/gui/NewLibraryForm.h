@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 class TZvShellExtDataModule;
 
-// "New Library": a name that is neither empty nor listed, letter case and all.
+// "New Library": a name that is neither empty nor listed, in any letter case.
 class TNewLibraryForm : public TDialogBaseForm {
     Q_OBJECT
 public:

@@ -1,10 +1,14 @@
 #include "CueSheetImport.h"
 
+#include "foundation/core/TranslationEngine.h"
+#include "platform/LoggerUnit.h"
 #include "platform/TextCodecs.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <limits>
 
 namespace CueSheetImport {
 
@@ -36,18 +40,33 @@ QString DecodeText(const QByteArray &bytes)
     return TextCodecs::fromWindows1252(view);
 }
 
-qint32 TimeSeconds(const QString &time)
+bool TimeSeconds(const QString &time, qint32 &seconds)
 {
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+$"));
     const QStringList parts = time.trimmed().split(QLatin1Char(':'));
-    const auto number = [&parts](int i) {
+    // Wide enough for any minutes that fit in 64 bits times 60.
+    qint64 values[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const QString part = parts.value(i).trimmed();
+        if (!number.match(part).hasMatch())
+            continue;
         bool ok = false;
-        const int value = parts.value(i).toInt(&ok);
-        return ok ? value : 0;
-    };
-    return number(0) * 60 + number(1);
+        values[i] = part.toLongLong(&ok);
+        // Digits beyond 64 bits are a number all the same, and far out of range.
+        if (!ok || values[i] < 0 || values[i] > std::numeric_limits<qint64>::max() / 60)
+            return false;
+    }
+    const auto [minutes, secs] = values;
+    if (secs > 59)
+        return false;
+    const qint64 total = minutes * 60 + secs;
+    if (total > std::numeric_limits<qint32>::max())
+        return false;
+    seconds = qint32(total);
+    return true;
 }
 
-QList<TCueTrack> Parse(const QString &text)
+QList<TCueTrack> Parse(const QString &text, QString *error)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|\\n|\\r"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -55,6 +74,7 @@ QList<TCueTrack> Parse(const QString &text)
     TCueTrack current;
     bool inTrack = false;
     bool hasStart = false;
+    QString trackNumber;
     const auto finishTrack = [&] {
         if (inTrack && hasStart)
             tracks << current;
@@ -69,6 +89,7 @@ QList<TCueTrack> Parse(const QString &text)
         if (keyword == QLatin1String("TRACK")) {
             finishTrack();
             inTrack = true;
+            trackNumber = rest.section(blanks, 0, 0);
             continue;
         }
         if (!inTrack)
@@ -76,7 +97,16 @@ QList<TCueTrack> Parse(const QString &text)
         if (keyword == QLatin1String("INDEX")) {
             const QStringList parts = rest.split(blanks, Qt::SkipEmptyParts);
             if (parts.size() >= 2 && parts.at(0) == QLatin1String("01")) {
-                current.StartSeconds = TimeSeconds(parts.at(1));
+                if (!TimeSeconds(parts.at(1), current.StartSeconds)) {
+                    if (error)
+                        *error = FormatLogText(
+                            TTranslationEngine::Create()->GetTextDef(
+                                QStringLiteral("MixTaggerToolBaseForm"), 11,
+                                QStringLiteral("Track %s starts at \"%s\", which is no time a subtrack can "
+                                               "start at. No subtrack was imported.")),
+                            {trackNumber, parts.at(1)});
+                    return {};
+                }
                 hasStart = true;
             }
         } else if (keyword == QLatin1String("TITLE")) {
@@ -96,8 +126,9 @@ bool ReadFile(const QString &fileName, QList<TCueTrack> &tracks, QString &error)
         error = file.errorString();
         return false;
     }
-    tracks = Parse(DecodeText(file.readAll()));
-    return true;
+    error.clear();
+    tracks = Parse(DecodeText(file.readAll()), &error);
+    return error.isEmpty();
 }
 
 QList<qint32> SongLengths(const QList<TCueTrack> &tracks, qint64 durationSeconds)

@@ -22,10 +22,13 @@ namespace CueSheetImport {
 // dropped), else Windows-1252.
 QString DecodeText(const QByteArray &bytes);
 // "mm:ss:ff" in seconds, minutes of any number of digits; frames are dropped. A
-// part that is not a number counts 0.
-qint32 TimeSeconds(const QString &time);
-QList<TCueTrack> Parse(const QString &text);
-// False with the reason when the file cannot be read.
+// part that is not a number counts 0. False for a time no subtrack can start at:
+// a negative part, seconds above 59, or more seconds than a subtrack can hold.
+bool TimeSeconds(const QString &time, qint32 &seconds);
+// The tracks of the sheet; a start that is out of range refuses the whole sheet,
+// with the reason in error.
+QList<TCueTrack> Parse(const QString &text, QString *error = nullptr);
+// False with the reason when the file cannot be read or holds a time out of range.
 bool ReadFile(const QString &fileName, QList<TCueTrack> &tracks, QString &error);
 // The length of each track: up to the next track's start, the last one up to the
 // end of the recording (durationSeconds); never below 0.

@@ -72,7 +72,7 @@ QString DTETemplateFiles::WritableCopy(const QString &fileName)
     const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
     for (int n = 1;; ++n) {
         const QString name =
-            n == 1 ? stem + suffix : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+            n == 1 ? stem + suffix : QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), suffix);
         const QString target = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(target)) {
             if (copying)

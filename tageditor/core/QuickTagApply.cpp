@@ -131,13 +131,11 @@ bool writeID31(TMP3Object &tag, const TQuickTagEdit &edit)
 TTagSideFileOutcome QuickTagApply(const QString &fileName, const TQuickTagEdit &edit)
 {
     TMP3Object tag;
-    if (!tag.LoadTags(fileName, true, true, true, true))
+    if (!tag.LoadTagsToWrite(fileName, true, true))
         return TTagSideFileOutcome::Failed(TTagSideFileOutcome::ReadFailed, tag.LastError);
     if (tag.FileTypeCode == MP3ObjectConst::kTypeWMA)
         return {};
     const bool ogg = tag.FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
-    if (ogg)
-        tag.ConvertVorbisToID32();
     writeID32(tag, edit);
     const bool id31 = edit.SaveID31 && !ogg && writeID31(tag, edit);
     if (edit.TrueID3v23)

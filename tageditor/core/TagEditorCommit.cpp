@@ -1,5 +1,7 @@
 #include "TagEditorCommit.h"
 
+#include "TagEditorBaseTag.h"
+
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
@@ -11,7 +13,9 @@
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/TagModelServices.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -104,8 +108,22 @@ void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QSt
 {
     if (!Management)
         return;
+    // A WMA file keeps its attributes and its row takes the edit alone: the
+    // side file is compared with one made the same way from the file, and a
+    // field the user left keeps its stored form ("7", a release year of -1).
+    QString unedited;
+    const auto removeUnedited = qScopeGuard([&unedited] {
+        if (!unedited.isEmpty())
+            QFile::remove(unedited);
+    });
+    if (hasExtension(fileName, "wma") && QFileInfo::exists(fileName)) {
+        TMP3Object tag;
+        unedited = NewTagSideFileName(QStringLiteral("ID32"));
+        if (!TagEditorBaseTag::Load(tag, fileName) || !tag.SaveID32ToFile(unedited))
+            unedited.clear();
+    }
     try {
-        Management->RefreshFileRecordFromEditor(idText, id32Side, true);
+        Management->RefreshFileRecordFromEditor(idText, id32Side, true, unedited);
     } catch (const std::exception &e) {
         const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"),
                                                            QString::fromLocal8Bit(e.what()));

@@ -95,9 +95,9 @@ constexpr TextColumn kTextColumns[] = {
     {"titlesortorder", &TMP3Object::SetID32TitleSortOrder},
 };
 
-// The ordinary comment first, so that it is the one the tag reports.
+// The comment without description is the one the tag reports.
 constexpr std::pair<const char *, const char *> kComments[] = {
-    {"comment", "Comment"},
+    {"comment", ""},
     {"preference", "MusicMatch_Preference"},
     {"situation", "MusicMatch_Situation"},
     {"tempo", "MusicMatch_Tempo"},

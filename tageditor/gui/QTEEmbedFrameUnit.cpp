@@ -18,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -103,7 +104,11 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     Genre = new TCLVGenreEx(CLVXPPanel);
     Genre->setObjectName(QStringLiteral("Genre"));
     Genre->SetCheckBoxVisible(false);
-    Genre->setMinimumHeight(72);
+    // Its lines are placed by hand down to the custom genre: the row holds them all.
+    Genre->setMinimumHeight(Genre->CustomCombo()->geometry().bottom() + 1);
+    // Its lists end where the other fields end.
+    Genre->SetSubControlsLeft(Genre->SubControlsLeft());
+    Genre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_grid->addWidget(Genre, m_grid->rowCount(), 0, 1, 2);
 
     MoodCLVComboBoxEx = addCombo(F::Mood, "MoodCLVComboBoxEx", "MoodLabel", QStringLiteral("&Mood:"));
@@ -119,6 +124,7 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     RatingComboBox->setObjectName(QStringLiteral("RatingComboBox"));
     RatingComboBox->SetImageList(RatingImageList);
     RatingComboBox->setFrame(false);
+    fitToPanel(RatingComboBox);
     auto *ratingLabel = new QLabel(QStringLiteral("Rati&ng:"), CLVXPPanel);
     ratingLabel->setObjectName(QStringLiteral("RatingLabel"));
     ratingLabel->setBuddy(RatingComboBox);
@@ -150,7 +156,19 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     RatingComboBox->LoadItemIndex(0);
     Genre->SetRadioCaptions(text("Tag Editor Strings", 7, "Standard genre"),
                             text("Tag Editor Strings", 8, "Custom genre"));
+    // The number pairs are placed by hand: as wide as their captions made them.
+    for (TCLVTrackEx *track : {TrackCLVTrackEx, CDCLVTrackEx})
+        track->setMinimumWidth(track->childrenRect().right() + 1);
     ClearFields();
+}
+
+void TQTEEmbedFrame::fitToPanel(QComboBox *combo)
+{
+    // The side bar is narrow: a long value or list entry must not widen the panel
+    // past it, and the field takes whatever width the panel has.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 TCLVComboBoxEx *TQTEEmbedFrame::addCombo(TQuickTagField field, const char *name, const char *labelName,
@@ -158,6 +176,7 @@ TCLVComboBoxEx *TQTEEmbedFrame::addCombo(TQuickTagField field, const char *name,
 {
     auto *combo = new TCLVComboBoxEx(CLVXPPanel);
     combo->setObjectName(QLatin1String(name));
+    fitToPanel(combo);
     auto *label = new QLabel(caption, CLVXPPanel);
     label->setObjectName(QLatin1String(labelName));
     label->setBuddy(combo);
@@ -173,11 +192,12 @@ TCLVSpinEditXP *TQTEEmbedFrame::addYear(const char *name, const char *labelName,
     spin->SetMinValue(0);
     spin->SetMaxValue(9999);
     spin->SetMaxLength(4);
-    spin->setFixedSize(65, 21);
+    // As high as the combos, which its arrows need.
+    spin->setFixedSize(65, 22);
     auto *label = new QLabel(caption, CLVXPPanel);
     label->setObjectName(QLatin1String(labelName));
     label->setBuddy(spin->EditControl());
-    addRow(label, spin);
+    addRow(label, spin, Qt::AlignLeft);
     return spin;
 }
 
@@ -186,16 +206,18 @@ TCLVTrackEx *TQTEEmbedFrame::addTrack(const char *name, const QString &caption)
     auto *track = new TCLVTrackEx(CLVXPPanel);
     track->setObjectName(QLatin1String(name));
     track->SetCaption1(caption);
-    track->setMinimumSize(270, 21);
+    track->setMinimumHeight(22);
     m_grid->addWidget(track, m_grid->rowCount(), 0, 1, 2);
     return track;
 }
 
-void TQTEEmbedFrame::addRow(QWidget *label, QWidget *field)
+void TQTEEmbedFrame::addRow(QWidget *label, QWidget *field, Qt::Alignment fieldAlignment)
 {
     const int row = m_grid->rowCount();
+    // The captions take what they need; the fields the rest of the width.
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_grid->addWidget(label, row, 0);
-    m_grid->addWidget(field, row, 1);
+    m_grid->addWidget(field, row, 1, fieldAlignment);
 }
 
 void TQTEEmbedFrame::fillRatings()
@@ -254,8 +276,12 @@ void TQTEEmbedFrame::LoadFields(const TMP3Object &tag)
         {F::Mood, &TMP3Object::GetMood},           {F::Preference, &TMP3Object::GetPreference},
         {F::Situation, &TMP3Object::GetSituation}, {F::Tempo, &TMP3Object::GetTempo},
     };
-    for (const auto &[field, getter] : getters)
-        Combo(field)->LoadText((tag.*getter)());
+    for (const auto &[field, getter] : getters) {
+        TCLVComboBoxEx *combo = Combo(field);
+        combo->LoadText((tag.*getter)());
+        // A value longer than the field shows from its start.
+        combo->lineEdit()->setCursorPosition(0);
+    }
     Genre->LoadGenre(tag.GetGenre());
     RatingComboBox->LoadItemIndex(tag.GetRating());
     RecYearSpinEdit->LoadValue(tag.GetYear());

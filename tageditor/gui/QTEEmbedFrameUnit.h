@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QList>
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class TCLVComboBoxEx;
@@ -75,7 +76,8 @@ private:
                              const QString &caption);
     TCLVSpinEditXP *addYear(const char *name, const char *labelName, const QString &caption);
     TCLVTrackEx *addTrack(const char *name, const QString &caption);
-    void addRow(QWidget *label, QWidget *field);
+    void addRow(QWidget *label, QWidget *field, Qt::Alignment fieldAlignment = {});
+    static void fitToPanel(QComboBox *combo);
     void fillRatings();
     void setEnabled(bool all, bool oggTakes);
 

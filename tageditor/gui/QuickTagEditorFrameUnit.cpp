@@ -17,7 +17,9 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/gui/ActionImages.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +35,11 @@
 #include <exception>
 
 namespace {
+
+QIcon glyphIcon(TActionGlyph glyph)
+{
+    return QIcon(QPixmap::fromImage(DrawActionGlyph(glyph, 16)));
+}
 
 QString noFileText()
 {
@@ -67,6 +75,14 @@ TQuickTagEditorFrame::TQuickTagEditorFrame(QWidget *owner, QAction *wordPrefsAct
     QTEClientPanel->setObjectName(QStringLiteral("QTEClientPanel"));
     new QVBoxLayout(QTEClientPanel);
     QTEClientPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    // A side bar lower than the fields scrolls them instead of squeezing rows
+    // over each other; its width is the fields' width.
+    m_scroll = new QScrollArea(QTEClientPanel);
+    m_scroll->setObjectName(QStringLiteral("QTEScrollBox"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTEClientPanel->layout()->addWidget(m_scroll);
     layout->addWidget(QTEClientPanel, 1);
     QTECoolBar = new QWidget(this);
     QTECoolBar->setObjectName(QStringLiteral("QTECoolBar"));
@@ -110,14 +126,17 @@ void TQuickTagEditorFrame::createActions()
     };
     actApply = newAction("actApply", QStringLiteral("Apply"));
     actApply->setToolTip(QStringLiteral("Apply Changes"));
+    actApply->setIcon(glyphIcon(TActionGlyph::Check));
     actButtonApply = newAction("actButtonApply", QStringLiteral("Apply"));
     actButtonApply->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actButtonApply->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(actButtonApply);
     actFN2T = newAction("actFN2T", QStringLiteral("Filename to tag"));
     actFN2T->setToolTip(QStringLiteral("Get tag-data from the filename"));
+    actFN2T->setIcon(glyphIcon(TActionGlyph::Tag));
     actRevert = newAction("actRevert", QStringLiteral("Revert"));
     actRevert->setToolTip(QStringLiteral("Revert to stored data"));
+    actRevert->setIcon(glyphIcon(TActionGlyph::Arrow));
     actSaveID31 = newAction("actSaveID31", QStringLiteral("Save ID3 v1.1 tag"), true);
     actMergeWithOld = newAction("actMergeWithOld", QStringLiteral("&Merge With Exiting Tags"), true);
     actMergeWithOld->setVisible(false);
@@ -156,26 +175,49 @@ void TQuickTagEditorFrame::createToolBar()
     QTECapitalizerPopupMenu->addSeparator();
     QTECapitalizerPopupMenu->addAction(actUseCapitalizer);
 
+    // Pictures with their hints, as the side bar's other tool bars show them, so
+    // that the buttons fit its width.
+    QTEToolBar->setIconSize(QSize(16, 16));
     const auto addButton = [this](const char *name, QAction *action) {
         auto *button = new QToolButton(QTEToolBar);
         button->setObjectName(QLatin1String(name));
         button->setDefaultAction(action);
         button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QTEToolBar->iconSize());
         QTEToolBar->addWidget(button);
         return button;
     };
     auto *tools = new QAction(QStringLiteral("Settings"), this);
     tools->setObjectName(QStringLiteral("actQTETools"));
+    tools->setToolTip(QStringLiteral("Settings"));
+    tools->setIcon(glyphIcon(TActionGlyph::Gear));
     tools->setMenu(QTESettingsPopupMenu);
     QTEToolsToolButton = addButton("QTEToolsToolButton", tools);
     QTEToolsToolButton->setPopupMode(QToolButton::InstantPopup);
     QTECapitalizerToolButton = addButton("QTECapitalizerToolButton", miCapitalizer);
     QTECapitalizerToolButton->setMenu(QTECapitalizerPopupMenu);
     QTECapitalizerToolButton->setPopupMode(QToolButton::MenuButtonPopup);
+    keepCapitalizerPicture();
     QTEToolBar->addSeparator();
     FilenameToTagToolButton = addButton("FilenameToTagToolButton", actFN2T);
     ApplyToolButton = addButton("ApplyToolButton", actApply);
     RevertToolButton = addButton("RevertToolButton", actRevert);
+    ShowToolBarOverflowAsMenu(QTEToolBar);
+}
+
+void TQuickTagEditorFrame::keepCapitalizerPicture()
+{
+    // The main window's capitalizer command has no picture of its own; the button
+    // keeps one whenever the command changes.
+    QAction *action = miCapitalizer;
+    QToolButton *button = QTECapitalizerToolButton;
+    const auto picture = [action, button] {
+        if (button->defaultAction() == action && action->icon().isNull())
+            button->setIcon(glyphIcon(TActionGlyph::Wand));
+    };
+    picture();
+    connect(action, &QAction::changed, button, picture);
 }
 
 void TQuickTagEditorFrame::BindWordPrefsAction(QAction *action)
@@ -187,12 +229,13 @@ void TQuickTagEditorFrame::BindWordPrefsAction(QAction *action)
     miCapitalizer = action;
     QTECapitalizerToolButton->setDefaultAction(action);
     QTECapitalizerToolButton->setMenu(QTECapitalizerPopupMenu);
+    keepCapitalizerPicture();
 }
 
 void TQuickTagEditorFrame::createFieldPanel()
 {
-    m_panel = new TQTEEmbedFrame(QTEClientPanel);
-    QTEClientPanel->layout()->addWidget(m_panel);
+    m_panel = new TQTEEmbedFrame;
+    m_scroll->setWidget(m_panel);
     for (TCLVComboBoxEx *combo : m_panel->Combos())
         connect(combo, &TCLVComboBoxEx::OnComboExit, this, [this, combo] { TextConvert(combo); });
     connect(m_panel->Genre, &TCLVGenreEx::OnEditExit, this, [this] { TextConvert(m_panel->Genre); });

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QScrollArea;
 class QToolBar;
 class QToolButton;
 class TQTEEmbedFrame;
@@ -89,7 +90,9 @@ private:
     void showNoFile();
     void broadcastOptions();
     void updateFileNameAction();
+    void keepCapitalizerPicture();
 
+    QScrollArea *m_scroll = nullptr;
     TQTEEmbedFrame *m_panel = nullptr;
     QStringList m_touchedFiles;
     const void *m_row = nullptr;

@@ -421,16 +421,17 @@ void TSubtrackWizardDialog::Revert()
 
 bool TSubtrackWizardDialog::ImportCue(const QString &cueFileName)
 {
-    if (!m_subtracks.isEmpty()) {
-        DeleteAllSubtracks();
-        if (!m_subtracks.isEmpty())
-            return true;
-    }
+    // The sheet is read first: one that cannot be taken leaves the list as it is.
     QList<TCueTrack> tracks;
     QString error;
     if (!CueSheetImport::ReadFile(cueFileName, tracks, error)) {
         MessageService::ShowError(cueFileName + QStringLiteral("\r") + error);
         return false;
+    }
+    if (!m_subtracks.isEmpty()) {
+        DeleteAllSubtracks();
+        if (!m_subtracks.isEmpty())
+            return true;
     }
     clearFields();
     const QList<qint32> lengths = CueSheetImport::SongLengths(tracks, m_durationSeconds);

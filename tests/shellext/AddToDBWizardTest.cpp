@@ -220,25 +220,29 @@ TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
     EXPECT_FALSE(Wizard->NextButton->isEnabled());
 }
 
-TEST_F(ShellAddTest, NewLibraryTellsNamesApartByLetterCase)
+// The remembered library is looked up without regard to case, so "rock" beside
+// "Rock" would resolve to the other one: such a name is refused.
+TEST_F(ShellAddTest, NewLibraryRefusesANameThatDiffersOnlyInCase)
 {
     data().AddLibrary(QStringLiteral("Rock"));
-    QString typed;
-    onNextShellModal([&typed](QWidget *modal) {
+    onNextShellModal([](QWidget *modal) {
         auto *form = qobject_cast<TNewLibraryForm *>(modal);
         ASSERT_TRUE(form);
-        QTest::keyClicks(form->LibraryNameComboBox->lineEdit(), QStringLiteral("Rock"));
-        EXPECT_FALSE(form->OKButton->isEnabled());
-        form->LibraryNameComboBox->lineEdit()->clear();
-        QTest::keyClicks(form->LibraryNameComboBox->lineEdit(), QStringLiteral("rock"));
+        QLineEdit *edit = form->LibraryNameComboBox->lineEdit();
+        for (const char *typed : {"Rock", "rock", "ROCK"}) {
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+            EXPECT_FALSE(form->OKButton->isEnabled()) << typed;
+        }
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("Rock Ballads"));
         EXPECT_TRUE(form->OKButton->isEnabled());
         QTest::mouseClick(form->OKButton, Qt::LeftButton);
     });
-    EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("rock"));
-    EXPECT_EQ(scalar(QStringLiteral(
-                         "SELECT count(*) FROM tblCollections WHERE DisplayName = 'rock' COLLATE BINARY"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("Rock Ballads"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName LIKE 'rock'")).toInt(),
+        1);
 }
 
 TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)

@@ -146,15 +146,43 @@ TEST_F(ShellExtHostTest, RateThreeOnTwoMP3sAndATextFile)
     EXPECT_EQ(shellexttest::ratingFrames(plain), QStringList{QStringLiteral("0")});
 }
 
-TEST_F(ShellExtHostTest, AnOggFileIsRatedInItsComments)
+TEST_F(ShellExtHostTest, AnOggFileIsRatedInItsCommentsAndKeepsEveryOther)
 {
-    const QString ogg = file(QStringLiteral("song.ogg"), editfixtures::oggFile());
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Title",   "ARTIST=Artist",        "ALBUM=Album",
+                    "TRACKNUMBER=7", "ARTIST=Second artist", "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
+    const QString ogg = file(QStringLiteral("song.ogg"), oggtest::buildFile(spec));
     const taglibview::TOggView before = taglibview::readOgg(ogg);
     const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), ogg});
     ASSERT_EQ(result.ExitCode, 0) << qPrintable(result.Errors);
     const taglibview::TOggView after = taglibview::readOgg(ogg);
-    EXPECT_EQ(after.Comments.value(QStringLiteral("ZV_RATING")), QStringList{QStringLiteral("4")});
+    QMap<QString, QStringList> expected = before.Comments;
+    expected.insert(QStringLiteral("ZV_RATING"), {QStringLiteral("4")});
+    EXPECT_EQ(after.Comments, expected);
     EXPECT_EQ(after.AudioPages, before.AudioPages);
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+TEST_F(ShellExtHostTest, AnOggFileWhoseCommentsCannotBeReadIsNotRatedAndTheRunFails)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Title", "ARTIST=Artist"};
+    QByteArray bytes = oggtest::buildFile(spec);
+    // The comment header's packet type damaged, the page's checksum made right again.
+    QList<oggtest::Page> pages = oggtest::walkPages(bytes);
+    ASSERT_GE(pages.size(), 2);
+    const oggtest::Page &second = pages[1];
+    QByteArray body = second.body;
+    ASSERT_TRUE(body.startsWith("\x03vorbis"));
+    body[0] = '\x07';
+    bytes.replace(second.offset, second.raw.size(),
+                  oggtest::makePage(second.flags, second.granule, second.serial, second.sequence,
+                                    second.segments, body));
+    const QString ogg = file(QStringLiteral("damaged.ogg"), bytes);
+    const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), ogg});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Errors.contains(QStringLiteral("damaged.ogg"))) << qPrintable(result.Errors);
+    EXPECT_EQ(zvtest::readAll(ogg), bytes);
     EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
 }
 

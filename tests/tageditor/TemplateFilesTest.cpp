@@ -68,6 +68,13 @@ TEST_F(TemplateFilesTest, ProgramFolderAndReadOnlyTemplatesAreCopiedOnceAndLeftA
     m_readOnly << locked;
     EXPECT_FALSE(DTETemplateFiles::IsWritable(locked));
     EXPECT_EQ(DTETemplateFiles::WritableCopy(locked), dataFile(QStringLiteral("mine.xml")));
+    // A name holding "%2" keeps it in the next copy's name.
+    const QString percent = m_home.file(QStringLiteral("100%2 tags.xml"));
+    ASSERT_TRUE(zvtest::writeAll(percent, BuiltInDTETemplate()));
+    ASSERT_TRUE(QFile::setPermissions(percent, QFile::ReadOwner | QFile::ReadGroup));
+    m_readOnly << percent;
+    ASSERT_TRUE(zvtest::writeAll(dataFile(QStringLiteral("100%2 tags.xml")), "edited since"));
+    EXPECT_EQ(DTETemplateFiles::WritableCopy(percent), dataFile(QStringLiteral("100%2 tags (2).xml")));
 
     const QString own = m_home.file(QStringLiteral("own.xml"));
     EXPECT_TRUE(DTETemplateFiles::IsWritable(own));

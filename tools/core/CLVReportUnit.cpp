@@ -12,6 +12,18 @@ namespace {
 
 using F = TReportField;
 
+// A text line of the report holds one row: a line break in a value becomes a blank.
+QString oneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 struct TReportFieldInfo {
     const char *Name;
     const char *Caption;
@@ -265,10 +277,10 @@ TReportItem &TCLVBasicReport::addRow(int level, const QString &name)
     TReportItem &row = m_rows.emplace_back();
     row.Level = level;
     row.Indent = m_indents[std::size_t(level)];
-    row.Name = name;
+    row.Name = m_textMode ? oneLine(name) : name;
     // Every shown row's name counts: a folder is often longer than its files' names,
     // and the columns right of it must still line up.
-    m_nameWidth = std::max(m_nameWidth, int(row.Indent.size() + name.size()));
+    m_nameWidth = std::max(m_nameWidth, int(row.Indent.size() + row.Name.size()));
     return row;
 }
 
@@ -296,6 +308,7 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
 
     ClearRows();
     m_omitName = omitName;
+    m_textMode = mode == TReportMode::Text;
     m_border = border;
     m_headers = headers;
     for (int i = 0; i < ReportFieldCount; ++i)
@@ -346,8 +359,10 @@ void TCLVBasicReport::BuildRows(bool libraries, bool volumes, bool folders, bool
                     values[std::size_t(F::Size)] = FormatFileSize(true, file.Size);
                     values[std::size_t(F::Length)] = FormatDuration(file.Length, false);
                     values[std::size_t(F::Bitrate)] = QString::number(file.Bitrate);
-                    for (int t = 0; t < ReportTextCount; ++t)
-                        values[std::size_t(ReportTextFirst + t)] = file.Texts[std::size_t(t)];
+                    for (int t = 0; t < ReportTextCount; ++t) {
+                        const QString &text = file.Texts[std::size_t(t)];
+                        values[std::size_t(ReportTextFirst + t)] = m_textMode ? oneLine(text) : text;
+                    }
                     widenTextColumns(row);
                 }
                 if (folders)

@@ -210,6 +210,7 @@ private:
     std::vector<TReportItem> m_rows;
     std::array<QString, 4> m_indents;
     bool m_omitName = false;
+    bool m_textMode = false; // one line per row: line breaks in values become blanks
     bool m_border = false;
     bool m_headers = true;
     std::array<int, ReportFieldCount> m_widths{};

@@ -4,7 +4,6 @@
 
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/RegZelvar.h"
-#include "mainwindow/core/RowsetXml.h"
 #include "platform/XmlDocument.h"
 
 #include <QDir>

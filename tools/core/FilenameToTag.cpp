@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -428,24 +429,33 @@ void TFilenameToTagSubClass::ListPlaceholders(const QString &templateText, QStri
 
 QString TFilenameToTagSubClass::TemplateToPattern(const QString &templateText)
 {
-    QString pattern = templateText;
-    pattern.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    pattern.replace(QLatin1String("."), QLatin1String("\\."));
-    pattern.replace(QLatin1String("["), QLatin1String("\\["));
-    pattern.replace(QLatin1String("]"), QLatin1String("\\]"));
-    pattern.replace(QLatin1String("("), QLatin1String("\\("));
-    pattern.replace(QLatin1String(")"), QLatin1String("\\)"));
     const QString &text = fn2tTextGroup();
     const QString number = QStringLiteral("([\\d]+)");
     const QString year = QStringLiteral("([\\d]{4})");
-    for (const char *token : {"%art", "%far", "%tit", "%sti", "%rmx", "%com", "%alb"})
-        pattern.replace(QLatin1String(token), text);
-    for (const char *token : {"%ctr", "%ttr", "%ccd", "%tcd"})
-        pattern.replace(QLatin1String(token), number);
-    pattern.replace(QLatin1String("%rcy"), year);
-    pattern.replace(QLatin1String("%rly"), year);
-    pattern.replace(QLatin1String("%bpm"), number);
-    pattern.replace(QLatin1String("%del"), text);
+    static const QHash<QString, int> groups = {
+        {QStringLiteral("%art"), 0}, {QStringLiteral("%far"), 0}, {QStringLiteral("%tit"), 0},
+        {QStringLiteral("%sti"), 0}, {QStringLiteral("%rmx"), 0}, {QStringLiteral("%com"), 0},
+        {QStringLiteral("%alb"), 0}, {QStringLiteral("%del"), 0}, {QStringLiteral("%ctr"), 1},
+        {QStringLiteral("%ttr"), 1}, {QStringLiteral("%ccd"), 1}, {QStringLiteral("%tcd"), 1},
+        {QStringLiteral("%bpm"), 1}, {QStringLiteral("%rcy"), 2}, {QStringLiteral("%rly"), 2},
+    };
+    // Everything but the placeholders is literal text: a "+" or "?" that the user
+    // typed matches itself, never repeats what stands before it.
+    static const QString special = QStringLiteral("\\.[](){}+*?|^$");
+    QString pattern;
+    pattern.reserve(templateText.size() * 2);
+    for (qsizetype i = 0; i < templateText.size();) {
+        const auto group = groups.constFind(templateText.mid(i, 4));
+        if (group != groups.constEnd()) {
+            pattern += *group == 0 ? text : *group == 1 ? number : year;
+            i += 4;
+            continue;
+        }
+        const QChar c = templateText.at(i++);
+        if (special.contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
     return pattern + Sentinel();
 }
 

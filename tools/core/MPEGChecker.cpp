@@ -51,22 +51,17 @@ QString callLiteral(const QString &text)
     return out;
 }
 
-// The text in ISO-8859-1 as its declaration says, each character beyond it as a
-// character reference (XML text written here never holds a raw < or &).
-QByteArray latin1WithReferences(const QString &text)
+// The analysis in ISO-8859-1 as its declaration says, line by line: its line
+// ends stay raw (the prolog takes no references).
+QByteArray latin1Lines(const QString &analysisXML)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        if (code < 256)
-            out += char(code);
-        else
-            out += "&#" + QByteArray::number(quint32(code)) + ';';
+    out.reserve(analysisXML.size());
+    const QStringList lines = analysisXML.split(QLatin1String("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        AppendLatin1Xml(out, lines.at(i));
     }
     return out;
 }
@@ -136,7 +131,7 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
     SyncCount = 0;
     CalculatedBitrate = 0;
     TagsPresent = 0;
-    Riff = LeadingBytes = BadVBR = BadVBRHeader = false;
+    Riff = LeadingBytes = BadVBR = BadVBRHeader = NoAudio = false;
     LeadingByteCount = 0;
     LastFrame = 0;
     ReportMode = bitrateItem != nullptr;
@@ -159,7 +154,8 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
         if (id3v2.Header.TagSize >= 0) {
             id3v2Total = id3v2.GetTagSize();
             id3v2SizeField = id3v2.Header.TagSize;
-            AudioStart = id3v2Total;
+            // A header may claim more than the file holds: the audio starts at its end at most.
+            AudioStart = std::min(id3v2Total, FileSize);
             TagsPresent |= 2;
         }
     }
@@ -176,8 +172,11 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
         TagsPresent |= 4;
     }
 
+    AudioEnd = std::max(AudioEnd, AudioStart);
     AudioSize = AudioEnd - AudioStart;
-    FirstFrame = m_info.ReadFromStream(&file, id3v2Total, hasID31);
+    FirstFrame = m_info.ReadFromStream(&file, AudioStart, hasID31);
+    // Without a single frame there is no audio to rate: no scan, no leading bytes.
+    NoAudio = !m_info.IsFound();
     VersionName = m_info.IsFound() ? m_info.GetVersionName() : QString();
     m_lastFrameLength = m_info.GetFrameSize();
 
@@ -200,7 +199,7 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
     if (ReportMode) {
         WriteOverview(fileName, id3v2SizeField, lyrics3Size);
         WriteMPEGOverview();
-        if (FirstFrame != AudioStart) {
+        if (!NoAudio && FirstFrame != AudioStart) {
             LeadingBytes = true;
             LeadingByteCount = FirstFrame - AudioStart;
             if (LeadingByteCount < 16384)
@@ -210,6 +209,8 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
 
     SyncScan(&file);
     WriteHeaderBlock();
+    if (headerFramesDisagree())
+        BadVBRHeader = true;
 
     if (ReportMode) {
         WriteDistribution(bitrateItem);
@@ -219,7 +220,7 @@ void TMPEGCheckerObject::Analyze(const QString &fileName, TBitrateItem *bitrateI
             Score += 100;
         if (BadVBRHeader)
             Score += 100;
-        const int number = Score == 0 ? 4 : Score == 1 ? 5 : Score <= 7 ? 6 : 7;
+        const int number = NoAudio ? 8 : Score == 0 ? 4 : Score == 1 ? 5 : Score <= 7 ? 6 : 7;
         quality = Text("MPEGAnalyzerToolBaseForm", number);
         WriteSummary(damagedPicture);
     }
@@ -279,6 +280,8 @@ void TMPEGCheckerObject::SyncScan(QIODevice *stream)
     qint64 pos = FirstFrame;
     qint64 step = 0;
     quint8 b[4];
+    if (NoAudio)
+        pos = AudioEnd;
     // Every frame up to the audio end; a frame advances by its whole length and a
     // failed window by at least one byte, so the scan always ends.
     while (pos < AudioEnd) {
@@ -395,7 +398,22 @@ void TMPEGCheckerObject::WriteSummary(bool damagedPicture)
           << QStringLiteral("  <BadVBR value=\"%1\"/>").arg(BadVBR ? 1 : 0)
           << QStringLiteral("  <BadVBRHeader value=\"%1\"/>").arg(BadVBRHeader ? 1 : 0)
           << QStringLiteral("  <LeadingBytes value=\"%1\"/>").arg(LeadingBytes ? LeadingByteCount : 0)
-          << QStringLiteral("  <BadAPIC value=\"%1\"/>").arg(damagedPicture ? 1 : 0) << QStringLiteral("</Summary>");
+          << QStringLiteral("  <BadAPIC value=\"%1\"/>").arg(damagedPicture ? 1 : 0)
+          << QStringLiteral("  <NoAudio value=\"%1\"/>").arg(NoAudio ? 1 : 0) << QStringLiteral("</Summary>");
+}
+
+bool TMPEGCheckerObject::headerFramesDisagree() const
+{
+    const TMPEGVBRData &header = m_info.VBR();
+    if (NoAudio || !header.Found || header.Frames <= 0 || m_frames <= 1)
+        return false;
+    // The header counts the audio frames after its own: a length taken from a wrong
+    // count and a bit rate taken from the same header agree with each other, so only
+    // the frames themselves can tell. A frame or two of slack for encoders that count
+    // their header frame, or a stray sync in trailing bytes.
+    const qint64 audioFrames = m_frames - 1;
+    const qint64 difference = std::abs(qint64(header.Frames) - audioFrames);
+    return difference > 2 && difference * 200 > audioFrames;
 }
 
 QString TMPEGCheckerObject::GetAnalysisXML() const
@@ -419,7 +437,7 @@ QByteArray TMPEGReportProducer::TransformReport(const QString &analysisXML, cons
         if (styleName != QLatin1String("mpega") && styleName != QLatin1String("mpegager"))
             return {};
         Xml::Error error;
-        const Xml::Document analysis = Xml::Document::fromBytes(latin1WithReferences(analysisXML), &error);
+        const Xml::Document analysis = Xml::Document::fromBytes(latin1Lines(analysisXML), &error);
         if (analysis.isNull() || error.isSet())
             return {};
         QFile sheetFile(QStringLiteral(":/reports/%1.xsl").arg(styleName));

@@ -74,7 +74,10 @@ public:
     bool Riff = false;
     bool LeadingBytes = false;
     bool BadVBR = false;
+    // A VBR header whose length (or frame count) disagrees with the stream.
     bool BadVBRHeader = false;
+    // The file holds no MPEG audio frame: nothing was scanned or rated.
+    bool NoAudio = false;
     bool ReportMode = false;
     QString VersionName;
 
@@ -86,6 +89,7 @@ private:
     void WriteHeaderBlock();
     void WriteDistribution(TBitrateItem *bitrateItem);
     void WriteSummary(bool damagedPicture);
+    bool headerFramesDisagree() const;
     QString Text(const char *category, int number) const;
 
     TextSource m_texts;

@@ -212,7 +212,12 @@ void TRenameRun::renameOne(const TRenameProposal &proposal)
     const int index = proposal.FileIndex;
     m_files.SetProcessed(index, true);
     const QString oldName = m_inPlace ? m_files.GetFilePath(index) + proposal.OldName : proposal.OldName;
-    const QString newName = LimitPathComponents(proposal.NewName);
+    // A name typed without a folder, or relative to one, lies beside the file, never
+    // in the program's working folder.
+    QString typed = proposal.NewName;
+    if (QDir::isRelativePath(typed))
+        typed = m_files.GetFilePath(index) + typed;
+    const QString newName = LimitPathComponents(QDir::cleanPath(typed));
     m_files.SetRenamed(index, oldName, newName);
 
     // The names stay recorded; without the mark nobody applies them.

@@ -4,7 +4,6 @@
 #include "database/core/SqlConnection.h"
 #include "database/core/SqlStatement.h"
 #include "foundation/core/HelperRoutines.h"
-#include "mainwindow/core/RowsetXml.h"
 #include "mainwindow/core/ViewFields.h"
 
 #include <QHash>

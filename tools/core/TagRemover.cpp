@@ -278,11 +278,10 @@ bool TTagRemover::RemoveFromOgg(const QString &fileName, const TRTWInstructions 
     if (ogg.Whole)
         return rtwClearAllVorbisComments(fileName);
     TMP3Object tag(false, false, true);
-    if (!tag.LoadTags(fileName, true, true, true, true)) {
+    if (!tag.LoadTagsToWrite(fileName, true, true)) {
         Log(QStringLiteral("comments of %1 not removed: %2").arg(fileName, tag.LastError), LogLevel::Error);
         return false;
     }
-    tag.ConvertVorbisToID32();
     for (const QString &code : ogg.Codes)
         RemoveCode(tag, code);
     try {

@@ -23,15 +23,13 @@ TTagSwitchManager::TResult TTagSwitchManager::SwitchFields(const QString &fileNa
                                                            const QString &fieldB)
 {
     TMP3Object tag(false, false, TagModelServices::overrideReadonly());
-    if (!tag.LoadTags(fileName, true, true, false, false)) {
+    // The Ogg commit writes what differs from the file's comments, so the tag
+    // object starts from them.
+    if (!tag.LoadTagsToWrite(fileName, true, false)) {
         Log(QStringLiteral("tags of %1 not switched: %2").arg(fileName, tag.LastError), LogLevel::Info);
         return TResult::Unreadable;
     }
     const bool ogg = IsOggFileName(fileName);
-    // The Ogg commit writes what differs from the file's comments, so the tag
-    // object starts from them.
-    if (ogg)
-        tag.ConvertVorbisToID32();
     QString valueA;
     QString valueB;
     tag.GetFieldByName(fieldA, valueA);

@@ -57,17 +57,15 @@ public:
     void write(const QString &fileName, const QVariant &value, const QString &extraText)
     {
         m_tag.ResetTags();
-        if (!m_tag.LoadTags(fileName, true, true, true, true)) {
+        // The Ogg commit writes what differs from the file's comments: the tag
+        // object starts from them, so that only the one field differs.
+        if (!m_tag.LoadTagsToWrite(fileName, true, true)) {
             Log(QStringLiteral("tags of %1 not read: %2").arg(fileName, m_tag.LastError), LogLevel::Error);
             Result.NotWritten << fileName;
             refresh(fileName);
             return;
         }
         const bool ogg = IsOggFileName(fileName);
-        // The Ogg commit writes what differs from the file's comments: the tag
-        // object starts from them, so that only the one field differs.
-        if (ogg)
-            m_tag.ConvertVorbisToID32();
         if (!TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder)) {
             Result.NotWritten << fileName;
             return;
@@ -235,7 +233,6 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
                                                    QStringList &notWritten)
 {
     notWritten.clear();
-    m_lastNotWritten.clear();
     if (files.isEmpty())
         return true;
     const TTagToolsHost &host = TagToolsHost();
@@ -247,15 +244,17 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
         progress->SetProgressRange(int(files.size()));
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
-            if (batch.Result.Aborted)
-                batch.Result.NotWritten << fileName;
-            else if (QFileInfo::exists(fileName) && TakesKind(fileName, kind))
+            const bool exists = QFileInfo::exists(fileName);
+            if (batch.Result.Aborted) {
+                if (exists)
+                    batch.Result.NotWritten << fileName;
+            } else if (exists && TakesKind(fileName, kind)) {
                 batch.write(fileName, value, extraText);
+            }
             progress->SetProgress(int(i), fileName);
         }
-        notWritten = batch.Result.NotWritten;
+        notWritten = ExistingFiles(batch.Result.NotWritten);
     }
-    m_lastNotWritten = notWritten;
     TUpdateSelectionItem reload(1);
     EventManager().Broadcast(ZvEvent::FilesReread, &reload);
     return notWritten.isEmpty();
@@ -263,8 +262,7 @@ bool TTagUpdateManager::UpdateFilesListingFailures(const QStringList &files, con
 
 bool TTagUpdateManager::ClearField(const QStringList &files, int kind)
 {
-    const QVariant value = kind == K::ReleaseYear || kind == K::RecordingYear ? QVariant(0) : QVariant(QString());
-    return UpdateFiles(files, value, QString(), kind, true);
+    return UpdateFiles(files, ClearedValue(kind), QString(), kind, true);
 }
 
 bool TTagUpdateManager::UpdateFilesFromText(const QString &fileNames, const QVariant &value,

@@ -8,7 +8,6 @@
 // library's ITagUpdateManager.
 
 #include "database/core/ITagUpdateManager.h"
-#include "database/core/TagUpdateFailures.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +16,7 @@
 
 class TMP3Object;
 
-class TTagUpdateManager : public ITagUpdateManager, public ITagUpdateFailures {
+class TTagUpdateManager : public ITagUpdateManager {
 public:
     // Nothing happens for an empty list. Files that do not exist, or whose type
     // does not take the kind, are passed over. Event FilesReread (13) follows a
@@ -28,10 +27,8 @@ public:
     // As UpdateFiles, without the message: the caller names the files itself.
     bool UpdateFilesListingFailures(const QStringList &files, const QVariant &value, const QString &extraText,
                                     int kind, bool refreshRows, QStringList &notWritten) override;
-    // Refresh on; 0 for the years, an empty text for any other kind.
+    // Refresh on; ClearedValue of the kind.
     bool ClearField(const QStringList &files, int kind) override;
-    // The files the last UpdateFiles or ClearField did not write.
-    QStringList FilesNotWritten() const override { return m_lastNotWritten; }
     // The file names as one text, one a line.
     bool UpdateFilesFromText(const QString &fileNames, const QVariant &value, const QString &extraText, int kind,
                              bool refreshRows);
@@ -50,7 +47,4 @@ public:
     // Whether the ID3v1 block goes with the ID3v2 tag: always for the kinds with an
     // ID3v1 field (and those that clear one), else only into a file that has one.
     static bool WritesID31(int kind, bool fileHasID31);
-
-private:
-    QStringList m_lastNotWritten;
 };

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // "%s" of a language text, in order.
@@ -96,6 +98,11 @@ void TBackupToolBaseForm::showEvent(QShowEvent *event)
         m_shown = true;
         FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
         BrowseButton->setText(actBrowse->text());
+        // The header's text (translated or not) shows whole; it spans the window.
+        const int needed = ATTitlePanel->TextWidth();
+        setMinimumWidth(std::max(minimumWidth(), needed));
+        if (width() < needed)
+            resize(needed, height());
         if (TRegZelvar *settings = ZvSettings()) {
             try {
                 DestEdit->setText(settings->GetRecentBackupPath());

@@ -95,6 +95,11 @@ bool TFileRenameWizardDialog::AddFile(const QString &fileName, qint32 id)
     return true;
 }
 
+bool TFileRenameWizardDialog::MovedFiles() const
+{
+    return m_preview->MoveFiles();
+}
+
 quint8 TFileRenameWizardDialog::GetMode() const
 {
     return m_templatePage->GetMode();

@@ -27,6 +27,7 @@ public:
     // IFileRenameWizard
     bool AddFile(const QString &fileName, qint32 id) override;
     const TToolFileList &GetFileList() const override { return m_files; }
+    bool MovedFiles() const override;
     int Execute() override { return exec(); }
     bool Changed() const override { return IsFinishing(); }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/TitlePanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,6 +46,10 @@ TFilerenameWizardEditForm::TFilerenameWizardEditForm(QWidget *owner) : TDialogBa
     setWindowTitle(QStringLiteral("Edit File/Folder"));
     const auto engine = TTranslationEngine::Create();
     const QString category = QStringLiteral("FRW Dialog Strings");
+    ATTitlePanel->SetTitle(engine->GetTextDef(category, 20, QStringLiteral("Fields of the level")));
+    ATTitlePanel->SetCaption(engine->GetTextDef(
+        category, 21,
+        QStringLiteral("Choose the fields of the name, each with its prefix, suffix and empty text.")));
 
     auto *layout = new QVBoxLayout(ClientArea);
     FieldsListView = new QTreeWidget(ClientArea);

@@ -4,11 +4,14 @@
 
 #include "controls/ErrorLogDialogForm.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/ManagementDataModule.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/gui/CLVContainer.h"
 #include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/ToolFactory.h"
 #include "platform/KeyStore.h"
@@ -20,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -156,7 +160,10 @@ bool TFilerenameWizardPreviewFrame::CanEnableNext()
 
 QString TFilerenameWizardPreviewFrame::actionText(quint8 action) const
 {
-    return action == TRenameProposal::Rename ? previewText(14, "Rename") : previewText(15, "Leave");
+    // What happens on disk: a copy is made unless the files are moved.
+    if (action != TRenameProposal::Rename)
+        return previewText(15, "Leave");
+    return m_moveFiles ? previewText(14, "Rename") : previewText(18, "Copy");
 }
 
 void TFilerenameWizardPreviewFrame::BuildPreview(const TFRW_Template &t, bool excludeEmpty, bool padNumbers,
@@ -172,6 +179,8 @@ void TFilerenameWizardPreviewFrame::BuildPreview(const TFRW_Template &t, bool ex
     options.PadNumbers = padNumbers;
     options.DeleteIllegalChars = deleteIllegalChars;
     m_proposals = BuildRenameProposals(wizard->GetFiles(), t, options);
+    ActionComboBox->setItemText(0, actionText(TRenameProposal::Rename));
+    ActionComboBox->setItemText(1, actionText(TRenameProposal::Leave));
     fillRows();
 }
 
@@ -283,6 +292,30 @@ void TFilerenameWizardPreviewFrame::selectVolumeClicked()
     SelectVolume(dialog->VolumeId());
 }
 
+void TFilerenameWizardPreviewFrame::addCopiesToLibrary(const TToolFileList &files, int volume)
+{
+    IMainForm *main = MainFormInterface();
+    TCLVContainer *list = main ? main->GetActiveContainer() : nullptr;
+    TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr;
+    if (!management)
+        throw std::runtime_error("The library database is not open.");
+    // Each copy goes on the chosen volume, else on its original's.
+    QMap<int, QStringList> copies;
+    for (int i = 0; i < files.Count(); ++i) {
+        if (!files.GetProcessed(i) || files.GetFileName(i) == files.GetOldFileName(i))
+            continue;
+        int target = volume;
+        if (target < 0 && list) {
+            const TListItemData *row = list->ItemData(list->FindItemByFileName(files.GetOldFileName(i)));
+            target = row ? row->AliasId : -1;
+        }
+        if (target >= 0)
+            copies[target] << files.GetFileName(i);
+    }
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        management->AddFiles(it.key(), it.value(), true, false);
+}
+
 void TFilerenameWizardPreviewFrame::RunRename()
 {
     IFileRenameWizardForm *wizard = form();
@@ -292,7 +325,12 @@ void TFilerenameWizardPreviewFrame::RunRename()
     {
         TWaitCursor wait;
         run.Run();
-        if (VolumeGroup->isEnabled() && MoveToVolumeCheckBox->isChecked() && m_volume >= 0) {
+        const bool toVolume = VolumeGroup->isEnabled() && MoveToVolumeCheckBox->isChecked() && m_volume >= 0;
+        if (!m_moveFiles) {
+            // Started from the library: the copies are files of their own there.
+            if (VolumeGroup->isEnabled())
+                addCopiesToLibrary(wizard->GetFiles(), toVolume ? m_volume : -1);
+        } else if (toVolume) {
             TZelvarDataModule *library = renameLibrary();
             if (!library)
                 throw std::runtime_error("The library database is not open.");

@@ -45,6 +45,8 @@ public:
     void SelectVolume(int id);
     void DisableMoveToVolume();
     int Volume() const { return m_volume; }
+    // The run moves the files (true) or copies them (false).
+    bool MoveFiles() const { return m_moveFiles; }
 
     const QList<TRenameProposal> &Proposals() const { return m_proposals; }
     // Action of one proposal (1 rename, 2 leave).
@@ -70,6 +72,9 @@ private:
     void selectVolumeClicked();
     void fillRows();
     QString actionText(quint8 action) const;
+    // A copy run started from the library: every copy made gets a library row of
+    // its own, on volume, or (-1) on its original's volume.
+    void addCopiesToLibrary(const TToolFileList &files, int volume);
 
     QList<TRenameProposal> m_proposals;
     bool m_inPlace = true;

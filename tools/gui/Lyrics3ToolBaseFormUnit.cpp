@@ -413,7 +413,13 @@ void TLyrics3ToolBaseForm::refreshTitle()
 {
     const QString format = TTranslationEngine::Create()->GetTextDef(QStringLiteral("Lyrics3ToolBaseForm"), 8,
                                                                     QStringLiteral("File %d of %d"));
-    ATTitlePanel->SetCaption(lyrics3FormatNumbers(format, {m_index + 1, int(m_files.size())}));
+    QString caption = lyrics3FormatNumbers(format, {m_index + 1, int(m_files.size())});
+    // The header names the file being edited; the whole path shows as its tip.
+    if (m_index >= 0 && m_index < m_files.size()) {
+        caption += QStringLiteral(": ") + QFileInfo(m_files.at(m_index)).fileName();
+        ATTitlePanel->setToolTip(m_files.at(m_index));
+    }
+    ATTitlePanel->SetCaption(caption);
 }
 
 void TLyrics3ToolBaseForm::clearControls()

@@ -106,6 +106,8 @@ QString analyzerQualityText(int quality)
         return global->GetMPEGAnalyzerText(6);
     case 4:
         return global->GetMPEGAnalyzerText(7);
+    case TMPEGAnalyzeForm::NoAudioQuality:
+        return global->GetMPEGAnalyzerText(8);
     default:
         return QString();
     }
@@ -599,10 +601,12 @@ bool TMPEGAnalyzeForm::AnalyzeFile(int row, TMPEGCheckerObject &checker, QString
     data.BitrateItem = int(m_bitrateItems.size()) - 1;
     data.Incomplete = !checker.IsComplete();
     data.SyncErrors = checker.ErrorCount;
-    data.VBRFixable = (checker.BadVBR || checker.BadVBRHeader) && item.Items.size() > 4;
+    // A header that is there but wrong is worth mending whatever the rates; a
+    // missing one only for a stream of many rates.
+    data.VBRFixable = checker.BadVBRHeader || (checker.BadVBR && item.Items.size() > 4);
     data.LeadingBytes = checker.LeadingBytes;
     data.DamagedPicture = damaged;
-    data.Quality = analyzerQualityOfScore(checker.Score);
+    data.Quality = checker.NoAudio ? NoAudioQuality : analyzerQualityOfScore(checker.Score);
     data.XML = checker.GetAnalysisXML();
     m_model->RowChanged(row);
     return true;
@@ -870,12 +874,21 @@ void TMPEGAnalyzeForm::ApplyQualityToAll()
         return;
     QStringList files;
     QList<int> values;
+    QStringList unrated;
     for (const TMPEGAnalyzerRow &row : m_model->Rows()) {
+        // A file never analysed, or without audio, has no quality: its stored one stays.
+        if (qualityValue(row.Quality) == 0) {
+            unrated << row.FileName;
+            continue;
+        }
         files << row.FileName;
         values << qualityValue(row.Quality);
     }
-    analyzerTagWriter().UpdateQualityPreferences(files, values);
-    m_filesChanged = true;
+    if (!files.isEmpty()) {
+        analyzerTagWriter().UpdateQualityPreferences(files, values);
+        m_filesChanged = true;
+    }
+    reportUnrated(unrated);
 }
 
 void TMPEGAnalyzeForm::ApplyQualityToSelected()
@@ -884,9 +897,23 @@ void TMPEGAnalyzeForm::ApplyQualityToSelected()
     if (row < 0)
         return;
     const TMPEGAnalyzerRow &data = m_model->Row(row);
+    if (qualityValue(data.Quality) == 0) {
+        reportUnrated({data.FileName});
+        return;
+    }
     analyzerTagWriter().UpdateFilesFromText(data.FileName, qualityValue(data.Quality), QString(),
                                             ITagUpdateManager::Quality, true);
     m_filesChanged = true;
+}
+
+void TMPEGAnalyzeForm::reportUnrated(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    MessageService::ShowInformation(
+        QStringLiteral("These files were not analysed, or hold no MPEG audio; their quality was not "
+                       "written:\n\n") +
+        files.join(QLatin1Char('\n')));
 }
 
 void TMPEGAnalyzeForm::OpenSettings()

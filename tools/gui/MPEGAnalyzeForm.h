@@ -28,7 +28,9 @@ QT_END_NAMESPACE
 
 // One analysed (or not yet analysed) file of the analyzer.
 struct TMPEGAnalyzerRow {
-    int Quality = 0; // 0 not analysed, 1 good, 2 medium, 3 poor, 4 bad
+    // 0 not analysed, 1 good, 2 medium, 3 poor, 4 bad, 5 no MPEG audio at all
+    // (shown as bad; it has no quality to write into a tag).
+    int Quality = 0;
     QString FileName;
     QString XML;
     bool LeadingBytes = false;
@@ -93,6 +95,9 @@ private:
 class TMPEGAnalyzeForm : public TDialogBaseForm, public IMPEGAnalyzer {
     Q_OBJECT
 public:
+    // The quality class of a file that holds no MPEG frame.
+    static constexpr int NoAudioQuality = 5;
+
     explicit TMPEGAnalyzeForm(QWidget *owner = nullptr);
     ~TMPEGAnalyzeForm() override;
 
@@ -163,7 +168,10 @@ private:
     // Clears the file's write protection when "Override Readonly" allows it; false
     // (the user told) when the file stays protected. restore undoes the clearing.
     bool makeWritable(const QString &fileName, std::function<void()> &restore);
+    // The tag's value of a quality class; 0 for a class that has none.
     static int qualityValue(int quality);
+    // Names the files whose quality was not written, and why.
+    static void reportUnrated(const QStringList &files);
 
     TMPEGAnalyzerRowModel *m_model = nullptr;
     QList<TBitrateItem> m_bitrateItems;

@@ -258,9 +258,9 @@ void TStatisticsToolBaseForm::FillChart()
         plural = TViewFields().GetPluralName(m_column);
     } catch (const std::exception &) {
     }
-    Chart1->setTitle(QStringLiteral("Total %1 found in %2: %3")
-                         .arg(plural.toLower(), QStringLiteral("database"))
-                         .arg(m_sorted.size()));
+    Chart1->setTitle(
+        QStringLiteral("Total %1 found in %2: %3")
+            .arg(plural.toLower(), QStringLiteral("database"), QString::number(m_sorted.size())));
     const int pages = PageCount();
     {
         const QSignalBlocker quiet(PageScrollBar);
@@ -312,7 +312,7 @@ void TStatisticsToolBaseForm::ShowPage(int page)
     for (int i = first; i < last; ++i) {
         const TStatGroup &group = m_sorted.at(i);
         const QString label = Statistics::BarLabel(m_column, group.Label);
-        auto *set = new QBarSet(QStringLiteral("%1 (%2)").arg(label).arg(group.Num));
+        auto *set = new QBarSet(QStringLiteral("%1 (%2)").arg(label, QString::number(group.Num)));
         set->setColor(barColour(i + 1));
         set->setBorderColor(Qt::black);
         set->setLabelColor(Qt::black);

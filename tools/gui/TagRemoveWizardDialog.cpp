@@ -230,18 +230,16 @@ void TTagRemoveWizardDialog::LoadTemplate(const QString &fileName)
     }
 }
 
-void TTagRemoveWizardDialog::SaveTemplate()
+bool TTagRemoveWizardDialog::SaveTemplate()
 {
     QString path = QFileInfo(m_templateFile).completeBaseName();
     QString description = m_templateDescription;
     if (TSaveWizardTemplateDialogForm::ExecuteSave(this, TemplateFiles::RemoveTagsTemplates, path,
-                                                   description) == QDialog::Accepted &&
-        !path.isEmpty()) {
-        m_templateFile = path;
-        m_templateDescription = description;
-    } else {
-        m_templateFile = temporaryFile("~rtw.xml");
-    }
+                                                   description) != QDialog::Accepted ||
+        path.isEmpty())
+        return false;
+    m_templateFile = path;
+    m_templateDescription = description;
 
     TXMLTemplateType document = NewRemoveTagsTemplate();
     document.SetId(QLatin1String(TXMLTemplateType::kTemplateId));
@@ -265,6 +263,7 @@ void TTagRemoveWizardDialog::SaveTemplate()
         fields.SetSwitch(page->Whole() ? 1 : 0);
     }
     document.SaveToFile(m_templateFile);
+    return true;
 }
 
 void TTagRemoveWizardDialog::DoRemoveTags()
@@ -278,8 +277,12 @@ void TTagRemoveWizardDialog::FinishWizard()
 {
     try {
         const quint8 mode = GetTemplateMode();
-        if (mode == TWizardSelectTemplatePage::NewMode || mode == TWizardSelectTemplatePage::EditMode)
-            SaveTemplate();
+        // Cancel in the save dialog goes back to the wizard: nothing is removed.
+        if ((mode == TWizardSelectTemplatePage::NewMode || mode == TWizardSelectTemplatePage::EditMode) &&
+            !SaveTemplate()) {
+            SetPageIndex(m_shownIndex);
+            return;
+        }
         DoRemoveTags();
     } catch (const std::exception &e) {
         // The dialog stays open on the page it showed, not finished.

@@ -61,9 +61,9 @@ public:
     // Fills the pages from a template file. Throws ERTWTemplateError; the pages
     // then keep what was filled before.
     void LoadTemplate(const QString &fileName);
-    // Asks for a name and description and writes the pages there; Cancel writes
-    // the temporary "~rtw.xml". The template file is the one written.
-    void SaveTemplate();
+    // Asks for a name and description and writes the pages there, which becomes
+    // the template file; false after Cancel, with nothing written.
+    bool SaveTemplate();
     // The removal over the files by the template file.
     void DoRemoveTags();
 

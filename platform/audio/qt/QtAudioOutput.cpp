@@ -87,10 +87,9 @@ public:
         format.setChannelCount(channels);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format))
-            return QStringLiteral("The audio device \"%1\" does not take 16-bit audio with %2 channels at %3 Hz.")
-                .arg(m_device.description())
-                .arg(channels)
-                .arg(rate);
+            return QStringLiteral(
+                       "The audio device \"%1\" does not take 16-bit audio with %2 channels at %3 Hz.")
+                .arg(m_device.description(), QString::number(channels), QString::number(rate));
         const qint64 bytesPerMs = static_cast<qint64>(rate) * channels * 2 / 1000;
         m_queue = std::make_unique<PcmQueue>(std::max<qint64>(bytesPerMs * bufferMs, 4096));
         m_context = std::make_unique<QObject>();

@@ -61,7 +61,7 @@ TEST_F(LibraryDialogsTest, NewLibraryRefusesListedNamesAndNamesStoredMeanwhile)
         auto *form = modalAs<TNewCollectionToolBaseForm>(modal);
         ASSERT_TRUE(form);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("New Database Library"));
-        EXPECT_EQ(form->ATTitlePanel->Title(), QStringLiteral("Select name and type for the new Library"));
+        EXPECT_EQ(form->ATTitlePanel->Title(), QStringLiteral("Select a name for the new Library"));
         EXPECT_EQ(form->NameComboBox->count(), 2); // Lib, Rock
         QLineEdit *edit = form->NameComboBox->lineEdit();
         okStates << form->OKButton->isEnabled();

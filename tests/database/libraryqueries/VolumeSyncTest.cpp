@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -437,4 +438,36 @@ TEST(VolumeSyncOffline, MountPointsTheSystemIsSetUpFor)
                              "server:/share /mnt/nas nfs4 defaults 0 0\n"
                              "broken-line\n";
     EXPECT_EQ(VolumeReach::ParseFstab(fstab), (QStringList{"/mnt/My Music", "/mnt/nas"}));
+}
+
+// Rows of files outside every stored root follow the rule of the roots, with the
+// file's own folder in place of a root: a folder that still holds the disk's other
+// files loses the missing file's row, an empty mount point keeps every row.
+TEST(VolumeSyncOffline, RowsOutsideEveryRootAreKeptInAnEmptyMountPoint)
+{
+    SyncLibrary lib;
+    lib.sync(false);
+    VolumeReach::SetConfiguredMountPointsForTests([] { return QStringList(); });
+    const auto restore = qScopeGuard([] { VolumeReach::SetConfiguredMountPointsForTests({}); });
+    QStringList volumePaths;
+    lib.data().GetVolumePaths(kVolume, volumePaths);
+    ASSERT_TRUE(volumePaths.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(lib.files[5]));
+    lib.data().SynchronizeVolume(kVolume, true, {}, false);
+    EXPECT_EQ(lib.storedNames(), lib.files.mid(0, 5));
+
+    // The disk goes and leaves its mount point behind, empty.
+    const QString away = lib.home.file("away");
+    ASSERT_TRUE(QDir().mkpath(away));
+    for (const QString &file : lib.files.mid(0, 5))
+        ASSERT_TRUE(QFile::rename(file, away + "/" + QFileInfo(file).fileName()));
+    ASSERT_TRUE(QDir(lib.folder).isEmpty());
+    lib.errorLogs.clear();
+    lib.data().SynchronizeVolume(kVolume, true, {}, true);
+    EXPECT_EQ(lib.storedNames(), lib.files.mid(0, 5));
+    ASSERT_EQ(lib.errorLogs.size(), 1);
+    const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
+    EXPECT_FALSE(page.contains("Synchronization 3")) << page.toStdString();
+    EXPECT_FALSE(section(page, 5, 5).isEmpty()) << page.toStdString();
 }

@@ -5,10 +5,13 @@
 #include "database/gui/RemoveItemsForm.h"
 #include "mainwindow/gui/SummaryFrame.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace dbeviewtest;
@@ -181,6 +184,26 @@ TEST_F(DBEViewDeleteTest, FromTheComputerTooTheFilesGoAndTheAlbumIsRecounted)
     EXPECT_TRUE(QFileInfo::exists(files.at(2)));
     EXPECT_EQ(albumFiles(), 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Files moved to the trash by the command list's delete: the status line counts
+// the rows that are left and no longer names the file.
+TEST_F(DBEViewDeleteTest, TheStatusLineFollowsFilesDeletedByTheCommand)
+{
+    select({1});
+    ASSERT_TRUE(
+        view->StatusBar->currentMessage().startsWith(QStringLiteral("1 of 3 files selected: blue1.mp3")))
+        << view->StatusBar->currentMessage().toStdString();
+    module->Desktop.Trash = listtest::RemovingTrash;
+    MessageService::setQuestionHandler([](const QString &, const QString &) { return true; });
+    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
+    module->FindAction(QStringLiteral("actDeleteFiles"))->trigger();
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->StatusBar->currentMessage().startsWith(QStringLiteral("0 of 2 files selected")); },
+        5000))
+        << view->StatusBar->currentMessage().toStdString();
+    EXPECT_FALSE(view->StatusBar->currentMessage().contains(QStringLiteral("blue1.mp3")));
 }
 
 TEST_F(DBEViewDeleteTest, CancelRemovesNothing)

@@ -203,6 +203,21 @@ TEST_F(CDDBWizardFinishTest, AnOggFileGetsItsCommentsAndAFailedOneIsNamedNotRefr
     EXPECT_EQ(view.AudioPages, taglibview::readOgg(broken).AudioPages);
 }
 
+TEST_F(CDDBWizardFinishTest, AnOggFileKeepsTheCommentsTheRowDoesNotSpeakFor)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Old", "ZV_RATING=4", "LOCATION=Studio", "ZV_BAND_ORCH=Band", "TRACKNUMBER=7"};
+    const QString ogg = write(QStringLiteral("kept.ogg"), oggtest::buildFile(spec));
+    TCDDBWizardWriter writer;
+    const auto result = writer.Finish({ogg}, {row({{Title, "New"}, {Track, "7"}})});
+    EXPECT_EQ(result.Written, QStringList{ogg});
+    const auto view = taglibview::readOgg(ogg);
+    EXPECT_EQ(view.Comments.value(QStringLiteral("TITLE")), QStringList{QStringLiteral("New")});
+    for (const auto &[name, value] : {std::pair{"ZV_RATING", "4"}, std::pair{"LOCATION", "Studio"},
+                                      std::pair{"ZV_BAND_ORCH", "Band"}, std::pair{"TRACKNUMBER", "7"}})
+        EXPECT_EQ(view.Comments.value(QLatin1String(name)), QStringList{QLatin1String(value)}) << name;
+}
+
 TEST_F(CDDBWizardFinishTest, AbortInTheFreeSpaceBoxEndsTheBatch)
 {
     const QStringList files{write(QStringLiteral("1.mp3"), editfixtures::richMp3()),

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,4 +316,29 @@ TEST_F(FileOpsTest, AMoveAcrossFileSystemsRemovesTheSourceOnlyAfterAFullCopy)
     EXPECT_EQ(results.value(0).Kind, TResultKind::Failed);
     EXPECT_EQ(zvtest::readAll(at("second/a.mp3")), "A");
     EXPECT_FALSE(QFileInfo::exists(other.filePath("second")));
+}
+
+// A copy that cannot be written whole (a full disk; here a file-size limit, which
+// fails the writes the same way) names the file it could not write, not only the
+// source, and leaves no part of it behind.
+TEST_F(FileOpsTest, AFailedWriteNamesTheFileThatCouldNotBeWritten)
+{
+    zvtest::writeAll(at("src/big.mp3"), QByteArray(256 * 1024, 'x'));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TResults results = Copy({at("src/big.mp3")}, at("dest"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].Kind, TResultKind::Failed);
+    EXPECT_TRUE(results[0].Error.contains(at("dest/big.mp3"))) << results[0].Error.toStdString();
+    EXPECT_FALSE(results[0].Error.contains(at("src/big.mp3"))) << results[0].Error.toStdString();
+    EXPECT_EQ(FailureText(results), at("src/big.mp3") + ": " + results[0].Error);
+    EXPECT_FALSE(QFileInfo::exists(at("dest/big.mp3")));
+    EXPECT_EQ(QFileInfo(at("src/big.mp3")).size(), 256 * 1024);
 }

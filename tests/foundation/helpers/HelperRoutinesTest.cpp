@@ -261,6 +261,8 @@ TEST(HelperRoutinesTest, UniqueListNames)
         {{"Playlist"}, "Playlist", "Playlist(1)"},
         {{"PLAYLIST(1)"}, "Playlist", "Playlist(2)"},
         {{"Playlist(2)"}, "Playlist", "Playlist(1)"},
+        // A name holding "%1" stays as it is.
+        {{"100%1 Hits(1)"}, "100%1 Hits", "100%1 Hits(2)"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MakeUniqueListName(c.list, c.base), c.expected) << c.list.join(',').toStdString();

@@ -135,6 +135,32 @@ TEST_F(SettingsTest, BooleansReadFromTextNumbersAndOtherTypes)
     }
 }
 
+// A home the start-up copy never filled: every getter reads its default, none
+// throws, and nothing is written into keys that are not there.
+TEST_F(SettingsTest, OnAFreshHomeEveryGetterReadsItsDefaultWithoutWriting)
+{
+    QDir().mkpath(m_resources + QStringLiteral("/columns"));
+    for (const char *name : {"/columns/afetemplate.xml", "/columns/dbetemplate.xml"})
+        ASSERT_TRUE(zvtest::writeAll(m_resources + QLatin1String(name), "<columns/>\n"));
+    TRegZelvar reg;
+    EXPECT_NO_THROW(callEveryGetter(reg));
+    EXPECT_FALSE(reg.GetRecurseSubDirs());
+    EXPECT_EQ(reg.GetMinBPM(), 120);
+    EXPECT_EQ(reg.GetDynamicLeft(), (1024 - 656) / 2);
+    EXPECT_EQ(reg.ReadStringValue(key("Nowhere"), QStringLiteral("Name"), QStringLiteral("default")),
+              QStringLiteral("default"));
+    EXPECT_EQ(reg.ReadCharValue(key("Nowhere"), QStringLiteral("Name"), QChar(u';')), QChar(u';'));
+    EXPECT_TRUE(reg.ReadBoolValue(key("Nowhere"), QStringLiteral("Name"), true));
+
+    // Only the tag-remove wizard's key is made, as its getter always did.
+    RegistryKey raw;
+    EXPECT_FALSE(raw.keyExists(QLatin1Char('\\') + key("Preferences")));
+    EXPECT_FALSE(raw.keyExists(QLatin1Char('\\') + key("MP3E")));
+    EXPECT_FALSE(raw.keyExists(QLatin1Char('\\') + key("Nowhere")));
+    EXPECT_TRUE(raw.keyExists(QLatin1Char('\\') + key("Wizards\\Tag Remove Wizard")));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(SettingsTest, WrongTypesAndMissingKeysRaiseTheRegistryMessages)
 {
     createUserKeys({key("Preferences")});
@@ -150,7 +176,6 @@ TEST_F(SettingsTest, WrongTypesAndMissingKeysRaiseTheRegistryMessages)
         {[&] { reg.GetProxyPort(); }, QStringLiteral("Invalid data type for 'Proxy Port'")},
         {[&] { reg.GetProxyUser(); }, QStringLiteral("Invalid data type for 'Proxy USR'")},
         // The subkey is missing: the store never creates it.
-        {[&] { reg.GetRecurseSubDirs(); }, QStringLiteral("Failed to set data for 'Recurse SubDirs'")},
         {[&] { reg.SetMP3EGrid(true); }, QStringLiteral("Failed to set data for 'Grid'")},
     };
     for (const auto &c : cases) {

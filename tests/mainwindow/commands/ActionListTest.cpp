@@ -151,7 +151,7 @@ TEST_F(CommandTest, CaptionsAndHintsComeFromTheLanguageFile)
     EXPECT_EQ(Module->objectName(), QStringLiteral("ActionDataModule"));
 }
 
-TEST_F(CommandTest, FourCommandsDoNothing)
+TEST_F(CommandTest, ThreeCommandsDoNothing)
 {
     int created = 0;
     ToolFactory().Backup.Set([&created](QWidget *) -> std::unique_ptr<IToolWindow> {
@@ -159,14 +159,22 @@ TEST_F(CommandTest, FourCommandsDoNothing)
         return nullptr;
     });
     addFile(QStringLiteral("a.mp3"));
-    for (const char *name :
-         {"actAddToDefaultPlaylist", "actDuplicateFinder", "actMLWizard", "PlayInOrsenAction"})
+    for (const char *name : {"actAddToDefaultPlaylist", "actDuplicateFinder", "actMLWizard"})
         run(name);
     EXPECT_TRUE(Messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Main->Calls.isEmpty());
     EXPECT_TRUE(Main->BusyValues.empty());
     EXPECT_EQ(created, 0);
     EXPECT_EQ(m_list->GetSelectedCount(), 1);
+}
+
+// "Play" in the list's menu plays the row through the player, as a double click does.
+TEST_F(CommandTest, PlayInTheListMenuPlaysTheFocusedRow)
+{
+    addFile(QStringLiteral("a.mp3"));
+    run("PlayInOrsenAction");
+    EXPECT_EQ(Main->Calls, QStringList{QStringLiteral("PlayFromCurrentView(true)")});
+    EXPECT_TRUE(Messages.empty()) << texts().join(QLatin1Char('|')).toStdString();
 }
 
 // Ctrl+Shift+W was also the key of actAddToDefaultPlaylist, which made it ambiguous:

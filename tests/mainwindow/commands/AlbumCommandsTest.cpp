@@ -5,7 +5,6 @@
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
-#include "database/core/TagUpdateFailures.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/MarkAsNewAlbumListForm.h"
 #include "database/gui/SelectAlbumBaseForm.h"
@@ -15,30 +14,6 @@
 using namespace commandtest;
 
 namespace {
-
-class AlbumSettings : public IManagementSettings {
-public:
-    explicit AlbumSettings(const QString &folder) : m_folder(folder) {}
-    bool GetDetectTags() override { return false; }
-    QString GetFN2TTemplatePath() override { return QString(); }
-    bool GetDBECopyRecToRel() override { return true; }
-    int GetAddDBPicsAPICType() override { return 3; }
-    QString GetTempFolder() override { return m_folder + QLatin1Char('/'); }
-
-private:
-    QString m_folder;
-};
-
-class Modules : public IZvDataModules {
-public:
-    explicit Modules(TManagementDataModule *management) : m_management(management) {}
-    TStandardDatabaseDataModule *Standard() override { return nullptr; }
-    TManagementDataModule *Management() override { return m_management; }
-    TAlbumDetailUpdateDataModule *AlbumDetail() override { return nullptr; }
-
-private:
-    TManagementDataModule *m_management;
-};
 
 class TagRecorder : public ITagUpdateManager {
 public:
@@ -55,22 +30,24 @@ public:
 };
 
 // Leaves one file unwritten and says so.
-class OneFileFails : public ITagUpdateManager, public ITagUpdateFailures {
+class OneFileFails : public ITagUpdateManager {
 public:
     bool UpdateFiles(const QStringList &files, const QVariant &, const QString &, int, bool) override
     {
-        m_failed.clear();
+        ADD_FAILURE() << "the commands name the failures themselves";
+        return files.isEmpty();
+    }
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &, const QString &, int, bool,
+                                    QStringList &notWritten) override
+    {
+        notWritten.clear();
         for (const QString &file : files)
             if (file == Refused)
-                m_failed << file;
-        return m_failed.isEmpty();
+                notWritten << file;
+        return notWritten.isEmpty();
     }
     bool ClearField(const QStringList &, int) override { return true; }
-    QStringList FilesNotWritten() const override { return m_failed; }
     QString Refused;
-
-private:
-    QStringList m_failed;
 };
 
 class AlbumCommandsTest : public LibraryCommandTest {
@@ -78,27 +55,20 @@ protected:
     void SetUp() override
     {
         LibraryCommandTest::SetUp();
-        m_albumSettings = std::make_unique<AlbumSettings>(m_home->path());
-        TManagementHost host;
-        host.Base.PostProgress = [](const QString &) {};
-        host.Base.Terminate = [](int) {};
-        host.ProcessEvents = [] {};
-        Management =
-            std::make_unique<TManagementDataModule>(Library->DBEConnection(), *m_albumSettings, host);
-        ZvGlobal()->SetDataModuleFactory([this] { return std::make_unique<Modules>(Management.get()); });
-        ZvGlobal()->CreateDataModules();
+        m_managementOverLibrary =
+            std::make_unique<ManagementOverLibrary>(Library->DBEConnection(), m_home->path());
+        Management = &m_managementOverLibrary->Module();
         // What the album choosers read.
         DatabaseGuiContext().Main = Library.get();
-        DatabaseGuiContext().Management = Management.get();
+        DatabaseGuiContext().Management = Management;
         ToolFactory().TagUpdate = [this]() -> ITagUpdateManager & { return Tags; };
         Main->ViewKind = 2;
     }
     void TearDown() override
     {
         DatabaseGuiContext() = TDatabaseGuiContext();
-        ZvGlobal()->SetDataModuleFactory({});
-        ZvGlobal()->CreateDataModules();
-        Management.reset();
+        m_managementOverLibrary.reset();
+        Management = nullptr;
         LibraryCommandTest::TearDown();
     }
 
@@ -135,11 +105,11 @@ protected:
                    .toInt() == 1;
     }
 
-    std::unique_ptr<TManagementDataModule> Management;
+    TManagementDataModule *Management = nullptr;
     TagRecorder Tags;
 
 private:
-    std::unique_ptr<AlbumSettings> m_albumSettings;
+    std::unique_ptr<ManagementOverLibrary> m_managementOverLibrary;
 };
 
 } // namespace

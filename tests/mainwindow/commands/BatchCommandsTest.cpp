@@ -4,7 +4,6 @@
 #include "FileCommandsSupport.h"
 
 #include "database/core/ITagUpdateManager.h"
-#include "database/core/TagUpdateFailures.h"
 #include "database/gui/GeneralDataModule.h"
 
 #include <stdexcept>
@@ -54,9 +53,15 @@ protected:
     QStringList m_failed;
 };
 
-class TellingTags : public RefusingTags, public ITagUpdateFailures {
+class TellingTags : public RefusingTags {
 public:
-    QStringList FilesNotWritten() const override { return m_failed; }
+    bool UpdateFilesListingFailures(const QStringList &files, const QVariant &, const QString &, int, bool,
+                                    QStringList &notWritten) override
+    {
+        const bool written = batch(files);
+        notWritten = m_failed;
+        return written;
+    }
 };
 
 class FakeSwitcher : public ITagSwitchManager {
@@ -133,7 +138,7 @@ TEST_F(BatchCommandsTest, DeleteAlbumOnMissingFilesWritesNothingAndStillTellsThe
     // Existing files get the field cleared; nothing selected is told.
     addStored(QStringLiteral("c.mp3"));
     run("actDeleteTitle");
-    EXPECT_EQ(Tags.Calls, QStringList{QStringLiteral("ClearField(10)")});
+    EXPECT_EQ(Tags.Calls, QStringList{QStringLiteral("UpdateFiles(,,10)")});
     EXPECT_EQ(Tags.Files, QStringList{path(QStringLiteral("c.mp3"))});
     m_tree->clearSelection();
     run("actDeleteComment");

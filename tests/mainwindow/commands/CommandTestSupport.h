@@ -98,7 +98,9 @@ class FakeFileRenameWizard : public FakeFileTool<IFileRenameWizard> {
 public:
     using FakeFileTool::FakeFileTool;
     const TToolFileList &GetFileList() const override { return m_files; }
+    bool MovedFiles() const override { return Moved; }
     TToolFileList m_files;
+    bool Moved = true;
 };
 
 class FakeCDDBWizard : public FakeFileTool<ICDDBWizard> {

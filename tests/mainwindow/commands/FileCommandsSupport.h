@@ -9,6 +9,7 @@
 #include "controls/FolderDialog.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/ManagementDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
 
 #include <QApplication>
@@ -38,6 +39,58 @@ public:
 
 private:
     QString m_name = QUuid::createUuid().toString();
+};
+
+// A management data module over a test library, handed out by the global object
+// as the program's data modules are, until it goes.
+class ManagementOverLibrary {
+public:
+    ManagementOverLibrary(TSqlConnection &db, const QString &tempFolder) : m_settings(tempFolder)
+    {
+        TManagementHost host;
+        host.Base.PostProgress = [](const QString &) {};
+        host.Base.Terminate = [](int) {};
+        host.ProcessEvents = [] {};
+        m_module = std::make_unique<TManagementDataModule>(db, m_settings, host);
+        ZvGlobal()->SetDataModuleFactory([this] { return std::make_unique<Modules>(m_module.get()); });
+        ZvGlobal()->CreateDataModules();
+    }
+    ~ManagementOverLibrary()
+    {
+        ZvGlobal()->SetDataModuleFactory({});
+        ZvGlobal()->CreateDataModules();
+    }
+    ManagementOverLibrary(const ManagementOverLibrary &) = delete;
+    ManagementOverLibrary &operator=(const ManagementOverLibrary &) = delete;
+
+    TManagementDataModule &Module() { return *m_module; }
+
+private:
+    class Settings : public IManagementSettings {
+    public:
+        explicit Settings(const QString &folder) : m_folder(folder) {}
+        bool GetDetectTags() override { return false; }
+        QString GetFN2TTemplatePath() override { return QString(); }
+        bool GetDBECopyRecToRel() override { return true; }
+        int GetAddDBPicsAPICType() override { return 3; }
+        QString GetTempFolder() override { return m_folder + QLatin1Char('/'); }
+
+    private:
+        QString m_folder;
+    };
+    class Modules : public IZvDataModules {
+    public:
+        explicit Modules(TManagementDataModule *management) : m_management(management) {}
+        TStandardDatabaseDataModule *Standard() override { return nullptr; }
+        TManagementDataModule *Management() override { return m_management; }
+        TAlbumDetailUpdateDataModule *AlbumDetail() override { return nullptr; }
+
+    private:
+        TManagementDataModule *m_management;
+    };
+
+    Settings m_settings;
+    std::unique_ptr<TManagementDataModule> m_module;
 };
 
 class LibraryCommandTest : public CommandTest {

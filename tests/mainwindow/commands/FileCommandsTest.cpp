@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 using namespace commandtest;
 
 namespace {
@@ -188,6 +190,63 @@ TEST_F(FileCommandsTest, RemapPathStoresTheTypedFolderAndTellsTheViews)
     Script.Result = QDialog::Rejected;
     run("actRemapPath");
     EXPECT_EQ(events.Events.size(), 1);
+}
+
+// A listener that fails while the views are told: the command ends with the error
+// shown, and the program is not left busy.
+TEST_F(FileCommandsTest, RemapPathThatThrowsLeavesTheProgramNotBusy)
+{
+    Main->ViewKind = 2;
+    addStored(QStringLiteral("a.mp3"));
+    ToolFactory().RemapPath.Set([this](QWidget *) {
+        return std::make_unique<FakeRemapTool>(Script, Record, QStringLiteral("/music/new"));
+    });
+    class Failing : public IEventListener {
+    public:
+        Failing() { EventManager().AddListener(this); }
+        ~Failing() override { EventManager().RemoveListener(GetListenerName()); }
+        QString GetListenerName() const override { return QStringLiteral("failing remap listener"); }
+        void HandleEvent(quint8 event, QObject *) override
+        {
+            if (event == ZvEvent::RemapPath) {
+                BusyWhileTold = ZvGlobal()->IsBusy();
+                throw std::runtime_error("listener failed");
+            }
+        }
+        bool BusyWhileTold = false;
+    } failing;
+
+    run("actRemapPath");
+    EXPECT_TRUE(failing.BusyWhileTold);
+    EXPECT_FALSE(playerBusy());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages.front().Text, QStringLiteral("listener failed"));
+}
+
+// Rows that could not be changed are said, and the views are not told of a change.
+TEST_F(FileCommandsTest, RemapThatTheLibraryRefusesIsShownAndNotAnnounced)
+{
+    Main->ViewKind = 2;
+    const qint64 a = addStored(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(Library->DBEConnection().Exec(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tblDetail BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EventRecorder events;
+    for (const char *command : {"actRemapPath", "actRemapFilename"}) {
+        SCOPED_TRACE(command);
+        Messages.clear();
+        const QString target = QStringLiteral("/music/new/a.mp3");
+        ToolFactory().RemapPath.Set(
+            [this, target](QWidget *) { return std::make_unique<FakeRemapTool>(Script, Record, target); });
+        run(command);
+        EXPECT_EQ(location(a), m_home->path() + QStringLiteral("|a.mp3"));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_TRUE(Messages.front().Text.contains(QStringLiteral("could not be stored")))
+            << Messages.front().Text.toStdString();
+        EXPECT_TRUE(Messages.front().Text.contains(QStringLiteral("refused")))
+            << Messages.front().Text.toStdString();
+        EXPECT_FALSE(playerBusy());
+    }
+    EXPECT_TRUE(events.Events.isEmpty());
 }
 
 TEST_F(FileCommandsTest, RemapFilenameWithoutSelectionChangesNoRowAndStillTells)

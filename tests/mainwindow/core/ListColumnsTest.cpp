@@ -275,3 +275,25 @@ TEST_F(ListColumnsTest, FileDatesThroughTheDateMask)
               QStringLiteral("kept"));
     EXPECT_FALSE(ListDateMask().isEmpty());
 }
+
+// The tags' and the library's five digits, a subtrack's "ddd.dd" and texts of
+// other programs all read as a tempo; what is no tempo stays as it is.
+TEST_F(ListColumnsTest, TempoTextsShowAsBeatsPerMinute)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"14200", "142"},  {"12850", "128.5"},  {"09800", "98"}, {"1205", "120.5"},
+        {"142.00", "142"}, {"142,50", "142.5"}, {"142", "142"},  {"98", "98"},
+        {"00000", ""},     {"000.00", ""},      {"", ""},        {" 14200 ", "142"},
+        {"fast", "fast"},  {"12a50", "12a50"}};
+    for (const auto &[stored, shown] : cases) {
+        EXPECT_EQ(FormatBPMText(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
+        TListItemData r = fileRow();
+        r.BPM = QString::fromLatin1(stored);
+        EXPECT_EQ(cell("cn_bpm", r), QString::fromLatin1(shown)) << stored;
+    }
+    TListItemData slow = fileRow();
+    TListItemData quick = fileRow();
+    slow.BPM = QStringLiteral("09800");
+    quick.BPM = QStringLiteral("14200");
+    EXPECT_LT(compare("cn_bpm", slow, quick), 0);
+}

@@ -134,15 +134,51 @@ TEST(PlaylistTitleTest, PartsGiveOneTextPerKeywordWithAValue)
     r.TrackNumber = r.TrackTotal = 0;
     EXPECT_EQ(PlaylistEntryTitle(r, builtIn), QStringLiteral("A - T"));
 
-    // A part with two keywords comes once for each, with only that one replaced;
-    // keywords match in their case only; a bitrate of 0 counts as none.
+    // Keywords match in their case only; a bitrate of 0 counts as none.
     r.Album = QStringLiteral("L");
     r.Bitrate = 0;
     EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("Artist/Album;[Bitrate];title"))),
-              QStringLiteral("Artist/LA/Album"));
+              QStringLiteral("A/L"));
     r.Bitrate = 192;
     EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("[Bitrate]"))),
               QStringLiteral("[192]"));
+}
+
+// The settings' default format has two keywords in its last part: each part comes
+// once, every keyword of it replaced, and a value that holds a keyword stays text.
+TEST(PlaylistTitleTest, APartWithSeveralKeywordsIsWrittenOnce)
+{
+    const QStringList defaults = PlaylistTitleParts(QStringLiteral("Artist - ;Album - ;Track - Title"));
+    TListItemData r;
+    r.Artist = QString::fromUtf8("Björk");
+    r.Album = QStringLiteral("Café Nights");
+    r.Title = QString::fromUtf8("Première Nuit");
+    r.TrackNumber = 1;
+    struct Case {
+        const char *Dropped;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {"", "Björk - Café Nights - 1 - Première Nuit"},
+        {"track", "Björk - Café Nights - Première Nuit"},
+        {"album", "Björk - 1 - Première Nuit"},
+        {"title", "Björk - Café Nights - 1 - "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Dropped);
+        TListItemData row = r;
+        const QByteArray dropped(c.Dropped);
+        if (dropped == "track")
+            row.TrackNumber = 0;
+        else if (dropped == "album")
+            row.Album.clear();
+        else if (dropped == "title")
+            row.Title.clear();
+        EXPECT_EQ(PlaylistEntryTitle(row, defaults), QString::fromUtf8(c.Expected));
+    }
+    r.Title = QStringLiteral("Title of the Artist");
+    EXPECT_EQ(PlaylistEntryTitle(r, PlaylistTitleParts(QStringLiteral("Title / Artist"))),
+              QString::fromUtf8("Title of the Artist / Björk"));
 }
 
 TEST(MovedRowOrderTest, BlocksKeepTheirGaps)

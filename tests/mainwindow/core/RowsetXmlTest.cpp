@@ -1,4 +1,5 @@
 #include "mainwindow/core/RowsetXml.h"
+#include "foundation/core/HelperRoutines.h"
 
 #include "platform/XmlDocument.h"
 

@@ -88,6 +88,19 @@ TEST_F(ExplorerViewRenameTest, RenamesTheFileAndItsRowKeepingTheExtension)
     EXPECT_EQ(Player.stops, 0);
 }
 
+// The status line shows the file by its new name.
+TEST_F(ExplorerViewRenameTest, TheStatusLineTakesTheNewName)
+{
+    ASSERT_TRUE(View->StatusBar->currentMessage().contains(QStringLiteral(": One.mp3,")))
+        << View->StatusBar->currentMessage().toStdString();
+    rename(QStringLiteral("Uno"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return View->StatusBar->currentMessage().contains(QStringLiteral(": Uno.mp3,")); }, 5000))
+        << View->StatusBar->currentMessage().toStdString();
+    EXPECT_FALSE(View->StatusBar->currentMessage().contains(QStringLiteral("One.mp3")));
+    EXPECT_EQ(View->SelectedItems()->Item.FileName, QStringLiteral("Uno.mp3"));
+}
+
 TEST_F(ExplorerViewRenameTest, RefusesNamesThatAreNoFileNameOrTaken)
 {
     for (const QString &typed : {QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("."),

@@ -4,7 +4,9 @@
 
 #include "ExplorerViewTestSupport.h"
 
+#include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 
 using namespace explorerviewtest;
 
@@ -51,6 +53,27 @@ TEST_F(ExplorerViewSelectionTest, SelectionEventCarriesCountFileAndTotals)
     list()->clearSelection();
     EXPECT_EQ(items->Count, 0);
     EXPECT_FALSE(command("actProperties")->isEnabled());
+}
+
+// A selected file moved to the trash: the status line counts the rows that are
+// left and no longer names it.
+TEST_F(ExplorerViewSelectionTest, TheStatusLineFollowsADeletedFile)
+{
+    select(row(1));
+    ASSERT_TRUE(
+        View->StatusBar->currentMessage().startsWith(QStringLiteral("1 of 3 files selected: 2 two.mp3")))
+        << View->StatusBar->currentMessage().toStdString();
+    Module->Desktop.Trash = listtest::RemovingTrash;
+    MessageService::setQuestionHandler([](const QString &, const QString &) { return true; });
+    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
+    command("actDeleteFiles")->trigger();
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return View->StatusBar->currentMessage().startsWith(QStringLiteral("0 of 2 files selected")); },
+        5000))
+        << View->StatusBar->currentMessage().toStdString();
+    EXPECT_FALSE(View->StatusBar->currentMessage().contains(QStringLiteral("two.mp3")));
+    EXPECT_EQ(View->SelectedItems()->Count, 0);
 }
 
 TEST_F(ExplorerViewSelectionTest, WhileAnotherViewIsShownOnlyTheExplorersOwnControlsFollow)

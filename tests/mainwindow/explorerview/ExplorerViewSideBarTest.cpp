@@ -5,13 +5,17 @@
 
 #include "ExplorerViewTestSupport.h"
 
+#include "foundation/core/RegZelvar.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/InplacePlayerSubViewFrame.h"
 #include "mainwindow/gui/ViewManager.h"
+#include "platform/KeyStore.h"
+#include "platform/LoggerUnit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace explorerviewtest;
@@ -264,6 +268,30 @@ TEST_F(ExplorerViewSideBarTest, SideBarWidthComesFromTheSettings)
     recreateView();
     EXPECT_EQ(ZvGlobal()->Settings().GetMP3EW(), 310);
     EXPECT_EQ(View->SideBarWidth(), 310);
+}
+
+// Settings that cannot be stored as the view goes (their keys are gone) do not
+// throw out of its destructor: the view goes and the journal names them.
+TEST_F(ExplorerViewSideBarTest, SettingsThatCannotBeStoredOnCloseAreJournalled)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TJournal *journal = Logger::startJournal(logs.path(), QStringLiteral("close"));
+    ASSERT_TRUE(journal && journal->isOpen());
+    RegistryKey raw;
+    for (const char *sub : {"\\MP3E", "\\Preferences"})
+        ASSERT_TRUE(raw.deleteKey(QLatin1Char('\\') + TRegZelvar::rootKey() + QLatin1String(sub)));
+    const QString file = journal->fileName();
+    recreateView();
+    Logger::stopJournal();
+    const QString text = QString::fromUtf8(zvtest::readAll(file));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "Explorer view: settings not stored on close: Failed to set data for 'Miniplayer Collapsed'")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Explorer view: settings not stored on close: Failed to set data for 'MP3EW'")))
+        << text.toStdString();
+    EXPECT_NE(View, nullptr);
 }
 
 TEST_F(ExplorerViewSideBarTest, InitializeViewReturnsOnceTheListIsFilled)

@@ -2,10 +2,12 @@
 
 #include "mainwindow/PlaylistFakes.h"
 
+#include "foundation/helpers/PopupMenuCatcher.h"
 #include "foundation/helpers/UrlCatcher.h"
 
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/RegZelvar.h"
+#include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QDesktopServices>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -509,4 +513,31 @@ TEST_F(TreeFrameTest, TheRootsAndMountPointsCannotBeRenamedDeletedOrMoved)
     for (QAction *action :
          {frame->actRenameFolder, frame->actDeleteFolder, frame->actMoveFolder, frame->actCopyFolder})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+// Narrower than its buttons, the bar's "»" still offers the add-to-database
+// button, which the bar would otherwise leave out of its menu and switch off for.
+TEST_F(TreeFrameTest, TheToolBarsOverflowButtonOffersTheAddToDatabaseCommands)
+{
+    TActionDataModule commands(&main);
+    initialize();
+    auto *add = frame->FolderViewToolBar->findChild<QToolButton *>(QStringLiteral("AddToDBToolButton"));
+    ASSERT_NE(add, nullptr);
+    auto *extension =
+        frame->FolderViewToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    m_view->show();
+    QWidget *explore = frame->FolderViewToolBar->widgetForAction(frame->actExplore);
+    for (int width = 400; width > 60 && !(add->isHidden() && !explore->isHidden()); width -= 4) {
+        frame->resize(width, 400);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(add->isHidden());
+    ASSERT_FALSE(explore->isHidden());
+    ASSERT_TRUE(extension->isVisible());
+    EXPECT_TRUE(extension->isEnabled());
+    const QStringList offered = PopupMenuEntriesOfClick(extension);
+    const QString folder = commands.actAddDirectoryToDatabase->text();
+    const QString recursive = commands.actAddDirectoryRecursivelyToDatabase->text();
+    EXPECT_EQ(offered, (QStringList{folder, "> " + folder, "> " + recursive}));
 }

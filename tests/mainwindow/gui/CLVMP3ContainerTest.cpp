@@ -4,6 +4,7 @@
 #include "mainwindow/gui/CLVMP3Container.h"
 
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <tuple>
@@ -36,6 +37,7 @@ protected:
                                                                                 {"cn_mixedcd", 50},
                                                                                 {"cn_bitrate", 50},
                                                                                 {"cn_cd", 50},
+                                                                                {"cn_bpm", 50},
                                                                                 {"cn_releasetype", 120}}),
                                  false, true, false);
         m_explorer->SetProgressStart([this](int total, int step, const QString &format) {
@@ -169,6 +171,35 @@ TEST_F(CLVMP3ContainerTest, CancellingTheFillClearsListAndFilesAtOnce)
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(m_explorer->FileList().isEmpty());
     EXPECT_FALSE(m_explorer->IsLoading());
+}
+
+// The tempo as other programs write it ("142", "128.5") and as this one does
+// ("09800") shows as beats per minute, not as the five stored digits, and sorts
+// by its value.
+TEST_F(CLVMP3ContainerTest, TheTempoShowsAsBeatsPerMinute)
+{
+    const struct {
+        QByteArray frame;
+        QString shown;
+    } cases[] = {
+        {"142", "142"}, {"128.5", "128" + QLocale().decimalPoint() + "5"}, {"09800", "98"}, {"0", ""}};
+    for (const auto &c : cases) {
+        Mp3Tags tags;
+        tags.Title = "tempo " + c.frame;
+        tags.ExtraFrames = mp3fixture::textFrame23("TBPM", c.frame);
+        put(m_music.path(), QString::fromLatin1(tags.Title) + QStringLiteral(".mp3"), mp3File(tags));
+    }
+    show();
+    load();
+    ASSERT_EQ(model()->rowCount(), 4);
+    for (const auto &c : cases) {
+        const int row = rowOfTitle(QString::fromLatin1("tempo " + c.frame));
+        ASSERT_GE(row, 0) << c.frame.constData();
+        EXPECT_EQ(cell(row, "cn_bpm").data().toString(), c.shown) << c.frame.constData();
+    }
+    clickHeader("cn_bpm");
+    EXPECT_EQ(shownTexts("cn_bpm"),
+              (QStringList{QString(), QStringLiteral("98"), cases[1].shown, QStringLiteral("142")}));
 }
 
 TEST_F(CLVMP3ContainerTest, AMixedFileGetsOneChildRowPerSubtrack)

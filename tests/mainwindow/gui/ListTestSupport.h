@@ -6,6 +6,7 @@
 #include "mainwindow/gui/CLVContainer.h"
 
 #include "foundation/core/AccountSetup.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -26,6 +27,18 @@
 #include <memory>
 
 namespace listtest {
+
+// The desktop's trash as the file commands call it: each file is removed, and
+// reported done when that worked.
+inline FileOps::TResults RemovingTrash(const QStringList &files)
+{
+    FileOps::TResults results;
+    for (const QString &file : files)
+        results.append({file, QString(),
+                        QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed,
+                        QString()});
+    return results;
+}
 
 // The list of the tests: AddFile appends a present row of the file.
 class TTestContainer : public TCLVContainer {

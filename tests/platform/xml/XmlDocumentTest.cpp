@@ -107,6 +107,10 @@ TEST(XmlDocument, MalformedDocumentsGiveLineAndColumn)
     Xml::Error missing;
     EXPECT_TRUE(Xml::Document::fromFile(QStringLiteral("/nonexistent/x.xml"), &missing).isNull());
     EXPECT_TRUE(missing.message.contains(QStringLiteral("/nonexistent/x.xml")));
+
+    // A message naming a file with "%2" in it keeps the name as it is.
+    const Xml::Error named{QStringLiteral("cannot read /m/100%2 hits.xml"), 3, 7};
+    EXPECT_EQ(named.toString(), QStringLiteral("cannot read /m/100%2 hits.xml (line 3, column 7)"));
 }
 
 TEST(XmlDocument, EntityDeclarationsAndExternalReadsAreRefused)

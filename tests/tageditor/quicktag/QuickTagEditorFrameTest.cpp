@@ -13,14 +13,17 @@
 #include "controls/CLVPictureComboBoxEx.h"
 #include "controls/CLVSpinEditXP.h"
 #include "controls/CLVTrackEx.h"
+#include "controls/CLVXPPanel.h"
 #include "controls/EllipsLabel.h"
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/helpers/PopupMenuCatcher.h"
 #include "foundation/helpers/QtPrinters.h"
 #include "mainwindow/FakeMainForm.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -147,6 +150,97 @@ TEST_F(QuickTagEditorTest, AShownFileFillsTheFieldsAndIsRememberedOnce)
     EXPECT_EQ(panel().FilenameLabel->text(), QStringLiteral("No file selected"));
     EXPECT_FALSE(panel().TitleComboBox->isEnabled());
     EXPECT_EQ(editor->GetStatusText(), QStringLiteral("Quick Tag Editor: No file selected"));
+}
+
+// In the side bar's 290 pixels every field takes the panel's width, shows its
+// value whole, and no row lies over another (the genre's three lines included).
+TEST_F(QuickTagEditorTest, TheFieldsFillTheSideBarWithoutOverlapping)
+{
+    // A long entry of the drop-down list does not widen the panel.
+    panel().AlbumComboBox->addItem(
+        QStringLiteral("A Very Long Album Title From The Library Lists, Deluxe Edition"));
+    const QString path = rich(QStringLiteral("song.mp3"));
+    editor->LoadFile(path, nullptr, rowOf(path));
+    // A value longer than its field shows from its start.
+    for (TCLVComboBoxEx *combo : panel().Combos())
+        EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0) << combo->objectName().toStdString();
+    panel().ArtistCombobox->LoadText(QStringLiteral("The Alan Parsons Project"));
+    // The side bar of an 800-pixel window: lower than the fields.
+    host.resize(290, 560);
+    QApplication::processEvents();
+    host.layout()->activate();
+
+    QWidget *area = panel().CLVXPPanel;
+    ASSERT_LE(editor->geometry().right(), host.width() - 1);
+    QList<QWidget *> rows;
+    for (QWidget *child : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            rows << child;
+    ASSERT_GE(rows.size(), 30);
+    for (QWidget *row : rows) {
+        const std::string name = row->objectName().toStdString();
+        EXPECT_GE(row->x(), 0) << name;
+        EXPECT_LE(row->geometry().right(), area->width() - 1) << name;
+        // What a composite field draws stays inside it.
+        for (QWidget *part : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (part->isVisible() && !part->isWindow())
+                EXPECT_TRUE(row->rect().contains(part->geometry()))
+                    << name << " > " << part->objectName().toStdString();
+        for (QWidget *other : rows)
+            if (other != row)
+                EXPECT_FALSE(row->geometry().intersects(other->geometry()))
+                    << name << " overlaps " << other->objectName().toStdString();
+    }
+    for (TCLVComboBoxEx *combo : panel().Combos()) {
+        const std::string name = combo->objectName().toStdString();
+        EXPECT_GE(combo->geometry().right(), area->width() - 16) << name;
+        EXPECT_GE(combo->width(), area->width() / 2) << name;
+        EXPECT_GE(combo->lineEdit()->width(),
+                  combo->lineEdit()->fontMetrics().horizontalAdvance(combo->currentText()))
+            << name << ": " << combo->currentText().toStdString();
+    }
+    EXPECT_GE(panel().Genre->geometry().right(), area->width() - 16);
+    EXPECT_GE(panel().Genre->CategoryCombo()->width(), area->width() / 2);
+}
+
+// The tool bar's pictures fit the side bar. In a narrower one its "»" drops down
+// every command that did not fit, instead of doing nothing.
+TEST_F(QuickTagEditorTest, TheToolBarFitsAndItsOverflowButtonOffersTheRest)
+{
+    const QList<QToolButton *> buttons = {editor->QTEToolsToolButton, editor->QTECapitalizerToolButton,
+                                          editor->FilenameToTagToolButton, editor->ApplyToolButton,
+                                          editor->RevertToolButton};
+    host.resize(290, 700);
+    QApplication::processEvents();
+    auto *extension = editor->QTEToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+    for (QToolButton *button : buttons)
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+
+    int narrowed = 0;
+    for (int width = 280; width >= 60; width -= 8) {
+        host.resize(width, 700);
+        QApplication::processEvents();
+        if (!extension->isVisible())
+            continue;
+        ++narrowed;
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(extension->isEnabled());
+        const QStringList offered = PopupMenuEntriesOfClick(extension);
+        for (QToolButton *button : buttons) {
+            if (button->isVisible())
+                continue;
+            // A button that drops down a menu of its own comes with it, as a submenu.
+            EXPECT_TRUE(offered.contains(button->defaultAction()->text()))
+                << button->objectName().toStdString();
+            if (button->menu())
+                for (QAction *inner : button->menu()->actions())
+                    EXPECT_TRUE(offered.contains(QStringLiteral("> ") + inner->text()))
+                        << button->objectName().toStdString() << " > " << inner->text().toStdString();
+        }
+    }
+    EXPECT_GT(narrowed, 2);
 }
 
 TEST_F(QuickTagEditorTest, TypingAndCtrlSWriteTheTitleOnceRefreshTheRowAndBroadcast)

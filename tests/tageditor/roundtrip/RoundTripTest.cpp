@@ -104,6 +104,40 @@ QByteArray richMp3(bool v24)
     return richTag(v24) + mpegFrames(60) + lyrics3("[00:01]Timed words") + id3v1("Old title", "Artist");
 }
 
+// As another common writer tags (2.4, UTF-8, every value ended by a zero): the
+// comments of other programs before the one without description, a repeated
+// artist and a recording year of "0000".
+QByteArray foreignTag()
+{
+    const QByteArray nul(1, '\0');
+    const auto text = [&](const char *s) { return QByteArray(1, '\3') + s + nul; };
+    const auto comm = [&](const char *language, const char *description, const char *s) {
+        return QByteArray(1, '\3') + language + description + nul + s + nul;
+    };
+    const QList<TFrameSpec> specs = {
+        {"TIT2", text("Old title")},
+        {"COMM", comm("eng", "MusicMatch_Mood", "Calm")},
+        {"COMM", comm("XXX", "Zazov-OD_Preference", "Good copy")},
+        {"COMM", comm("eng", "Songs-DB_Custom1", "custom one")},
+        {"COMM", comm("eng", "iTunNORM", " 000002A4 00000291 00001C2B")},
+        {"COMM", comm("eng", "", "English comment")},
+        {"TPE1", text("piman")},
+        {"TALB", text("Album")},
+        {"TPE1", text("jzig")},
+        {"TDRC", text("0000")},
+    };
+    QByteArray frames;
+    for (const TFrameSpec &spec : specs)
+        frames += QByteArray(spec.Id) + syncSafe(quint32(spec.Body.size())) + QByteArray(2, '\0') + spec.Body;
+    return QByteArray("ID3\x04\x00\x00", 6) + syncSafe(quint32(frames.size() + 256)) + frames +
+           QByteArray(256, '\0');
+}
+
+QByteArray foreignMp3()
+{
+    return foreignTag() + mpegFrames(60);
+}
+
 QByteArray oggWithOwnComments()
 {
     oggtest::FileSpec spec;
@@ -119,6 +153,8 @@ struct TFixture {
     const char *Name;
     TKind Kind;
     std::function<QByteArray()> Bytes;
+    // Its texts are written back in another encoding: values count, not bytes.
+    bool ValuesOnly = false;
 };
 
 const TFixture kFixtures[] = {
@@ -126,15 +162,25 @@ const TFixture kFixtures[] = {
     {"v24.mp3", TKind::Mpeg, [] { return richMp3(true); }},
     {"own.ogg", TKind::Ogg, oggWithOwnComments},
     {"tagged.wma", TKind::Wma, editfixtures::wmaTaggedFile},
+    {"foreign.mp3", TKind::Mpeg, foreignMp3, true},
 };
 
 // Columns a title change or a rewrite of the file changes of itself.
 const QStringList kFollowTheTitle = {"title", "titlesortorder", "file_timestamp", "filesize"};
-// A WMA row is refreshed from its ID3v2 side file, and the library's refresh
-// itself turns its release year of -1 into the recording year and its track "4"
-// into "04" (an ID3v2 track reads with two digits): reported to the library's
-// owners, left out here so that every other column is still watched.
-const QStringList kRefreshedByTheLibrary = {"relyear", "track"};
+
+// The frames whose values differ, by TagLib's keys ("COMM:" the comment without
+// description, "TPE1#2" a second artist frame).
+QStringList changedValues(const taglibview::TMpegView &before, const taglibview::TMpegView &after)
+{
+    QStringList keys = before.Frames.keys() + after.Frames.keys();
+    keys.removeDuplicates();
+    QStringList changed;
+    for (const QString &key : keys)
+        if (before.Frames.contains(key) != after.Frames.contains(key) || before.Text(key) != after.Text(key))
+            changed << key;
+    changed.sort();
+    return changed;
+}
 
 class RoundTripTest : public WizardTest {
 protected:
@@ -166,31 +212,34 @@ protected:
     }
 
     // The columns that differ, leaving out those that follow the title.
-    static QStringList changedColumns(const QMap<QString, QString> &before, const QMap<QString, QString> &after,
-                                      bool wma = false)
+    static QStringList changedColumns(const QMap<QString, QString> &before,
+                                      const QMap<QString, QString> &after)
     {
         QStringList changed;
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (!kFollowTheTitle.contains(it.key()) && !(wma && kRefreshedByTheLibrary.contains(it.key())) &&
-                after.value(it.key()) != it.value())
+            if (!kFollowTheTitle.contains(it.key()) && after.value(it.key()) != it.value())
                 changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value(), after.value(it.key()));
         return changed;
     }
 
-    void editTitleAndFinish(const QString &path)
+    // One field typed on the edit page, then Finish.
+    void editAndFinish(const QString &path, const char *code = "TITL",
+                       const QString &text = QStringLiteral("New title"))
     {
         TTagEditorWizardDialog &dialog = open({path});
         toFirstFile();
-        type("TITL", QStringLiteral("New title"));
+        type(code, text);
         next();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         m_dialog.reset();
     }
 
-    void quickEditTitle(const QString &path)
+    // One field applied through the quick editor.
+    void quickEdit(const QString &path, TQuickTagField field = TQuickTagField::Title,
+                   const QString &text = QStringLiteral("New title"))
     {
         TQuickTagEdit edit;
-        edit[TQuickTagField::Title] = {QStringLiteral("New title"), 0, 0, true};
+        edit[field] = {text, 0, 0, true};
         const TTagSideFileOutcome outcome = QuickTagApply(path, edit);
         ASSERT_TRUE(outcome.Ok()) << outcome.Error.toStdString();
         // As the quick editor does after its write.
@@ -198,7 +247,7 @@ protected:
     }
 
     void checkOnlyTheTitleChanged(const TFixture &fixture, const QString &path, const QByteArray &bytes,
-                                  const QMap<QString, QString> &rowBefore)
+                                  QMap<QString, QString> rowBefore)
     {
         SCOPED_TRACE(fixture.Name);
         switch (fixture.Kind) {
@@ -208,11 +257,19 @@ protected:
             const taglibview::TMpegView before = taglibview::readMpeg(original);
             const taglibview::TMpegView after = taglibview::readMpeg(path);
             // The tag may come back in the other ID3v2 version: frame bodies count.
-            EXPECT_EQ(taglibview::changedFrames(before, after, true), QStringList{"TIT2"});
+            if (fixture.ValuesOnly)
+                EXPECT_EQ(changedValues(before, after), QStringList{"TIT2"});
+            else
+                EXPECT_EQ(taglibview::changedFrames(before, after, true), QStringList{"TIT2"});
             EXPECT_EQ(after.Text(QStringLiteral("TIT2")), QStringLiteral("New title"));
             // Audio and the Lyrics3 block between it and the ID3v1 block.
             EXPECT_EQ(after.AudioDigest, before.AudioDigest);
             EXPECT_EQ(after.V1Title, QStringLiteral("New title"));
+            // Both editors save an ID3v1 block ("Save ID3 v1 tag"); a new one takes every field.
+            if (!before.HasID3v1) {
+                rowBefore.insert(QStringLiteral("tags"), QStringLiteral("3"));
+                break;
+            }
             EXPECT_EQ(after.V1Artist, before.V1Artist);
             EXPECT_EQ(after.V1Album, before.V1Album);
             EXPECT_EQ(after.V1Comment, before.V1Comment);
@@ -239,7 +296,7 @@ protected:
         }
         const QMap<QString, QString> rowAfter = row(path);
         EXPECT_EQ(rowAfter.value(QStringLiteral("title")), QStringLiteral("New title"));
-        EXPECT_EQ(changedColumns(rowBefore, rowAfter, fixture.Kind == TKind::Wma), QStringList());
+        EXPECT_EQ(changedColumns(rowBefore, rowAfter), QStringList());
     }
 
     void roundTrip(const TFixture &fixture, const QString &folder, const std::function<void(const QString &)> &edit)
@@ -255,7 +312,7 @@ protected:
 TEST_F(RoundTripTest, ATitleSavedThroughTheEditPageAndFinishChangesNothingElse)
 {
     for (const TFixture &fixture : kFixtures)
-        roundTrip(fixture, QStringLiteral("editor"), [this](const QString &path) { editTitleAndFinish(path); });
+        roundTrip(fixture, QStringLiteral("editor"), [this](const QString &path) { editAndFinish(path); });
 }
 
 TEST_F(RoundTripTest, ATitleAppliedThroughTheQuickEditorChangesNothingElse)
@@ -263,7 +320,7 @@ TEST_F(RoundTripTest, ATitleAppliedThroughTheQuickEditorChangesNothingElse)
     for (const TFixture &fixture : kFixtures) {
         // The quick editor shows a WMA file's fields disabled and writes nothing.
         if (fixture.Kind != TKind::Wma)
-            roundTrip(fixture, QStringLiteral("quick"), [this](const QString &path) { quickEditTitle(path); });
+            roundTrip(fixture, QStringLiteral("quick"), [this](const QString &path) { quickEdit(path); });
     }
 }
 
@@ -293,7 +350,36 @@ TEST_F(RoundTripTest, AMixedSelectionPassedWithoutTypingKeepsBothRows)
     mp3Expected.insert(QStringLiteral("composer"), QStringLiteral("Typed on the MP3"));
     EXPECT_EQ(changedColumns(mp3Expected, mp3After), QStringList());
     EXPECT_EQ(wmaAfter.value(QStringLiteral("title")), wmaBefore.value(QStringLiteral("title")));
-    EXPECT_EQ(changedColumns(wmaBefore, wmaAfter, true), QStringList());
+    EXPECT_EQ(changedColumns(wmaBefore, wmaAfter), QStringList());
+}
+
+TEST_F(RoundTripTest, ACommentTypedInEitherEditorChangesTheCommentWithoutDescriptionOnly)
+{
+    const std::pair<const char *, std::function<void(const QString &)>> editors[] = {
+        {"edit page", [this](const QString &path) { editAndFinish(path, "TCOMM", QStringLiteral("Typed")); }},
+        {"quick editor",
+         [this](const QString &path) { quickEdit(path, TQuickTagField::Comment, QStringLiteral("Typed")); }},
+    };
+    for (const auto &[name, edit] : editors) {
+        SCOPED_TRACE(name);
+        const QByteArray fileName = "foreign " + QByteArray(name) + ".mp3";
+        const QString path =
+            store({fileName.constData(), TKind::Mpeg, foreignMp3, true}, QStringLiteral("comment"));
+        const QMap<QString, QString> rowBefore = row(path);
+        ASSERT_EQ(rowBefore.value(QStringLiteral("comment")), QStringLiteral("English comment"));
+        ASSERT_EQ(rowBefore.value(QStringLiteral("artist")), QStringLiteral("piman"));
+        const taglibview::TMpegView before = taglibview::readMpeg(path);
+        edit(path);
+        const taglibview::TMpegView after = taglibview::readMpeg(path);
+        EXPECT_EQ(changedValues(before, after), QStringList{"COMM:"});
+        EXPECT_EQ(after.Text(QStringLiteral("COMM:")), QStringLiteral("Typed"));
+        EXPECT_EQ(after.AudioDigest, before.AudioDigest);
+        QMap<QString, QString> rowExpected = rowBefore;
+        rowExpected.insert(QStringLiteral("comment"), QStringLiteral("Typed"));
+        // With the ID3v1 block the editors add.
+        rowExpected.insert(QStringLiteral("tags"), QStringLiteral("3"));
+        EXPECT_EQ(changedColumns(rowExpected, row(path)), QStringList());
+    }
 }
 
 TEST_F(RoundTripTest, WithLyrics3SavedTheTimedLyricsStayUnlessTheMemoIsEdited)

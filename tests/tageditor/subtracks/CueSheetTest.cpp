@@ -72,10 +72,39 @@ TEST(CueSheet, LengthsRunToTheNextStartAndTheLastToTheEnd)
 
 TEST(CueSheet, TimesAreSplitAtTheirColons)
 {
-    const std::pair<const char *, qint32> cases[] = {{"00:00:00", 0},  {"03:15:40", 195}, {"105:10:00", 6310},
-                                                     {"7:02:10", 422}, {"xx:10:00", 10},  {"", 0}};
-    for (const auto &[time, seconds] : cases)
-        EXPECT_EQ(TimeSeconds(QLatin1String(time)), seconds) << time;
+    const std::pair<const char *, qint32> cases[] = {
+        {"00:00:00", 0},  {"03:15:40", 195}, {"105:10:00", 6310},           {"7:02:10", 422},
+        {"xx:10:00", 10}, {"", 0},           {"35791394:07:00", 2147483647}};
+    for (const auto &[time, seconds] : cases) {
+        qint32 read = -1;
+        EXPECT_TRUE(TimeSeconds(QLatin1String(time), read)) << time;
+        EXPECT_EQ(read, seconds) << time;
+    }
+}
+
+// Minutes times 60 once overflowed an int; such times are refused, not wrapped.
+TEST(CueSheet, TimesNoSubtrackCanStartAtAreRefused)
+{
+    for (const char *time : {"99999999:00:00", "35791394:08:00", "99999999999999999999:00:00",
+                             "153722867280912931:00:00", "-1:00:00", "03:-5:00", "03:60:00"}) {
+        qint32 read = -1;
+        EXPECT_FALSE(TimeSeconds(QLatin1String(time), read)) << time;
+        EXPECT_EQ(read, -1) << time;
+    }
+
+    QString error;
+    const QString sheet = QStringLiteral("FILE \"a.mp3\" MP3\n"
+                                         "TRACK 01 AUDIO\n TITLE \"Fine\"\n INDEX 01 00:00:00\n"
+                                         "TRACK 02 AUDIO\n TITLE \"Far\"\n INDEX 01 99999999:00:00\n");
+    EXPECT_TRUE(Parse(sheet, &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Track 02 starts at \"99999999:00:00\", which is no time a subtrack can "
+                                    "start at. No subtrack was imported."));
+
+    zvtest::ScopedHome home;
+    ASSERT_TRUE(zvtest::writeAll(home.file(QStringLiteral("far.cue")), sheet.toUtf8()));
+    QList<TCueTrack> tracks{TCueTrack()};
+    EXPECT_FALSE(ReadFile(home.file(QStringLiteral("far.cue")), tracks, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Track 02 starts at"))) << error.toStdString();
 }
 
 TEST(CueSheet, TracksWithoutAStartGiveNoSubtrack)

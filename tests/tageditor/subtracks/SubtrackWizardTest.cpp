@@ -267,6 +267,26 @@ TEST_F(SubtrackWizardTest, ACueSheetOnTheStartPageBecomesTheList)
     EXPECT_EQ(page().ArtistCombo->EditText(), QStringLiteral("Bj\u00f6rk"));
 }
 
+// A sheet with a time out of range says so and leaves the stored list alone,
+// without asking to delete it first.
+TEST_F(SubtrackWizardTest, ACueSheetWithATimeOutOfRangeIsRefusedAndTheListStays)
+{
+    const QString path = file({subtrack(QStringLiteral("One"), 100), subtrack(QStringLiteral("Two"), 80)});
+    const QString cue = m_lib->home.file(QStringLiteral("music/far.cue"));
+    ASSERT_TRUE(zvtest::writeAll(cue, "FILE \"mix.mp3\" MP3\r\nTRACK 01 AUDIO\r\n TITLE \"Far\"\r\n"
+                                      " INDEX 01 99999999:00:00\r\n"));
+    open(path);
+    Answer = true;
+    EXPECT_FALSE(wizard->ImportCue(cue));
+    EXPECT_TRUE(Questions.isEmpty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(),
+              cue + QStringLiteral("\rTrack 01 starts at \"99999999:00:00\", which is no time a "
+                                   "subtrack can start at. No subtrack was imported."));
+    ASSERT_EQ(wizard->Subtracks().size(), 2);
+    EXPECT_EQ(wizard->Subtracks().at(0).Artist, QStringLiteral("One"));
+}
+
 TEST_F(SubtrackWizardTest, RevertPutsTheStoredListInPlaceOfTheEditedOne)
 {
     const QString path = file({subtrack(QStringLiteral("One"), 100), subtrack(QStringLiteral("Two"), 80)});

@@ -443,6 +443,50 @@ TEST_F(CacheHandlerTest, OggCommitFailuresAreReported)
     }
 }
 
+TEST_F(CacheHandlerTest, AnOggTagNotMadeFromTheFilesCommentsIsRefused)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Title", "ARTIST=Artist", "ALBUM=Album", "TRACKNUMBER=7"};
+    const QString ogg = dir.filePath(QStringLiteral("rated.ogg"));
+    ASSERT_TRUE(zvtest::writeAll(ogg, oggtest::buildFile(spec)));
+    const QByteArray before = zvtest::readAll(ogg);
+
+    // Rated the way the file manager's command used to: the tags read without the
+    // stream, so the comments never were, with and without their conversion.
+    for (const bool convert : {false, true}) {
+        SCOPED_TRACE(convert);
+        TMP3Object editor;
+        ASSERT_TRUE(editor.LoadTags(ogg, true, true, true, false));
+        if (convert)
+            editor.ConvertVorbisToID32();
+        editor.SetRating(4);
+        ASSERT_TRUE(editor.SaveID32ToFile(side));
+        ui.errors.clear();
+        TMP3Object object;
+        EXPECT_FALSE(object.CommitID32FileToOgg(ogg, side, QString()));
+        EXPECT_TRUE(object.LastError.contains(QStringLiteral("Vorbis comments")))
+            << object.LastError.toStdString();
+        EXPECT_EQ(ui.errors.size(), 1);
+        EXPECT_EQ(zvtest::readAll(ogg), before);
+    }
+
+    // Loaded to be written, the rating is all that changes.
+    TMP3Object editor;
+    ASSERT_TRUE(editor.LoadTagsToWrite(ogg, true, true));
+    editor.SetRating(4);
+    ASSERT_TRUE(editor.SaveID32ToFile(side));
+    // The mark survives a side file read back and saved again, as the tag editor does.
+    TMP3Object again;
+    ASSERT_TRUE(again.LoadTags(side, false, true, false, true));
+    EXPECT_TRUE(again.ID32->PrivateFrames.empty());
+    ASSERT_TRUE(again.SaveID32ToFile(side));
+    TMP3Object object;
+    ASSERT_TRUE(object.CommitID32FileToOgg(ogg, side, QString())) << object.LastError.toStdString();
+    const QByteArray bytes = zvtest::readAll(ogg);
+    for (const char *kept : {"TITLE=Title", "ARTIST=Artist", "ALBUM=Album", "TRACKNUMBER=7", "ZV_RATING=4"})
+        EXPECT_TRUE(bytes.contains(kept)) << kept;
+}
+
 TEST_F(CacheHandlerTest, SideFileNamesAreGuidsInTheCacheFolder)
 {
     zvtest::ScopedHome home;

@@ -99,6 +99,30 @@ TEST_F(UneditedFieldTest, OggCommentsKeepTheirTextWhenNotEdited)
     EXPECT_EQ(object->GetTrackTotal(), 0);
 }
 
+TEST_F(UneditedFieldTest, AnEmptiedOggTrackOrDiscRemovesItsComment)
+{
+    const struct {
+        const char *name;
+        void (TMP3Object::*clear)();
+        const char *gone;
+    } cases[] = {
+        {"track", &TMP3Object::ClearID32Track, "TRACKNUMBER"},
+        {"disc", &TMP3Object::ClearID32PartOfSet, "ZV_CD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        oggtest::FileSpec spec;
+        spec.entries = {"TITLE=Old", "TRACKNUMBER=7", "ZV_CD=1/2", "CUSTOM=kept"};
+        const QString path = write("emptied.ogg", oggtest::buildFile(spec));
+        ASSERT_EQ(editflow::editAndCommit(path, [&](TMP3Object &o) { (o.*c.clear)(); }).Commit, 0);
+        const QByteArray bytes = zvtest::readAll(path);
+        EXPECT_FALSE(bytes.contains(c.gone)) << bytes.toStdString();
+        for (const char *kept : {"TITLE=Old", "TRACKNUMBER=7", "ZV_CD=1/2", "CUSTOM=kept"})
+            if (!QByteArray(kept).startsWith(c.gone))
+                EXPECT_TRUE(bytes.contains(kept)) << kept;
+    }
+}
+
 TEST_F(UneditedFieldTest, TotalsOnlyWhenTheFileHasThem)
 {
     const struct {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tagbytes;
 
 namespace {
@@ -385,4 +387,61 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
     read(tagbytes::tag(4, frame4("ABCD", bytes({9})), 0, char(0x80)));
     ASSERT_EQ(tag.RawFrames.size(), 1u);
     EXPECT_EQ(tag.RawFrames[0].FormatFlags, 0x02);
+}
+
+TEST_F(ID32TagTest, ARepeatedTextFrameShowsTheFirstAndKeepsTheOthersUntilItIsEdited)
+{
+    // As one common writer stores them: UTF-8, each value ended by a zero.
+    const QByteArray original =
+        tagbytes::tag(4, frame4("TPE1", QByteArray("\x03piman\0", 7)) + frame4("TIT2", latin1Text("Title")) +
+                             frame4("TPE1", QByteArray("\x03jzig\0", 6)));
+    // Written back in ISO-8859-1, where the text fits.
+    const QByteArray piman = QByteArray("\0piman\0", 7);
+    const QByteArray jzig = QByteArray("\0jzig\0", 6);
+    const auto artist = [this] { return tag.TextFrame("TPE1")->Text; };
+
+    for (const bool light : {false, true}) {
+        read(original, light);
+        EXPECT_EQ(artist().chopped(1), QStringLiteral("piman")) << light;
+    }
+
+    struct TCase {
+        const char *name;
+        std::function<void()> edit;
+        QList<QByteArray> written; // TPE1 bodies in a 2.4 write
+    } cases[] = {
+        {"no edit", [] {}, {piman, jzig}},
+        {"the title edited", [this] { tag.TextFrame("TIT2")->Text = QStringLiteral("New"); }, {piman, jzig}},
+        {"the same artist set again",
+         [this] { tag.TextFrame("TPE1")->Text = QString::fromLatin1("piman\0", 6); },
+         {piman, jzig}},
+        {"the artist edited",
+         [this] { tag.TextFrame("TPE1")->Text = QStringLiteral("Other"); },
+         {latin1Text("Other")}},
+        {"the artist removed", [this] { tag.TextFrame("TPE1")->Present = false; }, {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        read(original);
+        c.edit();
+        const QByteArray v24 = tag.ToBytes(true);
+        EXPECT_EQ(frameBodies(v24, "TPE1"), c.written);
+        // In the other version the same frames go back, bodies in its own form.
+        EXPECT_EQ(frameBodies(tag.ToBytes(false), "TPE1").size(), c.written.size());
+        // And what was written reads back as it was written.
+        read(v24);
+        EXPECT_EQ(tag.ToBytes(true), v24);
+    }
+}
+
+TEST_F(ID32TagTest, AZeroRecordingYearGoesBackAsItWasRead)
+{
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const char *id = version == 4 ? "TDRC" : "TYER";
+        read(tagbytes::tag(version, frame(id, latin1Text("0000"), version == 4) +
+                                        frame("TIT2", latin1Text("T"), version == 4)));
+        tag.TextFrame("TIT2")->Text = QStringLiteral("New");
+        EXPECT_EQ(frameBodies(tag.ToBytes(version == 4), id), QList<QByteArray>{latin1Text("0000")});
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QList>
+
+#include <utility>
 
 namespace tagbytes {
 
@@ -58,43 +61,48 @@ inline QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-// Finds frame `id` in a written tag (header sizes big-endian for 2.3, sync-safe
-// for 2.4) and returns its body; empty when absent.
-inline QByteArray findFrameBody(const QByteArray &tagBytes, const char *id, int *count = nullptr)
+// The frames of a written tag (header sizes big-endian for 2.3, sync-safe for
+// 2.4), id and body, in order.
+inline QList<std::pair<QByteArray, QByteArray>> framesOf(const QByteArray &tagBytes)
 {
     const bool v24 = tagBytes.size() > 3 && tagBytes[3] == 4;
+    QList<std::pair<QByteArray, QByteArray>> frames;
     qsizetype pos = 10;
-    QByteArray found;
-    int n = 0;
     while (pos + 10 <= tagBytes.size() && tagBytes[pos] != '\0') {
         const auto *b = reinterpret_cast<const uchar *>(tagBytes.constData() + pos + 4);
         const quint32 size = v24 ? (quint32(b[0]) << 21 | quint32(b[1]) << 14 | quint32(b[2]) << 7 | b[3])
                                  : (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
-        if (tagBytes.mid(pos, 4) == QByteArray(id)) {
-            if (n == 0)
-                found = tagBytes.mid(pos + 10, size);
-            ++n;
-        }
+        frames.append({tagBytes.mid(pos, 4), tagBytes.mid(pos + 10, size)});
         pos += 10 + size;
     }
+    return frames;
+}
+
+// Every body of frame id, in order.
+inline QList<QByteArray> frameBodies(const QByteArray &tagBytes, const char *id)
+{
+    QList<QByteArray> bodies;
+    for (const auto &[frameId, body] : framesOf(tagBytes))
+        if (frameId == id)
+            bodies << body;
+    return bodies;
+}
+
+// The body of the first frame `id`; empty when absent.
+inline QByteArray findFrameBody(const QByteArray &tagBytes, const char *id, int *count = nullptr)
+{
+    const QList<QByteArray> bodies = frameBodies(tagBytes, id);
     if (count)
-        *count = n;
-    return found;
+        *count = int(bodies.size());
+    return bodies.value(0);
 }
 
 // Frame ids of a written tag, in order.
 inline QList<QByteArray> frameIds(const QByteArray &tagBytes)
 {
-    const bool v24 = tagBytes.size() > 3 && tagBytes[3] == 4;
     QList<QByteArray> ids;
-    qsizetype pos = 10;
-    while (pos + 10 <= tagBytes.size() && tagBytes[pos] != '\0') {
-        const auto *b = reinterpret_cast<const uchar *>(tagBytes.constData() + pos + 4);
-        const quint32 size = v24 ? (quint32(b[0]) << 21 | quint32(b[1]) << 14 | quint32(b[2]) << 7 | b[3])
-                                 : (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
-        ids << tagBytes.mid(pos, 4);
-        pos += 10 + size;
-    }
+    for (const auto &frame : framesOf(tagBytes))
+        ids << frame.first;
     return ids;
 }
 

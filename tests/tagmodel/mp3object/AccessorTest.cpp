@@ -302,8 +302,12 @@ TEST_F(MP3ObjectAccessors, FrameListsByIndex)
     EXPECT_EQ(object->GetCommentDescription(0), QStringLiteral("MusicMatch_Mood"));
     EXPECT_EQ(object->GetCommentDescription(1), QStringLiteral("No description"));
     EXPECT_EQ(object->GetCommentText(1), QStringLiteral("Plain"));
+    object->AddComment(QStringLiteral("eng"), QStringLiteral("iTunNORM"), QStringLiteral(" 000002A4"));
     object->ClearComments(false);
-    EXPECT_EQ(object->GetCommentCount(), 1);
+    // Only the comment without description goes.
+    EXPECT_EQ(object->GetCommentCount(), 2);
+    EXPECT_EQ(object->GetCommentDescription(1), QStringLiteral("iTunNORM"));
+    object->ID32->DeleteCommentByDescriptionAndLanguage(QStringLiteral("iTunNORM"), QStringLiteral("eng"));
     object->ClearID32Mood();
     EXPECT_EQ(object->GetCommentCount(), 0);
 

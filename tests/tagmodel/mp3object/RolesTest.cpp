@@ -197,11 +197,14 @@ QStringList commentsOf(const TMP3Object &object)
 
 } // namespace
 
-TEST_F(MP3ObjectRoles, TheCommentIsTheFirstOrdinaryOneWhereverTheCompatibilityCommentsStand)
+TEST_F(MP3ObjectRoles, TheCommentIsTheFirstWithoutDescriptionWhateverStandsBeforeIt)
 {
     const QByteArray mm = commFrame23("MusicMatch_Mood", "Calm");
     const QByteArray quality = commFrame23In("XXX", "Zazov-OD_Preference", "Good copy");
     const QByteArray ordinary = commFrame23("", "Real comment");
+    // Comments other programs keep for themselves.
+    const QByteArray custom = commFrame23("Songs-DB_Custom1", "custom one");
+    const QByteArray norm = commFrame23("iTunNORM", " 000002A4 00000291 00001C2B");
     const struct {
         const char *name;
         QByteArray frames;
@@ -210,9 +213,12 @@ TEST_F(MP3ObjectRoles, TheCommentIsTheFirstOrdinaryOneWhereverTheCompatibilityCo
         {"ordinary first", ordinary + mm + quality, "Real comment"},
         {"MusicMatch first", mm + ordinary + quality, "Real comment"},
         {"quality first", quality + mm + ordinary, "Real comment"},
-        // Only the language XXX makes a Zazov-OD comment; in another it is ordinary.
-        {"quality description in English", commFrame23("Zazov-OD_Preference", "Good copy") + ordinary, "Good copy"},
-        {"only compatibility comments", mm + quality, "Comment"}, // then the ID3v1 comment
+        {"behind a player's own comments", mm + quality + custom + norm + ordinary, "Real comment"},
+        {"normalisation data first", norm + commFrame23In("deu", "", "Deutsch") + ordinary, "Deutsch"},
+        {"a described comment in English", commFrame23("Zazov-OD_Preference", "Good copy") + ordinary,
+         "Real comment"},
+        // Without one, the ID3v1 comment.
+        {"only described comments", mm + quality + custom + norm, "Comment"},
         {"a terminator after the text", commFrame23("", QByteArray("Hello\0", 6)), "Hello"},
     };
     for (const auto &c : cases) {
@@ -238,13 +244,24 @@ TEST_F(MP3ObjectRoles, ReplacingTheCommentChangesThatFrameOnly)
         QStringList after;
     } cases[] = {
         {"replaces the ordinary comment behind the compatibility ones",
-         others + commFrame23In("fra", "", "Old") + tail, "New",
+         others + commFrame23In("fra", "", "Old") + tail,
+         "New",
          {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "fra||New", "deu||Deutsch",
           "eng|Desc|Described"}},
-        {"an empty text removes just that frame", others + commFrame23In("fra", "", "Old") + tail, "",
-         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "deu||Deutsch", "eng|Desc|Described"}},
-        {"adds one when there is none", others, "New",
+        {"an empty text removes just that frame",
+         others + commFrame23In("fra", "", "Old") + tail,
+         "",
+         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "deu||Deutsch",
+          "eng|Desc|Described"}},
+        {"adds one when there is none",
+         others,
+         "New",
          {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "XXX||New"}},
+        {"adds one beside comments of other programs",
+         others + commFrame23("iTunNORM", " 000002A4"),
+         "New",
+         {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy", "eng|iTunNORM| 000002A4",
+          "XXX||New"}},
         {"nothing to remove", others, "", {"eng|MusicMatch_Mood|Calm", "XXX|Zazov-OD_Preference|Good copy"}},
     };
     for (const auto &c : cases) {

@@ -105,6 +105,7 @@ TEST_F(MP3ObjectSideFiles, ID32SideFileIntoVorbisComments)
     ASSERT_TRUE(zvtest::writeAll(ogg, oggBytes));
 
     TMP3Object editor;
+    ASSERT_TRUE(editor.LoadTagsToWrite(ogg, false, false));
     editor.SetID32Title(QStringLiteral("New title"));
     editor.SetID32Artist(QStringLiteral("New artist"));
     editor.SetID32TrackNumber(5);

@@ -101,11 +101,21 @@ TEST(OggVorbisRead, LongValuesAreReadInFullAndLaterCommentsStillRead)
 {
     const QByteArray longValue(300, 'L');
     FileSpec spec;
-    spec.entries = {"COMMENT=" + longValue, "ALBUM=After", "album=Later wins"};
+    spec.entries = {"COMMENT=" + longValue, "ALBUM=After"};
     const auto oggp = readBytes(buildFile(spec));
     const TOggVorbisAudioTypeEx &ogg = *oggp;
     EXPECT_EQ(GetVorbisComment(ogg, QStringLiteral("COMMENT")), QString::fromLatin1(longValue));
-    EXPECT_EQ(GetVorbisComment(ogg, QStringLiteral("ALBUM")), QStringLiteral("Later wins"));
+    EXPECT_EQ(GetVorbisComment(ogg, QStringLiteral("ALBUM")), QStringLiteral("After"));
+}
+
+TEST(OggVorbisRead, ARepeatedNameShowsItsFirstValueAsOtherReadersDo)
+{
+    FileSpec spec;
+    spec.entries = {"ARTIST=piman", "TITLE=Title", "artist=jzig", "ALBUM=", "ALBUM=Second album"};
+    const auto oggp = readBytes(buildFile(spec));
+    EXPECT_EQ(GetVorbisComment(*oggp, QStringLiteral("ARTIST")), QStringLiteral("piman"));
+    // An empty first value is the one shown, too.
+    EXPECT_EQ(GetVorbisComment(*oggp, QStringLiteral("ALBUM")), QString());
 }
 
 TEST(OggVorbisRead, TrackNumberAndTotal)

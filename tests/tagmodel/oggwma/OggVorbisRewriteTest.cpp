@@ -113,7 +113,7 @@ TEST_F(OggVorbisRewrite, AnEditedValueReplacesEveryCopyOfItsName)
     const QString path = put(buildFile(spec));
 
     auto ogg = load(path);
-    EXPECT_EQ(GetVorbisComment(*ogg, QStringLiteral("ARTIST")), QStringLiteral("Second"));
+    EXPECT_EQ(GetVorbisComment(*ogg, QStringLiteral("ARTIST")), QStringLiteral("First"));
     // Unchanged, both copies stay as they are.
     ASSERT_TRUE(WriteVorbisCommentsToFile(*ogg, path));
     EXPECT_EQ(storedEntries(zvtest::readAll(path)), spec.entries);

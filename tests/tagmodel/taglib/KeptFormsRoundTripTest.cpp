@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <asffile.h>
 #include <commentsframe.h>
 #include <generalencapsulatedobjectframe.h>
@@ -48,19 +50,33 @@ TagProperties id3v2Properties(const QString &path)
     return out;
 }
 
-// Every comment frame as "language|description|text", in tag order.
-QStringList commentFrames(const QString &path)
+// What describe makes of each ID3v2 frame TagLib reads, in tag order; empty
+// texts are left out.
+QStringList describeFrames(const QString &path,
+                           const std::function<QString(TagLib::ID3v2::Frame *)> &describe)
 {
     QStringList out;
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
     if (!file.ID3v2Tag())
         return out;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList("COMM")) {
-        const auto *c = static_cast<TagLib::ID3v2::CommentsFrame *>(frame);
-        out << QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) + QLatin1Char('|')
-                   + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+        const QString text = describe(frame);
+        if (!text.isEmpty())
+            out << text;
     }
     return out;
+}
+
+// Every comment frame as "language|description|text", in tag order.
+QStringList commentFrames(const QString &path)
+{
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
+        const auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame);
+        if (!c)
+            return QString();
+        return QString::fromLatin1(QByteArray(c->language().data(), int(c->language().size()))) +
+               QLatin1Char('|') + fromTagLib(c->description()) + QLatin1Char('|') + fromTagLib(c->text());
+    });
 }
 
 struct ToolResult {
@@ -191,24 +207,22 @@ namespace {
 // The binary frames TagLib reads, "ID: fields" a line, in tag order.
 QStringList objectAndPrivateFrames(const QString &path)
 {
-    QStringList out;
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    if (!file.ID3v2Tag())
-        return out;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList()) {
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
         if (auto *geob = dynamic_cast<TagLib::ID3v2::GeneralEncapsulatedObjectFrame *>(frame)) {
             const TagLib::ByteVector data = geob->object();
-            out << QStringLiteral("GEOB %1|%2|%3|%4")
-                       .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()),
-                            fromTagLib(geob->description()),
-                            QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
-        } else if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
-            const TagLib::ByteVector data = priv->data();
-            out << QStringLiteral("PRIV %1|%2").arg(fromTagLib(priv->owner()),
-                                                    QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+            return QStringLiteral("GEOB %1|%2|%3|%4")
+                .arg(fromTagLib(geob->mimeType()), fromTagLib(geob->fileName()),
+                     fromTagLib(geob->description()),
+                     QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
         }
-    }
-    return out;
+        if (auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(frame)) {
+            const TagLib::ByteVector data = priv->data();
+            return QStringLiteral("PRIV %1|%2")
+                .arg(fromTagLib(priv->owner()),
+                     QString::fromLatin1(QByteArray(data.data(), int(data.size())).toHex()));
+        }
+        return QString();
+    });
 }
 
 QByteArray objectBody(char encoding, const QByteArray &fileName, const QByteArray &data)
@@ -240,4 +254,83 @@ TEST_F(KeptForms, Unedited24ObjectAndPrivateFramesSurviveASave)
     ASSERT_EQ(before.size(), 5);
     ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), path}).exitCode, 0);
     EXPECT_EQ(objectAndPrivateFrames(path).join('\n').toStdString(), before.join('\n').toStdString());
+}
+
+namespace {
+
+// Every frame as "ID[:description]=text", in tag order, as TagLib reads it.
+QStringList frameValues(const QString &path)
+{
+    return describeFrames(path, [](TagLib::ID3v2::Frame *frame) {
+        QString key = QString::fromLatin1(QByteArray(frame->frameID().data(), int(frame->frameID().size())));
+        QString text = fromTagLib(frame->toString());
+        if (auto *c = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame)) {
+            key += QLatin1Char(':') + fromTagLib(c->description());
+            text = fromTagLib(c->text());
+        }
+        return key + QLatin1Char('=') + text;
+    });
+}
+
+} // namespace
+
+// A tag as another common writer makes it (UTF-8 values ended by a zero):
+// comments of other programs ahead of the one without description, two artist
+// frames and a recording year of "0000". A title and a comment written into it
+// change those two values and nothing else, in either ID3v2 version.
+TEST_F(KeptForms, ATitleAndACommentWrittenIntoAForeignTagChangeNothingElse)
+{
+    const auto text = [](const char *s) { return QByteArray(1, '\3') + s + QByteArray(1, '\0'); };
+    const auto comm = [](const char *language, const char *description, const char *s) {
+        return QByteArray(1, '\3') + language + description + QByteArray(1, '\0') + s + QByteArray(1, '\0');
+    };
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const auto frame = [version](const char *id, const QByteArray &body) {
+            return tagbytes::frame(id, body, version == 4);
+        };
+        // 2.3 has no UTF-8: there the texts are ISO-8859-1.
+        const auto t = [&](const char *s) { return version == 4 ? text(s) : latin1Body(s); };
+        const auto c = [&](const char *language, const char *description, const char *s) {
+            return version == 4 ? comm(language, description, s) : commentBody(language, description, s);
+        };
+        const QByteArray frames = frame("TIT2", t("Old")) +
+                                  frame("COMM", c("eng", "MusicMatch_Mood", "Calm")) +
+                                  frame("COMM", c("XXX", "Zazov-OD_Preference", "Good copy")) +
+                                  frame("COMM", c("eng", "Songs-DB_Custom1", "custom one")) +
+                                  frame("COMM", c("eng", "iTunNORM", " 000002A4 00000291")) +
+                                  frame("COMM", c("eng", "", "English comment")) + frame("TPE1", t("piman")) +
+                                  frame("TALB", t("Album")) + frame("TPE1", t("jzig")) +
+                                  frame(version == 4 ? "TDRC" : "TYER", t("0000"));
+        const QString path = write(tagbytes::tag(version, frames, 64) + mp3fixture::mpegFrames(20));
+        const QString shown = runZvTagDump({path}).out;
+        EXPECT_TRUE(shown.contains(QStringLiteral("\"artist\":\"piman\""))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\"comment\":\"English comment\""))) << shown.toStdString();
+
+        QStringList expected = frameValues(path);
+        ASSERT_EQ(runZvTagDump({QStringLiteral("--set"), QStringLiteral("title=New"), QStringLiteral("--set"),
+                                QStringLiteral("comment=Typed"), path})
+                      .exitCode,
+                  0);
+        expected.replaceInStrings(QStringLiteral("TIT2=Old"), QStringLiteral("TIT2=New"));
+        expected.replaceInStrings(QStringLiteral("COMM:=English comment"), QStringLiteral("COMM:=Typed"));
+        // The writer's own frame order: the values and the order within a kind count.
+        QStringList after = frameValues(path);
+        after.sort();
+        expected.sort();
+        EXPECT_EQ(after, expected);
+        const auto inOrder = [](const QStringList &values, const QString &prefix) {
+            QStringList out;
+            for (const QString &v : values)
+                if (v.startsWith(prefix))
+                    out << v;
+            return out;
+        };
+        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("TPE1=")),
+                  (QStringList{"TPE1=piman", "TPE1=jzig"}));
+        EXPECT_EQ(inOrder(frameValues(path), QStringLiteral("COMM")),
+                  (QStringList{"COMM:MusicMatch_Mood=Calm", "COMM:Zazov-OD_Preference=Good copy",
+                               "COMM:Songs-DB_Custom1=custom one", "COMM:iTunNORM= 000002A4 00000291",
+                               "COMM:=Typed"}));
+    }
 }

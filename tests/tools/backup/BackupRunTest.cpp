@@ -448,13 +448,64 @@ TEST(BackupIndexFile, KeepsPathKeysWhole)
     index.WriteString(QStringLiteral("DTE"), QStringLiteral("/a/b c/é.xml"), QStringLiteral("/x/é.xml"));
     index.WriteString(QStringLiteral("DTE"), QStringLiteral("/a/b c/é.xml"), QStringLiteral("/y/é.xml"));
     ASSERT_TRUE(index.Save()) << index.ErrorString().toStdString();
-    EXPECT_EQ(zvtest::readAll(home.file(QStringLiteral("index.zrf"))),
-              QStringLiteral("[Version]\nBackupVersion=1.7\n\n[DTE]\n/a/b c/é.xml=/y/é.xml\n").toUtf8());
+    EXPECT_EQ(
+        zvtest::readAll(home.file(QStringLiteral("index.zrf"))),
+        QStringLiteral("[Version]\nBackupVersion=1.7\nEscapes=1\n\n[DTE]\n/a/b c/é.xml=/y/é.xml\n").toUtf8());
 
     TBackupIndexFile unwritable(home.file(QStringLiteral("no/such/folder/index.zrf")));
     unwritable.WriteString(QStringLiteral("Version"), QStringLiteral("BackupVersion"), QStringLiteral("1.7"));
     EXPECT_FALSE(unwritable.Save());
     EXPECT_FALSE(unwritable.ErrorString().isEmpty());
+}
+
+// A path holding "=", a line break or a backslash stays one key and one value;
+// an index of the older, unescaped form still reads as it was written.
+TEST(BackupIndexFile, KeysAndValuesThatWouldSplitALineAreEscaped)
+{
+    zvtest::ScopedHome home;
+    const QString file = home.file(QStringLiteral("index.zrf"));
+    const struct {
+        const char *Key;
+        const char *Value;
+    } cases[] = {
+        {"/t/a=b.xml", "/backup/a=b.xml"},
+        {"/t/two\nlines.xml", "/backup/two\nlines.xml"},
+        {"/t/back\\slash\\n.xml", "/backup/cr\r.xml"},
+        {"[DTE]", ";not a comment"},
+        {";x.xml", "=y.xml"},
+    };
+    TBackupIndexFile index(file);
+    index.WriteString(QStringLiteral("Version"), QStringLiteral("BackupVersion"), QStringLiteral("1.7"));
+    for (const auto &c : cases)
+        index.WriteString(QStringLiteral("DTE"), QString::fromUtf8(c.Key), QString::fromUtf8(c.Value));
+    ASSERT_TRUE(index.Save()) << index.ErrorString().toStdString();
+    const QByteArray text = zvtest::readAll(file);
+    EXPECT_EQ(text.count('\n'), 2 + 1 + 1 + 1 + std::size(cases)) << text.toStdString();
+    EXPECT_TRUE(text.contains("/t/a\\=b.xml=/backup/a=b.xml\n")) << text.toStdString();
+
+    TBackupIndexFile read(file);
+    ASSERT_TRUE(read.Load()) << read.ErrorString().toStdString();
+    QStringList keys;
+    for (const auto &c : cases) {
+        keys << QString::fromUtf8(c.Key);
+        EXPECT_EQ(read.ReadString(QStringLiteral("DTE"), QString::fromUtf8(c.Key)),
+                  QString::fromUtf8(c.Value))
+            << c.Key;
+    }
+    EXPECT_EQ(read.Keys(QStringLiteral("DTE")), keys);
+    EXPECT_EQ(read.ReadString(QStringLiteral("Version"), QStringLiteral("BackupVersion")),
+              QStringLiteral("1.7"));
+    EXPECT_EQ(read.Text(), text) << "read and written again, the same bytes";
+
+    // The older form: raw paths, split at the first "=", a backslash as it stands.
+    ASSERT_TRUE(zvtest::writeAll(file, "[Version]\nBackupVersion=1.7\n\n[DB]\nActiveDB=/b/DB/dbe.zdf\n\n"
+                                       "[RTW]\n/t/x\\n.xml=/b/Templates/RTW/x\\n.xml\n"));
+    TBackupIndexFile old(file);
+    ASSERT_TRUE(old.Load());
+    EXPECT_EQ(old.ReadString(QStringLiteral("DB"), QStringLiteral("ActiveDB")),
+              QStringLiteral("/b/DB/dbe.zdf"));
+    EXPECT_EQ(old.ReadString(QStringLiteral("RTW"), QStringLiteral("/t/x\\n.xml")),
+              QStringLiteral("/b/Templates/RTW/x\\n.xml"));
 }
 
 } // namespace

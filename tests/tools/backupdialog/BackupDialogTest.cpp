@@ -8,8 +8,10 @@
 #include "tools/gui/InstallTagTools.h"
 
 #include "controls/FolderDialog.h"
+#include "foundation/gui/TitlePanel.h"
 #include "mainwindow/gui/ToolFactory.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +48,10 @@ TEST_F(BackupDialogTest, BrowseThenOKBacksUpTellsWhereAndRemembersTheDestination
         auto *form = qobject_cast<TBackupToolBaseForm *>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr) << "no backup window";
         EXPECT_EQ(form->StatusMemo->toPlainText(), QStringLiteral("Waiting...\n"));
+        // The header's subtitle is not cut off.
+        const QFontMetrics caption(form->ATTitlePanel->CaptionFont());
+        EXPECT_GT(form->ATTitlePanel->TextWidth(), caption.horizontalAdvance(form->ATTitlePanel->Caption()));
+        EXPECT_GE(form->ATTitlePanel->width(), form->ATTitlePanel->TextWidth());
         QTimer::singleShot(0, [&] {
             auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
             ASSERT_NE(browser, nullptr) << "no folder dialog";

@@ -104,13 +104,44 @@ TEST_F(FilenameToTagTest, BuiltInListsHoldTheTemplatesAndTheirFolderCombinations
     }
 }
 
-TEST_F(FilenameToTagTest, TemplateToPatternEscapesBracketsAndDotsButNotOtherSymbols)
+TEST_F(FilenameToTagTest, TemplateToPatternEscapesEverySymbolOutsideThePlaceholders)
 {
     const QString pattern = TFilenameToTagSubClass::TemplateToPattern(QStringLiteral("%ctr. [%rcy] %art + %tit\\x"));
     EXPECT_TRUE(pattern.startsWith(QStringLiteral("([\\d]+)\\. \\[([\\d]{4})\\] (")));
-    EXPECT_TRUE(pattern.contains(QStringLiteral(" + (")));
+    EXPECT_TRUE(pattern.contains(QStringLiteral(" \\+ (")));
     EXPECT_TRUE(pattern.endsWith(QStringLiteral("\\\\x") + TFilenameToTagSubClass::Sentinel()));
     EXPECT_TRUE(TFilenameToTagSubClass::TemplateToPattern(QStringLiteral("%xyz")).startsWith(QStringLiteral("%xyz")));
+    EXPECT_EQ(TFilenameToTagSubClass::TemplateToPattern(QStringLiteral("+?*{1}|^$")),
+              QStringLiteral("\\+\\?\\*\\{1\\}\\|\\^\\$") + TFilenameToTagSubClass::Sentinel());
+}
+
+// A user's template means the characters it shows: each symbol matches itself.
+TEST_F(FilenameToTagTest, SymbolsInATemplateMatchThemselves)
+{
+    TFilenameToTag engine(nullptr, folder, false);
+    const struct {
+        const char *Name;
+        const char *Template;
+        const char *Artist;
+        const char *Title;
+    } cases[] = {
+        {"Abba + Waterloo", "%art + %tit", "Abba", "Waterloo"},
+        {"Abba ? Waterloo", "%art ? %tit", "Abba", "Waterloo"},
+        {"Abba * Waterloo", "%art * %tit", "Abba", "Waterloo"},
+        {"Abba {2} Waterloo", "%art {2} %tit", "Abba", "Waterloo"},
+        {"Abba | Waterloo", "%art | %tit", "Abba", "Waterloo"},
+        {"^Abba$ Waterloo", "^%art$ %tit", "Abba", "Waterloo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Template);
+        engine.SetFileName(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(engine.ParseWithTemplate(QString::fromLatin1(c.Template)));
+        EXPECT_EQ(engine.Artist, QString::fromLatin1(c.Artist));
+        EXPECT_EQ(engine.Title, QString::fromLatin1(c.Title));
+    }
+    // Without the symbol the name does not fit.
+    engine.SetFileName(QStringLiteral("Abba   Waterloo"));
+    EXPECT_FALSE(engine.ParseWithTemplate(QStringLiteral("%art + %tit")));
 }
 
 TEST_F(FilenameToTagTest, AnchoredFindPrefersTheCounterTemplateWithoutAsking)
@@ -221,13 +252,6 @@ TEST_F(FilenameToTagTest, WordListsCleanTheName)
 TEST_F(FilenameToTagTest, ParsingStoresCapturesByTheirPlaceholders)
 {
     TFilenameToTag engine(nullptr, folder, false);
-    engine.SetFileName(QStringLiteral("Abba + Waterloo"));
-    EXPECT_FALSE(engine.ParseWithTemplate(QStringLiteral("%art + %tit"))) << "'+' repeats the blank before it";
-    engine.SetFileName(QStringLiteral("Abba   Waterloo"));
-    ASSERT_TRUE(engine.ParseWithTemplate(QStringLiteral("%art + %tit")));
-    EXPECT_EQ(engine.Artist, QStringLiteral("Abba"));
-    EXPECT_EQ(engine.Title, QStringLiteral("Waterloo"));
-
     engine.SetFileName(QStringLiteral("1974 - 1975 - 120 - A - B - C"));
     ASSERT_TRUE(engine.ParseWithTemplate(QStringLiteral("%rcy - %rly - %bpm - %art - %del - %tit")));
     EXPECT_EQ(engine.RecordingYear, QStringLiteral("1974"));

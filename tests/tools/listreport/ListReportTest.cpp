@@ -126,6 +126,27 @@ TEST_F(ListReportTest, TextReportOfTwoLibrariesIsAlignedAndEndsWithSeparatorsWhe
     EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
+// A text report has one line per row: a value or name holding line breaks is written
+// on one line, its breaks as blanks, and the columns stay aligned.
+TEST_F(ListReportTest, LineBreaksInValuesStayOnTheirRowsLine)
+{
+    TListItemData row = reportRow("Home", "Disc", "/m/", "one\r\ntwo.mp3", 1024, 60, 128, "Al\nBo");
+    row.Comment = QStringLiteral("first\rsecond\n");
+    load({row, reportRow("Home", "Disc", "/m/", "b.mp3", 1024, 60, 128, "Cy")});
+    report.BuildRows(false, false, false, true, TReportMode::Text, false, false, true);
+    report.SetSeparator(QStringLiteral("|"));
+    const QStringList lines = text(entries({{"Artist", true}, {"Comment", true}}));
+    EXPECT_EQ(lines,
+              QStringList({"Name         |Artist|Comment      ", "------------- ------ -------------",
+                           "  one two.mp3|Al Bo |first second ", "  b.mp3      |Cy    |             "}))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    QString error;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.txt"));
+    ASSERT_TRUE(TCLVBasicReport::SaveLines(file, lines, error)) << error.toStdString();
+    EXPECT_EQ(zvtest::readAll(file).count('\n'), 4);
+}
+
 TEST_F(ListReportTest, TheLastEntryCheckedEndsLinesWithoutSeparatorAndNoHeadersLeaveOnlyRows)
 {
     loadFive();

@@ -15,6 +15,7 @@
 #include "tagmodel/MP3Object.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -127,7 +128,8 @@ TEST_F(Lyrics3CommandTest, LyricsTypedAndAppliedShowInTheExplorerAndLandInTheFil
 
     ASSERT_TRUE(driven);
     EXPECT_EQ(edited, order);
-    EXPECT_EQ(captions, QStringList({QStringLiteral("File 1 of 2"), QStringLiteral("File 2 of 2")}));
+    EXPECT_EQ(captions, QStringList({QStringLiteral("File 1 of 2: ") + QFileInfo(order[0]).fileName(),
+                                     QStringLiteral("File 2 of 2: ") + QFileInfo(order[1]).fileName()}));
     EXPECT_EQ(asked, QStringLiteral("Apply changes to the modified files/items?"));
     // What the person sees when the editor has closed: the rows name the new tag.
     EXPECT_EQ(tagsCell(one), QStringLiteral("21L"));

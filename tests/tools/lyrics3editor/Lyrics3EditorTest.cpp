@@ -108,7 +108,9 @@ TEST_F(Lyrics3EditorTest, BackShowsTheEditsAndYesWritesThemIntoTheFiles)
     open(files);
     EXPECT_TRUE(m_form->BackButton->isVisible());
     EXPECT_FALSE(m_form->BackButton->isEnabled());
-    EXPECT_EQ(m_form->ATTitlePanel->Caption(), QStringLiteral("File 1 of 3"));
+    // The header names the file being edited.
+    EXPECT_EQ(m_form->ATTitlePanel->Caption(), QStringLiteral("File 1 of 3: 1.mp3"));
+    EXPECT_EQ(m_form->ATTitlePanel->toolTip(), files[0]);
 
     Player.Seconds = 83;
     m_form->LyricsMemo->setPlainText(QStringLiteral("Hello"));
@@ -132,7 +134,7 @@ TEST_F(Lyrics3EditorTest, BackShowsTheEditsAndYesWritesThemIntoTheFiles)
     EXPECT_TRUE(m_form->FileChanged(0));
     EXPECT_TRUE(QFileInfo::exists(m_form->SideFileName(0)));
     EXPECT_TRUE(m_form->LyricsMemo->toPlainText().isEmpty());
-    EXPECT_EQ(m_form->ATTitlePanel->Caption(), QStringLiteral("File 2 of 3"));
+    EXPECT_EQ(m_form->ATTitlePanel->Caption(), QStringLiteral("File 2 of 3: 2.mp3"));
 
     QTest::mouseClick(m_form->BackButton, Qt::LeftButton);
     EXPECT_EQ(m_form->CurrentIndex(), 0);

@@ -16,6 +16,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -156,6 +157,97 @@ TEST_F(MPEGAnalyzerDialogTest, ApplyToAllWritesTheQualityOfEveryFile)
                   SongsDBPreferenceText(expected[i]))
             << files[i].toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The analysis stops at a file it cannot read; the rows after it were never rated.
+// Applying the results writes only what was measured and names the rest: a file
+// never analysed keeps its stored quality and gets no ID3v1 block.
+TEST_F(MPEGAnalyzerDialogTest, ApplyingSkipsAndNamesTheFilesNeverAnalysed)
+{
+    const QByteArray stored = mp3fixture::id3v23(
+        mp3fixture::commFrame23("Zazov-OD_Preference", SongsDBPreferenceText(4).toLatin1()), 64);
+    const QString good = write(QStringLiteral("good.mp3"), Frames(Header(), 100));
+    const QString missing = home.file(QStringLiteral("music/missing.mp3"));
+    const QString rated = write(QStringLiteral("rated.mp3"), stored + Frames(Header(), 100));
+    for (const QString &file : {good, missing, rated})
+        ASSERT_TRUE(form->AddFile(file));
+    form->AnalyzeAll();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(missing)) << messages[0].toStdString();
+    EXPECT_EQ(form->Model()->Row(2).Quality, 0);
+    messages.clear();
+
+    const QByteArray before = bytes(rated);
+    form->actApplyAll->trigger();
+    EXPECT_EQ(bytes(rated), before);
+    EXPECT_EQ(taglibview::readMpeg(good).Text(QStringLiteral("COMM:Zazov-OD_Preference")),
+              SongsDBPreferenceText(5));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(missing) && messages[0].contains(rated)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(good));
+
+    messages.clear();
+    form->FocusRow(2);
+    form->actApplySelected->trigger();
+    EXPECT_EQ(bytes(rated), before);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(rated));
+}
+
+// A file with no MPEG frame is not "good" or "medium": it holds no audio, shows
+// so, and has no quality to write.
+TEST_F(MPEGAnalyzerDialogTest, AFileWithoutAudioIsToldAndGetsNoQuality)
+{
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "Not audio at all.\n";
+    const QString notes = write(QStringLiteral("notes.mp3"), text);
+    const QString empty = write(QStringLiteral("empty.mp3"), QByteArray());
+    for (const QString &file : {notes, empty})
+        ASSERT_TRUE(form->AddFile(file));
+    form->AnalyzeAll();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        form->FocusRow(row);
+        EXPECT_EQ(form->Model()->Row(row).Quality, TMPEGAnalyzeForm::NoAudioQuality);
+        EXPECT_EQ(form->QualityLabel->text(), QStringLiteral("No MPEG audio"));
+        EXPECT_EQ(cell(row, TMPEGAnalyzerRowModel::ColSyncErrors), QStringLiteral("0"));
+        EXPECT_EQ(form->Model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(),
+                  QColor(0xFF, 0x99, 0xCC));
+        EXPECT_TRUE(form->ReportView->toPlainText().contains(QStringLiteral("No MPEG audio was found")));
+    }
+    form->actApplyAll->trigger();
+    EXPECT_FALSE(form->Changed());
+    EXPECT_EQ(bytes(notes), text);
+    EXPECT_EQ(bytes(empty), QByteArray());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(notes) && messages[0].contains(empty));
+}
+
+// An encoder's VBR file whose header counts 28 frames of its 86: the length and
+// bit rate from that header agree, the frames do not. The fix is offered and mends it.
+TEST_F(MPEGAnalyzerDialogTest, AWrongFrameCountInTheVBRHeaderIsOfferedTheFix)
+{
+    QFile fixture(qEnvironmentVariable("ZV_TEST_DATA") + QStringLiteral("/mpegchecker/lame-vbr-6s.mp3"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray patched = fixture.readAll();
+    PutBigEndian(patched, int(patched.indexOf("Xing")) + 8, 28);
+    const QString file = write(QStringLiteral("patched.mp3"), patched);
+    ASSERT_TRUE(form->AddFile(file));
+    form->AnalyzeAll();
+    EXPECT_NE(form->Model()->Row(0).Quality, 1);
+    EXPECT_EQ(cell(0, TMPEGAnalyzerRowModel::ColVBRFixable), QStringLiteral("yes"));
+    ASSERT_TRUE(form->actCorrectVBRHeader->isEnabled());
+
+    form->BackupCheckBox->setChecked(false);
+    form->actCorrectVBRHeader->trigger();
+    EXPECT_EQ(messages, QStringList({ZvGlobal()->GetMPEGAText(14)}));
+    EXPECT_FALSE(form->Model()->Row(0).VBRFixable);
+    EXPECT_EQ(form->Model()->Row(0).Quality, 1);
+    TMPEGCheckerObject checker;
+    QString quality;
+    checker.Analyze(file, nullptr, false, quality);
+    EXPECT_EQ(checker.Info().GetFrameCount(), 86);
 }
 
 TEST_F(MPEGAnalyzerDialogTest, WriteProtectedFileIsFixedOnlyWithOverrideAndKeepsItsMode)

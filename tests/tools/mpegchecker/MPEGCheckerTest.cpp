@@ -170,6 +170,91 @@ TEST_F(MPEGChecker, BadVBRHeaderWhenItsLengthIsFarOff)
     EXPECT_EQ(checker.Score, 100);
 }
 
+// A header's frame count and the bit rate taken from it agree with each other, so
+// a wrong count passes the length estimate: the frames the scan counts tell.
+TEST_F(MPEGChecker, AVBRHeaderWhoseFrameCountDisagreesWithTheStreamIsBad)
+{
+    const Header h;
+    const struct {
+        quint32 Claimed;
+        bool Bad;
+    } cases[] = {{300, false}, {301, false}, {298, false}, {100, true}, {600, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Claimed);
+        const TAnalysed r = Analyze(XingFrame(h, c.Claimed, c.Claimed * 417) + Frames(h, 300));
+        EXPECT_EQ(checker.BadVBRHeader, c.Bad);
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("BadVBRHeader")),
+                  c.Bad ? QLatin1String("1") : QLatin1String("0"));
+        EXPECT_EQ(checker.Score, c.Bad ? 100 : 0);
+    }
+}
+
+// A real VBR file made by an encoder (6 s, 8 kHz mono, 86 audio frames), and the
+// same file with its header's count patched as a damaged file carries it.
+TEST_F(MPEGChecker, AnEncodersVBRHeaderWithAPatchedCountIsBad)
+{
+    QFile fixture(qEnvironmentVariable("ZV_TEST_DATA") + QStringLiteral("/mpegchecker/lame-vbr-6s.mp3"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    const qsizetype xing = original.indexOf("Xing");
+    ASSERT_GT(xing, 0);
+
+    TAnalysed r = Analyze(original);
+    EXPECT_TRUE(checker.Info().IsVBR());
+    EXPECT_EQ(checker.Info().GetFrameCount(), 86);
+    EXPECT_FALSE(checker.BadVBRHeader);
+    EXPECT_EQ(checker.ErrorCount, 0);
+    EXPECT_EQ(r.quality, QLatin1String("MPEGAnalyzerToolBaseForm:4"));
+
+    QByteArray patched = original;
+    PutBigEndian(patched, int(xing) + 8, 28);
+    r = Analyze(patched);
+    EXPECT_TRUE(checker.BadVBRHeader);
+    EXPECT_EQ(XmlValue(r.xml, QStringLiteral("BadVBRHeader")), QLatin1String("1"));
+    EXPECT_NE(r.quality, QLatin1String("MPEGAnalyzerToolBaseForm:4"));
+}
+
+// Without a single MPEG frame there is no audio to rate: no sync errors, no leading
+// bytes, no size below zero, and the quality says so.
+TEST_F(MPEGChecker, AFileWithoutAFrameHasNoAudio)
+{
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += "These are the liner notes, not audio.\r\n";
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        qint64 Start;
+        qint64 Size;
+    } cases[] = {
+        {"empty", QByteArray(), 0, 0},
+        {"text", text, 0, text.size()},
+        // The tag's header claims 100 000 bytes of a file of 9 KiB.
+        {"tag longer than the file",
+         ID3v2Tag(1034).left(6) + QByteArray("\x00\x06\x0D\x20", 4) + ID3v2Tag(1034).mid(10) +
+             Frames(Header(), 20),
+         1034 + 20 * 417, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TAnalysed r = Analyze(c.Bytes);
+        EXPECT_TRUE(checker.NoAudio);
+        EXPECT_EQ(r.quality, QLatin1String("MPEGAnalyzerToolBaseForm:8"));
+        EXPECT_EQ(checker.ErrorCount, 0);
+        EXPECT_EQ(checker.Score, 0);
+        EXPECT_FALSE(checker.LeadingBytes);
+        EXPECT_EQ(checker.AudioStart, c.Start);
+        EXPECT_EQ(checker.GetAudioSize(), c.Size);
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("Start")), QString::number(c.Start));
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("Size")), QString::number(c.Size));
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("NoAudio")), QLatin1String("1"));
+        EXPECT_EQ(Count(r.xml, QStringLiteral("<MPEGSyncError ")), 0);
+        // The page says what was found.
+        EXPECT_TRUE(QString::fromLatin1(TMPEGReportProducer::TransformReport(r.xml, QStringLiteral("mpega")))
+                        .contains(QLatin1String("No MPEG audio was found in this file")));
+    }
+}
+
 TEST_F(MPEGChecker, WithoutBitrateItemOnlySyncErrorsAndHeaderAreWritten)
 {
     path = WriteFixture(dir, QStringLiteral("a.mp3"), Frames(Header(), 20));

@@ -134,6 +134,41 @@ TEST_F(PlaylistIO_, BPLWithAnyCharactersReadsBackTheSamePaths)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// "%2" in a name or title is text, never a place for the next value.
+TEST_F(PlaylistIO_, NamesAndTitlesHoldingPercentDigitsStayAsTheyAre)
+{
+    const QString a = touch(QStringLiteral("100%2 love.mp3"));
+    const QString title = QStringLiteral("50%1 off %3");
+    const struct {
+        const char *File;
+        QByteArray Expected;
+    } cases[] = {
+        {"x.m3u", ("#EXTM3U\r\n#EXTINF:245," + title + "\r\n" + a + "\r\n").toUtf8()},
+        {"x.pls", ("[playlist]\r\nFile1=" + a + "\r\nTitle1=" + title +
+                   "\r\nLength1=245\r\nNumberOfEntries=1\r\nVersion=2\r\n")
+                      .toUtf8()},
+        {"x.bpl", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        std::unique_ptr<IPlaylistWriter> w = PlaylistIO::CreateForFile(path(c.File));
+        ASSERT_TRUE(w);
+        w->ExtendedInfo = true;
+        w->AddEntry(a, title, 245);
+        w->SaveToFile(path(c.File));
+        if (!c.Expected.isEmpty())
+            EXPECT_EQ(bytesOf(c.File), c.Expected);
+        std::unique_ptr<IPlaylistWriter> r = PlaylistIO::CreateForFile(path(c.File));
+        EXPECT_EQ(load(c.File, *r), QStringList{a});
+    }
+    const Xml::Document doc = Xml::Document::fromFile(path("x.bpl"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc.selectSingle("//entry").attribute("Playstring"), "file:" + a);
+    EXPECT_EQ(doc.selectSingle("//Name").text(), title);
+    EXPECT_EQ(doc.selectSingle("//Length").text(), "245000");
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
 TEST_F(PlaylistIO_, BPLThatDoesNotLoadShowsTheMessage)
 {
     const QString a = touch("a.mp3");

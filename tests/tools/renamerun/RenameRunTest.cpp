@@ -152,6 +152,34 @@ TEST_F(RenameRunTest, TheSecondFileOfOneNameStaysAndIsLogged)
     }
 }
 
+// A new name typed without a folder (or relative to one) lands beside its file,
+// whatever folder the program runs in.
+TEST_F(RenameRunTest, ATypedRelativeNameLandsBesideItsFile)
+{
+    const QString first = mp3(QStringLiteral("music/a.mp3"), "Abba", "Waterloo");
+    const QString second = mp3(QStringLiteral("music/b.mp3"), "Abba", "SOS");
+    files.AddFile(first, 1);
+    files.AddFile(second, 2);
+    QList<TRenameProposal> proposals = propose(sortingTemplate(QString(), false), true);
+    ASSERT_EQ(proposals.size(), 2);
+    proposals[0].NewName = QStringLiteral("Typed.mp3");
+    proposals[1].NewName = QStringLiteral("sub/../deeper/Typed.mp3");
+    const QString elsewhere = home.file(QStringLiteral("cwd"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    const TRenameLog log = run(proposals, true, false);
+    QDir::setCurrent(before);
+
+    const QString folder = QFileInfo(first).absolutePath() + QLatin1Char('/');
+    EXPECT_TRUE(log.IsEmpty()) << log.Html().toStdString();
+    EXPECT_EQ(bytes(folder + QStringLiteral("Typed.mp3")), bytes(first));
+    EXPECT_EQ(bytes(folder + QStringLiteral("deeper/Typed.mp3")), bytes(second));
+    EXPECT_EQ(files.GetFileName(0), folder + QStringLiteral("Typed.mp3"));
+    EXPECT_EQ(files.GetFileName(1), folder + QStringLiteral("deeper/Typed.mp3"));
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(RenameRunTest, LeaveRowsAndEmptyNamesAreUntouched)
 {
     const QString named = mp3(QStringLiteral("a.mp3"), "Abba", "Waterloo");

@@ -7,6 +7,7 @@
 #include "tools/gui/FileRenameWizardCustomFolderFrame.h"
 #include "tools/gui/FileRenameWizardDialog.h"
 #include "tools/gui/FilerenameWizardEditForm.h"
+#include "tools/gui/FilerenameWizardPreviewFrame.h"
 #include "tools/gui/InstallTagTools.h"
 
 #include "database/core/ITagUpdateManager.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <functional>
@@ -75,6 +77,48 @@ protected:
         });
     }
 
+    // The command over both rows with the file name "Artist - Title"; copies
+    // (the default) unless move. The preview's action texts are noted.
+    bool runOverBothRows(bool move, QStringList &actions)
+    {
+        select(row(0));
+        select(row(1), true);
+        bool driven = false;
+        whenModal<TFileRenameWizardDialog>([&driven, &actions, move](TFileRenameWizardDialog &wizard) {
+            clickNext(wizard); // welcome
+            clickNext(wizard); // a new template
+            wizard.Structure()->EditFields = [](TFRW_NodeInfo &fields) {
+                fields.Fields = {
+                    TFRW_Field{QStringLiteral("Artist"), QString(), QStringLiteral(" - "), QString(), 0},
+                    TFRW_Field{QStringLiteral("Title"), QString(), QString(), QString(), 0}};
+                return true;
+            };
+            wizard.Structure()->actAddFile->trigger();
+            if (move)
+                wizard.Structure()->MoveRadioButton->click();
+            clickNext(wizard);
+            ASSERT_EQ(wizard.GetPageIndex(), TFileRenameWizardDialog::PreviewPage);
+            for (int r = 0; r < wizard.Preview()->Model->rowCount(); r += 2)
+                actions << wizard.Preview()->Model->item(r, 1)->text();
+            clickNext(wizard); // Finish
+            driven = true;
+        });
+        command("actFRWizard")->trigger();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 100 && !driven; ++i)
+            QTest::qWait(50);
+        return driven;
+    }
+
+    QStringList listedFiles()
+    {
+        QStringList listed;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            listed << container()->ItemData(row(r))->FullName();
+        listed.sort();
+        return listed;
+    }
+
     QString m_first;
     QString m_second;
 };
@@ -126,6 +170,40 @@ TEST_F(RenameWizardCommandTest, TheCommandOpensTheWizardThatRenamesTheSelectedFi
     EXPECT_TRUE(listed.contains(renamedFirst)) << listed.join('\n').toStdString();
     EXPECT_TRUE(listed.contains(renamedSecond));
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+}
+
+// The default copies: the preview says "Copy", the originals stay on disk and in
+// the list, and the copies are listed beside them.
+TEST_F(RenameWizardCommandTest, CopyingKeepsTheOriginalsAndListsTheCopies)
+{
+    const QByteArray firstBytes = zvtest::readAll(m_first);
+    QStringList actions;
+    ASSERT_TRUE(runOverBothRows(false, actions)) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy")}));
+    const QString copyFirst = folder() + QStringLiteral("Abba - Waterloo.mp3");
+    const QString copySecond = folder() + QStringLiteral("Abba - SOS.mp3");
+    EXPECT_EQ(zvtest::readAll(m_first), firstBytes);
+    EXPECT_EQ(zvtest::readAll(copyFirst), firstBytes);
+    EXPECT_TRUE(QFile::exists(m_second));
+    EXPECT_TRUE(QFile::exists(copySecond));
+    QStringList expected{m_first, m_second, copyFirst, copySecond};
+    expected.sort();
+    EXPECT_EQ(listedFiles(), expected);
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+}
+
+// Moving renames: the preview says "Rename", the list holds the new names only.
+TEST_F(RenameWizardCommandTest, MovingRenamesTheFilesAndTheirRows)
+{
+    QStringList actions;
+    ASSERT_TRUE(runOverBothRows(true, actions)) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("Rename"), QStringLiteral("Rename")}));
+    QStringList expected{folder() + QStringLiteral("Abba - Waterloo.mp3"),
+                         folder() + QStringLiteral("Abba - SOS.mp3")};
+    expected.sort();
+    EXPECT_EQ(listedFiles(), expected);
+    EXPECT_FALSE(QFile::exists(m_first));
+    EXPECT_FALSE(QFile::exists(m_second));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tools/gui/WizardSelectTemplatePage.h"
 
 #include "foundation/gui/AbstractWizardWelcomePage.h"
+#include "foundation/gui/TitlePanel.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -159,10 +161,24 @@ TEST_F(RenameWizardTest, SaveKeepsTheTemplatesNameAfterALevelEdit)
     EXPECT_TRUE(m_texts.Messages.isEmpty()) << m_texts.Messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The wizard copies unless told to move: its first page says so.
+TEST_F(RenameWizardTest, TheWelcomePageSaysTheFilesAreCopiedUnlessMoved)
+{
+    auto wizard = open();
+    const QString page = wizard->Welcome()->EmbeddedWB->toPlainText();
+    ASSERT_FALSE(page.isEmpty()) << "build zv_resources first";
+    EXPECT_TRUE(page.contains(QLatin1String("copies"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("Move files"))) << page.toStdString();
+    EXPECT_TRUE(wizard->Structure()->CopyRadioButton->isChecked());
+}
+
 TEST_F(RenameWizardTest, TheFieldDialogBuildsAndEditsItsList)
 {
     TFilerenameWizardEditForm form(nullptr);
     form.show();
+    // The header says what the dialog is for.
+    EXPECT_EQ(form.ATTitlePanel->Title(), QStringLiteral("Fields of the level"));
+    EXPECT_FALSE(form.ATTitlePanel->Caption().isEmpty());
     EXPECT_FALSE(form.OKButton->isEnabled());
     EXPECT_FALSE(form.actAddField->isEnabled());
     for (const char *name : {"Artist", "Title"}) {

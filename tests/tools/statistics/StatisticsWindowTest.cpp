@@ -84,6 +84,19 @@ TEST_F(StatisticsWindowTest, ArtistsChartWithOneBarPerCaseFoldedGroupAndTotals)
     EXPECT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("~xmlstat.xml"))));
 }
 
+// The legend names each bar by its value and count; a value holding "%1" stays text.
+TEST_F(StatisticsWindowTest, LegendTextsKeepValuesThatLookLikePlaceholders)
+{
+    addArtists({"100%1 pure", "100%1 pure", "Abba"});
+    open();
+    QStringList legend;
+    for (QAbstractSeries *series : Window->Chart1->series())
+        if (auto *bars = qobject_cast<QStackedBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                legend << set->label();
+    EXPECT_EQ(legend, QStringList({"100%1 pure (2)", "Abba (1)"}));
+}
+
 TEST_F(StatisticsWindowTest, TwentyThreeGroupsMakeThreePages)
 {
     for (int i = 0; i < 23; ++i) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace mp3fixture;
 
@@ -142,9 +143,11 @@ TEST_F(TagRemoveWizardTest, UseFinishesFromTheTemplatePageAndRemovesByTheChosenF
     EXPECT_EQ(zvtest::readAll(chosen), commentTemplate());
 }
 
-TEST_F(TagRemoveWizardTest, NewWithCancelInTheSaveDialogRunsFromTheWorkFile)
+// Cancel in the save dialog is a change of mind: back to the wizard, nothing removed.
+TEST_F(TagRemoveWizardTest, NewWithCancelInTheSaveDialogGoesBackWithoutRemoving)
 {
     const QString song = mp3(QStringLiteral("a.mp3"));
+    const QByteArray original = bytes(song);
     auto wizard = open({song});
     toKindPageWithNewTemplate(*wizard);
     EXPECT_TRUE(QFile::exists(m_temporary + QStringLiteral("~newrtw.xml")));
@@ -170,17 +173,29 @@ TEST_F(TagRemoveWizardTest, NewWithCancelInTheSaveDialogRunsFromTheWorkFile)
     next(*wizard);
     EXPECT_TRUE(driven);
 
-    EXPECT_TRUE(wizard->Changed());
-    const QString work = m_temporary + QStringLiteral("~rtw.xml");
-    EXPECT_EQ(wizard->TemplateFile(), work);
-    const TXMLTemplateType saved = LoadRemoveTagsTemplate(work);
+    EXPECT_FALSE(wizard->Changed());
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->GetPageIndex(), TTagRemoveWizardDialog::KindPage);
+    EXPECT_EQ(wizard->NextButton->text(), wizard->GetFinishCaption());
+    EXPECT_EQ(bytes(song), original);
+    EXPECT_FALSE(QFile::exists(m_temporary + QStringLiteral("~rtw.xml")));
+    EXPECT_TRUE(
+        TemplateFiles::FindTemplates(m_templates, QLatin1String(TXMLTemplateType::kTemplateId)).isEmpty());
+
+    // A second Finish, this time saved, removes by the saved template.
+    templatetest::onTemplateDialog([](TSaveWizardTemplateDialogForm &form) {
+        form.FilenameEdit->setText(QStringLiteral("everything"));
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    });
+    next(*wizard);
+    ASSERT_TRUE(wizard->Changed()) << m_texts.Messages.join('\n').toStdString();
+    EXPECT_EQ(wizard->TemplateFile(), m_templates + QStringLiteral("everything.xml"));
+    const TXMLTemplateType saved = LoadRemoveTagsTemplate(wizard->TemplateFile());
     EXPECT_EQ(saved.GetTagfields().GetAlltags(), 1);
     EXPECT_EQ(saved.GetName(), QStringLiteral("New Template"));
     EXPECT_EQ(saved.GetVersion(), QStringLiteral("1.1"));
     EXPECT_EQ(saved.GetId32fields().Count(), 64);
     EXPECT_EQ(bytes(song), mpegFrames(8));
-    EXPECT_TRUE(
-        TemplateFiles::FindTemplates(m_templates, QLatin1String(TXMLTemplateType::kTemplateId)).isEmpty());
 }
 
 TEST_F(TagRemoveWizardTest, SpecificTagsWithNoneTickedLeadBackToTheWelcomePage)
@@ -326,6 +341,21 @@ TEST_F(TagRemoveWizardTest, TheLastModeIsRestoredOnReopening)
     auto again = open();
     EXPECT_EQ(again->TemplateChoice()->GetMode(), TWizardSelectTemplatePage::EditMode);
     EXPECT_EQ(again->GetTemplateMode(), 2);
+}
+
+// The steps the welcome page lists are the wizard's own pages, in their order.
+TEST_F(TagRemoveWizardTest, TheWelcomePageNamesThePagesThatFollow)
+{
+    auto wizard = open();
+    const QString page = wizard->Welcome()->EmbeddedWB->toPlainText();
+    ASSERT_FALSE(page.isEmpty()) << "build zv_resources first";
+    EXPECT_FALSE(page.contains(QLatin1String("list of files"), Qt::CaseInsensitive)) << page.toStdString();
+    qsizetype at = 0;
+    for (const char *step : {"template", "kinds of tag", "fields", "Finish"}) {
+        const qsizetype found = page.indexOf(QLatin1String(step), at);
+        EXPECT_GT(found, at) << step << " in " << page.toStdString();
+        at = std::max(at, found);
+    }
 }
 
 TEST_F(TagRemoveWizardTest, TheWelcomeBoxSkipsToTheTemplatePage)

@@ -70,6 +70,26 @@ TEST_F(TagSwitchMergeTest, SwitchingCommentWithTitleChangesBothTagsAndNothingEls
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
 }
 
+TEST_F(TagSwitchMergeTest, SwitchingInAnOggFileChangesTheTwoCommentsOnly)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Song",    "ARTIST=Band",  "ALBUM=Album",
+                    "TRACKNUMBER=7", "COMMENT=Note", "REPLAYGAIN_TRACK_GAIN=-6.20 dB"};
+    const QString file = write("a.ogg", oggtest::buildFile(spec));
+    const taglibview::TOggView before = taglibview::readOgg(file);
+
+    EXPECT_EQ(TTagSwitchManager::SwitchFields(file, QStringLiteral("Comment"), QStringLiteral("Title")),
+              TTagSwitchManager::TResult::Switched);
+
+    const taglibview::TOggView after = taglibview::readOgg(file);
+    QMap<QString, QStringList> expected = before.Comments;
+    expected.insert(QStringLiteral("TITLE"), {QStringLiteral("Note")});
+    expected.insert(QStringLiteral("COMMENT"), {QStringLiteral("Song")});
+    EXPECT_EQ(after.Comments, expected);
+    EXPECT_EQ(after.AudioPages, before.AudioPages);
+    EXPECT_TRUE(leftoverSideFiles().isEmpty()) << leftoverSideFiles().join(' ').toStdString();
+}
+
 TEST_F(TagSwitchMergeTest, SwitchingPairsExchangesTheirValues)
 {
     struct Case {
