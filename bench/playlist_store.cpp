@@ -58,7 +58,9 @@ void BM_WriteStore(benchmark::State &state)
     state.counters["entries"] = 100000;
 }
 
-void BM_ReadStore(benchmark::State &state)
+// Reads of the large store as a file; with everyEntry each is followed by making
+// every playlist's entries, as a session that looks at them all would.
+void readStore(benchmark::State &state, bool everyEntry)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("playlists.ops"));
@@ -67,11 +69,24 @@ void BM_ReadStore(benchmark::State &state)
         TPlaylistHandler handler;
         ReadStore(file, handler);
         benchmark::DoNotOptimize(handler.PlaylistCollection.Count());
+        for (int i = 0; everyEntry && i < handler.PlaylistCollection.Count(); ++i)
+            benchmark::DoNotOptimize(handler.PlaylistCollection.GetItem(i)->EntryCollection.GetEntry(0));
     }
     state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
-// The two halves of each: the generic component tree, and the store's mapping onto it.
+void BM_ReadStore(benchmark::State &state)
+{
+    readStore(state, false);
+}
+
+void BM_ReadStoreEveryEntry(benchmark::State &state)
+{
+    readStore(state, true);
+}
+
+// The two halves of the tree's reader and writer: the generic component tree, and
+// the store's mapping onto it.
 void BM_StageParseTree(benchmark::State &state)
 {
     const QByteArray bytes = PlaylistStore::WriteStoreBytes(largeStore());
@@ -150,6 +165,7 @@ void BM_RebuildShuffledOrder(benchmark::State &state)
 
 BENCHMARK(BM_WriteStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadStoreEveryEntry)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StageParseTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageTreeToHandler)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHandlerToTree)->Unit(benchmark::kMillisecond);

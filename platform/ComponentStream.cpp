@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace ComponentStream {
 
@@ -37,28 +38,43 @@ bool isAscii(const QString &text)
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView data) : m_data(data) {}
+    explicit Reader(QByteArrayView data, qsizetype at = 0) : m_data(data), m_pos(at)
+    {
+        m_names.reserve(kMaxSharedNames); // names handed out stay where they are
+    }
+
+    qsizetype position() const { return m_pos; }
 
     Component readRoot()
+    {
+        signature();
+        return readComponent(0);
+    }
+
+    void signature()
     {
         if (remaining() < 4 || std::memcmp(m_data.data(), kSignature, 4) != 0)
             fail(QStringLiteral("Invalid stream format"));
         m_pos = 4;
-        return readComponent(0);
     }
 
-private:
     qsizetype remaining() const { return m_data.size() - m_pos; }
 
+    // Checked before every read: kept small enough to inline, the message apart.
     void need(qsizetype n, const char *what)
     {
-        if (n < 0 || n > remaining())
-            fail(QStringLiteral(
-                     "Stream read error: %1 of %2 bytes at offset %3 runs past the end (%4 bytes left)")
-                     .arg(QLatin1String(what))
-                     .arg(n)
-                     .arg(m_pos)
-                     .arg(remaining()));
+        if (n < 0 || n > remaining()) [[unlikely]]
+            pastTheEnd(n, what);
+    }
+
+    [[noreturn]] Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void pastTheEnd(qsizetype n, const char *what) const
+    {
+        fail(
+            QStringLiteral("Stream read error: %1 of %2 bytes at offset %3 runs past the end (%4 bytes left)")
+                .arg(QLatin1String(what))
+                .arg(n)
+                .arg(m_pos)
+                .arg(remaining()));
     }
 
     quint8 byte()
@@ -71,6 +87,12 @@ private:
     {
         need(1, "byte");
         return static_cast<quint8>(m_data[m_pos]);
+    }
+
+    void skip(qsizetype n)
+    {
+        need(n, "byte");
+        m_pos += n;
     }
 
     template <typename T> T little(const char *what)
@@ -96,25 +118,39 @@ private:
     QString shortString() { return TextCodecs::fromWindows1252(take(byte(), "short string")); }
 
     // Every item of a collection repeats the same few property names, mostly in the
-    // same order: each name is decoded once and shared, looked for first after the
-    // one matched last.
-    QString propertyName()
+    // same order: each name is decoded once and shared, looked for first where it
+    // came the time before, then after the one matched last. Good until the next call.
+    const QString &propertyName()
     {
         const QByteArrayView raw = take(byte(), "short string");
+        const auto same = [&](size_t at) {
+            const QByteArrayView known = m_names[at].raw;
+            return known.size() == raw.size() &&
+                   std::memcmp(known.data(), raw.data(), size_t(raw.size())) == 0;
+        };
         const size_t count = m_names.size();
-        for (size_t i = 0; i < count; ++i) {
-            const size_t at = (m_lastName + 1 + i) % count;
-            if (m_names[at].first == raw) {
-                m_lastName = at;
-                return m_names[at].second;
+        const size_t last = m_lastName;
+        size_t found = count;
+        if (last < count && m_names[last].next < count && same(m_names[last].next)) {
+            found = m_names[last].next;
+        } else {
+            for (size_t i = 0; i < count && found == count; ++i) {
+                const size_t at = (last + 1 + i) % count;
+                if (same(at))
+                    found = at;
             }
         }
-        QString name = TextCodecs::fromWindows1252(raw);
-        if (count < kMaxSharedNames) {
-            m_names.emplace_back(raw, name);
-            m_lastName = count;
+        if (found == count) {
+            if (count == kMaxSharedNames) {
+                m_unsharedName = TextCodecs::fromWindows1252(raw);
+                return m_unsharedName;
+            }
+            m_names.push_back({raw, TextCodecs::fromWindows1252(raw), std::numeric_limits<size_t>::max()});
         }
-        return name;
+        if (last < count)
+            m_names[last].next = found;
+        m_lastName = found;
+        return m_names[found].name;
     }
 
     qsizetype length32(const char *what)
@@ -135,23 +171,31 @@ private:
             fail(QStringLiteral("Stream read error: nesting deeper than %1 levels").arg(kMaxDepth));
     }
 
+    // The 0 that ends a list of properties, items or children, taken when it comes.
+    bool endOfList()
+    {
+        if (peek() != 0)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
     PropertyList readProperties(int depth)
     {
         PropertyList props;
-        while (peek() != 0) {
+        while (!endOfList()) {
             Property p;
             p.name = propertyName();
             p.value = readValue(depth);
             props.push_back(std::move(p));
         }
-        ++m_pos;
         return props;
     }
 
-    Component readComponent(int depth)
+    // A component up to its properties: the optional prefix, class and name.
+    void readHead(Component &c, int depth)
     {
         enter(depth);
-        Component c;
         const quint8 first = peek();
         if ((first & 0xF0) == 0xF0) {
             ++m_pos;
@@ -165,11 +209,36 @@ private:
         }
         c.className = shortString();
         c.name = shortString();
+    }
+
+    Component readComponent(int depth)
+    {
+        Component c;
+        readHead(c, depth);
         c.properties = readProperties(depth + 1);
-        while (peek() != 0)
-            c.children.push_back(readComponent(depth + 1));
-        ++m_pos;
+        readChildren(c.children, depth);
         return c;
+    }
+
+    void readChildren(std::vector<Component> &children, int depth)
+    {
+        while (!endOfList())
+            children.push_back(readComponent(depth + 1));
+    }
+
+    // The next item of a collection whose value lies at depth, up to its properties
+    // (the item's order is read into order); false at the collection's end.
+    bool nextItem(int depth, std::optional<Value> &order)
+    {
+        if (endOfList())
+            return false;
+        const quint8 k = peek();
+        if (k == 2 || k == 3 || k == 4)
+            order = readValue(depth + 1);
+        if (byte() != static_cast<quint8>(ValueKind::List))
+            fail(QStringLiteral("Stream read error: collection item at offset %1 does not start a list")
+                     .arg(m_pos - 1));
+        return true;
     }
 
     Value readValue(int depth)
@@ -195,8 +264,11 @@ private:
             return Value::integerOfKind(ValueKind::Int64, little<qint64>("64-bit integer"));
         case ValueKind::Extended:
             return Value::extendedRaw(take(10, "extended float"));
-        case ValueKind::String:
-            return Value::textOfKind(ValueKind::String, shortString());
+        case ValueKind::String: {
+            const QByteArrayView raw = take(byte(), "short string");
+            return Value::textOfKind(ValueKind::String,
+                                     m_skipTexts ? QString() : TextCodecs::fromWindows1252(raw));
+        }
         case ValueKind::Ident:
             return Value::identifier(shortString());
         case ValueKind::False:
@@ -219,25 +291,19 @@ private:
         }
         case ValueKind::LString: {
             const qsizetype n = length32("long string");
-            return Value::textOfKind(ValueKind::LString, TextCodecs::fromWindows1252(take(n, "long string")));
+            const QByteArrayView raw = take(n, "long string");
+            return Value::textOfKind(ValueKind::LString,
+                                     m_skipTexts ? QString() : TextCodecs::fromWindows1252(raw));
         }
         case ValueKind::Nil:
             return Value::nil();
         case ValueKind::Collection: {
             std::vector<CollectionItem> items;
-            while (peek() != 0) {
-                CollectionItem item;
-                const quint8 k = peek();
-                if (k == 2 || k == 3 || k == 4)
-                    item.order = readValue(depth + 1);
-                if (byte() != static_cast<quint8>(ValueKind::List))
-                    fail(QStringLiteral(
-                             "Stream read error: collection item at offset %1 does not start a list")
-                             .arg(m_pos - 1));
+            CollectionItem item;
+            while (nextItem(depth, item.order)) {
                 item.properties = readProperties(depth + 1);
-                items.push_back(std::move(item));
+                items.push_back(std::exchange(item, CollectionItem()));
             }
-            ++m_pos;
             return Value::collection(std::move(items));
         }
         case ValueKind::Single: {
@@ -263,6 +329,8 @@ private:
                          .arg(m_pos - 4)
                          .arg(remaining()));
             QByteArrayView raw = take(qsizetype(count) * 2, "wide string");
+            if (m_skipTexts)
+                return Value::textOfKind(ValueKind::WString, QString());
             QString s(qsizetype(count), Qt::Uninitialized);
             for (quint32 i = 0; i < count; ++i)
                 s[i] = QChar(char16_t(quint8(raw[2 * i]) | (quint8(raw[2 * i + 1]) << 8)));
@@ -270,7 +338,8 @@ private:
         }
         case ValueKind::Utf8String: {
             const qsizetype n = length32("UTF-8 string");
-            return Value::textOfKind(ValueKind::Utf8String, QString::fromUtf8(take(n, "UTF-8 string")));
+            const QByteArrayView raw = take(n, "UTF-8 string");
+            return Value::textOfKind(ValueKind::Utf8String, m_skipTexts ? QString() : QString::fromUtf8(raw));
         }
         case ValueKind::Null:
         default:
@@ -278,10 +347,22 @@ private:
         }
     }
 
+    // Texts checked and passed over: each comes back empty, of its kind.
+    void skipTexts(bool skip) { m_skipTexts = skip; }
+
+private:
+    struct SharedName {
+        QByteArrayView raw; // into m_data
+        QString name;
+        size_t next; // the name that came after it last time
+    };
+
     QByteArrayView m_data;
     qsizetype m_pos = 0;
-    std::vector<std::pair<QByteArrayView, QString>> m_names; // views into m_data
+    std::vector<SharedName> m_names;
+    QString m_unsharedName;
     size_t m_lastName = 0;
+    bool m_skipTexts = false;
 };
 
 ValueKind smallestIntegerKind(std::int64_t v)
@@ -735,9 +816,14 @@ const Value *findProperty(const PropertyList &properties, QStringView name)
 
 namespace {
 
+[[noreturn]] void invalidValue(const QString &name, const QString &owner)
+{
+    fail(QStringLiteral("Error reading %1.%2: Invalid property value").arg(owner, name));
+}
+
 [[noreturn]] void invalidValue(const Property &p, const QString &owner)
 {
-    fail(QStringLiteral("Error reading %1.%2: Invalid property value").arg(owner, p.name));
+    invalidValue(p.name, owner);
 }
 
 } // namespace
@@ -751,31 +837,52 @@ std::int64_t expectInteger(const Property &p, const QString &owner)
 
 std::int64_t expectInteger(const Property &p, const QString &owner, std::int64_t min, std::int64_t max)
 {
-    const std::int64_t v = expectInteger(p, owner);
-    if (v < min || v > max)
-        invalidValue(p, owner);
-    return v;
+    return expectInteger(p.name, p.value, owner, min, max);
+}
+
+std::int64_t expectInteger(const QString &name, const Value &value, const QString &owner, std::int64_t min,
+                           std::int64_t max)
+{
+    const std::optional<std::int64_t> v = value.toInteger();
+    if (!v || *v < min || *v > max)
+        invalidValue(name, owner);
+    return *v;
 }
 
 QString expectText(const Property &p, const QString &owner)
 {
-    if (auto v = p.value.toText())
-        return *v;
-    invalidValue(p, owner);
+    return expectText(p.name, p.value, owner);
+}
+
+QString expectText(const QString &name, const Value &value, const QString &owner)
+{
+    if (!value.isText())
+        invalidValue(name, owner);
+    return value.rawText();
 }
 
 QString expectIdentifier(const Property &p, const QString &owner)
 {
-    if (auto v = p.value.toIdentifier())
+    return expectIdentifier(p.name, p.value, owner);
+}
+
+QString expectIdentifier(const QString &name, const Value &value, const QString &owner)
+{
+    if (auto v = value.toIdentifier())
         return *v;
-    invalidValue(p, owner);
+    invalidValue(name, owner);
 }
 
 bool expectBoolean(const Property &p, const QString &owner)
 {
-    if (auto v = p.value.toBoolean())
+    return expectBoolean(p.name, p.value, owner);
+}
+
+bool expectBoolean(const QString &name, const Value &value, const QString &owner)
+{
+    if (auto v = value.toBoolean())
         return *v;
-    invalidValue(p, owner);
+    invalidValue(name, owner);
 }
 
 double expectDouble(const Property &p, const QString &owner)
@@ -836,6 +943,93 @@ qsizetype resourceStreamOffset(QByteArrayView file)
 Component readResource(QByteArrayView file)
 {
     return readStream(file.sliced(resourceStreamOffset(file)));
+}
+
+// --- StreamReader --------------------------------------------------------------------------
+
+struct StreamReader::Impl {
+    Impl(const QByteArray &bytes, qsizetype streamAt, qsizetype at, int valueDepth)
+        : file(bytes), reader(QByteArrayView(file).sliced(streamAt), at), depth(valueDepth)
+    {
+    }
+    QByteArray file;
+    Reader reader;
+    int depth; // of the values in the list being read, as the tree reader counts it
+};
+
+StreamReader::StreamReader(const QByteArray &file)
+    : m_impl(std::make_unique<Impl>(file, resourceStreamOffset(file), 0, 0))
+{
+    m_impl->reader.signature();
+}
+
+StreamReader::StreamReader(const QByteArray &file, const Mark &from)
+    : m_impl(std::make_unique<Impl>(file, resourceStreamOffset(file), from.offset, from.depth))
+{
+}
+
+StreamReader::~StreamReader() = default;
+
+const QByteArray &StreamReader::file() const
+{
+    return m_impl->file;
+}
+
+StreamReader::Mark StreamReader::mark() const
+{
+    return {m_impl->reader.position(), m_impl->depth};
+}
+
+QString StreamReader::beginRoot()
+{
+    Component head;
+    m_impl->reader.readHead(head, 0);
+    m_impl->depth = 1;
+    return head.className;
+}
+
+const QString *StreamReader::nextProperty()
+{
+    if (m_impl->reader.endOfList()) {
+        --m_impl->depth;
+        return nullptr;
+    }
+    return &m_impl->reader.propertyName();
+}
+
+Value StreamReader::value()
+{
+    return m_impl->reader.readValue(m_impl->depth);
+}
+
+bool StreamReader::beginCollection()
+{
+    Reader &reader = m_impl->reader;
+    if (reader.peek() != quint8(ValueKind::Collection))
+        return false;
+    reader.enter(m_impl->depth);
+    reader.skip(1);
+    return true;
+}
+
+bool StreamReader::nextItem()
+{
+    std::optional<Value> order; // read, as the tree reader does, and not needed
+    if (!m_impl->reader.nextItem(m_impl->depth, order))
+        return false;
+    ++m_impl->depth;
+    return true;
+}
+
+void StreamReader::skipTexts(bool skip)
+{
+    m_impl->reader.skipTexts(skip);
+}
+
+void StreamReader::endRoot()
+{
+    std::vector<Component> children; // read whole, as the tree reader does, and not needed
+    m_impl->reader.readChildren(children, 0);
 }
 
 namespace {

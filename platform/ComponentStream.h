@@ -137,6 +137,12 @@ QString expectIdentifier(const Property &p, const QString &owner);
 bool expectBoolean(const Property &p, const QString &owner);
 double expectDouble(const Property &p, const QString &owner);
 const std::vector<CollectionItem> &expectCollection(const Property &p, const QString &owner);
+// The same for a value read apart from its property, whose name the error names.
+std::int64_t expectInteger(const QString &name, const Value &value, const QString &owner, std::int64_t min,
+                           std::int64_t max);
+QString expectText(const QString &name, const Value &value, const QString &owner);
+QString expectIdentifier(const QString &name, const Value &value, const QString &owner);
+bool expectBoolean(const QString &name, const Value &value, const QString &owner);
 // "Error reading Owner.Name: Property Name does not exist".
 [[noreturn]] void unknownProperty(const Property &p, const QString &owner);
 
@@ -207,6 +213,54 @@ private:
     qsizetype m_streamStart = 0;
     TSink m_sink;
     qsizetype m_sent = 0;
+};
+
+// A resource read piece by piece, without a Component tree first: for files too
+// large to hold as one. It takes what readResource takes and throws Error where
+// readResource throws (not always with the same message: a fault further on may be
+// met later). The calls follow the stream's nesting, which the reader leaves to its
+// caller:
+//   beginRoot; per property nextProperty, then value() or, for a collection,
+//   beginCollection() and per item nextItem(), the item's properties; endRoot().
+class StreamReader {
+public:
+    // Checks the header and the signature. The reader keeps (shares) the bytes.
+    explicit StreamReader(const QByteArray &file);
+    // Where a reader stands between two values, and how deep.
+    struct Mark {
+        qsizetype offset = 0;
+        int depth = 0;
+    };
+    // Reads on from where another reader over the same file stood.
+    StreamReader(const QByteArray &file, const Mark &from);
+    ~StreamReader();
+    StreamReader(const StreamReader &) = delete;
+    StreamReader &operator=(const StreamReader &) = delete;
+
+    const QByteArray &file() const;
+    Mark mark() const;
+
+    // The root component up to its properties; its class name.
+    QString beginRoot();
+    // The name of the next property of the list being read (valid until the next
+    // call), or nullptr at the list's end, which is taken.
+    const QString *nextProperty();
+    // The value of the property just named.
+    Value value();
+    // True, the collection begun, when the value that follows is one; otherwise
+    // false and the value is still to be read.
+    bool beginCollection();
+    // The next item of the collection begun last, its properties to follow; false at
+    // the collection's end, which is taken.
+    bool nextItem();
+    // The root's children, read and left, and its end.
+    void endRoot();
+    // While set, texts are checked and passed over: each comes back empty, of its kind.
+    void skipTexts(bool skip);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Offset of the stream inside a resource file; throws on a bad header.

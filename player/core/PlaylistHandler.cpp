@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,10 +37,11 @@ QUuid NewRuntimeID()
 {
     quint64 words[2];
     QRandomGenerator::global()->fillRange(words);
-    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    char bytes[sizeof words];
+    std::memcpy(bytes, words, sizeof words);
     bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    return QUuid::fromRfc4122(bytes);
+    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
 }
 
 // --- subtracks --------------------------------------------------------------------
@@ -65,8 +67,7 @@ TPlaylistEntryMixItem *TPlaylistEntryMixCollection::AddMixEntry(const QString &a
 
 TPlaylistEntryMixItem *TPlaylistEntryMixCollection::Add()
 {
-    m_items.push_back(std::make_unique<TPlaylistEntryMixItem>());
-    return m_items.back().get();
+    return items().emplace_back(std::make_unique<TPlaylistEntryMixItem>()).get();
 }
 
 // --- entries ----------------------------------------------------------------------
@@ -129,20 +130,30 @@ TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(
     entry->Track = track;
     entry->PlayCounter = playCounter;
     changed(index == Count());
-    return m_items.insert(m_items.begin() + index, std::move(entry))->get();
+    return items().insert(items().begin() + index, std::move(entry))->get();
 }
 
 TPlaylistEntryItem *TPlaylistEntryCollection::Add()
 {
     changed(true);
-    m_items.push_back(std::make_unique<TPlaylistEntryItem>());
-    return m_items.back().get();
+    return items().emplace_back(std::make_unique<TPlaylistEntryItem>()).get();
+}
+
+void TPlaylistEntryCollection::Defer(std::shared_ptr<const TPendingItems<TPlaylistEntryItem>> pending)
+{
+    Clear();
+    const int count = pending->Count();
+    if (count == 0)
+        return;
+    deferItems(std::move(pending));
+    m_changes += quint64(count);
+    m_lastChangeAppended = true;
 }
 
 int TPlaylistEntryCollection::IndexOfID(const QUuid &id) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (m_items[size_t(i)]->ID() == id)
+        if (items()[size_t(i)]->ID() == id)
             return i;
     }
     return -1;
@@ -151,7 +162,7 @@ int TPlaylistEntryCollection::IndexOfID(const QUuid &id) const
 int TPlaylistEntryCollection::IndexOf(const TPlaylistEntryItem *entry) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (m_items[size_t(i)].get() == entry)
+        if (items()[size_t(i)].get() == entry)
             return i;
     }
     return -1;
@@ -160,7 +171,7 @@ int TPlaylistEntryCollection::IndexOf(const TPlaylistEntryItem *entry) const
 int TPlaylistEntryCollection::IndexOfFile(const QString &fileName) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (m_items[size_t(i)]->Filename == fileName)
+        if (items()[size_t(i)]->Filename == fileName)
             return i;
     }
     return -1;
@@ -176,9 +187,9 @@ void TPlaylistEntryCollection::DeleteByID(const QUuid &id)
 void TPlaylistEntryCollection::Delete(int index)
 {
     CheckListIndex(index, Count());
-    forgetIfCurrent(m_items[size_t(index)].get());
+    forgetIfCurrent(items()[size_t(index)].get());
     changed(false);
-    m_items.erase(m_items.begin() + index);
+    items().erase(items().begin() + index);
 }
 
 void TPlaylistEntryCollection::Clear()
@@ -186,7 +197,7 @@ void TPlaylistEntryCollection::Clear()
     if (m_owner)
         m_owner->forgetCurrentEntry();
     changed(false);
-    m_items.clear();
+    clearItems();
 }
 
 // The playlist must never point at an entry that is gone.
@@ -256,14 +267,13 @@ TPlaylistItem *TPlaylistCollection::Add(const QString &name, const QString &comm
 
 TPlaylistItem *TPlaylistCollection::Add()
 {
-    m_items.push_back(std::make_unique<TPlaylistItem>());
-    return m_items.back().get();
+    return items().emplace_back(std::make_unique<TPlaylistItem>()).get();
 }
 
 int TPlaylistCollection::IndexOfName(const QString &name) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (m_items[size_t(i)]->DisplayName == name)
+        if (items()[size_t(i)]->DisplayName == name)
             return i;
     }
     return -1;
@@ -272,7 +282,7 @@ int TPlaylistCollection::IndexOfName(const QString &name) const
 int TPlaylistCollection::IndexOfID(const QUuid &id) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (m_items[size_t(i)]->ID() == id)
+        if (items()[size_t(i)]->ID() == id)
             return i;
     }
     return -1;
@@ -281,5 +291,5 @@ int TPlaylistCollection::IndexOfID(const QUuid &id) const
 void TPlaylistCollection::Delete(int index)
 {
     CheckListIndex(index, Count());
-    m_items.erase(m_items.begin() + index);
+    items().erase(items().begin() + index);
 }

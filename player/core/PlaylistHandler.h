@@ -32,25 +32,67 @@ QString GuidText(const QUuid &id);
 // hundreds of thousands of them on every read.
 QUuid NewRuntimeID();
 
+// Items that a read holds back until they are first needed: how many there are,
+// and the items themselves, made anew in order on every call and handed to take.
+template <typename T> class TPendingItems {
+public:
+    virtual ~TPendingItems() = default;
+    virtual int Count() const = 0;
+    virtual void Make(const std::function<void(std::unique_ptr<T> item)> &take) const = 0;
+};
+
 // The owned items of one collection, in order. Items never move in memory, so a
-// reference to one stays good until it is removed.
+// reference to one stays good until it is removed. Items held back by a read are
+// made when first asked for; only their number is known before.
 template <typename T> class TOwningCollection {
 public:
     TOwningCollection() = default;
     TOwningCollection(const TOwningCollection &) = delete;
     TOwningCollection &operator=(const TOwningCollection &) = delete;
 
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return m_pending ? m_pending->Count() : int(m_items.size()); }
     // "List index out of bounds (n)" outside 0 .. Count - 1.
     T *GetItem(int index) const
     {
         CheckListIndex(index, Count());
-        return m_items[size_t(index)].get();
+        return items()[size_t(index)].get();
     }
-    void Reserve(int count) { m_items.reserve(size_t(count)); }
+    void Reserve(int count) { items().reserve(size_t(count)); }
+    // The items still held back, or nullptr.
+    const TPendingItems<T> *Pending() const { return m_pending.get(); }
 
 protected:
-    std::vector<std::unique_ptr<T>> m_items;
+    std::vector<std::unique_ptr<T>> &items() const
+    {
+        if (m_pending) {
+            std::vector<std::unique_ptr<T>> made;
+            made.reserve(size_t(m_pending->Count()));
+            m_pending->Make([&](std::unique_ptr<T> item) { made.push_back(std::move(item)); });
+            m_items = std::move(made);
+            m_pending.reset();
+        }
+        return m_items;
+    }
+    void clearItems()
+    {
+        m_pending.reset();
+        m_items.clear();
+    }
+    // The items are replaced by ones made when first asked for.
+    void deferItems(std::shared_ptr<const TPendingItems<T>> pending)
+    {
+        m_items.clear();
+        m_pending = std::move(pending);
+    }
+    void swapItems(TOwningCollection &other) noexcept
+    {
+        m_items.swap(other.m_items);
+        m_pending.swap(other.m_pending);
+    }
+
+private:
+    mutable std::vector<std::unique_ptr<T>> m_items;
+    mutable std::shared_ptr<const TPendingItems<T>> m_pending;
 };
 
 class TPlaylistEntryMixItem {
@@ -78,7 +120,7 @@ public:
                                        const QString &remix, const QString &subtitle, quint8 rating,
                                        qint32 year, quint32 length, quint32 playCounter);
     TPlaylistEntryMixItem *Add();
-    void Clear() { m_items.clear(); }
+    void Clear() { clearItems(); }
 };
 
 class TPlaylistEntryItem {
@@ -126,6 +168,9 @@ public:
                                     const QString &track, quint32 playCounter);
     // An empty entry at the end, for the reader.
     TPlaylistEntryItem *Add();
+    // For the reader: the entries are replaced by the pending ones, made when first
+    // asked for. Counts as Clear and one Add per entry.
+    void Defer(std::shared_ptr<const TPendingItems<TPlaylistEntryItem>> pending);
     TPlaylistEntryItem *GetEntry(int index) const { return GetItem(index); }
 
     int IndexOfID(const QUuid &id) const;
@@ -253,8 +298,8 @@ public:
     int IndexOfName(const QString &name) const;
     int IndexOfID(const QUuid &id) const;
     void Delete(int index);
-    void Clear() { m_items.clear(); }
-    void Swap(TPlaylistCollection &other) noexcept { m_items.swap(other.m_items); }
+    void Clear() { clearItems(); }
+    void Swap(TPlaylistCollection &other) noexcept { swapItems(other); }
 };
 
 class TPlaylistHandler {

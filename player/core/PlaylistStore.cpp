@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -34,6 +35,19 @@ TStoreIdentity identityOf(const struct stat &info)
     return identity;
 }
 
+// A large store's bytes go to huge pages where the kernel offers them: in a virtual
+// machine the first touch of each small page of a fresh 40 MB buffer took longer
+// than reading the file into it. Only advice: refused, the read takes longer.
+void adviseHugePages(QByteArray &bytes)
+{
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    const auto start = quintptr(bytes.data());
+    const quintptr begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (start + quintptr(bytes.size())) & ~(kHugePage - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The bytes of the file and what it was when they were read.
 QByteArray readStoreFile(const QString &fileName, const QString &what, TStoreIdentity &identity)
 {
@@ -44,8 +58,16 @@ QByteArray readStoreFile(const QString &fileName, const QString &what, TStoreIde
     if (::fstat(file.handle(), &info) != 0)
         throw Error(QStringLiteral("Cannot read the %1 \"%2\"").arg(what, fileName));
     identity = identityOf(info);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Sized by the file, so the buffer can be placed before it is filled; what the
+    // file has more by now is read after it.
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    adviseHugePages(bytes);
+    const qint64 got = file.read(bytes.data(), bytes.size());
+    if (got >= 0) {
+        bytes.truncate(qsizetype(got));
+        bytes += file.readAll();
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read the %1 \"%2\": %3").arg(what, fileName, file.errorString()));
     return bytes;
 }
@@ -69,7 +91,7 @@ const QString &storeWhat()
 }
 
 // What a writer checks of a store it is about to replace.
-void checkStoreBytes(QByteArrayView bytes)
+void checkStoreBytes(const QByteArray &bytes)
 {
     TPlaylistHandler check;
     PlaylistStore::ReadStoreBytes(bytes, check);
@@ -204,9 +226,16 @@ void streamCollection(StreamWriter &out, const QString &name, const TOwningColle
                       Write &&write)
 {
     out.beginCollection(name);
-    for (int i = 0; i < collection.Count(); ++i) {
+    const auto item = [&](const T &value) {
         out.beginItem();
-        write(out, *collection.GetItem(i));
+        write(out, value);
+    };
+    if (const TPendingItems<T> *pending = collection.Pending()) {
+        // Made one at a time for the writer, and not kept.
+        pending->Make([&](std::unique_ptr<T> made) { item(*made); });
+    } else {
+        for (int i = 0; i < collection.Count(); ++i)
+            item(*collection.GetItem(i));
     }
     out.end();
 }
@@ -250,6 +279,10 @@ qsizetype estimatedStoreSize(const TPlaylistHandler &handler)
     for (int i = 0; i < playlists.Count(); ++i) {
         const TPlaylistItem *p = playlists.GetItem(i);
         size += 256;
+        if (p->EntryCollection.Pending()) {
+            size += qsizetype(p->EntryCount()) * 256; // not made for a guess
+            continue;
+        }
         for (int e = 0; e < p->EntryCount(); ++e) {
             const TPlaylistEntryItem *entry = p->EntryCollection.GetEntry(e);
             size += 160 + entry->Filename.size() + entry->Artist.size() + entry->Title.size() +
@@ -272,50 +305,126 @@ TLockedState readLockedState(const Property &p, const QString &owner)
     throw Error(QStringLiteral("Error reading %1.%2: Invalid property value %3").arg(owner, p.name, name));
 }
 
-// A collection property clears the collection before its items are read.
-template <typename Collection, typename Read>
-void readCollection(const Property &p, const QString &owner, Collection &collection, Read &&read)
+// A collection property clears the collection before its items are read. In is
+// where the properties come from (TreeProperties or StreamProperties).
+template <typename In, typename Collection, typename Read>
+void readCollection(In &in, const QString &owner, Collection &collection, Read &&read)
 {
-    const std::vector<CollectionItem> &items = expectCollection(p, owner);
     collection.Clear();
-    collection.Reserve(int(items.size()));
-    for (const CollectionItem &item : items)
-        read(item.properties, *collection.Add());
+    in.items(owner, [&](In &item) { read(item, *collection.Add()); });
 }
 
-void readMix(const PropertyList &properties, TPlaylistEntryMixItem &m)
+template <typename In> void readMix(In &in, TPlaylistEntryMixItem &m)
 {
-    readFields(mixFields(), properties, m, [](int, const Property &, const QString &) {});
+    readFieldsFrom(mixFields(), in, m, [](int, In &, const QString &) {});
 }
 
-void readEntry(const PropertyList &properties, TPlaylistEntryItem &e)
+template <typename In> void readEntry(In &in, TPlaylistEntryItem &e)
 {
-    readFields(entryFields(), properties, e, [&](int, const Property &p, const QString &owner) {
-        readCollection(p, owner, e.MixEntryCollection, readMix);
+    readFieldsFrom(entryFields(), in, e, [&](int, In &p, const QString &owner) {
+        readCollection(p, owner, e.MixEntryCollection, readMix<In>);
     });
 }
 
-void readPlaylist(const PropertyList &properties, TPlaylistItem &playlist)
+void readEntries(TreeProperties &in, const QString &owner, TPlaylistEntryCollection &entries)
 {
-    readFields(playlistFields(), properties, playlist,
-               [&](int special, const Property &p, const QString &owner) {
-                   switch (special) {
-                   case kStoreTimestamp:
-                       playlist.Timestamp = expectDouble(p, owner);
-                       break;
-                   case kStoreLockedState:
-                       playlist.LockedState = readLockedState(p, owner);
-                       break;
-                   default:
-                       readCollection(p, owner, playlist.EntryCollection, readEntry);
-                       break;
-                   }
-               });
+    readCollection(in, owner, entries, readEntry<TreeProperties>);
+}
+
+// The entries of one playlist, made from the file's bytes when first asked for.
+class TStoreEntries final : public TPendingItems<TPlaylistEntryItem> {
+public:
+    TStoreEntries(const QByteArray &file, StreamReader::Mark at, int count)
+        : m_file(file), m_at(at), m_count(count)
+    {
+    }
+    int Count() const override { return m_count; }
+    void Make(const std::function<void(std::unique_ptr<TPlaylistEntryItem>)> &take) const override
+    {
+        StreamReader reader(m_file, m_at);
+        reader.beginCollection();
+        StreamProperties::readItems(reader, [&](StreamProperties &item) {
+            auto entry = std::make_unique<TPlaylistEntryItem>();
+            readEntry(item, *entry);
+            take(std::move(entry));
+        });
+    }
+
+private:
+    QByteArray m_file;
+    StreamReader::Mark m_at;
+    int m_count;
+};
+
+// Straight from the file the entries are only checked, their texts unread, each read
+// over the one before, and made when first asked for: most playlists of a large store
+// are not looked at in a session, and making them all took most of the player's start.
+void readEntries(StreamProperties &in, const QString &owner, TPlaylistEntryCollection &entries)
+{
+    StreamReader &reader = in.reader();
+    const StreamReader::Mark at = reader.mark();
+    TPlaylistEntryItem checked;
+    int count = 0;
+    reader.skipTexts(true);
+    in.items(owner, [&](StreamProperties &item) {
+        readEntry(item, checked);
+        ++count;
+    });
+    reader.skipTexts(false);
+    entries.Defer(std::make_shared<TStoreEntries>(reader.file(), at, count));
+}
+
+template <typename In> void readPlaylist(In &in, TPlaylistItem &playlist)
+{
+    readFieldsFrom(playlistFields(), in, playlist, [&](int special, In &p, const QString &owner) {
+        switch (special) {
+        case kStoreTimestamp:
+            playlist.Timestamp = expectDouble(p.property(), owner);
+            break;
+        case kStoreLockedState:
+            playlist.LockedState = readLockedState(p.property(), owner);
+            break;
+        default:
+            readEntries(p, owner, playlist.EntryCollection);
+            break;
+        }
+    });
+}
+
+// The root's properties into the handler, all or nothing: read aside, and taken once
+// finish() has read the rest of the file.
+template <typename In, typename Finish>
+void readRoot(const QString &className, In &in, TPlaylistHandler &handler, Finish &&finish)
+{
+    const QString &handlerClass = handlerFields().className;
+    if (className != handlerClass)
+        throw Error(
+            QStringLiteral("Not a playlist store: its root is a %1, not a %2").arg(className, handlerClass));
+    TPlaylistHandler read;
+    read.Version = handler.Version;
+    bool hasPlaylists = false;
+    readFieldsFrom(handlerFields(), in, read, [&](int, In &p, const QString &owner) {
+        readCollection(p, owner, read.PlaylistCollection, readPlaylist<In>);
+        hasPlaylists = true;
+    });
+    finish();
+    handler.Version = read.Version;
+    if (hasPlaylists)
+        handler.PlaylistCollection.Swap(read.PlaylistCollection);
 }
 
 } // namespace
 
 namespace PlaylistStore {
+
+// A large store held once more as a component tree would cost several times the
+// store itself.
+void ReadStoreBytesDirect(const QByteArray &file, TPlaylistHandler &handler)
+{
+    StreamReader reader(file);
+    StreamProperties in(reader);
+    readRoot(reader.beginRoot(), in, handler, [&] { reader.endRoot(); });
+}
 
 Component ToComponent(const TPlaylistHandler &handler)
 {
@@ -329,21 +438,8 @@ Component ToComponent(const TPlaylistHandler &handler)
 
 void FromComponent(const Component &root, TPlaylistHandler &handler)
 {
-    const QString &handlerClass = handlerFields().className;
-    if (root.className != handlerClass)
-        throw Error(QStringLiteral("Not a playlist store: its root is a %1, not a %2")
-                        .arg(root.className, handlerClass));
-    // Read aside first, so a bad file changes nothing.
-    TPlaylistHandler read;
-    read.Version = handler.Version;
-    bool hasPlaylists = false;
-    readFields(handlerFields(), root.properties, read, [&](int, const Property &p, const QString &owner) {
-        readCollection(p, owner, read.PlaylistCollection, readPlaylist);
-        hasPlaylists = true;
-    });
-    handler.Version = read.Version;
-    if (hasPlaylists)
-        handler.PlaylistCollection.Swap(read.PlaylistCollection);
+    TreeProperties in(root.properties);
+    readRoot(root.className, in, handler, [] {});
 }
 
 QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes)
@@ -368,9 +464,15 @@ QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes)
     return QString();
 }
 
-void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler)
+void ReadStoreBytes(const QByteArray &file, TPlaylistHandler &handler)
 {
-    FromComponent(readResource(file), handler);
+    try {
+        ReadStoreBytesDirect(file, handler);
+    } catch (const Error &) {
+        // Read as a whole first, a file with several faults is told by the one it
+        // always was.
+        FromComponent(readResource(file), handler);
+    }
 }
 
 namespace {
@@ -448,8 +550,8 @@ TStoreIdentity TStoreIdentity::Of(const QString &fileName)
 void ReadStore(const QString &fileName, TPlaylistHandler &handler, TStoreIdentity *identity)
 {
     PlaylistStore::ReadFile(
-        fileName, storeWhat(), [&](QByteArrayView bytes) { PlaylistStore::ReadStoreBytes(bytes, handler); },
-        identity);
+        fileName, storeWhat(),
+        [&](const QByteArray &bytes) { PlaylistStore::ReadStoreBytes(bytes, handler); }, identity);
 }
 
 void WriteStore(const QString &fileName, const TPlaylistHandler &handler, const TStoreIdentity *expected,

@@ -85,7 +85,7 @@ QString KeepUnreadableStore(const QString &fileName, const QByteArray &bytes);
 // names the file in messages ("playlist store"). parse reads the bytes, throwing
 // ComponentStream::Error when they are not such a file; check does the same for a
 // file found where the writer writes.
-using TParse = std::function<void(QByteArrayView bytes)>;
+using TParse = std::function<void(const QByteArray &bytes)>;
 void ReadFile(const QString &fileName, const QString &what, const TParse &parse,
               TStoreIdentity *identity = nullptr);
 void WriteFile(const QString &fileName, const QString &what, const ComponentStream::Component &root,
@@ -97,8 +97,13 @@ void WriteFileBytes(const QString &fileName, const QString &what, const std::fun
                     const TParse &check, const TStoreIdentity *expected = nullptr,
                     TStoreIdentity *written = nullptr);
 
-// The same in memory.
-void ReadStoreBytes(QByteArrayView file, TPlaylistHandler &handler);
+// The same in memory. The playlists' entries are made from the bytes, which the
+// handler keeps (shares), when first asked for; the whole file is checked at once.
+void ReadStoreBytes(const QByteArray &file, TPlaylistHandler &handler);
+// ReadStoreBytes without a component tree: the same result from every file, but of
+// a file with several faults it may name another one. ReadStoreBytes reads a bad
+// file again as a tree for its usual message.
+void ReadStoreBytesDirect(const QByteArray &file, TPlaylistHandler &handler);
 QByteArray WriteStoreBytes(const TPlaylistHandler &handler);
 // WriteStoreBytes(handler) == bytes, without making a second copy of a large store.
 bool StoreBytesEqual(const TPlaylistHandler &handler, const QByteArray &bytes);

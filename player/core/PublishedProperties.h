@@ -174,80 +174,169 @@ void streamFields(ComponentStream::StreamWriter &out, const ClassFields<T> &tabl
     out.end();
 }
 
-inline qint32 readInt32(const ComponentStream::Property &p, const QString &owner)
+inline qint32 readInt32(const QString &name, const ComponentStream::Value &value, const QString &owner)
 {
-    return qint32(ComponentStream::expectInteger(p, owner, std::numeric_limits<qint32>::min(),
+    return qint32(ComponentStream::expectInteger(name, value, owner, std::numeric_limits<qint32>::min(),
                                                  std::numeric_limits<qint32>::max()));
 }
 
 // Written as the signed pattern, so both readings of the 32 bits are taken.
-inline quint32 readUnsigned32(const ComponentStream::Property &p, const QString &owner)
+inline quint32 readUnsigned32(const QString &name, const ComponentStream::Value &value, const QString &owner)
 {
-    return quint32(ComponentStream::expectInteger(p, owner, std::numeric_limits<qint32>::min(),
+    return quint32(ComponentStream::expectInteger(name, value, owner, std::numeric_limits<qint32>::min(),
                                                   std::numeric_limits<quint32>::max()));
 }
 
-inline quint8 readByte(const ComponentStream::Property &p, const QString &owner)
+inline quint8 readByte(const QString &name, const ComponentStream::Value &value, const QString &owner)
 {
-    return quint8(ComponentStream::expectInteger(p, owner, std::numeric_limits<qint8>::min(),
+    return quint8(ComponentStream::expectInteger(name, value, owner, std::numeric_limits<qint8>::min(),
                                                  std::numeric_limits<quint8>::max()));
 }
 
 // The index of the identifier among names; a name not among them throws.
-inline int readEnumeration(const ComponentStream::Property &p, const QString &owner, const QStringList &names)
+inline int readEnumeration(const QString &name, const ComponentStream::Value &value, const QString &owner,
+                           const QStringList &names)
 {
-    const QString name = ComponentStream::expectIdentifier(p, owner);
-    const int index = int(names.indexOf(name));
+    const QString valueName = ComponentStream::expectIdentifier(name, value, owner);
+    const int index = int(names.indexOf(valueName));
     if (index < 0)
         throw ComponentStream::Error(
-            QStringLiteral("Error reading %1.%2: Invalid property value %3").arg(owner, p.name, name));
+            QStringLiteral("Error reading %1.%2: Invalid property value %3").arg(owner, name, valueName));
     return index;
 }
 
+// Where readFields takes an object's properties from, one at a time: a property list
+// of a component tree, or a stream read piece by piece. Each gives next() (the next
+// property's name, nullptr after the last), value() or property() (the value of the
+// property just named, alone or with its name; one of the two, once) and
+// items(owner, read) (read(source of the item) per item of the collection the
+// property just named holds; "Invalid property value" when it holds none).
+class TreeProperties {
+public:
+    explicit TreeProperties(const ComponentStream::PropertyList &properties) : m_properties(properties) {}
+
+    const QString *next()
+    {
+        if (m_at == m_properties.size())
+            return nullptr;
+        m_current = &m_properties[m_at++];
+        return &m_current->name;
+    }
+    const ComponentStream::Value &value() const { return m_current->value; }
+    const ComponentStream::Property &property() const { return *m_current; }
+    template <typename Read> void items(const QString &owner, Read &&read)
+    {
+        for (const ComponentStream::CollectionItem &item :
+             ComponentStream::expectCollection(*m_current, owner)) {
+            TreeProperties in(item.properties);
+            read(in);
+        }
+    }
+
+private:
+    const ComponentStream::PropertyList &m_properties;
+    size_t m_at = 0;
+    const ComponentStream::Property *m_current = nullptr;
+};
+
+class StreamProperties {
+public:
+    explicit StreamProperties(ComponentStream::StreamReader &reader) : m_reader(reader) {}
+
+    ComponentStream::StreamReader &reader() { return m_reader; }
+    const QString *next() { return m_name = m_reader.nextProperty(); }
+    const ComponentStream::Value &value()
+    {
+        m_property.value = m_reader.value();
+        return m_property.value;
+    }
+    const ComponentStream::Property &property()
+    {
+        m_property.name = *m_name;
+        value();
+        return m_property;
+    }
+    template <typename Read> void items(const QString &owner, Read &&read)
+    {
+        if (!m_reader.beginCollection())
+            ComponentStream::expectCollection(property(), owner); // throws
+        readItems(m_reader, read);
+    }
+    // The items of the collection the reader has begun.
+    template <typename Read> static void readItems(ComponentStream::StreamReader &reader, Read &&read)
+    {
+        while (reader.nextItem()) {
+            StreamProperties in(reader);
+            read(in);
+        }
+    }
+
+private:
+    ComponentStream::StreamReader &m_reader;
+    const QString *m_name = nullptr;
+    ComponentStream::Property m_property;
+};
+
 // Properties may come in any order; they mostly come in ours, so the search starts
-// after the field found last. readSpecial(int special, const Property &, const
-// QString &owner) reads a special property.
-template <typename T, typename ReadSpecial>
-void readFields(const ClassFields<T> &table, const ComponentStream::PropertyList &properties, T &object,
-                ReadSpecial &&readSpecial)
+// after the field found last. readSpecial(int special, Source &, const QString &owner)
+// reads a special property from the source.
+template <typename T, typename Source, typename ReadSpecial>
+void readFieldsFrom(const ClassFields<T> &table, Source &in, T &object, ReadSpecial &&readSpecial)
 {
     const size_t count = table.fields.size();
     size_t next = 0;
-    for (const ComponentStream::Property &p : properties) {
+    while (const QString *name = in.next()) {
         const Field<T> *f = nullptr;
         for (size_t i = 0; i < count && !f; ++i) {
             const Field<T> &candidate = table.fields[(next + i) % count];
-            if (candidate.name == p.name) {
+            if (candidate.name == *name) {
                 f = &candidate;
                 next = (next + i + 1) % count;
             }
         }
         if (!f)
-            ComponentStream::unknownProperty(p, table.className);
+            ComponentStream::unknownProperty(in.property(), table.className);
+        if (f->kind == FieldKind::Special) {
+            readSpecial(f->special, in, table.className);
+            continue;
+        }
+        const ComponentStream::Value &v = in.value();
+        const QString &owner = table.className;
         switch (f->kind) {
         case FieldKind::Text:
-            object.*f->text = ComponentStream::expectText(p, table.className);
+            object.*f->text = ComponentStream::expectText(*name, v, owner);
             break;
         case FieldKind::Int32:
-            object.*f->int32 = readInt32(p, table.className);
+            object.*f->int32 = readInt32(*name, v, owner);
             break;
         case FieldKind::UInt32:
-            object.*f->uint32 = readUnsigned32(p, table.className);
+            object.*f->uint32 = readUnsigned32(*name, v, owner);
             break;
         case FieldKind::Byte:
-            object.*f->byte = readByte(p, table.className);
+            object.*f->byte = readByte(*name, v, owner);
             break;
         case FieldKind::Boolean:
-            object.*f->boolean = ComponentStream::expectBoolean(p, table.className);
+            object.*f->boolean = ComponentStream::expectBoolean(*name, v, owner);
             break;
         case FieldKind::Enumeration:
-            object.*f->byte = quint8(readEnumeration(p, table.className, *f->valueNames));
+            object.*f->byte = quint8(readEnumeration(*name, v, owner, *f->valueNames));
             break;
         case FieldKind::Special:
-            readSpecial(f->special, p, table.className);
             break;
         }
     }
+}
+
+// readFieldsFrom a property list; readSpecial(int special, const Property &, const
+// QString &owner) reads a special property.
+template <typename T, typename ReadSpecial>
+void readFields(const ClassFields<T> &table, const ComponentStream::PropertyList &properties, T &object,
+                ReadSpecial &&readSpecial)
+{
+    TreeProperties in(properties);
+    readFieldsFrom(table, in, object, [&](int special, TreeProperties &source, const QString &owner) {
+        readSpecial(special, source.property(), owner);
+    });
 }
 
 } // namespace PublishedProperties

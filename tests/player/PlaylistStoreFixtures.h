@@ -47,4 +47,45 @@ inline void fillTwoPlaylists(TPlaylistHandler &handler)
     locked->LockedState = TLockedState::lsLocked;
 }
 
+// fillTwoPlaylists, then a password-locked playlist of entries with every unusual
+// value a store holds (empty, 255 and 256 ASCII characters, 8-bit and wide texts,
+// the integers at the edges of their kinds, one subtrack each) and an empty,
+// never-stamped playlist; Version "1.2".
+inline void fillUnusualStore(TPlaylistHandler &handler)
+{
+    fillTwoPlaylists(handler);
+    handler.Version = QStringLiteral("1.2");
+    TPlaylistItem *odd = handler.PlaylistCollection.Add(
+        QString::fromUtf8("Björk – Ø"), QString(300, QLatin1Char('c')), QStringLiteral("/p/x.jpg"));
+    odd->LockedState = TLockedState::lsPasswordLocked;
+    odd->Password = QStringLiteral("verifier");
+    handler.PlaylistCollection.Add(); // no timestamp, nothing set
+    const QString texts[] = {QString(),
+                             QStringLiteral("plain"),
+                             QString(255, QLatin1Char('a')),
+                             QString(256, QLatin1Char('b')),
+                             QString::fromUtf8("Motörhead"),
+                             QString::fromUtf8("日本語の題名"),
+                             QString::fromUtf8("Ω") + QString(400, QLatin1Char('z'))};
+    const qint64 numbers[] = {0, -1, 127, 128, -129, 32767, 32768, -40000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+    int n = 0;
+    for (const QString &text : texts) {
+        for (qint64 number : numbers) {
+            TPlaylistEntryItem *e = odd->EntryCollection.Add();
+            e->Filename = QStringLiteral("/m/%1.mp3").arg(n++);
+            e->Artist = text;
+            e->Comment = text;
+            e->Year = qint32(number);
+            e->Bitrate = quint32(number);
+            e->Length = quint32(-number);
+            e->Track = text.left(5);
+            e->Rating = quint8(number);
+            TPlaylistEntryMixItem *m = e->MixEntryCollection.Add();
+            m->Title = text;
+            m->Year = qint32(number);
+            m->PlayCounter = quint32(number);
+        }
+    }
+}
+
 } // namespace playlistfixture

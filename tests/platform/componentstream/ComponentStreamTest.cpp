@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 using namespace ComponentStream;
@@ -456,3 +457,173 @@ TEST(StreamWriterTest, WritesTheBytesOfTheEqualTree)
 }
 
 } // namespace
+
+namespace {
+
+// The properties that follow, read through the stream reader into the tree's form.
+PropertyList streamedProperties(StreamReader &in)
+{
+    PropertyList properties;
+    while (const QString *name = in.nextProperty()) {
+        Property p{*name, Value()};
+        if (in.beginCollection()) {
+            std::vector<CollectionItem> items;
+            while (in.nextItem()) {
+                CollectionItem item;
+                item.properties = streamedProperties(in);
+                items.push_back(item);
+            }
+            p.value = Value::collection(std::move(items));
+        } else {
+            p.value = in.value();
+        }
+        properties.push_back(std::move(p));
+    }
+    return properties;
+}
+
+Component streamedRoot(const QByteArray &file)
+{
+    StreamReader in(file);
+    Component root;
+    root.className = in.beginRoot();
+    root.properties = streamedProperties(in);
+    in.endRoot();
+    return root;
+}
+
+// What the stream reader hands on of a tree: no flags, child position, name,
+// children or item orders.
+void dropUnstreamed(PropertyList &properties)
+{
+    for (Property &p : properties) {
+        if (p.value.kind() != ValueKind::Collection)
+            continue;
+        for (CollectionItem &item : p.value.items()) {
+            item.order.reset();
+            dropUnstreamed(item.properties);
+        }
+    }
+}
+
+Component treeAsStreamed(const QByteArray &file)
+{
+    const Component tree = readResource(file);
+    Component root;
+    root.className = tree.className;
+    root.properties = tree.properties;
+    dropUnstreamed(root.properties);
+    return root;
+}
+
+QByteArray resourceOf(const QByteArray &stream)
+{
+    QByteArray header = bytes({0xFF, 10, 0}) + "TX" + bytes({0, 0x30, 0x10});
+    for (int i = 0; i < 4; ++i)
+        header.append(char((stream.size() >> (8 * i)) & 0xFF));
+    return header + stream;
+}
+
+// A tree with a bit of everything the reader must walk: flags, a child position,
+// children, nested collections with item orders.
+QByteArray mixedResource()
+{
+    std::vector<CollectionItem> inner(2);
+    inner[0].order = Value::integer(300);
+    inner[0].properties = {{QStringLiteral("Title"), Value::text(fromUtf16(u"Caf\u00e9"))},
+                           {QStringLiteral("Length"), Value::integer(-70000)}};
+    std::vector<CollectionItem> outer(2);
+    outer[0].properties = {{QStringLiteral("Name"), Value::text(QStringLiteral("first"))},
+                           {QStringLiteral("Items"), Value::collection(inner)},
+                           {QStringLiteral("Items"), Value::collection({})}};
+    outer[1].order = Value::integer(2);
+    outer[1].properties = {{QStringLiteral("When"), Value::extended(45000.25)},
+                           {QStringLiteral("List"), Value::list({Value::integer(1), Value::nil()})}};
+    Component child;
+    child.className = QStringLiteral("TChild");
+    child.name = QStringLiteral("child");
+    child.properties = {{QStringLiteral("Set"), Value::set({QStringLiteral("a")})}};
+    Component root;
+    root.flags = 2;
+    root.childPos = Value::integer(7);
+    root.className = QStringLiteral("TRoot");
+    root.name = QStringLiteral("root");
+    root.properties = {{QStringLiteral("Version"), Value::text(QStringLiteral("1"))},
+                       {QStringLiteral("Outer"), Value::collection(outer)},
+                       {QStringLiteral("Bytes"), Value::binary(QByteArray("\x00\x01", 2))}};
+    root.children = {child, child};
+    return writeResource(root);
+}
+
+} // namespace
+
+TEST(StreamReaderTest, ReadsWhatTheTreeReaderReads)
+{
+    std::vector<std::pair<std::string, QByteArray>> files;
+    for (const KindCase &c : kindCases())
+        files.emplace_back(c.label, resourceOf(streamWithValue(c.valueBytes)));
+    files.emplace_back("mixed", mixedResource());
+    for (const auto &[label, file] : files) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(streamedRoot(file), treeAsStreamed(file));
+    }
+}
+
+// Whatever the damage, both readers refuse the same files and read the same from
+// the rest.
+TEST(StreamReaderTest, RefusesWhatTheTreeReaderRefuses)
+{
+    const QByteArray original = mixedResource();
+    std::vector<QByteArray> files;
+    for (qsizetype n = 0; n < original.size(); ++n)
+        files.push_back(original.left(n));
+    for (qsizetype at = 0; at < original.size(); ++at) {
+        for (int value : {0x00, 0x01, 0x02, 0x0E, 0x12, 0x14, 0xF2, 0xFF}) {
+            QByteArray file = original;
+            file[at] = char(value);
+            files.push_back(file);
+        }
+    }
+    files.push_back(original + "trailing bytes are left alone");
+    int accepted = 0;
+    for (const QByteArray &file : files) {
+        SCOPED_TRACE(file.toHex(' ').toStdString());
+        std::optional<Component> tree;
+        std::optional<Component> streamed;
+        try {
+            tree = treeAsStreamed(file);
+        } catch (const Error &) {
+        }
+        try {
+            streamed = streamedRoot(file);
+        } catch (const Error &) {
+        }
+        ASSERT_EQ(streamed.has_value(), tree.has_value());
+        if (tree) {
+            EXPECT_EQ(*streamed, *tree);
+            ++accepted;
+        }
+    }
+    EXPECT_GT(accepted, int(original.size())); // damaged texts and numbers still read
+}
+
+TEST(StreamReaderTest, AReaderFromAMarkReadsOnAsTheFirstWould)
+{
+    const QByteArray file = mixedResource();
+    StreamReader first(file);
+    first.beginRoot();
+    ASSERT_NE(first.nextProperty(), nullptr); // Version
+    first.value();
+    ASSERT_NE(first.nextProperty(), nullptr); // Outer
+    const StreamReader::Mark mark = first.mark();
+    ASSERT_TRUE(first.beginCollection());
+    ASSERT_TRUE(first.nextItem());
+    const PropertyList firstItem = streamedProperties(first);
+
+    StreamReader again(file, mark);
+    ASSERT_TRUE(again.beginCollection());
+    ASSERT_TRUE(again.nextItem());
+    EXPECT_EQ(streamedProperties(again), firstItem);
+    EXPECT_EQ(again.mark().offset, first.mark().offset);
+    EXPECT_EQ(again.file(), file);
+}
