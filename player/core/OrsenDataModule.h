@@ -315,6 +315,8 @@ public:
     void PauseResume();
     // Remembers the position and stops; ResumeStopped plays the file from there.
     void StopAndStore();
+    // Plays the stored file again from the stored position; its tags are read again
+    // into the now-playing values and the active playlist's entries of the file.
     void ResumeStopped();
     qint64 StoredPosition() const { return m_storedPosition; }
 
@@ -438,6 +440,7 @@ private:
     void sleepStep();
     void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
     void readNowPlaying(const QString &fileName, bool withMixFlag);
+    void rereadPlayingFile();
     void tellPlaylistSwitched();
     void notifyClientsOfUpdate();
     void installTagModelServices();
