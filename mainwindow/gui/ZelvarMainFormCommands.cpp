@@ -42,6 +42,8 @@
 namespace {
 
 constexpr int kApplicationsMenuTag = 9999;
+// The player's mode text while a track is paused.
+constexpr const char *kPausedMode = "Paused: ";
 
 TPlayerLink *playerLink()
 {
@@ -138,6 +140,12 @@ void TZelvarMainForm::connectCommands()
             player->Next();
     });
     connect(actOrsenPlay, &QAction::triggered, this, [this] {
+        // Play after Pause goes on with the paused track where it stopped.
+        if (IOrsenPlayer3 *player = ZvGlobal()->GetPlayer();
+            player && player->GetPlayerMode() == QLatin1String(kPausedMode)) {
+            player->Pause();
+            return;
+        }
         runOnActiveList(&TZelvarMainForm::FocusAndSelectCurrent);
         PlayFromCurrentView(false);
     });
