@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -120,6 +121,11 @@ void TZelvarMainForm::connectCommands()
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actHelp, &QAction::triggered, this, [this] { ShowHelpTopic(QString()); });
     connect(actVolume, &QAction::triggered, this, [this] { startMixer(); });
+    // The menu offers the volume control only where the desktop has one.
+    connect(PlayEmbedItem, &QMenu::aboutToShow, this, [this] {
+        const QString program = mixerCommand().value(0);
+        actVolume->setVisible(!program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty());
+    });
     const std::pair<QAction *, void (TPlayerLink::*)()> linkCommands[] = {
         {actVolumeUp, &TPlayerLink::PlayerVolumeUp},       {actVolumeDown, &TPlayerLink::PlayerVolumeDown},
         {actOrsenPause, &TPlayerLink::PlayerPause},        {actOrsenStop, &TPlayerLink::PlayerStop},
@@ -687,10 +693,14 @@ void TZelvarMainForm::openWebAddress(const char *settingName, const char *defaul
 }
 
 // The desktop's volume control, named by a setting since desktops differ.
+QStringList TZelvarMainForm::mixerCommand()
+{
+    return QProcess::splitCommand(preferenceText("Mixer Program", "pavucontrol"));
+}
+
 void TZelvarMainForm::startMixer()
 {
-    const QString command = preferenceText("Mixer Program", "pavucontrol");
-    QStringList arguments = QProcess::splitCommand(command);
+    QStringList arguments = mixerCommand();
     if (arguments.isEmpty())
         return;
     const QString program = arguments.takeFirst();
