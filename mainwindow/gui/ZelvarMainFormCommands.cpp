@@ -6,8 +6,10 @@
 
 #include "ActionDataModule.h"
 #include "ActionImages.h"
+#include "AudioExplorerTreeFrame.h"
 #include "CLVContainer.h"
 #include "MainFormFactories.h"
+#include "MP3ExplorerViewBaseFrame.h"
 #include "MainViewBaseFrame.h"
 #include "QuickFilterFrame.h"
 #include "SummaryFrame.h"
@@ -175,6 +177,10 @@ void TZelvarMainForm::connectCommands()
     connect(SHChangeNotify, &TFolderChangeWatcher::FileCreated, this, &TZelvarMainForm::onFileCreated);
     connect(SHChangeNotify, &TFolderChangeWatcher::FileDeleted, this, &TZelvarMainForm::onFileDeleted);
     connect(SHChangeNotify, &TFolderChangeWatcher::FileRenamed, this, &TZelvarMainForm::onFileRenamed);
+    connect(SHChangeNotify, &TFolderChangeWatcher::SubfoldersChanged, this, [this] {
+        if (auto *explorer = qobject_cast<TMP3ExplorerViewBaseFrame *>(ExplorerView()))
+            explorer->FolderTree()->ReadFoldersAgain();
+    });
 
     View1->addAction(m_commands->actConfigureColumns);
     QAction *about = m_commands->actAbout;
@@ -341,7 +347,10 @@ void TZelvarMainForm::bindSubViewSlots(bool toDatabase)
         auto follow = [slot, command] {
             slot->setText(command->text());
             slot->setIcon(command->icon());
+            // The menu shows the command's key; the command alone answers it (two
+            // owners of one key in a window make it do nothing).
             slot->setShortcut(command->shortcut());
+            slot->setShortcutContext(Qt::WidgetShortcut);
             slot->setChecked(command->isChecked());
             slot->setEnabled(command->isEnabled());
         };
