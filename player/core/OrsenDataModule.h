@@ -315,9 +315,10 @@ public:
     void PauseResume();
     // Remembers the position and stops; ResumeStopped plays the file from there.
     void StopAndStore();
-    // Plays the stored file again from the stored position; its tags are read again
-    // into the now-playing values and the active playlist's entries of the file.
     void ResumeStopped();
+    // Reads the playing file's tags again into the now-playing values and the active
+    // playlist's entries of the file: a client wrote them while the file was let go of.
+    void RereadPlayingFile();
     qint64 StoredPosition() const { return m_storedPosition; }
 
     // Slider units 0-255; the engine takes 255 minus the value while inverted.
@@ -440,7 +441,6 @@ private:
     void sleepStep();
     void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
     void readNowPlaying(const QString &fileName, bool withMixFlag);
-    void rereadPlayingFile();
     void tellPlaylistSwitched();
     void notifyClientsOfUpdate();
     void installTagModelServices();

@@ -488,12 +488,9 @@ void TOrsenDataModule::ResumeStopped()
     m_player->UpdateLength();
     m_changingTrack = false;
     fadeIn();
-    // The file was let go of so that its tags could be written: what the player
-    // shows and keeps of it comes from the file again.
-    rereadPlayingFile();
 }
 
-void TOrsenDataModule::rereadPlayingFile()
+void TOrsenDataModule::RereadPlayingFile()
 {
     if (m_activePlaylist) {
         TMP3Object reader;
