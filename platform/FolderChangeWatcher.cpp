@@ -13,7 +13,8 @@
 namespace {
 
 constexpr quint32 kWatchedNotices =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF |
+    IN_ONLYDIR;
 
 } // namespace
 
@@ -89,8 +90,15 @@ void TFolderChangeWatcher::readNotices()
                 emit FolderRemoved(folder);
                 return;
             }
-            if ((notice->mask & IN_ISDIR) || notice->len == 0)
+            if (notice->len == 0)
                 continue;
+            if (notice->mask & IN_ISDIR) {
+                if (notice->mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE))
+                    emit SubfoldersChanged(m_folder);
+                if (m_watch < 0)
+                    return;
+                continue;
+            }
             const QString path = pathOf(QFile::decodeName(notice->name));
             if (notice->mask & IN_MOVED_FROM) {
                 m_movedFrom.insert(notice->cookie, path);

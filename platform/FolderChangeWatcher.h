@@ -11,7 +11,8 @@ class QSocketNotifier;
 // notices, on the thread that made it (the event loop must run). A file counts as
 // created when it was written and closed or moved in, as deleted when it was
 // removed or moved out, and as renamed when it was moved from one name of the
-// folder to another. Names are full paths with "/".
+// folder to another. Names are full paths with "/". A folder made, removed or
+// moved in or out of it is told as a change of its subfolders.
 //
 // A move out of the folder is only known to be one when no move in with the same
 // cookie follows; it is held for MovePairingWindow milliseconds and then reported
@@ -35,6 +36,8 @@ signals:
     void FileCreated(const QString &path);
     void FileDeleted(const QString &path);
     void FileRenamed(const QString &oldPath, const QString &newPath);
+    // A folder of the watched one came or went.
+    void SubfoldersChanged(const QString &folder);
     // The folder itself was deleted or moved away; nothing is watched any more.
     void FolderRemoved(const QString &folder);
 

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTime>
 #include <QUuid>
 
 #include <fcntl.h>
+#include <utility>
 
 using MP3ObjectInternal::TReadOnlyGuard;
 using TagModelServices::TPromptResult;
@@ -127,11 +129,34 @@ void TCacheHandler::pause() const
     }
 }
 
+TCacheHandler::TCacheHandler(const TCacheHandler &other)
+    : OverrideReadOnly(other.OverrideReadOnly), PadSize(other.PadSize), DeleteSideFiles(other.DeleteSideFiles),
+      CompatibleMode(other.CompatibleMode), LastError(other.LastError), FileOpenProbe(other.FileOpenProbe),
+      RetryPause(other.RetryPause)
+{
+    // The player let go of by the other handler is the other's to resume.
+}
+
+TCacheHandler::~TCacheHandler()
+{
+    ResumePlayer();
+}
+
+void TCacheHandler::ResumePlayer()
+{
+    if (!std::exchange(m_playerStored, false))
+        return;
+    TagModelServices::playerControl().resumeStored();
+}
+
 bool TCacheHandler::WaitUntilFileFree(const QString &fileName)
 {
     auto &player = TagModelServices::playerControl();
     if (!fileName.isEmpty() && player.playingFileName() == fileName) {
-        player.stop();
+        // The write replaces the file or writes into it; the player only has to let
+        // go of its stream for it, and plays on from the same place afterwards.
+        if (player.storeIfPlaying())
+            m_playerStored = true;
         return true;
     }
     for (;;) {
@@ -150,6 +175,8 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
 {
     LastError.clear();
     auto &ui = TagModelServices::userInterface();
+    // The player plays on once this file is done, however the commit ends.
+    const auto resume = qScopeGuard([this] { ResumePlayer(); });
 
     if (!QFileInfo::exists(fileName)) {
         // Nothing can take these tags any more; say so rather than drop them quietly.

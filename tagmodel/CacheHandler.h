@@ -43,13 +43,23 @@ public:
     std::function<bool(const QString &)> FileOpenProbe;
     std::function<void()> RetryPause;
 
-    // True when the file may be written now: the player is stopped when it
-    // plays the file; a file that cannot be opened is retried while the user
-    // says Retry.
+    TCacheHandler(const TCacheHandler &other);
+    TCacheHandler &operator=(const TCacheHandler &) = delete;
+    // Resumes a player that WaitUntilFileFree let go of and nothing resumed yet.
+    ~TCacheHandler();
+
+    // True when the file may be written now: a player playing the file lets go of
+    // it and remembers its place (it plays on from there once CommitTagFiles is
+    // done, or ResumePlayer is called, or the handler goes); a file that cannot be
+    // opened is retried while the user says Retry.
     bool WaitUntilFileFree(const QString &fileName);
     int CommitTagFiles(const QString &fileName, const QString &id32SideFileName, const QString &id31SideFileName);
+    // Plays on what WaitUntilFileFree let go of; nothing when it let go of nothing.
+    void ResumePlayer();
 
 private:
     bool canOpen(const QString &fileName) const;
     void pause() const;
+
+    bool m_playerStored = false;
 };

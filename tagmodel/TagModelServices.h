@@ -50,6 +50,16 @@ public:
     virtual QString playingFileName() = 0;
     // Stops the player when one is connected.
     virtual void stop() = 0;
+    // Lets go of the playing file for a write into it, remembering where it was;
+    // true when this call did so and resumeStored is to follow. A player that an
+    // outer caller let go of already is left alone. By default a plain stop.
+    virtual bool storeIfPlaying()
+    {
+        stop();
+        return false;
+    }
+    // Plays the file let go of again from where it was.
+    virtual void resumeStored() {}
 };
 
 class IMessageTexts {

@@ -99,6 +99,16 @@ void TOrsenPlayer3Proxy::Next()
     m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
 }
 
+QString TOrsenPlayer3Proxy::GetPlayerMode()
+{
+    return m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("GetPlayerMode")).arguments().value(0).toString();
+}
+
+void TOrsenPlayer3Proxy::Pause()
+{
+    m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+}
+
 void TOrsenPlayer3Proxy::Previous()
 {
     m_link.Call(OrsenBus::kPlayerInterface, QStringLiteral("Previous"));

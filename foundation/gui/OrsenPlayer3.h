@@ -53,6 +53,10 @@ public:
     // The elapsed time of the current track in whole seconds.
     virtual uint GetTimeAsCardinal() = 0;
     virtual void Next() = 0;
+    // "Playing: ", "Stopped: ", "Paused: " or "Waiting: ".
+    virtual QString GetPlayerMode() = 0;
+    // Pauses a playing track, goes on with a paused one.
+    virtual void Pause() = 0;
     virtual void Previous() = 0;
     virtual QString PlayingFilename() = 0;
     virtual int PlaylistCount() = 0;
@@ -100,6 +104,8 @@ public:
     int GetPlaylistLockState(const QString &playlistName) override;
     uint GetTimeAsCardinal() override;
     void Next() override;
+    QString GetPlayerMode() override;
+    void Pause() override;
     void Previous() override;
     QString PlayingFilename() override;
     int PlaylistCount() override;

@@ -18,11 +18,15 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
+
+#include <signal.h>
 
 namespace {
 
@@ -171,10 +175,15 @@ bool TPlayerLink::IsFromPlayer(const QString &sender) const
 void TPlayerLink::OnOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
     m_nameOwner = newOwner;
-    // A player that left (or was replaced) is never called again.
+    if (m_closed)
+        return;
+    // A player that left the bus (or was replaced) has closed, whether its close
+    // notification came or not; it is never called again.
     if (IsConnected() && m_playerService != newOwner) {
         Log(QStringLiteral("Player link: the player left the bus"), LogLevel::Info);
-        DropPlayer();
+        PlayerGone();
+    } else if (newOwner.isEmpty()) {
+        m_playerClosing = false;
     }
 }
 
@@ -186,6 +195,16 @@ void TPlayerLink::DropPlayer()
     m_stoppedByLink = false;
     if (was)
         emit ConnectionChanged(false);
+}
+
+void TPlayerLink::PlayerGone()
+{
+    m_playerClosing = false;
+    const bool was = IsConnected();
+    const QPointer<TPlayerLink> alive(this);
+    DropPlayer();
+    if (was && alive)
+        EventManager().Broadcast(ZvEvent::PlayerClosed);
 }
 
 void TPlayerLink::Pause(int milliseconds)
@@ -242,7 +261,7 @@ void TPlayerLink::CheckReply(const QDBusMessage &reply)
     const QDBusError error(reply);
     if (meansPlayerGone(error.type())) {
         Log(QStringLiteral("Player link: the player is gone (%1)").arg(error.message()), LogLevel::Info);
-        DropPlayer();
+        PlayerGone();
     }
     throw EPlayerLinkError(error.message().isEmpty() ? error.name() : error.message());
 }
@@ -353,19 +372,52 @@ bool TPlayerLink::StartPlayerUntil(qint64 deadline)
         return false;
     }
     // An argument list, never a command line: the path may hold anything.
-    if (!QProcess::startDetached(program, QStringList())) {
+    auto start = [&] {
+        m_startedPid = 0;
+        if (QProcess::startDetached(program, QStringList(), QString(), &m_startedPid))
+            return true;
         Log(QStringLiteral("Player link: could not start ") + program, LogLevel::Error);
         return false;
-    }
+    };
+    if (!start())
+        return false;
+    QDeadlineTimer restartSpacing(kRestartSpacing);
+    int starts = 1;
     const QPointer<TPlayerLink> alive(this);
     while (QDeadlineTimer::current().deadline() < deadline) {
         if (Connect())
             return true;
+        // A player closed a moment ago may still hold its single-instance lock: the
+        // new start then hands over to it and ends. The program is started again,
+        // a few times and not in a hurry, so that one of them comes after it.
+        if (starts < kMostStarts && restartSpacing.hasExpired() && StartedProgramEnded()) {
+            Log(QStringLiteral("Player link: the started player ended at once; starting it again"),
+                LogLevel::Info);
+            if (!start())
+                return false;
+            ++starts;
+            restartSpacing.setRemainingTime(kRestartSpacing);
+        }
         Pause(kStartPollInterval);
         if (!alive || m_closed)
             return false;
     }
     return Connect();
+}
+
+bool TPlayerLink::StartedProgramEnded() const
+{
+    if (m_startedPid <= 0)
+        return false;
+    if (::kill(pid_t(m_startedPid), 0) != 0)
+        return errno == ESRCH;
+    // A process nobody has reaped yet has ended all the same.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_startedPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 1).trimmed().startsWith('Z');
 }
 
 void TPlayerLink::StartPlayer()
@@ -432,7 +484,7 @@ void TPlayerLink::ResumeIfStopped()
 
 void TPlayerLink::Disconnect()
 {
-    m_closing = true;
+    m_leaving = true;
     SetBusy(true);
     if (!IsConnected())
         return;
@@ -457,7 +509,7 @@ void TPlayerLink::Close()
 
 void TPlayerLink::Finalize()
 {
-    if (IsConnected() && !m_closing) {
+    if (IsConnected() && !m_leaving) {
         try {
             Call(OrsenBus::kPlayer3Interface, QStringLiteral("UnregisterClientByName"), {latin(kClientName)});
         } catch (const EPlayerLinkError &e) {
@@ -631,6 +683,27 @@ void TPlayerLink::stop()
     }
 }
 
+bool TPlayerLink::storeIfPlaying()
+{
+    if (m_stoppedByLink)
+        return false;
+    try {
+        StopIfPlaying();
+    } catch (const EPlayerLinkError &e) {
+        Log(QStringLiteral("Player link: storing the playing track: ") + e.message(), LogLevel::Error);
+    }
+    return m_stoppedByLink;
+}
+
+void TPlayerLink::resumeStored()
+{
+    try {
+        ResumeIfStopped();
+    } catch (const EPlayerLinkError &e) {
+        Log(QStringLiteral("Player link: resuming the stored track: ") + e.message(), LogLevel::Error);
+    }
+}
+
 // ---- callbacks
 
 void TPlayerLink::OnTimerNotification(const QString &elapsed, const QString &total, const QString &remaining)
@@ -697,9 +770,11 @@ void TPlayerLink::OnPlaylistRebuildNotification()
 
 void TPlayerLink::OnCloseNotification()
 {
-    m_closing = false;
     // The player is on its way out: nobody waits for its answer.
     Send(OrsenBus::kPlayer3Interface, QStringLiteral("UnregisterClientByName"), {latin(kClientName)});
+    m_playerClosing = false;
+    const QPointer<TPlayerLink> alive(this);
     DropPlayer();
-    EventManager().Broadcast(ZvEvent::PlayerClosed);
+    if (alive)
+        EventManager().Broadcast(ZvEvent::PlayerClosed);
 }

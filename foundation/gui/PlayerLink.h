@@ -94,6 +94,10 @@ public:
     static constexpr int kStartPollInterval = 50;
     static constexpr int kGetPollInterval = 100;
     static constexpr int kDefaultStartupBound = 15000;
+    // A started player that ended without coming on the bus is started again, at
+    // most this often in one start and not sooner than this after the last one.
+    static constexpr int kMostStarts = 5;
+    static constexpr int kRestartSpacing = 1000;
 
     // settings: where the auto playlist's picture goes (PLSPicsPath); may be null.
     explicit TPlayerLink(TRegZelvar *settings = nullptr, QObject *parent = nullptr);
@@ -136,7 +140,8 @@ public:
     void PlayerJumpToPosition(int position, const QString &fileName);
     // Errors ignored.
     void UnregisterFromPlayer();
-    bool IsPlayerClosing() const { return m_closing; }
+    // The player announced its close and has not gone yet, or the main program leaves.
+    bool IsPlayerClosing() const { return m_playerClosing || m_leaving; }
     // Kept also while no player is connected; a connected player is told at once
     // (SetClientBusy, for this client only), a player that registers later right
     // after its registration. A player error is only logged, so a long job never
@@ -153,8 +158,14 @@ public:
     // ---- the tag model's player control (errors logged, never thrown)
     QString playingFileName() override;
     void stop() override;
+    // StopIfPlaying, unless this link holds a stopped player already (an outer
+    // write let go of the file): true when it stopped it now.
+    bool storeIfPlaying() override;
+    void resumeStored() override;
 
     int ClientId() const { return m_clientId; }
+    // The process id of the player program this link started last; 0 when none.
+    qint64 StartedPlayerPid() const { return m_startedPid; }
     // The unique bus name of the connected player; empty when not connected.
     QString PlayerService() const { return m_playerService; }
     QString ClientPath() const { return m_clientPath; }
@@ -182,7 +193,7 @@ private:
     void OnPlaylistRebuildNotification();
     void OnCloseNotification();
     void OnSetPosition(int position, int maximum);
-    void OnBeginClose() { m_closing = true; }
+    void OnBeginClose() { m_playerClosing = true; }
     void OnStopTrack(const QString &elapsed, const QString &total, const QString &remaining);
     bool IsFromPlayer(const QString &sender) const;
 
@@ -190,6 +201,11 @@ private:
     void TellBusy();
     void OnOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void DropPlayer();
+    // The player is gone, told or not: nothing is closing any more, and when it
+    // was this link's player the listeners hear of its close.
+    void PlayerGone();
+    // Whether the program started last has ended (handed over to another start).
+    bool StartedProgramEnded() const;
     // Waits with the event loop running (bus traffic, timers), user input held back.
     void Pause(int milliseconds);
 
@@ -215,13 +231,15 @@ private:
     QDBusServiceWatcher *m_watcher;
     QTimer m_timer;
     int m_clientId = -1;
-    bool m_closing = false;
+    bool m_playerClosing = false;
+    bool m_leaving = false;
     bool m_stoppedByLink = false;
     bool m_busy = false;
     bool m_closed = false;
     bool m_inConnect = false;
     int m_startupBound = kDefaultStartupBound;
     int m_callTimeout = 5000;
+    qint64 m_startedPid = 0;
     PictureWriter m_pictureWriter;
     std::unique_ptr<TOrsenPlayer3Proxy> m_player;
 };

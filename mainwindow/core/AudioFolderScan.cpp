@@ -2,9 +2,11 @@
 
 #include "database/core/FileGatherer.h"
 #include "foundation/core/HelperRoutines.h"
+#include "foundation/core/NaturalSort.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,13 @@ namespace {
 
 // Files of this size or less hold no audio worth listing.
 constexpr qint64 kSmallestAudioFile = 417;
+
+// The file system's own order is no order to a reader: 01, 03, 02.
+void sortNaturally(QStringList &names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return NaturalCompare(a, b) < 0; });
+}
 
 QString withSlash(const QString &folder)
 {
@@ -75,13 +84,14 @@ bool TAudioFolderScan::addMatches(const QString &folder, const QString &mask, QS
     if (!reader.isOpen())
         return false;
     bool matched = false;
+    QStringList files;
+    QStringList folders;
     while (const dirent *entry = reader.next()) {
         if (isDotEntry(entry->d_name))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (isFolderEntry(reader, *entry)) {
-            if (subfolders)
-                *subfolders << folder + name + QLatin1Char('/');
+            folders << name;
             continue;
         }
         if (!TFileGatherer::MatchesMask(name, mask))
@@ -92,7 +102,15 @@ bool TAudioFolderScan::addMatches(const QString &folder, const QString &mask, QS
             continue;
         matched = true;
         if (st.st_size > kSmallestAudioFile && IsSupportedAudioFile(name))
-            m_files << folder + name;
+            files << name;
+    }
+    sortNaturally(files);
+    for (const QString &name : std::as_const(files))
+        m_files << folder + name;
+    if (subfolders) {
+        sortNaturally(folders);
+        for (const QString &name : std::as_const(folders))
+            *subfolders << folder + name + QLatin1Char('/');
     }
     return matched;
 }

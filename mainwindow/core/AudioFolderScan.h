@@ -7,7 +7,8 @@
 
 // The audio files of a folder or a folder tree, in the order the explorer lists
 // them: one pass per mask ("*.MP?", "*.OGG", "*.WMA", without regard to case),
-// each pass over the folder's entries in the order the file system returns them.
+// each pass over the folder's files, and a tree walk over its subfolders, in natural
+// name order (2 before 10).
 // A file counts when it is larger than 417 bytes and has a supported extension;
 // hidden files count. Folders given and listed end with "/".
 class TAudioFolderScan {

@@ -345,8 +345,8 @@ TAudioExplorerTreeFrame::~TAudioExplorerTreeFrame() = default;
 void TAudioExplorerTreeFrame::buildActions()
 {
     using G = TActionGlyph;
+    // No key of its own: the window's Refresh (F5) reaches it.
     actRefresh = newAction(this, "actRefresh", "Refresh", "Refresh", G::Arrow);
-    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     actRenameFolder =
         newAction(this, "actRenameFolder", "Rename Folder", "Rename the selected folder", G::Document);
     actDeleteFolder =
@@ -770,6 +770,13 @@ QString TAudioExplorerTreeFrame::GetLastFolderName(const QString &folder)
     return parts.last();
 }
 
+void TAudioExplorerTreeFrame::ReadFoldersAgain()
+{
+    m_modelChanging = true;
+    TFinally over([this] { m_modelChanging = false; });
+    Model->Refresh();
+}
+
 void TAudioExplorerTreeFrame::refresh()
 {
     m_refreshing = true;
@@ -778,9 +785,7 @@ void TAudioExplorerTreeFrame::refresh()
     if (target.isEmpty())
         target = m_tree->currentIndex().isValid() ? m_currentFolder : TRegZelvar::defaultRootFolder();
     const QPersistentModelIndex before = m_tree->currentIndex();
-    m_modelChanging = true;
-    Model->Refresh();
-    m_modelChanging = false;
+    ReadFoldersAgain();
     if (!target.isEmpty()) {
         if (BrowseTo(target))
             return;

@@ -54,6 +54,10 @@ public:
     void CopyFolder(const QString &source, const QString &destination);
     void MoveFolder(const QString &source, const QString &destination);
 
+    // Reads the folders of the tree's open nodes again, the focus and the file list
+    // left as they are: a folder came or went.
+    void ReadFoldersAgain();
+
     // Expands the tree down to the folder and focuses it (which loads it); false
     // when the folder is not in the tree.
     bool BrowseTo(const QString &folder);

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -163,8 +164,10 @@ QString THtmlView::fillPlaceholder(const TExternalCall &call)
         Log(QStringLiteral("Page placeholder without a result: ") + call.Member, LogLevel::Warning);
         return QString();
     }
-    if (*kind == Kind::Tip && m_tip)
+    if (*kind == Kind::Tip && m_tip) {
+        m_shownTip = m_tip;
         return m_tip->toHtmlEscaped();
+    }
     QString result;
     try {
         result = m_external->Invoke(call);
@@ -172,6 +175,8 @@ QString THtmlView::fillPlaceholder(const TExternalCall &call)
         Log(call.Member + QStringLiteral(": ") + QString::fromUtf8(e.what()), LogLevel::Error);
         return QString();
     }
+    if (*kind == Kind::Tip)
+        m_shownTip = result;
     return *kind == Kind::Rows ? result : result.toHtmlEscaped();
 }
 
@@ -225,6 +230,8 @@ void THtmlView::callExternal(const QString &href)
         return;
     }
     QString result;
+    const QUrl shown = source();
+    const QPointer<THtmlView> alive(this);
     try {
         result = m_external->Invoke(*call);
     } catch (const std::exception &e) {
@@ -233,11 +240,16 @@ void THtmlView::callExternal(const QString &href)
         MessageService::ShowError(message);
         return;
     }
-    if (TStartPageAutoObject::ResultKind(call->Member) != TStartPageAutoObject::TResultKind::Tip)
+    if (!alive)
         return;
-    // The page shows the new tip where its tip placeholder stands.
+    const bool tip = TStartPageAutoObject::ResultKind(call->Member) == TStartPageAutoObject::TResultKind::Tip;
+    // A command may change the figures the page shows (a tool added files to the
+    // library): a module page that still stands reads them again. The page shows a
+    // new tip where its tip placeholder stands.
+    if (!tip && (ownPage || source() != shown))
+        return;
     const int scrolled = verticalScrollBar()->value();
-    m_tip = result;
+    m_tip = tip ? std::optional<QString>(result) : m_shownTip;
     reload();
     m_tip.reset();
     verticalScrollBar()->setValue(scrolled);

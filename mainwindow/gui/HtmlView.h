@@ -67,6 +67,8 @@ private:
     std::unique_ptr<TStartPageAutoObject> m_external;
     // The tip a tip link gave, used for the page shown again after it.
     std::optional<QString> m_tip;
+    // The tip on the page shown, kept when the page is filled again for its figures.
+    std::optional<QString> m_shownTip;
     // The page ShowOwnPage put up, told by its document and revision.
     QStringList m_ownPageMembers;
     const QTextDocument *m_ownPageDocument = nullptr;

@@ -218,7 +218,8 @@ TMP3ExplorerViewBaseFrame::TMP3ExplorerViewBaseFrame(QWidget *owner, TZelvarData
     SetSideBarWidth(storedWidth <= kCollapsedWidth ? kDefaultSideBarWidth : storedWidth);
     Log(QStringLiteral("Splitter width"), LogLevel::Info);
 
-    m_folderTree->actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    // F5 belongs to the main window's Refresh, which runs this one: a second owner
+    // of the key in one window would make it do nothing.
     createSetMenus();
     buildMenus();
     buildToolBar();

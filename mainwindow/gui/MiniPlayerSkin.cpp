@@ -1,5 +1,6 @@
 #include "MiniPlayerSkin.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
@@ -242,6 +243,23 @@ QRect TSkinSlider::HandleRect() const
 int TSkinSlider::PointerPosition() const
 {
     return HandleRect().left();
+}
+
+void TSkinSlider::mousePressEvent(QMouseEvent *event)
+{
+    // A click on the bar beside the pointer puts the pointer there and holds it, as
+    // a press on the pointer does: the release then moves to the clicked place.
+    const QRect handle = HandleRect();
+    if (event->button() == Qt::LeftButton && isEnabled() && !handle.contains(event->position().toPoint())) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int span = groove.width() - handle.width();
+        const int offset = qRound(event->position().x()) - groove.left() - handle.width() / 2;
+        setSliderPosition(
+            QStyle::sliderValueFromPosition(minimum(), maximum(), offset, qMax(1, span), option.upsideDown));
+    }
+    QSlider::mousePressEvent(event);
 }
 
 void TSkinSlider::paintEvent(QPaintEvent *event)

@@ -262,6 +262,8 @@ private:
     void watchExplorerFolder();
     bool inExplorerFolder(const QString &path);
     void openWebAddress(const char *settingName, const char *defaultAddress);
+    // The "Mixer Program" setting split into the program and its arguments.
+    QStringList mixerCommand();
     void startMixer();
 
     // ZelvarMainFormService.cpp

@@ -6,8 +6,10 @@
 
 #include "ActionDataModule.h"
 #include "ActionImages.h"
+#include "AudioExplorerTreeFrame.h"
 #include "CLVContainer.h"
 #include "MainFormFactories.h"
+#include "MP3ExplorerViewBaseFrame.h"
 #include "MainViewBaseFrame.h"
 #include "QuickFilterFrame.h"
 #include "SummaryFrame.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,6 +45,8 @@
 namespace {
 
 constexpr int kApplicationsMenuTag = 9999;
+// The player's mode text while a track is paused.
+constexpr const char *kPausedMode = "Paused: ";
 
 TPlayerLink *playerLink()
 {
@@ -118,6 +123,11 @@ void TZelvarMainForm::connectCommands()
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actHelp, &QAction::triggered, this, [this] { ShowHelpTopic(QString()); });
     connect(actVolume, &QAction::triggered, this, [this] { startMixer(); });
+    // The menu offers the volume control only where the desktop has one.
+    connect(PlayEmbedItem, &QMenu::aboutToShow, this, [this] {
+        const QString program = mixerCommand().value(0);
+        actVolume->setVisible(!program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty());
+    });
     const std::pair<QAction *, void (TPlayerLink::*)()> linkCommands[] = {
         {actVolumeUp, &TPlayerLink::PlayerVolumeUp},       {actVolumeDown, &TPlayerLink::PlayerVolumeDown},
         {actOrsenPause, &TPlayerLink::PlayerPause},        {actOrsenStop, &TPlayerLink::PlayerStop},
@@ -138,6 +148,12 @@ void TZelvarMainForm::connectCommands()
             player->Next();
     });
     connect(actOrsenPlay, &QAction::triggered, this, [this] {
+        // Play after Pause goes on with the paused track where it stopped.
+        if (IOrsenPlayer3 *player = ZvGlobal()->GetPlayer();
+            player && player->GetPlayerMode() == QLatin1String(kPausedMode)) {
+            player->Pause();
+            return;
+        }
         runOnActiveList(&TZelvarMainForm::FocusAndSelectCurrent);
         PlayFromCurrentView(false);
     });
@@ -161,6 +177,10 @@ void TZelvarMainForm::connectCommands()
     connect(SHChangeNotify, &TFolderChangeWatcher::FileCreated, this, &TZelvarMainForm::onFileCreated);
     connect(SHChangeNotify, &TFolderChangeWatcher::FileDeleted, this, &TZelvarMainForm::onFileDeleted);
     connect(SHChangeNotify, &TFolderChangeWatcher::FileRenamed, this, &TZelvarMainForm::onFileRenamed);
+    connect(SHChangeNotify, &TFolderChangeWatcher::SubfoldersChanged, this, [this] {
+        if (auto *explorer = qobject_cast<TMP3ExplorerViewBaseFrame *>(ExplorerView()))
+            explorer->FolderTree()->ReadFoldersAgain();
+    });
 
     View1->addAction(m_commands->actConfigureColumns);
     QAction *about = m_commands->actAbout;
@@ -327,7 +347,10 @@ void TZelvarMainForm::bindSubViewSlots(bool toDatabase)
         auto follow = [slot, command] {
             slot->setText(command->text());
             slot->setIcon(command->icon());
+            // The menu shows the command's key; the command alone answers it (two
+            // owners of one key in a window make it do nothing).
             slot->setShortcut(command->shortcut());
+            slot->setShortcutContext(Qt::WidgetShortcut);
             slot->setChecked(command->isChecked());
             slot->setEnabled(command->isEnabled());
         };
@@ -679,10 +702,14 @@ void TZelvarMainForm::openWebAddress(const char *settingName, const char *defaul
 }
 
 // The desktop's volume control, named by a setting since desktops differ.
+QStringList TZelvarMainForm::mixerCommand()
+{
+    return QProcess::splitCommand(preferenceText("Mixer Program", "pavucontrol"));
+}
+
 void TZelvarMainForm::startMixer()
 {
-    const QString command = preferenceText("Mixer Program", "pavucontrol");
-    QStringList arguments = QProcess::splitCommand(command);
+    QStringList arguments = mixerCommand();
     if (arguments.isEmpty())
         return;
     const QString program = arguments.takeFirst();

@@ -180,17 +180,11 @@ TOrsenDataModule::~TOrsenDataModule()
 {
     // 1. No end-of-stream call reaches the module any more.
     TFMODClass::ClearEndLink();
-    // 2.-5.
+    // 2.-5. The automation object keeps the bus name until the clients were told of
+    // the close (13.): a client takes a player whose name went away for one that
+    // closed, and a close notification sent after that for a stranger's.
     m_subtracks.reset();
     moduleLog(QStringLiteral("References: %1").arg(m_automation ? m_automation->ReferenceCount() : 0));
-    if (m_automation) {
-        QString error;
-        if (!m_automation->Revoke(&error)) {
-            moduleLog(QStringLiteral("Revoking the automation object failed: ") + error, LogLevel::Error);
-            MessageService::Show(TMessageKind::Error, error, Caption());
-        }
-        m_automation.reset();
-    }
     m_filenameParser.reset();
     removeTagModelServices();
 
@@ -210,6 +204,14 @@ TOrsenDataModule::~TOrsenDataModule()
     writeFilesAtExit(true);
     // 13.
     notifyClientsOfClose();
+    if (m_automation) {
+        QString error;
+        if (!m_automation->Revoke(&error)) {
+            moduleLog(QStringLiteral("Revoking the automation object failed: ") + error, LogLevel::Error);
+            MessageService::Show(TMessageKind::Error, error, Caption());
+        }
+        m_automation.reset();
+    }
     // 14.
     m_settings.reset();
     m_player.reset();

@@ -316,6 +316,9 @@ public:
     // Remembers the position and stops; ResumeStopped plays the file from there.
     void StopAndStore();
     void ResumeStopped();
+    // Reads the playing file's tags again into the now-playing values and the active
+    // playlist's entries of the file: a client wrote them while the file was let go of.
+    void RereadPlayingFile();
     qint64 StoredPosition() const { return m_storedPosition; }
 
     // Slider units 0-255; the engine takes 255 minus the value while inverted.

@@ -609,6 +609,8 @@ void TOrsenPlayer3::StopAndStore()
 void TOrsenPlayer3::ResumeStopped()
 {
     m_module.ResumeStopped();
+    // A client had the player let go of the file to write its tags into it.
+    m_module.RereadPlayingFile();
 }
 
 void TOrsenPlayer3::JumpToPosition(int position)

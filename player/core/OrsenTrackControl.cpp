@@ -490,6 +490,33 @@ void TOrsenDataModule::ResumeStopped()
     fadeIn();
 }
 
+void TOrsenDataModule::RereadPlayingFile()
+{
+    if (m_activePlaylist) {
+        TMP3Object reader;
+        bool changed = false;
+        for (int i = 0; i < m_activePlaylist->EntryCount(); ++i) {
+            TPlaylistEntryItem *entry = m_activePlaylist->EntryCollection.GetEntry(i);
+            if (entry && entry->Filename == m_playingFile) {
+                RefreshEntry(reader, entry);
+                changed = true;
+            }
+        }
+        if (changed)
+            RefreshPlaylistManagers();
+    }
+    try {
+        readNowPlaying(m_playingFile, true);
+        ExtractMixText(m_playingFile);
+        if (m_mainForm)
+            m_mainForm->ShowTrackInfo();
+    } catch (const std::exception &e) {
+        MessageService::Show(TMessageKind::Error,
+                             QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()), Caption());
+    }
+    notifyClientsOfUpdate();
+}
+
 // --- volume ----------------------------------------------------------------------
 
 void TOrsenDataModule::SetVolume(int sliderValue)

@@ -32,6 +32,8 @@ public:
     int GetPlaylistLockState(const QString &) override { return 0; }
     uint GetTimeAsCardinal() override { return Seconds; }
     void Next() override {}
+    QString GetPlayerMode() override { return QStringLiteral("Playing: "); }
+    void Pause() override {}
     void Previous() override {}
     QString PlayingFilename() override { return {}; }
     int PlaylistCount() override { return 0; }

@@ -6,6 +6,7 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
 #include "platform/dbus/OrsenBusNames.h"
+#include "support/ProcessGuard.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,10 @@ protected:
 
     void TearDown() override
     {
+        // A player the link started detached ends with the test, whatever the test left.
+        zvtest::ProcessGuard started(5000);
+        if (m_link)
+            started.Add(m_link->StartedPlayerPid());
         m_link.reset();
         m_fake.reset();
         m_recorder.reset();

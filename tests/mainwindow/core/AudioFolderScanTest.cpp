@@ -73,6 +73,23 @@ TEST_F(AudioFolderScanTest, EachMaskIsAPassOfItsOwnInMaskOrder)
     EXPECT_EQ(found.mid(2), (QStringList{QStringLiteral("b.ogg"), QStringLiteral("c.wma")}));
 }
 
+// Made in an order that is neither the natural one nor its reverse nor the plain one.
+TEST_F(AudioFolderScanTest, FilesAndFoldersComeInNaturalNameOrder)
+{
+    for (const char *name : {"2 b.mp3", "10 j.mp3", "1 a.mp3", "3 c.mp3", "sub 2/x.mp3", "sub 10/x.mp3",
+                             "sub 1/x.mp3"})
+        file(QLatin1String(name), 1000);
+
+    m_scan.ScanFolder(root());
+    EXPECT_EQ(relative(m_scan.Files()), (QStringList{QStringLiteral("1 a.mp3"), QStringLiteral("2 b.mp3"),
+                                                     QStringLiteral("3 c.mp3"), QStringLiteral("10 j.mp3")}));
+    m_scan.Clear();
+    m_scan.ScanTree(root());
+    EXPECT_EQ(relative(m_scan.Files()).mid(4), (QStringList{QStringLiteral("sub 1/x.mp3"),
+                                                           QStringLiteral("sub 2/x.mp3"),
+                                                           QStringLiteral("sub 10/x.mp3")}));
+}
+
 TEST_F(AudioFolderScanTest, ATreeListsAllMpegFilesFirstAndTheFoldersThatGaveFiles)
 {
     file(QStringLiteral("root.ogg"), 1000);

@@ -180,6 +180,22 @@ TEST_F(InplacePlayerTest, AClickBesideThePointerSeeksOnce)
     EXPECT_GT(slider()->value(), 10);
 }
 
+// A click on the bar goes to the clicked place, not one page towards it.
+TEST_F(InplacePlayerTest, AClickOnTheBarGoesToTheClickedPlace)
+{
+    status(QStringLiteral("P"), QStringLiteral("A"), QStringLiteral("T"));
+    for (const double share : {0.75, 0.25}) {
+        position(90000);
+        m_player.Calls.clear();
+        QTest::mouseClick(slider(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(qRound(slider()->width() * share), slider()->height() / 2));
+        // The pointer's own width keeps the ends of the bar a little off the scale.
+        EXPECT_NEAR(slider()->value(), 180 * share, 180 * 0.1) << share;
+        EXPECT_EQ(m_player.Seeks(), QStringList{QStringLiteral("GotoSongPosition(%1)").arg(slider()->value() * 1000)})
+            << share;
+    }
+}
+
 TEST_F(InplacePlayerTest, AStopSetsZeroAndSeeksToZeroOnce)
 {
     status(QStringLiteral("P"), QStringLiteral("A"), QStringLiteral("T"));

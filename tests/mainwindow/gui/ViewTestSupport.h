@@ -51,6 +51,7 @@ class FakeOrsenPlayer3 : public IOrsenPlayer3 {
 public:
     QStringList Calls;
     QString TimeText = QStringLiteral("01:23");
+    QString Mode = QStringLiteral("Stopped: ");
 
     QString AddItemToInternalPlaylist(const QString &fileName, const QString &, const QString &,
                                       const QString &, const QString &, int, const QString &, const QString &,
@@ -75,6 +76,8 @@ public:
     }
     uint GetTimeAsCardinal() override { return note(QStringLiteral("GetTimeAsCardinal"), 0u); }
     void Next() override { note(QStringLiteral("Next")); }
+    QString GetPlayerMode() override { return note(QStringLiteral("GetPlayerMode"), Mode); }
+    void Pause() override { note(QStringLiteral("Pause")); }
     void Previous() override { note(QStringLiteral("Previous")); }
     QString PlayingFilename() override { return note(QStringLiteral("PlayingFilename"), QString()); }
     int PlaylistCount() override { return note(QStringLiteral("PlaylistCount"), 0); }

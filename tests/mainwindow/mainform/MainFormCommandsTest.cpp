@@ -287,5 +287,17 @@ TEST_F(MainFormCommandsTest, TheVolumeControlIsTheProgramTheSettingNames)
     EXPECT_EQ(Messages, QStringList({"zv-no-such-mixer could not be started."}));
 }
 
+// The Play menu offers the volume control only when its program is there.
+TEST_F(MainFormCommandsTest, ThePlayMenuOffersTheVolumeControlOnlyWhenItsProgramIsThere)
+{
+    create();
+    const QString key = TRegZelvar::rootKey() + QStringLiteral("\\Preferences");
+    for (const auto &[program, shown] : {std::pair{"zv-no-such-mixer --tab 3", false}, std::pair{"sh -c true", true}}) {
+        settings().WriteStringValue(key, QStringLiteral("Mixer Program"), QLatin1String(program));
+        emit Window->PlayEmbedItem->aboutToShow();
+        EXPECT_EQ(Window->actVolume->isVisible(), shown) << program;
+    }
+}
+
 } // namespace
 } // namespace mainformtest

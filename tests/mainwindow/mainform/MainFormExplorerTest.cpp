@@ -4,10 +4,18 @@
 
 #include "mainwindow/ExplorerTestFiles.h"
 
+#include "mainwindow/core/FolderTreeModel.h"
+#include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/MP3ExplorerViewBaseFrame.h"
 #include "platform/FolderChangeWatcher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QMenu>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 namespace mainformtest {
@@ -53,6 +61,87 @@ TEST_F(MainFormExplorerTest, TheFirstStartShowsTheStoredFolderAndFollowsIt)
     // The explorer's own commands reach the window: its refresh runs the tree's.
     Window->actGenericRefresh->trigger();
     EXPECT_TRUE(waitFor([&] { return list->Model()->rowCount() == 2; }));
+}
+
+// A folder made in the shown folder shows in the tree without a refresh; one
+// removed goes.
+TEST_F(MainFormExplorerTest, AFolderMadeOrRemovedInTheShownFolderShowsInTheTree)
+{
+    QTemporaryDir music;
+    ASSERT_TRUE(QDir(music.path()).mkdir(QStringLiteral("old")));
+    settings().SetMP3ELastPath(music.path() + QLatin1Char('/'));
+    settings().SetLastView(1);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return Window->ShellNotifier()->Folder() == music.path(); }));
+    auto *folders = Window->findChild<TAudioExplorerTreeFrame *>();
+    ASSERT_NE(folders, nullptr);
+    TFolderTreeModel *model = folders->Model;
+    // The shown folder's node has read its folders.
+    ASSERT_TRUE(model->IndexOfPath(music.filePath(QStringLiteral("old"))).isValid());
+    const QModelIndex shown = model->IndexOfPath(music.path());
+    const auto captions = [&] {
+        QStringList names;
+        for (int row = 0; row < model->rowCount(shown); ++row)
+            names << model->CaptionOf(model->index(row, 0, shown));
+        return names;
+    };
+    ASSERT_EQ(captions(), QStringList{QStringLiteral("old")});
+
+    ASSERT_TRUE(QDir(music.path()).mkdir(QStringLiteral("new")));
+    EXPECT_TRUE(waitFor([&] { return captions() == QStringList({QStringLiteral("new"), QStringLiteral("old")}); }))
+        << captions().join(u',').toStdString();
+    ASSERT_TRUE(QDir(music.filePath(QStringLiteral("new"))).removeRecursively());
+    EXPECT_TRUE(waitFor([&] { return captions() == QStringList{QStringLiteral("old")}; }))
+        << captions().join(u',').toStdString();
+    // The file list stays the shown folder's.
+    EXPECT_EQ(Window->GetExplorerFolderPath(), music.path() + QLatin1Char('/'));
+}
+
+// One owner per key in the window: F5 pressed in the folder tree refreshes it.
+TEST_F(MainFormExplorerTest, NoTwoActionsOfTheWindowShareAKeyAndF5Refreshes)
+{
+    QTemporaryDir music;
+    ASSERT_TRUE(zvtest::writeAll(music.filePath(QStringLiteral("01 One.mp3")), explorertest::mp3File("One")));
+    settings().SetMP3ELastPath(music.path() + QLatin1Char('/'));
+    settings().SetLastView(1);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 1; }));
+
+    // Keys that answer anywhere in the window (a menu item that only shows the key
+    // of the command it stands for answers in its menu alone); dialogs are windows
+    // of their own.
+    QSet<QAction *> actions;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        const bool inWindow = widget->window() == Window.get() || qobject_cast<QMenu *>(widget);
+        if (!inWindow)
+            continue;
+        for (QAction *action : widget->actions())
+            if (action->shortcutContext() != Qt::WidgetShortcut)
+                actions.insert(action);
+    }
+    QMap<QString, QStringList> owners;
+    for (const QAction *action : std::as_const(actions)) {
+        for (const QKeySequence &key : action->shortcuts())
+            owners[key.toString(QKeySequence::PortableText)] << action->objectName();
+    }
+    ASSERT_FALSE(owners.isEmpty());
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
+
+    auto *folders = Window->findChild<TAudioExplorerTreeFrame *>();
+    ASSERT_NE(folders, nullptr);
+    QSignalSpy refreshed(folders->actRefresh, &QAction::triggered);
+    QWidget *tree = folders->findChild<QTreeView *>();
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F5);
+    EXPECT_EQ(refreshed.size(), 1);
+
+    // The View menu's folder view item shows its command's key without owning it.
+    const auto *slot = Window->findChild<QAction *>(QStringLiteral("miView1"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
 }
 
 } // namespace

@@ -104,6 +104,25 @@ TEST_F(MainFormServiceTest, PlayingTheViewHandsTheAvailableFilesToThePlayer)
     EXPECT_EQ(Player.Calls.last(), QStringLiteral("SetCurrentEntryAndPlay({entry-5})"));
 }
 
+// Play after Pause goes on with the paused track; from any other state it plays the view.
+TEST_F(MainFormServiceTest, PlayAfterPauseGoesOnWithThePausedTrack)
+{
+    explorerList();
+    Link->Connected = true;
+    makeCurrent(1);
+    Player.Mode = QStringLiteral("Paused: ");
+    Window->actOrsenPlay->trigger();
+    EXPECT_TRUE(adds().isEmpty());
+    EXPECT_EQ(Player.Calls.filter(QRegularExpression(QStringLiteral("^(Pause|SetCurrentEntryAndPlay)"))),
+              QStringList{QStringLiteral("Pause")});
+
+    Player.Calls.clear();
+    Player.Mode = QStringLiteral("Stopped: ");
+    Window->actOrsenPlay->trigger();
+    EXPECT_EQ(adds().size(), 5);
+    EXPECT_FALSE(Player.Calls.contains(QStringLiteral("Pause")));
+}
+
 TEST_F(MainFormServiceTest, APlayerErrorStillTurnsTheUpdatesBackOn)
 {
     explorerList();

@@ -165,6 +165,26 @@ TEST_F(HtmlViewTest, ATipLinkShowsThePageAgainWithTheNextTip)
     EXPECT_FALSE(View->isBackwardAvailable());
 }
 
+// The page's own "Add files to the library": once the assistant is done, the page
+// shows the library's new figures, and its tip stays.
+TEST_F(HtmlViewTest, AfterItsCommandAddedFilesThePageShowsTheNewFigures)
+{
+    addFiles(3);
+    show(usePages({{"ADD.htm", page(QStringLiteral(
+                                       "<p>Files: <b><!--zv:NumberOfDBRecords()--></b>.</p>"
+                                       "<p>Tip: <!--zv:InitializeTOD()--></p>"
+                                       "<p><a href=\"JavaScript: window.external.BrowseToView('ADD_DB');\">add</a></p>"))}}) +
+         QStringLiteral("/ADD.htm"));
+    ASSERT_TRUE(View->toPlainText().contains(QStringLiteral("Files: 3.")));
+    const QString tip = TTranslationEngine::Create()->GetText(QStringLiteral("Quick Tips"), ZvGlobal()->TipIndex() + 1);
+    Main.OnAddToDatabase = [this] { addFiles(15); };
+    ASSERT_TRUE(click(QStringLiteral("ADD_DB")));
+    EXPECT_EQ(Main.Calls, QStringList{QStringLiteral("RunAddToDatabaseAssistant")});
+    EXPECT_TRUE(View->toPlainText().contains(QStringLiteral("Files: 18."))) << View->toPlainText().toStdString();
+    EXPECT_TRUE(View->toPlainText().contains(tip));
+    EXPECT_FALSE(View->isBackwardAvailable());
+}
+
 TEST_F(HtmlViewTest, LinksBetweenPagesAndMissingPages)
 {
     const QString folder =

@@ -29,7 +29,12 @@ namespace welcometest {
 // note themselves in Calls; Fail makes the next one throw.
 class WelcomeMainForm : public mainformtest::FakeMainForm {
 public:
-    void RunAddToDatabaseAssistant() { note(QStringLiteral("RunAddToDatabaseAssistant")); }
+    void RunAddToDatabaseAssistant()
+    {
+        if (OnAddToDatabase)
+            OnAddToDatabase();
+        note(QStringLiteral("RunAddToDatabaseAssistant"));
+    }
     void BrowseArtistInDatabase(const QString &v)
     {
         note(QStringLiteral("BrowseArtistInDatabase(%1)").arg(v));
@@ -42,6 +47,8 @@ public:
     TStartPageMainWindowCalls StartPageCalls() { return StartPageCallsOf(this); }
 
     std::optional<QString> Fail;
+    // What the assistant does to the library.
+    std::function<void()> OnAddToDatabase;
 
 private:
     void note(const QString &call)

@@ -1,11 +1,18 @@
+#include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/EventNumbers.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/SingleInstance.h"
+#include "platform/dbus/OrsenBusNames.h"
 #include "platform/LoggerUnit.h"
 
 #include "player/OrsenTestEnv.h"
 #include "player/core/OrsenSettings.h"
+#include "tagmodel/CacheHandler.h"
+#include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
 
 #include "AudioFixtures.h"
+#include "support/ProcessGuard.h"
 #include "support/PulseServer.h"
 
 #include <QDBusConnection>
@@ -33,6 +40,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,6 +118,60 @@ protected:
         while (!up.hasExpired() && !bus.interface()->isServiceRegistered(service).value())
             QThread::msleep(50);
         return bus.interface()->isServiceRegistered(service).value();
+    }
+    // The programs' folder beside this world's program files holds orsen: the link
+    // starts it from there.
+    bool linkThisWorldsPlayer()
+    {
+        return QDir().mkpath(m_world->File(QStringLiteral("bin"))) &&
+               QFile::link(QStringLiteral(ORSEN_PROGRAM), m_world->File(QStringLiteral("bin/orsen")));
+    }
+    // An MP3 file of clicks with an ID3v2 title.
+    QString clickFile(const char *name, double seconds, const QString &title)
+    {
+        const QString file = m_world->File(QLatin1String(name));
+        EXPECT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, seconds), file.toStdString(), "libmp3lame"),
+                  std::string());
+        setTitle(file, title);
+        return file;
+    }
+    // Writes the title as zelvar2's tag editors do: through a side file.
+    void setTitle(const QString &file, const QString &title)
+    {
+        TMP3Object tag;
+        EXPECT_TRUE(tag.LoadTags(file, false, true, false, true));
+        tag.SetID32Title(title);
+        const QString side = file + QStringLiteral(".id32");
+        ASSERT_TRUE(tag.SaveID32ToFile(side));
+        TCacheHandler handler;
+        ASSERT_TRUE(handler.WaitUntilFileFree(file));
+        EXPECT_EQ(handler.CommitTagFiles(file, side, QString()), kCommitDone) << handler.LastError.toStdString();
+        QFile::remove(side);
+    }
+    // Waits with the event loop running: the link hears the player's callbacks.
+    static bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired() && !condition())
+            QTest::qWait(50);
+        return condition();
+    }
+    // The player on the bus under that name (a new one after a restart).
+    static QDBusInterface playerOn(const QString &service)
+    {
+        return QDBusInterface(service, QStringLiteral("/Player"), QLatin1String(OrsenBus::kPlayerInterface),
+                              QDBusConnection::sessionBus());
+    }
+    static bool plays(const QString &service, const QString &file)
+    {
+        QDBusInterface player = playerOn(service);
+        const QDBusReply<QString> mode = player.call(QStringLiteral("GetPlayerMode"));
+        return mode.isValid() && mode.value() == QLatin1String("Playing: ") &&
+               player.property("PlayingFilename").toString() == file;
+    }
+    static uint elapsedSeconds(const QString &service)
+    {
+        return QDBusReply<uint>(playerOn(service).call(QStringLiteral("GetTimeAsCardinal"))).value();
     }
     // Settings the player reads at its start; continuous play off, so a file plays once.
     void writeSettings(bool continuous)
@@ -331,15 +393,17 @@ TEST_F(OrsenProgramTest, TheMainProgramsLinkStartsThePlayerAndPlaysTheFile)
     const QString service =
         QStringLiteral("com.calverin.OrsenLink%1").arg(QCoreApplication::applicationPid());
     qputenv("ZV_PLAYER_BUS_NAME", service.toUtf8());
-    // The programs' folder beside this world's program files holds orsen.
-    ASSERT_TRUE(QDir().mkpath(m_world->File(QStringLiteral("bin"))));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORSEN_PROGRAM), m_world->File(QStringLiteral("bin/orsen"))));
+    ASSERT_TRUE(linkThisWorldsPlayer());
     EXPECT_EQ(TPlayerLink::PlayerProgram(), m_world->File(QStringLiteral("bin/orsen")));
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // The player the link starts ends with the test, also when an assertion fails.
+    zvtest::ProcessGuard started;
     {
         TPlayerLink link;
         link.SetStartupBound(90000);
-        ASSERT_TRUE(link.GetPlayer());
+        const bool got = link.GetPlayer();
+        started.Add(link.StartedPlayerPid());
+        ASSERT_TRUE(got);
         link.PlayFileInAutoPlaylist(mp3);
         QDBusInterface player(service, QStringLiteral("/Player"),
                               QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), bus);
@@ -355,11 +419,94 @@ TEST_F(OrsenProgramTest, TheMainProgramsLinkStartsThePlayerAndPlaysTheFile)
     const QDBusReply<uint> pid = bus.interface()->servicePid(service);
     qunsetenv("ZV_PLAYER_BUS_NAME");
     ASSERT_TRUE(pid.isValid());
-    ::kill(pid_t(pid.value()), SIGTERM);
-    const QDeadlineTimer gone(60000);
-    while (!gone.hasExpired() && bus.interface()->isServiceRegistered(service).value())
-        QThread::msleep(50);
+    EXPECT_TRUE(started.End(pid.value()));
     EXPECT_FALSE(bus.interface()->isServiceRegistered(service).value());
+}
+
+// Counts the events of one number the event manager broadcasts.
+class EventCounter : public IEventListener {
+public:
+    explicit EventCounter(quint8 event) : m_event(event) { EventManager().AddListener(this); }
+    ~EventCounter() override { EventManager().RemoveListener(GetListenerName()); }
+    QString GetListenerName() const override { return QStringLiteral("OrsenProgramTest.EventCounter"); }
+    void HandleEvent(quint8 event, QObject *) override { Count += event == m_event ? 1 : 0; }
+    int Count = 0;
+
+private:
+    quint8 m_event;
+};
+
+// The main program plays a file, the user closes the player, and plays again: the
+// link takes the player's leaving for its close (it is not left waiting for a close
+// that never ends), says so to the main program, and starts the player anew.
+TEST_F(OrsenProgramTest, AfterThePlayerClosedTheLinksNextPlayStartsItAgain)
+{
+    const QString first = clickFile("first.mp3", 20.0, QStringLiteral("First"));
+    const QString second = clickFile("second.mp3", 20.0, QStringLiteral("Second"));
+    const QString service = useBusName("OrsenAgain");
+    ASSERT_TRUE(linkThisWorldsPlayer());
+    EventCounter closed(ZvEvent::PlayerClosed);
+    zvtest::ProcessGuard started;
+    TPlayerLink link;
+    link.SetStartupBound(90000);
+
+    link.PlayFileInAutoPlaylist(first);
+    started.Add(link.StartedPlayerPid());
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_TRUE(waitFor([&] { return plays(service, first); }));
+
+    // The user closes the player (its window closes on a termination request).
+    const qint64 pid = link.StartedPlayerPid();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    EXPECT_TRUE(waitFor([&] { return !zvtest::ProcessGuard::Running(pid) && !link.IsConnected(); }));
+    EXPECT_FALSE(link.IsPlayerClosing());
+    EXPECT_EQ(closed.Count, 1);
+
+    link.PlayFileInAutoPlaylist(second);
+    started.Add(link.StartedPlayerPid());
+    EXPECT_NE(link.StartedPlayerPid(), pid);
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_TRUE(waitFor([&] { return plays(service, second); }));
+    link.Disconnect();
+    link.Close();
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    EXPECT_TRUE(started.EndAll());
+}
+
+// Saving the tags of the playing file: the player lets go of it for the write and
+// plays on from where it was, and its entry, its store and what the main program
+// hears of the current entry carry the new title.
+TEST_F(OrsenProgramTest, SavingThePlayingFilesTitleKeepsItPlayingAndShowsTheNewTitle)
+{
+    const QString mp3 = clickFile("playing.mp3", 30.0, QStringLiteral("Old Title"));
+    const QString service = useBusName("OrsenSave");
+    ASSERT_TRUE(linkThisWorldsPlayer());
+    zvtest::ProcessGuard started;
+    TPlayerLink link;
+    link.SetStartupBound(90000);
+    // As in zelvar2: the tag writer asks the link about the playing file.
+    const TagModelServices::ScopedServices services(nullptr, nullptr, &link);
+    link.PlayFileInAutoPlaylist(mp3);
+    started.Add(link.StartedPlayerPid());
+    ASSERT_TRUE(link.IsConnected());
+    ASSERT_TRUE(waitFor([&] { return plays(service, mp3) && elapsedSeconds(service) >= 2; }));
+
+    setTitle(mp3, QStringLiteral("A New Title That Is Longer"));
+
+    EXPECT_TRUE(waitFor([&] { return plays(service, mp3); }));
+    EXPECT_GE(elapsedSeconds(service), 2u);
+    const QVariantList current =
+        playerOn(service).call(QStringLiteral("GetItemInfo"), QLatin1String(OrsenBus::kCurrentEntryGuid)).arguments();
+    EXPECT_EQ(current.value(0).toString(), mp3);
+    EXPECT_EQ(current.value(2).toString(), QStringLiteral("A New Title That Is Longer"));
+
+    link.Disconnect();
+    link.Close();
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    EXPECT_TRUE(started.EndAll());
+    QFile store(m_world->DataFolder() + QStringLiteral("/playlists.ops"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains("A New Title That Is Longer"));
 }
 
 mvtest::Pcm recordedPcm(const QByteArray &bytes)
