@@ -486,9 +486,13 @@ void TOrsenMainForm::formShow()
     if (playerState() == TPlayerBaseClass::psPlaying) {
         ShowTrackInfo();
     } else if (first) {
-        // The manager preloads the active playlist's first entry once it exists.
-        ShowRating(0);
-        SetupSubtracks();
+        // The active playlist's first entry is shown, not played; with none to show
+        // the stars and the subtrack controls stand empty.
+        IPlaylistManager *manager = FindPlaylistManager();
+        if (!manager || !manager->SelectAndPreload()) {
+            ShowRating(0);
+            SetupSubtracks();
+        }
     }
     formLog(QStringLiteral("FormShow"), LogLevel::End);
 }

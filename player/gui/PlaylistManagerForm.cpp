@@ -975,6 +975,17 @@ void TPlaylistManagerForm::ScrollToCurrentEntry()
     ContentsEmbedPanel->ScrollToCurrentEntry();
 }
 
+bool TPlaylistManagerForm::SelectAndPreload()
+{
+    return ContentsEmbedPanel->SelectAndPreload();
+}
+
+bool TPlaylistManagerForm::RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry)
+{
+    ContentsEmbedPanel->RateFiles(fileNames, rating, updateCurrentEntry);
+    return true;
+}
+
 void TPlaylistManagerForm::HidePluginsButton()
 {
     m_pluginsButtonHidden = true;

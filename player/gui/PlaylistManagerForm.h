@@ -146,6 +146,8 @@ public:
     void EndContentsUpdate() override;
     bool GetRepeatPlaylist() const override;
     void ScrollToCurrentEntry() override;
+    bool SelectAndPreload() override;
+    bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override;
 
     // --- components (objectNames as the language file names them) ----------------
     QToolBar *ToolBar1 = nullptr;

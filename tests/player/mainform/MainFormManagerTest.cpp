@@ -8,6 +8,7 @@
 #include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
+#include "player/core/PlaylistStore.h"
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/PlaylistManagerForm.h"
@@ -379,6 +380,40 @@ TEST_F(MainFormManagerTest, TheUsersMinimiseStillHidesTheManager)
     EXPECT_FALSE(manager->isVisible());
     EXPECT_FALSE(window.PLMDIBButton->Down());
     EXPECT_FALSE(window.DataModule()->Settings().PlaylistManager);
+}
+
+// A restart with a full active playlist shows its first entry at once (title, time,
+// rating), without playing it.
+TEST_F(MainFormManagerTest, TheFirstShowPreloadsTheActivePlaylistsFirstEntry)
+{
+    using namespace mp3fixture;
+    const QString first = m_world.File(QStringLiteral("music/first.mp3"));
+    QDir().mkpath(QFileInfo(first).path());
+    ASSERT_TRUE(zvtest::writeAll(first, id3v23(textFrame23("TIT2", "Song") + textFrame23("TPE1", "Band") +
+                                                   txxxFrame23("#Zelvar2 Rating", "4"),
+                                               256) +
+                                            trackcontrol::encodedAudio(3.0)));
+    TPlaylistHandler store;
+    TPlaylistItem *mine = store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
+    mine->AddEntry(first, QStringLiteral("Band"), QStringLiteral("Song"), QString(), QString(), QString(),
+                   QString(), QString(), quint8(4), 0, quint32(3), quint32(128), QString(), quint32(0));
+    QDir().mkpath(m_world.File(QStringLiteral("data")));
+    WriteStore(m_world.SetStorePath(QStringLiteral("data/store.ops")), store);
+    writeSettings([](TOrsenSettings &s) { s.ActivePlaylistName = QStringLiteral("Mine"); });
+
+    TOrsenMainForm window;
+    window.show();
+    TOrsenDataModule *module = window.DataModule();
+    ASSERT_EQ(module->ActivePlaylist()->DisplayName, QStringLiteral("Mine"));
+    EXPECT_EQ(window.ArtistLabel->text(), QStringLiteral("Band"));
+    EXPECT_EQ(window.TitleLabel->text(), QStringLiteral("Song"));
+    EXPECT_EQ(window.RatingShown(), 4);
+    EXPECT_EQ(module->PlayingFile(), first);
+    EXPECT_FALSE(module->IsPlaying());
+    EXPECT_EQ(module->ActivePlaylist()->CurrentEntry(),
+              module->ActivePlaylist()->EntryCollection.GetEntry(0));
+    EXPECT_EQ(managerOf(window)->ContentsEmbedPanel->ContentsTree->SelectedPositions(), QList<int>{0});
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
 
 TEST_F(MainFormManagerTest, ShiftBMovesToTheNextSubtrackOfThePlayingMix)
