@@ -371,6 +371,7 @@ void TContentsEmbedPanel::Translate()
     FieldComboBox->setCurrentIndex(previousIndex >= 0 && !previous.isEmpty() ? previousIndex : 0);
     if (Model->columnCount() > 1)
         ContentsTree->RetranslateColumns();
+    ContentsTree->FitRatingColumn();
     Model->Repaint();
 }
 
