@@ -668,7 +668,8 @@ void TContentsEmbedPanel::removeRows(const QList<int> &positions)
     Model->RemoveTopLevelRows(positions);
     Model->RenumberEntryNodes();
     EndContentsUpdate();
-    m_module.RebuildSelectedOrder(false);
+    // The play order lost the removed entries with them (a removed current entry
+    // leaves Next on the one that followed it): no rebuild, which would forget that.
     if (playlist == m_module.ActivePlaylist())
         m_module.NotifyClientsUpdateGUI();
     if (IPlaylistManager *manager = m_module.FindPlaylistManager())
@@ -819,6 +820,8 @@ void TContentsEmbedPanel::ApplyContentsOrder()
         playlist->SetCurrentEntryByID(currentId);
         playlist->SuppressPlayCount = suppressed;
     }
+    // The order named the entries by their old places.
+    m_module.RebuildSelectedOrder(false);
     Model->Repaint();
 }
 
@@ -1010,6 +1013,9 @@ void TContentsEmbedPanel::RefreshTags()
 
 void TContentsEmbedPanel::CopyFiles()
 {
+    // The lock holds however the command is reached, not only through its enabled state.
+    if (selectedLocked())
+        return;
     const QList<TPlaylistEntryItem *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
@@ -1030,6 +1036,9 @@ void TContentsEmbedPanel::CopyFiles()
 
 void TContentsEmbedPanel::MoveFiles()
 {
+    // The lock holds however the command is reached, not only through its enabled state.
+    if (selectedLocked())
+        return;
     const QList<TPlaylistEntryItem *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
@@ -1060,7 +1069,7 @@ void TContentsEmbedPanel::MoveFiles()
 void TContentsEmbedPanel::DeleteFiles()
 {
     const QList<int> positions = ContentsTree->SelectedPositions();
-    if (positions.isEmpty() || !selected())
+    if (positions.isEmpty() || selectedLocked())
         return;
     QList<const TPlaylistEntryItem *> entries;
     for (int position : positions)

@@ -1000,6 +1000,98 @@ TEST_F(EntryListTest, DeleteAsksOnceAndRemovesOnlyEntriesWhoseFileWentOrWasGone)
     EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("k")}));
 }
 
+// The file commands are a locked playlist's too, and refuse it themselves: a key or a
+// menu left open reaches them whatever their enabled state says.
+TEST_F(EntryListTest, ALockedPlaylistsFilesAreNeitherCopiedMovedNorDeleted)
+{
+    const QString a = mp3(QStringLiteral("locked/a.mp3"), "A", "a");
+    TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1}});
+    playlist->LockedState = TLockedState::lsLocked;
+    m_panel->UpdateLockActions();
+    const QString target = m_world.File(QStringLiteral("elsewhere"));
+    QDir().mkpath(target);
+    m_chosenFolder = target;
+    int asked = 0;
+    MessageService::setQuestionHandler([&](const QString &, const QString &) {
+        ++asked;
+        return true;
+    });
+    const struct {
+        const char *what;
+        void (TContentsEmbedPanel::*command)();
+    } commands[] = {{"copy", &TContentsEmbedPanel::CopyFiles},
+                    {"move", &TContentsEmbedPanel::MoveFiles},
+                    {"delete", &TContentsEmbedPanel::DeleteFiles}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        m_panel->ContentsTree->SelectPositions({0});
+        (m_panel.get()->*c.command)();
+        EXPECT_TRUE(QFileInfo::exists(a));
+        EXPECT_TRUE(QDir(target).isEmpty());
+        EXPECT_EQ(titles(playlist), QStringList{QStringLiteral("a")});
+        EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, a);
+    }
+    EXPECT_EQ(asked, 0);
+}
+
+// Next plays the entry that follows the playing one in the list as it stands now: after
+// rows above it went, after it went itself, after the list was sorted (the play order
+// leaves out missing files, so its places differ from the rows').
+TEST_F(EntryListTest, NextPlaysWhatFollowsInTheListAsItStandsNow)
+{
+    QList<EntrySpec> specs;
+    // Lengths that sort the list the other way round.
+    for (int i = 0; i < 5; ++i)
+        specs << EntrySpec{i == 1 ? m_world.File(QStringLiteral("next/gone.mp3"))
+                                  : mp3(QStringLiteral("next/%1.mp3").arg(i), "A", QByteArray::number(i)),
+                           QStringLiteral("A"), QString::number(i), quint32(50 - 10 * i)};
+    struct Case {
+        const char *what;
+        int playRow;
+        std::function<void()> change;
+        QString next;
+        QString previous;
+    };
+    const auto removeRow = [this](int row) {
+        return [this, row] {
+            m_panel->ContentsTree->SelectPositions({row});
+            m_panel->RemoveSelectedEntries();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a row above went", 3, removeRow(0), QStringLiteral("4"), QStringLiteral("2")},
+        {"the playing row went", 2, removeRow(2), QStringLiteral("3"), QStringLiteral("0")},
+        {"sorted by length", 3,
+         [this] {
+             // Shortest first; the list remembers its last sort, and a second click turns it round.
+             const int column = m_panel->Model->ColumnOfTag(ContentsColumn::Length);
+             m_panel->SortByColumn(column);
+             if (titles(m_module->SelectedPlaylist()).first() != QStringLiteral("4"))
+                 m_panel->SortByColumn(column);
+         },
+         QStringLiteral("2"), QStringLiteral("4")},
+    };
+    for (const bool forwards : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (forwards ? ", next" : ", previous"));
+            TPlaylistItem *playlist =
+                playlistOf(specs, QString::fromLatin1(c.what) + QString::number(forwards));
+            loadStandardColumns();
+            m_panel->ContentsTree->SelectPositions({c.playRow});
+            m_panel->PlaySelected();
+            ASSERT_EQ(m_module->ActivePlaylist(), playlist);
+            c.change();
+            if (forwards)
+                m_module->Next();
+            else
+                m_module->Previous();
+            ASSERT_NE(playlist->CurrentEntry(), nullptr);
+            EXPECT_EQ(playlist->CurrentEntry()->Title, forwards ? c.next : c.previous);
+            EXPECT_EQ(m_module->PlayingFile(), playlist->CurrentEntry()->Filename);
+        }
+    }
+}
+
 // --- export ------------------------------------------------------------------------------
 
 TEST_F(EntryListTest, ExportWithoutSelectionWritesEveryEntryAsArtistAndTitle)
