@@ -507,6 +507,10 @@ void TOrsenMainForm::closeEvent(QCloseEvent *event)
     OrsenFolders::ClearOrsenTempFolder();
     setAcceptDrops(false);
     event->accept();
+    // The manager ends with the program, still wanted at the next start: hidden here,
+    // the application's quit does not close it as the user would (which clears that).
+    if (m_playlistManager)
+        m_playlistManager->hide();
     // Closed from the tray the window is hidden already, and closing a hidden window
     // does not end the program by itself.
     if (isHidden())
