@@ -12,6 +12,7 @@
 
 #include "mainwindow/gui/ToolInterfaces.h"
 
+#include "controls/CaptionPanel.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/ColumnTemplate.h"
 #include "foundation/core/FileOps.h"
@@ -124,22 +125,25 @@ bool TContentsEmbedPanel::HasPlaylistExportCreator()
 
 void TContentsEmbedPanel::buildPanel()
 {
-    QuickSearchFECaptionPanel = new QWidget(this);
+    // The quick filter under its caption, whose close button hides it (the manager's action).
+    QuickSearchFECaptionPanel = new TFECaptionPanel(this);
     QuickSearchFECaptionPanel->setObjectName(QStringLiteral("QuickSearchFECaptionPanel"));
-    auto *fieldLabel = new QLabel(QStringLiteral("&Field:"), QuickSearchFECaptionPanel);
+    QuickSearchFECaptionPanel->SetCaption(QStringLiteral("Quick Filter"));
+    QWidget *filter = QuickSearchFECaptionPanel->ClientArea();
+    auto *fieldLabel = new QLabel(QStringLiteral("&Field:"), filter);
     fieldLabel->setObjectName(QStringLiteral("FieldLabel"));
-    FieldComboBox = new QComboBox(QuickSearchFECaptionPanel);
+    FieldComboBox = new QComboBox(filter);
     FieldComboBox->setObjectName(QStringLiteral("FieldComboBox"));
     fieldLabel->setBuddy(FieldComboBox);
-    auto *expressionLabel = new QLabel(QStringLiteral("E&xpression:"), QuickSearchFECaptionPanel);
+    auto *expressionLabel = new QLabel(QStringLiteral("E&xpression:"), filter);
     expressionLabel->setObjectName(QStringLiteral("ExpressionLabel"));
-    FieldFilterEdit = new QLineEdit(QuickSearchFECaptionPanel);
+    FieldFilterEdit = new QLineEdit(filter);
     FieldFilterEdit->setObjectName(QStringLiteral("FieldFilterEdit"));
     FieldFilterEdit->setEnabled(false);
     expressionLabel->setBuddy(FieldFilterEdit);
-    ExactWithCLVFlatCheckBox = new QCheckBox(QStringLiteral("&Exact Match"), QuickSearchFECaptionPanel);
+    ExactWithCLVFlatCheckBox = new QCheckBox(QStringLiteral("&Exact Match"), filter);
     ExactWithCLVFlatCheckBox->setObjectName(QStringLiteral("ExactWithCLVFlatCheckBox"));
-    auto *filterRow = new QHBoxLayout(QuickSearchFECaptionPanel);
+    auto *filterRow = new QHBoxLayout(filter);
     filterRow->setContentsMargins(4, 2, 4, 2);
     filterRow->addWidget(fieldLabel);
     filterRow->addWidget(FieldComboBox);

@@ -991,7 +991,8 @@ void TOrsenMainForm::ShowTrackInfo()
 void TOrsenMainForm::UpdateTrayTexts()
 {
     const QString tip = FormatNowPlaying();
-    QGuiApplication::setApplicationDisplayName(BuildTitleText());
+    // Only this window carries the track: as the application's display name it would
+    // be appended to every other window's title.
     setWindowTitle(BuildTitleText());
     for (QWidget *label : {static_cast<QWidget *>(ArtistLabel), static_cast<QWidget *>(TitleLabel),
                            static_cast<QWidget *>(RemixLabel)})

@@ -11,6 +11,7 @@
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
 
+#include "controls/CaptionPanel.h"
 #include "controls/NewPlaylistDialogBaseForm.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -333,6 +334,7 @@ void TPlaylistManagerForm::buildActions()
     connect(actSetDefault, &QAction::triggered, this, &TPlaylistManagerForm::SetDefault);
     connect(actPlaylistsPlay, &QAction::triggered, this, &TPlaylistManagerForm::PlaylistsPlay);
     connect(actQuickFilter, &QAction::triggered, this, &TPlaylistManagerForm::ToggleQuickFilter);
+    ContentsEmbedPanel->QuickSearchFECaptionPanel->SetCloseAction(actQuickFilter);
     connect(actHide, &QAction::triggered, this, &TPlaylistManagerForm::hideWindow);
     connect(actImportPlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ImportPlaylist);
     connect(actExportEntirePlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ExportEntirePlaylist);

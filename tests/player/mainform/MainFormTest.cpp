@@ -6,6 +6,7 @@
 #include "controls/EllipsLabel.h"
 #include "foundation/core/TranslationEngine.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
@@ -312,6 +313,10 @@ TEST_F(MainFormTest, ShowTrackInfoFillsTheLinesAndTheTitle)
     EXPECT_EQ(form->RemixLabel->text(), QStringLiteral("Al"));
     EXPECT_EQ(form->BitrateLabel->text(), QStringLiteral("128 kBps (CBR)"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("A - T(Rmx) [03:20]"));
+    // Only this window carries the track: the application's display name is added to
+    // every other window's title.
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(QStringLiteral("A - T")))
+        << QGuiApplication::applicationDisplayName().toStdString();
     EXPECT_EQ(form->RatingShown(), 4);
 
     form->DataModule()->Settings().ShowTrackNumber = true;

@@ -5,6 +5,7 @@
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/PlaylistContentsModel.h"
 
+#include "controls/CaptionPanel.h"
 #include "controls/NewPlaylistDialogBaseForm.h"
 #include "foundation/gui/TitlePanel.h"
 #include "player/core/OrsenSettings.h"
@@ -18,7 +19,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace managertest;
 
@@ -629,6 +633,40 @@ TEST_F(PlaylistManagerTest, TheSwitchesAreStoredAndTheWindowHandsTheSkipKeysBack
     QApplication::sendEvent(m_form.get(), &deactivate);
     ASSERT_GE(m_window.skipShortcuts.size(), 2);
     EXPECT_EQ(m_window.skipShortcuts.mid(m_window.skipShortcuts.size() - 2), (QList<bool>{false, true}));
+}
+
+// The quick filter reads as one: a funnel on its button (a question mark read as Help),
+// a caption over the panel, and a close button there that hides it as the button does.
+TEST_F(PlaylistManagerTest, TheQuickFilterHasAFunnelACaptionAndACloseButton)
+{
+    const QImage glyph = m_form->actQuickFilter->icon().pixmap(24, 24, QIcon::Active).toImage();
+    // The white symbol's rows: one unbroken run, widest at its top.
+    QList<int> widths;
+    for (int y = 0; y < glyph.height(); ++y) {
+        int white = 0;
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QColor c = glyph.pixelColor(x, y);
+            white += c.alpha() > 200 && c.red() > 220 && c.green() > 220 && c.blue() > 220 ? 1 : 0;
+        }
+        widths << white;
+    }
+    const auto first = std::find_if(widths.begin(), widths.end(), [](int w) { return w > 0; });
+    const auto last = std::find_if(widths.rbegin(), widths.rend(), [](int w) { return w > 0; }).base();
+    ASSERT_LT(first, last);
+    EXPECT_TRUE(std::all_of(first, last, [](int w) { return w > 0; })) << "the symbol is in one piece";
+    EXPECT_EQ(*std::max_element(first, last), *first) << "widest at the top";
+
+    m_module->Settings().QuickFilter = false;
+    m_form->show();
+    m_form->actQuickFilter->trigger();
+    TFECaptionPanel *panel = m_form->ContentsEmbedPanel->QuickSearchFECaptionPanel;
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Caption(), QStringLiteral("Quick Filter"));
+    EXPECT_TRUE(panel->CaptionBar()->isVisible());
+    QTest::mouseClick(panel->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(m_form->actQuickFilter->isChecked());
+    EXPECT_FALSE(m_module->Settings().QuickFilter);
 }
 
 TEST_F(PlaylistManagerTest, APlaylistAddedByAnotherProgramGetsACardWithoutTakingTheSelection)
