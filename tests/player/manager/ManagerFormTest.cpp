@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -667,6 +668,49 @@ TEST_F(PlaylistManagerTest, TheQuickFilterHasAFunnelACaptionAndACloseButton)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(m_form->actQuickFilter->isChecked());
     EXPECT_FALSE(m_module->Settings().QuickFilter);
+}
+
+// A card counts the entries its playlist has now: entries added from outside (the bus's
+// way in) redraw the card on the screen, whether its playlist is the selected one or not.
+TEST_F(PlaylistManagerTest, ACardsEntryCountFollowsEntriesAddedFromOutside)
+{
+    const QStringList four = {QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3"),
+                              QStringLiteral("/m/c.mp3"), QStringLiteral("/m/d.mp3")};
+    TPlaylistItem *shown = playlist(QStringLiteral("Shown"), four);
+    TPlaylistItem *other = playlist(QStringLiteral("Other"), four);
+    select(shown);
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    QCoreApplication::processEvents();
+    // What the screen holds of the card, and what a paint of it now draws.
+    const auto card = [this](const TPlaylistItem *playlist) {
+        QTreeView *tree = m_form->PlaylistTree;
+        const QRect r = tree->visualRect(tree->model()->index(m_form->RowOf(playlist->ID()), 1));
+        const QPoint at = tree->viewport()->mapTo(m_form.get(), r.topLeft());
+        const QImage screen = m_form->screen()
+                                  ->grabWindow(m_form->winId(), at.x(), at.y(), r.width(), r.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = tree->viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+        return std::make_pair(screen, fresh);
+    };
+    for (TPlaylistItem *target : {shown, other}) {
+        SCOPED_TRACE(target->DisplayName.toStdString());
+        const QImage before = card(target).first;
+        ASSERT_EQ(before, card(target).second) << "the screen shows the card as drawn";
+        for (const QString &file : four) {
+            TOrsenEntryValues values;
+            values.FileName = file + QStringLiteral(".again.mp3");
+            values.Title = QStringLiteral("More");
+            ASSERT_NE(m_module->AddItemToPlaylist(target->DisplayName, values, false, false), nullptr);
+        }
+        ASSERT_EQ(target->EntryCount(), 8);
+        QCoreApplication::processEvents();
+        const auto [screen, fresh] = card(target);
+        EXPECT_NE(screen, before) << "the card still shows 4 entries";
+        EXPECT_EQ(screen, fresh);
+    }
+    EXPECT_EQ(m_form->ContentsEmbedPanel->Model->TopLevelCount(), 8);
 }
 
 TEST_F(PlaylistManagerTest, APlaylistAddedByAnotherProgramGetsACardWithoutTakingTheSelection)
