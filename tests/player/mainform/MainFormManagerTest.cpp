@@ -465,6 +465,40 @@ TEST_F(MainFormManagerTest, ThePlayersStartAsksInABoxAndYesRemovesThePlaylist)
     EXPECT_GE(saved.PlaylistCollection.IndexOfName(QStringLiteral("Other")), 0);
 }
 
+// A start that cannot go on says why in a box, not only on standard error.
+TEST_F(MainFormManagerTest, WithoutTheBaseSkinThePlayersStartSaysSoInABox)
+{
+    ASSERT_TRUE(QFile::remove(m_world.BaseSkin()));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qunsetenv("ZV_NO_MESSAGE_BOXES");
+    // The boxes come after the standard-error line, which a handler would replace.
+    MessageService::setHandler({});
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("MessageBox")) {
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    poll.start(50);
+    TOrsenHost host;
+    const int code = OrsenMain(host);
+    poll.stop();
+    MessageService::setPresenter({});
+    MessageService::setQuestionHandler({});
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(shown, QStringLiteral("Main Skin not found. Orsen could not be started."));
+    EXPECT_FALSE(QFileInfo::exists(m_world.SettingsFile()));
+}
+
 // Closing the player with the manager open keeps the manager for the next start: the
 // application's quit, which closes every window left, is not the user closing it.
 TEST_F(MainFormManagerTest, TheManagerOpenAtTheCloseOpensAtTheNextStart)
