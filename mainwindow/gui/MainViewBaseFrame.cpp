@@ -1,6 +1,6 @@
 #include "MainViewBaseFrame.h"
 
-#include "CaptionPanel.h"
+#include "controls/CaptionPanel.h"
 #include "PanelLayout.h"
 #include "QuickFilterFrame.h"
 #include "SummaryFrame.h"

@@ -1,6 +1,6 @@
 #include "QuickFilterFrame.h"
 
-#include "CaptionPanel.h"
+#include "controls/CaptionPanel.h"
 
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"

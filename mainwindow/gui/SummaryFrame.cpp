@@ -1,6 +1,6 @@
 #include "SummaryFrame.h"
 
-#include "CaptionPanel.h"
+#include "controls/CaptionPanel.h"
 #include "SummaryTotals.h"
 
 #include "mainwindow/core/ListEventPayloads.h"

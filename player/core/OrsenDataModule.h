@@ -440,6 +440,8 @@ private:
     void fadeOutForStop();
     void sleepStep();
     void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
+    // Rebuilds the active playlist's order when its entries changed since it was built.
+    void orderFollowsActive();
     void readNowPlaying(const QString &fileName, bool withMixFlag);
     void tellPlaylistSwitched();
     void notifyClientsOfUpdate();

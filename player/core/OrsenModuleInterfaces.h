@@ -111,6 +111,16 @@ public:
     // The active playlist's picture as the window keeps it (a small thumbnail) into
     // target; false when it has none.
     virtual bool DrawActivePlaylistPicture(QImage & /*target*/) const { return false; }
+    // The first show: the active playlist's first entry selected, made current and
+    // shown without playing; false when there is none to show.
+    virtual bool SelectAndPreload() { return false; }
+    // Writes the rating (0-5) into the files' tags (one name per line) and shows it;
+    // with updateCurrentEntry the active playlist's current entry takes it too. What
+    // a file refused was said to the user. False when the window cannot rate.
+    virtual bool RateFiles(const QString & /*fileNames*/, int /*rating*/, bool /*updateCurrentEntry*/)
+    {
+        return false;
+    }
 };
 
 // A playlist file (M3U, PLS, BPL) read for its file names. The program hands in

@@ -277,11 +277,16 @@ void TOrsenDataModule::RebuildSelectedOrder(bool reset)
 void TOrsenDataModule::addEntryNode(TPlaylistItem *playlist, const TPlaylistEntryItem *entry,
                                     bool hasChildren)
 {
-    if (!playlist || playlist != m_selectedPlaylist)
+    if (!playlist)
         return;
-    const int index = playlist->EntryCollection.IndexOf(entry);
-    for (IPlaylistManager *manager : m_playlistManagers)
-        manager->AddEntryNode(entry->ID(), index, true, hasChildren);
+    const bool shown = playlist == m_selectedPlaylist;
+    const int index = shown ? playlist->EntryCollection.IndexOf(entry) : -1;
+    for (IPlaylistManager *manager : m_playlistManagers) {
+        if (shown)
+            manager->AddEntryNode(entry->ID(), index, true, hasChildren);
+        // Its card counts the entries, selected or not.
+        manager->RepaintPlaylists();
+    }
 }
 
 TPlaylistEntryItem *TOrsenDataModule::AddEntryValues(TPlaylistItem *playlist, const TOrsenEntryValues &v,

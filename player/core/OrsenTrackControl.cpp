@@ -122,6 +122,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         return;
     }
     if (fileName.isEmpty()) {
+        orderFollowsActive();
         const int index = m_activePlaylist->CurrentOrderEntry();
         if (index < 0) {
             NextPlaylistWithFiles();
@@ -275,14 +276,20 @@ void TOrsenDataModule::ExtractMixText(const QString &fileName)
     trackLog(QStringLiteral("ExtractCUE"), LogLevel::End);
 }
 
+void TOrsenDataModule::orderFollowsActive()
+{
+    // Entries added, inserted or moved since the order was built (a playlist filled
+    // while it was active, a sorted list) are not where the order says: rebuild it,
+    // keeping the current entry. Removals keep the order in step themselves.
+    if (m_activePlaylist && !m_activePlaylist->OrderFollowsEntries())
+        RebuildActiveOrder(false);
+}
+
 void TOrsenDataModule::PlayCurrent()
 {
     if (!m_activePlaylist || m_activePlaylist->EntryCount() == 0)
         return;
-    // Entries added since the order was built (an empty playlist filled while it
-    // was active) are not in it yet: play would find nothing to play.
-    if (!m_activePlaylist->OrderFollowsEntries())
-        RebuildActiveOrder(false);
+    orderFollowsActive();
     const int index = m_activePlaylist->CurrentOrderEntry();
     if (index < 0)
         return;
@@ -303,6 +310,7 @@ void TOrsenDataModule::Next()
             return; // changing track stays set until something plays
         SetActive(m_selectedPlaylist);
     }
+    orderFollowsActive();
     int index = m_activePlaylist->NextOrderEntry();
     QString fileName;
     quint32 length = 0;
@@ -331,6 +339,7 @@ void TOrsenDataModule::Previous()
     cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
+    orderFollowsActive();
     const int index = m_activePlaylist->PreviousOrderEntry();
     QString fileName;
     quint32 length = 0;

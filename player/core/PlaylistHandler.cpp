@@ -130,7 +130,10 @@ TPlaylistEntryItem *TPlaylistEntryCollection::InsertEntry(
     entry->Track = track;
     entry->PlayCounter = playCounter;
     changed(index == Count());
-    return items().insert(items().begin() + index, std::move(entry))->get();
+    TPlaylistEntryItem *inserted = items().insert(items().begin() + index, std::move(entry))->get();
+    if (m_owner)
+        m_owner->orderEntryInserted(index);
+    return inserted;
 }
 
 TPlaylistEntryItem *TPlaylistEntryCollection::Add()
@@ -187,24 +190,22 @@ void TPlaylistEntryCollection::DeleteByID(const QUuid &id)
 void TPlaylistEntryCollection::Delete(int index)
 {
     CheckListIndex(index, Count());
-    forgetIfCurrent(items()[size_t(index)].get());
+    // The playlist never points at an entry that is gone, and its order keeps step.
+    const bool followed = m_owner && m_owner->OrderFollowsEntries();
+    const bool current = m_owner && m_owner->m_currentEntry == items()[size_t(index)].get();
     changed(false);
     items().erase(items().begin() + index);
+    if (m_owner)
+        m_owner->orderEntryRemoved(index, current, followed);
 }
 
 void TPlaylistEntryCollection::Clear()
 {
-    if (m_owner)
-        m_owner->forgetCurrentEntry();
+    const bool followed = m_owner && m_owner->OrderFollowsEntries();
     changed(false);
     clearItems();
-}
-
-// The playlist must never point at an entry that is gone.
-void TPlaylistEntryCollection::forgetIfCurrent(const TPlaylistEntryItem *entry)
-{
-    if (m_owner && m_owner->m_currentEntry == entry)
-        m_owner->forgetCurrentEntry();
+    if (m_owner)
+        m_owner->orderEntriesCleared(followed);
 }
 
 // --- playlists --------------------------------------------------------------------
@@ -251,6 +252,7 @@ void TPlaylistItem::forgetCurrentEntry()
 {
     m_currentEntry = nullptr;
     m_orderPosition = -1;
+    m_positionAhead = false;
 }
 
 // --- the collection of playlists ---------------------------------------------------

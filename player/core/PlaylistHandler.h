@@ -188,7 +188,6 @@ public:
     bool LastChangeAppended() const { return m_lastChangeAppended; }
 
 private:
-    void forgetIfCurrent(const TPlaylistEntryItem *entry);
     void changed(bool appended)
     {
         ++m_changes;
@@ -220,7 +219,9 @@ public:
     const TIntegerList &PlayOrder() const { return m_playOrder; }
     TPlaylistEntryItem *CurrentEntry() const { return m_currentEntry; }
     int CurrentOrderPosition() const { return m_orderPosition; }
-    // False once entries were added, moved or removed after the order was built.
+    // False once entries were added or moved after the order was built. A removed
+    // entry leaves the order with it, the other indexes shifted; removing the current
+    // entry leaves the position on the entry that followed it, which Next plays.
     bool OrderFollowsEntries() const { return m_orderChanges == EntryCollection.Changes(); }
     bool SuppressPlayCount = false; // set around a selection that is not a play
 
@@ -281,12 +282,18 @@ private:
     bool entryFileExists(int entryIndex) const;
     void rebuildOrder(bool reset, const std::vector<int> &candidates);
     void forgetCurrentEntry();
+    // The entry collection's changes, with whether the order followed it before.
+    void orderEntryInserted(int index);
+    void orderEntryRemoved(int index, bool wasCurrent, bool followed);
+    void orderEntriesCleared(bool followed);
 
     QUuid m_id = NewRuntimeID();
     TIntegerList m_playOrder;
     quint64 m_orderChanges = ~quint64(0); // the entries' changes the order was built for
     TPlaylistEntryItem *m_currentEntry = nullptr;
     int m_orderPosition = -1;
+    // The current entry was removed: the position holds the entry after it, not yet played.
+    bool m_positionAhead = false;
 };
 
 class TPlaylistCollection : public TOwningCollection<TPlaylistItem> {

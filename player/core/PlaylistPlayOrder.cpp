@@ -54,6 +54,7 @@ void TPlaylistItem::SetShuffleSeedSource(TSeedSource source)
 void TPlaylistItem::SetCurrentEntry(TPlaylistEntryItem *entry)
 {
     m_currentEntry = entry;
+    m_positionAhead = false;
     if (!entry)
         return;
     if (!SuppressPlayCount)
@@ -65,6 +66,7 @@ void TPlaylistItem::SetCurrentEntryByID(const QUuid &id)
 {
     m_currentEntry = nullptr;
     m_orderPosition = -1;
+    m_positionAhead = false;
     if (id.isNull())
         return;
     const int index = EntryCollection.IndexOfID(id);
@@ -77,6 +79,7 @@ void TPlaylistItem::SetCurrentEntryByID(const QUuid &id)
 void TPlaylistItem::rebuildOrder(bool reset, const std::vector<int> &candidates)
 {
     QUuid current;
+    m_positionAhead = false;
     if (reset)
         m_orderPosition = 0;
     else if (m_currentEntry)
@@ -89,6 +92,46 @@ void TPlaylistItem::rebuildOrder(bool reset, const std::vector<int> &candidates)
     m_orderChanges = EntryCollection.Changes();
     if (!reset)
         SetCurrentEntryByID(current);
+}
+
+void TPlaylistItem::orderEntryInserted(int index)
+{
+    // The entries after it moved one place on; the new one is not in the order yet.
+    for (int position = 0; position < m_playOrder.Count(); ++position) {
+        if (m_playOrder[position] >= index)
+            m_playOrder.Put(position, m_playOrder[position] + 1);
+    }
+}
+
+void TPlaylistItem::orderEntryRemoved(int index, bool wasCurrent, bool followed)
+{
+    if (wasCurrent)
+        m_currentEntry = nullptr;
+    const int at = m_playOrder.IndexOf(index);
+    if (at >= 0) {
+        m_playOrder.Delete(at);
+        if (at < m_orderPosition) {
+            --m_orderPosition;
+        } else if (at == m_orderPosition) {
+            // The entry that followed now stands at the position; Next plays it.
+            m_currentEntry = nullptr;
+            m_positionAhead = true;
+        }
+    }
+    for (int position = 0; position < m_playOrder.Count(); ++position) {
+        if (m_playOrder[position] > index)
+            m_playOrder.Put(position, m_playOrder[position] - 1);
+    }
+    if (followed)
+        m_orderChanges = EntryCollection.Changes();
+}
+
+void TPlaylistItem::orderEntriesCleared(bool followed)
+{
+    forgetCurrentEntry();
+    m_playOrder.Clear();
+    if (followed)
+        m_orderChanges = EntryCollection.Changes();
 }
 
 bool TPlaylistItem::AddAppendedEntryToOrder(bool shuffled)
@@ -128,6 +171,7 @@ void TPlaylistItem::RebuildShuffledOrder(bool reset)
 
 int TPlaylistItem::CurrentOrderEntry()
 {
+    m_positionAhead = false;
     if (m_orderPosition == -1) {
         m_orderPosition = 0;
         if (m_playOrder.Count() > 0 && entryFileExists(m_playOrder[0]))
@@ -142,6 +186,11 @@ int TPlaylistItem::CurrentOrderEntry()
 
 int TPlaylistItem::NextOrderEntry()
 {
+    // The position already holds the entry after a removed current one.
+    if (m_positionAhead) {
+        m_positionAhead = false;
+        --m_orderPosition;
+    }
     for (;;) {
         ++m_orderPosition;
         if (m_orderPosition >= m_playOrder.Count()) {
@@ -155,6 +204,7 @@ int TPlaylistItem::NextOrderEntry()
 
 int TPlaylistItem::PreviousOrderEntry()
 {
+    m_positionAhead = false;
     if (m_orderPosition <= 0)
         return -1;
     // A position left beyond a shortened order steps back to its last entry.

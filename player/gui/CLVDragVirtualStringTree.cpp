@@ -23,29 +23,46 @@
 
 namespace {
 
-// The current entry's own row gets lines across each cell, darker towards its edges.
+// Icons at their own size (the rating's strip of stars, 60 x 12), and the current
+// entry's own row with lines across each cell, darker towards its edges, under its text.
 class TContentsItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!index.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool())
-            return;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
         const auto *model = qobject_cast<const TPlaylistContentsModel *>(index.model());
-        if (!model)
-            return;
-        const QColor base = model->Colours().CurrentEntry;
-        const QRect r = option.rect;
-        painter->save();
-        const int darken[] = {16, 12, 8, 4};
-        for (int step = 0; step < 4; ++step) {
-            painter->setPen(DarkenColor(base, darken[step]));
-            painter->drawLine(r.left(), r.top() + step, r.right(), r.top() + step);
-            painter->drawLine(r.left(), r.bottom() - step, r.right(), r.bottom() - step);
+        if (model && index.data(TPlaylistContentsModel::CurrentEntryRowRole).toBool()) {
+            const QColor base = model->Colours().CurrentEntry;
+            const QRect r = item.rect;
+            painter->fillRect(r, base);
+            painter->save();
+            const int darken[] = {16, 12, 8, 4};
+            for (int step = 0; step < 4; ++step) {
+                painter->setPen(DarkenColor(base, darken[step]));
+                painter->drawLine(r.left(), r.top() + step, r.right(), r.top() + step);
+                painter->drawLine(r.left(), r.bottom() - step, r.right(), r.bottom() - step);
+            }
+            painter->restore();
+            // The selection, then the text, go over the lines.
+            item.backgroundBrush = Qt::NoBrush;
         }
-        painter->restore();
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features.testFlag(QStyleOptionViewItem::HasDecoration)) {
+            const QList<QSize> sizes = option->icon.availableSizes();
+            if (!sizes.isEmpty())
+                option->decorationSize = sizes.first();
+        }
     }
 };
 
@@ -160,7 +177,7 @@ QString TCLVDragVirtualStringTree::LoadColumns(const QString &fileName)
         const TXMLColumnType column = columns.Column(i);
         const int tag = column.Id();
         tags << tag;
-        widths << (tag == ContentsColumn::Rating ? RatingWidth : column.Width());
+        widths << (tag == ContentsColumn::Rating ? RatingColumnWidth() : column.Width());
         shown << (tag == ContentsColumn::Rating || column.Visible() == 1);
     }
     if (!m_model)
@@ -184,6 +201,34 @@ QString TCLVDragVirtualStringTree::LoadColumns(const QString &fileName)
     return columns.Description();
 }
 
+int TCLVDragVirtualStringTree::RatingColumnWidth() const
+{
+    int width = RatingWidth;
+    if (!m_model || m_model->RatingImages().isEmpty())
+        return width;
+    // The stars at their size beside the longest rating name, whole.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.icon = m_model->RatingImages().first();
+    const QList<QSize> sizes = option.icon.availableSizes();
+    if (!sizes.isEmpty())
+        option.decorationSize = sizes.first();
+    for (const QString &name : m_model->RatingNames()) {
+        option.text = name;
+        width =
+            qMax(width, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    return width;
+}
+
+void TCLVDragVirtualStringTree::FitRatingColumn()
+{
+    const int column = m_model ? m_model->ColumnOfTag(ContentsColumn::Rating) : -1;
+    if (column >= 0)
+        header()->resizeSection(column, RatingColumnWidth());
+}
+
 void TCLVDragVirtualStringTree::applyColumnLooks()
 {
     if (!m_model)
@@ -193,7 +238,7 @@ void TCLVDragVirtualStringTree::applyColumnLooks()
         if (tag == ContentsColumn::RowNumber || tag == ContentsColumn::Rating) {
             header()->setSectionResizeMode(i, QHeaderView::Fixed);
             header()->setSectionHidden(i, false);
-            header()->resizeSection(i, tag == ContentsColumn::Rating ? RatingWidth : RowNumberWidth);
+            header()->resizeSection(i, tag == ContentsColumn::Rating ? RatingColumnWidth() : RowNumberWidth);
         } else {
             header()->setSectionResizeMode(i, QHeaderView::Interactive);
         }

@@ -6,7 +6,8 @@
 //
 // Column 0 is always "#" (the row number, fixed in place and size); every other
 // column carries the tag of the field it shows. The rating column (tag 14) is
-// always shown, 80 wide, never resized or clicked.
+// always shown, never resized or clicked, and as wide as its stars and longest
+// rating name need (80 at least).
 
 #include "PlaylistContentsModel.h"
 
@@ -53,6 +54,9 @@ public:
     static QString ColumnTitle(int tag);
     // The tags in the order the user sees the shown columns, column 0 included.
     QList<int> VisibleColumnTags() const;
+    // The rating column's width, and the column fitted to it (after the names changed).
+    int RatingColumnWidth() const;
+    void FitRatingColumn();
 
     // --- rows --------------------------------------------------------------------
     // Top-level positions of the selected rows, ascending (a selected subtrack row

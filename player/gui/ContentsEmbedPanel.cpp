@@ -12,6 +12,7 @@
 
 #include "mainwindow/gui/ToolInterfaces.h"
 
+#include "controls/CaptionPanel.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/ColumnTemplate.h"
 #include "foundation/core/FileOps.h"
@@ -124,22 +125,25 @@ bool TContentsEmbedPanel::HasPlaylistExportCreator()
 
 void TContentsEmbedPanel::buildPanel()
 {
-    QuickSearchFECaptionPanel = new QWidget(this);
+    // The quick filter under its caption, whose close button hides it (the manager's action).
+    QuickSearchFECaptionPanel = new TFECaptionPanel(this);
     QuickSearchFECaptionPanel->setObjectName(QStringLiteral("QuickSearchFECaptionPanel"));
-    auto *fieldLabel = new QLabel(QStringLiteral("&Field:"), QuickSearchFECaptionPanel);
+    QuickSearchFECaptionPanel->SetCaption(QStringLiteral("Quick Filter"));
+    QWidget *filter = QuickSearchFECaptionPanel->ClientArea();
+    auto *fieldLabel = new QLabel(QStringLiteral("&Field:"), filter);
     fieldLabel->setObjectName(QStringLiteral("FieldLabel"));
-    FieldComboBox = new QComboBox(QuickSearchFECaptionPanel);
+    FieldComboBox = new QComboBox(filter);
     FieldComboBox->setObjectName(QStringLiteral("FieldComboBox"));
     fieldLabel->setBuddy(FieldComboBox);
-    auto *expressionLabel = new QLabel(QStringLiteral("E&xpression:"), QuickSearchFECaptionPanel);
+    auto *expressionLabel = new QLabel(QStringLiteral("E&xpression:"), filter);
     expressionLabel->setObjectName(QStringLiteral("ExpressionLabel"));
-    FieldFilterEdit = new QLineEdit(QuickSearchFECaptionPanel);
+    FieldFilterEdit = new QLineEdit(filter);
     FieldFilterEdit->setObjectName(QStringLiteral("FieldFilterEdit"));
     FieldFilterEdit->setEnabled(false);
     expressionLabel->setBuddy(FieldFilterEdit);
-    ExactWithCLVFlatCheckBox = new QCheckBox(QStringLiteral("&Exact Match"), QuickSearchFECaptionPanel);
+    ExactWithCLVFlatCheckBox = new QCheckBox(QStringLiteral("&Exact Match"), filter);
     ExactWithCLVFlatCheckBox->setObjectName(QStringLiteral("ExactWithCLVFlatCheckBox"));
-    auto *filterRow = new QHBoxLayout(QuickSearchFECaptionPanel);
+    auto *filterRow = new QHBoxLayout(filter);
     filterRow->setContentsMargins(4, 2, 4, 2);
     filterRow->addWidget(fieldLabel);
     filterRow->addWidget(FieldComboBox);
@@ -371,6 +375,7 @@ void TContentsEmbedPanel::Translate()
     FieldComboBox->setCurrentIndex(previousIndex >= 0 && !previous.isEmpty() ? previousIndex : 0);
     if (Model->columnCount() > 1)
         ContentsTree->RetranslateColumns();
+    ContentsTree->FitRatingColumn();
     Model->Repaint();
 }
 
@@ -667,7 +672,8 @@ void TContentsEmbedPanel::removeRows(const QList<int> &positions)
     Model->RemoveTopLevelRows(positions);
     Model->RenumberEntryNodes();
     EndContentsUpdate();
-    m_module.RebuildSelectedOrder(false);
+    // The play order lost the removed entries with them (a removed current entry
+    // leaves Next on the one that followed it): no rebuild, which would forget that.
     if (playlist == m_module.ActivePlaylist())
         m_module.NotifyClientsUpdateGUI();
     if (IPlaylistManager *manager = m_module.FindPlaylistManager())
@@ -818,6 +824,8 @@ void TContentsEmbedPanel::ApplyContentsOrder()
         playlist->SetCurrentEntryByID(currentId);
         playlist->SuppressPlayCount = suppressed;
     }
+    // The order named the entries by their old places.
+    m_module.RebuildSelectedOrder(false);
     Model->Repaint();
 }
 
@@ -1009,6 +1017,9 @@ void TContentsEmbedPanel::RefreshTags()
 
 void TContentsEmbedPanel::CopyFiles()
 {
+    // The lock holds however the command is reached, not only through its enabled state.
+    if (selectedLocked())
+        return;
     const QList<TPlaylistEntryItem *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
@@ -1029,6 +1040,9 @@ void TContentsEmbedPanel::CopyFiles()
 
 void TContentsEmbedPanel::MoveFiles()
 {
+    // The lock holds however the command is reached, not only through its enabled state.
+    if (selectedLocked())
+        return;
     const QList<TPlaylistEntryItem *> entries = selectedEntries();
     if (entries.isEmpty())
         return;
@@ -1059,7 +1073,7 @@ void TContentsEmbedPanel::MoveFiles()
 void TContentsEmbedPanel::DeleteFiles()
 {
     const QList<int> positions = ContentsTree->SelectedPositions();
-    if (positions.isEmpty() || !selected())
+    if (positions.isEmpty() || selectedLocked())
         return;
     QList<const TPlaylistEntryItem *> entries;
     for (int position : positions)

@@ -24,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class TCLVDragVirtualStringTree;
+class TFECaptionPanel;
 class TOrsenDataModule;
 class TPlaylistContentsModel;
 class TPlaylistEntryItem;
@@ -107,7 +108,7 @@ public:
     // --- parts ----------------------------------------------------------------------
     TCLVDragVirtualStringTree *ContentsTree = nullptr;
     TPlaylistContentsModel *Model = nullptr;
-    QWidget *QuickSearchFECaptionPanel = nullptr;
+    TFECaptionPanel *QuickSearchFECaptionPanel = nullptr;
     QComboBox *FieldComboBox = nullptr;
     QLineEdit *FieldFilterEdit = nullptr;
     QCheckBox *ExactWithCLVFlatCheckBox = nullptr;

@@ -8,7 +8,6 @@
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
-#include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenActions.h"
 #include "player/gui/OrsenHotKeys.h"
 
@@ -317,12 +316,10 @@ void TOrsenMainForm::rateByKey(int rating)
     const QString file = m_module->PlayingFile();
     if (file.isEmpty())
         return;
-    TContentsEmbedPanel *panel = contentsPanel();
-    if (!panel) {
+    if (!rateThroughManager(file, rating)) {
         notAvailableYet(QStringLiteral("Rating"));
         return;
     }
-    panel->RateFiles(file, rating, true);
     // An MPEG file keeps its rating in its tags: the stars show what was written, so
     // a refused write leaves the old rating on them. Other files are rated in the
     // playlist only.

@@ -6,7 +6,6 @@
 
 #include "player/core/FMODClass.h"
 #include "player/core/OrsenDataModule.h"
-#include "player/gui/ContentsEmbedPanel.h"
 
 #include "controls/EllipsLabel.h"
 #include "foundation/core/CLVHelpersUnit.h"
@@ -286,12 +285,10 @@ void TOrsenMainForm::ShowRatingHover(int tag)
     }
 }
 
-TContentsEmbedPanel *TOrsenMainForm::contentsPanel() const
+bool TOrsenMainForm::rateThroughManager(const QString &file, int rating)
 {
-    QWidget *manager = m_playlistManager.data();
-    if (!manager)
-        manager = dynamic_cast<QWidget *>(FindPlaylistManager());
-    return manager ? manager->findChild<TContentsEmbedPanel *>() : nullptr;
+    IPlaylistManager *manager = FindPlaylistManager();
+    return manager && manager->RateFiles(file, rating, true);
 }
 
 void TOrsenMainForm::HandleRatingClick(int tag)
@@ -314,13 +311,11 @@ void TOrsenMainForm::HandleRatingClick(int tag)
         const QString file = nowPlaying().FileName;
         if (file.isEmpty())
             return;
-        TContentsEmbedPanel *panel = contentsPanel();
-        if (!panel) {
+        if (!rateThroughManager(file, tag)) {
             showSubtrackError(
                 QStringLiteral("Rating the file needs the playlist manager, which is not available yet."));
             return;
         }
-        panel->RateFiles(file, tag, true);
         // A refused write was reported by the manager; the stars keep what the file holds.
         const int rating = nowPlaying().Rating;
         if (IsMPEGFileName(file) && rating != tag) {

@@ -486,9 +486,13 @@ void TOrsenMainForm::formShow()
     if (playerState() == TPlayerBaseClass::psPlaying) {
         ShowTrackInfo();
     } else if (first) {
-        // The manager preloads the active playlist's first entry once it exists.
-        ShowRating(0);
-        SetupSubtracks();
+        // The active playlist's first entry is shown, not played; with none to show
+        // the stars and the subtrack controls stand empty.
+        IPlaylistManager *manager = FindPlaylistManager();
+        if (!manager || !manager->SelectAndPreload()) {
+            ShowRating(0);
+            SetupSubtracks();
+        }
     }
     formLog(QStringLiteral("FormShow"), LogLevel::End);
 }
@@ -503,6 +507,10 @@ void TOrsenMainForm::closeEvent(QCloseEvent *event)
     OrsenFolders::ClearOrsenTempFolder();
     setAcceptDrops(false);
     event->accept();
+    // The manager ends with the program, still wanted at the next start: hidden here,
+    // the application's quit does not close it as the user would (which clears that).
+    if (m_playlistManager)
+        m_playlistManager->hide();
     // Closed from the tray the window is hidden already, and closing a hidden window
     // does not end the program by itself.
     if (isHidden())
@@ -983,7 +991,8 @@ void TOrsenMainForm::ShowTrackInfo()
 void TOrsenMainForm::UpdateTrayTexts()
 {
     const QString tip = FormatNowPlaying();
-    QGuiApplication::setApplicationDisplayName(BuildTitleText());
+    // Only this window carries the track: as the application's display name it would
+    // be appended to every other window's title.
     setWindowTitle(BuildTitleText());
     for (QWidget *label : {static_cast<QWidget *>(ArtistLabel), static_cast<QWidget *>(TitleLabel),
                            static_cast<QWidget *>(RemixLabel)})

@@ -24,7 +24,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class TContentsEmbedPanel;
 class TEllipsLabel;
 class TOrsenHotKeys;
 class TSxTrayIcon;
@@ -300,8 +299,9 @@ private:
     void jumpToSubtrack(int target);
     void jumpToSecond(qint64 second);
     void showFileLines();
-    // The entry list of the playlist manager, or null while there is none.
-    TContentsEmbedPanel *contentsPanel() const;
+    // The playing file rated through the playlist manager's interface; false when no
+    // manager can rate.
+    bool rateThroughManager(const QString &file, int rating);
     // A command whose window does not exist: says so, journaled and shown.
     static void notAvailableYet(const QString &what);
 

@@ -5,6 +5,7 @@
 #include "OrsenStartup.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/MessageBoxes.h"
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/KeyStore.h"
@@ -123,6 +124,9 @@ bool OrsenStartJournal(const QStringList &arguments)
 
 int OrsenMain(const TOrsenHost &host)
 {
+    // Messages and questions reach the user in boxes, not only standard error (where a
+    // question would be answered No unasked).
+    MessageBoxes::Install();
     // The guard's lock is atomic: of several players started at once one goes on.
     TSingleInstanceGuard guard(QStringLiteral("Calverin.Orsen"));
     // A later start with files hands their verb's lines to the running player.

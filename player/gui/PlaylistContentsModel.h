@@ -89,7 +89,10 @@ public:
     void SetColumnUpdate(bool on);
     bool ColumnUpdate() const { return m_columnUpdate; }
     void SetRatingNames(const QStringList &names) { m_ratingNames = names; }
+    const QStringList &RatingNames() const { return m_ratingNames; }
+    // One strip of stars per rating 0-5, drawn at the strip's own size.
     void SetRatingImages(const QList<QIcon> &images) { m_ratingImages = images; }
+    const QList<QIcon> &RatingImages() const { return m_ratingImages; }
     const TContentsColours &Colours() const { return m_colours; }
 
     // --- rows --------------------------------------------------------------------

@@ -2,27 +2,24 @@
 
 #include "CLVDragVirtualStringTree.h"
 #include "ContentsEmbedPanel.h"
-#include "ImageListHandlerUnit.h"
-#include "LockDialogForm.h"
 #include "OrsenActions.h"
 #include "OrsenMainFormUnit.h"
 #include "PlaylistContentsModel.h"
+#include "PlaylistManagerCards.h"
 
 #include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
-#include "player/core/PlaylistLock.h"
 
+#include "controls/CaptionPanel.h"
 #include "controls/NewPlaylistDialogBaseForm.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
-#include "foundation/gui/BusyCursor.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/TitlePanel.h"
 #include "platform/LoggerUnit.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,16 +29,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,253 +46,17 @@
 
 namespace {
 
-constexpr int kCardPictureColumn = 0;
-constexpr int kCardDescriptionColumn = 1;
-constexpr int kCardLineStep = 18;
-constexpr int kCardTextMargin = 4;
-
-QString managerText(int id, const char *fallback)
-{
-    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), id, QString::fromUtf8(fallback));
-}
-
 void managerLog(const QString &text, int level = LogLevel::Info)
 {
     Log(text, level);
 }
 
-// A 24 x 24 tool-bar glyph: a rounded tile of the colour with a symbol on it.
-QImage managerToolGlyph(const QColor &colour, const QString &symbol)
-{
-    QImage image(24, 24, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(150));
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(2.5, 2.5, 19, 19), 4, 4);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(2, 2, 20, 20), Qt::AlignCenter, symbol);
-    painter.end();
-    return image;
-}
-
-// A 16 x 16 padlock; the password lock carries a red keyhole.
-QImage managerLockGlyph(bool password)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(90, 90, 90), 1.6));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(4, 1.5, 8, 9), 0, 180 * 16);
-    painter.drawLine(QPointF(4, 6), QPointF(4, 8));
-    painter.drawLine(QPointF(12, 6), QPointF(12, 8));
-    painter.setPen(QColor(120, 90, 0));
-    painter.setBrush(QColor(230, 180, 40));
-    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
-    if (password) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 0, 0));
-        painter.drawEllipse(QRectF(6.5, 9.5, 3, 3));
-        painter.drawRect(QRectF(7.5, 11, 1, 3));
-    }
-    painter.end();
-    return image;
-}
-
 } // namespace
 
-// --- the card list's model and drawing -------------------------------------------------
-
-class TPlaylistTreeModel : public QAbstractItemModel {
-public:
-    explicit TPlaylistTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
-
-    std::vector<TPlaylistNode> Nodes;
-    QStringList Titles{QStringLiteral("Picture"), QStringLiteral("Description")};
-
-    void Reset(std::vector<TPlaylistNode> nodes)
-    {
-        beginResetModel();
-        Nodes = std::move(nodes);
-        endResetModel();
-    }
-    void Append(TPlaylistNode node)
-    {
-        const int row = int(Nodes.size());
-        beginInsertRows(QModelIndex(), row, row);
-        Nodes.push_back(std::move(node));
-        endInsertRows();
-    }
-    void Remove(int row)
-    {
-        beginRemoveRows(QModelIndex(), row, row);
-        Nodes.erase(Nodes.begin() + row);
-        endRemoveRows();
-    }
-    void Changed(int row)
-    {
-        if (row >= 0 && row < int(Nodes.size()))
-            emit dataChanged(index(row, 0), index(row, 1));
-    }
-    void ChangedAll()
-    {
-        if (!Nodes.empty())
-            emit dataChanged(index(0, 0), index(int(Nodes.size()) - 1, 1));
-    }
-    // The rows in the new order; persistent indexes (selection, current) follow.
-    void Reorder(const std::vector<int> &order)
-    {
-        emit layoutAboutToBeChanged();
-        const QModelIndexList before = persistentIndexList();
-        std::vector<int> placeOf(Nodes.size());
-        std::vector<TPlaylistNode> sorted;
-        sorted.reserve(Nodes.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            placeOf[size_t(order[i])] = int(i);
-            sorted.push_back(std::move(Nodes[size_t(order[i])]));
-        }
-        Nodes = std::move(sorted);
-        QModelIndexList after;
-        for (const QModelIndex &old : before)
-            after << index(placeOf[size_t(old.row())], old.column());
-        changePersistentIndexList(before, after);
-        emit layoutChanged();
-    }
-
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
-    {
-        if (parent.isValid() || row < 0 || row >= int(Nodes.size()) || column < 0 || column > 1)
-            return QModelIndex();
-        return createIndex(row, column);
-    }
-    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(Nodes.size());
-    }
-    int columnCount(const QModelIndex & = QModelIndex()) const override { return 2; }
-    QVariant data(const QModelIndex &, int) const override { return QVariant(); }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
-            return Titles.at(section);
-        return QVariant();
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-};
-
-class TPlaylistCardDelegate : public QStyledItemDelegate {
-public:
-    TPlaylistCardDelegate(TPlaylistManagerForm &form, TOrsenDataModule &module, TPlaylistTreeModel &model)
-        : QStyledItemDelegate(&form), m_form(form), m_module(module), m_model(model)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return QSize(70, TPlaylistManagerForm::kNodeHeight);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const TPlaylistNode &node = m_model.Nodes.at(size_t(index.row()));
-        const TPlaylistCollection &playlists = m_module.PlaylistHandler().PlaylistCollection;
-        const int at = playlists.IndexOfID(node.ID);
-        if (at < 0)
-            return;
-        const TPlaylistItem *playlist = playlists.GetItem(at);
-        painter->save();
-        const QRect cell = option.rect;
-        const bool odd = index.row() % 2 == 1;
-        if (index.column() == kCardPictureColumn)
-            paintPicture(painter, cell, node, *playlist, odd);
-        else
-            paintDescription(painter, option, *playlist, odd);
-        painter->restore();
-    }
-
-private:
-    void paintPicture(QPainter *painter, const QRect &cell, const TPlaylistNode &node,
-                      const TPlaylistItem &playlist, bool odd) const
-    {
-        painter->fillRect(cell, odd ? m_form.StripeColor : QColor(Qt::white));
-        const int side = TPlaylistManagerForm::kThumbnailSide;
-        const QRect box(cell.left() + (cell.width() - kCardTextMargin - side) / 2, cell.top() + 4, side,
-                        side);
-        if (!node.Thumbnail.isNull()) {
-            painter->drawImage(cell.left() + (cell.width() - node.Thumbnail.width()) / 2, cell.top() + 2,
-                               node.Thumbnail);
-        } else {
-            painter->fillRect(box, m_form.StripeColor);
-            painter->setPen(m_form.BoxBorderColor);
-            painter->drawRect(box.adjusted(0, 0, -1, -1));
-        }
-        const int lock = playlist.LockedState == TLockedState::lsLocked           ? 0
-                         : playlist.LockedState == TLockedState::lsPasswordLocked ? 1
-                                                                                  : -1;
-        if (lock >= 0)
-            m_form.PlaylistImageList.Draw(*painter, box.right() + 1 - 18, box.bottom() + 1 - 18, lock);
-    }
-
-    void paintDescription(QPainter *painter, const QStyleOptionViewItem &option,
-                          const TPlaylistItem &playlist, bool odd) const
-    {
-        const QRect cell = option.rect;
-        const bool focused = option.state & QStyle::State_Selected;
-        QColor text = option.palette.color(QPalette::ButtonText);
-        if (focused) {
-            painter->fillRect(cell, option.palette.color(QPalette::Highlight));
-            if (!ThemesActive())
-                text = option.palette.color(QPalette::HighlightedText);
-        } else {
-            painter->fillRect(cell, odd ? m_form.StripeColor : QColor(Qt::white));
-        }
-        painter->setPen(text);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(11);
-        const int width = cell.width() - 2 * kCardTextMargin;
-        const bool active = &playlist == m_module.ActivePlaylist();
-        const QString name = active
-                                 ? QStringLiteral("\u00BB") + playlist.DisplayName + QStringLiteral("\u00AB")
-                                 : playlist.DisplayName;
-        QFont bold = font;
-        bold.setBold(true);
-        const QStringList lines = {
-            playlist.Comment,
-            QLocale().toString(TimestampToDateTime(playlist.Timestamp), QLocale::ShortFormat),
-            QString(m_form.EntryCountFormat())
-                .replace(QStringLiteral("%d"), QString::number(playlist.EntryCount()))};
-        // Four lines in the 70 pixels of the card: tops 2, 20, 38, 56.
-        int y = cell.top() + 2;
-        auto drawLine = [&](const QFont &f, const QString &line, int indent) {
-            painter->setFont(f);
-            const QFontMetrics metrics(f);
-            const int room = width - indent;
-            const QString shown =
-                metrics.horizontalAdvance(line) > room ? EllipsizeWideText(metrics, line, room) : line;
-            const QRect area(cell.left() + kCardTextMargin + indent, y, room, kCardLineStep);
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, shown);
-            y += kCardLineStep;
-        };
-        drawLine(bold, name, 0);
-        for (const QString &line : lines)
-            drawLine(font, line, 4);
-    }
-
-    TPlaylistManagerForm &m_form;
-    TOrsenDataModule &m_module;
-    TPlaylistTreeModel &m_model;
-};
+QString TPlaylistManagerForm::Text(int id, const char *fallback)
+{
+    return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), id, QString::fromUtf8(fallback));
+}
 
 // --- construction ------------------------------------------------------------------------
 
@@ -312,7 +70,7 @@ TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *ow
     setMinimumSize(660, 418);
     resize(962, 418);
     // 2.
-    buildGlyphs();
+    ManagerGlyphs::Build(HotImageList, NormalImageList, DisabledImageList, PlaylistImageList);
     const QColor white(Qt::white);
     StripeColor = DarkenColor(white, 10);
     BoxBorderColor = DarkenColor(white, 25);
@@ -357,54 +115,15 @@ TPlaylistManagerForm::~TPlaylistManagerForm()
         m_module.UnregisterPlaylistManager(this);
 }
 
-void TPlaylistManagerForm::buildGlyphs()
-{
-    struct GlyphSpec {
-        QColor colour;
-        const char *symbol;
-    };
-    // Indexes as the actions name them.
-    const GlyphSpec specs[] = {
-        {QColor(60, 130, 60), "\u25A4"},  // 0 add folders
-        {QColor(60, 130, 60), "+"},       // 1 add files
-        {QColor(40, 100, 180), "\u2605"}, // 2 new playlist
-        {QColor(190, 50, 40), "\u2212"},  // 3 remove
-        {QColor(120, 80, 160), "\u21E7"}, // 4 export
-        {QColor(120, 80, 160), "\u21E9"}, // 5 import
-        {QColor(90, 90, 90), "?"},        // 6 quick filter
-        {QColor(40, 100, 180), "\u270E"}, // 7 edit details
-        {QColor(30, 140, 60), "\u25B6"},  // 8 play
-        {QColor(90, 90, 90), "\u2630"},   // 9 configure columns
-        {QColor(200, 140, 20), "\u2606"}, // 10 rate
-        {QColor(40, 120, 140), "\u21BB"}, // 11 refresh
-        {QColor(40, 120, 140), "\u25A3"}, // 12 pictures, show player
-        {QColor(90, 90, 90), "\u2699"},   // 13 plug-ins
-        {QColor(90, 90, 90), "DB"},       // 14 DB query
-        {QColor(90, 90, 90), "\u2026"},   // 15
-        {QColor(90, 90, 90), "\u2692"},   // 16 settings
-        {QColor(40, 120, 140), "\u21BA"}, // 17 repeat playlist
-        {QColor(90, 90, 90), ""},         // 18
-        {QColor(90, 90, 90), ""},         // 19
-        {QColor(40, 120, 140), "\u25A7"}, // 20 add/replace picture
-        {QColor(190, 50, 40), "\u2715"},  // 21 remove picture
-        {QColor(200, 140, 20), "\u25A0"}, // 22 lock
-        {QColor(190, 50, 40), "\u25A0"},  // 23 password lock
-    };
-    for (const GlyphSpec &spec : specs)
-        HotImageList.Add(managerToolGlyph(spec.colour, QString::fromUtf8(spec.symbol)));
-    BuildGlyphLists(HotImageList, NormalImageList, DisabledImageList);
-    PlaylistImageList.Add(managerLockGlyph(false));
-    PlaylistImageList.Add(managerLockGlyph(true));
-}
-
-QIcon TPlaylistManagerForm::glyph(int image) const
+QIcon TPlaylistManagerForm::glyph(TManagerGlyph image) const
 {
     QIcon icon;
-    if (image < 0 || image >= HotImageList.Count())
+    const int index = int(image);
+    if (index < 0 || index >= HotImageList.Count())
         return icon;
-    icon.addPixmap(QPixmap::fromImage(NormalImageList.Image(image)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(HotImageList.Image(image)), QIcon::Active);
-    icon.addPixmap(QPixmap::fromImage(DisabledImageList.Image(image)), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(NormalImageList.Image(index)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(HotImageList.Image(index)), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(DisabledImageList.Image(index)), QIcon::Disabled);
     return icon;
 }
 
@@ -457,8 +176,8 @@ void TPlaylistManagerForm::buildComponents()
     PlaylistTree->header()->setSectionsClickable(true);
     PlaylistTree->header()->setSectionsMovable(false);
     PlaylistTree->header()->setStretchLastSection(true);
-    PlaylistTree->header()->resizeSection(kCardPictureColumn, 70);
-    PlaylistTree->header()->setSectionResizeMode(kCardPictureColumn, QHeaderView::Fixed);
+    PlaylistTree->header()->resizeSection(ManagerCards::PictureColumn, 70);
+    PlaylistTree->header()->setSectionResizeMode(ManagerCards::PictureColumn, QHeaderView::Fixed);
     PlaylistTree->installEventFilter(this);
     PLMToolBar = new QToolBar(PlaylistsrmPanel);
     PLMToolBar->setObjectName(QStringLiteral("PLMToolBar"));
@@ -504,7 +223,7 @@ void TPlaylistManagerForm::buildComponents()
             PlaylistsPlay();
     });
     connect(PlaylistTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == kCardDescriptionColumn && QGuiApplication::mouseButtons() != Qt::RightButton)
+        if (section == ManagerCards::DescriptionColumn && QGuiApplication::mouseButtons() != Qt::RightButton)
             SortByName();
     });
     connect(PlaylistTree, &QWidget::customContextMenuRequested, this,
@@ -518,13 +237,13 @@ void TPlaylistManagerForm::buildComponents()
 }
 
 QAction *TPlaylistManagerForm::makeAction(const char *name, const QString &caption, const QString &hint,
-                                          int image, const QKeySequence &shortcut)
+                                          TManagerGlyph image, const QKeySequence &shortcut)
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty())
         action->setToolTip(hint);
-    if (image >= 0)
+    if (image != TManagerGlyph::None)
         action->setIcon(glyph(image));
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
@@ -536,53 +255,65 @@ QAction *TPlaylistManagerForm::makeAction(const char *name, const QString &capti
 
 void TPlaylistManagerForm::buildActions()
 {
-    actNewPlaylist =
-        makeAction("actNewPlaylist", QStringLiteral("New Playlist..."),
-                   QStringLiteral("Create a new playlist"), 2, QKeySequence(Qt::CTRL | Qt::Key_N));
+    actNewPlaylist = makeAction("actNewPlaylist", QStringLiteral("New Playlist..."),
+                                QStringLiteral("Create a new playlist"), TManagerGlyph::NewPlaylist,
+                                QKeySequence(Qt::CTRL | Qt::Key_N));
     actProperties = makeAction("actProperties", QStringLiteral("Edit Playlist Details..."),
-                               QStringLiteral("Edit Playlist details"), 7, QKeySequence(Qt::Key_F2));
-    actSetDefault = makeAction("actSetDefault", QStringLiteral("actSetDefault"), QString(), -1);
-    actPlaylistsPlay = makeAction("actPlaylistsPlay", QStringLiteral("Play"), QString(), 8);
-    actQuickFilter =
-        makeAction("actQuickFilter", QStringLiteral("Quick Filter"),
-                   QStringLiteral("Hide/Show the quick filter"), 6, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    actHide = makeAction("actHide", QStringLiteral("actHide"), QString(), -1, QKeySequence(Qt::Key_Escape));
+                               QStringLiteral("Edit Playlist details"), TManagerGlyph::EditDetails,
+                               QKeySequence(Qt::Key_F2));
+    actSetDefault =
+        makeAction("actSetDefault", QStringLiteral("actSetDefault"), QString(), TManagerGlyph::None);
+    actPlaylistsPlay = makeAction("actPlaylistsPlay", QStringLiteral("Play"), QString(), TManagerGlyph::Play);
+    actQuickFilter = makeAction("actQuickFilter", QStringLiteral("Quick Filter"),
+                                QStringLiteral("Hide/Show the quick filter"), TManagerGlyph::QuickFilter,
+                                QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actHide = makeAction("actHide", QStringLiteral("actHide"), QString(), TManagerGlyph::None,
+                         QKeySequence(Qt::Key_Escape));
     actImportPlaylist = makeAction("actImportPlaylist", QStringLiteral("Import Playlist..."),
-                                   QStringLiteral("Import an existing playlist"), 5);
+                                   QStringLiteral("Import an existing playlist"), TManagerGlyph::Import);
     actExportEntirePlaylist =
-        makeAction("actExportEntirePlaylist", QStringLiteral("Export Selected Playlist..."), QString(), -1);
+        makeAction("actExportEntirePlaylist", QStringLiteral("Export Selected Playlist..."), QString(),
+                   TManagerGlyph::None);
     actExportDelegator = makeAction("actExportDelegator", QStringLiteral("Export to playlist..."),
-                                    QStringLiteral("Export playlist"), 4);
+                                    QStringLiteral("Export playlist"), TManagerGlyph::Export);
     actRepeatPlaylist =
         makeAction("actRepeatPlaylist", QStringLiteral("actRepeat Playlist"),
-                   QStringLiteral("Repeat the selected playlist when the last track is reached"), 17);
+                   QStringLiteral("Repeat the selected playlist when the last track is reached"),
+                   TManagerGlyph::RepeatPlaylist);
     actPictures = makeAction("actPictures", QStringLiteral("actPictures"),
-                             QStringLiteral("Show pictures in Playlist Manager"), 12);
-    actRefresh = makeAction("actRefresh", QStringLiteral("Refresh"), QString(), 11, QKeySequence(Qt::Key_F5));
-    actShowPlayer =
-        makeAction("actShowPlayer", QStringLiteral("actShowPlayer"), QStringLiteral("Show player"), 12);
+                             QStringLiteral("Show pictures in Playlist Manager"), TManagerGlyph::Pictures);
+    actRefresh = makeAction("actRefresh", QStringLiteral("Refresh"), QString(), TManagerGlyph::Refresh,
+                            QKeySequence(Qt::Key_F5));
+    actShowPlayer = makeAction("actShowPlayer", QStringLiteral("actShowPlayer"),
+                               QStringLiteral("Show player"), TManagerGlyph::ShowPlayer);
     actPreferencesDelegator = makeAction("actPreferencesDelegator", QStringLiteral("actPreferencesDelegator"),
-                                         QStringLiteral("Settings"), 16);
-    actAddReplacePicture = makeAction("actAddReplacePicture", QStringLiteral("Add/Replace Picture..."),
-                                      QString(), 20, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    actRemovePicture = makeAction("actRemovePicture", QStringLiteral("Remove Picture"), QString(), 21,
-                                  QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    actLock = makeAction("actLock", QStringLiteral("Lock Playlist"), QString(), 22,
+                                         QStringLiteral("Settings"), TManagerGlyph::Settings);
+    actAddReplacePicture =
+        makeAction("actAddReplacePicture", QStringLiteral("Add/Replace Picture..."), QString(),
+                   TManagerGlyph::AddReplacePicture, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    actRemovePicture = makeAction("actRemovePicture", QStringLiteral("Remove Picture"), QString(),
+                                  TManagerGlyph::RemovePicture, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actLock = makeAction("actLock", QStringLiteral("Lock Playlist"), QString(), TManagerGlyph::Lock,
                          QKeySequence(Qt::CTRL | Qt::Key_L));
     actPasswordLock = makeAction("actPasswordLock", QStringLiteral("Password Lock Playlist..."), QString(),
-                                 23, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
-    actUnlock = makeAction("actUnlock", QStringLiteral("Unlock Playlist"), QString(), -1,
+                                 TManagerGlyph::PasswordLock, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
+    actUnlock = makeAction("actUnlock", QStringLiteral("Unlock Playlist"), QString(), TManagerGlyph::None,
                            QKeySequence(Qt::CTRL | Qt::Key_U));
     // Delete and Enter are the card list's own: the entry list has its own use for them.
     actDelete = makeAction("actDelete", QStringLiteral("Remove From Playlist"),
-                           QStringLiteral("Remove the seleted playlist or the selected items"), 3);
-    actDoPrevious =
-        makeAction("actDoPrevious", QStringLiteral("actDoPrevious"), QStringLiteral("Previous Track"), -1);
-    actDoPlay = makeAction("actDoPlay", QStringLiteral("actDoPlay"), QStringLiteral("Play Selected"), -1);
-    actDoPause = makeAction("actDoPause", QStringLiteral("actDoPause"), QStringLiteral("Pause"), -1);
-    actDoStop = makeAction("actDoStop", QStringLiteral("actDoStop"), QStringLiteral("Stop"), -1);
-    actDoNext = makeAction("actDoNext", QStringLiteral("actDoNext"), QStringLiteral("Next Track"), -1);
-    actEditMode = makeAction("actEditMode", QStringLiteral("Edit Mode"), QString(), -1);
+                           QStringLiteral("Remove the seleted playlist or the selected items"),
+                           TManagerGlyph::Remove);
+    actDoPrevious = makeAction("actDoPrevious", QStringLiteral("actDoPrevious"),
+                               QStringLiteral("Previous Track"), TManagerGlyph::None);
+    actDoPlay = makeAction("actDoPlay", QStringLiteral("actDoPlay"), QStringLiteral("Play Selected"),
+                           TManagerGlyph::None);
+    actDoPause =
+        makeAction("actDoPause", QStringLiteral("actDoPause"), QStringLiteral("Pause"), TManagerGlyph::None);
+    actDoStop =
+        makeAction("actDoStop", QStringLiteral("actDoStop"), QStringLiteral("Stop"), TManagerGlyph::None);
+    actDoNext = makeAction("actDoNext", QStringLiteral("actDoNext"), QStringLiteral("Next Track"),
+                           TManagerGlyph::None);
+    actEditMode = makeAction("actEditMode", QStringLiteral("Edit Mode"), QString(), TManagerGlyph::None);
     const struct {
         QAction *action;
         QStyle::StandardPixmap pixmap;
@@ -603,6 +334,7 @@ void TPlaylistManagerForm::buildActions()
     connect(actSetDefault, &QAction::triggered, this, &TPlaylistManagerForm::SetDefault);
     connect(actPlaylistsPlay, &QAction::triggered, this, &TPlaylistManagerForm::PlaylistsPlay);
     connect(actQuickFilter, &QAction::triggered, this, &TPlaylistManagerForm::ToggleQuickFilter);
+    ContentsEmbedPanel->QuickSearchFECaptionPanel->SetCloseAction(actQuickFilter);
     connect(actHide, &QAction::triggered, this, &TPlaylistManagerForm::hideWindow);
     connect(actImportPlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ImportPlaylist);
     connect(actExportEntirePlaylist, &QAction::triggered, this, &TPlaylistManagerForm::ExportEntirePlaylist);
@@ -637,9 +369,9 @@ void TPlaylistManagerForm::buildActions()
     connect(actDoPlay, &QAction::triggered, this, [this] { ContentsEmbedPanel->actPlay->trigger(); });
 
     // The entry list's commands that sit on this window's tool bar.
-    ContentsEmbedPanel->actAddFiles->setIcon(glyph(1));
-    ContentsEmbedPanel->actAddDirectories->setIcon(glyph(0));
-    ContentsEmbedPanel->actConfigureColumns->setIcon(glyph(9));
+    ContentsEmbedPanel->actAddFiles->setIcon(glyph(TManagerGlyph::AddFiles));
+    ContentsEmbedPanel->actAddDirectories->setIcon(glyph(TManagerGlyph::AddFolders));
+    ContentsEmbedPanel->actConfigureColumns->setIcon(glyph(TManagerGlyph::ConfigureColumns));
 }
 
 void TPlaylistManagerForm::buildToolBars()
@@ -662,7 +394,7 @@ void TPlaylistManagerForm::buildToolBars()
     ToolBar1->addSeparator();
     RateButton = new QToolButton(ToolBar1);
     RateButton->setObjectName(QStringLiteral("RateButton"));
-    RateButton->setIcon(glyph(10));
+    RateButton->setIcon(glyph(TManagerGlyph::Rate));
     RateButton->setToolTip(QStringLiteral("Rate"));
     RateButton->setMenu(ContentsEmbedPanel->RatePopupMenu);
     RateButton->setPopupMode(QToolButton::InstantPopup);
@@ -671,7 +403,7 @@ void TPlaylistManagerForm::buildToolBars()
     PluginsSeparator = ToolBar1->addSeparator();
     PluginsButton = new QToolButton(ToolBar1);
     PluginsButton->setObjectName(QStringLiteral("PluginsButton"));
-    PluginsButton->setIcon(glyph(13));
+    PluginsButton->setIcon(glyph(TManagerGlyph::Plugins));
     PluginsButton->setPopupMode(QToolButton::InstantPopup);
     m_pluginsButtonAction = ToolBar1->addWidget(PluginsButton);
     DBQueryButton = new QToolButton(ToolBar1);
@@ -682,7 +414,7 @@ void TPlaylistManagerForm::buildToolBars()
         QAction *plugins = moduleActions->Action(TOrsenAction::Plugins);
         PluginsButton->setMenu(moduleActions->PluginsPopupMenu());
         PluginsButton->setToolTip(plugins->text());
-        query->setIcon(glyph(14));
+        query->setIcon(glyph(TManagerGlyph::DBQuery));
         DBQueryButton->setDefaultAction(query);
         // The module shows and hides both as the plug-ins offer them; a tool bar hides
         // its widgets through their actions.
@@ -751,29 +483,9 @@ void TPlaylistManagerForm::Translate()
     ContentsEmbedPanel->Translate();
     UpdateActivePlaylistLabel();
     if (!m_module.SelectedPlaylist())
-        SelectedPlaylistLabel->setText(managerText(18, "No playlist selected"));
+        SelectedPlaylistLabel->setText(Text(18, "No playlist selected"));
     RepaintPlaylists();
     RepaintContents();
-}
-
-// --- thumbnails ------------------------------------------------------------------------------
-
-QImage TPlaylistManagerForm::MakeThumbnail(const QString &fileName, const QColor &fill)
-{
-    QImageReader reader(fileName);
-    QImage picture = ReadBoundedPicture(reader, kThumbnailSide);
-    if (picture.isNull())
-        return QImage();
-    if (picture.hasAlphaChannel()) {
-        // Drawn onto the fill colour, as a bitmap of its own size.
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(fill);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        picture = flat;
-    }
-    return ResizePicture(picture, true, kThumbnailSide, kThumbnailSide, true, fill);
 }
 
 // --- cards -----------------------------------------------------------------------------------
@@ -845,7 +557,7 @@ void TPlaylistManagerForm::SelectRow(int row)
         focusChanged(-1);
         return;
     }
-    const QModelIndex index = m_model->index(row, kCardDescriptionColumn);
+    const QModelIndex index = m_model->index(row, ManagerCards::DescriptionColumn);
     m_selecting = true;
     PlaylistTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
@@ -858,7 +570,7 @@ void TPlaylistManagerForm::focusChanged(int row)
 {
     if (row < 0) {
         actProperties->setEnabled(false);
-        SelectedPlaylistLabel->setText(managerText(18, "No playlist selected"));
+        SelectedPlaylistLabel->setText(Text(18, "No playlist selected"));
         m_module.SetSelectedPlaylist(nullptr);
         ContentsEmbedPanel->LoadSelectedPlaylist();
         UpdatePlaylistActions();
@@ -923,7 +635,7 @@ void TPlaylistManagerForm::SortByName()
     m_model->Reorder(order);
     m_selecting = false;
     PlaylistTree->header()->setSortIndicatorShown(true);
-    PlaylistTree->header()->setSortIndicator(kCardDescriptionColumn,
+    PlaylistTree->header()->setSortIndicator(ManagerCards::DescriptionColumn,
                                              ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
@@ -980,7 +692,7 @@ void TPlaylistManagerForm::PlaylistsPlay()
 void TPlaylistManagerForm::UpdateActivePlaylistLabel()
 {
     const TPlaylistItem *active = m_module.ActivePlaylist();
-    ActivePlaylistLabel->setText(active ? active->DisplayName : managerText(17, "No active playlist"));
+    ActivePlaylistLabel->setText(active ? active->DisplayName : Text(17, "No active playlist"));
 }
 
 // --- new, edit, delete -----------------------------------------------------------------------------
@@ -988,8 +700,8 @@ void TPlaylistManagerForm::UpdateActivePlaylistLabel()
 void TPlaylistManagerForm::NewPlaylist()
 {
     TNewPlaylistDialogBaseForm dialog(this, true);
-    dialog.setWindowTitle(managerText(10, "New Playlist"));
-    dialog.ATTitlePanel->SetTitle(managerText(11, "Create a new playlist"));
+    dialog.setWindowTitle(Text(10, "New Playlist"));
+    dialog.ATTitlePanel->SetTitle(Text(11, "Create a new playlist"));
     QStringList names;
     for (int i = 0; i < m_module.PlaylistCount(); ++i)
         names << m_module.PlaylistNameAt(i);
@@ -1010,8 +722,8 @@ void TPlaylistManagerForm::EditPlaylistDetails()
     if (!playlist || playlist->LockedState != TLockedState::lsNormal)
         return;
     TNewPlaylistDialogBaseForm dialog(this, true);
-    dialog.setWindowTitle(managerText(8, "Edit Playlist Details"));
-    dialog.ATTitlePanel->SetTitle(managerText(9, "Change the details of the playlist"));
+    dialog.setWindowTitle(Text(8, "Edit Playlist Details"));
+    dialog.ATTitlePanel->SetTitle(Text(9, "Change the details of the playlist"));
     QStringList names;
     for (int i = 0; i < m_module.PlaylistCount(); ++i)
         names << m_module.PlaylistNameAt(i);
@@ -1053,7 +765,7 @@ void TPlaylistManagerForm::DeleteSelectedPlaylist()
     if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
         return;
     // 1.
-    if (!MessageService::AskYesNo(managerText(19, "Do you want to remove the selected playlist?"),
+    if (!MessageService::AskYesNo(Text(19, "Do you want to remove the selected playlist?"),
                                   TOrsenDataModule::Caption()))
         return;
     // 2.
@@ -1094,69 +806,6 @@ QString TPlaylistManagerForm::chooseFile(const TFileChooser &chooser, const QStr
     return QFileDialog::getOpenFileName(this, title, start, filter);
 }
 
-void TPlaylistManagerForm::AddReplacePicture()
-{
-    TPlaylistItem *playlist = selectedPlaylist();
-    const int row = SelectedRow();
-    if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
-        return;
-    const QString file = chooseFile(
-        m_choosePicture, QFileInfo(playlist->PictureFilename).absolutePath(), QString(),
-        QStringLiteral("JPEG pictures (*.jpg *.jpe *.jpeg);;GIF Pictures (*.gif);;BMP Pictures (*.bmp)"));
-    if (file.isEmpty())
-        return;
-    m_model->Nodes[size_t(row)].PictureFilename = file;
-    playlist->PictureFilename = file;
-    ReloadSelectedPicture();
-}
-
-void TPlaylistManagerForm::RemovePicture()
-{
-    TPlaylistItem *playlist = selectedPlaylist();
-    const int row = SelectedRow();
-    if (!playlist || row < 0 || playlist->LockedState != TLockedState::lsNormal)
-        return;
-    m_model->Nodes[size_t(row)].PictureFilename.clear();
-    playlist->PictureFilename.clear();
-    ReloadSelectedPicture();
-}
-
-void TPlaylistManagerForm::ReloadSelectedPicture()
-{
-    const int row = SelectedRow();
-    if (row < 0 || !playlistOf(row))
-        return;
-    TPlaylistNode &node = m_model->Nodes[size_t(row)];
-    node.Thumbnail = QFileInfo::exists(node.PictureFilename)
-                         ? MakeThumbnail(node.PictureFilename, palette().color(QPalette::Window))
-                         : QImage();
-    m_model->Changed(row);
-}
-
-bool TPlaylistManagerForm::DrawActivePlaylistPicture(QImage &target) const
-{
-    const TPlaylistItem *active = m_module.ActivePlaylist();
-    const int row = active ? RowOf(active->ID()) : -1;
-    if (row < 0 || Node(row).Thumbnail.isNull())
-        return false;
-    const QImage &thumbnail = Node(row).Thumbnail;
-    if (target.isNull()) {
-        target = thumbnail;
-    } else {
-        QPainter painter(&target);
-        painter.drawImage(0, 0, thumbnail);
-    }
-    return true;
-}
-
-void TPlaylistManagerForm::TogglePictures()
-{
-    // The action's own check has flipped already.
-    const bool on = actPictures->isChecked();
-    m_module.Settings().PicturesInPLM = on;
-    PlaylistTree->setColumnHidden(kCardPictureColumn, !on);
-}
-
 void TPlaylistManagerForm::ToggleRepeatPlaylist()
 {
     m_module.Settings().RepeatPlaylist = actRepeatPlaylist->isChecked();
@@ -1172,194 +821,6 @@ void TPlaylistManagerForm::ToggleQuickFilter()
 void TPlaylistManagerForm::Refresh()
 {
     ContentsEmbedPanel->LoadSelectedPlaylist();
-}
-
-// --- locks -------------------------------------------------------------------------------------
-
-void TPlaylistManagerForm::afterLockChange()
-{
-    m_model->Changed(SelectedRow());
-    UpdatePlaylistActions();
-    UpdateLockActions();
-    m_module.NotifyClientsPlaylistRebuild();
-}
-
-void TPlaylistManagerForm::LockPlaylist()
-{
-    TPlaylistItem *playlist = selectedPlaylist();
-    if (!playlist || playlist->LockedState != TLockedState::lsNormal || m_module.IsMainProgramPlaylist())
-        return;
-    playlist->LockedState = TLockedState::lsLocked;
-    afterLockChange();
-}
-
-void TPlaylistManagerForm::PasswordLockPlaylist()
-{
-    TPlaylistItem *playlist = selectedPlaylist();
-    if (!playlist || playlist->LockedState != TLockedState::lsNormal || m_module.IsMainProgramPlaylist())
-        return;
-    QString password;
-    if (!TLockDialogForm::Execute(this, password))
-        return;
-    if (selectedPlaylist() != playlist)
-        return;
-    playlist->Password = PlaylistLock::MakeVerifier(password);
-    playlist->LockedState = TLockedState::lsPasswordLocked;
-    afterLockChange();
-}
-
-void TPlaylistManagerForm::UnlockPlaylist()
-{
-    TPlaylistItem *playlist = selectedPlaylist();
-    if (!playlist || playlist->LockedState == TLockedState::lsNormal)
-        return;
-    if (playlist->LockedState == TLockedState::lsPasswordLocked) {
-        QString password;
-        if (!TLockDialogForm::Execute(this, password, managerText(4, "Unlock Playlist"),
-                                      managerText(5, "Enter the password of the playlist"),
-                                      managerText(6, "The playlist is unlocked with its password")))
-            return;
-        if (selectedPlaylist() != playlist)
-            return;
-        if (!PlaylistLock::Unlocks(playlist->Password, password)) {
-            MessageService::Show(TMessageKind::Information, managerText(7, "The password is not correct."),
-                                 TOrsenDataModule::Caption());
-            return;
-        }
-        playlist->Password.clear();
-    }
-    playlist->LockedState = TLockedState::lsNormal;
-    afterLockChange();
-}
-
-// --- import and export -------------------------------------------------------------------------------
-
-void TPlaylistManagerForm::ImportPlaylist()
-{
-    TOrsenSettings &settings = m_module.Settings();
-    // 1.
-    const QString file =
-        chooseFile(m_chooseImport, settings.LastImportPath, managerText(14, "Import Playlist"),
-                   managerText(16, "Playlists (*.m3u *.pls *.bpl);;All files (*)"));
-    if (file.isEmpty())
-        return;
-    // 2.
-    settings.LastImportPath = QFileInfo(file).absolutePath();
-    // 3.
-    TBusyCursor wait;
-    QStringList names;
-    const TPlaylistFileNamesResult read = m_module.LoadPlaylistFileNames(file, names);
-    // The module has said why a playlist file could not be read; nothing is made then.
-    if (read.Outcome == TPlaylistFileNamesResult::Failed ||
-        read.Outcome == TPlaylistFileNamesResult::NoReader)
-        return;
-    if (read.Outcome != TPlaylistFileNamesResult::Loaded)
-        names.clear();
-    // 4.
-    const QString base = QFileInfo(file).fileName();
-    const QString name = m_module.GetUniquePlaylistName(base.left(qMax(0, int(base.size()) - 4)));
-    // 5.
-    const QString comment = managerText(12, "Imported from %s").replace(QStringLiteral("%s"), name);
-    m_module.AddPlaylist(name, comment, QString());
-    if (!names.isEmpty())
-        m_module.AddFilesToSelected(names, false);
-    // 6.
-    RefreshSelectedPlaylist();
-    EndProgress();
-}
-
-void TPlaylistManagerForm::ExportDelegator()
-{
-    if (ContentsEmbedPanel->ContentsTree->hasFocus())
-        ContentsEmbedPanel->ExportPlaylist();
-    else
-        ExportEntirePlaylist();
-}
-
-void TPlaylistManagerForm::ExportEntirePlaylist()
-{
-    if (!selectedPlaylist())
-        return;
-    if (ContentsEmbedPanel->ContentsTree->SelectedPositions().isEmpty())
-        ContentsEmbedPanel->ContentsTree->selectAll();
-    ContentsEmbedPanel->ExportPlaylist();
-}
-
-// --- dragging entries onto cards ------------------------------------------------------------------------
-
-bool TPlaylistManagerForm::CanDropEntriesOn(int row) const
-{
-    const TPlaylistItem *target = playlistOf(row);
-    return target && target != m_module.SelectedPlaylist() &&
-           target->LockedState != TLockedState::lsPasswordLocked &&
-           !ContentsEmbedPanel->ContentsTree->SelectedPositions().isEmpty();
-}
-
-void TPlaylistManagerForm::DropEntriesOn(int row, bool move)
-{
-    if (!CanDropEntriesOn(row))
-        return;
-    TPlaylistItem *target = playlistOf(row);
-    TPlaylistItem *source = m_module.SelectedPlaylist();
-    const TPlaylistContentsModel *model = ContentsEmbedPanel->Model;
-    for (int position : ContentsEmbedPanel->ContentsTree->SelectedPositions()) {
-        const TPlaylistEntryItem *entry = model->Entry(*model->TopLevelRow(position));
-        if (!entry)
-            continue;
-        target->AddEntry(entry->Filename, entry->Artist, entry->Title, entry->Album, entry->Genre,
-                         entry->Remix, entry->Subtitle, entry->Comment, entry->Rating, entry->Year,
-                         entry->Length, entry->Bitrate, entry->Track, 0);
-    }
-    // A locked playlist keeps its entries: the drag copies from it.
-    if (move && source && source->LockedState == TLockedState::lsNormal)
-        ContentsEmbedPanel->RemoveSelectedEntries();
-    if (target == m_module.ActivePlaylist())
-        m_module.RebuildActiveOrder(false);
-    RepaintPlaylists();
-    UpdatePlaylistActions();
-}
-
-int TPlaylistManagerForm::cardAtGlobal(const QPoint &globalPos) const
-{
-    QWidget *viewport = PlaylistTree->viewport();
-    const QPoint local = viewport->mapFromGlobal(globalPos);
-    if (!viewport->isVisible() || !viewport->rect().contains(local))
-        return -1;
-    const QModelIndex index = PlaylistTree->indexAt(local);
-    return index.isValid() ? index.row() : -1;
-}
-
-void TPlaylistManagerForm::entryDragMove(const QPoint &globalPos)
-{
-    const bool over =
-        PlaylistTree->viewport()->rect().contains(PlaylistTree->viewport()->mapFromGlobal(globalPos));
-    if (!over) {
-        if (m_entryDragOver) {
-            QApplication::restoreOverrideCursor();
-            m_entryDragOver = false;
-        }
-        return;
-    }
-    const Qt::CursorShape shape =
-        CanDropEntriesOn(cardAtGlobal(globalPos)) ? Qt::DragCopyCursor : Qt::ForbiddenCursor;
-    if (m_entryDragOver)
-        QApplication::changeOverrideCursor(shape);
-    else
-        QApplication::setOverrideCursor(shape);
-    m_entryDragOver = true;
-}
-
-bool TPlaylistManagerForm::entryDragRelease(const QPoint &globalPos, Qt::KeyboardModifiers modifiers)
-{
-    if (m_entryDragOver) {
-        QApplication::restoreOverrideCursor();
-        m_entryDragOver = false;
-    }
-    const int row = cardAtGlobal(globalPos);
-    if (row < 0 || !CanDropEntriesOn(row))
-        return false;
-    DropEntriesOn(row, modifiers.testFlag(Qt::ShiftModifier));
-    return true;
 }
 
 // --- IPlaylistManager ------------------------------------------------------------------------------
@@ -1416,7 +877,7 @@ void TPlaylistManagerForm::applySettings()
     const TOrsenSettings &settings = m_module.Settings();
     actRepeatPlaylist->setChecked(settings.RepeatPlaylist);
     actPictures->setChecked(settings.PicturesInPLM);
-    PlaylistTree->setColumnHidden(kCardPictureColumn, !settings.PicturesInPLM);
+    PlaylistTree->setColumnHidden(ManagerCards::PictureColumn, !settings.PicturesInPLM);
     ContentsEmbedPanel->ContentsTree->SetHorizontalGridLines(settings.ShowLines);
 }
 
@@ -1514,6 +975,17 @@ bool TPlaylistManagerForm::GetRepeatPlaylist() const
 void TPlaylistManagerForm::ScrollToCurrentEntry()
 {
     ContentsEmbedPanel->ScrollToCurrentEntry();
+}
+
+bool TPlaylistManagerForm::SelectAndPreload()
+{
+    return ContentsEmbedPanel->SelectAndPreload();
+}
+
+bool TPlaylistManagerForm::RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry)
+{
+    ContentsEmbedPanel->RateFiles(fileNames, rating, updateCurrentEntry);
+    return true;
 }
 
 void TPlaylistManagerForm::HidePluginsButton()

@@ -6,6 +6,13 @@
 // through IPlaylistManager; its commands on playlists (new, edit, delete, activate,
 // pictures, locks, import, export) go back to the module. Closing or minimising it
 // only hides it.
+//
+// The window's code is split by subject: the cards' model, drawing and the entries
+// dragged onto them (PlaylistManagerCards.cpp), pictures and thumbnails
+// (PlaylistManagerPictures.cpp), locks (PlaylistManagerLocks.cpp), import and export
+// (PlaylistManagerImportExport.cpp), the glyphs (PlaylistManagerGlyphs.h).
+
+#include "PlaylistManagerGlyphs.h"
 
 #include "player/core/OrsenModuleInterfaces.h"
 
@@ -139,6 +146,8 @@ public:
     void EndContentsUpdate() override;
     bool GetRepeatPlaylist() const override;
     void ScrollToCurrentEntry() override;
+    bool SelectAndPreload() override;
+    bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override;
 
     // --- components (objectNames as the language file names them) ----------------
     QToolBar *ToolBar1 = nullptr;
@@ -205,16 +214,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildGlyphs();
+    // A text of the language's "Orsen" section.
+    static QString Text(int id, const char *fallback);
     void buildComponents();
     void buildActions();
     void buildToolBars();
     void buildMenus();
     // The switches of the settings: pictures, repeat.
     void applySettings();
-    QAction *makeAction(const char *name, const QString &caption, const QString &hint, int image,
+    QAction *makeAction(const char *name, const QString &caption, const QString &hint, TManagerGlyph image,
                         const QKeySequence &shortcut = {});
-    QIcon glyph(int image) const;
+    QIcon glyph(TManagerGlyph image) const;
     void focusChanged(int row);
     TPlaylistItem *playlistOf(int row) const;
     TPlaylistItem *selectedPlaylist() const;

@@ -504,7 +504,9 @@ void TPreferencesDialogBaseForm::ShowSoundSettings()
     OutputTypeComboBox->setCurrentIndex(OutputTypeItem(s.OutputType));
     m_snapshot.OutputType = s.OutputType;
     FillOutputDevices();
-    OutputDeviceComboBox->setCurrentIndex(s.DriverIndex < OutputDeviceComboBox->count() ? s.DriverIndex : -1);
+    if (!m_noOutputDevice)
+        OutputDeviceComboBox->setCurrentIndex(s.DriverIndex < OutputDeviceComboBox->count() ? s.DriverIndex
+                                                                                            : -1);
     m_snapshot.DriverIndex = s.DriverIndex;
     MixerComboBox->setCurrentIndex(s.Mixer < MixerComboBox->count() ? s.Mixer : -1);
     m_snapshot.Mixer = s.Mixer;
@@ -517,11 +519,15 @@ void TPreferencesDialogBaseForm::ShowSoundSettings()
 void TPreferencesDialogBaseForm::FillOutputDevices()
 {
     OutputDeviceComboBox->clear();
-    OutputDeviceComboBox->addItems(TAudioEngine::instance().driverNames());
+    const QStringList devices = TAudioEngine::instance().driverNames();
+    OutputDeviceComboBox->addItems(devices);
     // Without a device the player still plays (silently) and every other setting
-    // must stay reachable: the list says so and OK stays.
-    if (OutputDeviceComboBox->count() == 0)
-        OutputDeviceComboBox->addItem(OutputTypeComboBox->itemText(kNoSoundItem));
+    // must stay reachable: the list says there is none (not "No sound", which is an
+    // output type the user did not choose) and OK stays; the stored device is kept.
+    m_noOutputDevice = devices.isEmpty();
+    OutputDeviceComboBox->setEnabled(!m_noOutputDevice);
+    if (m_noOutputDevice)
+        OutputDeviceComboBox->addItem(QStringLiteral("No sound device found"));
     OutputDeviceComboBox->setCurrentIndex(0);
 }
 
@@ -645,7 +651,7 @@ int TPreferencesDialogBaseForm::chosenOutputType() const
 int TPreferencesDialogBaseForm::chosenDriverIndex() const
 {
     const int item = OutputDeviceComboBox->currentIndex();
-    return item < 0 ? m_module.Settings().DriverIndex : item;
+    return item < 0 || m_noOutputDevice ? m_module.Settings().DriverIndex : item;
 }
 
 int TPreferencesDialogBaseForm::chosenOutputRate() const

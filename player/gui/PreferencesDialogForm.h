@@ -182,4 +182,6 @@ private:
         int OutputRate = 0;
         int BufferSize = 0;
     } m_snapshot;
+    // The engine named no output device: the device list only says so.
+    bool m_noOutputDevice = false;
 };

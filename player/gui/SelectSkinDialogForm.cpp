@@ -24,6 +24,7 @@ enum SkinRowRole : int { SkinIndexRole = Qt::UserRole + 1, SkinPreviewRole };
 constexpr int kSkinInfoColumn = 0;
 constexpr int kSkinPreviewColumn = 1;
 constexpr int kSkinPreviewWidth = 100;
+constexpr int kSkinPreviewHeight = 75;
 const QString kSkinSection = QStringLiteral("SelectSkinDialogForm");
 
 QString skinText(int id, const char *english)
@@ -190,9 +191,13 @@ void TSelectSkinDialogForm::FillSkinList()
         if (previewFile.isEmpty() || !QFileInfo::exists(previewFile))
             continue;
         QImage preview;
-        if (preview.load(previewFile))
+        if (preview.load(previewFile)) {
+            // A preview larger than the row's place is shrunk to fit it, keeping its shape.
+            const QSize room(kSkinPreviewWidth, kSkinPreviewHeight);
+            if (preview.width() > room.width() || preview.height() > room.height())
+                preview = preview.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             row->setData(kSkinPreviewColumn, SkinPreviewRole, QPixmap::fromImage(preview));
-        else
+        } else
             Log(QStringLiteral("Skin preview not loaded: ") + previewFile, LogLevel::Warning);
     }
 }
@@ -218,8 +223,13 @@ QStringList TSelectSkinDialogForm::InformationLines(int row, int width) const
 
 bool TSelectSkinDialogForm::HasPreview(int row) const
 {
+    return !Preview(row).isNull();
+}
+
+QPixmap TSelectSkinDialogForm::Preview(int row) const
+{
     const QTreeWidgetItem *item = VDT->topLevelItem(row);
-    return item && !item->data(kSkinPreviewColumn, SkinPreviewRole).value<QPixmap>().isNull();
+    return item ? item->data(kSkinPreviewColumn, SkinPreviewRole).value<QPixmap>() : QPixmap();
 }
 
 void TSelectSkinDialogForm::showEvent(QShowEvent *event)

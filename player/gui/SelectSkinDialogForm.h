@@ -8,6 +8,7 @@
 #include "foundation/gui/DialogBase.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     // is drawn.
     QStringList InformationLines(int row, int width) const;
     bool HasPreview(int row) const;
+    // The preview a row shows (null without one), at the size it is drawn.
+    QPixmap Preview(int row) const;
 
     QTreeWidget *VDT = nullptr;
     QPushButton *OKButton = nullptr;

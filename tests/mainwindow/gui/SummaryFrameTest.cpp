@@ -5,7 +5,7 @@
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include "mainwindow/core/ListEventPayloads.h"
-#include "mainwindow/gui/CaptionPanel.h"
+#include "controls/CaptionPanel.h"
 #include "mainwindow/gui/SummaryFrame.h"
 
 #include "controls/CLVSpeedButton.h"

@@ -1,6 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include "mainwindow/gui/CaptionPanel.h"
+#include "controls/CaptionPanel.h"
 #include "mainwindow/gui/MainViewBaseFrame.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/SummaryFrame.h"

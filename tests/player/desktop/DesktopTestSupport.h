@@ -26,7 +26,7 @@
 namespace desktoptest {
 
 // The manager window as far as the main window reaches it: visible or not, and the
-// entry list the ratings go through.
+// entry list the ratings go through (RateFiles).
 class StandInManager : public QWidget, public IPlaylistManager {
 public:
     explicit StandInManager(TOrsenDataModule &module, QWidget *owner)
@@ -65,6 +65,11 @@ public:
     void AddEntryNode(const QUuid &id, int index, bool exists, bool children) override
     {
         Panel->AddEntryNode(id, index, exists, children);
+    }
+    bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override
+    {
+        Panel->RateFiles(fileNames, rating, updateCurrentEntry);
+        return true;
     }
     void ClearContents() override { Panel->ClearContents(); }
     void RepaintContents() override { Panel->RepaintContents(); }

@@ -18,6 +18,7 @@
 #include "foundation/core/ColumnTemplate.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/GuiHelpers.h"
 #include "platform/XmlDocument.h"
 #include "platform/audio/AudioEngine.h"
 
@@ -40,9 +41,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -235,7 +238,8 @@ TEST_F(EntryListTest, TheRatingColumnIsShownWhateverTheFileSays)
         columnsFile(R"(<column width="120" visible="1" id="3"/><column width="90" visible="1" id="1"/>)"
                     R"(<column width="33" visible="0" id="14"/>)"));
     EXPECT_EQ(tree->VisibleColumnTags(), (QList<int>{9999, 3, 1, 14}));
-    EXPECT_EQ(tree->header()->sectionSize(3), 80);
+    EXPECT_EQ(tree->header()->sectionSize(3), tree->RatingColumnWidth());
+    EXPECT_GE(tree->RatingColumnWidth(), 80);
     EXPECT_EQ(tree->header()->sectionSize(0), 65);
     EXPECT_EQ(tree->header()->sectionResizeMode(3), QHeaderView::Fixed);
     EXPECT_EQ(m_panel->Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
@@ -431,6 +435,91 @@ TEST_F(EntryListTest, TheCurrentEntrysRowsTakeTheCurrentColour)
     const QImage image = m_panel->ContentsTree->viewport()->grab().toImage();
     EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top())), QColor(168, 199, 227));
     EXPECT_EQ(QColor(image.pixel(rect.center().x(), rect.top() + 3)), QColor(180, 211, 239));
+}
+
+// The current row's lines lie under its text and under the selection: a glyph taller
+// than the row is drawn over them, and a selected current row shows the selection whole.
+TEST_F(EntryListTest, TheCurrentRowsLinesLieUnderItsTextAndItsSelection)
+{
+    // Files that exist: a missing file's row has a font of its own.
+    QList<EntrySpec> specs;
+    for (const char *name : {"a", "WWWWWWWW", "c"})
+        specs << EntrySpec{mp3(QStringLiteral("lines/%1.mp3").arg(QLatin1String(name)), "A", name),
+                           QStringLiteral("A"), QString::fromLatin1(name), 60};
+    TPlaylistItem *playlist = playlistOf(specs);
+    loadStandardColumns();
+    m_module->SetActive(playlist);
+    playlist->SetCurrentEntry(playlist->EntryCollection.GetEntry(1));
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    const QModelIndex title = m_panel->Model->index(1, m_panel->Model->ColumnOfTag(ContentsColumn::Title));
+    const QColor second = DarkenColor(m_panel->Model->Colours().CurrentEntry, 12);
+
+    // A cell 16 pixels high, its text in a 40-pixel bold font.
+    QImage cell(200, 16, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = cell.rect();
+    option.widget = tree;
+    option.font.setPixelSize(40);
+    option.font.setBold(true);
+    option.state |= QStyle::State_Enabled;
+    {
+        QPainter painter(&cell);
+        tree->itemDelegate()->paint(&painter, option, title);
+    }
+    // The glyphs reach down through the lines at the cell's bottom; the second of them
+    // from the edge lies one pixel above it.
+    const int lineRow = cell.height() - 2;
+    int otherThanTheLine = 0;
+    for (int x = 0; x < cell.width(); ++x)
+        otherThanTheLine += QColor(cell.pixel(x, lineRow)) != second ? 1 : 0;
+    EXPECT_GT(otherThanTheLine, 20) << "the text is drawn over the second line";
+    EXPECT_EQ(QColor(cell.pixel(cell.width() - 1, lineRow)), second) << "beside the text the line shows";
+
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    tree->SelectPositions({1});
+    QCoreApplication::processEvents();
+    const QRect rect = tree->visualRect(title);
+    const QImage image = tree->viewport()->grab().toImage();
+    const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int y = rect.top(); y < rect.top() + 4; ++y)
+        EXPECT_EQ(QColor(image.pixel(rect.right() - 2, y)), highlight) << "row " << y - rect.top();
+}
+
+// The rating column draws each strip of stars at its size (60 x 12), and is as wide as
+// the stars beside the longest rating name.
+TEST_F(EntryListTest, TheRatingColumnShowsWholeStarsAndWholeNames)
+{
+    TPlaylistItem *playlist = playlistOf(numbered(2));
+    playlist->EntryCollection.GetEntry(0)->Rating = 5;
+    playlist->EntryCollection.GetEntry(1)->Rating = 0;
+    loadStandardColumns();
+    TCLVDragVirtualStringTree *tree = m_panel->ContentsTree;
+    const int column = m_panel->Model->ColumnOfTag(ContentsColumn::Rating);
+    ASSERT_GE(column, 0);
+    const QModelIndex notRated = m_panel->Model->index(1, column);
+    EXPECT_EQ(notRated.data().toString(), QStringLiteral("Not rated"));
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_GE(tree->header()->sectionSize(column),
+                  tree->itemDelegate()->sizeHint(option, m_panel->Model->index(row, column)).width());
+
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    const QRect rect = tree->visualRect(m_panel->Model->index(0, column));
+    const QImage image = tree->viewport()->grab().toImage().copy(rect);
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == QColor(255, 200, 0)) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    EXPECT_GE(right - left, 50) << "five filled stars across 60 pixels";
 }
 
 TEST_F(EntryListTest, SubtrackRowsAreMadeOnTheFirstExpansion)
@@ -909,6 +998,98 @@ TEST_F(EntryListTest, DeleteAsksOnceAndRemovesOnlyEntriesWhoseFileWentOrWasGone)
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("k")}));
+}
+
+// The file commands are a locked playlist's too, and refuse it themselves: a key or a
+// menu left open reaches them whatever their enabled state says.
+TEST_F(EntryListTest, ALockedPlaylistsFilesAreNeitherCopiedMovedNorDeleted)
+{
+    const QString a = mp3(QStringLiteral("locked/a.mp3"), "A", "a");
+    TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1}});
+    playlist->LockedState = TLockedState::lsLocked;
+    m_panel->UpdateLockActions();
+    const QString target = m_world.File(QStringLiteral("elsewhere"));
+    QDir().mkpath(target);
+    m_chosenFolder = target;
+    int asked = 0;
+    MessageService::setQuestionHandler([&](const QString &, const QString &) {
+        ++asked;
+        return true;
+    });
+    const struct {
+        const char *what;
+        void (TContentsEmbedPanel::*command)();
+    } commands[] = {{"copy", &TContentsEmbedPanel::CopyFiles},
+                    {"move", &TContentsEmbedPanel::MoveFiles},
+                    {"delete", &TContentsEmbedPanel::DeleteFiles}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        m_panel->ContentsTree->SelectPositions({0});
+        (m_panel.get()->*c.command)();
+        EXPECT_TRUE(QFileInfo::exists(a));
+        EXPECT_TRUE(QDir(target).isEmpty());
+        EXPECT_EQ(titles(playlist), QStringList{QStringLiteral("a")});
+        EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, a);
+    }
+    EXPECT_EQ(asked, 0);
+}
+
+// Next plays the entry that follows the playing one in the list as it stands now: after
+// rows above it went, after it went itself, after the list was sorted (the play order
+// leaves out missing files, so its places differ from the rows').
+TEST_F(EntryListTest, NextPlaysWhatFollowsInTheListAsItStandsNow)
+{
+    QList<EntrySpec> specs;
+    // Lengths that sort the list the other way round.
+    for (int i = 0; i < 5; ++i)
+        specs << EntrySpec{i == 1 ? m_world.File(QStringLiteral("next/gone.mp3"))
+                                  : mp3(QStringLiteral("next/%1.mp3").arg(i), "A", QByteArray::number(i)),
+                           QStringLiteral("A"), QString::number(i), quint32(50 - 10 * i)};
+    struct Case {
+        const char *what;
+        int playRow;
+        std::function<void()> change;
+        QString next;
+        QString previous;
+    };
+    const auto removeRow = [this](int row) {
+        return [this, row] {
+            m_panel->ContentsTree->SelectPositions({row});
+            m_panel->RemoveSelectedEntries();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a row above went", 3, removeRow(0), QStringLiteral("4"), QStringLiteral("2")},
+        {"the playing row went", 2, removeRow(2), QStringLiteral("3"), QStringLiteral("0")},
+        {"sorted by length", 3,
+         [this] {
+             // Shortest first; the list remembers its last sort, and a second click turns it round.
+             const int column = m_panel->Model->ColumnOfTag(ContentsColumn::Length);
+             m_panel->SortByColumn(column);
+             if (titles(m_module->SelectedPlaylist()).first() != QStringLiteral("4"))
+                 m_panel->SortByColumn(column);
+         },
+         QStringLiteral("2"), QStringLiteral("4")},
+    };
+    for (const bool forwards : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (forwards ? ", next" : ", previous"));
+            TPlaylistItem *playlist =
+                playlistOf(specs, QString::fromLatin1(c.what) + QString::number(forwards));
+            loadStandardColumns();
+            m_panel->ContentsTree->SelectPositions({c.playRow});
+            m_panel->PlaySelected();
+            ASSERT_EQ(m_module->ActivePlaylist(), playlist);
+            c.change();
+            if (forwards)
+                m_module->Next();
+            else
+                m_module->Previous();
+            ASSERT_NE(playlist->CurrentEntry(), nullptr);
+            EXPECT_EQ(playlist->CurrentEntry()->Title, forwards ? c.next : c.previous);
+            EXPECT_EQ(m_module->PlayingFile(), playlist->CurrentEntry()->Filename);
+        }
+    }
 }
 
 // --- export ------------------------------------------------------------------------------

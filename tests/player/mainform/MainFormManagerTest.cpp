@@ -8,20 +8,29 @@
 #include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenSettings.h"
 #include "player/core/PlaylistHandler.h"
+#include "player/core/PlaylistStore.h"
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
+#include "player/gui/OrsenProgram.h"
+#include "player/gui/OrsenStartup.h"
 #include "player/gui/PlaylistManagerForm.h"
 
 #include "controls/EllipsLabel.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 
 #include "player/subtracks/SubtracksSupport.h"
 #include "player/trackcontrol/TrackControlFixtures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +388,180 @@ TEST_F(MainFormManagerTest, TheUsersMinimiseStillHidesTheManager)
     EXPECT_FALSE(manager->isVisible());
     EXPECT_FALSE(window.PLMDIBButton->Down());
     EXPECT_FALSE(window.DataModule()->Settings().PlaylistManager);
+}
+
+// The program's own start shows its questions in a box: Remove on a playlist card asks,
+// and Yes removes the playlist (an unasked question would be answered No).
+TEST_F(MainFormManagerTest, ThePlayersStartAsksInABoxAndYesRemovesThePlaylist)
+{
+    TPlaylistHandler store;
+    store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
+    store.PlaylistCollection.Add(QStringLiteral("Other"), QString(), QString());
+    QDir().mkpath(m_world.File(QStringLiteral("data")));
+    const QString storeFile = m_world.SetStorePath(QStringLiteral("data/store.ops"));
+    WriteStore(storeFile, store);
+    writeSettings([](TOrsenSettings &s) { s.PlaylistManager = true; });
+    // The start's guard listens in a folder of this test's own.
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qunsetenv("ZV_NO_MESSAGE_BOXES");
+
+    QString asked;
+    bool removed = false;
+    bool selected = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<TOrsenMainForm *>(TOrsenStartup::MainWindow());
+        TPlaylistManagerForm *manager = window ? managerOf(*window) : nullptr;
+        if (!selected) {
+            if (!manager || !manager->isVisible())
+                return;
+            selected = true;
+            TOrsenDataModule *module = window->DataModule();
+            const QUuid mine =
+                module->PlaylistHandler()
+                    .PlaylistCollection.GetItem(module->PlaylistIndexOf(QStringLiteral("Mine")))
+                    ->ID();
+            manager->SelectRow(manager->RowOf(mine));
+            // Asks in a box with a loop of its own: this timer runs on in it.
+            QTimer::singleShot(0, manager, [manager, window, &removed, mine] {
+                manager->DeleteSelectedPlaylist();
+                removed = manager->RowOf(mine) < 0 &&
+                          window->DataModule()->PlaylistIndexOf(QStringLiteral("Mine")) < 0;
+                window->close();
+            });
+            return;
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("MessageBox")) {
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        }
+    });
+    poll.start(50);
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            top->close();
+    });
+    stuck.start(60000);
+    TOrsenHost host;
+    const int code = OrsenMain(host);
+    poll.stop();
+    MessageService::setPresenter({});
+    MessageService::setQuestionHandler({});
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(asked, QStringLiteral("Do you want to remove the selected playlist?"));
+    EXPECT_TRUE(removed);
+    TPlaylistHandler saved;
+    ReadStore(storeFile, saved);
+    EXPECT_LT(saved.PlaylistCollection.IndexOfName(QStringLiteral("Mine")), 0);
+    EXPECT_GE(saved.PlaylistCollection.IndexOfName(QStringLiteral("Other")), 0);
+}
+
+// A start that cannot go on says why in a box, not only on standard error.
+TEST_F(MainFormManagerTest, WithoutTheBaseSkinThePlayersStartSaysSoInABox)
+{
+    ASSERT_TRUE(QFile::remove(m_world.BaseSkin()));
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qunsetenv("ZV_NO_MESSAGE_BOXES");
+    // The boxes come after the standard-error line, which a handler would replace.
+    MessageService::setHandler({});
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("MessageBox")) {
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    poll.start(50);
+    TOrsenHost host;
+    const int code = OrsenMain(host);
+    poll.stop();
+    MessageService::setPresenter({});
+    MessageService::setQuestionHandler({});
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(shown, QStringLiteral("Main Skin not found. Orsen could not be started."));
+    EXPECT_FALSE(QFileInfo::exists(m_world.SettingsFile()));
+}
+
+// Closing the player with the manager open keeps the manager for the next start: the
+// application's quit, which closes every window left, is not the user closing it.
+TEST_F(MainFormManagerTest, TheManagerOpenAtTheCloseOpensAtTheNextStart)
+{
+    writeSettings([](TOrsenSettings &s) { s.PlaylistManager = false; });
+    {
+        mainformtest::FakeEngineForm window;
+        window.show();
+        TPlaylistManagerForm *manager = managerOf(window);
+        ASSERT_NE(manager, nullptr);
+        window.actPLMWrapper->trigger();
+        ASSERT_TRUE(manager->isVisible());
+        // As the program runs: in its loop, which the last closed window ends.
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(60000);
+        ASSERT_EQ(QApplication::exec(), 0) << "the closed player did not end the loop";
+    }
+    TOrsenSettings saved;
+    ReadStore(m_world.SettingsFile(), saved);
+    EXPECT_TRUE(saved.PlaylistManager);
+
+    mainformtest::FakeEngineForm again;
+    again.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(managerOf(again), nullptr);
+    EXPECT_TRUE(managerOf(again)->isVisible());
+}
+
+// A restart with a full active playlist shows its first entry at once (title, time,
+// rating), without playing it.
+TEST_F(MainFormManagerTest, TheFirstShowPreloadsTheActivePlaylistsFirstEntry)
+{
+    using namespace mp3fixture;
+    const QString first = m_world.File(QStringLiteral("music/first.mp3"));
+    QDir().mkpath(QFileInfo(first).path());
+    ASSERT_TRUE(zvtest::writeAll(first, id3v23(textFrame23("TIT2", "Song") + textFrame23("TPE1", "Band") +
+                                                   txxxFrame23("#Zelvar2 Rating", "4"),
+                                               256) +
+                                            trackcontrol::encodedAudio(3.0)));
+    TPlaylistHandler store;
+    TPlaylistItem *mine = store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
+    mine->AddEntry(first, QStringLiteral("Band"), QStringLiteral("Song"), QString(), QString(), QString(),
+                   QString(), QString(), quint8(4), 0, quint32(3), quint32(128), QString(), quint32(0));
+    QDir().mkpath(m_world.File(QStringLiteral("data")));
+    WriteStore(m_world.SetStorePath(QStringLiteral("data/store.ops")), store);
+    writeSettings([](TOrsenSettings &s) { s.ActivePlaylistName = QStringLiteral("Mine"); });
+
+    TOrsenMainForm window;
+    window.show();
+    TOrsenDataModule *module = window.DataModule();
+    ASSERT_EQ(module->ActivePlaylist()->DisplayName, QStringLiteral("Mine"));
+    EXPECT_EQ(window.ArtistLabel->text(), QStringLiteral("Band"));
+    EXPECT_EQ(window.TitleLabel->text(), QStringLiteral("Song"));
+    EXPECT_EQ(window.RatingShown(), 4);
+    EXPECT_EQ(module->PlayingFile(), first);
+    EXPECT_FALSE(module->IsPlaying());
+    EXPECT_EQ(module->ActivePlaylist()->CurrentEntry(),
+              module->ActivePlaylist()->EntryCollection.GetEntry(0));
+    EXPECT_EQ(managerOf(window)->ContentsEmbedPanel->ContentsTree->SelectedPositions(), QList<int>{0});
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
 
 TEST_F(MainFormManagerTest, ShiftBMovesToTheNextSubtrackOfThePlayingMix)

@@ -6,6 +6,7 @@
 #include "controls/EllipsLabel.h"
 #include "foundation/core/TranslationEngine.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
@@ -312,6 +313,10 @@ TEST_F(MainFormTest, ShowTrackInfoFillsTheLinesAndTheTitle)
     EXPECT_EQ(form->RemixLabel->text(), QStringLiteral("Al"));
     EXPECT_EQ(form->BitrateLabel->text(), QStringLiteral("128 kBps (CBR)"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("A - T(Rmx) [03:20]"));
+    // Only this window carries the track: the application's display name is added to
+    // every other window's title.
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(QStringLiteral("A - T")))
+        << QGuiApplication::applicationDisplayName().toStdString();
     EXPECT_EQ(form->RatingShown(), 4);
 
     form->DataModule()->Settings().ShowTrackNumber = true;
@@ -384,6 +389,41 @@ TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailable)
     EXPECT_TRUE(asked);
     EXPECT_EQ(OrsenRegistry::ReadOrsenSkinFile(), skin);
     EXPECT_EQ(form->SkinFile(), skin);
+}
+
+// The stars rate the playing file through the playlist manager's interface, whatever
+// window stands behind it.
+TEST_F(MainFormTest, TheStarsRateThroughThePlaylistManagersInterface)
+{
+    struct RatingManager : IPlaylistManager {
+        QStringList files;
+        QList<int> ratings;
+        void AddPlaylistByID(const QUuid &) override {}
+        int WindowState() const override { return 0; }
+        void ShowWithState(int) override {}
+        void SetManagerVisible(bool) override {}
+        int Top() const override { return 0; }
+        int Left() const override { return 0; }
+        int Width() const override { return 0; }
+        int Height() const override { return 0; }
+        bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override
+        {
+            EXPECT_TRUE(updateCurrentEntry);
+            files << fileNames;
+            ratings << rating;
+            return true;
+        }
+    };
+    auto form = makeForm();
+    RatingManager manager;
+    form->DataModule()->RegisterPlaylistManager(&manager);
+    form->Track.FileName = QStringLiteral("/music/tune.ogg");
+    form->HandleRatingClick(4);
+    form->DataModule()->UnregisterPlaylistManager(&manager);
+    EXPECT_EQ(manager.files, QStringList{QStringLiteral("/music/tune.ogg")});
+    EXPECT_EQ(manager.ratings, QList<int>{4});
+    EXPECT_EQ(form->RatingShown(), 4);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
 
 TEST_F(MainFormTest, TheMagnetSnapsToTheWorkAreaAndToOtherWindows)

@@ -5,6 +5,7 @@
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/PlaylistContentsModel.h"
 
+#include "controls/CaptionPanel.h"
 #include "controls/NewPlaylistDialogBaseForm.h"
 #include "foundation/gui/TitlePanel.h"
 #include "player/core/OrsenSettings.h"
@@ -17,8 +18,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace managertest;
 
@@ -629,6 +634,83 @@ TEST_F(PlaylistManagerTest, TheSwitchesAreStoredAndTheWindowHandsTheSkipKeysBack
     QApplication::sendEvent(m_form.get(), &deactivate);
     ASSERT_GE(m_window.skipShortcuts.size(), 2);
     EXPECT_EQ(m_window.skipShortcuts.mid(m_window.skipShortcuts.size() - 2), (QList<bool>{false, true}));
+}
+
+// The quick filter reads as one: a funnel on its button (a question mark read as Help),
+// a caption over the panel, and a close button there that hides it as the button does.
+TEST_F(PlaylistManagerTest, TheQuickFilterHasAFunnelACaptionAndACloseButton)
+{
+    const QImage glyph = m_form->actQuickFilter->icon().pixmap(24, 24, QIcon::Active).toImage();
+    // The white symbol's rows: one unbroken run, widest at its top.
+    QList<int> widths;
+    for (int y = 0; y < glyph.height(); ++y) {
+        int white = 0;
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QColor c = glyph.pixelColor(x, y);
+            white += c.alpha() > 200 && c.red() > 220 && c.green() > 220 && c.blue() > 220 ? 1 : 0;
+        }
+        widths << white;
+    }
+    const auto first = std::find_if(widths.begin(), widths.end(), [](int w) { return w > 0; });
+    const auto last = std::find_if(widths.rbegin(), widths.rend(), [](int w) { return w > 0; }).base();
+    ASSERT_LT(first, last);
+    EXPECT_TRUE(std::all_of(first, last, [](int w) { return w > 0; })) << "the symbol is in one piece";
+    EXPECT_EQ(*std::max_element(first, last), *first) << "widest at the top";
+
+    m_module->Settings().QuickFilter = false;
+    m_form->show();
+    m_form->actQuickFilter->trigger();
+    TFECaptionPanel *panel = m_form->ContentsEmbedPanel->QuickSearchFECaptionPanel;
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Caption(), QStringLiteral("Quick Filter"));
+    EXPECT_TRUE(panel->CaptionBar()->isVisible());
+    QTest::mouseClick(panel->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(m_form->actQuickFilter->isChecked());
+    EXPECT_FALSE(m_module->Settings().QuickFilter);
+}
+
+// A card counts the entries its playlist has now: entries added from outside (the bus's
+// way in) redraw the card on the screen, whether its playlist is the selected one or not.
+TEST_F(PlaylistManagerTest, ACardsEntryCountFollowsEntriesAddedFromOutside)
+{
+    const QStringList four = {QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3"),
+                              QStringLiteral("/m/c.mp3"), QStringLiteral("/m/d.mp3")};
+    TPlaylistItem *shown = playlist(QStringLiteral("Shown"), four);
+    TPlaylistItem *other = playlist(QStringLiteral("Other"), four);
+    select(shown);
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    QCoreApplication::processEvents();
+    // What the screen holds of the card, and what a paint of it now draws.
+    const auto card = [this](const TPlaylistItem *playlist) {
+        QTreeView *tree = m_form->PlaylistTree;
+        const QRect r = tree->visualRect(tree->model()->index(m_form->RowOf(playlist->ID()), 1));
+        const QPoint at = tree->viewport()->mapTo(m_form.get(), r.topLeft());
+        const QImage screen = m_form->screen()
+                                  ->grabWindow(m_form->winId(), at.x(), at.y(), r.width(), r.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = tree->viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+        return std::make_pair(screen, fresh);
+    };
+    for (TPlaylistItem *target : {shown, other}) {
+        SCOPED_TRACE(target->DisplayName.toStdString());
+        const QImage before = card(target).first;
+        ASSERT_EQ(before, card(target).second) << "the screen shows the card as drawn";
+        for (const QString &file : four) {
+            TOrsenEntryValues values;
+            values.FileName = file + QStringLiteral(".again.mp3");
+            values.Title = QStringLiteral("More");
+            ASSERT_NE(m_module->AddItemToPlaylist(target->DisplayName, values, false, false), nullptr);
+        }
+        ASSERT_EQ(target->EntryCount(), 8);
+        QCoreApplication::processEvents();
+        const auto [screen, fresh] = card(target);
+        EXPECT_NE(screen, before) << "the card still shows 4 entries";
+        EXPECT_EQ(screen, fresh);
+    }
+    EXPECT_EQ(m_form->ContentsEmbedPanel->Model->TopLevelCount(), 8);
 }
 
 TEST_F(PlaylistManagerTest, APlaylistAddedByAnotherProgramGetsACardWithoutTakingTheSelection)

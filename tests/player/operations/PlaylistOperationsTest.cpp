@@ -427,15 +427,15 @@ TEST_F(PlaylistOperationsTest, EnqueuedFilesJoinThePlayOrderAsARebuildWouldPlace
     };
     EXPECT_EQ(order(), (QList<int>{0, 1}));
 
-    // A file gone since the order was built stays in it (playback skips it); a change
-    // of the entries other than the append makes the enqueue rebuild the whole order.
+    // A file gone since the order was built stays in it (playback skips it); a removed
+    // entry leaves the order with the others shifted, so an enqueue then only appends.
     ASSERT_TRUE(QFile::remove(files.at(0)));
     module->EnqueueFile(files.at(2), true);
     EXPECT_EQ(order(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(active->CurrentOrderPosition(), 2);
     active->EntryCollection.Delete(1);
     module->EnqueueFile(files.at(3), false);
-    EXPECT_EQ(order(), (QList<int>{1, 2})); // rebuilt: the removed file is out, the current entry kept
+    EXPECT_EQ(order(), (QList<int>{0, 1, 2})); // the removed entry left, the gone file kept
     EXPECT_EQ(active->CurrentEntry(), active->EntryCollection.GetEntry(1));
 
     // Shuffled: the new entry comes after the one now playing.

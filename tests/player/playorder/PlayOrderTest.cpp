@@ -148,27 +148,79 @@ TEST_F(PlayOrderTest, ChoosingAnEntryCountsAPlayUnlessSuppressed)
     EXPECT_EQ(playlist.CurrentEntry(), nullptr);
 }
 
-TEST_F(PlayOrderTest, RemovingTheCurrentEntryClearsIt)
+// Removed entries leave the order: the others keep their sequence under their new
+// indexes, and a removed current entry leaves the position between its neighbours.
+TEST_F(PlayOrderTest, RemovingEntriesKeepsTheOrderInStep)
 {
     TPlaylistItem playlist;
-    fill(playlist, {"a", "b", "c"});
-    playlist.RebuildSequentialOrder(true);
-    playlist.SetCurrentEntry(playlist.EntryCollection.GetEntry(1));
-    playlist.EntryCollection.DeleteByID(playlist.EntryCollection.GetEntry(0)->ID());
-    EXPECT_NE(playlist.CurrentEntry(), nullptr);
+    fill(playlist, {"a", "b", "c", "d", "e", "f"});
+    TPlaylistItem::SetShuffleSeedSource([] { return std::uint64_t(7); });
+    playlist.RebuildShuffledOrder(true);
+    const auto sequence = [&playlist] {
+        QStringList titles;
+        for (qint32 index : playlist.PlayOrder().values())
+            titles << playlist.EntryCollection.GetEntry(index)->Title;
+        return titles;
+    };
+    const auto titleOf = [&playlist](int index) {
+        return index < 0 ? QString() : playlist.EntryCollection.GetEntry(index)->Title;
+    };
+    const auto remove = [&playlist](const QString &title) {
+        for (int i = 0; i < playlist.EntryCount(); ++i) {
+            if (playlist.EntryCollection.GetEntry(i)->Title == title) {
+                playlist.EntryCollection.Delete(i);
+                return;
+            }
+        }
+    };
+    QStringList expected = sequence();
+    playlist.SetCurrentEntry(playlist.EntryCollection.GetEntry(playlist.PlayOrder()[3]));
+    const QString current = expected.at(3);
 
-    playlist.EntryCollection.DeleteByID(playlist.CurrentEntry()->ID());
+    // One before the current one in the order, and one after it.
+    for (const QString &gone : {expected.at(1), expected.at(5)}) {
+        remove(gone);
+        expected.removeOne(gone);
+        EXPECT_EQ(sequence(), expected);
+        EXPECT_TRUE(playlist.OrderFollowsEntries());
+        ASSERT_NE(playlist.CurrentEntry(), nullptr);
+        EXPECT_EQ(playlist.CurrentEntry()->Title, current);
+        EXPECT_EQ(playlist.CurrentOrderPosition(), 2);
+    }
+    // The current one: nothing is current; Previous plays the entry before it, Next the one after.
+    remove(current);
     EXPECT_EQ(playlist.CurrentEntry(), nullptr);
-    EXPECT_EQ(playlist.CurrentOrderPosition(), -1);
     EXPECT_EQ(playlist.GetNextItems(), QString());
+    expected.removeOne(current);
+    EXPECT_EQ(sequence(), expected);
+    EXPECT_EQ(titleOf(playlist.PreviousOrderEntry()), expected.at(1));
+    EXPECT_EQ(titleOf(playlist.NextOrderEntry()), expected.at(2));
+    remove(expected.at(2));
+    EXPECT_EQ(titleOf(playlist.NextOrderEntry()), QString()) << "the last one went: the order ends";
 
     playlist.SetCurrentEntry(playlist.EntryCollection.GetEntry(0));
     playlist.Clear();
     EXPECT_EQ(playlist.CurrentEntry(), nullptr);
     EXPECT_EQ(playlist.EntryCount(), 0);
-    // The order still names entries that are gone; nothing answers them.
+    EXPECT_TRUE(order(playlist).isEmpty());
     EXPECT_EQ(playlist.CurrentOrderEntry(), -1);
     EXPECT_EQ(playlist.NextOrderEntry(), -1);
+}
+
+// An entry inserted before others moves their indexes in the order; it joins the order
+// only when the order is built again, which the changed entries call for.
+TEST_F(PlayOrderTest, AnInsertedEntryShiftsTheOrderAndCallsForARebuild)
+{
+    TPlaylistItem playlist;
+    fill(playlist, {"a", "b", "c"});
+    playlist.RebuildSequentialOrder(true);
+    playlist.SetCurrentEntry(playlist.EntryCollection.GetEntry(1));
+    ASSERT_TRUE(zvtest::writeAll(file(QStringLiteral("new")), "audio"));
+    playlist.InsertEntry(0, file(QStringLiteral("new")), QString(), QStringLiteral("new"), QString(),
+                         QString(), QString(), QString(), QString(), 0, 0, 60, 128, QString(), 0);
+    EXPECT_EQ(order(playlist), (QList<qint32>{1, 2, 3}));
+    EXPECT_FALSE(playlist.OrderFollowsEntries());
+    EXPECT_EQ(playlist.NextOrderEntry(), 3) << "the entry after b is still c";
 }
 
 TEST_F(PlayOrderTest, TheShuffledOrderIsAnEvenlyDrawnPermutationOfTheExistingEntries)

@@ -193,14 +193,21 @@ TEST_F(PreferencesDialogTest, ARateOutsideTheListSelectsNothingAndIsKept)
     EXPECT_EQ(settings().OutputRate, 32000);
 }
 
-TEST_F(PreferencesDialogTest, WithoutADeviceNoSoundIsListedAndOkStays)
+// Without a device the list says there is none, beside the output type the user chose
+// (not "No sound", which reads as the other type); the stored device stays.
+TEST_F(PreferencesDialogTest, WithoutADeviceTheListSaysSoAndOkStays)
 {
     ASSERT_TRUE(TAudioEngine::instance().driverNames().isEmpty());
+    settings().DriverIndex = 2;
     auto dialog = shownDialog();
+    EXPECT_EQ(dialog->OutputTypeComboBox->currentText(), QStringLiteral("Sound device"));
     ASSERT_EQ(dialog->OutputDeviceComboBox->count(), 1);
-    EXPECT_EQ(dialog->OutputDeviceComboBox->itemText(0), QStringLiteral("No sound"));
-    EXPECT_EQ(dialog->OutputDeviceComboBox->currentIndex(), 0);
+    EXPECT_EQ(dialog->OutputDeviceComboBox->currentText(), QStringLiteral("No sound device found"));
+    EXPECT_FALSE(dialog->OutputDeviceComboBox->isEnabled());
     EXPECT_TRUE(dialog->OKButton->isEnabled());
+    EXPECT_FALSE(dialog->SoundSettingsChanged());
+    dialog->StoreSettings();
+    EXPECT_EQ(settings().DriverIndex, 2);
 }
 
 TEST_F(PreferencesDialogTest, TheDevicesAreTheEnginesOutputs)

@@ -4,6 +4,8 @@
 
 #include "foundation/core/TranslationEngine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +64,26 @@ TEST_F(SelectSkinDialogTest, AnUnreadableSkinIsReportedOnceAndLeftOutOfTheRows)
     EXPECT_EQ(dialog.Skins()[1].FileName, m_third);
     EXPECT_TRUE(dialog.HasPreview(0));
     EXPECT_FALSE(dialog.HasPreview(1));
+}
+
+// The base skin's preview (150 x 60) is wider than the row's place (100 x 75): it is
+// shrunk to fit, keeping its shape, and drawn whole.
+TEST_F(SelectSkinDialogTest, APreviewTooLargeIsShrunkToFitAndDrawnWhole)
+{
+    const QString folder = m_world.File(QStringLiteral("baseonly"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(mainformtest::builtBaseSkin(), folder + QStringLiteral("/BaseSkin.osp")));
+    TSelectSkinDialogForm dialog(folder);
+    ASSERT_EQ(dialog.VDT->topLevelItemCount(), 1);
+    const QPixmap preview = dialog.Preview(0);
+    EXPECT_EQ(preview.size(), QSize(100, 40));
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect cell = dialog.VDT->visualRect(dialog.VDT->model()->index(0, 1));
+    const QImage shown = dialog.VDT->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = shown.copy(QRect(QPoint(cell.right() + 1 - 100, cell.top() + 2), preview.size()));
+    EXPECT_EQ(drawn, preview.toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(SelectSkinDialogTest, OkWaitsForARowAndTheTitlesComeFromTheLanguage)

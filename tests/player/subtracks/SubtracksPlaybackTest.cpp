@@ -6,11 +6,11 @@
 
 #include "player/core/FMODClass.h"
 #include "player/core/PlaylistHandler.h"
-#include "player/gui/ContentsEmbedPanel.h"
 
 #include "controls/EllipsLabel.h"
 #include "foundation/core/TranslationEngine.h"
 
+#include "player/desktop/DesktopTestSupport.h"
 #include "player/trackcontrol/TrackControlFixtures.h"
 #include "tageditor/TagLibView.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
@@ -71,11 +71,8 @@ protected:
     // entry of the active playlist, playing.
     void playInWindow(const QString &file)
     {
-        TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) {
-            auto *manager = new QWidget;
-            manager->setObjectName(QStringLiteral("PlaylistManagerForm"));
-            new TContentsEmbedPanel(*owner.DataModule(), manager);
-            return manager;
+        TOrsenMainForm::Creators().PlaylistManager = [](TOrsenMainForm &owner) -> QWidget * {
+            return new desktoptest::StandInManager(*owner.DataModule(), &owner);
         };
         m_form = std::make_unique<TOrsenMainForm>();
         m_form->show();
