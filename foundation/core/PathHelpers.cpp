@@ -32,7 +32,7 @@ bool IsSameOrBelow(const QString &path, const QString &folder)
 
 QString Rebase(const QString &path, const QString &from, const QString &to)
 {
-    if (!IsSameOrBelow(path, from))
+    if (to.isEmpty() || !IsSameOrBelow(path, from))
         return path;
     const QString own = WithoutTrailingSlash(path);
     const QString base = WithoutTrailingSlash(from);

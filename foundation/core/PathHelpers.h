@@ -15,7 +15,7 @@ QString WithoutTrailingSlash(const QString &folder);
 // "/m/a/x" is below "/m/a", "/m/ab" is not.
 bool IsSameOrBelow(const QString &path, const QString &folder);
 // path with its leading folder `from` replaced by `to` (whole components);
-// path unchanged when it is not at or below `from`.
+// path unchanged when it is not at or below `from`, or either folder is empty.
 QString Rebase(const QString &path, const QString &from, const QString &to);
 // path as written in a file of folder ("/m/pl", "/m/a/b.mp3" give "../a/b.mp3"),
 // when both lie on one mount point (the counterpart of one drive); else path
