@@ -6,8 +6,10 @@
 
 namespace PathHelpers {
 
-QString WithTrailingSlash(const QString &folder)
+QString WithTrailingSlash(const QString &folder, TEmptyFolder empty)
 {
+    if (folder.isEmpty() && empty == TEmptyFolder::Root)
+        return QStringLiteral("/");
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');

@@ -7,8 +7,13 @@
 // except the root itself.
 namespace PathHelpers {
 
-// "/m/a" and "/m/a/" both give "/m/a/"; "" stays "".
-QString WithTrailingSlash(const QString &folder);
+// What an empty folder stands for where a folder gets its trailing slash.
+enum class TEmptyFolder {
+    None, // "" stays ""
+    Root, // "" is the root, "/"
+};
+// "/m/a" and "/m/a/" both give "/m/a/"; "" as `empty` says.
+QString WithTrailingSlash(const QString &folder, TEmptyFolder empty = TEmptyFolder::None);
 // "/m/a/" gives "/m/a"; "/" stays "/".
 QString WithoutTrailingSlash(const QString &folder);
 // Whether path is folder itself or lies below it, by whole components:

@@ -2,6 +2,7 @@
 
 #include "database/core/FileGatherer.h"
 #include "foundation/core/HelperRoutines.h"
+#include "foundation/core/PathHelpers.h"
 
 #include <QFile>
 
@@ -14,11 +15,6 @@ namespace {
 
 // Files of this size or less hold no audio worth listing.
 constexpr qint64 kSmallestAudioFile = 417;
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 class FolderReader {
 public:
@@ -99,7 +95,7 @@ bool TAudioFolderScan::addMatches(const QString &folder, const QString &mask, QS
 
 void TAudioFolderScan::ScanFolder(const QString &folder)
 {
-    const QString own = withSlash(folder);
+    const QString own = PathHelpers::WithTrailingSlash(folder, PathHelpers::TEmptyFolder::Root);
     m_folders << own;
     for (const QString &mask : Masks())
         addMatches(own, mask, nullptr);
@@ -108,7 +104,7 @@ void TAudioFolderScan::ScanFolder(const QString &folder)
 bool TAudioFolderScan::ScanTree(const QString &folder)
 {
     for (const QString &mask : Masks())
-        walk(withSlash(folder), mask);
+        walk(PathHelpers::WithTrailingSlash(folder, PathHelpers::TEmptyFolder::Root), mask);
     return m_cancelled;
 }
 

@@ -9,6 +9,9 @@ TEST(PathHelpers, TrailingSlashes)
     EXPECT_EQ(PathHelpers::WithTrailingSlash(QStringLiteral("/m/a")), QStringLiteral("/m/a/"));
     EXPECT_EQ(PathHelpers::WithTrailingSlash(QStringLiteral("/m/a/")), QStringLiteral("/m/a/"));
     EXPECT_EQ(PathHelpers::WithTrailingSlash(QString()), QString());
+    EXPECT_EQ(PathHelpers::WithTrailingSlash(QString(), PathHelpers::TEmptyFolder::Root), QStringLiteral("/"));
+    EXPECT_EQ(PathHelpers::WithTrailingSlash(QStringLiteral("/m/a"), PathHelpers::TEmptyFolder::Root),
+              QStringLiteral("/m/a/"));
     EXPECT_EQ(PathHelpers::WithoutTrailingSlash(QStringLiteral("/m/a//")), QStringLiteral("/m/a"));
     EXPECT_EQ(PathHelpers::WithoutTrailingSlash(QStringLiteral("/")), QStringLiteral("/"));
 }
