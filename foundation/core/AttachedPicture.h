@@ -15,7 +15,7 @@ public:
     // attached or carried over from another file.
     int SourceIndex = -1;
     // A fingerprint of that frame, so that a tag read again is matched safely.
-    QByteArray SourceDigest;
+    QByteArray SourceDigest{};
     // The user put another picture in.
     bool Replaced = false;
 
