@@ -320,19 +320,23 @@ bool IsGenreComboExit(QComboBox *combo, QObject *watched, QEvent *event)
 
 // ---- TCLVGenre ----
 
-TCLVGenre::TCLVGenre(QWidget *parent) : TAbstractCLVGenre(parent)
+TCLVGenre::TCLVGenre(QWidget *parent) : TCLVGenre(parent, {QSize(628, 120), 123, 486, 81, true}) {}
+
+TCLVGenre::TCLVGenre(QWidget *parent, const TPartsPlace &place)
+    : TAbstractCLVGenre(parent), m_subControlsLeft(place.SubControlsLeft),
+      m_subControlsWidth(place.SubControlsWidth)
 {
-    resize(628, 120);
+    resize(place.Size);
     m_cEnabled = true;
     m_loadedCategory = 0;
     m_loadedSubGenre = 0;
 
     m_lockBox = CreateLockBox();
     m_lockBox->setObjectName(QStringLiteral("LockCheck"));
-    m_lockBox->setGeometry(0, 0, 81, 21);
+    m_lockBox->setGeometry(0, 0, place.LockBoxWidth, 21);
     m_lockBox->setText(QStringLiteral("&Genre"));
 
-    const TGenreChoiceParts parts = MakeGenreChoiceParts(this, 123, 486);
+    const TGenreChoiceParts parts = MakeGenreChoiceParts(this, place.SubControlsLeft, place.SubControlsWidth);
     m_standardRadio = parts.standardRadio;
     m_customRadio = parts.customRadio;
     m_categoryCombo = parts.categoryCombo;
@@ -354,10 +358,12 @@ TCLVGenre::TCLVGenre(QWidget *parent) : TAbstractCLVGenre(parent)
         if (on)
             StandardRadioClick();
     });
-    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVGenre::LockBoxClick);
-    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
-        new TCLVLockKeyFilter(combo, [this] { SetLocked(!GetLocked()); });
-    new TCLVLockKeyFilter(m_customCombo->lineEdit(), [this] { SetLocked(!GetLocked()); });
+    connect(m_lockBox, &QCheckBox::toggled, this, [this] { LockBoxClick(); });
+    if (place.LockKey) {
+        for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
+            new TCLVLockKeyFilter(combo, [this] { SetLocked(!GetLocked()); });
+        new TCLVLockKeyFilter(m_customCombo->lineEdit(), [this] { SetLocked(!GetLocked()); });
+    }
     m_customCombo->installEventFilter(this);
     m_customCombo->lineEdit()->installEventFilter(this);
     FitLockBox(m_lockBox, nullptr);

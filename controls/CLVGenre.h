@@ -2,6 +2,7 @@
 
 #include "CLVEditCommon.h"
 
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -117,7 +118,7 @@ public:
     void ApplySubControlsWidth(int width) override;
 
     int SubControlsLeft() const { return m_subControlsLeft; }
-    void SetSubControlsLeft(int value);
+    virtual void SetSubControlsLeft(int value);
     int SubControlsWidth() const { return m_subControlsWidth; }
     void SetSubControlsWidth(int value);
     QColor CheckColor() const;
@@ -133,35 +134,49 @@ public:
     QCheckBox *LockBox() const { return m_lockBox; }
 
 protected:
+    // Where a form of the control puts its parts, and whether Alt+L in its
+    // combos toggles the lock.
+    struct TPartsPlace {
+        QSize Size;
+        int SubControlsLeft;
+        int SubControlsWidth;
+        int LockBoxWidth;
+        bool LockKey;
+    };
+    TCLVGenre(QWidget *parent, const TPartsPlace &place);
+
     virtual void EditExit();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // What the user's switches of choice and lock do to the parts.
+    virtual void CustomRadioClick();
+    virtual void StandardRadioClick();
+    virtual void LockBoxClick();
 
-private:
-    void CategoryChange();
     void FillSubGenres();
-    void SubGenreChange();
-    void CustomChange();
-    void CustomRadioClick();
-    void StandardRadioClick();
-    void LockBoxClick();
     void SelectCategory(int index);
     void SelectSubGenre(int index);
     void SetCustomText(const QString &text);
-    void ChooseStandard();
     void ChooseCustom(const QString &text);
-    void PaintCombos(bool standardPart, const QColor &colour);
 
-    int m_rememberedCategory = -1;
-    int m_rememberedSubGenre = -1;
-    QString m_rememberedCustomText;
     QComboBox *m_categoryCombo;
     QComboBox *m_subGenreCombo;
     QComboBox *m_customCombo;
     QRadioButton *m_standardRadio;
     QRadioButton *m_customRadio;
     QCheckBox *m_lockBox;
-    int m_subControlsLeft = 123;
-    int m_subControlsWidth = 486;
+    int m_subControlsLeft;
+
+private:
+    void CategoryChange();
+    void SubGenreChange();
+    void CustomChange();
+    void ChooseStandard();
+    void PaintCombos(bool standardPart, const QColor &colour);
+
+    int m_rememberedCategory = -1;
+    int m_rememberedSubGenre = -1;
+    QString m_rememberedCustomText;
+    int m_subControlsWidth;
     // Set while a load or a set chooses the genre itself: the radio handling
     // then must not put an older selection back over it.
     bool m_choosing = false;

@@ -1,56 +1,24 @@
 #include "CLVGenreEx.h"
 
-#include "CLVGenre.h"
-
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
-TCLVGenreEx::TCLVGenreEx(QWidget *parent) : TCLVPanel(parent), m_disabledColor(ClvOffColor())
+TCLVGenreEx::TCLVGenreEx(QWidget *parent)
+    : TCLVGenre(parent, {QSize(609, 120), 64, 526, 60, false}), m_disabledColor(ClvOffColor())
 {
-    resize(609, 120);
+    m_loadedCategory = -1;
+    m_loadedSubGenre = -1;
 
     m_nameLabel = new QLabel(QStringLiteral("&Genre"), this);
     m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
     m_nameLabel->setGeometry(0, 0, 81, 21);
     m_nameLabel->hide();
-
-    const TGenreChoiceParts parts = MakeGenreChoiceParts(this, 64, 526);
-    m_standardRadio = parts.standardRadio;
-    m_customRadio = parts.customRadio;
-    m_categoryCombo = parts.categoryCombo;
-    m_subGenreCombo = parts.subGenreCombo;
-    m_customCombo = parts.customCombo;
-    for (QComboBox *combo : {m_categoryCombo, m_subGenreCombo, m_customCombo})
-        AnchorRight(combo, true);
     m_nameLabel->setBuddy(m_categoryCombo);
 
-    m_lockBox = CreateLockBox();
-    m_lockBox->setObjectName(QStringLiteral("LockCheck"));
-    m_lockBox->setGeometry(0, 0, 60, 21);
-    m_lockBox->setText(QStringLiteral("&Genre"));
-
-    connect(m_categoryCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::CategoryChange);
-    connect(m_subGenreCombo, &QComboBox::currentIndexChanged, this, &TCLVGenreEx::SubGenreChange);
-    connect(m_customCombo, &QComboBox::currentTextChanged, this, &TCLVGenreEx::CustomChange);
-    connect(m_customRadio, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            CustomRadioClick();
-    });
-    connect(m_standardRadio, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            StandardRadioClick();
-    });
-    connect(m_lockBox, &QCheckBox::toggled, this, &TCLVGenreEx::LockBoxClick);
-    m_customCombo->installEventFilter(this);
-    m_customCombo->lineEdit()->installEventFilter(this);
-    FitLockBox(m_lockBox, nullptr);
     FitCaptions();
-    SetPanelCaption(QString());
+    ClearCaption();
 }
 
 int TCLVGenreEx::EffectiveSubControlsLeft() const
@@ -61,9 +29,8 @@ int TCLVGenreEx::EffectiveSubControlsLeft() const
 
 void TCLVGenreEx::FitCaptions()
 {
-    TCLVPanel::FitCaptions();
+    TCLVGenre::FitCaptions();
     ClvFitCaption(m_nameLabel, 0);
-    FitGenreRadios(this);
     if (m_standardRadio->x() != EffectiveSubControlsLeft())
         PlaceSubControls(true);
 }
@@ -80,21 +47,6 @@ void TCLVGenreEx::PlaceSubControls(bool keepRightEdges)
     }
 }
 
-bool TCLVGenreEx::Locked() const
-{
-    return m_lockBox->isChecked();
-}
-
-void TCLVGenreEx::SetLocked(bool value)
-{
-    m_lockBox->setChecked(value);
-}
-
-QString TCLVGenreEx::Category() const
-{
-    return m_categoryCombo->currentText();
-}
-
 void TCLVGenreEx::SetCheckBoxVisible(bool value)
 {
     m_checkBoxVisible = value;
@@ -107,46 +59,7 @@ void TCLVGenreEx::SetSubControlsLeft(int value)
 {
     m_subControlsLeft = value;
     PlaceSubControls(false);
-    SetPanelCaption(QString());
-}
-
-QColor TCLVGenreEx::CheckColor() const
-{
-    return ClvCheckColor(m_lockBox);
-}
-
-void TCLVGenreEx::SetCheckColor(const QColor &colour)
-{
-    for (QWidget *part : {static_cast<QWidget *>(m_lockBox), static_cast<QWidget *>(m_standardRadio),
-                          static_cast<QWidget *>(m_customRadio)})
-        ClvSetCheckColor(part, colour);
-}
-
-void TCLVGenreEx::SetCustomItems(const QStringList &items)
-{
-    SetGenreComboItems(m_customCombo, items);
-}
-
-void TCLVGenreEx::SetRadioCaptions(const QString &standard, const QString &custom)
-{
-    m_standardRadio->setText(standard);
-    m_customRadio->setText(custom);
-    FitCaptions();
-}
-
-void TCLVGenreEx::SelectCategory(int index)
-{
-    SelectGenreItem(m_categoryCombo, index);
-}
-
-void TCLVGenreEx::SelectSubGenre(int index)
-{
-    SelectGenreItem(m_subGenreCombo, index);
-}
-
-void TCLVGenreEx::SetCustomText(const QString &text)
-{
-    SetGenreComboText(m_customCombo, text);
+    ClearCaption();
 }
 
 void TCLVGenreEx::SetStandardPart(bool enabled, QColor colour)
@@ -170,27 +83,6 @@ void TCLVGenreEx::SetCustomPart(bool enabled, QColor colour)
     }
     m_customCombo->setEnabled(enabled);
     ClvPaintEditor(m_customCombo, colour);
-}
-
-void TCLVGenreEx::FillSubGenres()
-{
-    FillSubGenreCombo(m_categoryCombo, m_subGenreCombo);
-}
-
-void TCLVGenreEx::CategoryChange()
-{
-    FillSubGenres();
-    m_state = m_categoryCombo->currentIndex() != m_loadedCategory;
-}
-
-void TCLVGenreEx::SubGenreChange()
-{
-    m_state = m_subGenreCombo->currentIndex() != m_loadedSubGenre;
-}
-
-void TCLVGenreEx::CustomChange()
-{
-    m_state = m_customCombo->currentText() != m_loadedCustomText;
 }
 
 void TCLVGenreEx::CustomRadioClick()
@@ -222,12 +114,6 @@ void TCLVGenreEx::LockBoxClick()
         SetStandardPart(!locked, colour);
     else
         SetCustomPart(!locked, colour);
-}
-
-void TCLVGenreEx::ChooseCustom(const QString &text)
-{
-    m_customRadio->setChecked(true);
-    SetCustomText(text);
 }
 
 void TCLVGenreEx::LoadGenre(const QString &text)
@@ -268,17 +154,6 @@ void TCLVGenreEx::LoadGenre(const QString &text)
         m_loadedSubGenre = m_subGenreCombo->currentIndex();
     }
     m_state = false;
-}
-
-QString TCLVGenreEx::GetGenreText() const
-{
-    if (m_customRadio->isChecked())
-        return m_customCombo->currentText();
-    QString text = m_categoryCombo->currentText();
-    const QString sub = m_subGenreCombo->currentText();
-    if (!sub.isEmpty())
-        text += QStringLiteral(", ") + sub;
-    return text;
 }
 
 void TCLVGenreEx::SetGenreText(const QString &text)
@@ -330,16 +205,4 @@ void TCLVGenreEx::SetcEnabled(bool value)
         SetStandardPart(false, m_disabledColor);
         SetCustomPart(!locked, locked ? ClvLockedColor() : ClvWindowColor());
     }
-}
-
-void TCLVGenreEx::EditExit()
-{
-    emit OnEditExit();
-}
-
-bool TCLVGenreEx::eventFilter(QObject *watched, QEvent *event)
-{
-    if (IsGenreComboExit(m_customCombo, watched, event))
-        EditExit();
-    return TCLVPanel::eventFilter(watched, event);
 }

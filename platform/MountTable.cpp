@@ -10,8 +10,26 @@ std::function<QList<TMountEntry>()> &injectedTable()
     return table;
 }
 
-// mountinfo writes blanks, tabs, newlines and backslashes as "\ooo".
-QString unescape(const QByteArray &field)
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool holds(const QString &mountPoint, const QString &path)
+{
+    if (mountPoint == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == mountPoint ||
+           (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
+}
+
+} // namespace
+
+namespace MountTable {
+
+QString UnescapeField(const QByteArray &field)
 {
     QByteArray out;
     out.reserve(field.size());
@@ -32,25 +50,6 @@ QString unescape(const QByteArray &field)
     return QString::fromUtf8(out);
 }
 
-QString withoutTrailingSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-bool holds(const QString &mountPoint, const QString &path)
-{
-    if (mountPoint == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint ||
-           (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
-}
-
-} // namespace
-
-namespace MountTable {
-
 QList<TMountEntry> Parse(const QByteArray &mountinfo)
 {
     QList<TMountEntry> table;
@@ -61,11 +60,11 @@ QList<TMountEntry> Parse(const QByteArray &mountinfo)
         if (dash < 6 || dash + 1 >= fields.size())
             continue;
         TMountEntry entry;
-        entry.MountPoint = withoutTrailingSlash(unescape(fields.at(4)));
+        entry.MountPoint = withoutTrailingSlash(UnescapeField(fields.at(4)));
         if (!entry.MountPoint.startsWith(QLatin1Char('/')))
             continue;
-        entry.FileSystemType = unescape(fields.at(dash + 1));
-        entry.Source = dash + 2 < fields.size() ? unescape(fields.at(dash + 2)) : QString();
+        entry.FileSystemType = UnescapeField(fields.at(dash + 1));
+        entry.Source = dash + 2 < fields.size() ? UnescapeField(fields.at(dash + 2)) : QString();
         table.append(entry);
     }
     return table;

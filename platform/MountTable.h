@@ -18,8 +18,12 @@ namespace MountTable {
 
 enum class TMountKind { Local, Optical, Network };
 
+// A field of mountinfo or fstab with its octal escapes decoded: both write
+// blanks, tabs, newlines and backslashes as "\ooo" ("\040" for a blank).
+QString UnescapeField(const QByteArray &field);
+
 // The lines of a mountinfo file; malformed lines are skipped, octal escapes
-// ("\040" for a blank) decoded.
+// decoded.
 QList<TMountEntry> Parse(const QByteArray &mountinfo);
 
 // The table of the running system, or the one a test installed.

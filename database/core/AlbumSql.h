@@ -1,7 +1,7 @@
 #pragma once
 
-// Small statement helpers of the album handling: a statement that throws on
-// failure, and id lists bound in slices instead of written into the text.
+// Small statement helpers: a statement that throws on failure, and id lists
+// bound in slices instead of written into the text.
 
 #include "DatabaseError.h"
 #include "SqlConnection.h"
@@ -9,7 +9,10 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace AlbumSql {
 
@@ -21,7 +24,21 @@ struct TIdSlice {
     QString Marks;
     QVariantList Values;
 };
-// Slices of at most size ids, in list order; none for an empty list.
-QList<TIdSlice> IdSlices(const QList<qint32> &ids, int size = 500);
+// Slices of at most size ids, in list order; none for an empty list. 500 bound
+// values a statement: far below SQLite's limit, large enough that 40,000 ids
+// take a few dozen statements.
+template <typename Id = qint32> QList<TIdSlice> IdSlices(const QList<Id> &ids, int size = 500)
+{
+    QList<TIdSlice> slices;
+    for (qsizetype start = 0; start < ids.size(); start += size) {
+        const qsizetype count = std::min<qsizetype>(size, ids.size() - start);
+        TIdSlice slice;
+        slice.Marks = QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+        for (qsizetype i = start; i < start + count; ++i)
+            slice.Values << ids[i];
+        slices << slice;
+    }
+    return slices;
+}
 
 } // namespace AlbumSql

@@ -4,6 +4,7 @@
 #include "PictureCodec.h"
 #include "SqlConnection.h"
 
+#include "foundation/core/PathHelpers.h"
 #include "platform/JpegCodec.h"
 
 #include <QDir>
@@ -252,30 +253,6 @@ void TAlbumViewDataModule::RenameAlbum(int pictureId, const QString &album)
         throw EDatabaseError(m_db.LastError());
 }
 
-QString TAlbumViewDataModule::ChangeRoot(const QString &path, const QString &oldRoot, const QString &newRoot)
-{
-    if (oldRoot.isEmpty() || newRoot.isEmpty())
-        return path;
-    QString from = oldRoot;
-    while (from.size() > 1 && from.endsWith(QLatin1Char('/')))
-        from.chop(1);
-    QString to = newRoot;
-    while (to.size() > 1 && to.endsWith(QLatin1Char('/')))
-        to.chop(1);
-    if (from == QLatin1String("/")) {
-        // Below the root folder everything lies.
-        if (!path.startsWith(QLatin1Char('/')))
-            return path;
-        return to == QLatin1String("/") ? path : to + (path == from ? QString() : path);
-    }
-    if (path != from && !path.startsWith(from + QLatin1Char('/')))
-        return path;
-    const QString rest = path.mid(from.size());
-    if (to == QLatin1String("/"))
-        return rest.isEmpty() ? to : rest;
-    return to + rest;
-}
-
 int TAlbumViewDataModule::ChangeAlbumRoot(int pictureId, const QString &oldRoot, const QString &newRoot)
 {
     TBusyCursorScope busy(m_host.Base);
@@ -284,7 +261,7 @@ int TAlbumViewDataModule::ChangeAlbumRoot(int pictureId, const QString &oldRoot,
         QSqlQuery q = run(QStringLiteral("SELECT id, path FROM tblDetail WHERE PictureID = ?"), {pictureId});
         while (q.next()) {
             const QString path = q.value(1).toString();
-            const QString moved = ChangeRoot(path, oldRoot, newRoot);
+            const QString moved = PathHelpers::Rebase(path, oldRoot, newRoot);
             if (moved != path)
                 moves.append({q.value(0).toLongLong(), moved});
         }

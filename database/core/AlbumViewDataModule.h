@@ -111,11 +111,6 @@ public:
     // After a picture was stored or removed by id: the album view shows it anew.
     std::function<void(int pictureId)> OnAlbumPictureChanged;
 
-    // path with oldRoot at its start replaced by newRoot, when oldRoot ends at a
-    // folder boundary of path; otherwise (or with an empty root) path unchanged.
-    // Compared exactly.
-    static QString ChangeRoot(const QString &path, const QString &oldRoot, const QString &newRoot);
-
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     // Stores the thumbnail into the album row the statement's last value finds.

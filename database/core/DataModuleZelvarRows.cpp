@@ -1,4 +1,5 @@
 // File rows: deleting, moving and the column updates of files that are not reachable.
+#include "AlbumSql.h"
 #include "DataModuleZelvar.h"
 #include "ManagementDataModule.h"
 
@@ -8,23 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-// Bound values per statement: far below SQLite's limit, large enough that 40,000
-// ids take a few dozen statements.
-constexpr qsizetype kIdsPerStatement = 500;
-
-QString placeholders(qsizetype count)
-{
-    QString marks;
-    marks.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marks;
-}
-
-} // namespace
 
 bool TZelvarDataModule::journalFailure(const QString &what)
 {
@@ -41,14 +25,9 @@ bool TZelvarDataModule::updateIds(const QString &what, const QString &sqlBefore,
     if (!atomic.Started())
         return journalFailure(what);
     QSqlQuery query = m_connection.NewQuery();
-    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
-        const qsizetype count = std::min(kIdsPerStatement, ids.size() - start);
-        QVariantList values = leading;
-        values.reserve(leading.size() + count);
-        for (qsizetype i = start; i < start + count; ++i)
-            values << ids.at(i);
-        if (!m_connection.Run(query, sqlBefore + QLatin1Char('(') + placeholders(count) + QLatin1Char(')'),
-                              values))
+    for (const AlbumSql::TIdSlice &slice : AlbumSql::IdSlices(ids)) {
+        if (!m_connection.Run(query, sqlBefore + QLatin1Char('(') + slice.Marks + QLatin1Char(')'),
+                              leading + slice.Values))
             return journalFailure(what); // the scope undoes the slices before
     }
     if (!atomic.Commit())

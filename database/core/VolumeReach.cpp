@@ -1,6 +1,7 @@
 #include "VolumeReach.h"
 
 #include "foundation/core/PathHelpers.h"
+#include "platform/MountTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,25 +20,6 @@ std::function<QStringList()> &injectedMountPoints()
     return mountPoints;
 }
 
-// fstab writes a blank inside a field as "\040".
-QString fstabField(const QByteArray &field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok && code < 256) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return QString::fromUtf8(out);
-}
-
 } // namespace
 
 QStringList ParseFstab(const QByteArray &fstab)
@@ -50,7 +32,7 @@ QStringList ParseFstab(const QByteArray &fstab)
         const QList<QByteArray> fields = trimmed.simplified().split(' ');
         if (fields.size() < 2)
             continue;
-        const QString mountPoint = PathHelpers::WithoutTrailingSlash(fstabField(fields.at(1)));
+        const QString mountPoint = PathHelpers::WithoutTrailingSlash(MountTable::UnescapeField(fields.at(1)));
         if (!mountPoint.startsWith(QLatin1Char('/')) || mountPoint == QLatin1String("/"))
             continue;
         if (!mountPoints.contains(mountPoint))

@@ -6,8 +6,10 @@
 
 namespace PathHelpers {
 
-QString WithTrailingSlash(const QString &folder)
+QString WithTrailingSlash(const QString &folder, TEmptyFolder empty)
 {
+    if (folder.isEmpty() && empty == TEmptyFolder::Root)
+        return QStringLiteral("/");
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
@@ -32,7 +34,7 @@ bool IsSameOrBelow(const QString &path, const QString &folder)
 
 QString Rebase(const QString &path, const QString &from, const QString &to)
 {
-    if (!IsSameOrBelow(path, from))
+    if (to.isEmpty() || !IsSameOrBelow(path, from))
         return path;
     const QString own = WithoutTrailingSlash(path);
     const QString base = WithoutTrailingSlash(from);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/AttachedPicture.h"
+
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -20,15 +22,4 @@ public:
     QPointer<QScrollArea> Frame;
     // Where the builders put their controls (absolute positions).
     QWidget *Content() const;
-};
-
-// One picture attached to the edited tags.
-class TAttachedPicture {
-public:
-    QString Description;
-    QString TypeName;
-    QString Format; // extension, lower case, without the dot
-    QString FileName;
-
-    void Assign(const TAttachedPicture &other) { *this = other; }
 };

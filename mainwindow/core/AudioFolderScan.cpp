@@ -3,6 +3,7 @@
 #include "database/core/FileGatherer.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/NaturalSort.h"
+#include "foundation/core/PathHelpers.h"
 
 #include <QFile>
 
@@ -22,11 +23,6 @@ void sortNaturally(QStringList &names)
 {
     std::stable_sort(names.begin(), names.end(),
                      [](const QString &a, const QString &b) { return NaturalCompare(a, b) < 0; });
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 class FolderReader {
@@ -117,7 +113,7 @@ bool TAudioFolderScan::addMatches(const QString &folder, const QString &mask, QS
 
 void TAudioFolderScan::ScanFolder(const QString &folder)
 {
-    const QString own = withSlash(folder);
+    const QString own = PathHelpers::WithTrailingSlash(folder, PathHelpers::TEmptyFolder::Root);
     m_folders << own;
     for (const QString &mask : Masks())
         addMatches(own, mask, nullptr);
@@ -126,7 +122,7 @@ void TAudioFolderScan::ScanFolder(const QString &folder)
 bool TAudioFolderScan::ScanTree(const QString &folder)
 {
     for (const QString &mask : Masks())
-        walk(withSlash(folder), mask);
+        walk(PathHelpers::WithTrailingSlash(folder, PathHelpers::TEmptyFolder::Root), mask);
     return m_cancelled;
 }
 

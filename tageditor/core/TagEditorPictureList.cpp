@@ -34,7 +34,7 @@ int TTagEditorPictureList::SlotOf(int index) const
     return NoSlot;
 }
 
-int TTagEditorPictureList::Add(const TTagEditorPicture &picture, int slot)
+int TTagEditorPictureList::Add(const TAttachedPicture &picture, int slot)
 {
     m_entries.push_back(picture);
     const int index = Count() - 1;
@@ -64,9 +64,9 @@ int TTagEditorPictureList::FirstOfType(const QString &typeName) const
     return -1;
 }
 
-TTagEditorPicture TTagEditorPictureList::FromFrame(const TMP3Object &tag, int index, const QString &fileName)
+TAttachedPicture TTagEditorPictureList::FromFrame(const TMP3Object &tag, int index, const QString &fileName)
 {
-    TTagEditorPicture picture;
+    TAttachedPicture picture;
     const TAPICFrame &frame = *tag.ID32->Pictures[size_t(index)];
     // As stored: "No description" is only the getter's word for none.
     picture.Description = frame.Description;
@@ -85,7 +85,7 @@ bool TTagEditorPictureList::WriteTo(TMP3Object &tag, const QStringList &descript
     tag.ID32->Pictures.clear();
     bool allEmbedded = true;
     for (int i = 0; i < Count(); ++i) {
-        const TTagEditorPicture &entry = m_entries[size_t(i)];
+        const TAttachedPicture &entry = m_entries[size_t(i)];
         const QString description = descriptions.value(i, entry.Description);
         const int source = entry.SourceIndex;
         if (!entry.Replaced && source >= 0 && size_t(source) < read.size() && read[size_t(source)] &&

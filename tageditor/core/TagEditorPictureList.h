@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "foundation/core/AttachedPicture.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,22 +9,6 @@
 #include <vector>
 
 class TMP3Object;
-
-// One picture of the file the edit page shows: one APIC frame read from its
-// tag, or a picture the user attached or kept from an earlier file.
-struct TTagEditorPicture {
-    QString Description;
-    QString TypeName; // one of the 21 ID3v2 picture-type names
-    QString Format;   // the file's extension, lower case, without the dot
-    QString FileName; // the picture as a file (extracted, chosen or fetched)
-    // The APIC frame of the file's own tag it was read from; -1 for a picture
-    // attached or carried over from another file.
-    int SourceIndex = -1;
-    // A fingerprint of that frame, so that a tag read again is matched safely.
-    QByteArray SourceDigest;
-    // The user put another picture in.
-    bool Replaced = false;
-};
 
 // The pictures of the edit page, one entry per picture (pictures of one type are
 // not merged), and which entry each of the three slots (front, back, other)
@@ -35,10 +20,10 @@ public:
     static constexpr int SlotCount = 3;
     static constexpr int NoSlot = -1;
 
-    const std::vector<TTagEditorPicture> &Entries() const { return m_entries; }
+    const std::vector<TAttachedPicture> &Entries() const { return m_entries; }
     int Count() const { return int(m_entries.size()); }
-    TTagEditorPicture &At(int index) { return m_entries[size_t(index)]; }
-    const TTagEditorPicture &At(int index) const { return m_entries[size_t(index)]; }
+    TAttachedPicture &At(int index) { return m_entries[size_t(index)]; }
+    const TAttachedPicture &At(int index) const { return m_entries[size_t(index)]; }
     void Clear();
 
     // The entry shown in the slot, -1 when the slot is empty.
@@ -47,14 +32,14 @@ public:
     int SlotOf(int index) const;
     void Bind(int slot, int index) { m_slots[size_t(slot)] = index; }
     // Appends the entry; the slot, when given, shows it. Its index.
-    int Add(const TTagEditorPicture &picture, int slot = NoSlot);
+    int Add(const TAttachedPicture &picture, int slot = NoSlot);
     // Removes the entry; a slot that showed it becomes empty.
     void Remove(int index);
     // The first entry of the type, -1 when there is none.
     int FirstOfType(const QString &typeName) const;
 
     // An entry for APIC frame i of the tag, picture in fileName.
-    static TTagEditorPicture FromFrame(const TMP3Object &tag, int index, const QString &fileName);
+    static TAttachedPicture FromFrame(const TMP3Object &tag, int index, const QString &fileName);
 
     // Puts the entries into the tag's picture frames, in list order. An entry read
     // from this tag and not replaced takes its own frame back, with the given
@@ -65,6 +50,6 @@ public:
     bool WriteTo(TMP3Object &tag, const QStringList &descriptions, const QStringList &typeNames) const;
 
 private:
-    std::vector<TTagEditorPicture> m_entries;
+    std::vector<TAttachedPicture> m_entries;
     std::array<int, SlotCount> m_slots{-1, -1, -1};
 };

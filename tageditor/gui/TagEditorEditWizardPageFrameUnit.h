@@ -132,7 +132,7 @@ public:
     QString TempFolder() const { return m_tempFolder; }
     const TContainerList &Containers() const { return m_containers; }
     // One entry per picture of the current file.
-    const std::vector<TTagEditorPicture> &AttachedPictures() const { return m_pictures.Entries(); }
+    const std::vector<TAttachedPicture> &AttachedPictures() const { return m_pictures.Entries(); }
     // The picture each slot shows: its entry, -1 for none.
     int PictureInSlot(int slot) const { return m_pictures.InSlot(slot); }
     const QStringList &PictureTypeNames() const { return m_pictureTypeNames; }
@@ -155,7 +155,7 @@ public:
     // The picture commands are for MPEG files only.
     void UpdatePictureActions();
     // The first picture of the type, null when there is none.
-    TTagEditorPicture *FindAttachedPicture(const QString &typeName) { return findAttachedPicture(typeName); }
+    TAttachedPicture *FindAttachedPicture(const QString &typeName) { return findAttachedPicture(typeName); }
     void AddAttachedPicture(const QString &description, const QString &typeName, const QString &fileName,
                             const QString &format);
     // Deletes the first picture of the type.
@@ -244,9 +244,9 @@ private:
     void savePictures(const TPictureContainer &container, TMP3Object &tag);
     void showPicturePreview(QLabel *image, const QString &fileName);
     void clearPicturePreview(QLabel *image);
-    TTagEditorPicture *findAttachedPicture(const QString &typeName);
+    TAttachedPicture *findAttachedPicture(const QString &typeName);
     // The picture the slot shows, null for none.
-    TTagEditorPicture *slotPicture(int slot);
+    TAttachedPicture *slotPicture(int slot);
     TPictureContainer *pictureContainer() const;
     // Attaches the file to the slot unless it is too large (the message then).
     void attachPictureFile(int slot, const QString &fileName, const QString &tooLargeText);

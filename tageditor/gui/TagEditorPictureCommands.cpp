@@ -40,7 +40,7 @@ TPictureContainer *TTagEditorEditWizardPageFrame::pictureContainer() const
 void TTagEditorEditWizardPageFrame::AddAttachedPicture(const QString &description, const QString &typeName,
                                                        const QString &fileName, const QString &format)
 {
-    TTagEditorPicture entry;
+    TAttachedPicture entry;
     entry.Description = description;
     entry.TypeName = typeName;
     entry.Format = format;
@@ -53,7 +53,7 @@ void TTagEditorEditWizardPageFrame::DeleteAttachedPicture(const QString &typeNam
     m_pictures.Remove(m_pictures.FirstOfType(typeName));
 }
 
-TTagEditorPicture *TTagEditorEditWizardPageFrame::slotPicture(int slot)
+TAttachedPicture *TTagEditorEditWizardPageFrame::slotPicture(int slot)
 {
     const int index = m_pictures.InSlot(slot);
     return index < 0 ? nullptr : &m_pictures.At(index);
@@ -97,12 +97,12 @@ void TTagEditorEditWizardPageFrame::attachPictureFile(int slot, const QString &f
     const QString format = info.suffix().toLower();
     // The slot's own picture is replaced (its description stays); an empty slot
     // gets a new one of its type.
-    if (TTagEditorPicture *entry = slotPicture(slot)) {
+    if (TAttachedPicture *entry = slotPicture(slot)) {
         entry->FileName = fileName;
         entry->Format = format;
         entry->Replaced = true;
     } else {
-        TTagEditorPicture added;
+        TAttachedPicture added;
         added.TypeName = m_slotTypeNames[size_t(slot)];
         added.FileName = fileName;
         added.Format = format;
@@ -141,7 +141,7 @@ void TTagEditorEditWizardPageFrame::RemovePicture(int slot)
 
 void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
 {
-    const TTagEditorPicture *entry = slotPicture(slot);
+    const TAttachedPicture *entry = slotPicture(slot);
     if (!entry)
         return;
     const QString format = entry->Format;
@@ -162,13 +162,13 @@ void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
 
 void TTagEditorEditWizardPageFrame::ReloadPicture(int slot)
 {
-    if (const TTagEditorPicture *entry = slotPicture(slot))
+    if (const TAttachedPicture *entry = slotPicture(slot))
         showSlotPicture(slot, entry->FileName);
 }
 
 void TTagEditorEditWizardPageFrame::EditPicture(int slot)
 {
-    if (const TTagEditorPicture *entry = slotPicture(slot))
+    if (const TAttachedPicture *entry = slotPicture(slot))
         ShellOpenFile(entry->FileName);
 }
 

@@ -33,7 +33,7 @@ bool keptSlot(const TPictureContainer &container, int slot)
 
 } // namespace
 
-TTagEditorPicture *TTagEditorEditWizardPageFrame::findAttachedPicture(const QString &typeName)
+TAttachedPicture *TTagEditorEditWizardPageFrame::findAttachedPicture(const QString &typeName)
 {
     const int index = m_pictures.FirstOfType(typeName);
     return index < 0 ? nullptr : &m_pictures.At(index);
@@ -48,7 +48,7 @@ void TTagEditorEditWizardPageFrame::keepLockedPictures()
             const int shown = m_pictures.InSlot(slot);
             if (!keptSlot(*container, slot) || shown < 0)
                 continue;
-            TTagEditorPicture carried = m_pictures.At(shown);
+            TAttachedPicture carried = m_pictures.At(shown);
             carried.SourceIndex = -1;
             carried.SourceDigest.clear();
             kept.Add(carried, slot);
@@ -149,7 +149,7 @@ void TTagEditorEditWizardPageFrame::savePictures(const TPictureContainer &contai
     // and always for a picture that is not a frame of this file's tag.
     QStringList descriptions;
     for (int i = 0; i < m_pictures.Count(); ++i) {
-        const TTagEditorPicture &entry = m_pictures.At(i);
+        const TAttachedPicture &entry = m_pictures.At(i);
         QString description = entry.Description;
         const int slot = m_pictures.SlotOf(i);
         if (slot != TTagEditorPictureList::NoSlot) {

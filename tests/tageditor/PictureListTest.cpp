@@ -87,7 +87,7 @@ TEST_F(PictureListTest, AReplacedOrCarriedPictureIsEmbeddedFromItsFile)
     list.At(0).FileName = file;
     list.At(0).Format = QStringLiteral("jpg");
     list.At(0).Replaced = true;
-    TTagEditorPicture carried = list.At(2);
+    TAttachedPicture carried = list.At(2);
     carried.SourceIndex = -1;
     carried.FileName = file;
     list.Add(carried);
@@ -114,7 +114,7 @@ TEST_F(PictureListTest, AFrameThatNoLongerMatchesIsNotTakenForTheOneRead)
 
 TEST_F(PictureListTest, APictureFileThatCannotBeReadIsLeftOutAndSaid)
 {
-    TTagEditorPicture missing;
+    TAttachedPicture missing;
     missing.TypeName = list.At(0).TypeName;
     missing.FileName = home.file(QStringLiteral("gone.jpg"));
     missing.Format = QStringLiteral("jpg");

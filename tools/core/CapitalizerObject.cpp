@@ -1,10 +1,10 @@
 #include "CapitalizerObject.h"
 
+#include "ReplaceWords.h"
+
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "foundation/core/RegZelvar.h"
 #include "platform/LoggerUnit.h"
-
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <exception>
@@ -42,17 +42,15 @@ void TCapitalizerObject::LoadWords(TStandardDatabaseDataModule *standard, TRegZe
         Log(QStringLiteral("Capitalizer: the standard database is not open; no word replacements"),
             LogLevel::Error);
     } else {
-        TSqlConnection &db = standard->ADOConnection();
-        QSqlQuery query = db.NewQuery();
-        // Table order is the order the settings page wrote the pairs in.
-        if (!db.Run(query,
-                    QStringLiteral("SELECT Original, Replacement FROM tblReplaceWords ORDER BY rowid"))) {
-            Log(QStringLiteral("Capitalizer: the word replacements cannot be read: ") + db.LastError(),
+        QList<TWordPair> pairs;
+        QString error;
+        if (!ReplaceWords::Read(standard->ADOConnection(), pairs, &error)) {
+            Log(QStringLiteral("Capitalizer: the word replacements cannot be read: ") + error,
                 LogLevel::Error);
         } else {
-            while (query.next()) {
-                originals << query.value(0).toString();
-                replacements << query.value(1).toString();
+            for (const TWordPair &pair : std::as_const(pairs)) {
+                originals << pair.Original;
+                replacements << pair.Replacement;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "TagToolsHost.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/ID31Object.h"
@@ -19,18 +20,13 @@ namespace {
 constexpr int kProgressTagFiles = 2;
 constexpr qint64 kID32HeaderSize = 10;
 
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 } // namespace
 
 namespace TagFileExchange {
 
 QString FreeTagFileName(const QString &folder, const QString &bareName, const QString &extension)
 {
-    const QString base = withSlash(folder);
+    const QString base = PathHelpers::WithTrailingSlash(folder, PathHelpers::TEmptyFolder::Root);
     const QString suffix = QLatin1Char('.') + extension;
     QString name = base + bareName + suffix;
     while (QFileInfo::exists(name))

@@ -250,26 +250,6 @@ TEST(AlbumViewAlbums, RenameBindsTheName)
 
 TEST(AlbumViewAlbums, RootChangeAtAFolderBoundary)
 {
-    struct Case {
-        const char *path, *oldRoot, *newRoot, *moved;
-    };
-    const Case cases[] = {
-        {"/media/a/Music/x", "/media/a", "/media/b", "/media/b/Music/x"},
-        {"/media/ab/x", "/media/a", "/media/b", "/media/ab/x"},
-        {"/media/a", "/media/a", "/media/b", "/media/b"},
-        {"/media/a/x", "/media/a/", "/media/b/", "/media/b/x"},
-        {"/media/A/x", "/media/a", "/media/b", "/media/A/x"}, // names compare exactly
-        {"/media/a/x", "/media/a", "/", "/x"},
-        {"/x/y", "/", "/mnt/old", "/mnt/old/x/y"},
-        {"/media/a/x", "", "/media/b", "/media/a/x"},
-        {"/media/a/x", "/media/a", "", "/media/a/x"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(TAlbumViewDataModule::ChangeRoot(QString::fromUtf8(c.path), QString::fromUtf8(c.oldRoot),
-                                                   QString::fromUtf8(c.newRoot)),
-                  QString::fromUtf8(c.moved))
-            << c.path << " " << c.oldRoot << " -> " << c.newRoot;
-
     Fixture f;
     const int id = f.album(QStringLiteral("Album"));
     f.file(id, File("1.mp3").Path("/media/a/Music/x"));

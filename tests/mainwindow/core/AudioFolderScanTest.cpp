@@ -152,4 +152,12 @@ TEST_F(AudioFolderScanTest, AMissingFolderGivesNothing)
     EXPECT_EQ(m_scan.Folders(), QStringList{root() + QStringLiteral("missing/")});
 }
 
+TEST_F(AudioFolderScanTest, AnEmptyFolderIsTheRoot)
+{
+    m_scan.ScanFolder(QString());
+    EXPECT_EQ(m_scan.Folders(), QStringList{QStringLiteral("/")});
+    for (const QString &found : m_scan.Files())
+        EXPECT_EQ(found.lastIndexOf(QLatin1Char('/')), 0) << qPrintable(found);
+}
+
 } // namespace

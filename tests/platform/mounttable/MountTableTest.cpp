@@ -32,6 +32,23 @@ TEST(MountTable, ParsesMountinfoLinesWithOptionalFieldsAndEscapes)
     EXPECT_EQ(entries[2].Source, QStringLiteral("server:/export"));
 }
 
+TEST(MountTable, FieldEscapesOfMountinfoAndFstab)
+{
+    const struct {
+        const char *field, *decoded;
+    } cases[] = {
+        {"/mnt/My\\040Music", "/mnt/My Music"},
+        {"a\\011b", "a\tb"},
+        {"back\\134slash", "back\\slash"},
+        {"end\\040", "end "},
+        {"short\\04", "short\\04"},
+        {"\\999", "\\999"},
+        {"caf\\303\\251", "caf\u00e9"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MountTable::UnescapeField(c.field), QString::fromUtf8(c.decoded)) << c.field;
+}
+
 TEST(MountTable, MountOfTakesTheLongestMountPointByWholeComponents)
 {
     const QList<TMountEntry> mounts = table({"/", "/media/u/DISK", "/media"});
