@@ -190,6 +190,8 @@ TEST_F(CustomViewInDatabaseViewTest, ExpandingArtistsAndClickingAnArtistListsIts
     ASSERT_TRUE(custom->isVisible());
     QTreeView *tree = custom->VST;
     const QModelIndex artists = custom->FindRootNode(K::Artists);
+    // A user's double click: QtTest's own sends the second press only.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(artists).center());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(artists).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isExpanded(artists); }));
     const TCustomViewModel &m = *custom->Model();

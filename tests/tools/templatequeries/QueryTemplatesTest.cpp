@@ -78,6 +78,8 @@ TEST_F(QueryTemplatesTest, ASavedQueryIsListedUnderTheStoredQueriesAndRunsThere)
     QTreeView *tree = custom->VST;
     const QModelIndex stored = custom->FindRootNode(CustomViewKind::StoredQueries);
     ASSERT_TRUE(stored.isValid());
+    // A user's double click: QtTest's own sends the second press only.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(stored).center());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(stored).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isExpanded(stored); }));
     const TCustomViewModel &m = *custom->Model();
