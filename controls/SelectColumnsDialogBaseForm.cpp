@@ -82,8 +82,8 @@ void TSelectColumnsDialogBaseForm::buildForm()
     if (m_setup.ChooseTemplate) {
         actLoad = makeAction("actLoad", "&Load", LoadIcon);
         actSave = makeAction("actSave", "&Save", SaveIcon);
-        connect(actLoad, &QAction::triggered, this, &TSelectColumnsDialogBaseForm::load);
-        connect(actSave, &QAction::triggered, this, &TSelectColumnsDialogBaseForm::save);
+        connect(actLoad, &QAction::triggered, this, [this] { loadOrSave(false); });
+        connect(actSave, &QAction::triggered, this, [this] { loadOrSave(true); });
     }
 
     TemplateCLVDragTree = new TCLVDragTree(ClientArea);
@@ -353,31 +353,21 @@ void TSelectColumnsDialogBaseForm::move(bool up)
     updateActions();
 }
 
-void TSelectColumnsDialogBaseForm::load()
+void TSelectColumnsDialogBaseForm::loadOrSave(bool save)
 {
     QString path;
     QString description;
-    if (!m_setup.ChooseTemplate(this, false, path, description))
+    if (!m_setup.ChooseTemplate(this, save, path, description))
         return;
     m_templateFile = path;
     try {
-        LoadTemplate(path);
-    } catch (const EColumnTemplateError &e) {
-        MessageService::ShowError(e.message());
-    }
-}
-
-void TSelectColumnsDialogBaseForm::save()
-{
-    QString path;
-    QString description;
-    if (!m_setup.ChooseTemplate(this, true, path, description))
-        return;
-    m_templateFile = path;
-    m_description = description;
-    showFileName();
-    try {
-        SaveTemplate();
+        if (save) {
+            m_description = description;
+            showFileName();
+            SaveTemplate();
+        } else {
+            LoadTemplate(path);
+        }
     } catch (const EColumnTemplateError &e) {
         MessageService::ShowError(e.message());
     }

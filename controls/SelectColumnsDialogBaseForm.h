@@ -111,8 +111,8 @@ private:
     void widthChanged();
     void checkedChanged();
     void move(bool up);
-    void load();
-    void save();
+    // "&Load" and "&Save": a template chosen, then read or written.
+    void loadOrSave(bool save);
     void showFileName();
 
     TSelectColumnsSetup m_setup;

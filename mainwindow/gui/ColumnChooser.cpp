@@ -35,7 +35,6 @@ TSelectColumnsSetup LibraryColumnsSetup(quint8 kind)
         .ClientWidth = 536,
         .Kind = kind,
         .Icons = icons,
-        .TitleOfNumber = {},
         .ChooseTemplate =
             [kind](QWidget *owner, bool save, QString &path, QString &description) {
                 return ChooseColumnTemplate(owner, kind, save, path, description);
@@ -45,8 +44,6 @@ TSelectColumnsSetup LibraryColumnsSetup(quint8 kind)
                 return {global->GetMiscText(24), global->GetMiscText(25)};
             return {};
         },
-        .DownFollowsLastSelected = false,
-        .OkNeedsACheckedColumn = false,
         .DoubleClickToggles = true,
         .CentreAfterMove = true,
         .RuledLook = true,

@@ -16,10 +16,8 @@ TSelectColumnsSetup OrsenColumnsSetup()
     return {
         .FormName = QStringLiteral("OrsenSelectColumnsDialogForm"),
         .ClientWidth = 520,
-        .Kind = 0,
         .Icons = icons,
         .TitleOfNumber = [](int id) { return TCLVDragVirtualStringTree::ColumnTitle(id); },
-        .ChooseTemplate = {},
         .HeaderTexts = []() -> QStringList {
             const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
             const QString category = QStringLiteral("Column Settings Columns");
@@ -28,9 +26,5 @@ TSelectColumnsSetup OrsenColumnsSetup()
         },
         .DownFollowsLastSelected = true,
         .OkNeedsACheckedColumn = true,
-        .DoubleClickToggles = false,
-        .CentreAfterMove = false,
-        .RuledLook = false,
-        .CancelTakesEnter = false,
     };
 }
