@@ -1,8 +1,9 @@
-#include "foundation/core/RegZelvar.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
 #include "foundation/gui/TagModelHost.h"
 #include "platform/KeyStore.h"
 #include "support/TestEnv.h"
+#include "tests/tagmodel/id3v1lyrics/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,6 @@ public:
     bool readBool(const QString &, bool) override { return true; }
     int readInteger(const QString &, int) override { return 1024; }
     QString readString(const QString &, const QString &) override { return QStringLiteral("own"); }
-};
-
-class OtherPrompts : public TagModelServices::IUserInterface {
-public:
-    void showError(const QString &) override {}
-    void showInformation(const QString &) override {}
-    TagModelServices::TPromptResult askRetryCancel(const QString &) override
-    {
-        return TagModelServices::TPromptResult::Retry;
-    }
-    TagModelServices::TPromptResult askCancelAbortRetry(const QString &) override
-    {
-        return TagModelServices::TPromptResult::Retry;
-    }
-    void beginBusy() override {}
-    void endBusy() override {}
 };
 
 } // namespace
@@ -101,7 +86,7 @@ TEST(TagModelHost, ThePromptsAloneComeUnderTheProgramsCaptionAndKeepItsOwnSettin
     EXPECT_EQ(shown.size(), 1);
 
     // Prompts installed after the host's are not taken away when it ends.
-    OtherPrompts later;
+    RecordingUi later;
     {
         TTagModelHost host(nullptr, QStringLiteral("Orsen"));
         host.InstallUserInterface();
