@@ -1,6 +1,7 @@
 #include "AudioDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -14,6 +15,10 @@ extern "C" {
 }
 
 namespace {
+// A frame of constant-bit-rate MPEG audio is a byte longer when padded (a layer I frame
+// four), and the padding keeps the stream on its rate to the byte.
+constexpr double kPaddingBytes = 4;
+
 std::string decoderErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -44,6 +49,11 @@ void TAudioDecoder::release()
 std::string TAudioDecoder::open(const std::string &fileName)
 {
     release();
+    m_firstPacket = {};
+    m_frameSamples = 0;
+    m_frameBytes = 0;
+    m_constantRate = false;
+    m_timesFromBytes = false;
     // The name is a local file, never a URL or protocol string, and nothing the file itself
     // refers to may be fetched from elsewhere.
     AVDictionary *options = nullptr;
@@ -86,10 +96,28 @@ std::string TAudioDecoder::open(const std::string &fileName)
         m_channels = sourceChannels == 1 && m_channelMode == TChannels::KeepMono ? 1 : 2;
 
     // A file that yields no audio at all is not one we can read.
+    m_noteFirstPacket = true;
     decodeMore();
+    m_noteFirstPacket = false;
     if (m_pending.size() <= m_pendingStart)
         return decoderErrorText(AVERROR_INVALIDDATA);
+    noteMpegFrames();
     return {};
+}
+
+void TAudioDecoder::noteMpegFrames()
+{
+    // Only the MPEG audio demuxer gives a packet per frame with the frame's own byte offset.
+    const AVCodecParameters *params = m_format->streams[m_streamIndex]->codecpar;
+    const bool mpegAudio = params->codec_id == AV_CODEC_ID_MP3 || params->codec_id == AV_CODEC_ID_MP2 ||
+                           params->codec_id == AV_CODEC_ID_MP1;
+    if (!mpegAudio || std::strcmp(m_format->iformat->name, "mp3") != 0 || params->bit_rate <= 0 ||
+        params->frame_size <= 0 || params->sample_rate <= 0)
+        return;
+    m_frameSamples = params->frame_size;
+    m_frameBytes = static_cast<double>(params->bit_rate) * m_frameSamples / (8.0 * params->sample_rate);
+    // A variable-rate file states its mean rate; its frames do not take that many bytes.
+    m_constantRate = m_firstPacket.pos >= 0 && std::abs(m_firstPacket.size - m_frameBytes) <= kPaddingBytes;
 }
 
 bool TAudioDecoder::setUpResampler(const AVFrame *frame)
@@ -146,6 +174,7 @@ bool TAudioDecoder::convertFrame(const AVFrame *frame)
 {
     if (m_syncToFrameTime) {
         m_syncToFrameTime = false;
+        m_timesFromBytes = false;
         const AVStream *stream = m_format->streams[m_streamIndex];
         int64_t ts = frame->best_effort_timestamp;
         if (ts != AV_NOPTS_VALUE) {
@@ -206,8 +235,17 @@ bool TAudioDecoder::decodeMore()
             m_inputDone = true;
             continue;
         }
-        if (m_packet->stream_index == m_streamIndex)
+        if (m_packet->stream_index == m_streamIndex) {
+            if (m_noteFirstPacket) {
+                m_noteFirstPacket = false;
+                m_firstPacket = {m_packet->pos, m_packet->pts, m_packet->size};
+                if (m_packet->pts == AV_NOPTS_VALUE)
+                    m_firstPacket.pos = -1;
+            }
+            if (m_timesFromBytes)
+                stampFromBytes(m_packet);
             avcodec_send_packet(m_codec, m_packet); // damaged packets are dropped by the decoder
+        }
         av_packet_unref(m_packet);
     }
     return false;
@@ -248,25 +286,95 @@ void TAudioDecoder::seekToFrame(int64_t frame)
         return;
     frame = std::max<int64_t>(frame, 0);
     m_discardBefore = frame;
-
-    int64_t target = av_rescale(frame, AV_TIME_BASE, m_outputRate);
-    if (m_format->start_time != AV_NOPTS_VALUE)
-        target += m_format->start_time;
-    if (avformat_seek_file(m_format, -1, INT64_MIN, target, target, 0) >= 0) {
-        avcodec_flush_buffers(m_codec);
-        swr_free(&m_resampler);
-        m_pending.clear();
-        m_pendingStart = 0;
-        m_inputDone = false;
-        m_endOfStream = false;
-        m_syncToFrameTime = true;
-        m_nextSample = frame;
-        return;
+    m_timesFromBytes = false;
+    // MPEG audio starts a little early: a layer III frame may draw on up to 511 bytes
+    // before it, and a cold decoder needs a frame to settle. What comes before `frame` is
+    // decoded and dropped, so the first samples are the ones a play from the start gives.
+    int64_t from = frame;
+    if (m_frameSamples > 0) {
+        const int64_t leadFrames = 2 + static_cast<int64_t>(std::ceil(512 / m_frameBytes));
+        const int sourceRate = m_format->streams[m_streamIndex]->codecpar->sample_rate;
+        from = std::max<int64_t>(frame - av_rescale(leadFrames * m_frameSamples, m_outputRate, sourceRate), 0);
     }
+    if (jumpTo(from) || seekContainer(from, false))
+        return;
     // Not seekable: decode on and drop what lies before the start, including what is buffered.
     const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
     const int64_t bufferedFrames = static_cast<int64_t>((m_pending.size() - m_pendingStart) / frameBytes);
     const int64_t firstBuffered = m_nextSample - bufferedFrames;
     const int64_t drop = std::clamp<int64_t>(frame - firstBuffered, 0, bufferedFrames);
     m_pendingStart += static_cast<size_t>(drop) * frameBytes;
+}
+
+bool TAudioDecoder::seekContainer(int64_t frame, bool byByteEstimate)
+{
+    int64_t target = av_rescale(frame, AV_TIME_BASE, m_outputRate);
+    if (m_format->start_time != AV_NOPTS_VALUE)
+        target += m_format->start_time;
+    // Without the estimate the MPEG audio demuxer reads every packet up to the target.
+    if (byByteEstimate)
+        m_format->flags |= AVFMT_FLAG_FAST_SEEK;
+    const int rc = avformat_seek_file(m_format, -1, INT64_MIN, target, target, 0);
+    m_format->flags &= ~AVFMT_FLAG_FAST_SEEK;
+    if (rc < 0)
+        return false;
+    avcodec_flush_buffers(m_codec);
+    swr_free(&m_resampler);
+    m_pending.clear();
+    m_pendingStart = 0;
+    m_inputDone = false;
+    m_endOfStream = false;
+    m_syncToFrameTime = true;
+    m_nextSample = frame;
+    return true;
+}
+
+bool TAudioDecoder::stampFromBytes(AVPacket *packet) const
+{
+    const int64_t offset = packet->pos - m_firstPacket.pos;
+    if (packet->pos < 0 || offset < 0 || std::abs(packet->size - m_frameBytes) > kPaddingBytes)
+        return false;
+    const int64_t index = std::llround(static_cast<double>(offset) / m_frameBytes);
+    if (std::abs(static_cast<double>(offset) - static_cast<double>(index) * m_frameBytes) > kPaddingBytes)
+        return false;
+    const AVStream *stream = m_format->streams[m_streamIndex];
+    packet->pts = m_firstPacket.pts + av_rescale_q(index * m_frameSamples, AVRational{1, stream->codecpar->sample_rate},
+                                                   stream->time_base);
+    packet->dts = packet->pts;
+    return true;
+}
+
+bool TAudioDecoder::jumpTo(int64_t frame)
+{
+    if (!m_constantRate)
+        return false;
+    // The demuxer lands on a frame near the byte the time lies at in a constant-rate stream
+    // and takes that frame to be at the time asked for; its true time follows from its byte
+    // offset.
+    if (!seekContainer(frame, true))
+        return false;
+    for (;;) {
+        if (av_read_frame(m_format, m_packet) < 0)
+            return false;
+        if (m_packet->stream_index == m_streamIndex)
+            break;
+        av_packet_unref(m_packet);
+    }
+    bool landed = stampFromBytes(m_packet);
+    if (landed) {
+        const AVStream *stream = m_format->streams[m_streamIndex];
+        int64_t ts = m_packet->pts;
+        if (stream->start_time != AV_NOPTS_VALUE)
+            ts -= stream->start_time;
+        // Later than a frame past the place (frames of another rate, or an estimate off its
+        // mark): the container reads up to it instead.
+        const int64_t oneFrame = av_rescale(m_frameSamples, m_outputRate, stream->codecpar->sample_rate);
+        landed = av_rescale_q(ts, stream->time_base, AVRational{1, m_outputRate}) <= frame + oneFrame;
+    }
+    if (landed) {
+        avcodec_send_packet(m_codec, m_packet);
+        m_timesFromBytes = true;
+    }
+    av_packet_unref(m_packet);
+    return landed;
 }

@@ -42,10 +42,16 @@ public:
 
     // The next sample read hands out is output frame `frame` (counted from the start).
     // Seeks where the container can, else decodes on and drops what lies before it.
+    // Constant-bit-rate MPEG audio jumps to the byte the place lies at; other files
+    // are read up to it by the container.
     void seekToFrame(int64_t frame);
 
 private:
     bool decodeMore();
+    bool seekContainer(int64_t frame, bool byByteEstimate);
+    bool jumpTo(int64_t frame);
+    bool stampFromBytes(AVPacket *packet) const;
+    void noteMpegFrames();
     bool convertFrame(const AVFrame *frame);
     void appendSamples(const uint8_t *data, int sampleCount);
     bool setUpResampler(const AVFrame *frame);
@@ -76,4 +82,18 @@ private:
     int64_t m_nextSample = 0;       // output frame index of the next converted sample
     bool m_syncToFrameTime = false; // after a seek, take the next frame's time as the position
     int64_t m_discardBefore = 0;    // output frames before this index are dropped
+
+    // MPEG audio: the first audio frame's place and time, and the bytes a frame takes at
+    // the stated rate. At a constant rate a frame's time follows from its byte offset.
+    struct TFirstPacket {
+        int64_t pos = -1;
+        int64_t pts = 0;
+        int size = 0;
+    };
+    bool m_noteFirstPacket = false;
+    TFirstPacket m_firstPacket;
+    int m_frameSamples = 0; // 0: not MPEG audio
+    double m_frameBytes = 0;
+    bool m_constantRate = false;
+    bool m_timesFromBytes = false; // after a jump, until the first frame has set the position
 };

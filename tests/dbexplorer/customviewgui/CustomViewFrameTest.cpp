@@ -191,7 +191,7 @@ TEST_F(CustomViewInDatabaseViewTest, ExpandingArtistsAndClickingAnArtistListsIts
     QTreeView *tree = custom->VST;
     const QModelIndex artists = custom->FindRootNode(K::Artists);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(artists).center());
-    QTRY_VERIFY(tree->isExpanded(artists));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isExpanded(artists); }));
     const TCustomViewModel &m = *custom->Model();
     QModelIndex cher;
     for (int row = 0; row < m.rowCount(artists); ++row)

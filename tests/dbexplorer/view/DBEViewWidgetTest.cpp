@@ -75,7 +75,7 @@ TEST_F(DBEViewWidgetTest, BrowsingAnArtistFromThePopupListsItsRowsAndCountsThemI
     viewtest::EventRecorder events;
     openListMenuAt(cherRow);
     clickMenuItem(view->ListViewPopupMenu, view->BrowseMenu->menuAction());
-    QTRY_VERIFY(view->BrowseMenu->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->BrowseMenu->isVisible(); }));
     clickMenuItem(view->BrowseMenu, view->actBrowseArtistListView);
 
     EXPECT_EQ(artists(), QStringList(5, QStringLiteral("Cher")));

@@ -372,7 +372,7 @@ TEST_F(SummaryFrameTest, TheBackCoverOpensFromThePopupToo)
         m_frame->ImagePopupMenu->close();
     });
     QApplication::sendEvent(m_frame->BackCoverImage, &menu);
-    QTRY_COMPARE(m_opened.urls.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_opened.urls.size() == 1; })) << m_opened.urls.size();
     EXPECT_EQ(zvtest::readAll(m_opened.urls[0].toLocalFile()), encoded(kBlue, "PNG"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "AudioFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -219,6 +221,99 @@ TEST_F(AudioEngineTest, SeekToHalfTheUnitsLandsAtHalfTheTime)
     int16_t got[512];
     ASSERT_EQ(decoder.read(got, sizeof got), static_cast<int>(sizeof got));
     EXPECT_TRUE(std::equal(got, got + 512, pcm.samples.begin() + 88200 * 2));
+}
+
+std::vector<int16_t> decodeAll(const QString &path)
+{
+    TAudioDecoder decoder(44100, TAudioDecoder::TChannels::Stereo);
+    std::vector<int16_t> all;
+    if (!decoder.open(path.toStdString()).empty())
+        return all;
+    std::vector<int16_t> block(8192);
+    while (const int bytes = decoder.read(block.data(), static_cast<int>(block.size() * 2)))
+        all.insert(all.end(), block.begin(), block.begin() + bytes / 2);
+    return all;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Bytes this process has read from files so far.
+int64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+TEST_F(AudioEngineTest, ASeekInAnMp3GivesTheSamplesAPlayFromTheStartGives)
+{
+    if (!encoderAvailable("libmp3lame"))
+        GTEST_SKIP() << "no MP3 encoder";
+    const Pcm pcm = drumPattern({.bpm = 120.0, .seconds = 20.0});
+    const QString constant = m_dir.filePath("constant.mp3");
+    ASSERT_EQ(encodeFile(pcm, constant.toStdString(), "libmp3lame", 128000), "");
+    // Its frames change their rate halfway: a time from a byte offset would be wrong there.
+    const QString slow = m_dir.filePath("slow.mp3");
+    const QString fast = m_dir.filePath("fast.mp3");
+    ASSERT_EQ(encodeFile(slice(pcm, 0, pcm.frames() / 2), slow.toStdString(), "libmp3lame", 64000), "");
+    ASSERT_EQ(encodeFile(slice(pcm, pcm.frames() / 2, pcm.frames()), fast.toStdString(), "libmp3lame", 192000), "");
+    const QString mixed = m_dir.filePath("mixed.mp3");
+    ASSERT_TRUE(writeAll(mixed, readAll(slow) + readAll(fast)));
+    const struct {
+        QString path;
+        std::vector<double> seconds;
+    } cases[] = {{constant, {0.5, 9.3, 17.25}}, {mixed, {4.1, 15.6}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::vector<int16_t> straight = decodeAll(c.path);
+        for (double seconds : c.seconds) {
+            SCOPED_TRACE(seconds);
+            const auto frame = static_cast<int64_t>(seconds * 44100);
+            TAudioDecoder decoder(44100, TAudioDecoder::TChannels::Stereo);
+            ASSERT_EQ(decoder.open(c.path.toStdString()), "");
+            decoder.seekToFrame(frame);
+            EXPECT_EQ(decoder.nextFrame(), frame);
+            std::vector<int16_t> got(4096 * 2);
+            ASSERT_EQ(decoder.read(got.data(), static_cast<int>(got.size() * 2)), static_cast<int>(got.size() * 2));
+            ASSERT_LE(static_cast<size_t>(frame * 2) + got.size(), straight.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), straight.begin() + frame * 2));
+        }
+    }
+}
+
+TEST_F(AudioEngineTest, ADeepSeekInALongConstantRateMp3ReadsLittleOfTheFile)
+{
+    // An hour of MPEG-2 frames at 8 kbit/s, 16 kHz, mono without a seek table: 36 bytes and
+    // 36 ms a frame; all-zero side information decodes as silence.
+    const QByteArray frame = QByteArray::fromHex("fff318c0") + QByteArray(32, '\0');
+    const QString path = m_dir.filePath("long.mp3");
+    ASSERT_TRUE(writeAll(path, frame.repeated(3800 * 1000 / 36)));
+    TAudioDecoder decoder(44100);
+    ASSERT_EQ(decoder.open(path.toStdString()), "");
+    const int64_t before = bytesRead();
+    ASSERT_GE(before, 0);
+    const int64_t target = 3723400 * 441 / 10;
+    decoder.seekToFrame(target);
+    EXPECT_EQ(decoder.nextFrame(), target);
+    std::vector<int16_t> got(4096);
+    ASSERT_EQ(decoder.read(got.data(), static_cast<int>(got.size() * 2)), static_cast<int>(got.size() * 2));
+    EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](int16_t s) { return s == 0; }));
+    // The demuxer alone would read every frame up to the place: 3.7 MB.
+    EXPECT_LT(bytesRead() - before, 256 * 1024);
 }
 
 // DSP units run on the mixing thread, in place, lowest priority first; detached ones not at all.

@@ -79,7 +79,7 @@ TEST_F(QueryTemplatesTest, ASavedQueryIsListedUnderTheStoredQueriesAndRunsThere)
     const QModelIndex stored = custom->FindRootNode(CustomViewKind::StoredQueries);
     ASSERT_TRUE(stored.isValid());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(stored).center());
-    QTRY_VERIFY(tree->isExpanded(stored));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isExpanded(stored); }));
     const TCustomViewModel &m = *custom->Model();
     ASSERT_EQ(m.rowCount(stored), 1);
     const QModelIndex club = m.index(0, 0, stored);
