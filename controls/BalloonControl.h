@@ -6,6 +6,7 @@
 #include <QWidget>
 
 // The settings of a balloon hint, kept for the form that carries it.
+// For a form that shows balloon hints; none does, so none makes one.
 class TBalloonControl : public QObject {
     Q_OBJECT
 public:

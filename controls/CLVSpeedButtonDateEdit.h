@@ -10,6 +10,7 @@ class QCheckBox;
 // A date with lock box and save-field toggle, of the mask edit's shape with a
 // date picker in place of the masked text. The picker follows the locale's
 // short date format, with the year always in four digits.
+// For the tag editor's encoding-date field, which has no control yet, so none makes one.
 class TCLVSpeedButtonDateEdit : public TCLVPanel {
     Q_OBJECT
 public:

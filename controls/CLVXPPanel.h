@@ -42,6 +42,7 @@ private:
 };
 
 // A background area in the side bar's look, or plain Color without themes.
+// For the area behind side-bar panels; no window draws one yet, so none makes one.
 class TXPBackShape : public QWidget {
     Q_OBJECT
 public:

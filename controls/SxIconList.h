@@ -1,6 +1,7 @@
 #pragma once
 
 // A list of icons that can feed a tray icon and animate it.
+// For a tray icon that animates; no window's tray icon does yet, so none makes one.
 
 #include <QColor>
 #include <QIcon>

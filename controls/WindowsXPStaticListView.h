@@ -8,6 +8,7 @@
 // A flat list grouped under bold caption rows, each with a grey-to-white rule
 // below it. Caption rows take no focus (except in column 1); the arrow keys step
 // over them.
+// Made for the settings dialog's folder list, which keeps its plain list for now.
 class TWindowsXPStaticListView : public QTreeWidget {
     Q_OBJECT
 public:

@@ -11,13 +11,45 @@
 
 using TagModelServices::TPromptResult;
 
-TTagModelUserInterface::~TTagModelUserInterface()
+TTagModelHost::TTagModelHost(TRegZelvar *settings, const QString &caption)
+    : m_settings(settings), m_caption(caption)
 {
+}
+
+TTagModelHost::~TTagModelHost()
+{
+    // Only what is still this host's: a later install keeps its own.
+    if (m_servicesInstalled) {
+        if (&TagModelServices::settings() == this)
+            TagModelServices::setSettings(nullptr);
+        if (&TagModelServices::messageTexts() == this)
+            TagModelServices::setMessageTexts(nullptr);
+        if (m_player && &TagModelServices::playerControl() == m_player)
+            TagModelServices::setPlayerControl(nullptr);
+    }
+    if (m_userInterfaceInstalled && &TagModelServices::userInterface() == this)
+        TagModelServices::setUserInterface(nullptr);
     while (m_busy > 0)
         endBusy();
 }
 
-TPromptResult TTagModelUserInterface::ask(const QString &text, int buttons) const
+void TTagModelHost::Install(TagModelServices::IPlayerControl *player)
+{
+    TagModelServices::setSettings(this);
+    TagModelServices::setMessageTexts(this);
+    TagModelServices::setPlayerControl(player);
+    m_player = player;
+    m_servicesInstalled = true;
+    InstallUserInterface();
+}
+
+void TTagModelHost::InstallUserInterface()
+{
+    TagModelServices::setUserInterface(this);
+    m_userInterfaceInstalled = true;
+}
+
+TPromptResult TTagModelHost::ask(const QString &text, int buttons) const
 {
     // Unattended, a write that would need the user is skipped, never forced.
     if (!MessageBoxes::Allowed())
@@ -36,64 +68,40 @@ TPromptResult TTagModelUserInterface::ask(const QString &text, int buttons) cons
     }
 }
 
-void TTagModelUserInterface::showError(const QString &text)
+void TTagModelHost::showError(const QString &text)
 {
     MessageService::Show(TMessageKind::Error, text, m_caption);
 }
 
-void TTagModelUserInterface::showInformation(const QString &text)
+void TTagModelHost::showInformation(const QString &text)
 {
     MessageService::Show(TMessageKind::Information, text, m_caption);
 }
 
-TPromptResult TTagModelUserInterface::askRetryCancel(const QString &text)
+TPromptResult TTagModelHost::askRetryCancel(const QString &text)
 {
     return ask(text, QMessageBox::Retry | QMessageBox::Cancel);
 }
 
-TPromptResult TTagModelUserInterface::askCancelAbortRetry(const QString &text)
+TPromptResult TTagModelHost::askCancelAbortRetry(const QString &text)
 {
     return ask(text, QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry);
 }
 
-void TTagModelUserInterface::beginBusy()
+void TTagModelHost::beginBusy()
 {
     ++m_busy;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-void TTagModelUserInterface::endBusy()
+void TTagModelHost::endBusy()
 {
     if (m_busy == 0)
         return;
     --m_busy;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::restoreOverrideCursor();
-}
-
-TTagModelHost::TTagModelHost(TRegZelvar *settings)
-    : TTagModelUserInterface(QStringLiteral("Zelvar 2")), m_settings(settings)
-{
-}
-
-TTagModelHost::~TTagModelHost()
-{
-    if (m_installed) {
-        TagModelServices::setSettings(nullptr);
-        TagModelServices::setUserInterface(nullptr);
-        TagModelServices::setMessageTexts(nullptr);
-        TagModelServices::setPlayerControl(nullptr);
-    }
-}
-
-void TTagModelHost::Install(TagModelServices::IPlayerControl *player)
-{
-    TagModelServices::setSettings(this);
-    TagModelServices::setUserInterface(this);
-    TagModelServices::setMessageTexts(this);
-    TagModelServices::setPlayerControl(player);
-    m_installed = true;
 }
 
 bool TTagModelHost::readBool(const QString &name, bool defaultValue)

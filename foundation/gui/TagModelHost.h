@@ -6,14 +6,30 @@
 
 class TRegZelvar;
 
-// The tag model's message boxes and hourglass under a program's caption. Unattended,
-// a question is answered Cancel, so a write that needs the user is skipped.
-class TTagModelUserInterface : public TagModelServices::IUserInterface {
+// A program's side of the tag model's services: prompts as message boxes and the
+// hourglass under the program's caption, settings from the settings store, texts
+// from the language file. Unattended, a question is answered Cancel, so a write
+// that needs the user is skipped. What it installed and still holds goes back to
+// the headless defaults when it ends.
+class TTagModelHost : public TagModelServices::ISettings,
+                      public TagModelServices::IUserInterface,
+                      public TagModelServices::IMessageTexts {
 public:
-    explicit TTagModelUserInterface(const QString &caption) : m_caption(caption) {}
-    ~TTagModelUserInterface() override;
-    TTagModelUserInterface(const TTagModelUserInterface &) = delete;
-    TTagModelUserInterface &operator=(const TTagModelUserInterface &) = delete;
+    // Without a settings store the tag model's own defaults are answered.
+    explicit TTagModelHost(TRegZelvar *settings, const QString &caption = QStringLiteral("Zelvar 2"));
+    ~TTagModelHost() override;
+    TTagModelHost(const TTagModelHost &) = delete;
+    TTagModelHost &operator=(const TTagModelHost &) = delete;
+
+    // Every service, and the player control when given, for the whole process.
+    void Install(TagModelServices::IPlayerControl *player);
+    // The prompts and the hourglass alone, for a program that sets its tag
+    // settings and its player control itself (the player).
+    void InstallUserInterface();
+
+    bool readBool(const QString &name, bool defaultValue) override;
+    int readInteger(const QString &name, int defaultValue) override;
+    QString readString(const QString &name, const QString &defaultValue) override;
 
     void showError(const QString &text) override;
     void showInformation(const QString &text) override;
@@ -22,34 +38,15 @@ public:
     void beginBusy() override;
     void endBusy() override;
 
-private:
-    TagModelServices::TPromptResult ask(const QString &text, int buttons) const;
-
-    QString m_caption;
-    int m_busy = 0;
-};
-
-// The program's side of the tag model's services: settings from the settings
-// store, prompts as message boxes, texts from the language file. The player
-// control is the player link itself.
-class TTagModelHost : public TagModelServices::ISettings,
-                      public TTagModelUserInterface,
-                      public TagModelServices::IMessageTexts {
-public:
-    explicit TTagModelHost(TRegZelvar *settings);
-    ~TTagModelHost() override;
-
-    // Installs this object (and the player control, when given) for the whole
-    // process; the destructor restores the headless defaults.
-    void Install(TagModelServices::IPlayerControl *player);
-
-    bool readBool(const QString &name, bool defaultValue) override;
-    int readInteger(const QString &name, int defaultValue) override;
-    QString readString(const QString &name, const QString &defaultValue) override;
-
     QString miscText(int number) override;
 
 private:
+    TagModelServices::TPromptResult ask(const QString &text, int buttons) const;
+
     TRegZelvar *m_settings;
-    bool m_installed = false;
+    QString m_caption;
+    int m_busy = 0;
+    bool m_servicesInstalled = false;
+    bool m_userInterfaceInstalled = false;
+    TagModelServices::IPlayerControl *m_player = nullptr;
 };

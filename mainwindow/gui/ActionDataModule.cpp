@@ -2,9 +2,9 @@
 
 #include "ActionImages.h"
 #include "CLVContainer.h"
+#include "ColumnChooser.h"
 #include "IMainForm.h"
 #include "PlaylistExport.h"
-#include "SelectColumnsDialogBaseForm.h"
 #include "SelectionCheck.h"
 #include "ToolFactory.h"
 
@@ -296,8 +296,8 @@ void TActionDataModule::actConfigureColumnsExecute()
     if (list->LayoutChanged())
         list->SaveColumnSettings();
     const quint8 viewKind = m_main->GetViewKind();
-    TSelectColumnsDialogBaseForm dialog(m_owner, viewKind == 1 || viewKind == 2 ? viewKind : 0,
-                                        list->ColumnsFile());
+    TSelectColumnsDialogBaseForm dialog(m_owner, list->ColumnsFile(),
+                                        LibraryColumnsSetup(viewKind == 1 || viewKind == 2 ? viewKind : 0));
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.SaveTemplate();

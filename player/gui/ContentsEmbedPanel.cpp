@@ -1,7 +1,7 @@
 #include "ContentsEmbedPanel.h"
 
 #include "CLVDragVirtualStringTree.h"
-#include "OrsenSelectColumnsDialogForm.h"
+#include "OrsenColumnChooser.h"
 #include "PlaylistContentsModel.h"
 
 #include "player/core/CacheHandlerEx.h"
@@ -1227,9 +1227,9 @@ void TContentsEmbedPanel::ConfigureColumns()
         MessageService::Show(TMessageKind::Error, e.message(), TOrsenDataModule::Caption());
         return;
     }
-    std::unique_ptr<TOrsenSelectColumnsDialogForm> dialog;
+    std::unique_ptr<TSelectColumnsDialogBaseForm> dialog;
     try {
-        dialog = std::make_unique<TOrsenSelectColumnsDialogForm>(this, file);
+        dialog = std::make_unique<TSelectColumnsDialogBaseForm>(this, file, OrsenColumnsSetup());
     } catch (const EColumnTemplateError &e) {
         MessageService::Show(TMessageKind::Error, e.message(), TOrsenDataModule::Caption());
         return;

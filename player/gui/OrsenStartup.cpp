@@ -2,11 +2,11 @@
 
 #include "player/core/OrsenDataModule.h"
 #include "player/core/OrsenSettings.h"
-#include "player/gui/OrsenTagModelUi.h"
 
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/TagModelHost.h"
 #include "platform/LoggerUnit.h"
 
 #include <QApplication>
@@ -127,8 +127,10 @@ int TOrsenStartup::Execute()
     QCoreApplication::processEvents();
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
 
-    // The tag writers' questions and messages, under the player's caption.
-    const TOrsenTagModelUi tagModelUi;
+    // The tag writers' questions and messages, under the player's caption; the data
+    // module sets the tag settings and the player control itself.
+    TTagModelHost tagModelUi(nullptr, TOrsenDataModule::Caption());
+    tagModelUi.InstallUserInterface();
 
     // 8. The main window, which makes the data module.
     std::unique_ptr<QWidget> window(orsenWindowFactory()());

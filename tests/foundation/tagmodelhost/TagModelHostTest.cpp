@@ -1,7 +1,9 @@
+#include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/TagModelHost.h"
 #include "platform/KeyStore.h"
 #include "support/TestEnv.h"
+#include "tests/tagmodel/id3v1lyrics/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,14 @@ public:
     QString playingFileName() override { return QStringLiteral("/music/a.mp3"); }
     void stop() override { ++stops; }
     int stops = 0;
+};
+
+// The settings a program installs itself, as the player's data module does.
+class ProgramSettings : public TagModelServices::ISettings {
+public:
+    bool readBool(const QString &, bool) override { return true; }
+    int readInteger(const QString &, int) override { return 1024; }
+    QString readString(const QString &, const QString &) override { return QStringLiteral("own"); }
 };
 
 } // namespace
@@ -50,4 +60,40 @@ TEST(TagModelHost, InstalledServicesReadTheSettingsStoreAndRestoreDefaultsAfterw
     EXPECT_EQ(TagModelServices::settings().readInteger(QLatin1String(TagModelServices::kPadSize), 2048), 2048);
     qunsetenv("ZV_NO_MESSAGE_BOXES");
     KeyStore::resetCache();
+}
+
+TEST(TagModelHost, ThePromptsAloneComeUnderTheProgramsCaptionAndKeepItsOwnSettings)
+{
+    QStringList shown;
+    MessageService::setHandler([&](TMessageKind, const QString &caption, const QString &text) {
+        shown << caption + QStringLiteral(": ") + text;
+    });
+    ProgramSettings own;
+    TagModelServices::setSettings(&own);
+    {
+        TTagModelHost host(nullptr, QStringLiteral("Orsen"));
+        host.InstallUserInterface();
+        EXPECT_EQ(&TagModelServices::userInterface(), &host);
+        TagModelServices::userInterface().showError(QStringLiteral("Disk full"));
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Orsen: Disk full")});
+        EXPECT_EQ(&TagModelServices::settings(), &own);
+        EXPECT_EQ(TagModelServices::settings().readInteger(QLatin1String(TagModelServices::kPadSize), 2048),
+                  1024);
+    }
+    // The host gave its prompts back; the program's settings stay.
+    EXPECT_EQ(&TagModelServices::settings(), &own);
+    TagModelServices::userInterface().showError(QStringLiteral("Disk full"));
+    EXPECT_EQ(shown.size(), 1);
+
+    // Prompts installed after the host's are not taken away when it ends.
+    RecordingUi later;
+    {
+        TTagModelHost host(nullptr, QStringLiteral("Orsen"));
+        host.InstallUserInterface();
+        TagModelServices::setUserInterface(&later);
+    }
+    EXPECT_EQ(&TagModelServices::userInterface(), &later);
+    TagModelServices::setUserInterface(nullptr);
+    TagModelServices::setSettings(nullptr);
+    MessageService::setHandler({});
 }

@@ -2,7 +2,7 @@
 
 #include "CommandTestSupport.h"
 
-#include "mainwindow/gui/SelectColumnsDialogBaseForm.h"
+#include "mainwindow/gui/ColumnChooser.h"
 
 #include "controls/CLVDragTree.h"
 #include "controls/CLVSpinEditXP.h"
@@ -53,7 +53,8 @@ class ColumnChooserTest : public CommandTest {
 protected:
     std::unique_ptr<TSelectColumnsDialogBaseForm> open(quint8 kind, const QString &file)
     {
-        auto dialog = std::make_unique<TSelectColumnsDialogBaseForm>(nullptr, kind, file);
+        auto dialog =
+            std::make_unique<TSelectColumnsDialogBaseForm>(nullptr, file, LibraryColumnsSetup(kind));
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
@@ -161,6 +162,22 @@ TEST_F(ColumnChooserTest, TheSpinEditSetsTheWidthOfTheSelectedRow)
     EXPECT_EQ(tree->topLevelItem(2)->checkState(0), Qt::Unchecked);
 }
 
+TEST_F(ColumnChooserTest, TheBoxOfARowShowsOrHidesItsColumnAndHasNoThirdState)
+{
+    const QString file = writeTemplate(QStringLiteral("boxes.xml"), {{"cn_artist", 100}, {"cn_title", 90}});
+    auto dialog = open(1, file);
+    TCLVDragTree *tree = dialog->TemplateCLVDragTree;
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(1), 0);
+    for (Qt::CheckState expected : {Qt::Unchecked, Qt::Checked, Qt::Unchecked}) {
+        QTest::keyClick(tree, Qt::Key_Space);
+        EXPECT_EQ(tree->topLevelItem(1)->checkState(0), expected);
+    }
+    QTest::keyClick(tree, Qt::Key_Space);
+    dialog->SaveTemplate();
+    EXPECT_EQ(LoadColumnsTemplate(file).Column(1).Visible(), 1);
+}
+
 TEST_F(ColumnChooserTest, DisplayNamesComeFromTheLanguageAndSurviveOutsideLatin1)
 {
     const QString file = m_home->file(QStringLiteral("named.xml"));
@@ -261,6 +278,6 @@ TEST_F(ColumnChooserTest, ATemplateThatCannotBeReadIsShownAndNoDialogOpens)
 {
     const QString file = m_home->file(QStringLiteral("broken.xml"));
     ASSERT_TRUE(zvtest::writeAll(file, "<ColumnsTemplate><column"));
-    EXPECT_THROW(TSelectColumnsDialogBaseForm(nullptr, 1, file), EColumnTemplateError);
+    EXPECT_THROW(TSelectColumnsDialogBaseForm(nullptr, file, LibraryColumnsSetup(1)), EColumnTemplateError);
     EXPECT_EQ(TSelectColumnsDialogBaseForm::Instance(), nullptr);
 }

@@ -4,7 +4,7 @@
 // calls to the panel.
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
-#include "player/gui/OrsenSelectColumnsDialogForm.h"
+#include "player/gui/OrsenColumnChooser.h"
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
@@ -315,17 +315,17 @@ TEST_F(EntryListTest, ConfigureColumnsEditsTheColumnFileAndTheListFollows)
     m_panel->ContentsTree->header()->resizeSection(1, 222); // Artist, as the user left it
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        TOrsenSelectColumnsDialogForm *dialog = TOrsenSelectColumnsDialogForm::Instance();
+        TSelectColumnsDialogBaseForm *dialog = TSelectColumnsDialogBaseForm::Instance();
         ASSERT_NE(dialog, nullptr);
         seen = true;
         QTreeWidgetItem *artist = dialog->TemplateCLVDragTree->topLevelItem(0);
-        EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnWidth(artist), 222);
+        EXPECT_EQ(TSelectColumnsDialogBaseForm::ColumnWidth(artist), 222);
         artist->setCheckState(0, Qt::Unchecked);
         QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     });
     m_panel->actConfigureColumns->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::Instance(), nullptr);
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::Instance(), nullptr);
     EXPECT_EQ(m_panel->ContentsTree->ColumnFile(), TContentsEmbedPanel::ColumnFileName());
     EXPECT_EQ(m_panel->ContentsTree->VisibleColumnTags(), (QList<int>{9999, 3, 5, 14}));
     EXPECT_FALSE(m_panel->Model->ColumnUpdate());

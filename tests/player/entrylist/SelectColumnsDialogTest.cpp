@@ -1,6 +1,6 @@
 // The player's select-columns dialog driven as a person would: its buttons, check
 // boxes, width edit and the file it writes.
-#include "player/gui/OrsenSelectColumnsDialogForm.h"
+#include "player/gui/OrsenColumnChooser.h"
 
 #include "controls/CLVDragTree.h"
 #include "controls/CLVSpinEditXP.h"
@@ -36,7 +36,7 @@ protected:
                     "<column width=\"60\" visible=\"0\" id=\"5\"/>"
                     "<column width=\"80\" visible=\"1\" id=\"14\"/>"
                     "</ColumnsTemplate>\n"));
-        m_dialog = std::make_unique<TOrsenSelectColumnsDialogForm>(nullptr, m_file);
+        m_dialog = std::make_unique<TSelectColumnsDialogBaseForm>(nullptr, m_file, OrsenColumnsSetup());
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -74,19 +74,19 @@ protected:
     orsentest::OrsenWorld m_world;
     std::shared_ptr<TTranslationEngine> m_language;
     QString m_file;
-    std::unique_ptr<TOrsenSelectColumnsDialogForm> m_dialog;
+    std::unique_ptr<TSelectColumnsDialogBaseForm> m_dialog;
 };
 
 TEST_F(SelectColumnsDialogTest, RowsShowTheFilesColumnsWithTheirTitles)
 {
     ASSERT_EQ(tree()->topLevelItemCount(), 4);
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnTitle(tree()->topLevelItem(0)), QStringLiteral("Artist"));
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnTitle(tree()->topLevelItem(3)), QStringLiteral("Rating"));
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::DisplayName(tree()->topLevelItem(0)), QStringLiteral("Artist"));
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::DisplayName(tree()->topLevelItem(3)), QStringLiteral("Rating"));
     EXPECT_EQ(tree()->CellText(tree()->topLevelItem(1), 2), QStringLiteral("200"));
     EXPECT_EQ(tree()->topLevelItem(2)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(tree()->headerItem()->text(1), QStringLiteral("Column name"));
     EXPECT_EQ(tree()->headerItem()->text(2), QStringLiteral("Width"));
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::Instance(), m_dialog.get());
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::Instance(), m_dialog.get());
     EXPECT_FALSE(m_dialog->WidthSpinEdit->ControlEnabled());
 }
 
@@ -121,8 +121,8 @@ TEST_F(SelectColumnsDialogTest, AWidthTypedWithTwoRowsSelectedChangesTheFirst)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, QStringLiteral("175"));
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnWidth(tree()->topLevelItem(1)), 175);
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnWidth(tree()->topLevelItem(3)), 80);
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::ColumnWidth(tree()->topLevelItem(1)), 175);
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::ColumnWidth(tree()->topLevelItem(3)), 80);
 }
 
 TEST_F(SelectColumnsDialogTest, MoveButtonsStopAtTheEnds)
@@ -131,7 +131,7 @@ TEST_F(SelectColumnsDialogTest, MoveButtonsStopAtTheEnds)
     EXPECT_FALSE(m_dialog->actUp->isEnabled());
     EXPECT_TRUE(m_dialog->actDown->isEnabled());
     QTest::mouseClick(button("actDown"), Qt::LeftButton);
-    EXPECT_EQ(TOrsenSelectColumnsDialogForm::ColumnId(tree()->topLevelItem(1)), 2);
+    EXPECT_EQ(TSelectColumnsDialogBaseForm::ColumnId(tree()->topLevelItem(1)), 2);
     EXPECT_TRUE(m_dialog->actUp->isEnabled());
     selectRows({3});
     EXPECT_FALSE(m_dialog->actDown->isEnabled());
@@ -160,8 +160,9 @@ TEST_F(SelectColumnsDialogTest, TheSavedFileKeepsTheOrderAndTheHiddenRows)
 
 TEST_F(SelectColumnsDialogTest, AMissingFileKeepsTheDialogFromOpening)
 {
-    EXPECT_THROW(TOrsenSelectColumnsDialogForm(nullptr, m_world.File(QStringLiteral("none.xml"))),
-                 EColumnTemplateError);
+    EXPECT_THROW(
+        TSelectColumnsDialogBaseForm(nullptr, m_world.File(QStringLiteral("none.xml")), OrsenColumnsSetup()),
+        EColumnTemplateError);
 }
 
 TEST_F(SelectColumnsDialogTest, ThePaintedDialog)
