@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -21,6 +22,32 @@ QMessageBox::Icon icon(TMessageKind kind)
     return QMessageBox::Critical;
 }
 
+// A splash stands above the other windows, so a box opened during a start would wait
+// unseen under it and the start with it: the splash steps aside while the box is open.
+class SplashesAside {
+public:
+    SplashesAside()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowType() == Qt::SplashScreen) {
+                widget->hide();
+                m_hidden << widget;
+            }
+        }
+    }
+    ~SplashesAside()
+    {
+        for (const QPointer<QWidget> &widget : m_hidden)
+            if (widget)
+                widget->show();
+    }
+    SplashesAside(const SplashesAside &) = delete;
+    SplashesAside &operator=(const SplashesAside &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
 } // namespace
 
 bool MessageBoxes::Allowed()
@@ -35,6 +62,7 @@ void MessageBoxes::Install()
     MessageService::setPresenter([](TMessageKind kind, const QString &caption, const QString &shownText) {
         if (!Allowed())
             return;
+        const SplashesAside aside;
         QMessageBox box(icon(kind), caption, shownText, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MessageBox"));
         box.exec();
@@ -42,6 +70,7 @@ void MessageBoxes::Install()
     MessageService::setQuestionHandler([](const QString &caption, const QString &text) {
         if (!Allowed())
             return false;
+        const SplashesAside aside;
         QMessageBox box(QMessageBox::Question, caption, MessageService::DisplayText(text),
                         QMessageBox::Yes | QMessageBox::No);
         box.setObjectName(QStringLiteral("MessageBox"));
@@ -52,6 +81,7 @@ void MessageBoxes::Install()
                                         const QStringList &buttons, int harmless) {
         if (!Allowed())
             return harmless;
+        const SplashesAside aside;
         QMessageBox box(icon(kind), caption, MessageService::DisplayText(text), QMessageBox::NoButton);
         box.setObjectName(QStringLiteral("MessageBox"));
         QList<QAbstractButton *> made;
