@@ -5,7 +5,6 @@
 #include "AddToDBProgressWizardPageFrame.h"
 #include "AddToDBWelcomeWizardPageFrame.h"
 #include "DatabaseGuiContext.h"
-#include "DatabaseGuiHost.h"
 #include "SelectLibraryVolumePageFrame.h"
 
 #include "database/core/DataModuleZelvar.h"
@@ -26,7 +25,8 @@ namespace {
 
 } // namespace
 
-TAddToDBWizardDialog::TAddToDBWizardDialog(QWidget *owner) : TAbstractWizardDialog(owner)
+TAddToDBWizardDialog::TAddToDBWizardDialog(QWidget *owner)
+    : TAddToDBWizardDialogBase(owner, PicturesPageIndex, PictureProgressPageIndex)
 {
     setObjectName(QStringLiteral("AddToDBWizardDialog"));
     setWindowTitle(QStringLiteral("Add to Database"));
@@ -74,11 +74,7 @@ TAddToDBWizardDialog::~TAddToDBWizardDialog()
         management->QuietAddProgress = false;
     }
     // The pages go before the base forgets them; the welcome page writes its box last.
-    ClearPages();
-    delete m_pictureProgressPage;
-    delete m_libraryVolumePage;
-    delete m_picturesPage;
-    delete m_progressPage;
+    deleteSharedPages();
     delete m_filesPage;
     delete m_welcomePage;
 }
@@ -141,12 +137,6 @@ bool TAddToDBWizardDialog::HasFiles()
 bool TAddToDBWizardDialog::GetAvoidDuplicates()
 {
     return m_filesPage->AvoidDuplicatesCheckBox->isChecked();
-}
-
-void TAddToDBWizardDialog::SetLibraryVolume(int libraryId, int volumeId)
-{
-    m_libraryId = libraryId;
-    m_volumeId = volumeId;
 }
 
 void TAddToDBWizardDialog::ReadPictureOptions()
@@ -219,13 +209,7 @@ void TAddToDBWizardDialog::runAdding()
 {
     QStringList files;
     m_filesPage->GetFileNames(files);
-    m_progressPage->SetFiles(&files);
-    struct Forget {
-        TAddToDBProgressWizardPageFrame *page;
-        ~Forget() { page->SetFiles(nullptr); }
-    } forget{m_progressPage};
-
-    m_progressPage->Run(m_lookForAPIC);
+    runFiles(files, m_lookForAPIC);
 
     // With both options off nothing is proposed, whatever the folders held, and so
     // Finish stores no pictures and records no folders.
@@ -233,16 +217,8 @@ void TAddToDBWizardDialog::runAdding()
         FinishWizard();
         return;
     }
-    m_progressPage->ShowStepText(wizardText(8, QStringLiteral("Looking for album pictures...")));
-    {
-        const TDatabaseHost host = MakeGuiDatabaseHost();
-        TBusyCursorScope hourglass(host);
-        m_picturesPage->LoadAddedAlbums();
-        m_progressPage->StartPictureSearch(m_picturesPage->RowCount());
-        m_picturesPage->MatchPictures(m_filesPage->PictureFiles, m_lookForAPIC && !m_lookupPictures);
-    }
-    m_pictureStep = true;
-    GotoPage(PicturesPageIndex);
+    searchPictures(wizardText(8, QStringLiteral("Looking for album pictures...")), m_filesPage->PictureFiles,
+                   m_lookForAPIC && !m_lookupPictures);
 }
 
 void TAddToDBWizardDialog::FinishWizard()
@@ -255,8 +231,7 @@ void TAddToDBWizardDialog::FinishWizard()
 
 void TAddToDBWizardDialog::storePictures()
 {
-    GotoPage(PictureProgressPageIndex);
-    m_pictureProgressPage->StartSteps(m_picturesPage->RowCount());
+    startStoringPictures();
     m_picturesPage->OnStoreProgress = [this](int position) { m_pictureProgressPage->ShowProgress(position); };
     QCoreApplication::processEvents();
     m_picturesPage->StorePictures();

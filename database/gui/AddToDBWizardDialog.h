@@ -1,18 +1,14 @@
 #pragma once
 
-#include "AddToDBWizard.h"
+#include "AddToDBWizardDialogBase.h"
 
 #include "foundation/core/RegZelvar.h"
-#include "foundation/gui/AbstractWizard.h"
 
 #include <QStringList>
 
 class TAddToDBFilesWizardPageFrame;
 class TAddToDBPicturesWizardPageFrame;
-class TAddToDBProgressWizardPageFrame;
 class TAddToDBWelcomeWizardPageFrame;
-class TAddToDBWizardPictureProgressPage;
-class TSelectLibraryVolumePageFrame;
 
 // What a command hands to the add-to-database wizard.
 struct TAddToDBWizardRequest {
@@ -41,7 +37,7 @@ struct TAddToDBWizardRequest {
 // 3 pictures, 4 library/volume, 5 picture progress. The wizard reaches the
 // library through the GUI context. IsFinishing tells the caller that Finish ran;
 // the wizard posts no event itself.
-class TAddToDBWizardDialog : public TAbstractWizardDialog, public IAddToDBWizard {
+class TAddToDBWizardDialog : public TAddToDBWizardDialogBase {
     Q_OBJECT
 public:
     enum TPage {
@@ -70,18 +66,14 @@ public:
     void SetVolumeId(int id) { m_presetVolumeId = id; }
     int PresetLibraryId() const { return m_presetLibraryId; }
     int PresetVolumeId() const { return m_presetVolumeId; }
-    int ChosenLibraryId() const { return m_libraryId; }
 
     // Creates, feeds and shows the wizard modally; true when Finish ran (files were
     // added), on which the caller refreshes its views.
     static bool ExecuteAddToDBWizard(const TAddToDBWizardRequest &request);
 
     // ---- IAddToDBWizard
-    int GetVolumeId() override { return m_volumeId; }
     bool HasFiles() override;
-    bool IsLibraryVolumeChosen() override { return m_libraryId != -1 && m_volumeId != -1; }
     bool GetAvoidDuplicates() override;
-    void SetLibraryVolume(int libraryId, int volumeId) override;
     void ReadPictureOptions() override;
 
     // ---- the wizard
@@ -97,10 +89,7 @@ public:
 
     TAddToDBWelcomeWizardPageFrame *WelcomePage() const { return m_welcomePage; }
     TAddToDBFilesWizardPageFrame *FilesPage() const { return m_filesPage; }
-    TAddToDBProgressWizardPageFrame *ProgressPage() const { return m_progressPage; }
     TAddToDBPicturesWizardPageFrame *PicturesPage() const { return m_picturesPage; }
-    TSelectLibraryVolumePageFrame *LibraryVolumePage() const { return m_libraryVolumePage; }
-    TAddToDBWizardPictureProgressPage *PictureProgressPage() const { return m_pictureProgressPage; }
 
 private:
     // Entering the progress page: the files go in, then the pictures page or the end.
@@ -111,18 +100,10 @@ private:
 
     TAddToDBWelcomeWizardPageFrame *m_welcomePage = nullptr;
     TAddToDBFilesWizardPageFrame *m_filesPage = nullptr;
-    TAddToDBProgressWizardPageFrame *m_progressPage = nullptr;
-    TAddToDBPicturesWizardPageFrame *m_picturesPage = nullptr;
-    TSelectLibraryVolumePageFrame *m_libraryVolumePage = nullptr;
-    TAddToDBWizardPictureProgressPage *m_pictureProgressPage = nullptr;
 
-    int m_libraryId = -1;
-    int m_volumeId = -1;
     int m_presetLibraryId = -1;
     int m_presetVolumeId = -1;
     bool m_lookupPictures = true;
     bool m_lookForAPIC = true;
-    // The run went on to the pictures page: Finish stores what it shows.
-    bool m_pictureStep = false;
     TRegZelvar m_ownSettings;
 };

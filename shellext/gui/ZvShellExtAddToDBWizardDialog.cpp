@@ -10,7 +10,6 @@
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/AddToDBProgressWizardPageFrame.h"
-#include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/SelectLibraryVolumePageFrame.h"
 #include "foundation/core/RegZelvar.h"
 #include "platform/LoggerUnit.h"
@@ -99,7 +98,7 @@ void TZvShellExtAddToDBPicturesWizardPageFrame::BrowseClicked()
 TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, TRegZelvar &store,
                                                                const QString &folder,
                                                                const QStringList &files)
-    : TAbstractWizardDialog(owner), m_store(store)
+    : TAddToDBWizardDialogBase(owner, PicturesPageIndex, PictureProgressPageIndex), m_store(store)
 {
     setObjectName(QStringLiteral("ZvShellExtAddToDBWizardDialog"));
     setWindowTitle(QStringLiteral("ZvShellExtAddToDBWizardDialog"));
@@ -110,14 +109,15 @@ TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, T
 
     m_filesPage = new TZvShellExtAddToDBFilesWizardPageFrame(this, m_session->Data());
     m_progressPage = new TAddToDBProgressWizardPageFrame(this);
-    m_picturesPage = new TZvShellExtAddToDBPicturesWizardPageFrame(this);
+    auto *picturesPage = new TZvShellExtAddToDBPicturesWizardPageFrame(this);
+    m_picturesPage = picturesPage;
     m_libraryVolumePage = new TSelectLibraryVolumePageFrame(this);
     m_libraryVolumePage->SetAfterRemove(TSelectLibraryVolumePageFrame::TAfterRemove::NodeBefore);
     m_pictureProgressPage = new TAddToDBWizardPictureProgressPage(this);
 
     const QString templatePath = shellSetting([&store] { return store.GetFN2TTemplatePath(); }, QString());
     TRegZelvar *settings = &store;
-    m_picturesPage->MakeMatcher = [templatePath, settings] {
+    picturesPage->MakeMatcher = [templatePath, settings] {
         return std::make_unique<TAlbumMatcher>(templatePath, TAlbumMatcherSettings::Read(*settings),
                                                FilenameParserFactory());
     };
@@ -137,11 +137,7 @@ TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, T
 TZvShellExtAddToDBWizardDialog::~TZvShellExtAddToDBWizardDialog()
 {
     storeChoices();
-    ClearPages();
-    delete m_pictureProgressPage;
-    delete m_libraryVolumePage;
-    delete m_picturesPage;
-    delete m_progressPage;
+    deleteSharedPages();
     delete m_filesPage;
     if (m_session) {
         m_session->Management().OnAddProgress = nullptr;
@@ -175,12 +171,6 @@ bool TZvShellExtAddToDBWizardDialog::HasFiles()
 bool TZvShellExtAddToDBWizardDialog::GetAvoidDuplicates()
 {
     return m_filesPage->AvoidDuplicatesCheckBox->isChecked();
-}
-
-void TZvShellExtAddToDBWizardDialog::SetLibraryVolume(int libraryId, int volumeId)
-{
-    m_libraryId = libraryId;
-    m_volumeId = volumeId;
 }
 
 void TZvShellExtAddToDBWizardDialog::ReadPictureOptions()
@@ -242,30 +232,15 @@ void TZvShellExtAddToDBWizardDialog::runAdding()
     TManagementDataModule &management = m_session->Management();
     QStringList files;
     m_filesPage->GetFileNames(files);
-    m_progressPage->SetFiles(&files);
-    struct Forget {
-        TAddToDBProgressWizardPageFrame *page;
-        ~Forget() { page->SetFiles(nullptr); }
-    } forget{m_progressPage};
-
     management.ClearTempLists();
-    m_progressPage->Run(m_filesPage->LookForAPICCheckBox->isChecked());
+    runFiles(files, m_filesPage->LookForAPICCheckBox->isChecked());
 
     if (!m_filesPage->LookupPicturesCheckBox->isChecked() || m_filesPage->PictureFiles.isEmpty() ||
         management.InsertedCount() == 0) {
         FinishWizard();
         return;
     }
-    m_progressPage->ShowStepText(ShellText(ShellAddToDBString, 8));
-    {
-        const TDatabaseHost host = MakeGuiDatabaseHost();
-        TBusyCursorScope hourglass(host);
-        m_picturesPage->LoadAddedAlbums();
-        m_progressPage->StartPictureSearch(m_picturesPage->RowCount());
-        m_picturesPage->MatchPictures(m_filesPage->PictureFiles, false);
-    }
-    m_pictureStep = true;
-    GotoPage(PicturesPageIndex);
+    searchPictures(ShellText(ShellAddToDBString, 8), m_filesPage->PictureFiles, false);
 }
 
 void TZvShellExtAddToDBWizardDialog::FinishWizard()
@@ -278,11 +253,10 @@ void TZvShellExtAddToDBWizardDialog::FinishWizard()
 
 void TZvShellExtAddToDBWizardDialog::storePictures()
 {
-    GotoPage(PictureProgressPageIndex);
-    m_pictureProgressPage->StartSteps(m_picturesPage->RowCount());
+    startStoringPictures();
     TAlbumPictureList::TStoreOptions options;
-    options.CopyCovers = m_picturesPage->CopyCoversCheckBox->isChecked();
-    options.CoversFolder = m_picturesPage->DestinationEdit->text();
+    options.CopyCovers = PicturesPage()->CopyCoversCheckBox->isChecked();
+    options.CoversFolder = PicturesPage()->DestinationEdit->text();
     TManagementDataModule &management = m_session->Management();
     m_picturesPage->Pictures().StorePictures(
         m_session->AlbumView(), options,

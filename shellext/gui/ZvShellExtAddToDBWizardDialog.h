@@ -1,8 +1,7 @@
 #pragma once
 
 #include "database/gui/AddToDBPicturesWizardPageFrame.h"
-#include "database/gui/AddToDBWizard.h"
-#include "foundation/gui/AbstractWizard.h"
+#include "database/gui/AddToDBWizardDialogBase.h"
 
 #include <QStringList>
 
@@ -11,10 +10,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class TAddToDBProgressWizardPageFrame;
-class TAddToDBWizardPictureProgressPage;
 class TRegZelvar;
-class TSelectLibraryVolumePageFrame;
 class TZvShellExtAddToDBFilesWizardPageFrame;
 class TZvShellExtDatabaseSession;
 class TZvShellExtDataModule;
@@ -39,7 +35,7 @@ public:
 // the files, the albums' proposed pictures, and Finish storing them as thumbnails.
 // It opens its own databases (throwing EDatabaseError when it cannot) and plugs
 // them into the library pages for its life.
-class TZvShellExtAddToDBWizardDialog : public TAbstractWizardDialog, public IAddToDBWizard {
+class TZvShellExtAddToDBWizardDialog : public TAddToDBWizardDialogBase {
     Q_OBJECT
 public:
     enum TPage {
@@ -57,11 +53,8 @@ public:
     ~TZvShellExtAddToDBWizardDialog() override;
 
     // ---- IAddToDBWizard
-    int GetVolumeId() override { return m_volumeId; }
     bool HasFiles() override;
-    bool IsLibraryVolumeChosen() override { return m_libraryId != -1 && m_volumeId != -1; }
     bool GetAvoidDuplicates() override;
-    void SetLibraryVolume(int libraryId, int volumeId) override;
     void ReadPictureOptions() override;
 
     // ---- the wizard
@@ -71,13 +64,12 @@ public:
     void GoBack() override;
     void FinishWizard() override;
 
-    int ChosenLibraryId() const { return m_libraryId; }
     TZvShellExtDataModule &Data() const;
     TZvShellExtAddToDBFilesWizardPageFrame *FilesPage() const { return m_filesPage; }
-    TAddToDBProgressWizardPageFrame *ProgressPage() const { return m_progressPage; }
-    TZvShellExtAddToDBPicturesWizardPageFrame *PicturesPage() const { return m_picturesPage; }
-    TSelectLibraryVolumePageFrame *LibraryVolumePage() const { return m_libraryVolumePage; }
-    TAddToDBWizardPictureProgressPage *PictureProgressPage() const { return m_pictureProgressPage; }
+    TZvShellExtAddToDBPicturesWizardPageFrame *PicturesPage() const
+    {
+        return static_cast<TZvShellExtAddToDBPicturesWizardPageFrame *>(m_picturesPage);
+    }
 
 private:
     void runAdding();
@@ -87,16 +79,9 @@ private:
     TRegZelvar &m_store;
     std::unique_ptr<TZvShellExtDatabaseSession> m_session;
     TZvShellExtAddToDBFilesWizardPageFrame *m_filesPage = nullptr;
-    TAddToDBProgressWizardPageFrame *m_progressPage = nullptr;
-    TZvShellExtAddToDBPicturesWizardPageFrame *m_picturesPage = nullptr;
-    TSelectLibraryVolumePageFrame *m_libraryVolumePage = nullptr;
-    TAddToDBWizardPictureProgressPage *m_pictureProgressPage = nullptr;
 
-    int m_libraryId = -1;
-    int m_volumeId = -1;
     int m_startLibraryId = -1;
     int m_startVolumeId = -1;
     bool m_lookupPicturesSetting = true;
     bool m_lookForAPICSetting = true;
-    bool m_pictureStep = false;
 };
