@@ -23,7 +23,8 @@ std::optional<quint8> FollowFileRating(TSqlConnection &connection, const TListIt
     const auto rating = quint8(std::clamp(tag.GetRating(), 0, 5));
     if (rating == row.Rating)
         return std::nullopt;
-    if (!connection.Exec(QStringLiteral("UPDATE tblDetail SET rating = ? WHERE id = ?"), {int(rating), row.Id}))
+    if (!connection.Exec(QStringLiteral("UPDATE tblDetail SET rating = ? WHERE id = ?"),
+                         {int(rating), row.Id}))
         throw EDatabaseError(connection.LastError());
     return rating;
 }

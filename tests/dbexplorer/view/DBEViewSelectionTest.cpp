@@ -223,7 +223,8 @@ TEST_F(DBEViewSelectionTest, ASelectedRowTakesTheRatingThePlayerWroteIntoItsFile
         const QString side = NewTagSideFileName(QStringLiteral("ID32"));
         ASSERT_TRUE(tag.SaveID32ToFile(side));
         TCacheHandler writer;
-        ASSERT_EQ(writer.CommitTagFiles(path, side, QString()), kCommitDone) << writer.LastError.toStdString();
+        ASSERT_EQ(writer.CommitTagFiles(path, side, QString()), kCommitDone)
+            << writer.LastError.toStdString();
     };
     const auto setDate = [](const QString &path, const QDateTime &date) {
         QFile file(path);
@@ -236,8 +237,8 @@ TEST_F(DBEViewSelectionTest, ASelectedRowTakesTheRatingThePlayerWroteIntoItsFile
         const QString path = music + QLatin1Char('/') + QLatin1String(name);
         ASSERT_TRUE(zvtest::writeAll(path, addfiles::mp3({"A", "T", "", "", ""})));
         setDate(path, added);
-        ids << file(QLatin1String(name), {{"title", "Stored"}, {"rating", stored},
-                                          {"file_timestamp", PackedFileDateTime(added)}});
+        ids << file(QLatin1String(name),
+                    {{"title", "Stored"}, {"rating", stored}, {"file_timestamp", PackedFileDateTime(added)}});
     }
     const qint32 stamp = PackedFileDateTime(added);
     rate(music + QStringLiteral("/rated.mp3"), 4);
@@ -261,8 +262,9 @@ TEST_F(DBEViewSelectionTest, ASelectedRowTakesTheRatingThePlayerWroteIntoItsFile
         SCOPED_TRACE(rowFileName(row).toStdString());
         EXPECT_EQ(model()->ItemData(model()->index(row, 0))->Rating, shown[row]);
         QSqlQuery q = lib->db().NewQuery();
-        ASSERT_TRUE(lib->db().Run(q, QStringLiteral("SELECT rating, title, file_timestamp FROM tblDetail WHERE id = ?"),
-                                  {ids.at(row)}));
+        ASSERT_TRUE(lib->db().Run(
+            q, QStringLiteral("SELECT rating, title, file_timestamp FROM tblDetail WHERE id = ?"),
+            {ids.at(row)}));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), stored[row]);
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("Stored"));
