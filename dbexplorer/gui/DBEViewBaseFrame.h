@@ -225,6 +225,8 @@ private:
     void customViewNodeChosen(QObject *sender);
     void filesReread(QObject *sender);
     void quickTagEditorOptions(QObject *sender);
+    // A selected row whose file the player rated takes the file's rating.
+    void followSelectedFileRating();
     void listChange();
     void connectListSignals();
     // Enter runs the double-click action, releasing Delete the delete command.

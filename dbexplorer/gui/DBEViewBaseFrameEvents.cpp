@@ -10,6 +10,7 @@
 
 #include "dbexplorer/core/CustomViewQueryItem.h"
 #include "dbexplorer/core/DBEStatements.h"
+#include "dbexplorer/core/FileRating.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
 
 #include "controls/SharedMessageBoxes.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
+#include "mainwindow/gui/ListItemModel.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/SummaryFrame.h"
@@ -46,6 +48,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace {
 
@@ -162,9 +166,27 @@ void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
         EventManager().Broadcast(ZvEvent::DatabaseSelectionChanged, &m_selectedItems);
 }
 
+void TDBEViewBaseFrame::followSelectedFileRating()
+{
+    if (m_container->GetSelectedCount() != 1 || !m_container->IsFirstSelectedAvailable())
+        return;
+    TListItemData *item = m_container->GetFirstSelectedItemData();
+    if (!item)
+        return;
+    try {
+        if (const std::optional<quint8> rating = FollowFileRating(m_dataset->Connection(), *item)) {
+            item->Rating = *rating;
+            m_container->Model()->RowChanged(m_container->GetFirstSelectedNode());
+        }
+    } catch (const EDatabaseError &e) {
+        MessageService::ShowError(e.message());
+    }
+}
+
 void TDBEViewBaseFrame::listChange()
 {
     if (m_subViewKind != QuickTagKind) {
+        followSelectedFileRating();
         UpdateSelection(true);
         return;
     }
@@ -175,6 +197,7 @@ void TDBEViewBaseFrame::listChange()
         const auto unlock = qScopeGuard([this] { m_container->SetDragLocked(false); });
         m_quickTagEditor->Apply();
     }
+    followSelectedFileRating();
     loadFirstSelectedIntoQuickTagEditor();
     UpdateSelection(true);
     EventManager().Broadcast(ZvEvent::DatabaseListContentChanged);

@@ -9,6 +9,10 @@
 #include "mainwindow/gui/SummaryFrame.h"
 #include "mainwindow/gui/ViewManager.h"
 
+#include "tagmodel/CacheHandler.h"
+#include "tagmodel/MP3Object.h"
+
+#include <QFile>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -203,6 +207,72 @@ TEST_F(DBEViewSelectionTest, TheRatingMenusSetThePendingValueAndRunTheirCommand)
     view->ReleaseTypeMenu->actions().at(2)->trigger(); // "Set As Compilation"
     EXPECT_EQ(module->PendingReleaseType, 3);
     EXPECT_EQ(view->RatingMenu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+}
+
+// The player rates a file by writing its tag and tells the library nothing: the
+// row follows the file once the user looks at it, and only when the file changed
+// since the row was stored.
+TEST_F(DBEViewSelectionTest, ASelectedRowTakesTheRatingThePlayerWroteIntoItsFile)
+{
+    const QDateTime added(QDate(2020, 5, 1), QTime(12, 0));
+    // As the player rates: the tag model's rating, committed through a side file.
+    const auto rate = [](const QString &path, int rating) {
+        TMP3Object tag;
+        ASSERT_TRUE(tag.LoadTagsToWrite(path, true, true));
+        tag.SetRating(rating);
+        const QString side = NewTagSideFileName(QStringLiteral("ID32"));
+        ASSERT_TRUE(tag.SaveID32ToFile(side));
+        TCacheHandler writer;
+        ASSERT_EQ(writer.CommitTagFiles(path, side, QString()), kCommitDone)
+            << writer.LastError.toStdString();
+    };
+    const auto setDate = [](const QString &path, const QDateTime &date) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+    };
+    // Both rows stored as added: the file's date then, the title the row was given.
+    QList<qint64> ids;
+    for (const auto &[name, stored] : {std::pair{"rated.mp3", 0}, std::pair{"same.mp3", 1}}) {
+        const QString path = music + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(zvtest::writeAll(path, addfiles::mp3({"A", "T", "", "", ""})));
+        setDate(path, added);
+        ids << file(QLatin1String(name),
+                    {{"title", "Stored"}, {"rating", stored}, {"file_timestamp", PackedFileDateTime(added)}});
+    }
+    const qint32 stamp = PackedFileDateTime(added);
+    rate(music + QStringLiteral("/rated.mp3"), 4);
+    setDate(music + QStringLiteral("/rated.mp3"), added.addSecs(3600));
+    // Same date as stored: the tag is not read, the row keeps its rating.
+    rate(music + QStringLiteral("/same.mp3"), 3);
+    setDate(music + QStringLiteral("/same.mp3"), added);
+
+    createView();
+    showView();
+    listAll();
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(model()->ItemData(model()->index(0, 0))->Rating, 0);
+    for (int row : {0, 1})
+        QTest::mouseClick(view->DBEListView->viewport(), Qt::LeftButton, {},
+                          view->DBEListView->visualRect(model()->index(row, 0)).center());
+
+    const quint8 shown[] = {4, 1};
+    const int stored[] = {4, 1};
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(rowFileName(row).toStdString());
+        EXPECT_EQ(model()->ItemData(model()->index(row, 0))->Rating, shown[row]);
+        QSqlQuery q = lib->db().NewQuery();
+        ASSERT_TRUE(lib->db().Run(
+            q, QStringLiteral("SELECT rating, title, file_timestamp FROM tblDetail WHERE id = ?"),
+            {ids.at(row)}));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), stored[row]);
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("Stored"));
+        EXPECT_EQ(q.value(2).toInt(), stamp);
+    }
+    select({0});
+    EXPECT_EQ(view->Selection().Item.Rating, 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(DBEViewSelectionTest, MovingRowsFollowsTheEnds)

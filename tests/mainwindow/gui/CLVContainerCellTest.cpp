@@ -127,6 +127,28 @@ TEST_F(CLVContainerCellTest, RatingsAreDrawnAsFiveStars)
     }
 }
 
+// An empty star is an outline: a selected unrated row shows the selection's
+// colour inside its five stars, not five white ones.
+TEST_F(CLVContainerCellTest, EmptyStarsShowTheRowsColourInside)
+{
+    const QModelIndex rows[] = {add(row(QStringLiteral("plain"))), add(row(QStringLiteral("chosen")))};
+    m_tree->selectionModel()->select(rows[1], QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int ratingColumn = column("cn_rating");
+    const QImage image = grab();
+    for (const QModelIndex &at : rows) {
+        const QRect cell = m_tree->visualRect(at.siblingAtColumn(ratingColumn));
+        for (int place = 0; place < 5; ++place) {
+            SCOPED_TRACE(QStringLiteral("row %1 star %2").arg(at.row()).arg(place + 1).toStdString());
+            // The picture's corner is clear: the row's own colour there.
+            const QRgb background = image.pixel(cell.left() + place * 16 + 1, cell.top() + 1);
+            const QRgb inside = image.pixel(cell.left() + place * 16 + 8, cell.top() + 8);
+            EXPECT_EQ(QColor(inside), QColor(background));
+            s_background = background;
+            EXPECT_GT(countPixels(image, cell, place, &notBackground), 10);
+        }
+    }
+}
+
 TEST_F(CLVContainerCellTest, ReleaseTypesAndPicturesShowAMarkAndTheirText)
 {
     TListItemData album = row(QStringLiteral("album"));
