@@ -3,21 +3,14 @@
 // The playlist manager window as far as the entry list goes: the module's calls
 // handed to the panel.
 
+#include "player/QuietPlaylistManager.h"
 #include "player/core/OrsenModuleInterfaces.h"
 #include "player/gui/ContentsEmbedPanel.h"
 
 namespace entrylisttest {
 
-struct PanelManager : IPlaylistManager {
+struct PanelManager : QuietPlaylistManager {
     TContentsEmbedPanel *panel = nullptr;
-    void AddPlaylistByID(const QUuid &) override {}
-    int WindowState() const override { return 0; }
-    void ShowWithState(int) override {}
-    void SetManagerVisible(bool) override {}
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
     void AddEntryNode(const QUuid &id, int index, bool exists, bool children) override
     {
         panel->AddEntryNode(id, index, exists, children);

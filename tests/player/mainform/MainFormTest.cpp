@@ -1,3 +1,4 @@
+#include "player/QuietPlaylistManager.h"
 #include "MainFormSupport.h"
 
 #include "player/core/FMODClass.h"
@@ -395,17 +396,9 @@ TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailable)
 // window stands behind it.
 TEST_F(MainFormTest, TheStarsRateThroughThePlaylistManagersInterface)
 {
-    struct RatingManager : IPlaylistManager {
+    struct RatingManager : QuietPlaylistManager {
         QStringList files;
         QList<int> ratings;
-        void AddPlaylistByID(const QUuid &) override {}
-        int WindowState() const override { return 0; }
-        void ShowWithState(int) override {}
-        void SetManagerVisible(bool) override {}
-        int Top() const override { return 0; }
-        int Left() const override { return 0; }
-        int Width() const override { return 0; }
-        int Height() const override { return 0; }
         bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override
         {
             EXPECT_TRUE(updateCurrentEntry);

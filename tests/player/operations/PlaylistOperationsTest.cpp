@@ -1,6 +1,7 @@
 // The data module's playlist operations over real files in a scratch home: tagged
 // and untagged MP3s, an Ogg file, mix tags, folders; the playlist manager, the
 // file-name-to-tag engine and the playlist-file readers are fakes.
+#include "player/QuietPlaylistManager.h"
 #include "player/core/OrsenDataModule.h"
 #include "player/core/PlaylistStore.h"
 #include "player/core/TranslationEngineExUnit.h"
@@ -41,18 +42,10 @@ ManagerCall managerCall(const char *what, int index = -1, int total = -1, const 
     return ManagerCall{QString::fromUtf8(what), index, total, text};
 }
 
-struct RecordingManager : IPlaylistManager {
+struct RecordingManager : QuietPlaylistManager {
     QList<ManagerCall> calls;
     QList<QUuid> entryNodes;
     QList<QUuid> focused;
-    void AddPlaylistByID(const QUuid &) override {}
-    int WindowState() const override { return 0; }
-    void ShowWithState(int) override {}
-    void SetManagerVisible(bool) override {}
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
     void AddPlaylistNode(const QUuid &, int index) override
     {
         calls << managerCall("AddPlaylistNode", index);

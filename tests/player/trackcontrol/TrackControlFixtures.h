@@ -3,6 +3,7 @@
 // A started data module over the null sink, with fake windows that record what the
 // module tells them, and MP3 files encoded once per length.
 
+#include "player/QuietPlaylistManager.h"
 #include "player/OrsenTestEnv.h"
 
 #include "player/core/FMODClass.h"
@@ -78,17 +79,9 @@ struct FakeWindow : IOrsenMainFormInterface {
     }
 };
 
-struct FakeManager : IPlaylistManager {
+struct FakeManager : QuietPlaylistManager {
     bool repeat = false;
     int scrolls = 0;
-    void AddPlaylistByID(const QUuid &) override {}
-    int WindowState() const override { return wsNormal; }
-    void ShowWithState(int) override {}
-    void SetManagerVisible(bool) override {}
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
     bool GetRepeatPlaylist() const override { return repeat; }
     void ScrollToCurrentEntry() override { ++scrolls; }
 };
