@@ -78,12 +78,15 @@ public:
     using TID32BaseFrame::TID32BaseFrame;
     uint8_t Encoding = 0;
     QString Text;
+    // Read from a 2.4 tag, where zero characters part the values of a list.
+    bool ListOfValues = false;
 
     void UpdateHeader(bool writeV24) override;
     void ForgetRead() override
     {
         TID32BaseFrame::ForgetRead();
         m_storedText.clear();
+        ListOfValues = false;
     }
 
 protected:

@@ -805,6 +805,8 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
             frame->Present = false;
             throw;
         }
+        if (auto *text = dynamic_cast<TTextFrame *>(frame))
+            text->ListOfValues = m_frameVersion == 4;
         break;
     }
     }

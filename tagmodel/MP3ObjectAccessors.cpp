@@ -19,11 +19,13 @@ using namespace MP3ObjectConst;
 
 namespace {
 
-// An involved-people list keeps its entries apart by zero characters, which
-// its editor reads; every other text frame shows its values joined.
+// A 2.4 list shows its values joined. An involved-people list keeps its
+// entries apart by zero characters, which its editor reads; in 2.3 a zero
+// character parts no values (readers take the text up to it).
 QString shownText(const TTextFrame &frame)
 {
-    return dynamic_cast<const TIPLTextFrame *>(&frame) ? TrimTagText(frame.Text) : ShownTagText(frame.Text);
+    const bool list = frame.ListOfValues && !dynamic_cast<const TIPLTextFrame *>(&frame);
+    return list ? ShownTagText(frame.Text) : TrimTagText(frame.Text);
 }
 
 bool validIndex(int index, size_t count)
