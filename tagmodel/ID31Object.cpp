@@ -68,6 +68,14 @@ void TID31Object::TrimFields()
         Year = QStringLiteral("0");
 }
 
+bool TID31Object::HoldsValue() const
+{
+    const QString year = trimField(Year);
+    const bool hasYear = !year.isEmpty() && year != QLatin1String("0") && year != QLatin1String("0000");
+    return !trimField(Title).isEmpty() || !trimField(Artist).isEmpty() || !trimField(Album).isEmpty() ||
+           !trimField(Comment).isEmpty() || hasYear || (Track != 0 && Track != NoTrack) || Genre != NoGenre;
+}
+
 bool TID31Object::ReadFromStream(QIODevice *stream)
 {
     if (!stream)

@@ -29,6 +29,9 @@ public:
 
     void Clear();
     void TrimFields();
+    // Whether any field holds something a block would carry: a text, a year, a
+    // track or a genre.
+    bool HoldsValue() const;
     void CopyTo(TID31Object &other) const;
 
     bool Loaded = false;

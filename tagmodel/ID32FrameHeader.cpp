@@ -78,6 +78,39 @@ void WriteByteValue(QByteArray &out, uint8_t value)
     out.append(char(value));
 }
 
+QByteArray RemoveUnsynchronisation(const QByteArray &data)
+{
+    QByteArray out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out.append(data[i]);
+        if (uint8_t(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0')
+            ++i;
+    }
+    return out;
+}
+
+bool FormatFlagsHideBody(uint8_t formatFlags, uint8_t version)
+{
+    return version == 4 ? (formatFlags & 0x4C) != 0 : (formatFlags & 0xE0) != 0;
+}
+
+bool TakeStorageFlagsOff(QByteArray &body, uint8_t formatFlags, uint8_t version, bool tagUnsynchronised)
+{
+    if (FormatFlagsHideBody(formatFlags, version))
+        return false;
+    if (version != 4)
+        return true;
+    if (formatFlags & 0x01) {
+        if (body.size() < 4)
+            return false;
+        body.remove(0, 4);
+    }
+    if ((formatFlags & 0x02) || tagUnsynchronised)
+        body = RemoveUnsynchronisation(body);
+    return true;
+}
+
 } // namespace ID32Bytes
 
 namespace ID32Text {
@@ -89,24 +122,22 @@ bool IsKnownEncoding(uint8_t encoding)
 
 static QString decodeUtf16(const QByteArray &bytes, bool bigEndianDefault, bool allowBom)
 {
-    qsizetype start = 0;
     bool bigEndian = bigEndianDefault;
-    if (allowBom && bytes.size() >= 2) {
-        const auto b0 = uint8_t(bytes[0]), b1 = uint8_t(bytes[1]);
-        if (b0 == 0xFF && b1 == 0xFE) {
-            bigEndian = false;
-            start = 2;
-        } else if (b0 == 0xFE && b1 == 0xFF) {
-            bigEndian = true;
-            start = 2;
-        }
-    }
-    const qsizetype units = (bytes.size() - start) / 2;
     QString out;
-    out.resize(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const auto a = uint8_t(bytes[start + 2 * i]), b = uint8_t(bytes[start + 2 * i + 1]);
-        out[i] = QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+    out.reserve(bytes.size() / 2);
+    // Each string of a list (values of a 2.4 frame, description and text) may
+    // begin with its own byte order mark.
+    bool stringStarts = allowBom;
+    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto a = uint8_t(bytes[at]), b = uint8_t(bytes[at + 1]);
+        if (stringStarts && ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF))) {
+            bigEndian = a == 0xFE;
+            stringStarts = false;
+            continue;
+        }
+        const char16_t unit = bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+        out.append(QChar(unit));
+        stringStarts = allowBom && unit == 0;
     }
     return out;
 }

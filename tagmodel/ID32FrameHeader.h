@@ -43,6 +43,17 @@ void WriteBigEndian32(QByteArray &out, uint32_t value);
 void WriteSyncSafe32(QByteArray &out, uint32_t value);
 void WriteByteValue(QByteArray &out, uint8_t value);
 
+// Drops the 00 of every FF 00 pair.
+QByteArray RemoveUnsynchronisation(const QByteArray &data);
+// Whether a frame's format flags leave its body unreadable here: compression,
+// encryption or grouping (2.3: bits 7-5; 2.4: bits 6, 3 and 2).
+bool FormatFlagsHideBody(uint8_t formatFlags, uint8_t version);
+// A 2.4 frame body freed of its data length indicator (flag 0x01) and of
+// unsynchronisation (flag 0x02, or the whole tag's), both of which only change
+// how the bytes are stored. False, with the body unchanged, when the flags hide
+// the body or a data length indicator does not fit.
+bool TakeStorageFlagsOff(QByteArray &body, uint8_t formatFlags, uint8_t version, bool tagUnsynchronised);
+
 // Largest value a sync-safe 32-bit number holds.
 inline constexpr qint64 kMaxSyncSafe = (qint64(1) << 28) - 1;
 

@@ -891,30 +891,6 @@ QByteArray TMCDIFrame::BuildBody(bool)
     return TOC;
 }
 
-// ---------------------------------------------------------------- raw
-
-bool TID32RawFrame::WriteToStream(QByteArray &out, bool writeV24) const
-{
-    const bool sameVersion = SourceVersion == (writeV24 ? 4 : 3);
-    if (!sameVersion && FormatFlags != 0)
-        return false;
-    QByteArray body = Body;
-    // The status flags mean other things in the other version.
-    uint8_t status = sameVersion ? StatusFlags : 0;
-    if (!sameVersion && !writeV24 && FrameID.startsWith(QLatin1Char('T')) && !body.isEmpty()
-        && (uint8_t(body[0]) == Utf16BE || uint8_t(body[0]) == Utf8)) {
-        body = QByteArray(1, char(Utf16Bom)) + Encode(Decode(body.mid(1), uint8_t(body[0])), Utf16Bom);
-    }
-    out.append(FrameID.toLatin1().leftJustified(4, '\0', true));
-    if (writeV24)
-        WriteSyncSafe32(out, uint32_t(body.size()));
-    else
-        WriteBigEndian32(out, uint32_t(body.size()));
-    out.append(char(status)).append(char(FormatFlags));
-    out.append(body);
-    return true;
-}
-
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<TID32BaseFrame> CreateFrameForID(const QString &rawId)

@@ -78,12 +78,15 @@ public:
     using TID32BaseFrame::TID32BaseFrame;
     uint8_t Encoding = 0;
     QString Text;
+    // Read from a 2.4 tag, where zero characters part the values of a list.
+    bool ListOfValues = false;
 
     void UpdateHeader(bool writeV24) override;
     void ForgetRead() override
     {
         TID32BaseFrame::ForgetRead();
         m_storedText.clear();
+        ListOfValues = false;
     }
 
 protected:
@@ -437,10 +440,12 @@ private:
 };
 
 // A frame the tag does not decode (unknown id, or compressed, encrypted or
-// grouped): kept with its flags and body and written back unchanged while the
-// tag keeps the version it was read in. A plain one (no format flags) also goes
-// into the other version, a text in an encoding 2.3 lacks as UTF-16; one with
-// format flags cannot be carried over and is left out.
+// grouped), kept with its body. A data length indicator and unsynchronisation
+// are taken off when it is read, so a frame without other format flags is
+// plain: it goes back unchanged into its own version and converted into the
+// other (texts in an encoding 2.3 lacks as UTF-16, the frames a chapter or a
+// table of contents embeds with that version's sizes). A compressed, encrypted
+// or grouped one keeps its flags and only fits its own version.
 class TID32RawFrame {
 public:
     QString FrameID;
@@ -449,6 +454,7 @@ public:
     QByteArray Body;
     uint8_t SourceVersion = 0;
 
+    bool CanWriteAs(bool writeV24) const;
     // False when the frame cannot be written in that version (nothing written).
     bool WriteToStream(QByteArray &out, bool writeV24) const;
 };

@@ -512,14 +512,7 @@ int TID32Object::read(QIODevice *stream, const QString &fileName, bool light)
 
 QByteArray TID32Object::RemoveUnsynchronisation(const QByteArray &data)
 {
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data[i]);
-        if (uint8_t(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0')
-            ++i;
-    }
-    return out;
+    return ID32Bytes::RemoveUnsynchronisation(data);
 }
 
 namespace {
@@ -690,21 +683,14 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
         Position += header.Size;
 
         const uint8_t format = header.FormatFlags;
-        const bool undecodable = m_frameVersion == 3 ? (format & 0xE0) != 0 : (format & 0x4C) != 0;
+        const bool undecodable = FormatFlagsHideBody(format, m_frameVersion);
+        // 2.4 frames may be unsynchronised (on their own or with the whole tag)
+        // and carry a data length: both only change how the bytes are stored.
+        const bool tagUnsynchronised = m_frameVersion == 4 && Header.Unsynchronisation;
+        const bool stored = m_frameVersion == 4 && ((format & 0x03) != 0 || tagUnsynchronised);
         if (!catalogued || undecodable) {
-            if (!light) {
-                TID32RawFrame raw;
-                raw.FrameID = header.FrameID;
-                raw.StatusFlags = header.StatusFlags;
-                raw.FormatFlags = format;
-                // A 2.4 tag unsynchronised as a whole carries the flag per frame.
-                if (Version == 4 && Header.Unsynchronisation)
-                    raw.FormatFlags |= 0x02;
-                raw.Body = TagData.mid(bodyPos, header.Size);
-                raw.SourceVersion = m_frameVersion;
-                RawFrames.push_back(std::move(raw));
-                RawFramesVersion = m_frameVersion;
-            }
+            if (!light)
+                keepRawFrame(header, TagData.mid(bodyPos, header.Size), tagUnsynchronised);
             continue;
         }
         if (light && !kCatalogue[row].Light) {
@@ -713,16 +699,10 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
             continue;
         }
         try {
-            // 2.4 frames may be unsynchronised on their own and carry a data length.
-            if (Version == 4 && ((format & 0x03) != 0 || Header.Unsynchronisation)) {
+            if (stored) {
                 QByteArray body = TagData.mid(bodyPos, header.Size);
-                if (format & 0x01) {
-                    if (body.size() < 4)
-                        throw EID32(QStringLiteral("Frame %1 lacks its data length").arg(header.FrameID));
-                    body.remove(0, 4);
-                }
-                if ((format & 0x02) || Header.Unsynchronisation)
-                    body = RemoveUnsynchronisation(body);
+                if (!TakeStorageFlagsOff(body, format, m_frameVersion, tagUnsynchronised))
+                    throw EID32(QStringLiteral("Frame %1 lacks its data length").arg(header.FrameID));
                 TID32FrameHeader plain(header);
                 plain.Data = &body;
                 plain.Size = body.size();
@@ -742,6 +722,26 @@ void TID32Object::parseFrames(const QString &fileName, bool light)
         TagModelServices::userInterface().showInformation(
             QString::fromLatin1(kDecodingErrorText).arg(m_firstDecodeError, fileName));
     }
+}
+
+void TID32Object::keepRawFrame(const TID32FrameHeader &header, QByteArray body, bool tagUnsynchronised)
+{
+    TID32RawFrame raw;
+    raw.FrameID = header.FrameID;
+    raw.StatusFlags = header.StatusFlags;
+    raw.SourceVersion = m_frameVersion;
+    if (TakeStorageFlagsOff(body, header.FormatFlags, m_frameVersion, tagUnsynchronised)) {
+        // Stored plainly, it goes into either version like a decoded frame.
+        raw.FormatFlags = 0;
+    } else {
+        raw.FormatFlags = header.FormatFlags;
+        // A 2.4 tag unsynchronised as a whole carries the flag per frame.
+        if (tagUnsynchronised)
+            raw.FormatFlags |= 0x02;
+    }
+    raw.Body = std::move(body);
+    RawFrames.push_back(std::move(raw));
+    RawFramesVersion = m_frameVersion;
 }
 
 void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row, bool light)
@@ -805,6 +805,8 @@ void TID32Object::readFrame(const TID32FrameHeader &header, qint64 bodyPos, int 
             frame->Present = false;
             throw;
         }
+        if (auto *text = dynamic_cast<TTextFrame *>(frame))
+            text->ListOfValues = m_frameVersion == 4;
         break;
     }
     }
@@ -1066,13 +1068,30 @@ void TID32Object::putDateAndTime23(QByteArray &out) const
         put("TIME", date->Hour + date->Minute);
 }
 
+bool TID32Object::VersionWritten(bool writeV24) const
+{
+    for (const TID32RawFrame &raw : RawFrames) {
+        if (!raw.CanWriteAs(writeV24)) {
+            Log(QStringLiteral(
+                    "The ID3v2.%1 tag of %2 stays at its version: its frame %3 is compressed, encrypted or "
+                    "grouped and cannot be carried over")
+                    .arg(raw.SourceVersion)
+                    .arg(FileName, raw.FrameID),
+                LogLevel::Info);
+            return raw.SourceVersion == 4;
+        }
+    }
+    return writeV24;
+}
+
 qint64 TID32Object::CalculateTagSize(bool writeV24)
 {
-    return renderFrames(writeV24).size();
+    return renderFrames(VersionWritten(writeV24)).size();
 }
 
 QByteArray TID32Object::ToBytes(bool writeV24)
 {
+    writeV24 = VersionWritten(writeV24);
     if (TTextGenreFrame *genre = TCON(); genre->Present && TrimTagText(genre->Text) == QLatin1String("(255)"))
         genre->Present = false;
     QByteArray bytes = renderFrames(writeV24, 10);

@@ -61,7 +61,7 @@ public:
     // AENC ASPI COMR ENCR EQU2 GEOB GRID LINK SEEK SIGN SYLT UFID USER.
     TID32FrameList<TUndefinedFrame> &UndefinedList(const QString &id);
     // Frames not decoded (unknown ids; compressed, encrypted or grouped frames),
-    // written back when the tag is written in the version it was read in.
+    // written back in either version where they can be (TID32RawFrame).
     std::vector<TID32RawFrame> RawFrames;
     uint8_t RawFramesVersion = 0;
     // Further frames of a single-instance id, in file order: the first is the
@@ -115,10 +115,14 @@ public:
     int ReadFromStream(QIODevice *stream, const QString &fileName);
     // Decodes only the fields lists show; pictures are counted, not read.
     int ReadFromStreamLight(QIODevice *stream, const QString &fileName);
+    // The version a write of that version gives: the one asked for, unless a
+    // frame that cannot change version (compressed, encrypted or grouped) holds
+    // the tag at its own. True for 2.4.
+    bool VersionWritten(bool writeV24) const;
     // Writes the tag at the stream's position; nothing when no frame is present.
     // False after a failure, which is also shown.
     bool WriteToStream(QIODevice *stream, bool writeV24, const QString &fileName);
-    // The tag's bytes as WriteToStream would write them.
+    // The tag's bytes as WriteToStream would write them, at VersionWritten.
     QByteArray ToBytes(bool writeV24);
     void Clear();
 
@@ -179,6 +183,8 @@ public:
 private:
     int read(QIODevice *stream, const QString &fileName, bool light);
     void parseFrames(const QString &fileName, bool light);
+    // Keeps a frame that is not decoded, its storage flags taken off where they can be.
+    void keepRawFrame(const TID32FrameHeader &header, QByteArray body, bool tagUnsynchronised);
     // Decodes one frame (catalogue row) whose body lies within its header's data.
     void readFrame(const TID32FrameHeader &header, qint64 bodyPos, int row, bool light);
     TID32BaseFrame *singleAt(int row) const;

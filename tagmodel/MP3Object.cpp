@@ -9,6 +9,8 @@
 #include "TagModelServices.h"
 #include "WMAAudioType.h"
 
+#include "platform/LoggerUnit.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -642,6 +644,14 @@ bool TMP3Object::writeWhole(const QString &fileName, bool withID31, bool withID3
         if (!ok)
             return report(Lyrics3->LastError);
         pieces.push_back(SafeFileRewrite::TPiece::literal(bytes));
+    }
+    // A new block goes only where players will not play it (as the ID3v1 commit).
+    if (withID31 && !(TagPresence & kHasID31)) {
+        const QString source = AudioBufferSource.isEmpty() ? fileName : AudioBufferSource;
+        if (const QString why = MP3ObjectInternal::WhyNoID31BlockMayFollow(source); !why.isEmpty()) {
+            Log(QStringLiteral("No ID3v1 block is added to %1: %2").arg(fileName, why), LogLevel::Info);
+            withID31 = false;
+        }
     }
     if (withID31)
         pieces.push_back(SafeFileRewrite::TPiece::literal(ID31->ToBytes()));

@@ -361,6 +361,9 @@ public:
     void SetID31Track(int number, bool hasTrack);
     void SetID31GenreIndex(int index);
     void SetID31GenreName(const QString &name);
+    // Every ID3v1 field from the ID3v2 tag: title, artist, album, the ordinary
+    // comment, year, track and genre (a name of the genre table, else none).
+    void FillID31FromID32();
 
     // ---- Lyrics3
     QString GetLyrics3Artist() const;

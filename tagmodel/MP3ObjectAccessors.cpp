@@ -19,6 +19,15 @@ using namespace MP3ObjectConst;
 
 namespace {
 
+// A 2.4 list shows its values joined. An involved-people list keeps its
+// entries apart by zero characters, which its editor reads; in 2.3 a zero
+// character parts no values (readers take the text up to it).
+QString shownText(const TTextFrame &frame)
+{
+    const bool list = frame.ListOfValues && !dynamic_cast<const TIPLTextFrame *>(&frame);
+    return list ? ShownTagText(frame.Text) : TrimTagText(frame.Text);
+}
+
 bool validIndex(int index, size_t count)
 {
     return index >= 0 && size_t(index) < count;
@@ -103,6 +112,9 @@ void TMP3Object::SetTextFrameValue(TTextFrame *frame, const QString &text)
         frame->Present = false;
         return;
     }
+    // The text as shown keeps the frame as it was stored.
+    if (frame->Present && shownText(*frame) == text)
+        return;
     frame->Text = text;
     frame->Present = true;
 }
@@ -121,17 +133,20 @@ void TMP3Object::SetURLFrameValue(TWebFrame *frame, const QString &text)
 
 // ---------------------------------------------------------------- plain frames
 
-#define ZV_DEFINE_TEXT_ROLE(Role, Id)                                                                            \
-    QString TMP3Object::GetID32##Role() const                                                                    \
-    {                                                                                                            \
-        const TTextFrame *f = textFrame(Id);                                                                     \
-        return f && f->Present ? TrimTagText(f->Text) : QString();                                               \
-    }                                                                                                            \
-    void TMP3Object::SetID32##Role(const QString &text) { SetTextFrameValue(textFrame(Id), text); }              \
-    void TMP3Object::ClearID32##Role()                                                                           \
-    {                                                                                                            \
-        if (TID32BaseFrame *f = ID32->SingleFrame(Id))                                                           \
-            f->Present = false;                                                                                  \
+#define ZV_DEFINE_TEXT_ROLE(Role, Id)                                                                        \
+    QString TMP3Object::GetID32##Role() const                                                                \
+    {                                                                                                        \
+        const TTextFrame *f = textFrame(Id);                                                                 \
+        return f && f->Present ? shownText(*f) : QString();                                                  \
+    }                                                                                                        \
+    void TMP3Object::SetID32##Role(const QString &text)                                                      \
+    {                                                                                                        \
+        SetTextFrameValue(textFrame(Id), text);                                                              \
+    }                                                                                                        \
+    void TMP3Object::ClearID32##Role()                                                                       \
+    {                                                                                                        \
+        if (TID32BaseFrame *f = ID32->SingleFrame(Id))                                                       \
+            f->Present = false;                                                                              \
     }
 ZV_ID32_TEXT_ROLES(ZV_DEFINE_TEXT_ROLE)
 #undef ZV_DEFINE_TEXT_ROLE
@@ -757,6 +772,19 @@ void TMP3Object::SetID31GenreName(const QString &name)
     if (index >= 0 && index != 255 && genres.GetGenreName(quint8(index)) != name)
         index = -1;
     SetID31GenreIndex(index < 0 ? 255 : index);
+}
+
+void TMP3Object::FillID31FromID32()
+{
+    SetID31Title(GetID32Title());
+    SetID31Artist(GetID32Artist());
+    SetID31Album(GetID32Album());
+    const TCOMMFrame *comment = ID32->OrdinaryComment();
+    SetID31Comment(comment ? comment->Text : QString());
+    SetID31Year(GetID32Year());
+    const int track = GetID32TrackNumber();
+    SetID31Track(track, track > 0);
+    SetID31GenreName(GetID32Genre());
 }
 
 // ---------------------------------------------------------------- Lyrics3

@@ -10,8 +10,11 @@
 #include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
+#include "MusepackAudioType.h"
 #include "SafeFileRewrite.h"
 #include "TagModelServices.h"
+
+#include "platform/LoggerUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +160,25 @@ QByteArray MP3ObjectInternal::ReadFileHead(const QString &fileName, qint64 count
     if (count <= 0 || !file.isOpen() || !file.readAt(0, bytes.data(), count))
         return QByteArray();
     return bytes;
+}
+
+QString MP3ObjectInternal::WhyNoID31BlockMayFollow(const QString &fileName)
+{
+    QFile file;
+    if (!RegularFile::Open(file, fileName, QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = file.size();
+    if (size >= 32 && file.seek(size - 32) && file.read(8) == "APETAGEX")
+        return QStringLiteral("it ends with an APE tag");
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("MPC") || ext == QLatin1String("MP+")) {
+        TID32Object tag;
+        TMPCAudioType stream;
+        stream.ReadFromStream(&file, qMax<qint64>(0, tag.ReadTagSizeOfFile(fileName)), false, fileName);
+        if (stream.StreamVersion == 0)
+            return QStringLiteral("its Musepack stream is of a version this program does not know");
+    }
+    return QString();
 }
 
 bool MP3ObjectInternal::SyncFileData(const QString &fileName, QString *error)
@@ -320,6 +342,13 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
     char mark[3] = {};
     const bool hasBlock = size >= TID31Object::BlockSize && file.readAt(size - TID31Object::BlockSize, mark, 3)
                           && std::memcmp(mark, "TAG", 3) == 0;
+    // The ID3v2 tag holds the same fields; a block players would play is left out.
+    if (!hasBlock) {
+        if (const QString why = MP3ObjectInternal::WhyNoID31BlockMayFollow(fileName); !why.isEmpty()) {
+            Log(QStringLiteral("No ID3v1 block is added to %1: %2").arg(fileName, why), LogLevel::Info);
+            return true;
+        }
+    }
     QString error;
     if (!writeInto(file, hasBlock ? size - TID31Object::BlockSize : size, block, &error, deferredSync())) {
         const qint64 written = file.transferred();

@@ -87,6 +87,11 @@ private:
 // The first count bytes of a file; empty when fewer are there.
 QByteArray ReadFileHead(const QString &fileName, qint64 count);
 
+// Why an ID3v1 block appended to the file would be played as sound: behind an
+// APE tag, or behind a Musepack stream of a version the readers do not know,
+// decoders take it for audio. Empty when a block may be appended.
+QString WhyNoID31BlockMayFollow(const QString &fileName);
+
 // Brings the data written into a file to the disk (its size included).
 bool SyncFileData(const QString &fileName, QString *error);
 

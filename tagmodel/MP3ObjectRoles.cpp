@@ -210,8 +210,11 @@ int TMP3Object::GetTrackTotal() const
 {
     if (const TWMAAudioType *w = wmaOf(AudioType); isWMA() && w)
         return w->TrackTotal;
-    if (isOgg())
-        return TagNumberPair(vorbis("TRACKNUMBER")).Total;
+    if (isOgg()) {
+        const int total = TagNumberPair(vorbis("TRACKNUMBER")).Total;
+        const auto *ogg = dynamic_cast<const TOggVorbisAudioTypeEx *>(AudioType.get());
+        return total != 0 || !ogg ? total : ogg->SeparateTrackTotal;
+    }
     return id32InUse() ? GetID32TrackTotal() : 0;
 }
 
@@ -629,8 +632,9 @@ void TMP3Object::SetFieldByName(const QString &name, const QString &value)
     } else if (name == QLatin1String("Album Subtitle")) {
         SetID32SetSubtitle(value);
     }
+    // The ID3v1 block keeps telling whether the file has one: the caller
+    // decides whether the fields set here go into the file.
     ID32->HasTag = true;
-    ID31->Loaded = true;
 }
 
 // ---------------------------------------------------------------- conversions
@@ -643,6 +647,10 @@ void TMP3Object::ConvertVorbisToID32()
     SetID32Remix(GetRemix());
     SetID32Album(GetAlbum());
     SetID32TrackText(GetTrackText());
+    // A total kept in a comment of its own goes along, so that an unchanged
+    // track writes nothing back.
+    if (GetID32TrackNumber() != 0 && GetID32TrackTotal() == 0 && GetTrackTotal() != 0)
+        SetID32TrackTotal(GetTrackTotal());
     SetID32Artist(GetArtist());
     SetID32Publisher(GetPublisher());
     // The comment without description, as editors show and change it.

@@ -165,6 +165,7 @@ void TMPEGAudioType::ResetData()
     Frame = TMPEGFrame();
     VBR = TMPEGVBRData();
     FileLength = 0;
+    HasID31 = false;
     VendorID.clear();
     FrameBufferStart = 0;
 }
@@ -204,9 +205,9 @@ void TMPEGAudioType::FindVBR(const QByteArray &buffer, qint64 q)
     if (!hasBytes(buffer, q, 4))
         return;
     const QByteArray id = buffer.mid(q, 4);
-    if (id == "Xing") {
+    if (id == "Xing" || id == "Info") {
         VBR.Found = true;
-        VBR.ID = QStringLiteral("Xing");
+        VBR.ID = QString::fromLatin1(id);
         // The flag word says which of frames, bytes, TOC and quality follow.
         if (!hasBytes(buffer, q + 4, 4))
             return;
@@ -300,6 +301,7 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
 
     ID3v2Size = id3v2Size;
     FileLength = stream->size();
+    HasID31 = hasID31 && FileLength >= 128;
 
     QByteArray buffer = firstNonZero == dataPos && data.size() >= FrameBufferSize
                             ? data.left(FrameBufferSize)
@@ -338,7 +340,7 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
 
 bool TMPEGAudioType::IsVBR() const
 {
-    return VBR.Found;
+    return VBR.Found && VBR.ID != QLatin1String("Info");
 }
 
 int TMPEGAudioType::GetEncoderIndex() const
@@ -362,6 +364,9 @@ int TMPEGAudioType::GetEncoderFromTag() const
         result = EncoderXing;
     if (VBR.ID == QLatin1String("VBRI"))
         result = EncoderFhG;
+    // A constant-rate file's header names no other encoder than its vendor.
+    if (VBR.ID == QLatin1String("Info") && result == EncoderUnknown)
+        result = GuessEncoder();
     return result;
 }
 
@@ -404,7 +409,7 @@ QString TMPEGAudioType::GetFormatText() const
 
 quint16 TMPEGAudioType::GetBitRate() const
 {
-    if (VBR.Found && VBR.Frames > 0) {
+    if (IsVBR() && VBR.Frames > 0) {
         const int coefficient = FrameCoefficient();
         if (coefficient == 0)
             return 0;
@@ -435,15 +440,16 @@ double TMPEGAudioType::GetDuration() const
 {
     if (!Frame.Found)
         return 0;
-    if (VBR.Found && VBR.Frames > 0) {
+    if (IsVBR() && VBR.Frames > 0) {
         const int sampleRate = GetSampleRate();
         return sampleRate == 0 ? 0.0 : double(FrameCoefficient()) * VBR.Frames * 8 / sampleRate;
     }
     const int bitRate = FrameBitRate();
     if (bitRate == 0)
         return 0;
-    // Measured from the first frame to the end of the file, trailing tags included.
-    return double(FileLength - GetFirstFramePosition()) * 8 / bitRate / 1000;
+    // Measured from the first frame to the end of the audio.
+    const qint64 audioEnd = FileLength - (HasID31 ? 128 : 0);
+    return double(qMax<qint64>(0, audioEnd - GetFirstFramePosition())) * 8 / bitRate / 1000;
 }
 
 qint64 TMPEGAudioType::GetFirstFramePosition() const
@@ -465,6 +471,7 @@ void TMPEGAudioType::Assign(const TAbstractAudioType &source)
     Frame = other->Frame;
     VBR = other->VBR;
     FileLength = other->FileLength;
+    HasID31 = other->HasID31;
     VendorID = other->VendorID;
     FrameBufferStart = other->FrameBufferStart;
 }

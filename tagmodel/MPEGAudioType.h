@@ -32,11 +32,12 @@ struct TMPEGFrame
     quint8 EmphasisID = 2;
 };
 
-// A Xing or VBRI header of a variable-bit-rate file.
+// A Xing or VBRI header of a variable-bit-rate file, or the "Info" header
+// (Xing's layout) of a constant-rate one, which counts its frames the same way.
 struct TMPEGVBRData
 {
     bool Found = false;
-    QString ID;         // "Xing" or "VBRI"
+    QString ID; // "Xing", "Info" or "VBRI"
     qint32 Frames = 0;
     qint32 Bytes = 0;
     quint8 Scale = 0;
@@ -101,6 +102,8 @@ public:
     TMPEGFrame Frame;
     TMPEGVBRData VBR;
     qint64 FileLength = 0;
+    // The file ends with an ID3v1 block, which is no audio.
+    bool HasID31 = false;
     QString VendorID;
     // File position of the buffer in which Frame was found.
     qint64 FrameBufferStart = 0;

@@ -169,6 +169,7 @@ void TOggVorbisAudioTypeEx::Reset()
     Vendor.clear();
     TrackNumber = 0;
     TrackTotal = 0;
+    SeparateTrackTotal = 0;
     CommentsRead = false;
 }
 
@@ -220,6 +221,11 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
                         Vendor = TrimTagText(UTF8ToWide(entry));
                     continue;
                 }
+                const QString upper = name.toUpper();
+                if (SeparateTrackTotal == 0 &&
+                    (upper == QLatin1String("TRACKTOTAL") || upper == QLatin1String("TOTALTRACKS")))
+                    SeparateTrackTotal =
+                        qMax(0, TagNumber(UTF8ToWide(TVorbisCommentPacket::EntryValue(entry))));
                 const int k = VorbisKnownCommentIndex(name);
                 if (k < 0 || taken[k])
                     continue; // the first of a repeated name is shown, as other readers do
@@ -243,7 +249,7 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
     // A bare track number says nothing about the total.
     const TTagNumberPair track = TagNumberPair(GetVorbisComment(*this, QStringLiteral("TRACKNUMBER")));
     TrackNumber = track.Number;
-    TrackTotal = track.Total;
+    TrackTotal = track.Total != 0 ? track.Total : SeparateTrackTotal;
     return -1;
 }
 
@@ -266,6 +272,7 @@ void TOggVorbisAudioTypeEx::Assign(const TAbstractAudioType &source)
     Vendor = other->Vendor;
     TrackNumber = other->TrackNumber;
     TrackTotal = other->TrackTotal;
+    SeparateTrackTotal = other->SeparateTrackTotal;
     CommentsRead = other->CommentsRead;
 }
 

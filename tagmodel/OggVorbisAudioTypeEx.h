@@ -86,7 +86,11 @@ public:
     double Duration = 0;
     QString Vendor;
     qint32 TrackNumber = 0;
+    // The total of TRACKNUMBER ("3/12"), else of TRACKTOTAL (or TOTALTRACKS),
+    // where other writers keep it.
     qint32 TrackTotal = 0;
+    // The total a TRACKTOTAL or TOTALTRACKS comment gives; 0 without one.
+    qint32 SeparateTrackTotal = 0;
     // The last read found and parsed the comment header: Comments are the file's.
     bool CommentsRead = false;
 

@@ -1,5 +1,7 @@
 #include "TagText.h"
 
+#include <QStringList>
+
 QString TrimTagText(const QString &text)
 {
     qsizetype begin = 0;
@@ -9,6 +11,19 @@ QString TrimTagText(const QString &text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString ShownTagText(const QString &text)
+{
+    if (!text.contains(QChar(0)))
+        return TrimTagText(text);
+    QStringList values;
+    for (const QString &value : text.split(QChar(0))) {
+        const QString trimmed = TrimTagText(value);
+        if (!trimmed.isEmpty())
+            values << trimmed;
+    }
+    return values.join(QStringLiteral(" / "));
 }
 
 int TagNumber(const QString &text)

@@ -100,6 +100,14 @@ inline QByteArray XingFrame(Header h, quint32 frames, quint32 bytes, const QByte
     return frame;
 }
 
+// The "Info" header a constant-rate file carries in Xing's layout.
+inline QByteArray InfoFrame(Header h, quint32 frames, quint32 bytes, const QByteArray &vendor = "LAME3.99")
+{
+    QByteArray frame = XingFrame(h, frames, bytes, vendor);
+    frame.replace(VBRHeaderOffset(h), 4, "Info");
+    return frame;
+}
+
 inline QByteArray VBRIFrame(Header h, quint32 frames, quint32 bytes)
 {
     QByteArray frame(FrameLength(h), '\0');

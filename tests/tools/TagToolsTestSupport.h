@@ -10,9 +10,11 @@
 
 #include "tools/core/TagToolsHost.h"
 
+#include "foundation/core/AccountSetup.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/UpdateSelectionItem.h"
+#include "platform/KeyStore.h"
 #include "support/TestEnv.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
@@ -104,6 +106,25 @@ protected:
     QStringList refreshed;
     QList<QStringList> albumDetails;
     QStringList messages;
+};
+
+// The settings account of the fixture's home made, so that a test can set what
+// a user sets; the key store forgets it again when the scope ends.
+class SettingsAccount {
+public:
+    SettingsAccount()
+    {
+        KeyStore::resetCache();
+        TRegistryAccountManager::setErrorReporter([](const QString &) {});
+        TRegistryAccountManager::ValidateAccount();
+    }
+    ~SettingsAccount()
+    {
+        TRegistryAccountManager::setErrorReporter({});
+        KeyStore::resetCache();
+    }
+    SettingsAccount(const SettingsAccount &) = delete;
+    SettingsAccount &operator=(const SettingsAccount &) = delete;
 };
 
 } // namespace tagtools

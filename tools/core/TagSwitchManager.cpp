@@ -1,6 +1,7 @@
 #include "TagSwitchManager.h"
 
 #include "TagToolsHost.h"
+#include "TagUpdateManager.h"
 
 #include "foundation/core/CLVHelpersUnit.h"
 #include "platform/LoggerUnit.h"
@@ -9,6 +10,19 @@
 #include "tagmodel/TagModelServices.h"
 
 #include <optional>
+
+namespace {
+
+// The fields that SetFieldByName also writes into the ID3v1 block.
+bool hasID31Field(const QString &field)
+{
+    static const QStringList fields{QStringLiteral("Artist"), QStringLiteral("Album"),
+                                    QStringLiteral("Title"), QStringLiteral("Comment"),
+                                    QStringLiteral("Genre")};
+    return fields.contains(field);
+}
+
+} // namespace
 
 const QStringList &TTagSwitchManager::FieldNames()
 {
@@ -30,16 +44,21 @@ TTagSwitchManager::TResult TTagSwitchManager::SwitchFields(const QString &fileNa
         return TResult::Unreadable;
     }
     const bool ogg = IsOggFileName(fileName);
+    const bool hadID31 = tag.HasID31Tag();
     QString valueA;
     QString valueB;
     tag.GetFieldByName(fieldA, valueA);
     tag.GetFieldByName(fieldB, valueB);
     tag.SetFieldByName(fieldA, valueB);
     tag.SetFieldByName(fieldB, valueA);
+    const bool putsID31Value =
+        (hasID31Field(fieldA) && !valueB.isEmpty()) || (hasID31Field(fieldB) && !valueA.isEmpty());
+    const bool id31 = !ogg && TTagUpdateManager::WritesID31(
+                                  tag, hadID31, TTagUpdateManager::SaveID31Setting(), putsID31Value);
     std::optional<TPlayerPauseScope> pause;
     if (!ogg)
         pause.emplace(fileName);
-    const TTagSideFileOutcome outcome = CommitTagSideFiles(tag, fileName, true);
+    const TTagSideFileOutcome outcome = CommitTagSideFiles(tag, fileName, id31);
     if (outcome.Ok())
         return TResult::Switched;
     Log(QStringLiteral("tags of %1 not switched: %2").arg(fileName, outcome.Error), LogLevel::Error);

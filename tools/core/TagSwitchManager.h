@@ -3,7 +3,9 @@
 // Exchanges the values of two named tag fields in one file ("Artist", "Album",
 // "Title", "Comment", "Subtitle", "Remix", "Genre", "Album Subtitle"): the
 // fields are read by role, written to the ID3v2 tag (and to ID3v1 for artist,
-// album, title, comment and genre) and committed through fresh side files.
+// album, title, comment and genre) and committed through fresh side files. A
+// file without an ID3v1 block gets one only as the batch tag update would give
+// it one (TTagUpdateManager::WritesID31).
 
 #include <QString>
 #include <QStringList>

@@ -28,11 +28,12 @@ constexpr int kProgressRating = 15;
 constexpr int kProgressTags = 2;
 const QString kFrontCoverDescription = QStringLiteral("Auto Tagged");
 
-bool readAutoSortOrder()
+// A setting of Wizards\Dynamic whose default is true.
+bool readDynamicSetting(bool (TRegZelvar::*getter)())
 {
     try {
         TRegZelvar store;
-        return store.GetDynamicAutoSetSortOrder();
+        return (store.*getter)();
     } catch (const std::exception &) {
         return true; // the setting's default
     }
@@ -49,7 +50,10 @@ class TTagUpdateBatch {
 public:
     TTagUpdateBatch(int kind, bool refresh)
         : m_kind(kind), m_refresh(refresh), m_tag(false, false, TagModelServices::overrideReadonly()),
-          m_autoSortOrder(kind == K::Artist || kind == K::Album ? readAutoSortOrder() : false)
+          m_autoSortOrder(kind == K::Artist || kind == K::Album
+                              ? readDynamicSetting(&TRegZelvar::GetDynamicAutoSetSortOrder)
+                              : false),
+          m_saveID31(TTagUpdateManager::SaveID31Setting())
     {
     }
 
@@ -66,11 +70,14 @@ public:
             return;
         }
         const bool ogg = IsOggFileName(fileName);
+        const bool hadID31 = m_tag.HasID31Tag();
         if (!TTagUpdateManager::ApplyValue(m_tag, m_kind, value, extraText, m_autoSortOrder)) {
             Result.NotWritten << fileName;
             return;
         }
-        const bool id31 = TTagUpdateManager::WritesID31(m_kind, m_tag.HasID31Tag());
+        const bool id31 =
+            !ogg && TTagUpdateManager::WritesID31(m_tag, hadID31, m_saveID31,
+                                                  TTagUpdateManager::PutsID31Value(m_kind, value));
         TTagSideFileOutcome outcome;
         {
             std::optional<TPlayerPauseScope> pause;
@@ -99,6 +106,7 @@ private:
     bool m_refresh;
     TMP3Object m_tag;
     bool m_autoSortOrder;
+    bool m_saveID31;
 };
 
 bool finishTagUpdate(const QStringList &notWritten)
@@ -123,13 +131,38 @@ bool TTagUpdateManager::TakesKind(const QString &fileName, int kind)
     return kind != K::AlbumId && kind != K::PictureFile && IsOggFileName(fileName);
 }
 
-bool TTagUpdateManager::WritesID31(int kind, bool fileHasID31)
+bool TTagUpdateManager::PutsID31Value(int kind, const QVariant &value)
 {
-    // The album id, rating, release type, picture and mood have no ID3v1 field:
-    // a file without an ID3v1 block does not get one for them.
-    if (kind >= K::AlbumId && kind <= K::Mood)
-        return fileHasID31;
-    return true;
+    switch (kind) {
+    case K::Genre:
+    case K::Artist:
+    case K::Title:
+        return !tagUpdateText(value).isEmpty();
+    case K::Album: {
+        const QString album = tagUpdateText(value);
+        return !album.isEmpty() && album != TManagementDataModule::UntitledAlbum;
+    }
+    case K::Year:
+    case K::RecordingYear:
+        return value.toInt() != 0;
+    default:
+        return false; // no ID3v1 field, or only a clearing one
+    }
+}
+
+bool TTagUpdateManager::WritesID31(TMP3Object &tag, bool fileHasID31, bool saveID31, bool changePutsValue)
+{
+    if (fileHasID31)
+        return true;
+    if (!saveID31 || !changePutsValue)
+        return false;
+    tag.FillID31FromID32();
+    return tag.ID31->HoldsValue();
+}
+
+bool TTagUpdateManager::SaveID31Setting()
+{
+    return readDynamicSetting(&TRegZelvar::GetDynamicSaveID31);
 }
 
 bool TTagUpdateManager::ApplyValue(TMP3Object &tag, int kind, const QVariant &value, const QString &extraText,

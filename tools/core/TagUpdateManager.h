@@ -44,7 +44,15 @@ public:
     // Whether a file of that name takes the kind: MPEG files every kind up to 15,
     // Ogg Vorbis files all but the album id and the picture.
     static bool TakesKind(const QString &fileName, int kind);
-    // Whether the ID3v1 block goes with the ID3v2 tag: always for the kinds with an
-    // ID3v1 field (and those that clear one), else only into a file that has one.
-    static bool WritesID31(int kind, bool fileHasID31);
+    // Whether the value of that kind puts something into an ID3v1 block: a text,
+    // year or genre of the kinds that have an ID3v1 field (clearing puts nothing).
+    static bool PutsID31Value(int kind, const QVariant &value);
+    // Whether the ID3v1 block goes with the ID3v2 tag. A file that has one keeps
+    // it up to date; a file without gets one only when saveID31 (the "Save ID3v1"
+    // setting) asks for it and the change puts a value into it, and the new block
+    // then takes every field of the tag.
+    static bool WritesID31(TMP3Object &tag, bool fileHasID31, bool saveID31, bool changePutsValue);
+    // The "Save ID3v1" setting of the tag editors (Wizards\Dynamic), which the
+    // batch tools follow.
+    static bool SaveID31Setting();
 };

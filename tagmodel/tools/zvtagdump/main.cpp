@@ -134,6 +134,13 @@ QString dumpFile(const QString &path, bool *ok)
     return QLatin1Char('{') + fields.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+const char kUsage[] =
+    "usage: zvtagdump [--set ROLE=VALUE]... [--] FILE...\n"
+    "Prints one JSON line per file: stream properties, fields by role and the ID3v2 frame ids.\n"
+    "  --set ROLE=VALUE  first change the field as the tag editors do (ROLE: title, artist,\n"
+    "                    album, year, track, genre, comment, rating; an empty value clears it)\n"
+    "  --help            this text\n";
+
 const QStringList kRoles = {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album"),
                              QStringLiteral("year"),  QStringLiteral("track"),  QStringLiteral("genre"),
                              QStringLiteral("comment"), QStringLiteral("rating")};
@@ -153,8 +160,13 @@ void applyEdits(TMP3Object &object, const TEdits &edits)
             object.SetID31Year(value.toInt());
         } else if (role == QLatin1String("track")) {
             const int number = value.section(QLatin1Char('/'), 0, 0).toInt();
-            object.SetID32TrackNumber(number);
-            object.SetID32TrackTotal(value.section(QLatin1Char('/'), 1, 1).toInt());
+            // No value removes the track, as it does from an Ogg file.
+            if (value.trimmed().isEmpty()) {
+                object.ClearID32Track();
+            } else {
+                object.SetID32TrackNumber(number);
+                object.SetID32TrackTotal(value.section(QLatin1Char('/'), 1, 1).toInt());
+            }
             object.SetID31Track(number, number > 0);
         } else if (role == QLatin1String("rating")) {
             object.SetRating(value.toInt());
@@ -178,10 +190,12 @@ bool editFile(const QString &path, const TEdits &edits, QString *why)
     const bool ogg = object.FileTypeCode == MP3ObjectConst::kTypeOggVorbis;
     if (ogg)
         object.ConvertVorbisToID32();
+    // The file keeps its own choice: an ID3v1 block only where it had one.
+    const bool hadID31 = object.HasID31Tag();
     applyEdits(object, edits);
 
     const QString side32 = NewTagSideFileName(QStringLiteral("ID32"));
-    const QString side31 = ogg || !object.HasID31Tag() ? QString() : NewTagSideFileName(QStringLiteral("ID31"));
+    const QString side31 = ogg || !hadID31 ? QString() : NewTagSideFileName(QStringLiteral("ID31"));
     if (!object.SaveID32ToFile(side32) || (!side31.isEmpty() && !object.SaveID31ToFile(side31))) {
         *why = object.LastError;
         QFile::remove(side32);
@@ -227,6 +241,18 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == QLatin1String("--")) {
+            files << arguments.mid(i + 1);
+            break;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("--set")) {
+            std::fprintf(stderr, "zvtagdump: unknown option %s\n%s", qPrintable(argument), kUsage);
+            return 2;
+        }
         if (argument != QLatin1String("--set")) {
             files << argument;
             continue;
@@ -241,7 +267,7 @@ int main(int argc, char **argv)
         edits.append({role, edit.section(QLatin1Char('='), 1)});
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: zvtagdump [--set ROLE=VALUE]... FILE...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     bool ok = true;

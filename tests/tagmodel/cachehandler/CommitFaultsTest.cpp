@@ -69,7 +69,8 @@ QByteArray frame24(const char *id, const QByteArray &body)
 TEST_F(CommitFaultTest, AnUntaggedFileGainsNoGenre)
 {
     ASSERT_TRUE(zvtest::writeAll(path, audio));
-    const auto result = editflow::changeTitle(path, QStringLiteral("New"));
+    // As the editors save it with "Save ID3v1": the new block holds the title.
+    const auto result = editflow::changeTitle(path, QStringLiteral("New"), true);
     ASSERT_EQ(result.Commit, kCommitDone) << result.Error.toStdString();
     const QByteArray bytes = zvtest::readAll(path);
     ASSERT_TRUE(bytes.right(128).startsWith("TAG"));

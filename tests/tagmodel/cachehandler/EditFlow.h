@@ -20,7 +20,10 @@ struct TEditResult {
     QString Error;
 };
 
-inline TEditResult editAndCommit(const QString &path, const std::function<void(TMP3Object &)> &edit)
+// withID31: an ID3v1 block is saved also into a file that has none (the editors'
+// "Save ID3v1"); otherwise only a file's own block is kept up to date.
+inline TEditResult editAndCommit(const QString &path, const std::function<void(TMP3Object &)> &edit,
+                                 bool withID31 = false)
 {
     TEditResult result;
     TMP3Object object;
@@ -33,7 +36,8 @@ inline TEditResult editAndCommit(const QString &path, const std::function<void(T
         object.ConvertVorbisToID32();
     edit(object);
     const QString side32 = NewTagSideFileName(QStringLiteral("ID32"));
-    const QString side31 = ogg || !object.HasID31Tag() ? QString() : NewTagSideFileName(QStringLiteral("ID31"));
+    const QString side31 =
+        ogg || !(object.HasID31Tag() || withID31) ? QString() : NewTagSideFileName(QStringLiteral("ID31"));
     if (!object.SaveID32ToFile(side32) || (!side31.isEmpty() && !object.SaveID31ToFile(side31))) {
         result.Error = object.LastError;
         return result;
@@ -56,14 +60,17 @@ inline TEditResult editAndCommit(const QString &path, const std::function<void(T
 }
 
 // The change of the acceptance runs: the title and nothing else.
-inline TEditResult changeTitle(const QString &path, const QString &title)
+inline TEditResult changeTitle(const QString &path, const QString &title, bool withID31 = false)
 {
-    return editAndCommit(path, [&](TMP3Object &object) {
-        if (object.FileTypeCode == MP3ObjectConst::kTypeOggVorbis)
-            object.SetID32Title(title);
-        else
-            object.SetFieldByName(QStringLiteral("Title"), title);
-    });
+    return editAndCommit(
+        path,
+        [&](TMP3Object &object) {
+            if (object.FileTypeCode == MP3ObjectConst::kTypeOggVorbis)
+                object.SetID32Title(title);
+            else
+                object.SetFieldByName(QStringLiteral("Title"), title);
+        },
+        withID31);
 }
 
 } // namespace editflow

@@ -198,9 +198,15 @@ TEST_F(ID32TagTest, UndecodedFramesAreKeptRaw)
     EXPECT_TRUE(same.contains(grouped));
     EXPECT_TRUE(same.contains(unknown));
 
-    // The flags of the compressed and grouped ones belong to 2.3, so a 2.4 write
-    // leaves them out; the plain one goes along.
+    // The flags of the compressed and grouped ones belong to 2.3: asked for 2.4,
+    // the tag keeps its version rather than lose them.
+    EXPECT_EQ(tag.ToBytes(true), same);
+    EXPECT_EQ(same[3], 3);
+
+    // Without them, the plain one goes along into 2.4.
+    read(tagbytes::tag(3, frame3("TIT2", latin1Text("T")) + unknown + frame3("TCOM", latin1Text("C"))));
     const QByteArray other = tag.ToBytes(true);
+    EXPECT_EQ(other[3], 4);
     EXPECT_EQ(frameIds(other), (QList<QByteArray>{"TCOM", "TIT2", "TORY"}));
     EXPECT_EQ(findFrameBody(other, "TORY"), latin1Text("1970"));
 
@@ -365,8 +371,8 @@ TEST_F(ID32TagTest, FailedWriteIsReported)
 
 TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
 {
-    // Grouped and encrypted 2.4 frames, and an unknown one in a tag
-    // unsynchronised as a whole (which carries the flag per frame).
+    // Grouped and encrypted 2.4 frames cannot change version: asked for 2.3,
+    // the tag stays 2.4 and keeps them with their flags.
     const QByteArray grouped = frame("TIT1", bytes({7, 0, 'g'}), true, 0, 0x40);
     const QByteArray encrypted = frame("TIT3", bytes({1, 2, 3}), true, 0, 0x04);
     read(tagbytes::tag(4, frame4("TIT2", latin1Text("t")) + grouped + encrypted + frame4("ABCD", bytes({9}))));
@@ -375,8 +381,13 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
     EXPECT_TRUE(out.contains(grouped));
     EXPECT_TRUE(out.contains(encrypted));
     EXPECT_TRUE(out.contains(frame4("ABCD", bytes({9}))));
-    // Written as 2.3, the flagged frames stay out and the plain one goes along.
+    EXPECT_EQ(tag.ToBytes(false), out);
+    EXPECT_EQ(out[3], 4);
+
+    // Without them the tag goes into 2.3, a plain unknown frame along with it.
+    read(tagbytes::tag(4, frame4("TIT2", latin1Text("t")) + frame4("ABCD", bytes({9}))));
     const QByteArray as23 = tag.ToBytes(false);
+    EXPECT_EQ(as23[3], 3);
     EXPECT_EQ(frameIds(as23), (QList<QByteArray>{"TIT2", "ABCD"}));
     EXPECT_EQ(findFrameBody(as23, "ABCD"), bytes({9}));
 
@@ -384,9 +395,74 @@ TEST_F(ID32TagTest, Raw24FramesKeepTheirFlags)
     read(tagbytes::tag(4, frame4("TSO2", QByteArray("\3Bj\xC3\xB6rk", 7))));
     EXPECT_EQ(findFrameBody(tag.ToBytes(false), "TSO2"), bytes({1, 0xFF, 0xFE, 'B', 0, 'j', 0, 0xF6, 0, 'r', 0, 'k', 0}));
 
-    read(tagbytes::tag(4, frame4("ABCD", bytes({9})), 0, char(0x80)));
-    ASSERT_EQ(tag.RawFrames.size(), 1u);
-    EXPECT_EQ(tag.RawFrames[0].FormatFlags, 0x02);
+    // A tag unsynchronised as a whole: its frames are kept without it, in
+    // either version; a compressed one keeps the flag that says so.
+    const QByteArray compressed = frame("ABCE", bytes({0, 0, 0, 2, 0xFF, 0, 0xE0}), true, 0, 0x09);
+    read(tagbytes::tag(4, frame4("ABCD", bytes({0xFF, 0, 0xE0, 9})) + compressed, 0, char(0x80)));
+    ASSERT_EQ(tag.RawFrames.size(), 2u);
+    EXPECT_EQ(tag.RawFrames[0].FormatFlags, 0);
+    EXPECT_EQ(tag.RawFrames[0].Body, bytes({0xFF, 0xE0, 9}));
+    EXPECT_EQ(tag.RawFrames[1].FormatFlags, 0x0B);
+    EXPECT_EQ(tag.RawFrames[1].Body, bytes({0, 0, 0, 2, 0xFF, 0, 0xE0}));
+    const QByteArray written = tag.ToBytes(true);
+    EXPECT_EQ(written[5], 0); // no tag-wide flag: each frame says how it is stored
+    EXPECT_EQ(findFrameBody(written, "ABCD"), bytes({0xFF, 0xE0, 9}));
+    EXPECT_TRUE(written.contains(frame("ABCE", bytes({0, 0, 0, 2, 0xFF, 0, 0xE0}), true, 0, 0x0B)));
+}
+
+// Frames the tag model does not decode, stored as 2.4 writers store them: with
+// a data length indicator (0x0001) or unsynchronised (0x0002). A 2.3 write (the
+// compatible mode's) carries each of them over, plainly.
+TEST_F(ID32TagTest, Flagged24FramesGoInto23)
+{
+    const auto withLength = [](const QByteArray &body) { return syncSafe(quint32(body.size())) + body; };
+    const auto unsynchronised = [](QByteArray body) {
+        return body.replace(QByteArray("\xFF", 1), QByteArray("\xFF\0", 2));
+    };
+    const QByteArray tcmp = latin1Text("1");
+    // UTF-16: its byte order mark and the y with diaeresis hold FF bytes to unsynchronise.
+    const QByteArray tso2("\1\xFF\xFE"
+                          "B\0j\0\xF6\0r\0k\0 \0\xFF\0",
+                          17);
+    // A chapter and its table of contents, each with a title of its own; the
+    // chapter's is long enough that a 2.3 size differs from a 2.4 one.
+    const QByteArray longTitle = latin1Text(QByteArray(200, 'c').constData());
+    const QByteArray times = bigEndian(0) + bigEndian(5000) + bigEndian(0xFFFFFFFF) + bigEndian(0xFFFFFFFF);
+    const QByteArray chap = QByteArray("ch1\0", 4) + times + frame4("TIT2", longTitle);
+    const QByteArray ctocTitle = QByteArray("\3Inhalt \xC3\xBC", 10);
+    const QByteArray ctoc =
+        QByteArray("toc\0", 4) + char(3) + char(1) + QByteArray("ch1\0", 4) + frame4("TIT2", ctocTitle);
+
+    read(tagbytes::tag(4, frame4("TIT2", latin1Text("Title")) +
+                              frame("TCMP", withLength(tcmp), true, 0, 0x01) +
+                              frame("TSO2", unsynchronised(tso2), true, 0, 0x02) +
+                              frame("CHAP", withLength(unsynchronised(chap)), true, 0, 0x03) +
+                              frame("CTOC", withLength(ctoc), true, 0, 0x01)));
+    ASSERT_EQ(tag.RawFrames.size(), 4u);
+    EXPECT_TRUE(tag.ErrorTexts.isEmpty());
+
+    const QByteArray as23 = tag.ToBytes(false);
+    EXPECT_EQ(as23[3], 3);
+    EXPECT_EQ(frameIds(as23), (QList<QByteArray>{"TIT2", "TCMP", "TSO2", "CHAP", "CTOC"}));
+    EXPECT_EQ(findFrameBody(as23, "TCMP"), tcmp);
+    EXPECT_EQ(findFrameBody(as23, "TSO2"), tso2);
+    // The embedded frames in 2.3 form: sizes big-endian, texts in UTF-16.
+    EXPECT_EQ(findFrameBody(as23, "CHAP"), QByteArray("ch1\0", 4) + times + frame3("TIT2", longTitle));
+    const QByteArray ctocTitle23 =
+        QByteArray("\1\xFF\xFE", 3) + QByteArray("I\0n\0h\0a\0l\0t\0 \0\xFC\0", 16);
+    EXPECT_EQ(findFrameBody(as23, "CTOC"), QByteArray("toc\0", 4) + char(3) + char(1) +
+                                               QByteArray("ch1\0", 4) + frame3("TIT2", ctocTitle23));
+    // Every frame header of the 2.3 tag has clear flags.
+    for (const auto &[id, body] : framesOf(as23))
+        EXPECT_TRUE(as23.contains(id + bigEndian(quint32(body.size())) + QByteArray(2, '\0') + body))
+            << id.constData();
+
+    // Written back as 2.4 the frames are the same, stored plainly.
+    const QByteArray as24 = tag.ToBytes(true);
+    EXPECT_TRUE(as24.contains(frame4("TCMP", tcmp)));
+    EXPECT_TRUE(as24.contains(frame4("TSO2", tso2)));
+    EXPECT_TRUE(as24.contains(frame4("CHAP", chap)));
+    EXPECT_TRUE(as24.contains(frame4("CTOC", ctoc)));
 }
 
 TEST_F(ID32TagTest, ARepeatedTextFrameShowsTheFirstAndKeepsTheOthersUntilItIsEdited)

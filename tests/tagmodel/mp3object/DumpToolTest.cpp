@@ -4,6 +4,7 @@
 #include "tagmodel/oggwma/OggTestFiles.h"
 
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/VorbisComments.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,26 +86,30 @@ TEST(ZvTagDump, PrintsOneJsonLinePerFile)
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 4);
     const QStringList expected = {
-        QStringLiteral("{\"path\":\"%1\",\"type\":0,\"duration_ms\":2614,\"bitrate\":128,\"samplerate\":44100,"
-                       "\"channels\":2,\"channel_mode\":0,\"title\":\"Title \\\"quoted\\\"\",\"artist\":\"Artist\","
-                       "\"album\":\"Album\",\"year\":\"2004\",\"track\":\"05/12\",\"genre\":\"Rock\","
-                       "\"comment\":\"Nice\",\"rating\":4,\"id3v2_frames\":[\"TIT2\",\"TPE1\",\"TALB\",\"TYER\","
-                       "\"TRCK\",\"TCON\",\"COMM\",\"TXXX\"]}")
+        // 100 frames of 417 bytes at 128 kbit/s: the ID3v1 block behind them is no audio.
+        QStringLiteral(
+            "{\"path\":\"%1\",\"type\":0,\"duration_ms\":2606,\"bitrate\":128,\"samplerate\":44100,"
+            "\"channels\":2,\"channel_mode\":0,\"title\":\"Title \\\"quoted\\\"\",\"artist\":\"Artist\","
+            "\"album\":\"Album\",\"year\":\"2004\",\"track\":\"05/12\",\"genre\":\"Rock\","
+            "\"comment\":\"Nice\",\"rating\":4,\"id3v2_frames\":[\"TIT2\",\"TPE1\",\"TALB\",\"TYER\","
+            "\"TRCK\",\"TCON\",\"COMM\",\"TXXX\"]}")
             .arg(mp3),
         QStringLiteral("{\"path\":\"%1\",\"type\":2,\"duration_ms\":9188,\"bitrate\":96,\"samplerate\":48000,"
                        "\"channels\":1,\"channel_mode\":3,\"title\":\"Ogg title\",\"artist\":\"Ogg artist\","
                        "\"album\":\"Ogg album\",\"year\":\"1999\",\"track\":\"3\",\"genre\":\"Jazz\","
                        "\"comment\":\"Hi\",\"rating\":2,\"id3v2_frames\":[]}")
             .arg(ogg),
-        QStringLiteral("{\"path\":\"%1\",\"type\":1,\"duration_ms\":261224,\"bitrate\":3,\"samplerate\":44100,"
-                       "\"channels\":2,\"channel_mode\":0,\"title\":\"Musepack\",\"artist\":\"\",\"album\":\"\","
-                       "\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"\",\"rating\":0,"
-                       "\"id3v2_frames\":[\"TIT2\"]}")
+        QStringLiteral(
+            "{\"path\":\"%1\",\"type\":1,\"duration_ms\":261224,\"bitrate\":3,\"samplerate\":44100,"
+            "\"channels\":2,\"channel_mode\":0,\"title\":\"Musepack\",\"artist\":\"\",\"album\":\"\","
+            "\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"\",\"rating\":0,"
+            "\"id3v2_frames\":[\"TIT2\"]}")
             .arg(mpc),
-        QStringLiteral("{\"path\":\"%1\",\"type\":3,\"duration_ms\":120457,\"bitrate\":128,\"samplerate\":44100,"
-                       "\"channels\":2,\"channel_mode\":0,\"title\":\"Wma title\",\"artist\":\"Wma artist\","
-                       "\"album\":\"\",\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"Wma comment\","
-                       "\"rating\":0,\"id3v2_frames\":[]}")
+        QStringLiteral(
+            "{\"path\":\"%1\",\"type\":3,\"duration_ms\":120457,\"bitrate\":128,\"samplerate\":44100,"
+            "\"channels\":2,\"channel_mode\":0,\"title\":\"Wma title\",\"artist\":\"Wma artist\","
+            "\"album\":\"\",\"year\":\"\",\"track\":\"\",\"genre\":\"\",\"comment\":\"Wma comment\","
+            "\"rating\":0,\"id3v2_frames\":[]}")
             .arg(wma),
     };
     for (int i = 0; i < expected.size(); ++i)
@@ -185,4 +190,95 @@ TEST(ZvTagDump, FailedCommitGivesANonZeroExit)
     const QString cache = home.file(QStringLiteral("cache/Calverin Design/Zelvar2"));
     EXPECT_TRUE(folderEntries(cache).isEmpty());
     EXPECT_EQ(runTool({QStringLiteral("--set"), QStringLiteral("mood=x"), mp3}).exitCode, 2);
+}
+
+TEST(ZvTagDump, HelpPrintsTheUsage)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "zvtagdump is not built";
+    for (const char *option : {"--help", "-h"}) {
+        QProcess process;
+        process.start(toolPath(), {QString::fromLatin1(option)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << option;
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("usage: zvtagdump"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("--set ROLE=VALUE")));
+        EXPECT_FALSE(out.contains(QStringLiteral("\"error\""))) << out.toStdString();
+    }
+    // Another option is no file name either.
+    QProcess process;
+    process.start(toolPath(), {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(process.readAllStandardError().contains("unknown option --frobnicate"));
+}
+
+// An edit keeps the file's own choice of tags: an ID3v1 block is kept up to
+// date where there is one and never added where there is none; an empty track
+// removes the track frame.
+TEST(ZvTagDump, SetKeepsTheFilesChoiceOfID3v1AndAnEmptyTrackRemovesTheTrack)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "zvtagdump is not built";
+    zvtest::ScopedHome home;
+    QTemporaryDir dir;
+    const QByteArray audio = mpegFrames(30);
+    const QByteArray tag =
+        id3v23(textFrame23("TIT2", "Old") + textFrame23("TPE1", "Keep") + textFrame23("TRCK", "5/12"), 40);
+    const QString withoutV1 = dir.filePath(QStringLiteral("plain.mp3"));
+    const QString withV1 = dir.filePath(QStringLiteral("both.mp3"));
+    ASSERT_TRUE(zvtest::writeAll(withoutV1, tag + audio));
+    ASSERT_TRUE(zvtest::writeAll(withV1, tag + audio + id3v1("Old", "Keep")));
+
+    for (const char *role : {"title=New", "artist=Someone", "comment=Hi", "track="}) {
+        SCOPED_TRACE(role);
+        const ToolRun run = runTool({QStringLiteral("--set"), QString::fromLatin1(role), withoutV1, withV1});
+        EXPECT_EQ(run.exitCode, 0);
+        const QByteArray plain = zvtest::readAll(withoutV1);
+        EXPECT_NE(plain.right(128).left(3), QByteArray("TAG"));
+        EXPECT_TRUE(plain.endsWith(audio));
+        const QByteArray both = zvtest::readAll(withV1);
+        EXPECT_EQ(both.right(128).left(3), QByteArray("TAG"));
+        EXPECT_EQ(both.mid(both.size() - 128 - audio.size(), audio.size()), audio);
+    }
+    TMP3Object object;
+    ASSERT_TRUE(object.LoadTags(withV1, true, true, true, true));
+    EXPECT_EQ(object.GetID31Title(), QStringLiteral("New"));
+    EXPECT_EQ(object.GetID31Artist(), QStringLiteral("Someone"));
+    EXPECT_EQ(object.GetID31Comment(), QStringLiteral("Hi"));
+    EXPECT_EQ(object.GetID31TrackNumber(), 0);
+    for (const QString &path : {withoutV1, withV1}) {
+        const ToolRun run = runTool({path});
+        ASSERT_EQ(run.lines.size(), 1);
+        EXPECT_TRUE(run.lines[0].contains(QStringLiteral("\"track\":\"\""))) << run.lines[0].toStdString();
+        EXPECT_FALSE(run.lines[0].contains(QStringLiteral("\"TRCK\""))) << run.lines[0].toStdString();
+    }
+}
+
+// Another writer's Ogg file may keep the total apart from the track number.
+TEST(ZvTagDump, AnOggTrackTotalOfItsOwnIsReadAndKeptAsItWas)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "zvtagdump is not built";
+    zvtest::ScopedHome home;
+    QTemporaryDir dir;
+    const QString ogg = dir.filePath(QStringLiteral("a.ogg"));
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Old", "TRACKNUMBER=3", "TRACKTOTAL=12"};
+    ASSERT_TRUE(zvtest::writeAll(ogg, oggtest::buildFile(spec)));
+    TMP3Object object;
+    ASSERT_TRUE(object.LoadTags(ogg, true, true, true, true));
+    EXPECT_EQ(object.GetTrackNumber(), 3);
+    EXPECT_EQ(object.GetTrackTotal(), 12);
+    EXPECT_EQ(object.GetVorbisTrackTotal(), 12);
+
+    const ToolRun run = runTool({QStringLiteral("--set"), QStringLiteral("title=New"), ogg});
+    EXPECT_EQ(run.exitCode, 0);
+    const QByteArray after = zvtest::readAll(ogg);
+    const QList<QByteArray> packets = oggtest::packetsOf(oggtest::walkPages(after, after.indexOf("OggS")));
+    TVorbisCommentPacket comments;
+    ASSERT_TRUE(packets.size() >= 2 && TVorbisCommentPacket::Parse(packets[1], comments));
+    EXPECT_EQ(comments.Entries, (QList<QByteArray>{"TITLE=New", "TRACKNUMBER=3", "TRACKTOTAL=12"}));
 }

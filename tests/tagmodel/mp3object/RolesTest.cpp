@@ -1,6 +1,7 @@
 #include "Mp3ObjectFixtures.h"
 #include "platform/asf/AsfTestFiles.h"
 #include "support/TestEnv.h"
+#include "tagmodel/id3v2/TagBytes.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 
 #include "tagmodel/MP3Object.h"
@@ -336,7 +337,9 @@ TEST_F(MP3ObjectRoles, FieldByName)
     other.SetFieldByName(QStringLiteral("genre"), QStringLiteral("Rock"));
     EXPECT_FALSE(other.ID32->TCON()->Present);
     EXPECT_TRUE(other.HasID32Tag());
-    EXPECT_TRUE(other.HasID31Tag());
+    // Whether the file has an ID3v1 block is the file's: the caller decides
+    // whether the fields set here are saved in one.
+    EXPECT_FALSE(other.HasID31Tag());
     other.SetFieldByName(QStringLiteral("Comment"), QStringLiteral("Hello"));
     EXPECT_EQ(other.GetCommentText(0), QStringLiteral("Hello"));
     EXPECT_EQ(other.GetID31Comment(), QStringLiteral("Hello"));
@@ -365,4 +368,30 @@ TEST_F(MP3ObjectRoles, PrepareForVersion23)
         empty.PrepareForID32v3();
         EXPECT_EQ(empty.GetID32Band(), QStringLiteral("Guest"));
     }
+}
+
+// Several values of a 2.4 text frame in UTF-16, each with its own byte order
+// mark (here the second big-endian), as other writers store several artists.
+TEST_F(MP3ObjectRoles, A24ListOfValuesShowsItsValues)
+{
+    const QByteArray values = QByteArray("\1\xFF\xFE"
+                                         "p\0i\0m\0a\0n\0"
+                                         "\0\0"
+                                         "\xFE\xFF"
+                                         "\0j\0z\0i\0g",
+                                         25);
+    auto object = load(tagbytes::tag(4, tagbytes::frame4("TPE1", values) +
+                                            tagbytes::frame4("TIT2", tagbytes::latin1Text("T"))) +
+                       mpegFrames(2));
+    EXPECT_EQ(object->ID32->TextFrame("TPE1")->Text, QString::fromLatin1("piman\0jzig", 10));
+    EXPECT_EQ(object->GetArtist(), QStringLiteral("piman / jzig"));
+    EXPECT_EQ(object->GetID32Artist(), QStringLiteral("piman / jzig"));
+
+    // Set back as shown, the values stay apart.
+    const QByteArray before = object->ID32->ToBytes(true);
+    EXPECT_EQ(tagbytes::findFrameBody(before, "TPE1"), QByteArray("\0piman\0jzig", 11));
+    object->SetID32Artist(object->GetArtist());
+    EXPECT_EQ(object->ID32->ToBytes(true), before);
+    object->SetID32Artist(QStringLiteral("Other"));
+    EXPECT_EQ(tagbytes::findFrameBody(object->ID32->ToBytes(true), "TPE1"), tagbytes::latin1Text("Other"));
 }

@@ -225,6 +225,44 @@ TEST(MpegStream, XingHeaderGivesAverageBitRateAndDuration)
     EXPECT_EQ(audio.GetEncoder(), QStringLiteral("LAME 3.92"));
 }
 
+// The "Info" header of a constant-rate file has Xing's layout: it counts the
+// frames (the stream checker compares them with the file's), but the file is
+// no variable-bit-rate one and its bit rate and length come from its frames.
+TEST(MpegStream, InfoHeaderCountsTheFramesOfAConstantRateFile)
+{
+    QByteArray info = xingFrame(0x0F, 767, 767 * kFrame128, 57, "LAME3.99");
+    info.replace(36, 4, "Info");
+    const QByteArray file = info + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 359, 0x44);
+    TMPEGAudioType audio;
+    readInto(audio, file);
+    ASSERT_TRUE(audio.Frame.Found);
+    ASSERT_TRUE(audio.VBR.Found);
+    EXPECT_EQ(audio.VBR.ID, QStringLiteral("Info"));
+    EXPECT_EQ(audio.VBR.Frames, 767);
+    EXPECT_EQ(audio.VBR.Bytes, 767 * kFrame128);
+    EXPECT_FALSE(audio.IsVBR());
+    EXPECT_EQ(audio.GetBitRate(), 128);
+    EXPECT_DOUBLE_EQ(audio.GetDuration(), double(file.size()) * 8 / 128 / 1000);
+    EXPECT_EQ(audio.GetEncoder(), QStringLiteral("LAME 3.99"));
+}
+
+// The 128 bytes of an ID3v1 block are no audio: a constant-rate file lasts as
+// long with one as without.
+TEST(MpegStream, TheID3v1BlockIsNoPartOfTheDuration)
+{
+    const QByteArray audioFrames = frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 40);
+    const QByteArray block = QByteArray("TAG") + QByteArray(125, ' ');
+    TMPEGAudioType plain;
+    readInto(plain, audioFrames);
+    TMPEGAudioType tagged;
+    readInto(tagged, audioFrames + block, 0, true);
+    EXPECT_DOUBLE_EQ(plain.GetDuration(), 40.0 * kFrame128 * 8 / 128 / 1000);
+    EXPECT_DOUBLE_EQ(tagged.GetDuration(), plain.GetDuration());
+    TMPEGAudioType copy;
+    copy.Assign(tagged);
+    EXPECT_DOUBLE_EQ(copy.GetDuration(), plain.GetDuration());
+}
+
 TEST(MpegStream, XingFlagWordDecidesWhichFieldsArePresent)
 {
     struct Case

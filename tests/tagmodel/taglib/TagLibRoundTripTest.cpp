@@ -19,11 +19,13 @@
 
 #include <apetag.h>
 #include <attachedpictureframe.h>
+#include <chapterframe.h>
 #include <id3v1tag.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <popularimeterframe.h>
 #include <privateframe.h>
+#include <tableofcontentsframe.h>
 #include <tpropertymap.h>
 #include <uniquefileidentifierframe.h>
 #include <vorbisfile.h>
@@ -60,6 +62,15 @@ Fields fieldsOf(const TagLib::PropertyMap &map)
         out.insert(qstr(key), list);
     }
     return out;
+}
+
+// The frames a chapter or table of contents embeds: id and text each.
+QString embeddedFrames(const TagLib::ID3v2::FrameList &frames)
+{
+    QStringList out;
+    for (const TagLib::ID3v2::Frame *frame : frames)
+        out << QString::fromLatin1(bytesOf(frame->frameID())) + QLatin1Char('=') + qstr(frame->toString());
+    return QLatin1Char('[') + out.join(QLatin1Char('|')) + QLatin1Char(']');
 }
 
 // What TagLib reads: every tag on its own, and the fields as a reader that
@@ -103,6 +114,22 @@ Reading readMpeg(const QString &path)
                 r.binaryFrames << QStringLiteral("PRIV %1 %2").arg(qstr(priv->owner()), digest(priv->data()));
             } else if (auto *ufid = dynamic_cast<TagLib::ID3v2::UniqueFileIdentifierFrame *>(frame)) {
                 r.binaryFrames << QStringLiteral("UFID %1 %2").arg(qstr(ufid->owner()), digest(ufid->identifier()));
+            } else if (auto *chap = dynamic_cast<TagLib::ID3v2::ChapterFrame *>(frame)) {
+                r.binaryFrames << QStringLiteral("CHAP %1 %2-%3 %4")
+                                      .arg(qstr(TagLib::String(chap->elementID())))
+                                      .arg(chap->startTime())
+                                      .arg(chap->endTime())
+                                      .arg(embeddedFrames(chap->embeddedFrameList()));
+            } else if (auto *toc = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame *>(frame)) {
+                QStringList children;
+                for (const TagLib::ByteVector &child : toc->childElements())
+                    children << qstr(TagLib::String(child));
+                r.binaryFrames << QStringLiteral("CTOC %1 %2%3 %4 %5")
+                                      .arg(qstr(TagLib::String(toc->elementID())))
+                                      .arg(toc->isTopLevel())
+                                      .arg(toc->isOrdered())
+                                      .arg(children.join(QLatin1Char(',')),
+                                           embeddedFrames(toc->embeddedFrameList()));
             }
         }
         r.binaryFrames.sort();
@@ -240,6 +267,38 @@ QByteArray frames24()
                                 + QByteArray(1, '\0') + picture());
 }
 
+// Frames as 2.4 writers also store them: with a data length indicator (0x0001)
+// or unsynchronised (0x0002), among them a chapter and its table of contents.
+QByteArray flaggedFrames24()
+{
+    using namespace tagbytes;
+    const auto withLength = [](const QByteArray &body) { return syncSafe(quint32(body.size())) + body; };
+    const auto unsynchronised = [](QByteArray body) {
+        return body.replace(QByteArray("\xFF", 1), QByteArray("\xFF\0", 2));
+    };
+    const QByteArray times = bigEndian(0) + bigEndian(5000) + bigEndian(0xFFFFFFFF) + bigEndian(0xFFFFFFFF);
+    const QByteArray chap = QByteArray("ch1\0", 4) + times + frame4("TIT2", utf8("Kapitel \xC3\xBC")) +
+                            frame4("TIT3", latin1(QByteArray(200, 'c').constData()));
+    const QByteArray ctoc = QByteArray("toc\0", 4) + char(3) + char(1) + QByteArray("ch1\0", 4) +
+                            frame4("TIT2", utf16(QStringLiteral("Inhalt")));
+    return frame4("TIT2", latin1("Old title")) + frame4("TPE1", utf8("Bj\xC3\xB6rk")) +
+           frame("TCMP", withLength(latin1("1")), true, 0, 0x01) +
+           frame("TSO2", unsynchronised(utf16(QStringLiteral("Bj\u00F6rk, The \u00FF"))), true, 0, 0x02) +
+           frame("TPE3", withLength(unsynchronised(utf16(QStringLiteral("Conductor \u00FF")))), true, 0,
+                 0x03) +
+           frame("CHAP", withLength(unsynchronised(chap)), true, 0, 0x03) +
+           frame("CTOC", withLength(ctoc), true, 0, 0x01);
+}
+
+// A compressed frame cannot go into 2.3 as it is: the tag keeps its version.
+QByteArray compressedFrame24()
+{
+    using namespace tagbytes;
+    const QByteArray text = latin1("Compressed composer");
+    return frame4("TIT2", latin1("Old title")) +
+           frame("TCOM", syncSafe(quint32(text.size())) + qCompress(text).mid(4), true, 0, 0x09);
+}
+
 QByteArray frame22(const char *id, const QByteArray &body)
 {
     QByteArray out(id, 3);
@@ -291,12 +350,16 @@ QList<Fixture> fixtures()
         {"2.3 UTF-16", tag(3, frames23(wide), 300), audio, v1},
         {"2.3 UTF-16 big-endian, no padding", tag(3, frames23(wideBE)), audio, QByteArray()},
         {"2.4 UTF-8", tag(4, frames24(), 200), audio, QByteArray()},
+        {"2.4 frames stored with a data length or unsynchronised", tag(4, flaggedFrames24(), 200), audio,
+         QByteArray()},
+        {"2.4 with a compressed frame", tag(4, compressedFrame24(), 100), audio, QByteArray()},
         {"2.2", tag(2, frames22(), 100), audio, QByteArray()},
         {"ID3v1 only", QByteArray(), audio, v1},
         {"ID3v1.0 with a comment of thirty characters", QByteArray(), audio, v10},
-        {"ID3v1 and ID3v2", tag(3, frame3("TIT2", latin1("Old title")) + frame3("TPE1", latin1("V2 artist")), 50), audio,
-         v1},
-        {"APEv2, Lyrics3 and ID3v1 behind the audio", QByteArray(), audio, apeTag(ape) + lyrics3("la la") + v1},
+        {"ID3v1 and ID3v2",
+         tag(3, frame3("TIT2", latin1("Old title")) + frame3("TPE1", latin1("V2 artist")), 50), audio, v1},
+        {"APEv2, Lyrics3 and ID3v1 behind the audio", QByteArray(), audio,
+         apeTag(ape) + lyrics3("la la") + v1},
         {"Lyrics3, APEv2 and ID3v1 behind the audio", tag(3, frame3("TIT2", latin1("Old title"))), audio,
          lyrics3("la la") + apeTag(ape) + v1},
         // The whole file is the head here; its audio pages are compared on their own.
@@ -374,12 +437,10 @@ TEST(TagLibRoundTrip, ATitleChangeChangesTheTitleAndNothingElse)
             // The audio follows the new tag directly, and as much follows it as before.
             const qint64 start = now.startsWith("ID3") ? tagSizeOf(now) : 0;
             EXPECT_EQ(now.mid(start, f.audio.size()), f.audio);
-            // A file without ID3v1 block gains one (the editors write both tags).
+            // The tool keeps the file's tags behind the audio as they were: a
+            // file without ID3v1 block gains none.
             const QByteArray tail = now.mid(start + f.audio.size());
-            if (f.tail.isEmpty() && tail.size() == 128)
-                EXPECT_TRUE(tail.startsWith("TAG"));
-            else
-                EXPECT_EQ(tail.size(), f.tail.size());
+            EXPECT_EQ(tail.size(), f.tail.size());
         }
     }
 }

@@ -189,6 +189,32 @@ TEST_F(MPEGChecker, AVBRHeaderWhoseFrameCountDisagreesWithTheStreamIsBad)
     }
 }
 
+// A constant-rate file as one encoder writes it counts its frames in an "Info"
+// header: cut short (767 frames counted, 359 there), the count tells.
+TEST_F(MPEGChecker, AConstantRateFileCutShortOfItsInfoHeaderIsBad)
+{
+    const Header h;
+    const struct {
+        int Present;
+        bool Bad;
+    } cases[] = {{767, false}, {359, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Present);
+        const TAnalysed r = Analyze(ID3v2Tag(1034) + InfoFrame(h, 767, 768 * 417) + Frames(h, c.Present));
+        EXPECT_FALSE(checker.Info().IsVBR());
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("VBR")), QLatin1String("0"));
+        EXPECT_EQ(checker.ErrorCount, 0);
+        EXPECT_EQ(checker.BadVBRHeader, c.Bad);
+        EXPECT_EQ(XmlValue(r.xml, QStringLiteral("BadVBRHeader")),
+                  c.Bad ? QLatin1String("1") : QLatin1String("0"));
+        EXPECT_EQ(checker.Score, c.Bad ? 100 : 0);
+        if (c.Bad)
+            EXPECT_NE(r.quality, QLatin1String("MPEGAnalyzerToolBaseForm:4"));
+        else
+            EXPECT_EQ(r.quality, QLatin1String("MPEGAnalyzerToolBaseForm:4"));
+    }
+}
+
 // A real VBR file made by an encoder (6 s, 8 kHz mono, 86 audio frames), and the
 // same file with its header's count patched as a damaged file carries it.
 TEST_F(MPEGChecker, AnEncodersVBRHeaderWithAPatchedCountIsBad)

@@ -7,6 +7,8 @@
 #include "tools/core/ID3Merge.h"
 #include "tools/core/TagSwitchManager.h"
 
+#include "foundation/core/RegZelvar.h"
+
 namespace {
 
 using namespace mp3fixture;
@@ -88,6 +90,42 @@ TEST_F(TagSwitchMergeTest, SwitchingInAnOggFileChangesTheTwoCommentsOnly)
     EXPECT_EQ(after.Comments, expected);
     EXPECT_EQ(after.AudioPages, before.AudioPages);
     EXPECT_TRUE(leftoverSideFiles().isEmpty()) << leftoverSideFiles().join(' ').toStdString();
+}
+
+// A file without an ID3v1 block gets one only as the batch tools give one: with
+// the "Save ID3v1" setting, when a switched field has an ID3v1 home, and then
+// holding every field of the tag.
+TEST_F(TagSwitchMergeTest, SwitchingAddsAnID3v1BlockOnlyWithTheSettingAndAValueForIt)
+{
+    const struct {
+        const char *A;
+        const char *B;
+        bool SaveID31;
+        bool Block;
+    } cases[] = {
+        {"Artist", "Title", true, true},
+        {"Artist", "Title", false, false},
+        {"Subtitle", "Remix", true, false},
+    };
+    tagtools::SettingsAccount account;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.A) + (c.SaveID31 ? " with" : " without") + " the setting");
+        TRegZelvar().SetDynamicSaveID31(c.SaveID31);
+        const QString file = write("plain.mp3", song(textFrame23("TIT2", "T") + textFrame23("TPE1", "P") +
+                                                     textFrame23("TALB", "L") + textFrame23("TIT3", "S") +
+                                                     textFrame23("TPE4", "R")));
+        const taglibview::TMpegView before = readMpeg(file);
+        EXPECT_EQ(TTagSwitchManager::SwitchFields(file, QLatin1String(c.A), QLatin1String(c.B)),
+                  TTagSwitchManager::TResult::Switched);
+        const taglibview::TMpegView after = readMpeg(file);
+        EXPECT_EQ(after.HasID3v1, c.Block);
+        if (c.Block) {
+            EXPECT_EQ(after.V1Title, QStringLiteral("P"));
+            EXPECT_EQ(after.V1Artist, QStringLiteral("T"));
+            EXPECT_EQ(after.V1Album, QStringLiteral("L"));
+        }
+        EXPECT_EQ(after.AudioDigest, before.AudioDigest);
+    }
 }
 
 TEST_F(TagSwitchMergeTest, SwitchingPairsExchangesTheirValues)

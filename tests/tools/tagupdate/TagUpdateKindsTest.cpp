@@ -4,6 +4,8 @@
 
 #include "tools/core/TagUpdateManager.h"
 
+#include "foundation/core/RegZelvar.h"
+
 #include <functional>
 
 namespace {
@@ -137,16 +139,53 @@ TEST_F(TagUpdateKinds, RatingIntoAFileWithoutID3v1AddsNoID3v1AndTellsTheViewsOnc
     EXPECT_EQ(tempListClears, 1);
 }
 
-TEST_F(TagUpdateKinds, TitleIntoAFileWithoutID3v1AddsAnEmptyID3v1Block)
+// A file without an ID3v1 block gets one only when the "Save ID3v1" setting asks
+// for it and the change puts a value into it; the new block then holds every
+// field of the tag. A change without a value for ID3v1 (a cleared comment, the
+// analyzer's quality) adds no block, and never an empty one.
+TEST_F(TagUpdateKinds, AFileWithoutID3v1GetsABlockOnlyWithTheSettingAndAValueForIt)
 {
+    struct TCase {
+        const char *name;
+        int kind;
+        QVariant value;
+        bool saveID31;
+        bool block;
+    } cases[] = {
+        {"title", K::Title, QStringLiteral("New title"), true, true},
+        {"artist", K::Artist, QStringLiteral("Someone"), true, true},
+        {"year", K::Year, 1987, true, true},
+        {"title without the setting", K::Title, QStringLiteral("New title"), false, false},
+        {"comment cleared", K::Comment, QString(), true, false},
+        {"track cleared", K::Track, QString(), true, false},
+        {"quality", K::Quality, 4, true, false},
+        {"year cleared", K::RecordingYear, 0, true, false},
+        {"untitled album", K::Album, QStringLiteral("[Untitled Album]"), true, false},
+    };
+    tagtools::SettingsAccount account;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRegZelvar().SetDynamicSaveID31(c.saveID31);
+        const QString path = write(QStringLiteral("song.mp3"), editfixtures::richMp3(false));
+        const TMpegView before = readMpeg(path);
+        ASSERT_TRUE(manager.UpdateFiles({path}, c.value, QString(), c.kind, false));
+        const TMpegView after = readMpeg(path);
+        EXPECT_EQ(after.HasID3v1, c.block);
+        EXPECT_EQ(after.AudioDigest, before.AudioDigest);
+        if (c.block) {
+            // Every field of the tag, the changed one as changed.
+            EXPECT_EQ(after.V1Title, c.kind == K::Title ? c.value.toString() : after.Text("TIT2"));
+            EXPECT_EQ(after.V1Artist, after.Text("TPE1"));
+            EXPECT_EQ(after.V1Album, after.Text("TALB"));
+            EXPECT_FALSE(after.V1Title.isEmpty());
+        }
+    }
+    // The analyzer's "Apply Quality Result To Tags" adds no block either.
+    TRegZelvar().SetDynamicSaveID31(true);
     const QString path = write(QStringLiteral("song.mp3"), editfixtures::richMp3(false));
-    ASSERT_TRUE(manager.UpdateFiles({path}, QStringLiteral("New title"), QString(), K::Title, false));
-    const TMpegView after = readMpeg(path);
-    EXPECT_EQ(after.Text("TIT2"), QStringLiteral("New title"));
-    ASSERT_TRUE(after.HasID3v1);
-    EXPECT_EQ(after.V1Title, QString());
-    EXPECT_EQ(after.V1Artist, QString());
-    EXPECT_EQ(progress.Kinds, QList<int>{2});
+    ASSERT_TRUE(manager.UpdateQualityPreferences({path}, {5}));
+    EXPECT_FALSE(readMpeg(path).HasID3v1);
+    EXPECT_EQ(readMpeg(path).Text("COMM:Zazov-OD_Preference"), SongsDBPreferenceText(5));
 }
 
 TEST_F(TagUpdateKinds, OggFilesTakeTheTextKindsButNeitherPictureNorAlbumId)
