@@ -1,4 +1,4 @@
-#include "platform/audio/qt/QtAudioOutput.h"
+#include "platform/audio/pulse/PulseAudioOutput.h"
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     // Sound goes to the desktop's sound server; the data module's engine finds it there.
-    TQtAudioDeviceOutput::install();
+    TPulseAudioDeviceOutput::install();
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);
