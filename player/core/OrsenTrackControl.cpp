@@ -714,7 +714,10 @@ void TOrsenDataModule::TrackFinished()
     }
     if (m_settings->Continious) {
         Next();
-        return;
+        // The play order led nowhere (the file was played from outside the playlist, every
+        // file has gone): the player stops rather than say it plays.
+        if (m_player->IsPlaying())
+            return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.
     if (m_mainForm)

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,11 +99,11 @@ protected:
         return file;
     }
 
-    void startPlayer(const QString &serverAddress)
+    void startPlayer(const QString &serverAddress, bool continuous = false)
     {
         TOrsenSettings settings;
         settings.SetDefaults();
-        settings.Continious = false;
+        settings.Continious = continuous;
         WriteStore(m_world->SettingsFile(), settings);
         qputenv("PULSE_SERVER", serverAddress.toLocal8Bit());
         m_player = std::make_unique<QProcess>();
@@ -131,6 +132,16 @@ protected:
         const QDBusMessage answer = target.callWithArgumentList(QDBus::Block, method, arguments);
         EXPECT_NE(answer.type(), QDBusMessage::ErrorMessage)
             << method.toStdString() << ": " << answer.errorMessage().toStdString();
+    }
+    // As zelvar2 fills the player: the playlist made active (and emptied), the files, the order.
+    void fillPlaylist(const QStringList &files)
+    {
+        call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
+             {QStringLiteral("Orsen Playlist"), QStringLiteral("Orsen Playlist")});
+        for (const QString &file : files)
+            call(OrsenBus::kPlayerInterface, QStringLiteral("AddFileToPlaylist"),
+                 {QStringLiteral("Orsen Playlist"), file});
+        call(OrsenBus::kPlayerInterface, QStringLiteral("ReInitActivePlaylist"));
     }
     QString mode() const
     {
@@ -168,12 +179,7 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     const QString b = toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}});
     const QString c = toneFile("c.mp3", {{kTones[ToneC], 12.0}});
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
-    for (const QString &file : {a, b, c})
-        call(OrsenBus::kPlayerInterface, QStringLiteral("AddFileToPlaylist"),
-             {QStringLiteral("Orsen Playlist"), file});
-    call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
-         {QStringLiteral("Orsen Playlist"), QStringLiteral("Orsen Playlist")});
-    call(OrsenBus::kPlayerInterface, QStringLiteral("ReInitActivePlaylist"));
+    fillPlaylist({a, b, c});
 
     // zelvar2's link, through which the rating is written as the main program writes it.
     TPlayerLink link;
@@ -210,8 +216,13 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
              [&] { call(OrsenBus::kPlayer3Interface, QStringLiteral("GotoSongPosition"), {7000}); });
         give(round, QStringLiteral("pause"), ToneTimeline::kSilent,
              [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Pause")); });
-        give(round, QStringLiteral("resume"), ToneB2,
-             [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Pause")); });
+        // Resumed by the pause key, or (as zelvar2's side bar does) by playing the paused file.
+        give(round, QStringLiteral("resume"), ToneB2, [&] {
+            if (round % 2)
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+            else
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {b, 0});
+        });
         give(round, QStringLiteral("play C"), ToneC, [&] {
             call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {c, 0});
         });
@@ -245,6 +256,91 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     ASSERT_TRUE(m_player->waitForFinished(60000));
     EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_player->exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A file cut short (its header says five seconds, the rest is gone), played from outside the
+// playlist in continuous play: where its sound ends the player stops, and says so; it never
+// says it plays while nothing is heard.
+TEST_F(OrsenSoundWalkTest, ACutFilePlayedAloneStopsWhereItsSoundEnds)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString whole = toneFile("whole.mp3", {{kTones[ToneA], 5.0}});
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The header frame and 0.78 s of 128 kbit/s sound.
+    const QString cut = m_world->WriteFile(QStringLiteral("cut.mp3"), file.read(417 + 128000 / 8 * 78 / 100));
+    file.close();
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {cut, 0});
+    QTest::qWait(300);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    const QDeadlineTimer ends(3000);
+    while (!ends.hasExpired() && mode() == QStringLiteral("Playing: "))
+        QTest::qWait(50);
+    EXPECT_EQ(mode(), QStringLiteral("Stopped: "));
+    QTest::qWait(500);
+    const QByteArray bytes = server.StopRecording();
+    mvtest::Pcm heard;
+    heard.samples.resize(size_t(bytes.size()) / 2);
+    std::memcpy(heard.samples.data(), bytes.constData(), heard.samples.size() * 2);
+    const double loud = double(mvtest::loudSpan(heard, 800).loudFrames) / zvtest::PulseServer::kRate;
+    EXPECT_GT(loud, 0.4);
+    EXPECT_LT(loud, 0.9);
+}
+
+} // namespace
+
+namespace {
+
+// The user logs out while a file plays: the display goes away under the player, which ends
+// without a crash, whatever its sound threads were doing.
+TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 20.0}});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A display of the test's own; it says its number once it is ready.
+        QProcess display;
+        display.setProcessChannelMode(QProcess::SeparateChannels);
+        display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        ASSERT_TRUE(display.waitForStarted(10000));
+        QByteArray number;
+        const QDeadlineTimer ready(20000);
+        while (!ready.hasExpired() && !number.contains('\n') && display.state() == QProcess::Running) {
+            display.waitForReadyRead(100);
+            number += display.readAllStandardOutput();
+        }
+        ASSERT_TRUE(number.contains('\n')) << display.readAllStandardError().toStdString();
+        qputenv("DISPLAY", ":" + number.trimmed());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        startPlayer(server.Address());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("DISPLAY");
+        ASSERT_FALSE(HasFatalFailure());
+        fillPlaylist({a});
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+        QTest::qWait(600 + 300 * round);
+        EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+
+        display.kill();
+        display.waitForFinished(10000);
+        ASSERT_TRUE(m_player->waitForFinished(30000));
+        EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
+        // Qt ends a program whose display broke with 1.
+        EXPECT_EQ(m_player->exitCode(), 1);
+    }
 }
 
 } // namespace
