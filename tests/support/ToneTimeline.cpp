@@ -41,7 +41,8 @@ ToneTimeline::ToneTimeline(const QByteArray &recording, int rate, std::vector<do
         double power = 0;
         for (size_t i = start; i < start + window; ++i)
             power += double(left[i]) * left[i];
-        if (std::sqrt(power / double(window)) < rmsThreshold) {
+        m_levels.push_back(std::sqrt(power / double(window)));
+        if (m_levels.back() < rmsThreshold) {
             m_kinds.push_back(kSilent);
             continue;
         }

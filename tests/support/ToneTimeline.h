@@ -33,6 +33,8 @@ public:
     size_t Windows() const { return m_kinds.size(); }
     // The index of the tone heard in the window, kSilent or kOther.
     int At(size_t window) const { return window < m_kinds.size() ? m_kinds[window] : kSilent; }
+    // How loud the window is (RMS of channel 0).
+    double Level(size_t window) const { return window < m_levels.size() ? m_levels[window] : 0.0; }
     size_t WindowOf(int64_t frame) const
     {
         return static_cast<size_t>(std::max<int64_t>(frame, 0) / m_windowFrames);
@@ -56,6 +58,7 @@ public:
 private:
     int64_t m_windowFrames;
     std::vector<int> m_kinds;
+    std::vector<double> m_levels;
 };
 
 } // namespace zvtest

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,6 +172,22 @@ void rate(const QString &file, int stars)
     QFile::remove(side);
 }
 
+// Whether the sound that starts in [from, until) comes in with a fade: empty when it does.
+QString fadeInFault(const ToneTimeline &heard, size_t from, size_t until)
+{
+    size_t first = from;
+    while (first < until && heard.At(first) == ToneTimeline::kSilent)
+        ++first;
+    const size_t steady = first + 50; // half a second on, the fade has long ended
+    if (steady >= until)
+        return QStringLiteral("the recording is too short to hear the fade-in");
+    const double start = std::max({heard.Level(first), heard.Level(first + 1), heard.Level(first + 2)});
+    if (start <= heard.Level(steady) * 0.6)
+        return {};
+    return QStringLiteral("it starts at %1 % of its level instead of fading in")
+        .arg(qRound(100 * start / heard.Level(steady)));
+}
+
 TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysMeansSound)
 {
     zvtest::PulseServer server;
@@ -241,8 +258,11 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
         const size_t until =
             i + 1 < commands.size() ? heard.WindowOf(commands[i + 1].frame) : heard.Windows();
         const size_t from = heard.WindowOf(commands[i].frame);
-        const QString fault =
-            heard.Judge(from, until, commands[i].heard, kToneNames, commands[i].longestDropMs);
+        QString fault = heard.Judge(from, until, commands[i].heard, kToneNames, commands[i].longestDropMs);
+        // After a stop or a pause the sound fades in: its first 30 ms are not at full level.
+        if (fault.isEmpty() && (commands[i].what == QLatin1String("play A") ||
+                                commands[i].what == QLatin1String("resume")))
+            fault = fadeInFault(heard, from, until);
         if (!fault.isEmpty())
             faults << QStringLiteral("round %1, %2 at %3 s: %4")
                           .arg(commands[i].round)
