@@ -30,8 +30,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -260,8 +260,8 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
         const size_t from = heard.WindowOf(commands[i].frame);
         QString fault = heard.Judge(from, until, commands[i].heard, kToneNames, commands[i].longestDropMs);
         // After a stop or a pause the sound fades in: its first 30 ms are not at full level.
-        if (fault.isEmpty() && (commands[i].what == QLatin1String("play A") ||
-                                commands[i].what == QLatin1String("resume")))
+        if (fault.isEmpty() &&
+            (commands[i].what == QLatin1String("play A") || commands[i].what == QLatin1String("resume")))
             fault = fadeInFault(heard, from, until);
         if (!fault.isEmpty())
             faults << QStringLiteral("round %1, %2 at %3 s: %4")
