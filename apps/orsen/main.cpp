@@ -1,3 +1,4 @@
+#include "foundation/gui/DesktopColormap.h"
 #include "platform/audio/pulse/PulseAudioOutput.h"
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
@@ -20,6 +21,7 @@
 int main(int argc, char *argv[])
 {
     TOrsenApplication app(argc, argv);
+    DesktopColormap::Install();
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     // Sound goes to the desktop's sound server; the data module's engine finds it there.

@@ -16,6 +16,7 @@
 #include "AudioFixtures.h"
 #include "support/PulseServer.h"
 #include "support/ToneTimeline.h"
+#include "support/XvfbServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -110,7 +111,8 @@ protected:
         m_player = std::make_unique<QProcess>();
         // ZV_TEST_ORSEN walks another build's player (an older one, to see what it did).
         m_player->setProgram(qEnvironmentVariable("ZV_TEST_ORSEN", QStringLiteral(ORSEN_PROGRAM)));
-        m_player->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its standard error is kept: what it tells the user goes there (no message boxes here).
+        m_player->setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_player->start();
         qunsetenv("PULSE_SERVER");
         ASSERT_TRUE(m_player->waitForStarted(20000));
@@ -328,22 +330,10 @@ TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 20.0}});
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        // A display of the test's own; it says its number once it is ready.
-        QProcess display;
-        display.setProcessChannelMode(QProcess::SeparateChannels);
-        display.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")});
-        ASSERT_TRUE(display.waitForStarted(10000));
-        QByteArray number;
-        const QDeadlineTimer ready(20000);
-        while (!ready.hasExpired() && !number.contains('\n') && display.state() == QProcess::Running) {
-            display.waitForReadyRead(100);
-            number += display.readAllStandardOutput();
-        }
-        ASSERT_TRUE(number.contains('\n')) << display.readAllStandardError().toStdString();
-        qputenv("DISPLAY", ":" + number.trimmed());
+        zvtest::XvfbServer display;
+        const QString name = display.Start(QStringLiteral("1024x768x24"));
+        ASSERT_FALSE(name.isEmpty());
+        qputenv("DISPLAY", name.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         startPlayer(server.Address());
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -354,13 +344,50 @@ TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
         QTest::qWait(600 + 300 * round);
         EXPECT_EQ(mode(), QStringLiteral("Playing: "));
 
-        display.kill();
-        display.waitForFinished(10000);
+        display.Stop();
         ASSERT_TRUE(m_player->waitForFinished(30000));
         EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
         // Qt ends a program whose display broke with 1.
         EXPECT_EQ(m_player->exitCode(), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sound server dies while a file plays and is started again: the player says so once, plays
+// on in silence (it keeps saying it plays, and its clock goes on), and is heard again once the
+// server is back, without a command from the user.
+TEST_F(OrsenSoundWalkTest, ALostSoundServerIsSaidOnceAndThePlayerIsHeardAgainWhenItIsBack)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 30.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a});
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+    QTest::qWait(1500);
+
+    server.Kill();
+    QTest::qWait(2500);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    const uint before = QDBusReply<uint>(player().call(QStringLiteral("GetTimeAsCardinal"))).value();
+    QTest::qWait(2000);
+    const uint after = QDBusReply<uint>(player().call(QStringLiteral("GetTimeAsCardinal"))).value();
+    EXPECT_GE(after, before + 1000);
+
+    ASSERT_TRUE(server.Restart()) << server.Error().toStdString();
+    ASSERT_TRUE(server.StartRecording());
+    QTest::qWait(3000);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    EXPECT_GT(heard.Count(0, heard.Windows(), ToneA), 100u);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+
+    m_player->terminate();
+    ASSERT_TRUE(m_player->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
+    EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 1) << errors.toStdString();
 }
 
 } // namespace
