@@ -6,6 +6,7 @@
 #include "ZvSxModuleUnit.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/MessageBoxes.h"
 
 #include <QApplication>
@@ -36,10 +37,14 @@ void startLibrary()
         ZvShellExtGlobal();
         SxComServer::RegisterSxModuleFactories(TZvSxModule::ModuleClass());
     });
-    // A host with a screen shows the messages in boxes as well.
+    // A host with a screen shows the messages in boxes as well, and its windows as every
+    // program of the suite does.
     static std::once_flag boxes;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        std::call_once(boxes, [] { MessageBoxes::Install(); });
+        std::call_once(boxes, [] {
+            MessageBoxes::Install();
+            DesktopColormap::Install();
+        });
 }
 
 // Frees the modules of every thread and the global object when the library goes.

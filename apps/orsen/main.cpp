@@ -1,4 +1,5 @@
-#include "platform/audio/qt/QtAudioOutput.h"
+#include "foundation/gui/DesktopColormap.h"
+#include "platform/audio/pulse/PulseAudioOutput.h"
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
 #include "player/gui/ContentsEmbedPanel.h"
@@ -20,10 +21,11 @@
 int main(int argc, char *argv[])
 {
     TOrsenApplication app(argc, argv);
+    DesktopColormap::Install();
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     // Sound goes to the desktop's sound server; the data module's engine finds it there.
-    TQtAudioDeviceOutput::install();
+    TPulseAudioDeviceOutput::install();
     TOrsenHost host;
     host.MakeFilenameParser = &MakeFilenameToTag;
     InstallPlaylistFileReaders(host);

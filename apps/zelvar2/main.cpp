@@ -1,6 +1,7 @@
 #include "database/core/DatabaseError.h"
 #include "dbexplorer/gui/DBEViewBaseFrame.h"
 #include "discs/gui/InstallDiscTools.h"
+#include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/StartupManager.h"
 #include "foundation/gui/ZvApplication.h"
 #include "mainwindow/core/RowsetXml.h"
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     TZvApplication app(argc, argv);
+    DesktopColormap::Install();
     // The about box, the welcome page's build label and the journal read it.
     QCoreApplication::setApplicationVersion(QString::fromLatin1(TZelvarMainForm::kVersion) + QStringLiteral(".0"));
     // Besides the application's own kinds, these may leave the program unstable.

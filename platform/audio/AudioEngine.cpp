@@ -16,12 +16,28 @@ constexpr int kPrefillFrames = 2048;
 std::mutex gDeviceOutputMutex;
 std::shared_ptr<IAudioDeviceOutput> gDeviceOutput;
 TAudioEngine::JournalHook gJournal;
+TAudioEngine::OutputStatusHook gOutputStatus;
 
 void journal(const QString &text, bool warning)
 {
     std::lock_guard lock(gDeviceOutputMutex);
     if (gJournal)
         gJournal(text, warning);
+}
+
+void outputStatusChanged(bool available, const QString &reason)
+{
+    journal(available
+                ? QStringLiteral("Audio output: the device is back")
+                : QStringLiteral("Audio output: the device was lost (%1), playing on without it").arg(reason),
+            !available);
+    TAudioEngine::OutputStatusHook hook;
+    {
+        std::lock_guard lock(gDeviceOutputMutex);
+        hook = gOutputStatus;
+    }
+    if (hook)
+        hook(available, reason);
 }
 
 std::shared_ptr<IAudioDeviceOutput> deviceOutput()
@@ -118,6 +134,12 @@ void TAudioEngine::setDeviceOutput(std::shared_ptr<IAudioDeviceOutput> output)
     gDeviceOutput = std::move(output);
 }
 
+void TAudioEngine::setOutputStatusHandler(OutputStatusHook hook)
+{
+    std::lock_guard lock(gDeviceOutputMutex);
+    gOutputStatus = std::move(hook);
+}
+
 int64_t TAudioEngine::unitsFromMs(int64_t ms, int64_t sizeBytes, int64_t durationMs)
 {
     if (durationMs <= 0 || sizeBytes <= 0 || ms <= 0)
@@ -170,11 +192,15 @@ QString TAudioEngine::init(int rate)
         if (const auto devices = deviceOutput())
             sink = devices->createSink(m_driver);
         if (sink) {
-            const QString error = sink->start(m_rate, 2, m_bufferMs);
+            // The stream buffer is what the decoder keeps ahead; the device holds little, so
+            // what the mixer makes now is heard soon.
+            const QString error = sink->start(m_rate, 2, std::clamp(m_bufferMs, 20, kDeviceBufferMs));
             if (!error.isEmpty()) {
                 journal(QStringLiteral("Audio output: the device did not start (%1), playing without one").arg(error),
                         true);
                 sink.reset();
+            } else {
+                sink->setStatusCallback(&outputStatusChanged);
             }
         }
     }
@@ -327,10 +353,19 @@ void TAudioEngine::mixLoop()
     std::vector<Part> parts;
     std::vector<int32_t> sum(kMixFrames * 2);
     std::vector<int16_t> out(kMixFrames * 2);
+    bool wroteSinceIdle = false;
     for (;;) {
         std::unique_lock lock(m_mutex);
         const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused; };
-        m_mixWake.wait(lock, [&] { return !m_running || std::any_of(m_channels.begin(), m_channels.end(), active); });
+        const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
+        if (wroteSinceIdle && m_running && !anyActive()) {
+            // What the output holds of the last frames plays out, however little.
+            lock.unlock();
+            m_sink->idle();
+            wroteSinceIdle = false;
+            continue;
+        }
+        m_mixWake.wait(lock, [&] { return !m_running || anyActive(); });
         if (!m_running)
             return;
 
@@ -446,8 +481,10 @@ void TAudioEngine::mixLoop()
         }
         for (int i = 0; i < frames * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
-        if (frames > 0)
+        if (frames > 0) {
             m_sink->write(out.data(), frames, generation);
+            wroteSinceIdle = true;
+        }
         for (size_t p = 0; p < count; ++p) {
             if (parts[p].ended)
                 fireEnd(parts[p].stream);

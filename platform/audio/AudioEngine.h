@@ -50,8 +50,15 @@ public:
     // Where the choice of output is journaled (the program's journal); none: nowhere.
     using JournalHook = std::function<void(const QString &text, bool warning)>;
     static void setJournal(JournalHook hook);
-    // Installed by a program that links a device output (Qt Multimedia); none means null.
+    // Installed by a program that links a device output (the sound server's); none means null.
     static void setDeviceOutput(std::shared_ptr<IAudioDeviceOutput> output);
+    // Told, on the mixing thread, when the device output is lost (with the reason) and when it
+    // is back; playing goes on meanwhile, unheard. None: the journal alone hears of it.
+    using OutputStatusHook = std::function<void(bool available, const QString &reason)>;
+    static void setOutputStatusHandler(OutputStatusHook hook);
+    // What the device holds ahead of the speaker at most, whatever the stream buffer: a fade
+    // or a volume step is heard that much later.
+    static constexpr int kDeviceBufferMs = 80;
 
     // Set-up, before init. False when the kind asks for a device and none exists; the
     // engine then plays into the null sink.

@@ -25,9 +25,26 @@ public:
     virtual int64_t flush(uint64_t generation) = 0;
     // Ends the output and drops what it still holds; a blocked write returns.
     virtual void stop() = 0;
+    // Nothing more comes for now: what the output holds plays out, however little it is.
+    virtual void idle() {}
+
+    // Called from the writing thread when the output is lost (with the reason) and when it is
+    // back; a lost output keeps taking frames in real time, unheard.
+    using StatusCallback = std::function<void(bool available, const QString &reason)>;
+    void setStatusCallback(StatusCallback callback) { m_status = std::move(callback); }
+
+protected:
+    void reportStatus(bool available, const QString &reason) const
+    {
+        if (m_status)
+            m_status(available, reason);
+    }
+
+private:
+    StatusCallback m_status;
 };
 
-// A source of device sinks (the Qt Multimedia library); the engine itself knows no device.
+// A source of device sinks (the desktop's sound server); the engine itself knows no device.
 class IAudioDeviceOutput {
 public:
     virtual ~IAudioDeviceOutput() = default;

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -45,6 +46,19 @@ QString cannotPlayText(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot play \"%1\": %2").arg(fileName, reason);
 }
+
+// A program that ends without its windows closing (the display went away, and Qt ends the
+// process from under them) stops the sound before the objects the sound threads reach go.
+void endSoundAtExit()
+{
+    {
+        std::lock_guard lock(endLink().mutex);
+        endLink().impl = nullptr;
+        endLink().receiver = nullptr;
+    }
+    TAudioEngine::setOutputStatusHandler({});
+    TAudioEngine::instance().close();
+}
 } // namespace
 
 TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintptr windowHandle, TAudioEngine *engine)
@@ -53,13 +67,27 @@ TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintpt
       m_dataModule(dataModule),
       m_windowHandle(windowHandle)
 {
-    std::lock_guard lock(endLink().mutex);
-    endLink().impl = ownerLink;
-    endLink().receiver = this;
+    {
+        std::lock_guard lock(endLink().mutex);
+        endLink().impl = ownerLink;
+        endLink().receiver = this;
+    }
+    // Registered after the link and the engine exist, so it runs before either goes.
+    static const bool endsAtExit = std::atexit(&endSoundAtExit) == 0;
+    if (!endsAtExit)
+        qWarning("Orsen: the sound would not end before the program at an unexpected exit.");
+    // The loss of the sound server is told on the mixing thread; the user hears of it here.
+    TAudioEngine::setOutputStatusHandler([](bool available, const QString &reason) {
+        std::lock_guard lock(endLink().mutex);
+        if (!available && endLink().receiver)
+            QMetaObject::invokeMethod(
+                endLink().receiver, [reason] { OutputLost(reason); }, Qt::QueuedConnection);
+    });
 }
 
 TFMODClass::~TFMODClass()
 {
+    TAudioEngine::setOutputStatusHandler({});
     StopAndClose();
     m_engine->close();
     std::lock_guard lock(endLink().mutex);
@@ -79,6 +107,17 @@ void TFMODClass::StreamEndCallback(int stream, void *)
     if (endLink().impl && endLink().receiver)
         QMetaObject::invokeMethod(
             endLink().receiver, [stream] { deliverStreamEnd(stream); }, Qt::QueuedConnection);
+}
+
+void TFMODClass::OutputLost(const QString &reason)
+{
+    MessageService::Show(
+        TMessageKind::Warning,
+        QStringLiteral("The sound output was lost: %1\r"
+                       "Orsen plays on without sound and is heard again as soon as the sound "
+                       "server is back.")
+            .arg(reason),
+        kOrsenCaption);
 }
 
 void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outputRate, int bufferSize)

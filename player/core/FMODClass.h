@@ -28,6 +28,8 @@ public:
     // The engine's end-of-stream callback (on the engine's thread): brings the signal, with
     // the stream that ended, to the GUI thread while the link is set.
     static void StreamEndCallback(int stream, void *userData);
+    // Tells the user that the sound server went away while the player plays on unheard.
+    static void OutputLost(const QString &reason);
 
     void PositionTick() override;
     void EndCheck() override;

@@ -10,10 +10,13 @@
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -42,6 +45,24 @@ QString orsenText(int number, const char *fallback)
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QLatin1String(fallback));
 }
 
+// A fade takes a volume step a millisecond. The time it has taken: a host's own sleeps (tests)
+// count as the millisecond asked for, real ones as long as they took, so late wake-ups on a busy
+// machine leave steps out instead of drawing the fade out (a stop is heard at once all the same).
+class FadeClock {
+public:
+    explicit FadeClock(bool hostSleeps) : m_hostSleeps(hostSleeps) { m_timer.start(); }
+    qint64 afterStep()
+    {
+        ++m_steps;
+        return m_hostSleeps ? m_steps : m_timer.elapsed();
+    }
+
+private:
+    const bool m_hostSleeps;
+    qint64 m_steps = 0;
+    QElapsedTimer m_timer;
+};
+
 } // namespace
 
 // --- fades -----------------------------------------------------------------------
@@ -62,11 +83,13 @@ void TOrsenDataModule::fadeOutForStop()
     if (!m_muted)
         m_volume = m_player->GetVolume();
     if (m_player->IsPlaying()) {
-        m_fadeValue = m_player->GetVolume();
+        const int from = m_player->GetVolume();
+        m_fadeValue = quint8(from);
+        FadeClock clock(bool(m_host.Sleep));
         while (m_fadeValue > 0) {
             m_player->SetVolume(m_fadeValue);
             sleepStep();
-            --m_fadeValue;
+            m_fadeValue = quint8(std::clamp<qint64>(from - clock.afterStep(), 0, m_fadeValue - 1));
         }
         // The stop or pause that follows comes after silence, not after the last step.
         m_player->SetVolume(0);
@@ -80,10 +103,12 @@ void TOrsenDataModule::fadeIn()
         m_faded = false;
         return;
     }
+    const int from = m_fadeValue;
+    FadeClock clock(bool(m_host.Sleep));
     while (m_fadeValue < m_volume) {
         m_player->SetVolume(m_fadeValue);
         sleepStep();
-        ++m_fadeValue;
+        m_fadeValue = quint8(std::clamp<qint64>(from + clock.afterStep(), m_fadeValue + 1, m_volume));
     }
     m_player->SetVolume(m_volume);
     m_faded = false;
@@ -137,6 +162,8 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
+    // The new channel starts where the fade-in starts, not at full volume for a moment.
+    m_player->SetVolume(quint8(std::min<int>(m_fadeValue, m_player->GetVolume())));
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     fadeIn();
@@ -493,6 +520,7 @@ void TOrsenDataModule::ResumeStopped()
     if (m_playingFile.isEmpty())
         return;
     m_changingTrack = true;
+    m_player->SetVolume(quint8(std::min<int>(m_fadeValue, m_player->GetVolume())));
     m_player->PlayFileAt(m_playingFile, m_storedPosition);
     m_player->UpdateLength();
     m_changingTrack = false;
@@ -686,7 +714,10 @@ void TOrsenDataModule::TrackFinished()
     }
     if (m_settings->Continious) {
         Next();
-        return;
+        // The play order led nowhere (the file was played from outside the playlist, every
+        // file has gone): the player stops rather than say it plays.
+        if (m_player->IsPlaying())
+            return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.
     if (m_mainForm)

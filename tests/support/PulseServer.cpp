@@ -68,11 +68,17 @@ PulseServer::PulseServer()
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_socket = root + QStringLiteral("/native");
-    const QProcessEnvironment env = privateEnvironment(root);
+    Launch();
+}
 
+void PulseServer::Launch()
+{
+    const QString root = m_dir.path();
+    const QProcessEnvironment env = privateEnvironment(root);
+    m_error.clear();
     m_server.setProcessEnvironment(env);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
-    m_server.setStandardOutputFile(root + QStringLiteral("/server.log"));
+    m_server.setStandardOutputFile(root + QStringLiteral("/server.log"), QIODevice::Append);
     // -n: none of the machine's configuration; the test's CI runs as root, which the server
     // allows with a warning when it is not a system-wide instance.
     m_server.start(QStringLiteral("pulseaudio"),
@@ -103,6 +109,37 @@ PulseServer::PulseServer()
     end(m_server);
     m_error = QStringLiteral("pulseaudio did not answer: ") +
               QString::fromLocal8Bit(readAll(root + QStringLiteral("/server.log"))) + answer;
+}
+
+void PulseServer::Kill()
+{
+    if (m_recorder) {
+        end(*m_recorder);
+        m_recorder.reset();
+    }
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    // A killed server leaves its socket file behind; nobody listens on it.
+    m_error = QStringLiteral("killed");
+}
+
+bool PulseServer::Restart()
+{
+    Kill();
+    QFile::remove(m_socket);
+    Launch();
+    return Ready();
+}
+
+QString PulseServer::Pactl(const QStringList &arguments) const
+{
+    QString output;
+    if (!run(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + Address()} + arguments,
+             privateEnvironment(m_dir.path()), &output))
+        return {};
+    return output;
 }
 
 PulseServer::~PulseServer()
@@ -150,6 +187,11 @@ QByteArray PulseServer::Recorded() const
     QByteArray bytes = readAll(m_recording);
     bytes.truncate(bytes.size() - bytes.size() % (kChannels * 2));
     return bytes;
+}
+
+qint64 PulseServer::RecordedFrames() const
+{
+    return m_recording.isEmpty() ? 0 : QFileInfo(m_recording).size() / (kChannels * 2);
 }
 
 QByteArray PulseServer::StopRecording()

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,10 +37,20 @@ public:
     // ends it and gives the samples.
     bool StartRecording();
     QByteArray StopRecording();
-    // What the running recording holds so far.
+    // What the running recording holds so far, and how many frames that is.
     QByteArray Recorded() const;
+    qint64 RecordedFrames() const;
+
+    // Ends the server at once, as a crash would (a running recording ends with it), and
+    // starts it again on the same socket.
+    void Kill();
+    bool Restart();
+    // pactl's answer to a question to this server; empty when it fails.
+    QString Pactl(const QStringList &arguments) const;
 
 private:
+    void Launch();
+
     QTemporaryDir m_dir;
     QString m_socket;
     QString m_error;

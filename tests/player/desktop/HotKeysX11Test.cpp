@@ -2,6 +2,7 @@
 // again on it, where the child tests press keys through XTest.
 
 #include "DesktopTestSupport.h"
+#include "support/XvfbServer.h"
 
 #include "player/gui/OrsenHotKeys.h"
 
@@ -9,7 +10,6 @@
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -28,45 +28,11 @@ constexpr xcb_keysym_t kAltL = 0xffe9;
 constexpr xcb_keysym_t kSuperL = 0xffeb;
 constexpr xcb_keysym_t kUp = 0xff52;
 
-class XvfbServer {
-public:
-    ~XvfbServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // The display name, or empty when no server could be started.
-    QString Start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return QString();
-        m_process.start(program,
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(10000))
-            return QString();
-        QByteArray number;
-        while (!number.contains('\n') && m_process.waitForReadyRead(30000))
-            number += m_process.readAllStandardOutput();
-        number = number.trimmed();
-        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-private:
-    QProcess m_process;
-};
-
 TEST(HotKeysUnderX, GrabbedKeysRunTheirCommands)
 {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP() << "this is the child on the X server";
-    XvfbServer server;
+    zvtest::XvfbServer server;
     const QString display = server.Start();
     if (display.isEmpty())
         GTEST_SKIP() << "no X server could be started";

@@ -674,3 +674,18 @@ TEST_F(TrackControlTest, AnEndSignalFromTheEngineThreadArmsTheTimerOnTheGuiThrea
     processUntil([] { return false; }, 400);
     EXPECT_EQ(m_window.stops, 1);
 }
+
+// A file played from outside the active playlist ends in continuous play, and the play order
+// has nothing to follow it with: the player stops instead of saying it plays.
+TEST_F(TrackControlTest, AContinuousEndWithNothingToFollowStops)
+{
+    start([](TOrsenSettings &s) { s.Continious = true; });
+    TNullAudioSink::setSpeedForTesting(20.0);
+    m_window.stopForReal = true;
+    m_module->SetActive(playlist(QStringLiteral("Empty"), {}));
+    m_module->Play(mp3(QStringLiteral("outside.mp3"), 1.0), 0);
+    ASSERT_TRUE(waitPlaying());
+
+    EXPECT_TRUE(processUntil([&] { return m_window.stops > 0; }, 5000));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
+}

@@ -1,11 +1,12 @@
-// The engine on Qt Multimedia's device output, heard through a private PulseAudio server's
+// The engine on the sound server's device output, heard through a private PulseAudio server's
 // null sink: what the sink plays is recorded from its monitor.
 
+#include "platform/audio/pulse/PulseAudioOutput.h"
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/qt/QtAudioOutput.h"
 
 #include "AudioFixtures.h"
 #include "support/PulseServer.h"
+#include "support/ToneTimeline.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -15,12 +16,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 using namespace mvtest;
 
 namespace {
 
-// One server for the whole program: Qt Multimedia connects to it once per process.
+// One server for the program's tests but the one that ends its own.
 zvtest::PulseServer &server()
 {
     static zvtest::PulseServer instance;
@@ -72,13 +74,13 @@ void countEnd(int, void *userData)
     ++*static_cast<std::atomic<int> *>(userData);
 }
 
-class QtAudioOutputTest : public ::testing::Test {
+class PulseAudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server().Ready()) << server().Error().toStdString();
         ASSERT_TRUE(m_dir.isValid());
-        TQtAudioDeviceOutput::install();
+        TPulseAudioDeviceOutput::install();
     }
     void TearDown() override
     {
@@ -125,9 +127,9 @@ protected:
     std::atomic<int> m_ends{0};
 };
 
-TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
+TEST_F(PulseAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
 {
-    const QStringList devices = TQtAudioDeviceOutput().deviceNames();
+    const QStringList devices = TPulseAudioDeviceOutput().deviceNames();
     ASSERT_FALSE(devices.isEmpty());
     EXPECT_EQ(m_engine.driverNames(), devices);
     ASSERT_GE(playRecorded("a.wav", tone(440.0, 2.0), 200), 0);
@@ -147,7 +149,7 @@ TEST_F(QtAudioOutputTest, TheServersSinkIsTheDeviceAndATonePlaysOnIt)
 
 // The output holds a buffer of what was mixed; a stop, a pause or a seek drops it, so what the
 // user asked for is heard at once rather than a buffer (here up to three seconds) later.
-TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
+TEST_F(PulseAudioOutputTest, AStopIsHeardAtOnce)
 {
     ASSERT_GE(playRecorded("s.wav", tone(440.0, 8.0), 3000), 0);
     waitMs(1500);
@@ -159,7 +161,7 @@ TEST_F(QtAudioOutputTest, AStopIsHeardAtOnce)
     EXPECT_LT(seconds(span.loudFrames), elapsed + 0.25);
 }
 
-TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
+TEST_F(PulseAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
 {
     const int channel = playRecorded("p.wav", tone(440.0, 4.0), 3000);
     ASSERT_GE(channel, 0);
@@ -177,7 +179,7 @@ TEST_F(QtAudioOutputTest, APauseIsHeardAtOnceAndTheResumeLosesNothing)
     EXPECT_NEAR(seconds(parts[0].loudFrames + parts[1].loudFrames), 4.0, 0.25);
 }
 
-TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
+TEST_F(PulseAudioOutputTest, ASeekIsHeardAtOnce)
 {
     // Three seconds of 440 Hz, then six of 880 Hz: after the seek only the higher tone may come.
     Pcm both = tone(440.0, 3.0);
@@ -203,6 +205,129 @@ TEST_F(QtAudioOutputTest, ASeekIsHeardAtOnce)
     EXPECT_GT(seconds(low), 0.2);
     EXPECT_LT(seconds(low), beforeSeek + 0.25);
     EXPECT_GT(seconds(high), 0.5);
+}
+
+// The server's playback streams, one line each (id, sink, client, format).
+QStringList playbackStreams(const zvtest::PulseServer &on)
+{
+    return on.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A user's commands, one after another, round after round: each is heard at once, nothing of
+// what went before follows it, and the output is one stream that lives through them all.
+TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
+{
+    enum { A, B1, B2, C };
+    const std::vector<double> tones = {400.0, 560.0, 1000.0, 750.0};
+    const QStringList names = {QStringLiteral("A"), QStringLiteral("B1"), QStringLiteral("B2"),
+                               QStringLiteral("C")};
+    Pcm b = tone(tones[B1], 5.0);
+    const Pcm upper = tone(tones[B2], 5.0);
+    b.samples.insert(b.samples.end(), upper.samples.begin(), upper.samples.end());
+    const QString fileA = m_dir.filePath(QStringLiteral("a.wav"));
+    const QString fileB = m_dir.filePath(QStringLiteral("b.wav"));
+    const QString fileC = m_dir.filePath(QStringLiteral("c.wav"));
+    ASSERT_TRUE(writeBytes(fileA.toStdString(), wavBytes(tone(tones[A], 10.0))));
+    ASSERT_TRUE(writeBytes(fileB.toStdString(), wavBytes(b)));
+    ASSERT_TRUE(writeBytes(fileC.toStdString(), wavBytes(tone(tones[C], 10.0))));
+    start(200);
+    ASSERT_TRUE(server().StartRecording());
+    const QStringList streams = playbackStreams(server());
+    ASSERT_EQ(streams.size(), 1) << streams.join(QLatin1Char('\n')).toStdString();
+
+    int stream = 0;
+    int channel = -1;
+    const auto playFile = [&](const QString &file) {
+        if (stream != 0) {
+            EXPECT_TRUE(m_engine.stopStream(stream));
+            EXPECT_TRUE(m_engine.closeStream(stream));
+        }
+        stream = m_engine.openStream(file, nullptr);
+        ASSERT_NE(stream, 0);
+        channel = m_engine.play(stream);
+        ASSERT_GE(channel, 0);
+    };
+    struct Mark {
+        QString what;
+        qint64 frame;
+        int heard;
+    };
+    std::vector<Mark> marks;
+    const auto give = [&](const QString &what, int heard, const std::function<void()> &act) {
+        marks.push_back({what, server().RecordedFrames(), heard});
+        act();
+        waitMs(600);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        give(QStringLiteral("play A"), A, [&] { playFile(fileA); });
+        give(QStringLiteral("play B"), B1, [&] { playFile(fileB); });
+        give(QStringLiteral("seek"), B2,
+             [&] { EXPECT_TRUE(m_engine.setPosition(stream, m_engine.length(stream) * 7 / 10)); });
+        give(QStringLiteral("pause"), zvtest::ToneTimeline::kSilent,
+             [&] { EXPECT_TRUE(m_engine.setPaused(channel, true)); });
+        give(QStringLiteral("resume"), B2, [&] { EXPECT_TRUE(m_engine.setPaused(channel, false)); });
+        give(QStringLiteral("play C"), C, [&] { playFile(fileC); });
+        give(QStringLiteral("stop"), zvtest::ToneTimeline::kSilent,
+             [&] { EXPECT_TRUE(m_engine.stopStream(stream)); });
+    }
+    EXPECT_EQ(playbackStreams(server()), streams);
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, tones);
+    QStringList faults;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const size_t from = heard.WindowOf(marks[i].frame);
+        const size_t until = i + 1 < marks.size() ? heard.WindowOf(marks[i + 1].frame) : heard.Windows();
+        const QString fault = heard.Judge(from, until, marks[i].heard, names);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("command %1 (%2): %3").arg(i).arg(marks[i].what, fault);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The sound server goes away while a file plays, and comes back: the loss is said once, the
+// file plays on unheard in real time, and once the server is back it is heard again.
+TEST_F(PulseAudioOutputTest, ALostServerIsSaidOnceAndTheFileIsHeardAgainWhenItIsBack)
+{
+    zvtest::PulseServer own;
+    ASSERT_TRUE(own.Ready()) << own.Error().toStdString();
+    const zvtest::ScopedPulseServer pointed(own.Address());
+    std::atomic<int> lost{0};
+    std::atomic<int> back{0};
+    TAudioEngine::setOutputStatusHandler(
+        [&](bool available, const QString &) { ++(available ? back : lost); });
+    const auto waitFor = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms)
+            waitMs(20);
+        return done();
+    };
+    start(200);
+    const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(tone(440.0, 30.0))));
+    m_stream = m_engine.openStream(path, nullptr);
+    ASSERT_NE(m_stream, 0);
+    ASSERT_GE(m_engine.play(m_stream), 0);
+    waitMs(500);
+
+    own.Kill();
+    EXPECT_TRUE(waitFor([&] { return lost > 0; }, 5000));
+    const int64_t before = m_engine.timeMs(m_stream);
+    waitMs(1500);
+    EXPECT_NEAR(double(m_engine.timeMs(m_stream) - before), 1500.0, 400.0);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(back, 0);
+
+    ASSERT_TRUE(own.Restart()) << own.Error().toStdString();
+    ASSERT_TRUE(own.StartRecording());
+    EXPECT_TRUE(waitFor([&] { return back > 0; }, 10000));
+    waitMs(1500);
+    const Pcm heard = toPcm(own.StopRecording());
+    EXPECT_GT(seconds(loudSpan(heard, 2000).loudFrames), 1.0);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(back, 1);
+    m_engine.close();
+    TAudioEngine::setOutputStatusHandler({});
 }
 
 } // namespace

@@ -1,0 +1,393 @@
+// The player as a user meets it over an evening: files played one after another, sought,
+// paused, resumed, rated and stopped, round after round, through the bus that zelvar2 drives.
+// Every file is a tone of its own, so the recording of the sound server's sink tells which
+// file was heard when, and whether each command was heard at once.
+
+#include "foundation/gui/PlayerLink.h"
+#include "foundation/gui/SingleInstance.h"
+#include "platform/dbus/OrsenBusNames.h"
+
+#include "player/OrsenTestEnv.h"
+#include "player/core/OrsenSettings.h"
+#include "tagmodel/CacheHandler.h"
+#include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
+
+#include "AudioFixtures.h"
+#include "support/PulseServer.h"
+#include "support/ToneTimeline.h"
+#include "support/XvfbServer.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using zvtest::ToneTimeline;
+
+// The files' tones; the second file changes its tone halfway, so a seek is heard too.
+enum Tone { ToneA, ToneB1, ToneB2, ToneC };
+const std::vector<double> kTones = {400.0, 560.0, 1000.0, 750.0};
+const QStringList kToneNames = {QStringLiteral("A"), QStringLiteral("B (first half)"),
+                                QStringLiteral("B (second half)"), QStringLiteral("C")};
+constexpr int kRounds = 3;
+
+struct Command {
+    QString what;
+    int round = 0;
+    qint64 frame = 0; // of the recording, just before the command went out
+    int heard = ToneTimeline::kSilent;
+    int longestDropMs = ToneTimeline::kLongestDropMs;
+};
+
+class OrsenSoundWalkTest : public ::testing::Test {
+protected:
+    OrsenSoundWalkTest()
+    {
+        // A runtime folder of its own: a player of another test program is not this one's.
+        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qunsetenv("ZV_RESOURCES_DIR");
+        const QString builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
+        m_world = std::make_unique<orsentest::OrsenWorld>(false);
+        EXPECT_TRUE(QFile::copy(builtSkin, m_world->BaseSkin()));
+        qputenv("ZV_NO_MESSAGE_BOXES", "1");
+        // The world plays into the null output; this test listens.
+        qunsetenv("ZV_AUDIO_OUTPUT");
+        m_service = QStringLiteral("com.calverin.OrsenWalk%1").arg(QCoreApplication::applicationPid());
+        qputenv("ZV_PLAYER_BUS_NAME", m_service.toUtf8());
+    }
+    ~OrsenSoundWalkTest() override
+    {
+        if (m_player && m_player->state() != QProcess::NotRunning) {
+            m_player->kill();
+            m_player->waitForFinished(10000);
+        }
+        qunsetenv("ZV_PLAYER_BUS_NAME");
+        if (m_savedRuntime)
+            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // An MP3 file of the tones given, one after another, each that long.
+    QString toneFile(const char *name, const std::vector<std::pair<double, double>> &parts)
+    {
+        mvtest::Pcm pcm;
+        for (const auto &[hz, seconds] : parts) {
+            const mvtest::Pcm part = mvtest::tone(hz, seconds);
+            pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
+        }
+        const QString file = m_world->File(QLatin1String(name));
+        EXPECT_EQ(mvtest::encodeFile(pcm, file.toStdString(), "libmp3lame"), std::string());
+        return file;
+    }
+
+    void startPlayer(const QString &serverAddress, bool continuous = false)
+    {
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        settings.Continious = continuous;
+        WriteStore(m_world->SettingsFile(), settings);
+        qputenv("PULSE_SERVER", serverAddress.toLocal8Bit());
+        m_player = std::make_unique<QProcess>();
+        // ZV_TEST_ORSEN walks another build's player (an older one, to see what it did).
+        m_player->setProgram(qEnvironmentVariable("ZV_TEST_ORSEN", QStringLiteral(ORSEN_PROGRAM)));
+        // Its standard error is kept: what it tells the user goes there (no message boxes here).
+        m_player->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_player->start();
+        qunsetenv("PULSE_SERVER");
+        ASSERT_TRUE(m_player->waitForStarted(20000));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDeadlineTimer up(90000);
+        while (!up.hasExpired() && !bus.interface()->isServiceRegistered(m_service).value())
+            QThread::msleep(50);
+        ASSERT_TRUE(bus.interface()->isServiceRegistered(m_service).value());
+    }
+
+    QDBusInterface player(const char *interface = OrsenBus::kPlayerInterface) const
+    {
+        return QDBusInterface(m_service, QStringLiteral("/Player"), QLatin1String(interface),
+                              QDBusConnection::sessionBus());
+    }
+    // A bus call that must be answered without an error.
+    void call(const char *interface, const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusInterface target = player(interface);
+        const QDBusMessage answer = target.callWithArgumentList(QDBus::Block, method, arguments);
+        EXPECT_NE(answer.type(), QDBusMessage::ErrorMessage)
+            << method.toStdString() << ": " << answer.errorMessage().toStdString();
+    }
+    // As zelvar2 fills the player: the playlist made active (and emptied), the files, the order.
+    void fillPlaylist(const QStringList &files)
+    {
+        call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
+             {QStringLiteral("Orsen Playlist"), QStringLiteral("Orsen Playlist")});
+        for (const QString &file : files)
+            call(OrsenBus::kPlayerInterface, QStringLiteral("AddFileToPlaylist"),
+                 {QStringLiteral("Orsen Playlist"), file});
+        call(OrsenBus::kPlayerInterface, QStringLiteral("ReInitActivePlaylist"));
+    }
+    QString mode() const
+    {
+        const QDBusReply<QString> answer = player().call(QStringLiteral("GetPlayerMode"));
+        return answer.isValid() ? answer.value() : answer.error().message();
+    }
+
+    QTemporaryDir m_runtime;
+    std::optional<QByteArray> m_savedRuntime;
+    std::unique_ptr<orsentest::OrsenWorld> m_world;
+    QString m_service;
+    std::unique_ptr<QProcess> m_player;
+};
+
+// Writes a rating into the file as zelvar2 does: through a side file, the player letting go of
+// the file it plays for the write and playing on from the same place.
+void rate(const QString &file, int stars)
+{
+    TMP3Object tag;
+    ASSERT_TRUE(tag.LoadTags(file, false, true, false, true));
+    tag.SetRating(stars);
+    const QString side = file + QStringLiteral(".id32");
+    ASSERT_TRUE(tag.SaveID32ToFile(side));
+    TCacheHandler handler;
+    ASSERT_TRUE(handler.WaitUntilFileFree(file));
+    EXPECT_EQ(handler.CommitTagFiles(file, side, QString()), kCommitDone) << handler.LastError.toStdString();
+    QFile::remove(side);
+}
+
+// Whether the sound that starts in [from, until) comes in with a fade: empty when it does.
+QString fadeInFault(const ToneTimeline &heard, size_t from, size_t until)
+{
+    size_t first = from;
+    while (first < until && heard.At(first) == ToneTimeline::kSilent)
+        ++first;
+    const size_t steady = first + 50; // half a second on, the fade has long ended
+    if (steady >= until)
+        return QStringLiteral("the recording is too short to hear the fade-in");
+    const double start = std::max({heard.Level(first), heard.Level(first + 1), heard.Level(first + 2)});
+    if (start <= heard.Level(steady) * 0.6)
+        return {};
+    return QStringLiteral("it starts at %1 % of its level instead of fading in")
+        .arg(qRound(100 * start / heard.Level(steady)));
+}
+
+TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysMeansSound)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 12.0}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}});
+    const QString c = toneFile("c.mp3", {{kTones[ToneC], 12.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a, b, c});
+
+    // zelvar2's link, through which the rating is written as the main program writes it.
+    TPlayerLink link;
+    link.SetStartupBound(90000);
+    ASSERT_TRUE(link.GetPlayer());
+    const TagModelServices::ScopedServices services(nullptr, nullptr, &link);
+
+    ASSERT_TRUE(server.StartRecording());
+    std::vector<Command> commands;
+    QStringList modes;
+    // Gives a command and lets it play a while; the mode the bus tells must match what is heard.
+    const auto give = [&](int round, const QString &what, int heard, const std::function<void()> &act,
+                          int longestDropMs = ToneTimeline::kLongestDropMs) {
+        commands.push_back({what, round, server.RecordedFrames(), heard, longestDropMs});
+        act();
+        QTest::qWait(150);
+        const QString now = mode();
+        const QString wanted =
+            heard == ToneTimeline::kSilent
+                ? (what == QLatin1String("pause") ? QStringLiteral("Paused: ") : QStringLiteral("Stopped: "))
+                : QStringLiteral("Playing: ");
+        if (now != wanted)
+            modes << QStringLiteral("round %1, %2: the bus says \"%3\"").arg(round).arg(what, now);
+        QTest::qWait(650);
+    };
+    for (int round = 1; round <= kRounds; ++round) {
+        give(round, QStringLiteral("play A"), ToneA, [&] {
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+        });
+        give(round, QStringLiteral("play B"), ToneB1, [&] {
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {b, 0});
+        });
+        give(round, QStringLiteral("seek into B's second half"), ToneB2,
+             [&] { call(OrsenBus::kPlayer3Interface, QStringLiteral("GotoSongPosition"), {7000}); });
+        give(round, QStringLiteral("pause"), ToneTimeline::kSilent,
+             [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Pause")); });
+        // Resumed by the pause key, or (as zelvar2's side bar does) by playing the paused file.
+        give(round, QStringLiteral("resume"), ToneB2, [&] {
+            if (round % 2)
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+            else
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {b, 0});
+        });
+        give(round, QStringLiteral("play C"), ToneC, [&] {
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {c, 0});
+        });
+        // The player lets go of C for the write and plays it on: a short silence, then C.
+        give(
+            round, QStringLiteral("rate C"), ToneC, [&] { rate(c, 1 + round % 5); }, 500);
+        give(round, QStringLiteral("stop"), ToneTimeline::kSilent,
+             [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Stop")); });
+    }
+    QTest::qWait(300);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    link.Disconnect();
+
+    QStringList faults = modes;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const size_t until =
+            i + 1 < commands.size() ? heard.WindowOf(commands[i + 1].frame) : heard.Windows();
+        const size_t from = heard.WindowOf(commands[i].frame);
+        QString fault = heard.Judge(from, until, commands[i].heard, kToneNames, commands[i].longestDropMs);
+        // After a stop or a pause the sound fades in: its first 30 ms are not at full level.
+        if (fault.isEmpty() &&
+            (commands[i].what == QLatin1String("play A") || commands[i].what == QLatin1String("resume")))
+            fault = fadeInFault(heard, from, until);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("round %1, %2 at %3 s: %4")
+                          .arg(commands[i].round)
+                          .arg(commands[i].what)
+                          .arg(ToneTimeline::Seconds(from), 0, 'f', 2)
+                          .arg(fault);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    m_player->terminate();
+    ASSERT_TRUE(m_player->waitForFinished(60000));
+    EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_player->exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A file cut short (its header says five seconds, the rest is gone), played from outside the
+// playlist in continuous play: where its sound ends the player stops, and says so; it never
+// says it plays while nothing is heard.
+TEST_F(OrsenSoundWalkTest, ACutFilePlayedAloneStopsWhereItsSoundEnds)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString whole = toneFile("whole.mp3", {{kTones[ToneA], 5.0}});
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The header frame and 0.78 s of 128 kbit/s sound.
+    const QString cut = m_world->WriteFile(QStringLiteral("cut.mp3"), file.read(417 + 128000 / 8 * 78 / 100));
+    file.close();
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {cut, 0});
+    QTest::qWait(300);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    const QDeadlineTimer ends(3000);
+    while (!ends.hasExpired() && mode() == QStringLiteral("Playing: "))
+        QTest::qWait(50);
+    EXPECT_EQ(mode(), QStringLiteral("Stopped: "));
+    QTest::qWait(500);
+    const QByteArray bytes = server.StopRecording();
+    mvtest::Pcm heard;
+    heard.samples.resize(size_t(bytes.size()) / 2);
+    std::memcpy(heard.samples.data(), bytes.constData(), heard.samples.size() * 2);
+    const double loud = double(mvtest::loudSpan(heard, 800).loudFrames) / zvtest::PulseServer::kRate;
+    EXPECT_GT(loud, 0.4);
+    EXPECT_LT(loud, 0.9);
+}
+
+} // namespace
+
+namespace {
+
+// The user logs out while a file plays: the display goes away under the player, which ends
+// without a crash, whatever its sound threads were doing.
+TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 20.0}});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        zvtest::XvfbServer display;
+        const QString name = display.Start(QStringLiteral("1024x768x24"));
+        ASSERT_FALSE(name.isEmpty());
+        qputenv("DISPLAY", name.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        startPlayer(server.Address());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("DISPLAY");
+        ASSERT_FALSE(HasFatalFailure());
+        fillPlaylist({a});
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+        QTest::qWait(600 + 300 * round);
+        EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+
+        display.Stop();
+        ASSERT_TRUE(m_player->waitForFinished(30000));
+        EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
+        // Qt ends a program whose display broke with 1.
+        EXPECT_EQ(m_player->exitCode(), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sound server dies while a file plays and is started again: the player says so once, plays
+// on in silence (it keeps saying it plays, and its clock goes on), and is heard again once the
+// server is back, without a command from the user.
+TEST_F(OrsenSoundWalkTest, ALostSoundServerIsSaidOnceAndThePlayerIsHeardAgainWhenItIsBack)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 30.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a});
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+    QTest::qWait(1500);
+
+    server.Kill();
+    QTest::qWait(2500);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    const uint before = QDBusReply<uint>(player().call(QStringLiteral("GetTimeAsCardinal"))).value();
+    QTest::qWait(2000);
+    const uint after = QDBusReply<uint>(player().call(QStringLiteral("GetTimeAsCardinal"))).value();
+    EXPECT_GE(after, before + 1000);
+
+    ASSERT_TRUE(server.Restart()) << server.Error().toStdString();
+    ASSERT_TRUE(server.StartRecording());
+    QTest::qWait(3000);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    EXPECT_GT(heard.Count(0, heard.Windows(), ToneA), 100u);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+
+    m_player->terminate();
+    ASSERT_TRUE(m_player->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
+    EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 1) << errors.toStdString();
+}
+
+} // namespace
