@@ -5,11 +5,12 @@
 
 #include "player/gui/OrsenHotKeys.h"
 
+#include "player/XvfbDisplay.h"
+
 #include "platform/LoggerUnit.h"
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -28,45 +29,11 @@ constexpr xcb_keysym_t kAltL = 0xffe9;
 constexpr xcb_keysym_t kSuperL = 0xffeb;
 constexpr xcb_keysym_t kUp = 0xff52;
 
-class XvfbServer {
-public:
-    ~XvfbServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // The display name, or empty when no server could be started.
-    QString Start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return QString();
-        m_process.start(program,
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(10000))
-            return QString();
-        QByteArray number;
-        while (!number.contains('\n') && m_process.waitForReadyRead(30000))
-            number += m_process.readAllStandardOutput();
-        number = number.trimmed();
-        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-private:
-    QProcess m_process;
-};
-
 TEST(HotKeysUnderX, GrabbedKeysRunTheirCommands)
 {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP() << "this is the child on the X server";
-    XvfbServer server;
+    orsentest::XvfbServer server;
     const QString display = server.Start();
     if (display.isEmpty())
         GTEST_SKIP() << "no X server could be started";
