@@ -73,11 +73,11 @@ qint64 TPlayerBaseClass::PositionFromSlider(qint64 sliderValue, qint64 length)
     return SliderScaled(length) ? sliderValue * 100 : sliderValue;
 }
 
-qint64 TPlayerBaseClass::PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length)
+qint64 TPlayerBaseClass::PositionAt(qint64 milliseconds, qint64 trackMilliseconds, qint64 length)
 {
-    if (milliseconds <= 0 || totalSeconds == 0 || length <= 0)
+    if (milliseconds <= 0 || trackMilliseconds <= 0 || length <= 0)
         return 0;
-    const double fraction = static_cast<double>(milliseconds) / 1000.0 / static_cast<double>(totalSeconds);
+    const double fraction = static_cast<double>(milliseconds) / static_cast<double>(trackMilliseconds);
     return std::clamp(static_cast<qint64>(static_cast<double>(length) * fraction), qint64(0), length);
 }
 

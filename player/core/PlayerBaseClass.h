@@ -64,12 +64,8 @@ public:
     static bool SliderScaled(qint64 length) { return length > kSliderScaleLimit; }
     static qint64 SliderFromPosition(qint64 position, qint64 length);
     static qint64 PositionFromSlider(qint64 sliderValue, qint64 length);
-    // The position `milliseconds` into a track of totalSeconds, within 0 and the length.
-    static qint64 PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length);
-    qint64 PositionAtMilliseconds(qint64 milliseconds) const
-    {
-        return PositionAt(milliseconds, m_totalSeconds, m_streamLength);
-    }
+    // The position `milliseconds` into a track of trackMilliseconds, within 0 and the length.
+    static qint64 PositionAt(qint64 milliseconds, qint64 trackMilliseconds, qint64 length);
 
 protected:
     qint64 SecondsAt(qint64 position) const;
