@@ -100,6 +100,21 @@ protected:
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
+    // The display of this test's own X server, started at the first call; empty when none
+    // could be started.
+    QString desktop()
+    {
+        if (m_display.isEmpty())
+            m_display = m_xServer.Start();
+        return m_display;
+    }
+    // A named pipe in the world under a player's file name.
+    QString namedPipe(const char *name)
+    {
+        const QString pipe = m_world->File(QLatin1String(name));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        return pipe;
+    }
     // orsen on an X server of its own, as a desktop shows it: its boxes come up there.
     QProcess *startOnDesktop(const QString &display, const QStringList &arguments = {})
     {
@@ -245,6 +260,8 @@ protected:
     std::optional<QByteArray> m_savedRuntime;
     QString m_builtSkin;
     std::unique_ptr<orsentest::OrsenWorld> m_world;
+    orsentest::XvfbServer m_xServer;
+    QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -657,8 +674,7 @@ TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
 // A named pipe in a playlist: the player refuses it at once and stays at the user's call.
 TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
 {
-    const QString pipe = m_world->File(QStringLiteral("pipe.mp3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = namedPipe("pipe.mp3");
     const QString service = useBusName("OrsenPipe");
     QProcess *player = start({}, QProcess::SeparateChannels);
     qunsetenv("ZV_PLAYER_BUS_NAME");
@@ -719,8 +735,7 @@ TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
 // starts without it.
 TEST_F(OrsenProgramTest, APipeOrAFolderOnTheCommandLineIsRefusedAsAPlayRefusesIt)
 {
-    const QString pipe = m_world->File(QStringLiteral("named.mp3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = namedPipe("named.mp3");
     const QString folder = m_world->File(QStringLiteral("folder.mp3"));
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const QString &name : {pipe, folder}) {
@@ -744,11 +759,9 @@ TEST_F(OrsenProgramTest, APipeOrAFolderOnTheCommandLineIsRefusedAsAPlayRefusesIt
 // On a desktop the same refusal is a box, as a play of the pipe shows it.
 TEST_F(OrsenProgramTest, OnTheDesktopACommandLinesPipeIsRefusedInABox)
 {
-    orsentest::XvfbServer server;
-    const QString display = server.Start();
+    const QString display = desktop();
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
-    const QString pipe = m_world->File(QStringLiteral("named.mp3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = namedPipe("named.mp3");
     QProcess *player = startOnDesktop(display, {pipe});
     const QStringList titles = waitForTitles(
         display, [](const QStringList &shown) { return shown.contains(QStringLiteral("Orsen")); });
@@ -766,11 +779,9 @@ TEST_F(OrsenProgramTest, OnTheDesktopACommandLinesPipeIsRefusedInABox)
 // the player goes on answering while it stands (the main program's link waits 5 s).
 TEST_F(OrsenProgramTest, ABusCallThatShowsABoxIsAnsweredBeforeTheBox)
 {
-    orsentest::XvfbServer server;
-    const QString display = server.Start();
+    const QString display = desktop();
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
-    const QString pipe = m_world->File(QStringLiteral("pipe.mp3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = namedPipe("pipe.mp3");
     QString service;
     QProcess *player = startWithManagerOnDesktop(display, "OrsenAnswers", &service);
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -827,8 +838,7 @@ TEST_F(OrsenProgramTest, ABusCallThatShowsABoxIsAnsweredBeforeTheBox)
 // the other windows keep their own titles.
 TEST_F(OrsenProgramTest, OnlyTheMainWindowsTitleCarriesTheSloganOrTheTrack)
 {
-    orsentest::XvfbServer server;
-    const QString display = server.Start();
+    const QString display = desktop();
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     const QString tune = clickFile("tune.mp3", 3.0, QStringLiteral("Tune"));
     QString service;
@@ -857,8 +867,7 @@ TEST_F(OrsenProgramTest, OnlyTheMainWindowsTitleCarriesTheSloganOrTheTrack)
 // them (here a playlist file it cannot read) comes after its answer, not before it.
 TEST_F(OrsenProgramTest, ALaterStartIsAnsweredBeforeTheRunningPlayersBox)
 {
-    orsentest::XvfbServer server;
-    const QString display = server.Start();
+    const QString display = desktop();
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     const QString damaged = m_world->File(QStringLiteral("damaged.bpl"));
     ASSERT_TRUE(zvtest::writeAll(damaged, "not a playlist"));
