@@ -409,6 +409,8 @@ private:
     void readOrCreateStore();
     void saveWindowState();
     void fadeOut();
+    // The engine reads its times on the track's exact length where it stands.
+    void followTrackMilliseconds();
     void writeFilesAtExit(bool settingsToo);
     void notifyClientsOfClose();
     bool isRegisteredClient(int id) const;

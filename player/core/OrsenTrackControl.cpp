@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -147,6 +148,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     // An entry without a known length, or with one the file contradicts, takes the stream's
     // own, never the previous track's.
     m_player->SetTotalSeconds(trackSeconds(length, m_player->StreamSeconds()));
+    followTrackMilliseconds();
     m_changingTrack = false;
 
     try {
@@ -657,6 +659,12 @@ qint64 TOrsenDataModule::TrackMilliseconds() const
     return total == 0 || total == cut || total == rounded ? own : total;
 }
 
+void TOrsenDataModule::followTrackMilliseconds()
+{
+    const qint64 milliseconds = TrackMilliseconds();
+    m_player->SetTrackMilliseconds(milliseconds == qint64(m_player->TotalSeconds()) * 1000 ? 0 : milliseconds);
+}
+
 qint64 TOrsenDataModule::PositionAtMilliseconds(qint64 milliseconds) const
 {
     return TPlayerBaseClass::PositionAt(milliseconds, TrackMilliseconds(), m_player->StreamLength());
@@ -668,7 +676,7 @@ qint64 TOrsenDataModule::MillisecondsAtPosition(qint64 position) const
     if (length <= 0)
         return 0;
     const double fraction = std::clamp(double(position) / double(length), 0.0, 1.0);
-    return qint64(double(TrackMilliseconds()) * fraction);
+    return std::llround(double(TrackMilliseconds()) * fraction);
 }
 
 qint64 TOrsenDataModule::StreamLength() const
@@ -738,6 +746,7 @@ void TOrsenDataModule::PositionTick()
 {
     m_player->UpdatePosition();
     m_player->UpdateLength();
+    followTrackMilliseconds();
     if (m_clientTimerEvent)
         m_clientTimerEvent();
     if (m_mainForm)

@@ -291,8 +291,8 @@ struct Listener {
 
 // A jump in milliseconds lands on that millisecond also when the track is no whole number
 // of seconds long: the second 7.00 of 11.5, not 7.33 (7 of 11 whole seconds) nor 6.71 (of
-// 12). The engine says where it stands, and what it plays from there is the tone of that
-// quarter second.
+// 12). The engine says where it stands, the clock reads it, and what it plays from there
+// is the tone of that quarter second.
 TEST_F(TrackControlTest, AJumpInMillisecondsLandsThereOnATrackOfHalfASecondMore)
 {
     start();
@@ -322,6 +322,10 @@ TEST_F(TrackControlTest, AJumpInMillisecondsLandsThereOnATrackOfHalfASecondMore)
         ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
         c.jump();
         EXPECT_NEAR(double(m_engine.timeMs(stream)), 7000.0, 5.0);
+        // And the clock says so.
+        m_module->PositionTick();
+        EXPECT_EQ(m_window.times.last(), QStringLiteral("00:07"));
+        EXPECT_EQ(automation.GetTimeAsCardinal(), 7000u);
 
         Listener listener;
         const int unit = m_engine.createDsp(stream, &Listener::heard, 0, &listener);
@@ -357,8 +361,9 @@ TEST_F(TrackControlTest, SliderPositionsScaleByAHundredAboveTenMillionUnits)
         ASSERT_TRUE(waitPlaying());
         ASSERT_EQ(m_module->StreamLength(), c.size);
 
-        // 4 s over the stream: 99,999 slider steps are nearly all of it scaled, a hundredth not.
-        EXPECT_EQ(m_module->TimeTextForPosition(99999), TPlayerBaseClass::TimeText(c.scaled ? 3 : 0));
+        // 4 s over the stream (and the encoder's few milliseconds more, which the times read
+        // on): 99,999 slider steps are nearly all of it scaled, a hundredth not.
+        EXPECT_EQ(m_module->TimeTextForPosition(99999), TPlayerBaseClass::TimeText(c.scaled ? 4 : 0));
 
         // 40,000 slider steps: 4,000,000 units (0.8 s into the audio) scaled, 40,000 not.
         m_module->SeekScaled(40000);
