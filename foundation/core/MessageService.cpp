@@ -1,5 +1,8 @@
 #include "MessageService.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <cstdio>
 
 namespace {
@@ -27,6 +30,8 @@ MessageService::ChoiceHandler &choiceHandler()
     static MessageService::ChoiceHandler h;
     return h;
 }
+
+thread_local int t_postponedBoxes = 0;
 
 // One line per message on standard error, so a log reader sees whole messages.
 QString oneLine(const QString &text)
@@ -70,6 +75,16 @@ QString MessageService::DisplayText(const QString &text)
     return out;
 }
 
+MessageService::TPostponedBoxes::TPostponedBoxes()
+{
+    ++t_postponedBoxes;
+}
+
+MessageService::TPostponedBoxes::~TPostponedBoxes()
+{
+    --t_postponedBoxes;
+}
+
 void MessageService::Show(TMessageKind kind, const QString &text, const QString &caption)
 {
     if (handler()) {
@@ -79,8 +94,16 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
     const QString shown = DisplayText(text);
     std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind), oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
-    if (presenter())
-        presenter()(kind, caption, shown);
+    const Presenter present = presenter();
+    if (!present)
+        return;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (t_postponedBoxes > 0 && application)
+        QMetaObject::invokeMethod(
+            application, [present, kind, caption, shown] { present(kind, caption, shown); },
+            Qt::QueuedConnection);
+    else
+        present(kind, caption, shown);
 }
 
 void MessageService::setQuestionHandler(QuestionHandler h)

@@ -24,6 +24,17 @@ void setHandler(Handler handler);
 using Presenter = std::function<void(TMessageKind kind, const QString &caption, const QString &shownText)>;
 void setPresenter(Presenter presenter);
 
+// While one lives on a thread, the boxes Show asks for there wait until the event loop
+// runs again; the standard-error line is written at once. A caller that waits for the
+// answer (a bus call) is answered before a box could hold it up. Questions still ask.
+class TPostponedBoxes {
+public:
+    TPostponedBoxes();
+    ~TPostponedBoxes();
+    TPostponedBoxes(const TPostponedBoxes &) = delete;
+    TPostponedBoxes &operator=(const TPostponedBoxes &) = delete;
+};
+
 // The texts keep the system's "\r" line breaks; they are shown as line feeds.
 void Show(TMessageKind kind, const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));
 inline void ShowInformation(const QString &text)

@@ -1,5 +1,7 @@
 #include "PlayerLinkContract.h"
 
+#include "MessageService.h"
+
 #include <QDBusMessage>
 
 #include <exception>
@@ -21,10 +23,13 @@ void TOrsenAdaptorBase::fail(const QString &text) const
 }
 
 // A member that throws answers with an error; the value returned alongside is
-// ignored by the bus once an error reply was sent.
+// ignored by the bus once an error reply was sent. A box the member shows comes after
+// the answer: the caller (the main program's link, with its own deadline) is not held
+// until the user closes it.
 template <typename F> auto TOrsenAdaptorBase::guarded(F &&body) -> decltype(body())
 {
     using R = decltype(body());
+    const MessageService::TPostponedBoxes boxesAfterTheAnswer;
     try {
         return body();
     } catch (const EOrsenPlayerFailure &e) {

@@ -106,11 +106,10 @@ void TOrsenDataModule::NotifyClientsPosition()
 {
     if (!m_player)
         return;
-    // Milliseconds whatever scale the window's slider runs in.
-    const qint64 lengthMs = qint64(m_player->TotalSeconds()) * 1000;
-    const qint64 units = m_player->StreamLength();
-    const qint64 positionMs =
-        units <= 0 ? 0 : qint64(double(lengthMs) * (double(m_player->StreamPosition()) / double(units)));
+    // Milliseconds whatever scale the window's slider runs in: a client's seek to what it
+    // was told lands there.
+    const qint64 lengthMs = TrackMilliseconds();
+    const qint64 positionMs = MillisecondsAtPosition(m_player->StreamPosition());
     notifyEachClient("position", [&](IOrsenClientCallback &c) { c.OnSetPosition(positionMs, lengthMs); });
 }
 

@@ -336,6 +336,12 @@ public:
     QString TimeTextForPosition(qint64 sliderPosition) const;
     // Milliseconds into the playing file; a stopped file starts again first.
     void JumpToPosition(qint64 milliseconds);
+    // The playing track's length in milliseconds: the stream's own when the track's whole
+    // seconds are that length without its fraction, else those seconds. Milliseconds and
+    // engine units convert on it.
+    qint64 TrackMilliseconds() const;
+    qint64 PositionAtMilliseconds(qint64 milliseconds) const;
+    qint64 MillisecondsAtPosition(qint64 position) const;
     void ResetPosition();
     void ReinitSound();
     void SkipForwards();
@@ -403,6 +409,8 @@ private:
     void readOrCreateStore();
     void saveWindowState();
     void fadeOut();
+    // The engine reads its times on the track's exact length where it stands.
+    void followTrackMilliseconds();
     void writeFilesAtExit(bool settingsToo);
     void notifyClientsOfClose();
     bool isRegisteredClient(int id) const;

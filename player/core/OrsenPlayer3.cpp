@@ -629,7 +629,7 @@ void TOrsenPlayer3::GotoSongPosition(int position)
 {
     if (position < 0)
         throw EOrsenPlayerFailure(QStringLiteral("Position out of range (%1)").arg(position));
-    const qint64 target = TPlayerBaseClass::PositionAt(position, m_module.TotalSeconds(), m_module.StreamLength());
+    const qint64 target = m_module.PositionAtMilliseconds(position);
     m_module.Seek(target);
     if (IOrsenMainFormInterface *form = m_module.MainForm())
         form->SetPosition(target);

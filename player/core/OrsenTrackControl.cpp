@@ -8,6 +8,7 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
+#include "platform/audio/AudioEngine.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
-
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -172,6 +173,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     // An entry without a known length, or with one the file contradicts, takes the stream's
     // own, never the previous track's.
     m_player->SetTotalSeconds(trackSeconds(length, m_player->StreamSeconds()));
+    followTrackMilliseconds();
     m_changingTrack = false;
 
     try {
@@ -203,7 +205,6 @@ void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
     m_player->UpdatePosition();
     tellPlaylistSwitched();
     m_playingFile = fileName;
-    // Nothing of this file is open yet: an unknown length shows as unknown until it plays.
     m_player->SetTotalSeconds(length);
     m_changingTrack = false;
     if (m_activePlaylist->CurrentEntry()) {
@@ -216,6 +217,14 @@ void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
             MessageService::Show(TMessageKind::Error,
                                  QStringLiteral("Preload:error: ") + QString::fromUtf8(e.what()), Caption());
         }
+        // Nothing of the file is open yet: an entry without a length takes what its tags read.
+        if (length == 0)
+            m_player->SetTotalSeconds(m_nowPlaying.Duration);
+    }
+    // The preloaded track stands at its start, with its length.
+    if (m_mainForm) {
+        const QString total = m_player->TotalTimeText();
+        m_mainForm->UpdateTimeDisplay(TPlayerBaseClass::TimeText(0), total, QLatin1Char('-') + total);
     }
     notifyClientsOfUpdate();
     trackLog(QStringLiteral("OrsenDataModule::Preload()"), LogLevel::End);
@@ -602,7 +611,7 @@ void TOrsenDataModule::JumpToPosition(qint64 milliseconds)
     // length is known only once it is open again.
     if (!m_player->IsPlaying())
         Play(m_playingFile, 0);
-    const qint64 position = m_player->PositionAtMilliseconds(milliseconds);
+    const qint64 position = PositionAtMilliseconds(milliseconds);
     Seek(position);
     if (m_mainForm)
         m_mainForm->SetPosition(position);
@@ -658,6 +667,42 @@ bool TOrsenDataModule::IsPlaying() const
 bool TOrsenDataModule::IsPlayingFile(const QString &fileName) const
 {
     return fileName == m_playingFile;
+}
+
+qint64 TOrsenDataModule::TrackMilliseconds() const
+{
+    const qint64 total = qint64(m_player->TotalSeconds()) * 1000;
+    const int stream = m_player->Stream();
+    const TAudioEngine &engine = m_host.Engine ? *m_host.Engine : TAudioEngine::instance();
+    const qint64 own = stream != 0 ? engine.lengthMs(stream) : 0;
+    if (own <= 0)
+        return total;
+    // Whole seconds that are the stream's own length, cut or rounded, lose its fraction:
+    // 7 s of an 11.5 s track would land at 7.33 s. An entry's other length stands, as it
+    // does for the times shown.
+    const qint64 cut = own / 1000 * 1000;
+    const qint64 rounded = (own + 500) / 1000 * 1000;
+    return total == 0 || total == cut || total == rounded ? own : total;
+}
+
+void TOrsenDataModule::followTrackMilliseconds()
+{
+    const qint64 milliseconds = TrackMilliseconds();
+    m_player->SetTrackMilliseconds(milliseconds == qint64(m_player->TotalSeconds()) * 1000 ? 0 : milliseconds);
+}
+
+qint64 TOrsenDataModule::PositionAtMilliseconds(qint64 milliseconds) const
+{
+    return TPlayerBaseClass::PositionAt(milliseconds, TrackMilliseconds(), m_player->StreamLength());
+}
+
+qint64 TOrsenDataModule::MillisecondsAtPosition(qint64 position) const
+{
+    const qint64 length = m_player->StreamLength();
+    if (length <= 0)
+        return 0;
+    const double fraction = std::clamp(double(position) / double(length), 0.0, 1.0);
+    return std::llround(double(TrackMilliseconds()) * fraction);
 }
 
 qint64 TOrsenDataModule::StreamLength() const
@@ -730,6 +775,7 @@ void TOrsenDataModule::PositionTick()
 {
     m_player->UpdatePosition();
     m_player->UpdateLength();
+    followTrackMilliseconds();
     if (m_clientTimerEvent)
         m_clientTimerEvent();
     if (m_mainForm)

@@ -70,6 +70,14 @@ bool OrsenVerbs::IsVerbFile(const QString &file)
            suffix == QLatin1String("bpl");
 }
 
+QString OrsenVerbs::RefusalText(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("Cannot play \"%1\": it is not a regular file.").arg(file);
+    return QStringLiteral("%1 is not a playable file or playlist.").arg(file);
+}
+
 QString OrsenVerbs::MacroLine(TOrsenVerb verb, const QString &file)
 {
     for (const TVerbName &name : kOrsenVerbNames)

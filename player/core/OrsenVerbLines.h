@@ -32,6 +32,9 @@ TOrsenCommandLine ParseCommandLine(const QStringList &arguments, const QString &
 // An existing file the verbs take: a playable one (IsPlayableFileName) or a playlist
 // file (.m3u, .pls, .bpl), whose entries are added.
 bool IsVerbFile(const QString &file);
+// Why a name is not taken: a pipe, folder or device as a play refuses it, anything
+// else as no playable file or playlist.
+QString RefusalText(const QString &file);
 
 // One line per file, in order.
 QStringList MacroLines(TOrsenVerb verb, const QStringList &files);

@@ -3,6 +3,7 @@
 #include "foundation/core/CLVHelpersUnit.h"
 
 #include <algorithm>
+#include <cmath>
 
 TPlayerBaseClass::TPlayerBaseClass(QObject *owner, IOrsenPlayerImpl *ownerLink)
     : m_owner(owner), m_ownerLink(ownerLink)
@@ -52,11 +53,14 @@ qint64 TPlayerBaseClass::SecondsAt(qint64 position) const
         return 0;
     // A position past the length (the stream's end reached early) is the end, not more.
     const double fraction = std::clamp(static_cast<double>(position) / static_cast<double>(m_streamLength), 0.0, 1.0);
+    if (m_trackMilliseconds > 0)
+        return std::llround(static_cast<double>(m_trackMilliseconds) * fraction) / 1000;
     return static_cast<qint64>(m_totalSeconds * fraction);
 }
 
 void TPlayerBaseClass::ClearPosition()
 {
+    m_trackMilliseconds = 0;
     m_streamPosition = 0;
     m_positionSeconds = 0;
     m_streamLength = 0;
@@ -73,12 +77,16 @@ qint64 TPlayerBaseClass::PositionFromSlider(qint64 sliderValue, qint64 length)
     return SliderScaled(length) ? sliderValue * 100 : sliderValue;
 }
 
-qint64 TPlayerBaseClass::PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length)
+qint64 TPlayerBaseClass::PositionAt(qint64 milliseconds, qint64 trackMilliseconds, qint64 length)
 {
-    if (milliseconds <= 0 || totalSeconds == 0 || length <= 0)
+    if (milliseconds <= 0 || trackMilliseconds <= 0 || length <= 0)
         return 0;
-    const double fraction = static_cast<double>(milliseconds) / 1000.0 / static_cast<double>(totalSeconds);
-    return std::clamp(static_cast<qint64>(static_cast<double>(length) * fraction), qint64(0), length);
+    if (milliseconds >= trackMilliseconds)
+        return length;
+    // The first unit at or after the millisecond: read back, the position is that time
+    // again, not a millisecond before it (which a clock in whole seconds shows one less).
+    const __int128 units = (static_cast<__int128>(length) * milliseconds + trackMilliseconds - 1) / trackMilliseconds;
+    return static_cast<qint64>(units);
 }
 
 qint64 TPlayerBaseClass::ElapsedSeconds() const

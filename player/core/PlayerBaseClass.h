@@ -35,6 +35,9 @@ public:
     virtual void EnableEndTimer();
 
     void SetTotalSeconds(quint32 seconds) { m_totalSeconds = seconds; }
+    // The track's exact length when its whole seconds are the stream's own length without
+    // the fraction (0: the whole seconds alone); the times are read on it.
+    void SetTrackMilliseconds(qint64 milliseconds) { m_trackMilliseconds = milliseconds; }
     quint32 TotalSeconds() const { return m_totalSeconds; }
     QString GetFileName() const { return m_fileName; }
     bool IsPaused() const { return m_paused; }
@@ -64,12 +67,9 @@ public:
     static bool SliderScaled(qint64 length) { return length > kSliderScaleLimit; }
     static qint64 SliderFromPosition(qint64 position, qint64 length);
     static qint64 PositionFromSlider(qint64 sliderValue, qint64 length);
-    // The position `milliseconds` into a track of totalSeconds, within 0 and the length.
-    static qint64 PositionAt(qint64 milliseconds, quint32 totalSeconds, qint64 length);
-    qint64 PositionAtMilliseconds(qint64 milliseconds) const
-    {
-        return PositionAt(milliseconds, m_totalSeconds, m_streamLength);
-    }
+    // The position `milliseconds` into a track of trackMilliseconds (the first unit at or
+    // after it), within 0 and the length.
+    static qint64 PositionAt(qint64 milliseconds, qint64 trackMilliseconds, qint64 length);
 
 protected:
     qint64 SecondsAt(qint64 position) const;
@@ -85,6 +85,7 @@ protected:
     QTimer m_endTimer;
     qint64 m_streamLength = 0;
     quint32 m_totalSeconds = 0;
+    qint64 m_trackMilliseconds = 0;
     qint64 m_positionSeconds = 0;
     qint64 m_lastTickPosition = -1;
     qint64 m_streamPosition = 0;

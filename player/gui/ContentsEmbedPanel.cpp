@@ -1082,11 +1082,17 @@ void TContentsEmbedPanel::DeleteFiles()
                 entries << entry;
     const QStringList existing = contentsDistinctFiles(entries);
     const QSet<QString> existingSet(existing.cbegin(), existing.cend());
+    const std::shared_ptr<TTranslationEngine> language = TTranslationEngine::Create();
     const QString question =
-        TTranslationEngine::Create()
-            ->GetTextDef(QStringLiteral("File Commands"), 1,
-                         QStringLiteral("Do you want to move the %d selected files to the trash?"))
-            .replace(QStringLiteral("%d"), QString::number(existing.size()));
+        existing.size() == 1
+            ? language
+                  ->GetTextDef(QStringLiteral("File Commands"), 16,
+                               QStringLiteral("Do you want to move %s to the trash?"))
+                  .replace(QStringLiteral("%s"), QFileInfo(existing.first()).fileName())
+            : language
+                  ->GetTextDef(QStringLiteral("File Commands"), 1,
+                               QStringLiteral("Do you want to move the %d selected files to the trash?"))
+                  .replace(QStringLiteral("%d"), QString::number(existing.size()));
     if (!MessageService::AskYesNo(question, TOrsenDataModule::Caption()))
         return;
     const FileOps::TResults results = FileOps::Trash(existing);

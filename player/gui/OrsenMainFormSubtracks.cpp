@@ -62,6 +62,11 @@ qint64 TOrsenMainForm::positionSeconds() const
     return m_module ? m_module->ElapsedSeconds() : 0;
 }
 
+qint64 TOrsenMainForm::trackMilliseconds() const
+{
+    return m_module ? m_module->TrackMilliseconds() : 0;
+}
+
 // --- the subtrack controls ------------------------------------------------------------
 
 void TOrsenMainForm::SetupSubtracks()
@@ -208,8 +213,7 @@ void TOrsenMainForm::showFileLines()
 
 void TOrsenMainForm::jumpToSecond(qint64 second)
 {
-    const qint64 position =
-        TPlayerBaseClass::PositionAt(second * 1000, quint32(qMax<qint64>(0, totalSeconds())), streamLength());
+    const qint64 position = TPlayerBaseClass::PositionAt(second * 1000, trackMilliseconds(), streamLength());
     trackSeek(position);
     SetPosition(position);
     // The engine's position is read at the next tick; the subtrack is decided now.

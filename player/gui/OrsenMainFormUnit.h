@@ -318,6 +318,8 @@ protected:
     virtual QString mixText() const;
     virtual qint64 totalSeconds() const;
     virtual qint64 positionSeconds() const;
+    // The track's length that positions in milliseconds convert on.
+    virtual qint64 trackMilliseconds() const;
     void trackPlay();
     void trackPauseResume();
     void trackStop();

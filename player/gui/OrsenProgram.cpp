@@ -103,7 +103,9 @@ TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
         if (OrsenVerbs::IsVerbFile(file)) {
             files << file;
         } else {
-            std::fprintf(stderr, "orsen: %s is not a playable file or playlist.\n", qPrintable(file));
+            // Started from a desktop, the user sees no standard error: a box says it.
+            MessageService::Show(TMessageKind::Error, OrsenVerbs::RefusalText(file),
+                                 TOrsenDataModule::Caption());
             handOver.Complete = false;
         }
     }
@@ -134,7 +136,9 @@ int OrsenMain(const TOrsenHost &host)
     guard.SetMessage(handOver.Lines);
     if (!guard.Acquire()) {
         if (!handOver.Lines.isEmpty() && !guard.MessageDelivered()) {
-            std::fprintf(stderr, "orsen: the running player did not take the files.\n");
+            MessageService::Show(TMessageKind::Error,
+                                 QStringLiteral("The running player did not take the files."),
+                                 TOrsenDataModule::Caption());
             return 1;
         }
         return handOver.Complete ? 0 : 1;
@@ -150,6 +154,8 @@ int OrsenMain(const TOrsenHost &host)
     QObject::connect(&guard, &TSingleInstanceGuard::messageReceived, &guard,
                      [&verbWindow, &pendingVerbs](const QStringList &lines) {
                          Log(QStringLiteral("Another start: verbs"), LogLevel::Info);
+                         // The later start waits for the answer, not for a box's OK.
+                         const MessageService::TPostponedBoxes boxesAfterTheAnswer;
                          if (verbWindow)
                              verbWindow->OrsenDdeServerExecuteMacro(lines);
                          else

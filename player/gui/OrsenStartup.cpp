@@ -125,7 +125,8 @@ int TOrsenStartup::Execute()
     }
     QThread::msleep(10);
     QCoreApplication::processEvents();
-    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+    // 7. The application's title is the main window's (its BuildTitleText): as the display
+    // name it would end every other window's title too.
 
     // The tag writers' questions and messages, under the player's caption; the data
     // module sets the tag settings and the player control itself.

@@ -1000,6 +1000,37 @@ TEST_F(EntryListTest, DeleteAsksOnceAndRemovesOnlyEntriesWhoseFileWentOrWasGone)
     EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("k")}));
 }
 
+// The question names what would go: one file by its name, more by their number.
+TEST_F(EntryListTest, DeleteAsksAboutOneFileByItsNameAndAboutMoreByTheirNumber)
+{
+    const QString a = mp3(QStringLiteral("ask/a.mp3"), "A", "a");
+    const QString b = mp3(QStringLiteral("ask/b.mp3"), "B", "b");
+    playlistOf(
+        {{a, QStringLiteral("A"), QStringLiteral("a"), 1}, {b, QStringLiteral("B"), QStringLiteral("b"), 1}});
+    QStringList asked;
+    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
+        asked << text;
+        return false;
+    });
+    const struct {
+        QList<int> rows;
+        const char *question;
+    } cases[] = {
+        {{0}, "Do you want to move a.mp3 to the trash?"},
+        {{0, 1}, "Do you want to move the 2 selected files to the trash?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        m_panel->ContentsTree->SelectPositions(c.rows);
+        m_panel->DeleteFiles();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last(), QLatin1String(c.question));
+    }
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+}
+
 // The file commands are a locked playlist's too, and refuse it themselves: a key or a
 // menu left open reaches them whatever their enabled state says.
 TEST_F(EntryListTest, ALockedPlaylistsFilesAreNeitherCopiedMovedNorDeleted)

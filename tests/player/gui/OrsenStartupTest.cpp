@@ -85,7 +85,9 @@ TEST_F(OrsenStartupTest, TheSplashGivesWayToTheMainWindow)
         EXPECT_TRUE(TOrsenStartup::MainWindow() && TOrsenStartup::MainWindow()->isVisible());
         // The store named by the machine-wide settings exists from the start.
         EXPECT_TRUE(QFileInfo::exists(world.DataFolder() + QStringLiteral("/playlists.ops")));
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), TOrsenStartup::ApplicationTitle());
+        // The slogan is the main window's title alone: as the display name it would end
+        // every window's title.
+        EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(TOrsenStartup::ApplicationTitle()));
         qApp->quit();
     });
     poll.start(10);

@@ -82,6 +82,19 @@ protected:
         return path;
     }
 
+    // The store of a previous run: the active playlist "Mine" with the file as its first
+    // entry, of that length in seconds (0: never known).
+    void storeWithTheFirstEntry(const QString &file, quint32 length)
+    {
+        TPlaylistHandler store;
+        TPlaylistItem *mine = store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
+        mine->AddEntry(file, QStringLiteral("Band"), QStringLiteral("Song"), QString(), QString(), QString(),
+                       QString(), QString(), quint8(4), 0, length, quint32(128), QString(), quint32(0));
+        QDir().mkpath(m_world.File(QStringLiteral("data")));
+        WriteStore(m_world.SetStorePath(QStringLiteral("data/store.ops")), store);
+        writeSettings([](TOrsenSettings &s) { s.ActivePlaylistName = QStringLiteral("Mine"); });
+    }
+
     static TPlaylistManagerForm *managerOf(const TOrsenMainForm &window)
     {
         return dynamic_cast<TPlaylistManagerForm *>(window.FindPlaylistManager());
@@ -541,13 +554,7 @@ TEST_F(MainFormManagerTest, TheFirstShowPreloadsTheActivePlaylistsFirstEntry)
                                                    txxxFrame23("#Zelvar2 Rating", "4"),
                                                256) +
                                             trackcontrol::encodedAudio(3.0)));
-    TPlaylistHandler store;
-    TPlaylistItem *mine = store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
-    mine->AddEntry(first, QStringLiteral("Band"), QStringLiteral("Song"), QString(), QString(), QString(),
-                   QString(), QString(), quint8(4), 0, quint32(3), quint32(128), QString(), quint32(0));
-    QDir().mkpath(m_world.File(QStringLiteral("data")));
-    WriteStore(m_world.SetStorePath(QStringLiteral("data/store.ops")), store);
-    writeSettings([](TOrsenSettings &s) { s.ActivePlaylistName = QStringLiteral("Mine"); });
+    storeWithTheFirstEntry(first, 3);
 
     TOrsenMainForm window;
     window.show();
@@ -555,6 +562,7 @@ TEST_F(MainFormManagerTest, TheFirstShowPreloadsTheActivePlaylistsFirstEntry)
     ASSERT_EQ(module->ActivePlaylist()->DisplayName, QStringLiteral("Mine"));
     EXPECT_EQ(window.ArtistLabel->text(), QStringLiteral("Band"));
     EXPECT_EQ(window.TitleLabel->text(), QStringLiteral("Song"));
+    EXPECT_EQ(window.PlayerTimeLabel->text(), QStringLiteral("-00:03/00:03"));
     EXPECT_EQ(window.RatingShown(), 4);
     EXPECT_EQ(module->PlayingFile(), first);
     EXPECT_FALSE(module->IsPlaying());
@@ -562,6 +570,21 @@ TEST_F(MainFormManagerTest, TheFirstShowPreloadsTheActivePlaylistsFirstEntry)
               module->ActivePlaylist()->EntryCollection.GetEntry(0));
     EXPECT_EQ(managerOf(window)->ContentsEmbedPanel->ContentsTree->SelectedPositions(), QList<int>{0});
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+// An entry whose length was never known shows the length its file's tags read.
+TEST_F(MainFormManagerTest, TheFirstShowGivesAnEntryWithoutALengthItsFilesLength)
+{
+    const QString first = m_world.File(QStringLiteral("music/first.mp3"));
+    QDir().mkpath(QFileInfo(first).path());
+    ASSERT_TRUE(zvtest::writeAll(first, trackcontrol::encodedAudio(5.0)));
+    storeWithTheFirstEntry(first, 0);
+
+    TOrsenMainForm window;
+    window.show();
+    EXPECT_EQ(window.DataModule()->PlayingFile(), first);
+    EXPECT_EQ(window.PlayerTimeLabel->text(), QStringLiteral("-00:05/00:05"));
+    EXPECT_FALSE(window.DataModule()->IsPlaying());
 }
 
 TEST_F(MainFormManagerTest, ShiftBMovesToTheNextSubtrackOfThePlayingMix)

@@ -6,6 +6,7 @@
 #include "platform/LoggerUnit.h"
 
 #include "player/OrsenTestEnv.h"
+#include "player/XvfbDisplay.h"
 #include "player/core/OrsenSettings.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -61,6 +64,12 @@ protected:
         m_builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
         m_world = std::make_unique<orsentest::OrsenWorld>(false);
         EXPECT_TRUE(QFile::copy(m_builtSkin, m_world->BaseSkin()));
+        // The shipped column file, as an installed player has it (without it the start
+        // says so, in a box where boxes show).
+        QDir().mkpath(m_world->Resources() + QStringLiteral("/columns"));
+        EXPECT_TRUE(QFile::copy(QFileInfo(m_builtSkin).absolutePath() +
+                                    QStringLiteral("/../columns/orsencolumns.xml"),
+                                m_world->Resources() + QStringLiteral("/columns/orsencolumns.xml")));
         qputenv("ZV_NO_MESSAGE_BOXES", "1");
     }
     ~OrsenProgramTest() override
@@ -78,16 +87,81 @@ protected:
     }
 
     QProcess *start(const QStringList &arguments = {},
-                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(ORSEN_PROGRAM));
         process->setArguments(arguments);
         process->setProcessChannelMode(channels);
+        process->setProcessEnvironment(environment);
         process->start();
         EXPECT_TRUE(process->waitForStarted(20000));
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
+    }
+    // The display of this test's own X server, started at the first call; empty when none
+    // could be started.
+    QString desktop()
+    {
+        if (m_display.isEmpty())
+            m_display = m_xServer.Start();
+        return m_display;
+    }
+    // A named pipe in the world under a player's file name.
+    QString namedPipe(const char *name)
+    {
+        const QString pipe = m_world->File(QLatin1String(name));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        return pipe;
+    }
+    // orsen on an X server of its own, as a desktop shows it: its boxes come up there.
+    QProcess *startOnDesktop(const QString &display, const QStringList &arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.remove(QStringLiteral("ZV_NO_MESSAGE_BOXES"));
+        return start(arguments, QProcess::SeparateChannels, environment);
+    }
+    // The player on the desktop, its playlist manager shown, once both windows stand.
+    QProcess *startWithManagerOnDesktop(const QString &display, const char *busPrefix, QString *service)
+    {
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        settings.PlaylistManager = true;
+        settings.Continious = false;
+        WriteStore(m_world->SettingsFile(), settings);
+        *service = useBusName(busPrefix);
+        QProcess *player = startOnDesktop(display);
+        qunsetenv("ZV_PLAYER_BUS_NAME");
+        EXPECT_TRUE(waitForService(*service));
+        waitForTitles(display, [](const QStringList &shown) { return shown.size() >= 2; });
+        return player;
+    }
+    // The titles shown on the display once they satisfy the condition (or at the deadline).
+    static QStringList waitForTitles(const QString &display,
+                                     const std::function<bool(const QStringList &)> &done)
+    {
+        const QDeadlineTimer deadline(60000);
+        QStringList titles = orsentest::ShownWindowTitles(display);
+        while (!done(titles) && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            titles = orsentest::ShownWindowTitles(display);
+        }
+        return titles;
+    }
+    // Reads the running program's standard error into errors until it holds the line.
+    static bool waitForErrorLine(QProcess *process, QString &errors, const QString &line)
+    {
+        process->setReadChannel(QProcess::StandardError);
+        const QDeadlineTimer deadline(60000);
+        errors += QString::fromLocal8Bit(process->readAllStandardError());
+        while (!errors.contains(line) && !deadline.hasExpired()) {
+            process->waitForReadyRead(100);
+            errors += QString::fromLocal8Bit(process->readAllStandardError());
+        }
+        return errors.contains(line);
     }
 
     // The first instance listens once its guard holds the lock.
@@ -186,6 +260,8 @@ protected:
     std::optional<QByteArray> m_savedRuntime;
     QString m_builtSkin;
     std::unique_ptr<orsentest::OrsenWorld> m_world;
+    zvtest::XvfbServer m_xServer;
+    QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -239,10 +315,14 @@ TEST_F(OrsenProgramTest, OfThreePlayersStartedTogetherOneRuns)
 TEST_F(OrsenProgramTest, WithoutTheBaseSkinItSaysSoAndWritesNothing)
 {
     QFile::remove(m_world->BaseSkin());
-    QProcess *player = start();
-    player->setProcessChannelMode(QProcess::SeparateChannels);
+    QProcess *player = start({}, QProcess::SeparateChannels);
     ASSERT_TRUE(player->waitForFinished(60000));
     EXPECT_NE(player->exitCode(), 0);
+    // Where no box may show, its line.
+    const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_EQ(errors.count(QStringLiteral("Orsen: Error: Main Skin not found. Orsen could not be started.")),
+              1)
+        << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_world->DataFolder() + QStringLiteral("/playlists.ops")));
     EXPECT_FALSE(QFileInfo::exists(m_world->SettingsFile()));
 }
@@ -594,8 +674,7 @@ TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
 // A named pipe in a playlist: the player refuses it at once and stays at the user's call.
 TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
 {
-    const QString pipe = m_world->File(QStringLiteral("pipe.mp3"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = namedPipe("pipe.mp3");
     const QString service = useBusName("OrsenPipe");
     QProcess *player = start({}, QProcess::SeparateChannels);
     qunsetenv("ZV_PLAYER_BUS_NAME");
@@ -649,6 +728,160 @@ TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
     const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
     EXPECT_EQ(errors.count(QStringLiteral("Cannot play \"%1\": it is not a regular file.").arg(pipe)), 1)
         << errors.toStdString();
+}
+
+// A pipe or a folder named on the command line is refused as a play of it is: by the
+// player's message (its standard-error line where no box may show), and the player
+// starts without it.
+TEST_F(OrsenProgramTest, APipeOrAFolderOnTheCommandLineIsRefusedAsAPlayRefusesIt)
+{
+    const QString pipe = namedPipe("named.mp3");
+    const QString folder = m_world->File(QStringLiteral("folder.mp3"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : {pipe, folder}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString service = useBusName("OrsenRefuses");
+        QProcess *player = start({name}, QProcess::SeparateChannels);
+        qunsetenv("ZV_PLAYER_BUS_NAME");
+        const QString line =
+            QStringLiteral("Orsen: Error: Cannot play \"%1\": it is not a regular file.").arg(name);
+        QString errors;
+        EXPECT_TRUE(waitForErrorLine(player, errors, line)) << errors.toStdString();
+        EXPECT_TRUE(waitForService(service));
+        player->terminate();
+        ASSERT_TRUE(player->waitForFinished(60000));
+        errors += QString::fromLocal8Bit(player->readAllStandardError());
+        EXPECT_EQ(errors.count(line), 1) << errors.toStdString();
+        EXPECT_EQ(player->exitCode(), 0);
+    }
+}
+
+// On a desktop the same refusal is a box, as a play of the pipe shows it.
+TEST_F(OrsenProgramTest, OnTheDesktopACommandLinesPipeIsRefusedInABox)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString pipe = namedPipe("named.mp3");
+    QProcess *player = startOnDesktop(display, {pipe});
+    const QStringList titles = waitForTitles(
+        display, [](const QStringList &shown) { return shown.contains(QStringLiteral("Orsen")); });
+    EXPECT_TRUE(titles.contains(QStringLiteral("Orsen"))) << titles.join(QLatin1Char('|')).toStdString();
+    QString errors;
+    EXPECT_TRUE(waitForErrorLine(
+        player, errors,
+        QStringLiteral("Orsen: Error: Cannot play \"%1\": it is not a regular file.").arg(pipe)))
+        << errors.toStdString();
+    player->kill();
+    player->waitForFinished(10000);
+}
+
+// A bus call whose play fails is answered at once; the box saying why comes after, and
+// the player goes on answering while it stands (the main program's link waits 5 s).
+TEST_F(OrsenProgramTest, ABusCallThatShowsABoxIsAnsweredBeforeTheBox)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString pipe = namedPipe("pipe.mp3");
+    QString service;
+    QProcess *player = startWithManagerOnDesktop(display, "OrsenAnswers", &service);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusInterface player1(service, QStringLiteral("/Player"), QLatin1String(OrsenBus::kPlayerInterface),
+                           bus);
+    player1.setTimeout(5000);
+    const QDBusReply<QString> entry =
+        player1.call(QStringLiteral("AddItemToInternalPlaylist"), pipe, QStringLiteral("Artist"),
+                     QStringLiteral("Pipe"), QStringLiteral("Album"), QString(), 2, QStringLiteral("2001"),
+                     QString(), QString(), QString(), QString(), 128, QString(), QStringLiteral("1"), 0);
+    ASSERT_TRUE(entry.isValid()) << entry.error().message().toStdString();
+
+    // Each of these plays the pipe, which is refused with a box of its own.
+    struct Call {
+        const char *member;
+        QVariantList arguments;
+    };
+    const Call calls[] = {
+        {"Play", {pipe, 2}},
+        {"PlayItemByID", {entry.value()}},
+        {"JumpToPosition", {1000}},
+    };
+    int boxes = 0;
+    for (const Call &c : calls) {
+        SCOPED_TRACE(c.member);
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusMessage answer =
+            player1.callWithArgumentList(QDBus::Block, QLatin1String(c.member), c.arguments);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
+        ++boxes;
+        const QStringList titles = waitForTitles(display, [boxes](const QStringList &shown) {
+            return shown.count(QStringLiteral("Orsen")) >= boxes;
+        });
+        EXPECT_EQ(titles.count(QStringLiteral("Orsen")), boxes)
+            << titles.join(QLatin1Char('|')).toStdString();
+        clock.restart();
+        const QDBusReply<QString> mode = player1.call(QStringLiteral("GetPlayerMode"));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(mode.value(), QStringLiteral("Stopped: "));
+    }
+    const QString line =
+        QStringLiteral("Orsen: Error: Cannot play \"%1\": it is not a regular file.").arg(pipe);
+    QString errors;
+    waitForErrorLine(player, errors, line);
+    player->kill();
+    player->waitForFinished(10000);
+    errors += QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_EQ(errors.count(line), boxes) << errors.toStdString();
+}
+
+// Only the main window carries the program's slogan, and later the playing track;
+// the other windows keep their own titles.
+TEST_F(OrsenProgramTest, OnlyTheMainWindowsTitleCarriesTheSloganOrTheTrack)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString tune = clickFile("tune.mp3", 3.0, QStringLiteral("Tune"));
+    QString service;
+    startWithManagerOnDesktop(display, "OrsenTitles", &service);
+    const QString slogan = QStringLiteral("Orsen - ...And the beat goes on!");
+    const QString manager = QStringLiteral("Orsen - Playlist Manager");
+    QStringList titles = waitForTitles(
+        display, [&](const QStringList &shown) { return shown.contains(slogan) && shown.contains(manager); });
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({slogan, manager})) << titles.join(QLatin1Char('|')).toStdString();
+
+    const QDBusMessage played = playerOn(service).call(QStringLiteral("Play"), tune, 3);
+    ASSERT_NE(played.type(), QDBusMessage::ErrorMessage) << played.errorMessage().toStdString();
+    titles = waitForTitles(display, [](const QStringList &shown) {
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [](const QString &title) { return title.contains(QStringLiteral("Tune")); });
+    });
+    ASSERT_EQ(titles.size(), 2) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titles.contains(manager)) << titles.join(QLatin1Char('|')).toStdString();
+    for (const QString &title : titles)
+        if (title != manager)
+            EXPECT_TRUE(title.endsWith(QStringLiteral("Tune [00:03]"))) << title.toStdString();
+}
+
+// A later start hands its files over and ends; what the running player has to say of
+// them (here a playlist file it cannot read) comes after its answer, not before it.
+TEST_F(OrsenProgramTest, ALaterStartIsAnsweredBeforeTheRunningPlayersBox)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString damaged = m_world->File(QStringLiteral("damaged.bpl"));
+    ASSERT_TRUE(zvtest::writeAll(damaged, "not a playlist"));
+    QString service;
+    startWithManagerOnDesktop(display, "OrsenLater", &service);
+    const int before = int(orsentest::ShownWindowTitles(display).size());
+    ASSERT_EQ(before, 2);
+
+    QProcess *later = startOnDesktop(display, {QStringLiteral("--enqueue"), damaged});
+    EXPECT_TRUE(later->waitForFinished(5000)) << "the later start waited";
+    EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString();
+    const QStringList titles =
+        waitForTitles(display, [before](const QStringList &shown) { return shown.size() > before; });
+    EXPECT_EQ(titles.size(), before + 1) << titles.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -126,6 +126,7 @@ public:
 protected:
     QString mixText() const override { return Mix; }
     qint64 totalSeconds() const override { return Total; }
+    qint64 trackMilliseconds() const override { return Total * 1000; }
     qint64 positionSeconds() const override
     {
         return Length == 0 ? 0 : qint64(double(Total) * (double(Position) / double(Length)));

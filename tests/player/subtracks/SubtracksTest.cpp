@@ -144,8 +144,9 @@ TEST_F(SubtracksTest, TheThirdItemSeeksToTheMiddleAndTheLinesAndStarsFollow)
     form->DataModule()->Settings().ShowTrackNumber = true;
     items(*form)[2]->trigger();
     ASSERT_FALSE(form->Seeks.empty());
-    EXPECT_EQ(form->Seeks.back(), 500000);
-    EXPECT_EQ(form->PositionDIBSlider->Position(), 500000);
+    // 1,000,001 x 300 / 600 rounded up: the first unit of the subtrack's second.
+    EXPECT_EQ(form->Seeks.back(), 500001);
+    EXPECT_EQ(form->PositionDIBSlider->Position(), 500001);
     EXPECT_EQ(form->LastSubtrackShown(), 2);
     EXPECT_EQ(form->ArtistLabel->text(), QStringLiteral("DJ Three"));
     EXPECT_EQ(form->TitleLabel->text(), QStringLiteral("3 - Outro"));
@@ -169,7 +170,7 @@ TEST_F(SubtracksTest, NextAndPreviousStepThroughTheSubtracks)
     ASSERT_EQ(form->LastSubtrackShown(), 0);
 
     QTest::mouseClick(form->NSTDIBButton, Qt::LeftButton);
-    EXPECT_EQ(form->Seeks.back(), 166666); // 1,000,001 x 100 / 600, fraction dropped
+    EXPECT_EQ(form->Seeks.back(), 166667); // 1,000,001 x 100 / 600, rounded up
     EXPECT_EQ(form->LastSubtrackShown(), 1);
     EXPECT_EQ(form->ArtistLabel->text(), QStringLiteral("DJ Two"));
     EXPECT_EQ(form->RemixLabel->text(), QStringLiteral("Club Mix"));
@@ -179,7 +180,7 @@ TEST_F(SubtracksTest, NextAndPreviousStepThroughTheSubtracks)
     // Still on the start second, which the boundary rule counts to the first subtrack:
     // Next goes on to the third, not to the second again.
     QTest::mouseClick(form->NSTDIBButton, Qt::LeftButton);
-    EXPECT_EQ(form->Seeks.back(), 500000);
+    EXPECT_EQ(form->Seeks.back(), 500001);
     EXPECT_EQ(form->LastSubtrackShown(), 2);
     EXPECT_FALSE(form->actNextSubTrack->isEnabled());
     EXPECT_TRUE(form->actPrevSubTrack->isEnabled());
@@ -191,7 +192,7 @@ TEST_F(SubtracksTest, NextAndPreviousStepThroughTheSubtracks)
 
     // Previous at the last goes to the one before it, then to the first.
     QTest::mouseClick(form->PSTDIBButton, Qt::LeftButton);
-    EXPECT_EQ(form->Seeks.back(), 166666);
+    EXPECT_EQ(form->Seeks.back(), 166667);
     EXPECT_EQ(form->LastSubtrackShown(), 1);
     QTest::mouseClick(form->PSTDIBButton, Qt::LeftButton);
     EXPECT_EQ(form->Seeks.back(), 0);
@@ -229,7 +230,7 @@ TEST_F(SubtracksTest, GotoSubtrackJumpsToAnExistingSubtrackOnly)
     EXPECT_TRUE(form->Seeks.empty());
     form->GotoSubtrack(2);
     ASSERT_EQ(form->Seeks.size(), 1u);
-    EXPECT_EQ(form->Seeks.back(), 500000);
+    EXPECT_EQ(form->Seeks.back(), 500001);
     EXPECT_EQ(form->LastSubtrackShown(), 2);
     form->GotoSubtrack(0);
     EXPECT_EQ(form->Seeks.back(), 0);

@@ -4,16 +4,20 @@
 #include "TrackControlFixtures.h"
 
 #include "player/core/FMODClass.h"
+#include "player/core/OrsenPlayer3.h"
 
 #include "foundation/core/TranslationEngine.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -230,7 +234,8 @@ TEST_F(TrackControlTest, AStopFadesOutToSilenceAndPutsTheVolumeBack)
 TEST_F(TrackControlTest, JumpToPositionOnAStoppedFileRestartsItThenSeeks)
 {
     start();
-    // 60 seconds in exactly 1,000,000 units (the file's bytes).
+    // 60 seconds (and the encoder's few milliseconds more) in exactly 1,000,000 units (the
+    // file's bytes).
     const QString file = mp3(QStringLiteral("minute.mp3"), 60.0, QByteArray(), 1000000);
     ASSERT_EQ(QFileInfo(file).size(), 1000000);
     m_module->SetActive(playlist(QStringLiteral("A"), {file}));
@@ -242,11 +247,102 @@ TEST_F(TrackControlTest, JumpToPositionOnAStoppedFileRestartsItThenSeeks)
     m_module->JumpToPosition(30000);
     EXPECT_TRUE(m_module->IsPlaying());
     ASSERT_FALSE(m_window.positions.isEmpty());
-    EXPECT_EQ(m_window.positions.last(), 500000);
+    // The second 30 of the stream: about its half, a little before it.
+    EXPECT_LE(m_window.positions.last(), 500000);
+    EXPECT_GE(m_window.positions.last(), 499000);
     m_module->Player()->UpdatePosition();
     // It plays on from there; how far it got meanwhile depends on the machine's load.
     EXPECT_GE(m_module->StreamPosition(), 485000);
     EXPECT_LT(m_module->StreamPosition(), 1000000);
+}
+
+// 11.5 s whose every quarter second is a tone of its own: quarter q sounds at 200 + 40 q Hz.
+mvtest::Pcm quarterTones(double seconds)
+{
+    mvtest::Pcm pcm;
+    const size_t frames = size_t(seconds * pcm.rate);
+    pcm.samples.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / pcm.rate;
+        const double hz = 200.0 + 40.0 * std::floor(t * 4.0);
+        pcm.samples[i * 2] = pcm.samples[i * 2 + 1] = int16_t(12000.0 * std::sin(2.0 * M_PI * hz * t));
+    }
+    return pcm;
+}
+
+// What the engine mixes of a stream, as a DSP unit sees it.
+struct Listener {
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    static void *heard(void *, void *work, int frames, void *self)
+    {
+        auto *listener = static_cast<Listener *>(self);
+        const auto *in = static_cast<const int16_t *>(work);
+        std::lock_guard lock(listener->mutex);
+        listener->samples.insert(listener->samples.end(), in, in + size_t(frames) * 2);
+        return work;
+    }
+    size_t frames()
+    {
+        std::lock_guard lock(mutex);
+        return samples.size() / 2;
+    }
+};
+
+// A jump in milliseconds lands on that millisecond also when the track is no whole number
+// of seconds long: the second 7.00 of 11.5, not 7.33 (7 of 11 whole seconds) nor 6.71 (of
+// 12). The engine says where it stands, the clock reads it, and what it plays from there
+// is the tone of that quarter second.
+TEST_F(TrackControlTest, AJumpInMillisecondsLandsThereOnATrackOfHalfASecondMore)
+{
+    start();
+    const QString file = m_world.File(QStringLiteral("quarters.wav"));
+    ASSERT_TRUE(mvtest::writeBytes(file.toStdString(), mvtest::wavBytes(quarterTones(11.5))));
+    m_module->SetActive(playlist(QStringLiteral("A"), {file}));
+    TOrsenPlayer3 automation(*m_module, QDBusConnection::sessionBus());
+    struct Case {
+        const char *how;
+        quint32 entrySeconds;
+        std::function<void()> jump;
+    };
+    const Case cases[] = {
+        {"GotoSongPosition, the seconds cut", 11, [&] { automation.GotoSongPosition(7000); }},
+        {"JumpToPosition, the seconds cut", 11, [&] { m_module->JumpToPosition(7000); }},
+        {"GotoSongPosition, the seconds rounded", 12, [&] { automation.GotoSongPosition(7000); }},
+        {"JumpToPosition, the seconds rounded", 12, [&] { m_module->JumpToPosition(7000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        m_module->Play(file, c.entrySeconds);
+        ASSERT_TRUE(waitPlaying());
+        const int stream = m_module->Player()->Stream();
+        ASSERT_EQ(m_engine.lengthMs(stream), 11500);
+        ASSERT_EQ(m_module->TotalSeconds(), c.entrySeconds);
+        m_module->PauseResume();
+        ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+        c.jump();
+        EXPECT_NEAR(double(m_engine.timeMs(stream)), 7000.0, 5.0);
+        // And the clock says so.
+        m_module->PositionTick();
+        EXPECT_EQ(m_window.times.last(), QStringLiteral("00:07"));
+        EXPECT_EQ(automation.GetTimeAsCardinal(), 7000u);
+
+        Listener listener;
+        const int unit = m_engine.createDsp(stream, &Listener::heard, 0, &listener);
+        ASSERT_NE(unit, 0);
+        m_module->PauseResume();
+        EXPECT_TRUE(processUntil([&] { return listener.frames() >= 8820; }, 10000));
+        m_engine.freeDsp(unit);
+        mvtest::Pcm heard;
+        heard.rate = m_engine.outputRate();
+        {
+            std::lock_guard lock(listener.mutex);
+            heard.samples = listener.samples;
+        }
+        ASSERT_GE(heard.frames(), 8820u);
+        // The first 200 ms: the quarter from 7.00 s (1320 Hz), not the one from 7.25 s (1360 Hz).
+        EXPECT_NEAR(mvtest::measuredFrequency(heard, 0, 8820), 1320.0, 8.0);
+    }
 }
 
 TEST_F(TrackControlTest, SliderPositionsScaleByAHundredAboveTenMillionUnits)
@@ -265,8 +361,9 @@ TEST_F(TrackControlTest, SliderPositionsScaleByAHundredAboveTenMillionUnits)
         ASSERT_TRUE(waitPlaying());
         ASSERT_EQ(m_module->StreamLength(), c.size);
 
-        // 4 s over the stream: 99,999 slider steps are nearly all of it scaled, a hundredth not.
-        EXPECT_EQ(m_module->TimeTextForPosition(99999), TPlayerBaseClass::TimeText(c.scaled ? 3 : 0));
+        // 4 s over the stream (and the encoder's few milliseconds more, which the times read
+        // on): 99,999 slider steps are nearly all of it scaled, a hundredth not.
+        EXPECT_EQ(m_module->TimeTextForPosition(99999), TPlayerBaseClass::TimeText(c.scaled ? 4 : 0));
 
         // 40,000 slider steps: 4,000,000 units (0.8 s into the audio) scaled, 40,000 not.
         m_module->SeekScaled(40000);
