@@ -235,6 +235,35 @@ TEST_F(ShellAddTest, NewLibraryRefusesANameThatDiffersOnlyInCase)
         1);
 }
 
+// Blanks around a name are not stored, and a name of blanks is no name.
+TEST_F(ShellAddTest, NewLibraryStoresTheNameWithoutBlanksAndRefusesBlanks)
+{
+    data().AddLibrary(QStringLiteral("Rock"));
+    onNextShellModal([](QWidget *modal) {
+        auto *form = qobject_cast<TNewLibraryForm *>(modal);
+        ASSERT_TRUE(form);
+        QLineEdit *edit = form->LibraryNameComboBox->lineEdit();
+        for (const char *typed : {"   ", "ROCK  ", " rock"}) {
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+            EXPECT_FALSE(form->OKButton->isEnabled()) << '"' << typed << '"';
+        }
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("  Jazz "));
+        QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("Jazz"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = 'Jazz'")).toInt(), 1);
+}
+
+// The window's title says what it does, as the command that opens it.
+TEST_F(ShellAddTest, TheWizardWindowIsTitledAsItsCommand)
+{
+    show(Files, {});
+    EXPECT_EQ(Wizard->windowTitle(), QStringLiteral("Add to Database"));
+}
+
 TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)
 {
     rememberLibraryAndVolume();
