@@ -64,6 +64,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
@@ -181,10 +182,22 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
 
     createActions();
 
-    auto *layout = new QVBoxLayout(this);
+    // A side bar lower than the filter, the summary and a few rows scrolls them:
+    // squeezed below their heights they would lie over one another.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("AlbumViewScrollBox"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("AlbumViewContent"));
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    AlbumFilterFrame = new TAlbumFilterFrame(this);
+    AlbumFilterFrame = new TAlbumFilterFrame(content);
     layout->addWidget(AlbumFilterFrame);
     createSummaryPanel();
     layout->addWidget(AlbumSummaryPanel);
