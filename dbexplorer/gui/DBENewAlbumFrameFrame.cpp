@@ -72,6 +72,14 @@
 
 namespace {
 
+// Asks for all the room its content asks for, as the parts did before they could
+// scroll: only a side bar lower than they need shows the scroll bar.
+class TWholeContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
 constexpr int kThumbnailSize = 64;
 constexpr int kLoadThumbnailsProgressKind = 10;
 
@@ -186,7 +194,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     // squeezed below their heights they would lie over one another.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new TWholeContentScrollArea(this);
     scroll->setObjectName(QStringLiteral("AlbumViewScrollBox"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
