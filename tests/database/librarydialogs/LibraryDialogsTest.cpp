@@ -395,26 +395,25 @@ TEST_F(LibraryDialogsTest, NewVolumeTrimsTheNameAndRefusesBlanksAndAStoredNameWi
 // and blanks around the old name are no change.
 TEST_F(LibraryDialogsTest, PropertiesTrimTheNewNameOfALibraryAndOfAVolume)
 {
-    onNextModal([](QWidget *modal) {
-        auto *form = modalAs<TLibraryDialogBaseForm>(modal);
-        ASSERT_TRUE(form);
-        typeInto(form->NameEdit, QStringLiteral("   "));
-        EXPECT_FALSE(form->OKButton->isEnabled());
-        typeInto(form->NameEdit, QStringLiteral(" Lib  "));
-        form->OKButton->click();
-    });
-    EXPECT_EQ(ShowLibraryProperties(1), QDialog::Accepted);
-    EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("Lib")});
-    EXPECT_TRUE(events.Events.isEmpty());
-
-    onNextModal([](QWidget *modal) {
-        auto *form = modalAs<TLibraryDialogBaseForm>(modal);
-        typeInto(form->NameEdit, QStringLiteral("  Classics "));
-        form->OKButton->click();
-    });
-    EXPECT_EQ(ShowLibraryProperties(1), QDialog::Accepted);
-    EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("Classics")});
-    ASSERT_EQ(events.Events.size(), 1);
+    const struct {
+        QString typed;
+        QString stored;
+        int events;
+    } renames[] = {{QStringLiteral(" Lib  "), QStringLiteral("Lib"), 0},
+                   {QStringLiteral("  Classics "), QStringLiteral("Classics"), 1}};
+    for (const auto &r : renames) {
+        onNextModal([&r](QWidget *modal) {
+            auto *form = modalAs<TLibraryDialogBaseForm>(modal);
+            ASSERT_TRUE(form);
+            typeInto(form->NameEdit, QStringLiteral("   "));
+            EXPECT_FALSE(form->OKButton->isEnabled());
+            typeInto(form->NameEdit, r.typed);
+            form->OKButton->click();
+        });
+        EXPECT_EQ(ShowLibraryProperties(1), QDialog::Accepted);
+        EXPECT_EQ(libraryNames(), QStringList{r.stored});
+        ASSERT_EQ(int(events.Events.size()), r.events);
+    }
     EXPECT_EQ(events.Events[0].name, QStringLiteral("Classics"));
 
     onNextModal([](QWidget *modal) {
