@@ -45,8 +45,9 @@ TLibraryDialogBaseForm::TLibraryDialogBaseForm(QWidget *owner) : TDialogBaseForm
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
     // A library without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this,
-            [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
+    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        OKButton->setEnabled(!LibraryDialogs::EnteredName(text).isEmpty());
+    });
 }
 
 void TLibraryDialogBaseForm::ShowLibrary(const QString &name, int volumeCount, int recordCount)
@@ -76,7 +77,7 @@ int ShowLibraryProperties(int libraryId)
     form.ShowLibrary(oldName, LibraryDialogQueries::CountVolumes(db, libraryId),
                      LibraryDialogQueries::CountRecords(db, libraryId));
     const int result = form.exec();
-    const QString name = form.NameEdit->text();
+    const QString name = LibraryDialogs::EnteredName(form.NameEdit->text());
     if (result == QDialog::Accepted && name != oldName) {
         LibraryDialogQueries::RenameLibrary(db, libraryId, name);
         TNewLibraryItem item(name, oldName, libraryId);

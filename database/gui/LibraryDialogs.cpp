@@ -100,13 +100,33 @@ void TranslateKeepingTitle(TDialogBaseForm *form)
     form->ATTitlePanel->SetTitle(title);
 }
 
+QString EnteredName(const QString &text)
+{
+    return text.trimmed();
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    const QString left = EnteredName(a);
+    const QString right = EnteredName(b);
+    if (left.size() != right.size())
+        return false;
+    const auto fold = [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+    };
+    for (qsizetype i = 0; i < left.size(); ++i)
+        if (fold(left.at(i)) != fold(right.at(i)))
+            return false;
+    return true;
+}
+
 bool IsNewName(const QComboBox *box)
 {
-    const QString text = box->currentText();
+    const QString text = EnteredName(box->currentText());
     if (text.isEmpty())
         return false;
     for (int i = 0; i < box->count(); ++i)
-        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (SameName(box->itemText(i), text))
             return false;
     return true;
 }

@@ -37,8 +37,13 @@ QLabel *NewLabel(QWidget *parent, const char *objectName, const QString &text);
 // Translates the form from its section but keeps the title the code set.
 void TranslateKeepingTitle(TDialogBaseForm *form);
 
-// The box's text is not empty and none of its items in any case ("rock" is
-// listed when "Rock" is).
+// A typed library or volume name as it is stored: without the blanks around it.
+QString EnteredName(const QString &text);
+// Whether the library's look-ups take the two names for one: compared as stored
+// (EnteredName) and, as the name columns compare, ASCII letters in any case
+// ("ROCK " is "Rock"; a capital with an accent is not its small letter).
+bool SameName(const QString &a, const QString &b);
+// The box's entered name is not empty and is none of its items (SameName).
 bool IsNewName(const QComboBox *box);
 
 // A Yes/No question, Yes preselected. Where no box may be shown the answer is No.

@@ -81,7 +81,7 @@ bool ExecuteNewLibraryDialog(QString &name)
     if (form.exec() != QDialog::Accepted)
         return false;
 
-    name = form.NameComboBox->currentText();
+    name = LibraryDialogs::EnteredName(form.NameComboBox->currentText());
     // Another program may have stored the name since the list was read.
     if (LibraryDialogQueries::LibraryExists(module.DBEConnection(), name, kLibraryType)) {
         SharedMessageBoxes::ShowLibraryExists();

@@ -97,7 +97,7 @@ bool ExecuteNewVolumeDialog(int libraryId, QString &name)
         TNewVolumeDialogForm form(QApplication::activeWindow(), libraryId);
         if (form.exec() != QDialog::Accepted)
             return false;
-        name = form.NameComboBox->currentText();
+        name = LibraryDialogs::EnteredName(form.NameComboBox->currentText());
         icon = form.IconIndex();
     }
     module.AddVolume(libraryId, name, icon);

@@ -86,8 +86,9 @@ TVolumeDialogBaseForm::TVolumeDialogBaseForm(QWidget *owner) : TDialogBaseForm(o
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
     // A volume without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this,
-            [this](const QString &text) { OKButton->setEnabled(!text.isEmpty()); });
+    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        OKButton->setEnabled(!LibraryDialogs::EnteredName(text).isEmpty());
+    });
 }
 
 void TVolumeDialogBaseForm::ShowVolume(const QString &name, int iconIndex,
@@ -129,7 +130,7 @@ int ShowVolumeProperties(int libraryId, int volumeId)
     TVolumeDialogBaseForm form(QApplication::activeWindow());
     form.ShowVolume(oldName, oldIcon, LibraryDialogQueries::VolumeStatistics(db, volumeId));
     const int result = form.exec();
-    const QString name = form.NameEdit->text();
+    const QString name = LibraryDialogs::EnteredName(form.NameEdit->text());
     const int icon = form.IconIndex();
     if (result == QDialog::Accepted && (name != oldName || icon != oldIcon)) {
         LibraryDialogQueries::UpdateVolume(db, volumeId, name, icon);

@@ -64,12 +64,21 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
 namespace {
+
+// Asks for all the room its content asks for, as the parts did before they could
+// scroll: only a side bar lower than they need shows the scroll bar.
+class TWholeContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
 
 constexpr int kThumbnailSize = 64;
 constexpr int kLoadThumbnailsProgressKind = 10;
@@ -181,10 +190,22 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
 
     createActions();
 
-    auto *layout = new QVBoxLayout(this);
+    // A side bar lower than the filter, the summary and a few rows scrolls them:
+    // squeezed below their heights they would lie over one another.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new TWholeContentScrollArea(this);
+    scroll->setObjectName(QStringLiteral("AlbumViewScrollBox"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("AlbumViewContent"));
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    AlbumFilterFrame = new TAlbumFilterFrame(this);
+    AlbumFilterFrame = new TAlbumFilterFrame(content);
     layout->addWidget(AlbumFilterFrame);
     createSummaryPanel();
     layout->addWidget(AlbumSummaryPanel);

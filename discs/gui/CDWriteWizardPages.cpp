@@ -967,14 +967,15 @@ bool TCDWriteWizardBurnFrame::WriteDisc()
     if (!m_writer || !m_advanced || !m_progress)
         return false;
     m_writer->ClearCompilation();
-    const DiscBurner::TWriteSettings settings = m_advanced->Settings();
-    if (!MessageService::AskYesNo(CDWriteTexts::Text(settings.TestWrite ? 3 : 4)))
-        return false;
+    // Without a writer the question could never lead anywhere.
     const QString address = m_advanced->DriveAddress();
     if (address.isEmpty()) {
         MessageService::ShowError(CDWriteTexts::Text(24));
         return false;
     }
+    const DiscBurner::TWriteSettings settings = m_advanced->Settings();
+    if (!MessageService::AskYesNo(CDWriteTexts::Text(settings.TestWrite ? 3 : 4)))
+        return false;
     QString error;
     if (!m_writer->SelectDrive(address, error)) {
         MessageService::ShowError(error);

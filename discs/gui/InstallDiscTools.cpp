@@ -7,7 +7,9 @@
 #include "CddbDialogs.h"
 
 #include "discs/core/CDDBHandlerUnit2.h"
+#include "foundation/core/MessageService.h"
 #include "mainwindow/gui/ToolFactory.h"
+#include "platform/AudioCdDevice.h"
 
 #include <QWidget>
 
@@ -23,8 +25,15 @@ void InstallDiscTools()
         wizard->SetViewKind(viewKind);
         return wizard;
     });
-    ToolFactory().AudioCDWizard.Set(
-        []() -> std::unique_ptr<IToolWindow> { return std::make_unique<TAddAudioCDWizardDialog>(nullptr); });
+    ToolFactory().AudioCDWizard.Set([]() -> std::unique_ptr<IToolWindow> {
+        // The wizard reads the disc in the drive and nothing else: without a drive
+        // that is said before its pages, or its CDDB client's profile question.
+        if (AudioCdDevice::Devices().isEmpty()) {
+            MessageService::ShowError(TCddbControl::NoDriveText());
+            return nullptr;
+        }
+        return std::make_unique<TAddAudioCDWizardDialog>(nullptr);
+    });
     ToolFactory().CDWriteWizard.Set([](QWidget *owner) -> std::unique_ptr<ICDWriteWizard> {
         return std::make_unique<TCDWriteWizardDialog>(owner);
     });

@@ -24,6 +24,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 using TFeed = TLaunchRow::TFeed;
@@ -207,7 +210,11 @@ void TActionDataModule::addLaunchRows()
         row.Feed = TFeed::AvailableFiles;
         row.Transaction = true;
         row.PlayerBusy = true;
-        row.Succeeded = [](TLaunch &launch) {
+        // The explorer reloads its folder only once the window is no longer busy:
+        // a refresh inside the run changes nothing, and its header would go on
+        // counting the rows it had before.
+        auto reloadExplorer = std::make_shared<bool>(false);
+        row.Succeeded = [reloadExplorer](TLaunch &launch) {
             const IFileRenameWizard &wizard = launch.ToolAs<IFileRenameWizard>();
             const TToolFileList &files = wizard.GetFileList();
             if (wizard.MovedFiles()) {
@@ -223,11 +230,15 @@ void TActionDataModule::addLaunchRows()
                         launch.Container()->AddFile(files.GetFileName(i));
             }
             if (launch.ViewKind() == 1)
-                launch.Main.RefreshAudioExplorer();
+                *reloadExplorer = true;
             else
                 launch.Commit();
             launch.Main.RefreshActiveView(true);
             broadcast({ZvEvent::FilesRenamedOrAdded, ZvEvent::FileDetailsChanged});
+        };
+        row.Finally = [reloadExplorer](TLaunch &launch) {
+            if (std::exchange(*reloadExplorer, false))
+                launch.Main.RefreshAudioExplorer();
         };
         m_rows[QStringLiteral("actFRWizard")] = row;
     }

@@ -68,7 +68,7 @@ QString ExecuteShellNewLibraryDialog(TZvShellExtDataModule &data)
     form.LoadNames(names);
     if (form.exec() != QDialog::Accepted)
         return QString();
-    const QString name = form.LibraryNameComboBox->currentText();
+    const QString name = LibraryDialogs::EnteredName(form.LibraryNameComboBox->currentText());
     data.AddLibrary(name);
     return name;
 }

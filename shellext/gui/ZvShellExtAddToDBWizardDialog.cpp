@@ -101,7 +101,8 @@ TZvShellExtAddToDBWizardDialog::TZvShellExtAddToDBWizardDialog(QWidget *owner, T
     : TAddToDBWizardDialogBase(owner, PicturesPageIndex, PictureProgressPageIndex), m_store(store)
 {
     setObjectName(QStringLiteral("ZvShellExtAddToDBWizardDialog"));
-    setWindowTitle(QStringLiteral("ZvShellExtAddToDBWizardDialog"));
+    // Titled as the command that opens it, as the main program's wizard is.
+    setWindowTitle(QStringLiteral("Add to Database"));
     setMinimumSize(561, 478);
 
     // The pages reach the databases through the context the session fills.

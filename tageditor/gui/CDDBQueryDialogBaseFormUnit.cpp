@@ -51,7 +51,8 @@ void TCDDBQueryDialogBaseForm::buildForm()
     auto group = [this](const char *name, const char *caption) {
         auto *box = new QGroupBox(QLatin1String(caption), ClientArea);
         box->setObjectName(QLatin1String(name));
-        box->setAttribute(Qt::WA_OpaquePaintEvent);
+        // The box paints its background: a box that promised to paint every pixel
+        // (opaque paint) without doing so showed what lay beneath, black on X.
         box->setAutoFillBackground(true);
         new QVBoxLayout(box);
         // Each group is a radio group of its own.

@@ -76,12 +76,12 @@ TQuickTagEditorFrame::TQuickTagEditorFrame(QWidget *owner, QAction *wordPrefsAct
     new QVBoxLayout(QTEClientPanel);
     QTEClientPanel->layout()->setContentsMargins(0, 0, 0, 0);
     // A side bar lower than the fields scrolls them instead of squeezing rows
-    // over each other; its width is the fields' width.
+    // over each other; one narrower than the number pairs (the first-start window
+    // leaves it 218 pixels) scrolls sideways, so no field's arrow is out of reach.
     m_scroll = new QScrollArea(QTEClientPanel);
     m_scroll->setObjectName(QStringLiteral("QTEScrollBox"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTEClientPanel->layout()->addWidget(m_scroll);
     layout->addWidget(QTEClientPanel, 1);
     QTECoolBar = new QWidget(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The main window as commands, tools and views see it, for tests: a window that
 // answers IMainForm over the lists and modules a test hands it, and notes the
 // calls that have effects elsewhere.
@@ -40,6 +42,8 @@ public:
     bool Busy = false;
     bool ShellNotifications = true;
     bool RecursiveScanRunning = false;
+    // What the window's explorer refresh does, when a test has the real view.
+    std::function<void()> OnRefreshAudioExplorer;
 
     int Count(const QString &call) const { return int(Calls.count(call)); }
 
@@ -163,7 +167,12 @@ public:
         Calls << QStringLiteral("SetRecurseSubDirs(%1)").arg(recurse ? "true" : "false");
     }
     void ShowProgressWindow() override { Calls << QStringLiteral("ShowProgressWindow"); }
-    void RefreshAudioExplorer() override { Calls << QStringLiteral("RefreshAudioExplorer"); }
+    void RefreshAudioExplorer() override
+    {
+        Calls << QStringLiteral("RefreshAudioExplorer");
+        if (OnRefreshAudioExplorer)
+            OnRefreshAudioExplorer();
+    }
     TZelvarDataModule *GetMainDataModule() override { return MainDataModule; }
 };
 

@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -122,6 +123,26 @@ protected:
         return *Wizard;
     }
     void next() { QTest::mouseClick(Wizard->NextButton, Qt::LeftButton); }
+    // "New Library" as the user meets it: each refused name typed leaves OK off, the
+    // accepted one is confirmed; what the dialog stored.
+    QString typeNewLibrary(std::initializer_list<const char *> refused, const char *accepted)
+    {
+        onNextShellModal([refused, accepted](QWidget *modal) {
+            auto *form = qobject_cast<TNewLibraryForm *>(modal);
+            ASSERT_TRUE(form);
+            QLineEdit *edit = form->LibraryNameComboBox->lineEdit();
+            for (const char *typed : refused) {
+                edit->clear();
+                QTest::keyClicks(edit, QString::fromLatin1(typed));
+                EXPECT_FALSE(form->OKButton->isEnabled()) << '"' << typed << '"';
+            }
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(accepted));
+            EXPECT_TRUE(form->OKButton->isEnabled());
+            QTest::mouseClick(form->OKButton, Qt::LeftButton);
+        });
+        return ExecuteShellNewLibraryDialog(data());
+    }
     QVariant wizardScalar(const QString &sql, const QVariantList &values = {})
     {
         TSqlConnection &db = Wizard->Data().Main().DBEConnection();
@@ -215,24 +236,26 @@ TEST_F(ShellAddTest, RemovingALibraryTakesItsVolumesAndFilesAlong)
 TEST_F(ShellAddTest, NewLibraryRefusesANameThatDiffersOnlyInCase)
 {
     data().AddLibrary(QStringLiteral("Rock"));
-    onNextShellModal([](QWidget *modal) {
-        auto *form = qobject_cast<TNewLibraryForm *>(modal);
-        ASSERT_TRUE(form);
-        QLineEdit *edit = form->LibraryNameComboBox->lineEdit();
-        for (const char *typed : {"Rock", "rock", "ROCK"}) {
-            edit->clear();
-            QTest::keyClicks(edit, QString::fromLatin1(typed));
-            EXPECT_FALSE(form->OKButton->isEnabled()) << typed;
-        }
-        edit->clear();
-        QTest::keyClicks(edit, QStringLiteral("Rock Ballads"));
-        EXPECT_TRUE(form->OKButton->isEnabled());
-        QTest::mouseClick(form->OKButton, Qt::LeftButton);
-    });
-    EXPECT_EQ(ExecuteShellNewLibraryDialog(data()), QStringLiteral("Rock Ballads"));
+    EXPECT_EQ(typeNewLibrary({"Rock", "rock", "ROCK"}, "Rock Ballads"), QStringLiteral("Rock Ballads"));
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName LIKE 'rock'")).toInt(),
         1);
+}
+
+// Blanks around a name are not stored, and a name of blanks is no name.
+TEST_F(ShellAddTest, NewLibraryStoresTheNameWithoutBlanksAndRefusesBlanks)
+{
+    data().AddLibrary(QStringLiteral("Rock"));
+    EXPECT_EQ(typeNewLibrary({"   ", "ROCK  ", " rock"}, "  Jazz "), QStringLiteral("Jazz"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = 'Jazz'")).toInt(), 1);
+}
+
+// The window's title says what it does, as the command that opens it.
+TEST_F(ShellAddTest, TheWizardWindowIsTitledAsItsCommand)
+{
+    show(Files, {});
+    EXPECT_EQ(Wizard->windowTitle(), QStringLiteral("Add to Database"));
 }
 
 TEST_F(ShellAddTest, OneAlbumWithItsCoverGoesInOnTheRememberedVolume)

@@ -11,6 +11,7 @@
 
 #include "controls/PictureComboBox.h"
 #include "foundation/gui/TitlePanel.h"
+#include "foundation/helpers/QtPrinters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +30,14 @@ void typeInto(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+}
+
+// As typing it, for texts keys cannot type one by one (tabs, letters beyond ASCII).
+void enterText(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->insert(text);
 }
 
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
@@ -311,4 +320,113 @@ TEST_F(LibraryDialogsTest, SelectVolumeWithEditingOffersTheCommandsOfTheRow)
     int libraryId = 0;
     EXPECT_EQ(ExecuteSelectVolumeDialog(libraryId, true), 1);
     EXPECT_EQ(libraryId, 1);
+}
+
+// A name is stored without the blanks around it, and OK stays off for a name the
+// library's look-ups would take for a stored one: the dialog's verdict is the
+// database's own comparison of the stored names with the entered one.
+TEST_F(LibraryDialogsTest, NewLibraryTrimsTheNameAndRefusesWhatTheLookUpsCannotTellApart)
+{
+    db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('Rock', 0)"));
+    db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES (?, 0)"),
+              {QStringLiteral("\u00C4rzte")});
+    const struct {
+        QString typed;
+        bool ok;
+    } cases[] = {
+        {QStringLiteral("ROCK "), false},     {QStringLiteral("  rock"), false},
+        {QStringLiteral("   "), false},       {QStringLiteral("\t"), false},
+        {QStringLiteral("\u00E4rzte"), true}, {QStringLiteral(" Rock Ballads "), true},
+    };
+    QList<bool> okStates;
+    onNextModal([&](QWidget *modal) {
+        auto *form = modalAs<TNewCollectionToolBaseForm>(modal);
+        ASSERT_TRUE(form);
+        for (const auto &c : cases) {
+            enterText(form->NameComboBox->lineEdit(), c.typed);
+            okStates << form->OKButton->isEnabled();
+        }
+        QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    });
+    QString name;
+    ASSERT_TRUE(ExecuteNewLibraryDialog(name));
+    ASSERT_EQ(okStates.size(), int(std::size(cases)));
+    for (int i = 0; i < okStates.size(); ++i) {
+        const QString entered = cases[i].typed.trimmed();
+        const bool stored = lib.column(QStringLiteral("SELECT collection_id FROM tblCollections "
+                                                      "WHERE DisplayName = ? AND collection_id < 4"),
+                                       {entered})
+                                .size() > 0;
+        EXPECT_EQ(okStates[i], cases[i].ok) << qPrintable(cases[i].typed);
+        if (!entered.isEmpty())
+            EXPECT_EQ(okStates[i], !stored) << qPrintable(cases[i].typed) << ": the look-ups disagree";
+    }
+    EXPECT_EQ(name, QStringLiteral("Rock Ballads"));
+    EXPECT_EQ(libraryNames(),
+              (QStringList{"Lib", "Rock", QStringLiteral("\u00C4rzte"), QStringLiteral("Rock Ballads")}));
+    ASSERT_EQ(events.Events.size(), 1);
+    EXPECT_EQ(events.Events[0].name, QStringLiteral("Rock Ballads"));
+}
+
+TEST_F(LibraryDialogsTest, NewVolumeTrimsTheNameAndRefusesBlanksAndAStoredNameWithBlanks)
+{
+    QList<bool> okStates;
+    onNextModal([&](QWidget *modal) {
+        auto *form = modalAs<TNewVolumeDialogForm>(modal);
+        ASSERT_TRUE(form);
+        for (const char *typed : {"  ", " VOL1 ", "vol2\t", "  Vol 3  "}) {
+            enterText(form->NameComboBox->lineEdit(), QString::fromLatin1(typed));
+            okStates << form->OKButton->isEnabled();
+        }
+        form->OKButton->click();
+    });
+    QString name;
+    ASSERT_TRUE(ExecuteNewVolumeDialog(1, name));
+    EXPECT_EQ(okStates, (QList<bool>{false, false, false, true}));
+    EXPECT_EQ(name, QStringLiteral("Vol 3"));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblAliases ORDER BY alias_id")),
+              (QStringList{"Vol1", "Vol2", "Vol 3"}));
+    ASSERT_EQ(events.Events.size(), 1);
+    EXPECT_EQ(events.Events[0].name, QStringLiteral("Vol 3"));
+    EXPECT_EQ(events.Events[0].id, 3);
+}
+
+// Renaming takes the name without its blanks; a name of blanks cannot be confirmed,
+// and blanks around the old name are no change.
+TEST_F(LibraryDialogsTest, PropertiesTrimTheNewNameOfALibraryAndOfAVolume)
+{
+    const struct {
+        QString typed;
+        QString stored;
+        int events;
+    } renames[] = {{QStringLiteral(" Lib  "), QStringLiteral("Lib"), 0},
+                   {QStringLiteral("  Classics "), QStringLiteral("Classics"), 1}};
+    for (const auto &r : renames) {
+        onNextModal([&r](QWidget *modal) {
+            auto *form = modalAs<TLibraryDialogBaseForm>(modal);
+            ASSERT_TRUE(form);
+            typeInto(form->NameEdit, QStringLiteral("   "));
+            EXPECT_FALSE(form->OKButton->isEnabled());
+            typeInto(form->NameEdit, r.typed);
+            form->OKButton->click();
+        });
+        EXPECT_EQ(ShowLibraryProperties(1), QDialog::Accepted);
+        EXPECT_EQ(libraryNames(), QStringList{r.stored});
+        ASSERT_EQ(int(events.Events.size()), r.events);
+    }
+    EXPECT_EQ(events.Events[0].name, QStringLiteral("Classics"));
+
+    onNextModal([](QWidget *modal) {
+        auto *form = modalAs<TVolumeDialogBaseForm>(modal);
+        ASSERT_TRUE(form);
+        enterText(form->NameEdit, QStringLiteral(" \t "));
+        EXPECT_FALSE(form->OKButton->isEnabled());
+        typeInto(form->NameEdit, QStringLiteral(" Shelf "));
+        form->OKButton->click();
+    });
+    EXPECT_EQ(ShowVolumeProperties(1, 1), QDialog::Accepted);
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblAliases WHERE alias_id = 1")),
+              QStringList{QStringLiteral("Shelf")});
+    ASSERT_EQ(events.Events.size(), 2);
+    EXPECT_EQ(events.Events[1].name, QStringLiteral("Shelf"));
 }

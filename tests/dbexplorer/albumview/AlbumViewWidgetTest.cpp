@@ -10,12 +10,15 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -45,6 +48,49 @@ TEST_F(AlbumViewTest, ClickingAnAlbumListsItsFilesInTheDatabaseList)
     clickAlbum(rowOf(ids[7]));
     ASSERT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(rowFileName(0), QStringLiteral("%1-0.mp3").arg(ids[7]));
+}
+
+// In the side bar of the first-start window (218 by 334) and of a window 500 high
+// (218 by 250), the album view's parts lie one under the other: the summary's
+// caption and cover never over the release-type buttons, the list never over the
+// summary. What does not fit scrolls.
+TEST_F(AlbumViewTest, AtTheSizesOfASmallWindowNoPartLiesOverAnother)
+{
+    thirtyAlbums();
+    createView();
+    showView();
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // As the side bar: its height is the window's, whatever the view would like.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    TDBENewAlbumFrameFrame *album = frame();
+    album->setParent(&host);
+    layout->addWidget(album);
+    album->SetAlbumSummaryVisible(true);
+    album->AlbumFilterFrame->SetCollapsed(false);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const auto rectOf = [album](const QWidget *w) { return QRect(w->mapTo(album, QPoint(0, 0)), w->size()); };
+    for (const QSize size : {QSize(218, 334), QSize(218, 250)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        host.resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(album->size(), size);
+        const QList<QWidget *> parts = {album->AlbumFilterFrame, album->AlbumSummaryPanel, album->ToolBar,
+                                        album->VDT};
+        for (int i = 0; i < parts.size(); ++i) {
+            EXPECT_GE(parts[i]->height(), parts[i]->minimumSizeHint().height()) << i;
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(rectOf(parts[i]).intersects(rectOf(parts[j])))
+                    << parts[i]->objectName().toStdString() << " over "
+                    << parts[j]->objectName().toStdString();
+        }
+        const QRect releaseTypes = rectOf(album->AlbumFilterFrame->RTToolBar);
+        EXPECT_FALSE(rectOf(album->SummaryCaptionButton).intersects(releaseTypes));
+        EXPECT_FALSE(rectOf(album->SummaryImage).intersects(releaseTypes));
+    }
+    album->setParent(view);
 }
 
 TEST_F(AlbumViewTest, AscendingCheckedSortsZToAAndTheFocusedAlbumStays)

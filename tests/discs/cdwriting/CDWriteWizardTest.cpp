@@ -381,6 +381,26 @@ TEST_F(CDWriteWizardTest, AFailedSearchIsShownAndFinishFindsNoWriter)
     EXPECT_FALSE(wizard.IsFinishing());
 }
 
+// Without a writer there is nothing to ask: Finish says so and asks nothing.
+TEST_F(CDWriteWizardTest, WithoutAWriterFinishSaysSoBeforeAskingAnything)
+{
+    DiscBurner::SetPseudoDrivesForTests(QStringList{});
+    ASSERT_TRUE(writeFile(path(QStringLiteral("music/one.mp3")), mp3Bytes(2)));
+    TCDWriteWizardDialog wizard(nullptr);
+    toWritePage(wizard, {path(QStringLiteral("music/one.mp3"))});
+    ASSERT_EQ(wizard.GetPageIndex(), 4);
+    ASSERT_EQ(wizard.Burn()->Advanced()->DeviceCombo->count(), 0);
+    for (bool answerYes : {true, false}) {
+        m_answerYes = answerYes;
+        m_messages.clear();
+        next(wizard);
+        EXPECT_TRUE(m_questions.isEmpty()) << m_questions.join('\n').toStdString();
+        EXPECT_EQ(messageTexts(TMessageKind::Error), QStringList{CDWriteTexts::Text(24)});
+        EXPECT_EQ(wizard.GetPageIndex(), 4);
+        EXPECT_FALSE(wizard.IsFinishing());
+    }
+}
+
 TEST_F(CDWriteWizardTest, ADiscThatHoldsDataIsRefusedWithTheReason)
 {
     auto state = useFakeWriter();

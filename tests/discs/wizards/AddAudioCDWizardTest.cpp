@@ -4,7 +4,10 @@
 #include "WizardTestSupport.h"
 
 #include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "discs/core/CddbControlUi.h"
 #include "discs/gui/AddAudioCDWizardDialog.h"
+#include "discs/gui/InstallDiscTools.h"
+#include "mainwindow/gui/ToolFactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,6 +237,34 @@ TEST_F(AddAudioCDWizardTest, WithoutADriveThePathsStayEmptyAndTheNamesAreUntitle
         lib.column(QStringLiteral("SELECT filename FROM tblDetail WHERE alias_id = 1 ORDER BY filename")),
         QStringList({QStringLiteral("Untitled00.cda"), QStringLiteral("Untitled01.cda"),
                      QStringLiteral("Untitled02.cda")}));
+}
+
+// Without a drive nothing of the wizard can work: the command says so first, before
+// any page or the CDDB client's profile question, and opens nothing. With a drive
+// the wizard opens as before.
+TEST_F(AddAudioCDWizardTest, WithoutADriveTheCommandSaysSoBeforeAnything)
+{
+    InstallDiscTools();
+    scriptHandlers();
+    // A client without a profile asks for one as soon as the wizard's handler is made.
+    Control.Registered = false;
+    {
+        disctest::ScopedCueDevices none(QStringList{});
+        EXPECT_EQ(ToolFactory().AudioCDWizard.Create(), nullptr);
+        EXPECT_EQ(texts(), QStringList{TCddbControl::NoDriveText()});
+        EXPECT_FALSE(Control.RegisteredCalls.contains(1)) << "no profile question";
+        EXPECT_EQ(Control.RegistrationCalls, 0);
+    }
+    const QString sheet =
+        disctest::writeEvenImage(lib.home.file(QStringLiteral("disc")), QStringLiteral("cd"), 3, 20);
+    ASSERT_FALSE(sheet.isEmpty());
+    disctest::ScopedCueDevices drive({sheet});
+    Messages.clear();
+    EXPECT_NE(ToolFactory().AudioCDWizard.Create(), nullptr);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+    ToolFactory().Reset();
+    CddbControlUi::SetFactory({});
+    CDDBHandlerPrompts::SetFactory({});
 }
 
 TEST_F(AddAudioCDWizardTest, AFailureHalfWayLeavesNeitherTracksNorTheirAlbum)

@@ -104,6 +104,37 @@ protected:
 
 } // namespace
 
+// A folder chosen in the tree is scanned under the progress window, which takes
+// the keyboard while it is up. When it closes the window has the keyboard again,
+// with the tree's focus: else F5 and every other key of the window went nowhere
+// until the user clicked into the window once more.
+TEST_F(TreeFrameTest, AfterAScanTheWindowAndTheTreeHaveTheKeyboardAgain)
+{
+    song("Album/a.mp3", "A");
+    song("Single/b.mp3", "B");
+    TGeneralDataModule general(m_view.get());
+    TMainWindowServices services;
+    services.GeneralDataModule = [&general] { return &general; };
+    ZvGlobal()->SetMainWindowServices(services);
+    initialize();
+    m_view->show();
+    QApplication::setActiveWindow(m_view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    for (const char *folder : {"Album", "Single"}) {
+        SCOPED_TRACE(folder);
+        tree()->setFocus();
+        const QModelIndex target = node(music(QLatin1String(folder)));
+        tree()->scrollTo(target);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(target).center());
+        QApplication::processEvents();
+        ASSERT_EQ(frame->LoadedFolder(), music(QLatin1String(folder)) + "/");
+        EXPECT_EQ(general.ProgressForm(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), m_view.get());
+        EXPECT_EQ(QApplication::focusWidget(), tree());
+    }
+    ZvGlobal()->SetMainWindowServices(TMainWindowServices());
+}
+
 TEST_F(TreeFrameTest, FocusingAFolderListsItsFilesOnceAndRefreshReloads)
 {
     song("Album/a.mp3", "A");

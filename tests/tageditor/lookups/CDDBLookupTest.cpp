@@ -299,6 +299,35 @@ TEST_F(LookupsTest, CurrentFileOnlyGreysTheDataSourceAndWins)
     EXPECT_EQ(dialog.LookupMode(), 1);
 }
 
+// What the user sees of the shown dialog: each choice's caption in dark text on the
+// dialog's light background, never in a box left unpainted.
+TEST_F(LookupsTest, TheOptionsDialogShowsEveryChoiceOnItsBackground)
+{
+    TCDDBQueryDialogBaseForm dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    const QColor background = dialog.palette().color(QPalette::Window);
+    for (QRadioButton *choice : {dialog.MP3CLVFlatRadioButton, dialog.AudioCDCLVFlatRadioButton,
+                                 dialog.FilesCLVFlatRadioButton, dialog.AlbumCLVFlatRadioButton}) {
+        const QRect area(choice->mapTo(&dialog, QPoint(0, 0)), choice->size());
+        int backgroundPixels = 0;
+        int textPixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                // The box may shade its inside a little; black is no shade of it.
+                const int grey = qGray(shot.pixel(x, y));
+                if (qAbs(grey - qGray(background.rgb())) <= 24)
+                    ++backgroundPixels;
+                else if (grey < qGray(background.rgb()) / 2)
+                    ++textPixels;
+            }
+        const std::string name = choice->objectName().toStdString();
+        EXPECT_GT(backgroundPixels, area.width() * area.height() / 2) << name;
+        EXPECT_GT(textPixels, 20) << name;
+    }
+}
+
 } // namespace
 
 TEST_F(CDDBLookupTest, WhatWasTypedOnTheStepSurvivesALookUpOfTheCurrentFile)

@@ -23,6 +23,8 @@
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUuid>
@@ -201,6 +203,36 @@ TEST_F(QuickTagEditorTest, TheFieldsFillTheSideBarWithoutOverlapping)
     }
     EXPECT_GE(panel().Genre->geometry().right(), area->width() - 16);
     EXPECT_GE(panel().Genre->CategoryCombo()->width(), area->width() / 2);
+}
+
+// The first-start window (790 by 590) leaves the side bar 218 pixels; the user may
+// narrow it further. At every such width each field, its drop-down arrow with it,
+// is in view or can be scrolled into view.
+TEST_F(QuickTagEditorTest, AtEverySideBarWidthEachFieldCanBeReached)
+{
+    const QString path = rich(QStringLiteral("song.mp3"));
+    editor->LoadFile(path, nullptr, rowOf(path));
+    host.layout()->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("QTEScrollBox"));
+    ASSERT_NE(scroll, nullptr);
+    for (int width = 290; width >= 150; width -= 4) {
+        SCOPED_TRACE(width);
+        host.resize(width, 360);
+        QApplication::processEvents();
+        ASSERT_LE(editor->width(), width);
+        QWidget *shown = scroll->viewport();
+        QScrollBar *across = scroll->horizontalScrollBar();
+        const int beyond = qMax(0, panel().width() - shown->width());
+        // What lies beyond the right edge is reached by the scroll bar, which the user sees.
+        if (beyond > 0) {
+            EXPECT_TRUE(across->isVisible());
+            EXPECT_GE(across->maximum(), beyond);
+        }
+        for (TCLVComboBoxEx *combo : panel().Combos())
+            EXPECT_LE(combo->mapTo(&panel(), QPoint(combo->width(), 0)).x(),
+                      shown->width() + across->maximum())
+                << combo->objectName().toStdString();
+    }
 }
 
 // The tool bar's pictures fit the side bar. In a narrower one its "»" drops down

@@ -11,6 +11,7 @@
 #include "tools/gui/InstallTagTools.h"
 
 #include "database/core/ITagUpdateManager.h"
+#include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QApplication>
@@ -190,6 +191,32 @@ TEST_F(RenameWizardCommandTest, CopyingKeepsTheOriginalsAndListsTheCopies)
     expected.sort();
     EXPECT_EQ(listedFiles(), expected);
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+}
+
+// As the program runs it: the folder focused in the tree, the window's explorer
+// refresh being the view's own. After copying, the header counts the rows listed.
+TEST_F(RenameWizardCommandTest, AfterCopyingTheHeaderCountsTheRowsListed)
+{
+    viewtest::EventRecorder events;
+    Main->OnRefreshAudioExplorer = [this] {
+        View->findChild<QAction *>(QStringLiteral("actRefresh"))->trigger();
+    };
+    View->InitializeView();
+    ASSERT_TRUE(View->FolderTree()->BrowseTo(folder()));
+    ASSERT_EQ(model()->rowCount(), 2);
+    QStringList actions;
+    ASSERT_TRUE(runOverBothRows(false, actions)) << messageTexts().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model()->rowCount(), 4);
+    QStringList headers;
+    for (std::size_t i = 0; i < events.Events.size(); ++i)
+        if (events.Events[i] == ZvEvent::StatusText)
+            headers << events.Texts[int(i)];
+    ASSERT_FALSE(headers.isEmpty());
+    QString shown = folder();
+    shown.chop(1);
+    EXPECT_EQ(headers.last(), QStringLiteral("4 files in %1").arg(shown));
+    EXPECT_FALSE(Main->Busy);
 }
 
 // Moving renames: the preview says "Rename", the list holds the new names only.
