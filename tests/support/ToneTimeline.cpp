@@ -107,13 +107,18 @@ QString ToneTimeline::Judge(size_t from, size_t until, int kind, const QStringLi
     const size_t settled = from + prompt;
     QStringList faults;
     // Something else than a known tone is a drop in the wanted tone (a server under load
-    // leaves a window with a seam now and then), but it breaks a silence.
-    for (int other = kind == kSilent ? kOther : 0; other < int(names.size()); ++other)
-        if (other != kind && other != kSilent && Count(settled, until, other) > 0)
+    // leaves a window with a seam now and then), and a seam may pass for another tone for a
+    // window; but 20 ms of another tone are heard, and any sound breaks a silence.
+    const size_t heardRun = kind == kSilent ? 1 : 2;
+    for (int other = kind == kSilent ? kOther : 0; other < int(names.size()); ++other) {
+        if (other == kind || other == kSilent)
+            continue;
+        if (const std::optional<size_t> first = FirstRun(settled, until, other, heardRun))
             faults << QStringLiteral("%1 s of %2 afterwards, the first %3 s after the command")
                           .arg(Seconds(Count(settled, until, other)))
                           .arg(name(other))
-                          .arg(Seconds(*FirstRun(settled, until, other, 1) - from));
+                          .arg(Seconds(*first - from));
+    }
     const size_t drop = LongestGapIn(settled, until, kind);
     if (kind != kSilent && drop > size_t(longestDropMs / kWindowMs))
         faults << QStringLiteral("a drop of %1 s").arg(Seconds(drop));
