@@ -3,6 +3,7 @@
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
 #include "RegularFile.h"
+#include "SafeFileRewrite.h"
 #include "TagModelServices.h"
 
 #include "platform/AppFolders.h"
@@ -11,12 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <QTime>
 #include <QUuid>
 
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 using MP3ObjectInternal::TReadOnlyGuard;
@@ -83,8 +91,78 @@ QString TagSideFileFolder()
     return QDir::cleanPath(folder);
 }
 
+namespace {
+
+// The lock file of each side-file folder this program uses, held until it ends: shared
+// while it works with side files, exclusive for a moment while it removes stale ones.
+class TSideFileFolderLocks {
+public:
+    // Shares the folder's lock (once); waits only while another program removes
+    // stale files.
+    void Share(const QString &folder)
+    {
+        const QMutexLocker locker(&m_guard);
+        const int fd = lockFile(folder);
+        if (fd >= 0 && !m_sharing.contains(folder) && ::flock(fd, LOCK_SH) == 0)
+            m_sharing.insert(folder);
+    }
+    // Runs work while no other program holds the folder's lock; false when one does.
+    bool Alone(const QString &folder, const std::function<void()> &work)
+    {
+        const QMutexLocker locker(&m_guard);
+        const int fd = lockFile(folder);
+        if (fd < 0)
+            return false;
+        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (alone)
+            work();
+        // Shared again (a refused exclusive lock may have dropped the shared one).
+        if (::flock(fd, LOCK_SH) == 0)
+            m_sharing.insert(folder);
+        else
+            m_sharing.remove(folder);
+        return alone;
+    }
+
+private:
+    int lockFile(const QString &folder)
+    {
+        if (const auto it = m_files.constFind(folder); it != m_files.cend())
+            return it.value();
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("zvsidefiles.lock")));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            m_files.insert(folder, fd);
+        return fd;
+    }
+
+    QMutex m_guard;
+    QHash<QString, int> m_files;
+    QSet<QString> m_sharing;
+};
+
+TSideFileFolderLocks &sideFileFolderLocks()
+{
+    static TSideFileFolderLocks locks;
+    return locks;
+}
+
+} // namespace
+
+int RemoveStaleTagSideFiles()
+{
+    static const QRegularExpression sideFile(QStringLiteral(
+        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.(ID32|ID31|L3|OGG)$"));
+    const QString folder = TagSideFileFolder();
+    int removed = 0;
+    sideFileFolderLocks().Alone(folder,
+                                [&] { removed = SafeFileRewrite::RemoveStaleFiles(folder, sideFile); });
+    return removed;
+}
+
 QString NewTagSideFileName(const QString &extension)
 {
+    sideFileFolderLocks().Share(TagSideFileFolder());
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     QString ext = extension;
     ext.remove(QLatin1Char('/')).remove(QLatin1Char('.'));

@@ -112,6 +112,9 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
     try {
         createModules(window, hooks);
     } catch (...) {
+        // A start that stops here changes no setting.
+        if (m_main)
+            m_main->StartAbandoned();
         // What the global object and the dialogs were handed must not outlive us.
         release();
         throw;
