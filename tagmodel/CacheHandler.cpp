@@ -9,6 +9,7 @@
 #include "platform/AppFolders.h"
 #include "platform/AsfHeader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTime>
 #include <QUuid>
@@ -93,7 +95,7 @@ QString TagSideFileFolder()
 
 namespace {
 
-// The lock file of each side-file folder this program uses, held until it ends: shared
+// The lock of each side-file folder this program uses, held until it ends: shared
 // while it works with side files, exclusive for a moment while it removes stale ones.
 class TSideFileFolderLocks {
 public:
@@ -129,7 +131,12 @@ private:
     {
         if (const auto it = m_files.constFind(folder); it != m_files.cend())
             return it.value();
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("zvsidefiles.lock")));
+        // In the user's runtime folder, not among the side files: one per side-file folder.
+        const QByteArray key =
+            QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex();
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QByteArray path = QFile::encodeName(
+            QDir(runtime).filePath(QStringLiteral("zvsidefiles-%1.lock").arg(QLatin1String(key.left(16)))));
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0)
             m_files.insert(folder, fd);
@@ -267,6 +274,8 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitFailed;
     }
 
+    // What a rewrite killed here earlier left: this commit writes the folder now.
+    SafeFileRewrite::RemoveStaleTemporaryFiles(QFileInfo(fileName).absolutePath());
     const TFileProbe probe(fileName);
     if (probe.TakesNoID3Tags(fileName)) {
         LastError = QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);

@@ -23,7 +23,8 @@ enum : int {
 QString TagSideFileFolder();
 // A fresh side-file name in that folder: a GUID and the extension ("ID32",
 // "ID31", "L3", "OGG"); nothing of the audio file's path goes into it. From the first
-// name on, the program holds a shared lock on the folder's lock file while it runs.
+// name on, the program holds a shared lock for the folder (a file in the user's runtime
+// folder) while it runs.
 QString NewTagSideFileName(const QString &extension);
 // Removes the side files a killed run left in that folder: names of that exact form,
 // regular files of this user, older than this program's start; only while no other

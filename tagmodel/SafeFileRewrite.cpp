@@ -8,6 +8,8 @@
 #include <QTemporaryFile>
 
 #include <QDateTime>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -227,6 +229,15 @@ int RemoveStaleFiles(const QString &folder, const QRegularExpression &pattern)
 
 int RemoveStaleTemporaryFiles(const QString &folder)
 {
+    // Files older than this program cannot appear later: each folder is looked at once.
+    static QMutex guard;
+    static QSet<QString> cleaned;
+    {
+        const QMutexLocker locker(&guard);
+        if (cleaned.contains(folder))
+            return 0;
+        cleaned.insert(folder);
+    }
     // The name QTemporaryFile gives from the template below: six letters or digits.
     static const QRegularExpression own(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.zvtmp$"));
     return RemoveStaleFiles(folder, own);

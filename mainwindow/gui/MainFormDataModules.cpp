@@ -169,6 +169,11 @@ void TMainFormDataModules::createShared()
 {
     TZvGlobal *global = ZvGlobal();
     m_standard = std::make_unique<TStandardDatabaseDataModule>(TStartupManager::DataFolder(), programHost());
+    // The start ends without it; the others would read (and so write) their settings.
+    if (!m_standard->IsConnected()) {
+        m_shared->StandardModule = m_standard.get();
+        return;
+    }
     TManagementHost managementHost;
     managementHost.Base = MakeGuiManagementHost().Base;
     managementHost.Base.GetText = programHost().GetText;

@@ -18,7 +18,7 @@ using namespace dbtest;
 namespace {
 
 // Tries of two processes each; every try used to meet the other process's safety copy.
-constexpr int kTries = 6;
+constexpr int kTries = 10;
 
 // Run as a separate process by the test below; skipped otherwise.
 TEST(LibraryConcurrencyHelper, OpenTheLibraryAtTheSignal)

@@ -214,13 +214,16 @@ TEST_F(ZelvarProcessTest, AStartThatStopsOnADamagedStandardDatabaseWritesNoSetti
     QProcess *first = start({}, environment());
     ASSERT_TRUE(first->waitForFinished(60000));
     ASSERT_EQ(first->exitCode(), 1) << first->readAllStandardError().toStdString();
-    // A value the library module reads when it closes, as a user's older settings may lack it.
+    // Values the database modules read once they exist, as a user's older settings may
+    // lack them.
     {
         qunsetenv("ZV_HKCU_FILE");
         KeyStore::resetCache();
         RegistryKey dbe(RegistryHive::CurrentUser);
-        if (dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), false))
+        if (dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), false)) {
             dbe.deleteValue(QStringLiteral("Compress Database"));
+            dbe.deleteValue(QStringLiteral("Detect Tags"));
+        }
         KeyStore::resetCache();
     }
     const QByteArray settingsBefore = zvtest::readAll(m_env->userHive());
