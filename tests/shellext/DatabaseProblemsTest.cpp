@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
-#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -109,24 +108,6 @@ TEST_F(ShellDatabaseProblems, ALibraryOfANewerVersionIsNamedAsSuchAndKeptAsItIs)
     EXPECT_EQ(hashOf(path), libraryBytes);
 }
 
-bool mountRun(const QStringList &arguments)
-{
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), arguments);
-    return mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit &&
-           mount.exitCode() == 0;
-}
-
-// Mounts undone in the reverse order on every way out.
-struct Mounts {
-    QStringList points;
-    ~Mounts()
-    {
-        for (auto it = points.crbegin(); it != points.crend(); ++it)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), *it});
-    }
-};
-
 // A library whose folder is read-only (mounts of the test's own where it may make them):
 // in the journal mode the programs leave it in, as a killed program leaves it (its journal
 // files beside it), in the mode of a copy of its safety copy, and with only the folder
@@ -163,15 +144,11 @@ TEST_F(ShellDatabaseProblems, ALibraryInAReadOnlyFolderSaysTheFolderCannotBeWrit
             ASSERT_TRUE(QFile::rename(path, writable));
             ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
         }
-        Mounts mounts;
-        if (!mountRun({QStringLiteral("--bind"), folder, folder}))
+        dbtest::Mounts mounts;
+        if (!mounts.ReadOnly(folder))
             GTEST_SKIP() << "no folder can be mounted here";
-        mounts.points << folder;
-        ASSERT_TRUE(mountRun({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder, folder}));
-        if (kind == FolderOnly) {
-            ASSERT_TRUE(mountRun({QStringLiteral("--bind"), writable, path}));
-            mounts.points << path;
-        }
+        if (kind == FolderOnly)
+            ASSERT_TRUE(mounts.Bind(writable, path));
         const QByteArray libraryBytes = hashOf(path);
 
         addFolder();

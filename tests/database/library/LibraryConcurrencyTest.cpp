@@ -45,19 +45,13 @@ TEST(LibraryConcurrencyHelper, OpenTheLibraryAtTheSignal)
 // programs copy it and both find the step due.
 void makeOlderLibrary(const QString &path)
 {
-    ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    Peek peek(path, QStringLiteral("fixture"));
-    ASSERT_TRUE(peek.ok());
-    TSqlConnection &db = peek.db();
-    ASSERT_TRUE(db.Exec("INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'L')"));
-    ASSERT_TRUE(db.Exec("INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1)"));
-    ASSERT_TRUE(db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 4000) "
-                        "INSERT INTO tblDetail (alias_id, path, filename, comment) "
-                        "SELECT 1, '/m', i || '.mp3', hex(zeroblob(100)) FROM n"));
-    ASSERT_TRUE(db.Exec("ALTER TABLE tblDetail DROP COLUMN PartOfSeries"));
-    ASSERT_TRUE(db.Exec("UPDATE tblVersion SET version='zv1.761'"));
-    ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    makeLibraryFile(path, [](TSqlConnection &db) {
+        ASSERT_TRUE(addFileRows(db, 4000));
+        ASSERT_TRUE(db.Exec("ALTER TABLE tblDetail DROP COLUMN PartOfSeries"));
+        ASSERT_TRUE(db.Exec("UPDATE tblVersion SET version='zv1.761'"));
+        ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    });
+    ASSERT_TRUE(QFileInfo(path).isFile());
 }
 
 } // namespace

@@ -83,14 +83,19 @@ protected:
     // A library file made from the template and changed through a side connection.
     QString makeLibrary(const QString &name, const std::function<void(TSqlConnection &)> &change)
     {
-        QDir().mkpath(settings.DataFolder);
         const QString path = settings.DataFolder + QLatin1Char('/') + name;
-        EXPECT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        Peek peek(path, QStringLiteral("fixture"));
-        EXPECT_TRUE(peek.ok());
-        change(peek.db());
+        makeLibraryFile(path, change);
+        EXPECT_TRUE(QFileInfo(path).isFile());
         return path;
+    }
+    // A case of its own: fresh settings, records and answers, and a library of twelve
+    // files with its safety copy.
+    QString freshCaseWithSafetyCopy(int n)
+    {
+        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(n)));
+        rec = Recorder();
+        problems.clear();
+        return libraryWithSafetyCopy();
     }
 
     zvtest::ScopedHome home;
@@ -99,44 +104,6 @@ protected:
     // The user's answer to a library problem; unset: the host has no dialogs.
     std::function<TLibraryChoice(const TLibraryProblem &)> answer;
     QList<TLibraryProblem> problems;
-};
-
-// What a crash, a full disk or another program can leave of a library file.
-struct Damage {
-    const char *name;
-    std::function<void(const QString &path)> apply;
-    const char *reason; // a piece of SQLite's (or the program's) words for it
-};
-
-const Damage kDamages[] = {
-    {"emptied", [](const QString &path) { ASSERT_TRUE(zvtest::writeAll(path, QByteArray())); },
-     "the file is empty (0 bytes)"},
-    {"random bytes",
-     [](const QString &path) {
-         QByteArray bytes(8192, '\0');
-         for (int i = 0; i < bytes.size(); ++i)
-             bytes[i] = char((i * 131 + 7) % 251);
-         ASSERT_TRUE(zvtest::writeAll(path, bytes));
-     },
-     "file is not a database"},
-    {"cut in half",
-     [](const QString &path) {
-         QFile file(path);
-         ASSERT_TRUE(file.resize(file.size() / 2));
-     },
-     ""},
-    {"damaged pages",
-     [](const QString &path) {
-         // The last pages hold file rows: their page headers become nonsense.
-         QFile file(path);
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         const qint64 pages = file.size() / 4096;
-         for (qint64 page = pages - 3; page < pages; ++page) {
-             ASSERT_TRUE(file.seek(page * 4096));
-             file.write(QByteArray(16, char(0x77)));
-         }
-     },
-     ""},
 };
 
 QString versionOf(const QString &file)
@@ -234,12 +201,9 @@ TEST_F(LibraryLifetime, ALibraryThatCannotBeFoundIsAskedAboutAndTheSettingChange
 TEST_F(LibraryLifetime, ADamagedLibraryIsKeptWithItsSafetyCopyAndTheStartStops)
 {
     int n = 0;
-    for (const Damage &damage : kDamages) {
+    for (const Damage &damage : damages()) {
         SCOPED_TRACE(damage.name);
-        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(++n)));
-        rec = Recorder();
-        problems.clear();
-        const QString path = libraryWithSafetyCopy();
+        const QString path = freshCaseWithSafetyCopy(++n);
         damage.apply(path);
         const QByteArray libraryBytes = hashOf(path);
         const QByteArray copyBytes = hashOf(path + "~");
@@ -372,16 +336,9 @@ TEST_F(LibraryLifetime, ADamagedDatabaseEndsTheProgramWithoutTouchingIt)
 TEST_F(LibraryLifetime, AnOpenFailureNamesTheFileAndSQLitesReason)
 {
     const QString path = libraryWithSafetyCopy();
-    const QString folder = settings.DataFolder;
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"--bind", folder, folder});
-    if (!mount.waitForFinished(20000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+    Mounts mounts;
+    if (!mounts.ReadOnly(settings.DataFolder))
         GTEST_SKIP() << "no folder can be mounted here";
-    struct Unmount {
-        QString point;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point}); }
-    } unmount{folder};
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,bind,ro", folder, folder}), 0);
     const QByteArray before = hashOf(path);
     answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::NewLibrary); };
 
@@ -406,14 +363,9 @@ TEST_F(LibraryLifetime, ALibraryOnAFullDiskSaysTheDiskIsFull)
 {
     const QString mountPoint = home.file(QStringLiteral("smalldisk"));
     QDir().mkpath(mountPoint);
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=512k", "tmpfs", mountPoint});
-    if (!mount.waitForFinished(20000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+    Mounts mounts;
+    if (!mounts.SmallDisk(mountPoint, QStringLiteral("512k")))
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QString point;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point}); }
-    } unmount{mountPoint};
     const QString path = mountPoint + QStringLiteral("/dbe.zdf");
     ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
     {
@@ -635,10 +587,7 @@ TEST_F(LibraryLifetime, WhatLiesInPlaceOfTheLibraryIsNamedAndItsSafetyCopyOffere
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(++n)));
-        rec = Recorder();
-        problems.clear();
-        const QString path = libraryWithSafetyCopy();
+        const QString path = freshCaseWithSafetyCopy(++n);
         c.replace(path);
         const QByteArray copyBytes = hashOf(path + "~");
         const QByteArray inPlace = QFileInfo(path).isFile() ? hashOf(path) : QByteArray();
@@ -709,25 +658,12 @@ TEST_F(LibraryLifetime, ALibraryOfANewerVersionIsNamedAndNothingIsWritten)
 TEST_F(LibraryLifetime, TheReasonOfABadlyDamagedLibraryIsItsFirstFindingsAndTheirCount)
 {
     const QString path = makeLibrary(QStringLiteral("dbe.zdf"), [](TSqlConnection &db) {
-        ASSERT_TRUE(db.Exec("INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'L')"));
-        ASSERT_TRUE(db.Exec("INSERT INTO tblAliases (alias_id, collection_id) VALUES (1, 1)"));
-        ASSERT_TRUE(db.Exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 20000) "
-            "INSERT INTO tblDetail (alias_id, path, filename, artist, title) "
-            "SELECT 1, '/music/' || (i / 12), i || '.mp3', 'Artist ' || (i % 300), 'Title ' || i FROM n"));
+        ASSERT_TRUE(addFileRows(db, 20000));
         ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
     });
     settings.RecentDatabase = path;
-    {
-        // Every tenth page from the middle on gets a nonsense page header.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const qint64 pages = file.size() / 4096;
-        for (qint64 page = pages / 2; page < pages; page += 10) {
-            ASSERT_TRUE(file.seek(page * 4096));
-            file.write(QByteArray(16, char(0x77)));
-        }
-    }
+    // Every tenth page from the middle on gets a nonsense page header.
+    ASSERT_TRUE(spoilPageHeaders(path, QFileInfo(path).size() / 4096 / 2, 10));
     answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
 
     auto module = open();
@@ -749,14 +685,8 @@ TEST_F(LibraryLifetime, ADamagedLibraryInTheRollbackJournalModeKeepsEveryByte)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::copy(path + "~", path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const qint64 pages = file.size() / 4096;
-        ASSERT_GE(pages, 4);
-        ASSERT_TRUE(file.seek((pages - 1) * 4096));
-        file.write(QByteArray(16, char(0x77)));
-    }
+    ASSERT_GE(QFileInfo(path).size() / 4096, 4);
+    ASSERT_TRUE(spoilPageHeaders(path, -1));
     const QByteArray libraryBytes = hashOf(path);
     answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
 

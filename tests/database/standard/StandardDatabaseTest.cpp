@@ -43,9 +43,32 @@ protected:
         return m.ADOConnection().Scalar("SELECT version FROM tblVersion").toString();
     }
 
+    // A database of 300 remembered artists, damaged; its bytes after the damage.
+    QByteArray makeDamagedDatabase(const std::function<void(const QString &file)> &damage)
+    {
+        QDir(dataFolder()).removeRecursively();
+        makeDatabase([](TSqlConnection &db) {
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE(db.Exec(QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
+                                        .arg(i)
+                                        .arg(QString(60, QLatin1Char('x')))));
+            ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        });
+        damage(dbFile());
+        return zvtest::readAll(dbFile());
+    }
+
     zvtest::ScopedHome home;
     Recorder rec;
 };
+
+// The damages of a file the user is asked about (an emptied one is made again).
+std::vector<Damage> askedDamages()
+{
+    std::vector<Damage> asked = damages();
+    asked.erase(asked.begin());
+    return asked;
+}
 
 // Executes the statements of a fixture, failing the test on the first error.
 void run(TSqlConnection &db, const QStringList &sql)
@@ -194,33 +217,9 @@ TEST_F(StandardDatabase, AConnectionFailureStopsBeforeAnyUpgrade)
 // nothing: AZeroLengthDatabaseIsMadeAgainFromItsTemplate.)
 TEST_F(StandardDatabase, ADamagedDatabaseIsNamedWithItsReasonAndKeptAsItIs)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> damage;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"random bytes", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray(6000, char(0x5a)))); },
-         "file is not a database"},
-        {"cut in half",
-         [this] {
-             QFile file(dbFile());
-             ASSERT_TRUE(file.resize(file.size() / 2));
-         },
-         ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(dbFile());
-        makeDatabase([](TSqlConnection &db) {
-            for (int i = 0; i < 300; ++i)
-                run(db, {QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
-                             .arg(i)
-                             .arg(QString(60, QLatin1Char('x')))});
-            ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-        });
-        c.damage();
-        const QByteArray before = zvtest::readAll(dbFile());
+    for (const Damage &damage : askedDamages()) {
+        SCOPED_TRACE(damage.name);
+        const QByteArray before = makeDamagedDatabase(damage.apply);
         rec = Recorder();
         auto module = open();
         EXPECT_FALSE(module->IsConnected());
@@ -228,7 +227,7 @@ TEST_F(StandardDatabase, ADamagedDatabaseIsNamedWithItsReasonAndKeptAsItIs)
         const QString text = module->FailureText();
         EXPECT_TRUE(text.startsWith("The standard database is damaged:")) << text.toStdString();
         EXPECT_TRUE(text.contains("File: " + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")));
-        EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(damage.reason))) << text.toStdString();
         module.reset();
         EXPECT_EQ(zvtest::readAll(dbFile()), before);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList{"zelvar2.mdb"});
@@ -414,35 +413,11 @@ TEST_F(StandardDatabase, AZeroLengthDatabaseIsMadeAgainFromItsTemplate)
 // changes and the program cannot go on.
 TEST_F(StandardDatabase, ADamagedDatabaseIsKeptAsideWithConsentAndANewOneMade)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> damage;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"random bytes", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray(6000, char(0x5a)))); },
-         "file is not a database"},
-        {"cut in half",
-         [this] {
-             QFile file(dbFile());
-             ASSERT_TRUE(file.resize(file.size() / 2));
-         },
-         ""},
-    };
     const QString keptAside = QDir(dataFolder()).absoluteFilePath(QStringLiteral("zelvar2 damaged.mdb"));
-    for (const Case &c : cases) {
+    for (const Damage &damage : askedDamages()) {
         for (const bool consent : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (consent ? ", consent" : ", refused"));
-            QDir(dataFolder()).removeRecursively();
-            makeDatabase([](TSqlConnection &db) {
-                for (int i = 0; i < 300; ++i)
-                    run(db, {QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
-                                 .arg(i)
-                                 .arg(QString(60, QLatin1Char('x')))});
-                ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-            });
-            c.damage();
-            const QByteArray before = zvtest::readAll(dbFile());
+            SCOPED_TRACE(std::string(damage.name) + (consent ? ", consent" : ", refused"));
+            const QByteArray before = makeDamagedDatabase(damage.apply);
             rec = Recorder();
             QuestionAnswerer answers(
                 [consent](const Asked &asked) { return consent ? notHarmless(asked) : asked.harmless; });
@@ -454,7 +429,7 @@ TEST_F(StandardDatabase, ADamagedDatabaseIsKeptAsideWithConsentAndANewOneMade)
             EXPECT_EQ(asked.buttons.size(), 2);
             EXPECT_TRUE(asked.text.contains(QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")))
                 << asked.text.toStdString();
-            EXPECT_TRUE(asked.text.contains(QLatin1String(c.reason))) << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains(QLatin1String(damage.reason))) << asked.text.toStdString();
             EXPECT_TRUE(asked.text.contains(keptAside)) << asked.text.toStdString();
             EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
             if (consent) {
