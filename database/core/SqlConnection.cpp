@@ -1,19 +1,18 @@
 #include "SqlConnection.h"
 
+#include "FolderTurn.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -113,7 +112,7 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
         }
     }
     if (m_lastError.isEmpty() && use == TUse::Write)
-        BeginWriting();
+        switchJournal();
     if (!m_lastError.isEmpty()) {
         const QString error = m_lastError;
         const int code = m_lastErrorCode;
@@ -124,7 +123,7 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
     return true;
 }
 
-bool TSqlConnection::BeginWriting()
+bool TSqlConnection::switchJournal()
 {
     QSqlQuery pragma = NewQuery();
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
@@ -134,6 +133,14 @@ bool TSqlConnection::BeginWriting()
     // so batches can be committed before every progress step.
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return fail(pragma.lastError());
+    return true;
+}
+
+bool TSqlConnection::BeginWriting()
+{
+    if (!switchJournal())
+        return false;
+    QSqlQuery pragma = NewQuery();
     // SQLite opens a file it may not write (a read-only folder or disk) for reading
     // without a word: found here, by a change that is rolled back, before a statement
     // meets it half-way. Another program writing at this moment is no reason to stop.
@@ -320,45 +327,6 @@ QStringList TSqlConnection::ColumnNames(const QString &table)
     }
     return names;
 }
-
-namespace {
-
-// Holds an exclusive lock on a folder while it lives: programs that copy into the same
-// folder take turns. Without the lock (a folder that cannot be opened, a wait that went
-// on too long) the copy still goes on under its own name.
-class TFolderTurn {
-public:
-    explicit TFolderTurn(const QString &folder)
-    {
-        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK || waited.elapsed() > 60000) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-            QThread::msleep(20);
-        }
-    }
-    ~TFolderTurn()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TFolderTurn(const TFolderTurn &) = delete;
-    TFolderTurn &operator=(const TFolderTurn &) = delete;
-
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-} // namespace
 
 bool TSqlConnection::BackupTo(const QString &target)
 {

@@ -31,7 +31,8 @@ public:
     // tables (an empty one included), as SQLITE_NOTADB.
     bool Open(const QString &fileName, TContent content = TContent::Any, TUse use = TUse::Write);
     // Switches an Open(..., TUse::CheckFirst) connection to the write-ahead journal, the
-    // first change to the file's header.
+    // first change to the file's header, and makes sure the file can be written (SQLite
+    // opens one it may not write for reading without a word).
     bool BeginWriting();
     void Close();
     bool IsOpen() const;
@@ -103,6 +104,7 @@ public:
     static bool IsStorageFailure(int code);
 
 private:
+    bool switchJournal();
     bool fail(const QString &message, int code = 0);
     bool fail(const QSqlError &error);
 

@@ -2,6 +2,7 @@
 
 #include "DataModuleZelvar.h"
 #include "DatabaseSchema.h"
+#include "FolderTurn.h"
 #include "UpgradeStandardDataModuleUnit.h"
 
 #include "platform/LoggerUnit.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 const QString TStandardDatabaseDataModule::ConnectionName = QStringLiteral("StandardConnection");
 const QString TStandardDatabaseDataModule::FileName = QStringLiteral("zelvar2.mdb");
@@ -80,6 +82,18 @@ TStandardDatabaseDataModule::TStandardDatabaseDataModule(const QString &dataFold
     Log(QStringLiteral("STDB"), LogLevel::End);
 }
 
+TStandardDatabaseDataModule::TFileIdentity TStandardDatabaseDataModule::TFileIdentity::Of(const QString &file)
+{
+    TFileIdentity identity;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        identity.Inode = quint64(st.st_ino);
+        identity.Size = qint64(st.st_size);
+        identity.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return identity;
+}
+
 bool TStandardDatabaseDataModule::connect(const QString &file)
 {
     // An emptied file holds nothing of the user's: it is made again from the template.
@@ -118,9 +132,10 @@ bool TStandardDatabaseDataModule::connect(const QString &file)
                        "changed or deleted.")
             .arg(QDir::toNativeSeparators(file), problem, QDir::toNativeSeparators(aside));
     const QStringList buttons{QStringLiteral("Keep Aside and Make New"), QStringLiteral("Quit")};
+    const TFileIdentity asked = TFileIdentity::Of(file);
     if (m_host.AskChoice(m_failureText, buttons, 1) != 0)
         return false;
-    if (const QString why = keepAside(file, aside); !why.isEmpty()) {
+    if (const QString why = keepAside(file, aside, asked); !why.isEmpty()) {
         m_failureText = TZelvarDataModule::ConnectFailureText(QStringLiteral("(Main Database)"), file, why, 0,
                                                               m_host.FatalEnding);
         m_host.ShowError(m_failureText);
@@ -164,6 +179,7 @@ QString TStandardDatabaseDataModule::remakeFromTemplate(const QString &file)
         return made.errorString();
     made.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // Only while it is still empty: another program may have made it again meanwhile.
+    const TFolderTurn turn(QFileInfo(file).absolutePath());
     if (QFileInfo(file).size() != 0)
         return QString();
     if (std::rename(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
@@ -172,8 +188,14 @@ QString TStandardDatabaseDataModule::remakeFromTemplate(const QString &file)
     return QString();
 }
 
-QString TStandardDatabaseDataModule::keepAside(const QString &file, const QString &aside)
+QString TStandardDatabaseDataModule::keepAside(const QString &file, const QString &aside,
+                                               const TFileIdentity &asked)
 {
+    // Another program that asked at the same time may have done it already: then the
+    // file here is its new one.
+    const TFolderTurn turn(QFileInfo(file).absolutePath());
+    if (TFileIdentity::Of(file) != asked)
+        return QString();
     // Its journal files go with it: left here they would be read into the new database.
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString from = file + QLatin1String(suffix);

@@ -110,12 +110,22 @@ public:
     bool SetPictureExcludeWords(const QStringList &words);
 
 private:
+    // Which file lies at a name, as far as a change by another program shows.
+    struct TFileIdentity {
+        quint64 Inode = 0;
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        static TFileIdentity Of(const QString &file);
+        bool operator==(const TFileIdentity &) const = default;
+    };
+
     bool connect(const QString &file);
     // Opens and checks the file; empty when it can be used, else why not.
     QString openProblem(const QString &file);
     // Empty when done, else why not.
     QString remakeFromTemplate(const QString &file);
-    QString keepAside(const QString &file, const QString &aside);
+    // Empty when done (or another program did it meanwhile), else why not.
+    QString keepAside(const QString &file, const QString &aside, const TFileIdentity &asked);
     void upgradeStandardDatabase();
 
     TDatabaseHost m_host;
