@@ -79,7 +79,6 @@ public:
     // The first few of a check's findings, and the count of the others.
     static QString SummarizeFindings(const QStringList &findings);
 
-
     // Statements of a script, for ExecScript and the template tool's tests.
     static QStringList SplitStatements(const QString &script);
 
