@@ -3,6 +3,7 @@
 #include "ZvShellExtGlobalUnit.h"
 #include "ZvShellExtAddToDBWizardDialog.h"
 
+#include "database/core/DatabaseError.h"
 #include "database/core/RecursiveScan.h"
 
 #include "foundation/core/MessageService.h"
@@ -193,6 +194,8 @@ void runAddToDBWizard(const QString &folder, const QStringList &files)
     try {
         TZvShellExtAddToDBWizardDialog wizard(nullptr, ZvShellExtGlobal()->Settings(), folder, files);
         wizard.exec();
+    } catch (const EDatabaseReported &e) {
+        throw ESxCommandFailed(e.message());
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         MessageService::ShowError(text);

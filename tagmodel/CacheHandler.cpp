@@ -3,20 +3,30 @@
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
 #include "RegularFile.h"
+#include "SafeFileRewrite.h"
 #include "TagModelServices.h"
 
 #include "platform/AppFolders.h"
 #include "platform/AsfHeader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTime>
 #include <QUuid>
 
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 using MP3ObjectInternal::TReadOnlyGuard;
@@ -83,8 +93,83 @@ QString TagSideFileFolder()
     return QDir::cleanPath(folder);
 }
 
+namespace {
+
+// The lock of each side-file folder this program uses, held until it ends: shared
+// while it works with side files, exclusive for a moment while it removes stale ones.
+class TSideFileFolderLocks {
+public:
+    // Shares the folder's lock (once); waits only while another program removes
+    // stale files.
+    void Share(const QString &folder)
+    {
+        const QMutexLocker locker(&m_guard);
+        const int fd = lockFile(folder);
+        if (fd >= 0 && !m_sharing.contains(folder) && ::flock(fd, LOCK_SH) == 0)
+            m_sharing.insert(folder);
+    }
+    // Runs work while no other program holds the folder's lock; false when one does.
+    bool Alone(const QString &folder, const std::function<void()> &work)
+    {
+        const QMutexLocker locker(&m_guard);
+        const int fd = lockFile(folder);
+        if (fd < 0)
+            return false;
+        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (alone)
+            work();
+        // Shared again (a refused exclusive lock may have dropped the shared one).
+        if (::flock(fd, LOCK_SH) == 0)
+            m_sharing.insert(folder);
+        else
+            m_sharing.remove(folder);
+        return alone;
+    }
+
+private:
+    int lockFile(const QString &folder)
+    {
+        if (const auto it = m_files.constFind(folder); it != m_files.cend())
+            return it.value();
+        // In the user's runtime folder, not among the side files: one per side-file folder.
+        const QByteArray key =
+            QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex();
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QByteArray path = QFile::encodeName(
+            QDir(runtime).filePath(QStringLiteral("zvsidefiles-%1.lock").arg(QLatin1String(key.left(16)))));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            m_files.insert(folder, fd);
+        return fd;
+    }
+
+    QMutex m_guard;
+    QHash<QString, int> m_files;
+    QSet<QString> m_sharing;
+};
+
+TSideFileFolderLocks &sideFileFolderLocks()
+{
+    static TSideFileFolderLocks locks;
+    return locks;
+}
+
+} // namespace
+
+int RemoveStaleTagSideFiles()
+{
+    static const QRegularExpression sideFile(QStringLiteral(
+        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.(ID32|ID31|L3|OGG)$"));
+    const QString folder = TagSideFileFolder();
+    int removed = 0;
+    sideFileFolderLocks().Alone(folder,
+                                [&] { removed = SafeFileRewrite::RemoveStaleFiles(folder, sideFile); });
+    return removed;
+}
+
 QString NewTagSideFileName(const QString &extension)
 {
+    sideFileFolderLocks().Share(TagSideFileFolder());
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     QString ext = extension;
     ext.remove(QLatin1Char('/')).remove(QLatin1Char('.'));
@@ -189,6 +274,8 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         return kCommitFailed;
     }
 
+    // What a rewrite killed here earlier left: this commit writes the folder now.
+    SafeFileRewrite::RemoveStaleTemporaryFiles(QFileInfo(fileName).absolutePath());
     const TFileProbe probe(fileName);
     if (probe.TakesNoID3Tags(fileName)) {
         LastError = QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);

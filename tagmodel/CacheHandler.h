@@ -22,8 +22,14 @@ enum : int {
 // system, else the program's cache folder. Created when missing.
 QString TagSideFileFolder();
 // A fresh side-file name in that folder: a GUID and the extension ("ID32",
-// "ID31", "L3", "OGG"); nothing of the audio file's path goes into it.
+// "ID31", "L3", "OGG"); nothing of the audio file's path goes into it. From the first
+// name on, the program holds a shared lock for the folder (a file in the user's runtime
+// folder) while it runs.
 QString NewTagSideFileName(const QString &extension);
+// Removes the side files a killed run left in that folder: names of that exact form,
+// regular files of this user, older than this program's start; only while no other
+// program that writes side files runs (none holds the folder's lock). The number removed.
+int RemoveStaleTagSideFiles();
 
 class TCacheHandler {
 public:

@@ -7,9 +7,14 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +67,9 @@ private:
     qint64 m_written = 0;
     QString m_error;
 };
+
+// This program's start, as near as the tag code knows it: the moment it was loaded.
+const qint64 g_loadedAtMs = QDateTime::currentMSecsSinceEpoch();
 
 bool syncFolder(const QString &folder)
 {
@@ -193,6 +201,48 @@ bool TSink::copyRange(const QString &sourceFile, qint64 from, qint64 count, QStr
     return true;
 }
 
+int RemoveStaleFiles(const QString &folder, const QRegularExpression &pattern)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        if (modifiedMs >= g_loadedAtMs)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A program still writing it holds it locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+int RemoveStaleTemporaryFiles(const QString &folder)
+{
+    // Files older than this program cannot appear later: each folder is looked at once.
+    static QMutex guard;
+    static QSet<QString> cleaned;
+    {
+        const QMutexLocker locker(&guard);
+        if (cleaned.contains(folder))
+            return 0;
+        cleaned.insert(folder);
+    }
+    // The name QTemporaryFile gives from the template below: six letters or digits.
+    static const QRegularExpression own(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.zvtmp$"));
+    return RemoveStaleFiles(folder, own);
+}
+
 bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, QString *)> &writer,
                      QString *errorText, const std::function<bool(const QString &tempFile, QString *)> &verify)
 {
@@ -208,11 +258,14 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
 
     if (testHooks().FailCreateTemp)
         return fail(errorText, QStringLiteral("Cannot create a temporary file in ") + folder);
+    RemoveStaleTemporaryFiles(folder);
     // Cut the name so the temporary one stays within the file system's limit.
     const QString stem = QFileInfo(target).fileName().left(200);
     QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.zvtmp").arg(stem)));
     if (!temp.open())
         return fail(errorText, temp.errorString());
+    // Held while this program writes it: a later one cleaning the folder leaves it alone.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
 
     FileSink sink(temp);
     QString why;

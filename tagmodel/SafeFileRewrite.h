@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 
@@ -78,6 +79,15 @@ public:
     bool copyRange(const QString &sourceFile, qint64 from, qint64 count, QString *errorText,
                    TRangeDigest *digest = nullptr);
 };
+
+// Removes the files of folder whose names match pattern (anchored), that are regular
+// files of this user, older than this program's start and held locked by no running
+// program: what a killed run of the programs left. Links, folders and other users'
+// files stay. The number removed.
+int RemoveStaleFiles(const QString &folder, const QRegularExpression &pattern);
+// The same for the hidden temporary files of the rewrites above (".NAME.XXXXXX.zvtmp");
+// every rewrite does it in its folder first. A rewrite holds its temporary file locked.
+int RemoveStaleTemporaryFiles(const QString &folder);
 
 // Failures injected by tests: the writes fail once this many bytes have
 // reached the temporary file (-1 off), or the temporary file cannot be

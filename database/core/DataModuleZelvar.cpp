@@ -22,7 +22,7 @@ const QString TZelvarDataModule::TemplateFileName = QStringLiteral("db.dat");
 const QString TZelvarDataModule::SummaryPageName = QStringLiteral("~syncmry.html");
 
 QString TZelvarDataModule::ConnectFailureText(const QString &databaseName, const QString &file,
-                                              const QString &reason, int code)
+                                              const QString &reason, int code, const QString &ending)
 {
     QString hint;
     const QStorageInfo disk(QFileInfo(file).absolutePath());
@@ -40,7 +40,7 @@ QString TZelvarDataModule::ConnectFailureText(const QString &databaseName, const
                        .arg(databaseName, QDir::toNativeSeparators(file), reason);
     if (!hint.isEmpty())
         text += hint + QStringLiteral("\r\r");
-    return text + QStringLiteral("Zelvar will now close down.");
+    return text + ending;
 }
 
 TZelvarDataModule::TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText, TDatabaseHost host)
@@ -65,13 +65,21 @@ void TZelvarDataModule::ensureDatabaseFile()
 {
     // Another library the setting names is the user's choice even while it cannot be
     // found (a drive that is not connected): only the user changes it then. The default
-    // library is made when the setting names none or names it before it exists.
+    // library is made when the setting names none or names it before it exists (a first
+    // start); a link in its place, or a safety copy beside it, tells of a library that
+    // was there, which the user is asked about.
     const QString recent = m_settings.GetRecentDatabase();
     m_defaultFile = QDir::cleanPath(QDir(m_settings.GetDataPath()).absoluteFilePath(DefaultFileName));
     if (!recent.isEmpty() && !isDefaultFile(recent))
         return;
-    if (!QFileInfo::exists(m_defaultFile)) {
+    const QFileInfo file(m_defaultFile);
+    if (!file.exists() && !file.isSymLink()) {
+        if (QFileInfo::exists(m_defaultFile + QLatin1Char('~')))
+            return;
         m_templateFailure = copyTemplate(m_defaultFile);
+        // Another program starting at the same moment may have made it first.
+        if (!m_templateFailure.isEmpty() && QFileInfo(m_defaultFile).isFile())
+            m_templateFailure.clear();
         if (!m_templateFailure.isEmpty())
             return; // the connection says why
     }
@@ -104,54 +112,126 @@ QString TZelvarDataModule::copyTemplate(const QString &target)
 QString TZelvarDataModule::FreeFileName(const QString &folder, const QString &baseName, const QString &suffix)
 {
     const QDir dir(folder);
+    auto taken = [](const QString &name) {
+        return QFileInfo::exists(name) || QFileInfo(name).isSymLink() ||
+               QFileInfo::exists(name + QLatin1Char('~'));
+    };
     QString name = dir.absoluteFilePath(baseName + suffix);
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QLatin1Char('~')); ++n)
+    for (int n = 2; taken(name); ++n)
         name = dir.absoluteFilePath(QStringLiteral("%1 %2%3").arg(baseName, QString::number(n), suffix));
     return name;
 }
 
-QString TZelvarDataModule::LibraryProblemText(const TLibraryProblem &problem, const QString &safetyCopyState)
+namespace {
+
+// "zv" and a number above the current version's: what a newer program writes.
+bool isNewerVersion(const QString &version)
 {
+    const QString current = TUpgradeDataModule::CurrentVersion;
+    if (!version.startsWith(QLatin1String("zv")))
+        return false;
+    bool ok = false;
+    const double number = version.mid(2).toDouble(&ok);
+    return ok && number > current.mid(2).toDouble();
+}
+
+} // namespace
+
+QString TZelvarDataModule::describe(const TLibraryProblem &problem)
+{
+    const QString &version = problem.Version;
     const QString file = QDir::toNativeSeparators(problem.File);
+    const QFileInfo info(problem.File);
     switch (problem.Kind) {
     case TLibraryProblem::Missing:
-        return QStringLiteral("The library database cannot be found:\r\r%1\r\r"
-                              "If it lies on a drive that is not connected, connect the drive and look for it. "
-                              "You can also open another library or make a new one; the library Zelvar opens "
-                              "changes only with your choice.")
-            .arg(file);
+        if (info.isSymLink())
+            return QStringLiteral(
+                       "The library database cannot be found:\r\r%1\r\rIt is a link to %2, which does "
+                       "not exist.")
+                .arg(file, QDir::toNativeSeparators(info.symLinkTarget()));
+        return QStringLiteral("The library database cannot be found:\r\r%1").arg(file);
     case TLibraryProblem::Damaged:
-        return QStringLiteral("The library database is damaged:\r\r%1\rReason: %2\r\r"
-                              "The file is kept as it is. %3")
-            .arg(file, problem.Reason, safetyCopyState);
+        return QStringLiteral("The library database is damaged:\r\r%1\rReason: %2").arg(file, problem.Reason);
+    case TLibraryProblem::NotALibrary:
+        if (info.isDir())
+            return QStringLiteral("The library database is a folder, not a file:\r\r%1").arg(file);
+        if (!info.isFile())
+            return QStringLiteral("The library database is not a file:\r\r%1").arg(file);
+        return QStringLiteral("The file is not a library database:\r\r%1\rReason: %2")
+            .arg(file, problem.Reason);
+    case TLibraryProblem::Newer:
+        if (isNewerVersion(version))
+            return QStringLiteral(
+                       "The library database was made by a newer version of Zelvar:\r\r%1\r"
+                       "Its version is \"%2\"; this Zelvar works with libraries up to version \"%3\".")
+                .arg(file, version, TUpgradeDataModule::CurrentVersion);
+        return QStringLiteral("The library database has a version this Zelvar does not know:\r\r%1\r"
+                              "Its version is \"%2\"; this Zelvar works with libraries up to version \"%3\".")
+            .arg(file, version, TUpgradeDataModule::CurrentVersion);
     case TLibraryProblem::Unopenable:
         break;
     }
-    return ConnectFailureText(QStringLiteral("(DBE Database)"), problem.File, problem.Reason,
-                              TSqlConnection::CantOpen);
+    return QStringLiteral("The library database cannot be opened:\r\r%1\rReason: %2")
+        .arg(file, problem.Reason);
 }
 
-TLibraryProblem TZelvarDataModule::damagedLibrary(const QString &file, const QString &reason)
+TLibraryProblem TZelvarDataModule::problemOf(TLibraryProblem::TKind kind, const QString &file,
+                                             const QString &reason, const QString &version)
 {
     TLibraryProblem problem;
-    problem.Kind = TLibraryProblem::Damaged;
+    problem.Kind = kind;
     problem.File = file;
     problem.Reason = reason;
+    problem.Version = version;
+    QString text = describe(problem);
+    if (kind == TLibraryProblem::Missing) {
+        text += offersChoices()
+                    ? QStringLiteral("\r\rIf it lies on a drive that is not connected, connect the drive "
+                                     "and look for it. You can also open another library or make a new "
+                                     "one; the library Zelvar opens changes only with your choice.")
+                    : QStringLiteral("\r\rIf it lies on a drive that is not connected, connect the drive. "
+                                     "Start Zelvar 2 to look for it, to open another library or to make "
+                                     "a new one.");
+    } else {
+        text += QFileInfo(file).isDir() ? QStringLiteral("\r\rThe folder is kept as it is.")
+                                        : QStringLiteral("\r\rThe file is kept as it is.");
+    }
+
+    // The safety copy beside it, offered when it is a whole library this program knows.
     const QString safety = file + QLatin1Char('~');
     const QString native = QDir::toNativeSeparators(safety);
-    QString state;
+    const QString elsewhere = offersChoices()
+                                  ? QString()
+                                  : QStringLiteral(" Start Zelvar 2 to open another library or to make "
+                                                   "a new one.");
     if (!QFileInfo::exists(safety)) {
-        state = QStringLiteral("There is no safety copy (%1).").arg(native);
-    } else if (const QString problemOfCopy = TSqlConnection::CheckFile(safety); !problemOfCopy.isEmpty()) {
-        state = QStringLiteral("The safety copy %1 is kept too, but it cannot be opened either: %2.")
-                    .arg(native, problemOfCopy);
+        if (kind != TLibraryProblem::Missing)
+            text += QStringLiteral(" There is no safety copy (%1).").arg(native) + elsewhere;
+    } else if (const TLibraryCheck copy = CheckLibraryFile(safety); copy.Verdict != TLibraryCheck::Whole) {
+        text += QStringLiteral(" The safety copy %1 is kept too, but it cannot be opened either: %2.")
+                    .arg(native, copy.Reason) +
+                elsewhere;
     } else {
         problem.SafetyCopy = safety;
-        state = QStringLiteral("The safety copy made at an earlier start is kept as well:\r\r%1 (%2)\r\r"
-                               "Open Safety Copy opens a copy of it made beside the library.")
+        text += QStringLiteral(" The safety copy made at an earlier start is kept as well:\r\r%1 (%2)\r\r")
                     .arg(native, QLocale().toString(QFileInfo(safety).lastModified(), QLocale::ShortFormat));
+        text += offersChoices()
+                    ? QStringLiteral("Open Safety Copy opens a copy of it made beside the library.")
+                    : QStringLiteral("Start Zelvar 2 to open a copy of it made beside the library, another "
+                                     "library or a new one.");
     }
-    problem.Text = LibraryProblemText(problem, state);
+    problem.Text = text;
+    return problem;
+}
+
+TLibraryProblem TZelvarDataModule::unopenable(const QString &file, const QString &reason, int code)
+{
+    TLibraryProblem problem;
+    problem.Kind = TLibraryProblem::Unopenable;
+    problem.File = file;
+    problem.Reason = reason;
+    problem.Text =
+        ConnectFailureText(QStringLiteral("(DBE Database)"), file, reason, code, m_host.FatalEnding);
     return problem;
 }
 
@@ -162,57 +242,66 @@ std::optional<TLibraryProblem> TZelvarDataModule::openLibrary(const QString &fil
     m_upgradeOk = false;
     if (file.isEmpty() || (!m_templateFailure.isEmpty() && isDefaultFile(file))) {
         // No library yet, and none could be made from the template.
-        TLibraryProblem problem;
-        problem.Kind = TLibraryProblem::Unopenable;
-        problem.File = m_defaultFile;
-        problem.Reason = m_templateFailure.isEmpty() ? QStringLiteral("no library is set") : m_templateFailure;
-        problem.Text = ConnectFailureText(QStringLiteral("(DBE Database)"), problem.File, problem.Reason, 0);
-        return problem;
+        return unopenable(
+            m_defaultFile,
+            m_templateFailure.isEmpty() ? QStringLiteral("no library is set") : m_templateFailure, 0);
     }
-    if (!QFileInfo::exists(file)) {
-        TLibraryProblem problem;
-        problem.Kind = TLibraryProblem::Missing;
-        problem.File = file;
-        problem.Reason = QStringLiteral("the file does not exist");
-        problem.Text = LibraryProblemText(problem, QString());
-        return problem;
-    }
+    const QFileInfo info(file);
+    if (!info.exists())
+        return problemOf(TLibraryProblem::Missing, file, QStringLiteral("the file does not exist"));
+    if (!info.isFile())
+        return problemOf(TLibraryProblem::NotALibrary, file,
+                         info.isDir() ? QStringLiteral("it is a folder")
+                                      : QStringLiteral("it is not a file"));
     Log(QStringLiteral("ConnectionString: Driver=QSQLITE;Database=") + file, LogLevel::Info);
-    if (!m_connection.Open(file, TSqlConnection::TContent::Tables)) {
+    // Nothing is written to the file (not even its journal mode) before it is known to be
+    // a whole library of a version this program knows.
+    if (!m_connection.Open(file, TSqlConnection::TContent::Tables, TSqlConnection::TUse::CheckFirst)) {
         const QString reason = m_connection.LastError();
         const int code = m_connection.LastErrorCode();
         Log(QStringLiteral("Connect: ") + reason, LogLevel::Error);
         if (TSqlConnection::IsDamage(code))
-            return damagedLibrary(file, reason);
-        TLibraryProblem problem;
-        problem.Kind = TLibraryProblem::Unopenable;
-        problem.File = file;
-        problem.Reason = reason;
-        problem.Text = ConnectFailureText(QStringLiteral("(DBE Database)"), file, reason, code);
-        return problem;
+            return problemOf(TLibraryProblem::Damaged, file, reason);
+        return unopenable(file, reason, code);
+    }
+    const TLibraryCheck check = CheckLibrary(m_connection);
+    if (check.Verdict != TLibraryCheck::Whole) {
+        m_connection.Close();
+        Log(QStringLiteral("Connect: ") + check.Reason, LogLevel::Error);
+        switch (check.Verdict) {
+        case TLibraryCheck::NotALibrary:
+            return problemOf(TLibraryProblem::NotALibrary, file, check.Reason);
+        case TLibraryCheck::Newer:
+            return problemOf(TLibraryProblem::Newer, file, check.Reason, check.Version);
+        default:
+            return problemOf(TLibraryProblem::Damaged, file, check.Reason);
+        }
+    }
+    if (!m_connection.BeginWriting()) {
+        const QString reason = m_connection.LastError();
+        const int code = m_connection.LastErrorCode();
+        m_connection.Close();
+        Log(QStringLiteral("Connect: ") + reason, LogLevel::Error);
+        return unopenable(file, reason, code);
     }
 
     Log(QStringLiteral("DBEConnected"), LogLevel::Info);
-    const TLibraryUpgradeOutcome outcome = RunLibraryUpgrade(m_connection, m_host, m_settings.GetDataPath());
+    const TLibraryUpgradeOutcome outcome =
+        RunLibraryUpgrade(m_connection, m_host, m_settings.GetDataPath(), true);
     m_upgradeOk = outcome.Ok;
     if (outcome.Damaged) {
         m_connection.Close();
-        return damagedLibrary(file, outcome.Reason);
+        return problemOf(TLibraryProblem::Damaged, file, outcome.Reason);
     }
     const QString safety = QDir::toNativeSeparators(file + QLatin1Char('~'));
     if (outcome.StepsSkipped) {
         m_connection.Close();
-        TLibraryProblem problem;
-        problem.Kind = TLibraryProblem::Unopenable;
-        problem.File = file;
-        problem.Reason = outcome.SafetyCopyError;
-        problem.Text = ConnectFailureText(QStringLiteral("(DBE Database)"), file,
-                                          QStringLiteral("it must be brought to the current version, but its "
-                                                         "safety copy %1 could not be made first: %2. Nothing "
-                                                         "was changed.")
-                                              .arg(safety, outcome.SafetyCopyError),
-                                          0);
-        return problem;
+        return unopenable(
+            file,
+            QStringLiteral("it must be brought to the current version, but its safety copy %1 could "
+                           "not be made first: %2. Nothing was changed.")
+                .arg(safety, outcome.SafetyCopyError),
+            0);
     }
     if (!outcome.SafetyCopyError.isEmpty())
         m_host.ShowError(QStringLiteral("The safety copy of the library database could not be made:\r\r%1\r"
@@ -256,7 +345,7 @@ void TZelvarDataModule::reportUnfinishedAdds()
 
 QString TZelvarDataModule::answerProblem(const TLibraryProblem &problem)
 {
-    if (!m_host.ResolveLibraryProblem) {
+    if (!offersChoices()) {
         m_host.ShowError(problem.Text);
         return QString();
     }
@@ -308,7 +397,12 @@ bool TZelvarDataModule::Connect(const QString &path)
     m_connected = true;
     m_failureText.clear();
     QString file = path.isEmpty() ? m_settings.GetRecentDatabase() : path;
+    // No library set, and none made because one was there before: that one is asked about.
+    if (file.isEmpty() && m_templateFailure.isEmpty())
+        file = m_defaultFile;
     bool chosen = !path.isEmpty();
+    // The problem the user answered with the file now tried, if any.
+    std::optional<TLibraryProblem> asked;
     for (;;) {
         const std::optional<TLibraryProblem> problem = openLibrary(file);
         if (!problem) {
@@ -317,13 +411,27 @@ bool TZelvarDataModule::Connect(const QString &path)
                 m_settings.SetRecentDatabase(file);
             return true;
         }
-        m_failureText = problem->Text;
         Log(problem->Text, LogLevel::Error);
         QString next;
-        if (problem->Kind == TLibraryProblem::Unopenable)
-            m_host.ShowError(problem->Text);
-        else
-            next = answerProblem(*problem);
+        const bool refusedChoice = asked && (problem->Kind == TLibraryProblem::NotALibrary ||
+                                             problem->Kind == TLibraryProblem::Newer ||
+                                             problem->Kind == TLibraryProblem::Unopenable);
+        if (refusedChoice) {
+            // A file the user picked that cannot serve: said, and the question comes again.
+            m_host.ShowError(
+                describe(*problem) +
+                QStringLiteral("\r\rIt was not opened, and nothing in it was changed. Choose another "
+                               "library."));
+            next = answerProblem(*asked);
+        } else {
+            m_failureText = problem->Text;
+            if (problem->Kind == TLibraryProblem::Unopenable) {
+                m_host.ShowError(problem->Text);
+            } else {
+                asked = *problem;
+                next = answerProblem(*problem);
+            }
+        }
         if (next.isEmpty()) {
             m_connected = false;
             return false;
@@ -347,7 +455,7 @@ void TZelvarDataModule::compact()
 TZelvarDataModule::~TZelvarDataModule()
 {
     Log(QStringLiteral("Zelvar DataModule Destructor"), LogLevel::Begin);
-    if (m_connected && m_settings.GetCompressDatabase())
+    if (m_connected && !m_startAbandoned && m_settings.GetCompressDatabase())
         compact();
     m_connection.Close();
     Log(QStringLiteral("Zelvar DataModule Destructor"), LogLevel::End);

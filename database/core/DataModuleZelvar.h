@@ -63,6 +63,9 @@ public:
                       TDatabaseHost host = TDatabaseHost::Default());
     // Closes the connection; compacts the file when "Compress Database" is on.
     ~TZelvarDataModule();
+    // The program does not start after all: the end only closes the connection, reads
+    // no setting and so writes none.
+    void StartAbandoned() { m_startAbandoned = true; }
     TZelvarDataModule(const TZelvarDataModule &) = delete;
     TZelvarDataModule &operator=(const TZelvarDataModule &) = delete;
 
@@ -81,13 +84,13 @@ public:
     QString FailureText() const { return m_failureText; }
 
     // The fatal message: the database ("(DBE Database)", "(Main Database)"), its file,
-    // SQLite's reason and, by SQLite's result code (or a disk without space), a hint.
+    // SQLite's reason and, by SQLite's result code (or a disk without space), a hint;
+    // ending closes it.
     static QString ConnectFailureText(const QString &databaseName, const QString &file, const QString &reason,
-                                      int code);
-    // The message of a missing or damaged library; safetyCopyState ends a damaged one's.
-    static QString LibraryProblemText(const TLibraryProblem &problem, const QString &safetyCopyState);
+                                      int code,
+                                      const QString &ending = QStringLiteral("Zelvar will now close down."));
     // folder/baseName + suffix, or "baseName 2" + suffix and on, whichever neither
-    // exists nor has a safety copy.
+    // exists (a dangling link counts) nor has a safety copy.
     static QString FreeFileName(const QString &folder, const QString &baseName, const QString &suffix);
 
     void SetLibraryServices(TLibraryServices services);
@@ -202,7 +205,15 @@ private:
     QString copyTemplate(const QString &target);
     // Opens, checks and upgrades file; what keeps it from being used, if anything.
     std::optional<TLibraryProblem> openLibrary(const QString &file);
-    TLibraryProblem damagedLibrary(const QString &file, const QString &reason);
+    // The problem of that kind with its message: what is wrong, what is kept, and the
+    // safety copy beside the file when one can be opened in its place.
+    TLibraryProblem problemOf(TLibraryProblem::TKind kind, const QString &file, const QString &reason,
+                              const QString &version = QString());
+    TLibraryProblem unopenable(const QString &file, const QString &reason, int code);
+    // The first lines of a problem's message: what is wrong with the file.
+    static QString describe(const TLibraryProblem &problem);
+    // Whether the user is asked about a problem here (the main program) or only told.
+    bool offersChoices() const { return bool(m_host.ResolveLibraryProblem); }
     // The file the user chose to open in place of the problem's; empty to quit.
     QString answerProblem(const TLibraryProblem &problem);
     // Says which adds of files were killed before they finished (rows of tblAddRuns
@@ -232,6 +243,7 @@ private:
     QString m_defaultFile;
     QString m_templateFailure;
     bool m_connected = false;
+    bool m_startAbandoned = false;
     bool m_upgradeOk = false;
     bool m_libraryChanged = false;
     int m_yearRowCount = 0;

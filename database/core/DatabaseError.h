@@ -20,3 +20,9 @@ private:
     QString m_message;
     int m_code;
 };
+
+// A failure whose message the user has seen already: whoever catches it tells no more.
+class EDatabaseReported : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};

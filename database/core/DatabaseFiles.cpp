@@ -1,6 +1,7 @@
 #include "DatabaseFiles.h"
 
 #include "SqlConnection.h"
+#include "UpgradeDataModuleUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,13 +87,7 @@ QString FileNameFor(const QString &name)
 
 bool IsLibraryDatabase(const QString &file)
 {
-    TSqlConnection check(QStringLiteral("DatabaseFilesCheck"));
-    if (!check.Open(file))
-        return false;
-    for (const char *table : {"tblCollections", "tblAliases", "tblDetail"})
-        if (!check.TableExists(QString::fromLatin1(table)))
-            return false;
-    return true;
+    return CheckLibraryFile(file).Verdict == TLibraryCheck::Whole;
 }
 
 TResult CreateFromTemplate(const QString &folder, const QString &name, const QString &templateFile,

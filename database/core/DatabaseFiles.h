@@ -27,8 +27,8 @@ bool IsValidName(const QString &name);
 // "<name>.zdf"; a name ending in ".zdf" already is kept as it is.
 QString FileNameFor(const QString &name);
 
-// An SQLite file holding the library's tables. Opening it switches its journal to
-// the write-ahead mode the program uses, so check copies, not the user's originals.
+// A whole SQLite file holding the library's tables, of a version the program knows.
+// Read only: nothing is written to it.
 bool IsLibraryDatabase(const QString &file);
 
 // A copy of the template as "<name>.zdf" in the folder, writable by its owner.

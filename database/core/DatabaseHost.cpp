@@ -1,6 +1,7 @@
 #include "DatabaseHost.h"
 
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/MessageService.h"
 #include "platform/AppFolders.h"
 
 #include <QDir>
@@ -33,6 +34,12 @@ TDatabaseHost &TDatabaseHost::Complete()
         SetBusyCursor = [](bool) {};
     if (!Terminate)
         Terminate = [](int exitCode) { std::exit(exitCode); };
+    if (!AskChoice)
+        AskChoice = [](const QString &text, const QStringList &buttons, int harmless) {
+            return MessageService::AskChoice(TMessageKind::Error, text, buttons, harmless);
+        };
+    if (FatalEnding.isEmpty())
+        FatalEnding = QStringLiteral("Zelvar will now close down.");
     return *this;
 }
 

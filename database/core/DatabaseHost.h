@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,14 +25,18 @@ public:
 // A library database that cannot be used as it stands, as the user is told of it.
 struct TLibraryProblem {
     enum TKind {
-        Missing,    // no file of that name: a drive that is not connected, a file moved away
-        Damaged,    // the file is no whole database: empty, cut short, overwritten
-        Unopenable, // SQLite cannot open or change it (full disk, locked, read-only)
+        Missing,     // no file of that name: a drive that is not connected, a file moved away
+        Damaged,     // the file is no whole database: empty, cut short, overwritten
+        Unopenable,  // SQLite cannot open or change it (full disk, locked, read-only)
+        NotALibrary, // a folder in its place, or a database without the library's tables
+        Newer,       // a library of a version this program does not know
     };
     TKind Kind = Missing;
     QString File;
     // SQLite's (or the system's) own words.
     QString Reason;
+    // The version it holds (Newer).
+    QString Version;
     // A safety copy that can be opened in its place; empty when there is none.
     QString SafetyCopy;
     // The message, ready to show.
@@ -65,8 +70,15 @@ struct TDatabaseHost {
     // Ends the program after a fatal failure; the default ends the process.
     std::function<void(int exitCode)> Terminate;
     // A library that is missing or damaged: the user's choice. Unset (no dialogs here),
-    // the problem's text is shown as an error and the answer is Quit.
+    // the problem's text is shown as an error and the answer is Quit; the text then
+    // points to the main program for the ways on.
     std::function<TLibraryChoice(const TLibraryProblem &problem)> ResolveLibraryProblem;
+    // A question with buttons of its own (their captions, in order): the index of the one
+    // chosen. The default asks through the message service, which answers harmless where
+    // no box can be shown.
+    std::function<int(const QString &text, const QStringList &buttons, int harmless)> AskChoice;
+    // The sentence that ends a message after which the work cannot go on.
+    QString FatalEnding;
     // Where the templates "db.dat" and "zelvar2.dat" lie; empty means the
     // program's resources folder.
     QString TemplateFolder;

@@ -1,11 +1,19 @@
 #include "SqlConnection.h"
 
+#include "FolderTurn.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +75,7 @@ bool TSqlConnection::IsStorageFailure(int code)
     }
 }
 
-bool TSqlConnection::Open(const QString &fileName, TContent content)
+bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
 {
     Close();
     fail(QString());
@@ -83,7 +91,9 @@ bool TSqlConnection::Open(const QString &fileName, TContent content)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_owner = true;
         db.setDatabaseName(info.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(use == TUse::ReadOnly
+                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             fail(db.lastError());
         } else {
@@ -99,15 +109,10 @@ bool TSqlConnection::Open(const QString &fileName, TContent content)
                      NotADatabase);
             else if (!probe.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
                 fail(probe.lastError());
-            else if (!probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-                fail(probe.lastError());
-            // With the write-ahead journal this never corrupts the file; only the last
-            // commits before a power cut may be lost. Commits stop waiting for the disk,
-            // so batches can be committed before every progress step.
-            else if (!probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-                fail(probe.lastError());
         }
     }
+    if (m_lastError.isEmpty() && use == TUse::Write)
+        switchJournal();
     if (!m_lastError.isEmpty()) {
         const QString error = m_lastError;
         const int code = m_lastErrorCode;
@@ -116,6 +121,44 @@ bool TSqlConnection::Open(const QString &fileName, TContent content)
         return false;
     }
     return true;
+}
+
+bool TSqlConnection::switchJournal()
+{
+    QSqlQuery pragma = NewQuery();
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return fail(pragma.lastError());
+    // With the write-ahead journal this never corrupts the file; only the last
+    // commits before a power cut may be lost. Commits stop waiting for the disk,
+    // so batches can be committed before every progress step.
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return fail(pragma.lastError());
+    return true;
+}
+
+bool TSqlConnection::BeginWriting()
+{
+    if (!switchJournal())
+        return false;
+    QSqlQuery pragma = NewQuery();
+    // SQLite opens a file it may not write (a read-only folder or disk) for reading
+    // without a word: found here, by a change that is rolled back, before a statement
+    // meets it half-way. Another program writing at this moment is no reason to stop.
+    auto cannotWrite = [&pragma] {
+        const int code = ResultCode(pragma.lastError());
+        return code == ReadOnly || code == CantOpen || code == IoError;
+    };
+    if (!pragma.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return cannotWrite() ? fail(pragma.lastError()) : true;
+    QSqlError writeError;
+    if (!pragma.exec(QStringLiteral("PRAGMA user_version")) || !pragma.next())
+        writeError = pragma.lastError();
+    else if (!pragma.exec(QStringLiteral("PRAGMA user_version=%1").arg(pragma.value(0).toLongLong())))
+        writeError = pragma.lastError();
+    const bool refused = writeError.isValid() && cannotWrite();
+    if (!pragma.exec(QStringLiteral("ROLLBACK")) && !refused)
+        return fail(pragma.lastError());
+    return refused ? fail(writeError) : true;
 }
 
 void TSqlConnection::Close()
@@ -290,76 +333,80 @@ bool TSqlConnection::BackupTo(const QString &target)
     if (!IsOpen())
         return fail(QStringLiteral("The database is not open."));
     const QFileInfo info(target);
-    const QString temporary = info.absoluteDir().filePath(QLatin1Char('~') + info.fileName() + QStringLiteral(".part"));
-    QFile::remove(temporary);
-    if (!Exec(QStringLiteral("VACUUM INTO ?"), {temporary})) {
-        const QString error = m_lastError;
-        const int code = m_lastErrorCode;
-        QFile::remove(temporary);
-        return fail(error, code);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = QLatin1Char('~') + info.fileName();
+    const TFolderTurn turn(folder.absolutePath());
+    if (turn.Held()) {
+        // Nobody else copies now: what lies under the copies' names was left by a copy
+        // that was killed.
+        const QRegularExpression own(
+            QStringLiteral("^%1(\\.[A-Za-z0-9]{6})?\\.part$").arg(QRegularExpression::escape(prefix)));
+        const QStringList names =
+            folder.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names)
+            if (own.match(name).hasMatch())
+                QFile::remove(folder.filePath(name));
     }
+    QTemporaryFile part(folder.filePath(prefix + QStringLiteral(".XXXXXX.part")));
+    // SQLite writes into the empty file; the name is this copy's own.
+    if (!part.open())
+        return fail(
+            QStringLiteral("Could not write in \"%1\": %2").arg(folder.absolutePath(), part.errorString()),
+            CantOpen);
+    part.close();
+    const QString temporary = part.fileName();
+    if (!Exec(QStringLiteral("VACUUM INTO ?"), {temporary}))
+        return false;
     // rename(2) replaces the old copy in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
-        return fail(QStringLiteral("Could not write \"%1\".").arg(target));
-    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(QStringLiteral("Could not write \"%1\": %2")
+                        .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    part.setAutoRemove(false);
     return true;
 }
+
+QString TSqlConnection::SummarizeFindings(const QStringList &findings)
+{
+    // A badly damaged file gives a hundred lines; the first say enough.
+    constexpr int kShown = 3;
+    const QStringList shown = findings.mid(0, kShown);
+    QString text = shown.join(QStringLiteral("; "));
+    if (findings.size() > kShown)
+        text += QStringLiteral(" (and %1 more findings)").arg(findings.size() - kShown);
+    return text;
+}
+
+namespace {
+
+// Every line of quick_check's answer but "ok": SQLite gives its findings as rows, or as
+// one row of many lines.
+QStringList quickCheckFindings(QSqlQuery &query)
+{
+    QStringList findings;
+    while (query.next()) {
+        const QStringList lines = query.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            // "*** in database main ***" heads the findings of each attached database.
+            if (line.trimmed() != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+                findings << line.trimmed();
+    }
+    if (query.lastError().isValid())
+        findings << errorText(query.lastError());
+    return findings;
+}
+
+} // namespace
 
 QString TSqlConnection::QuickCheck()
 {
     QSqlQuery query = NewQuery();
     if (!Run(query, QStringLiteral("PRAGMA quick_check")))
         return m_lastError.isEmpty() ? QStringLiteral("the check could not run") : m_lastError;
-    QStringList problems;
-    while (query.next()) {
-        const QString line = query.value(0).toString();
-        if (line != QLatin1String("ok"))
-            problems << line;
-    }
-    if (query.lastError().isValid())
-        problems << errorText(query.lastError());
-    if (problems.isEmpty())
+    const QStringList findings = quickCheckFindings(query);
+    if (findings.isEmpty())
         return QString();
-    // The first lines say enough; a badly damaged file gives hundreds.
-    if (problems.size() > 3)
-        problems = problems.mid(0, 3) << QStringLiteral("...");
-    fail(problems.join(QStringLiteral("; ")), Corrupt);
+    fail(SummarizeFindings(findings), Corrupt);
     return m_lastError;
-}
-
-QString TSqlConnection::CheckFile(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return QStringLiteral("the file does not exist");
-    if (info.size() == 0)
-        return QStringLiteral("the file is empty (0 bytes)");
-    static int serial = 0;
-    const QString name = QStringLiteral("zv_check_%1").arg(++serial);
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(info.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            problem = errorText(db.lastError());
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-                problem = errorText(query.lastError());
-            else if (query.value(0).toInt() == 0)
-                problem = QStringLiteral("the file holds no tables");
-            else if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-                problem = errorText(query.lastError());
-            else if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
-                problem = query.isValid() ? query.value(0).toString() : errorText(query.lastError());
-            query.finish();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return problem;
 }
 
 bool TSqlConnection::Vacuum()

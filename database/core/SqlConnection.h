@@ -19,6 +19,9 @@ public:
     // What Open takes for a database: any SQLite file (an empty one too), or only a
     // file that already holds tables, as every database the programs made does.
     enum class TContent { Any, Tables };
+    // How Open leaves the file: ready to be written; open for a look first, with nothing
+    // written to it until BeginWriting; or read only.
+    enum class TUse { Write, CheckFirst, ReadOnly };
 
     // Opens an existing database file (a missing file is an error, never created),
     // with foreign keys on, write-ahead journal (synchronised at checkpoints, not at
@@ -26,7 +29,11 @@ public:
     // same file from another process. A file that is no database fails here as well,
     // before anything is written to it; with TContent::Tables so does a file without
     // tables (an empty one included), as SQLITE_NOTADB.
-    bool Open(const QString &fileName, TContent content = TContent::Any);
+    bool Open(const QString &fileName, TContent content = TContent::Any, TUse use = TUse::Write);
+    // Switches an Open(..., TUse::CheckFirst) connection to the write-ahead journal, the
+    // first change to the file's header, and makes sure the file can be written (SQLite
+    // opens one it may not write for reading without a word).
+    bool BeginWriting();
     void Close();
     bool IsOpen() const;
 
@@ -58,20 +65,19 @@ public:
     QStringList TableNames();
     QStringList ColumnNames(const QString &table);
 
-    // A consistent copy of the open database, written under a temporary name in the
-    // target's folder and renamed over the target.
+    // A consistent copy of the open database, written under a temporary name of its own
+    // in the target's folder and renamed over the target. Programs copying to the same
+    // target take turns; the temporary files a killed copy left are removed then.
     bool BackupTo(const QString &target);
     // Rebuilds the file in place and gives its free pages back to the file system.
     bool Vacuum();
 
     // SQLite's own check of the whole file (PRAGMA quick_check), which reads every
-    // page and writes nothing. Empty when the file is whole, else SQLite's words.
+    // page and writes nothing. Empty when the file is whole, else SQLite's first
+    // findings and how many more there are.
     QString QuickCheck();
-
-    // The same check on a file that is not open, read only: nothing is written to a
-    // file in the rollback journal mode (as safety copies are) or beside it. Empty when
-    // it is a whole database holding tables, else why not.
-    static QString CheckFile(const QString &fileName);
+    // The first few of a check's findings, and the count of the others.
+    static QString SummarizeFindings(const QStringList &findings);
 
     // Statements of a script, for ExecScript and the template tool's tests.
     static QStringList SplitStatements(const QString &script);
@@ -97,6 +103,7 @@ public:
     static bool IsStorageFailure(int code);
 
 private:
+    bool switchJournal();
     bool fail(const QString &message, int code = 0);
     bool fail(const QSqlError &error);
 

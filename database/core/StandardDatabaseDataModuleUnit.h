@@ -23,11 +23,12 @@ public:
     };
     static QString TableName(TLookupTable table);
 
-    // Opens "zelvar2.mdb" of the data folder and upgrades it. When it cannot be
-    // opened, holds no tables or fails SQLite's check, the fatal message naming
-    // "(Main Database)", the file and SQLite's reason is shown and nothing more is
-    // done: the file stays as it is, the module unconnected, and its creator ends the
-    // program.
+    // Opens "zelvar2.mdb" of the data folder and upgrades it. An emptied file is made
+    // again from the template. One that holds no tables or fails SQLite's check is put
+    // to the user (host.AskChoice): it may be kept aside under a new name and a new one
+    // made from the template. When it cannot be used, the message naming "(Main
+    // Database)", the file and SQLite's reason is shown and nothing more is done: the
+    // file stays as it is, the module unconnected, and its creator ends the program.
     explicit TStandardDatabaseDataModule(const QString &dataFolder, TDatabaseHost host = TDatabaseHost::Default());
     ~TStandardDatabaseDataModule();
     TStandardDatabaseDataModule(const TStandardDatabaseDataModule &) = delete;
@@ -109,6 +110,22 @@ public:
     bool SetPictureExcludeWords(const QStringList &words);
 
 private:
+    // Which file lies at a name, as far as a change by another program shows.
+    struct TFileIdentity {
+        quint64 Inode = 0;
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        static TFileIdentity Of(const QString &file);
+        bool operator==(const TFileIdentity &) const = default;
+    };
+
+    bool connect(const QString &file);
+    // Opens and checks the file; empty when it can be used, else why not.
+    QString openProblem(const QString &file);
+    // Empty when done, else why not.
+    QString remakeFromTemplate(const QString &file);
+    // Empty when done (or another program did it meanwhile), else why not.
+    QString keepAside(const QString &file, const QString &aside, const TFileIdentity &asked);
     void upgradeStandardDatabase();
 
     TDatabaseHost m_host;

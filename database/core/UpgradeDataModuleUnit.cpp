@@ -12,6 +12,17 @@
 
 const QString TUpgradeDataModule::CurrentVersion = QStringLiteral("zv1.762");
 
+const QStringList &TUpgradeDataModule::Versions()
+{
+    static const QStringList versions = {
+        QStringLiteral("1.2"),     QStringLiteral("1.2mr1"), QStringLiteral("zv1.22"),
+        QStringLiteral("zv1.3"),   QStringLiteral("zv1.6"),  QStringLiteral("zv1.61"),
+        QStringLiteral("zv1.7"),   QStringLiteral("zv1.72"), QStringLiteral("zv1.76"),
+        QStringLiteral("zv1.761"), CurrentVersion,
+    };
+    return versions;
+}
+
 TUpgradeDataModule::TUpgradeDataModule(TSqlConnection &connection, TDatabaseHost &host,
                                        const QString &dataFolder)
     : m_connection(connection), m_host(host),
@@ -178,8 +189,62 @@ bool TUpgradeDataModule::DeleteOrphanPictures()
     return false;
 }
 
+TLibraryCheck CheckLibrary(TSqlConnection &connection)
+{
+    TLibraryCheck check;
+    auto verdict = [&check](TLibraryCheck::TVerdict kind, const QString &reason) {
+        check.Verdict = kind;
+        check.Reason = reason;
+        return check;
+    };
+    // The programs make every library from the template, so a file without tables is
+    // damage (a crash or a full disk emptied it), never a new library.
+    const QStringList tables = connection.TableNames();
+    if (tables.isEmpty())
+        return verdict(TLibraryCheck::Damaged, connection.LastError().isEmpty()
+                                                   ? QStringLiteral("the file holds no tables")
+                                                   : connection.LastError());
+    if (const QString problem = connection.QuickCheck(); !problem.isEmpty())
+        return verdict(TLibraryCheck::Damaged, problem);
+    QStringList missing;
+    for (const char *table : {"tblDetail", "tblAliases", "tblCollections"})
+        if (!connection.TableExists(QLatin1String(table)))
+            missing << QLatin1String(table);
+    if (!missing.isEmpty())
+        return verdict(TLibraryCheck::NotALibrary,
+                       QStringLiteral("it lacks the tables every library has (%1)")
+                           .arg(missing.join(QStringLiteral(", "))));
+    if (!connection.TableExists(QStringLiteral("tblVersion")))
+        return check; // older than any version: the steps bring it forward
+    const std::optional<QString> version = ReadVersionTable(connection);
+    if (!version)
+        return verdict(TLibraryCheck::Damaged,
+                       QStringLiteral("its version table cannot be read: ") + connection.LastError());
+    if (version->isEmpty())
+        return verdict(TLibraryCheck::Damaged, QStringLiteral("its version table holds no version"));
+    if (!TUpgradeDataModule::Versions().contains(*version)) {
+        check.Version = *version;
+        return verdict(TLibraryCheck::Newer,
+                       QStringLiteral("its version \"%1\" is not one this Zelvar knows").arg(*version));
+    }
+    return check;
+}
+
+TLibraryCheck CheckLibraryFile(const QString &fileName)
+{
+    static int serial = 0;
+    TSqlConnection file(QStringLiteral("zv_library_check_%1").arg(++serial));
+    if (!file.Open(fileName, TSqlConnection::TContent::Tables, TSqlConnection::TUse::ReadOnly)) {
+        TLibraryCheck check;
+        check.Verdict = TLibraryCheck::Damaged;
+        check.Reason = file.LastError();
+        return check;
+    }
+    return CheckLibrary(file);
+}
+
 TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
-                                         const QString &dataFolder)
+                                         const QString &dataFolder, bool checked)
 {
     TLibraryUpgradeOutcome outcome;
     auto damaged = [&outcome](const QString &reason) {
@@ -187,28 +252,36 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
         outcome.Ok = false;
         outcome.Damaged = true;
         outcome.Reason = reason;
+        outcome.Check.Verdict = TLibraryCheck::Damaged;
+        outcome.Check.Reason = reason;
         return outcome;
     };
 
-    // The programs make every library from the template, so a file without tables is
-    // damage (a crash or a full disk emptied it), never a new library. Checked before
-    // anything is written: a damaged file must not become the safety copy.
-    if (connection.TableNames().isEmpty())
-        return damaged(connection.LastError().isEmpty() ? QStringLiteral("the file holds no tables")
-                                                        : connection.LastError());
-    if (const QString problem = connection.QuickCheck(); !problem.isEmpty())
-        return damaged(problem);
+    // Checked before anything is written: a damaged or foreign file must not become the
+    // safety copy, nor get a step.
+    if (!checked) {
+        outcome.Check = CheckLibrary(connection);
+        if (outcome.Check.Verdict == TLibraryCheck::Damaged)
+            return damaged(outcome.Check.Reason);
+        if (outcome.Check.Verdict != TLibraryCheck::Whole) {
+            Log(QStringLiteral("Not a library this program can use: ") + outcome.Check.Reason,
+                LogLevel::Error);
+            outcome.Ok = false;
+            outcome.Reason = outcome.Check.Reason;
+            return outcome;
+        }
+    }
 
     TUpgradeDataModule upgrade(connection, host, dataFolder);
     const bool stepsDue = upgrade.NeedsUpgrade();
     const QString safety = connection.FileName() + QLatin1Char('~');
     if (!connection.BackupTo(safety)) {
         outcome.SafetyCopyError = connection.LastError();
-        outcome.Ok = false;
-        outcome.Reason = outcome.SafetyCopyError;
         Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, outcome.SafetyCopyError), LogLevel::Error);
         // Without a fresh copy no step may change the library.
         if (stepsDue) {
+            outcome.Ok = false;
+            outcome.Reason = outcome.SafetyCopyError;
             outcome.StepsSkipped = true;
             return outcome;
         }

@@ -17,6 +17,8 @@ class TSqlConnection;
 class TUpgradeDataModule : public IVersionStore {
 public:
     static const QString CurrentVersion; // "zv1.762"
+    // Every version a library of this program has had, oldest first.
+    static const QStringList &Versions();
 
     // dataFolder: where the pictures of a 1.2 database are exported; empty means the
     // program's data folder.
@@ -90,6 +92,27 @@ private:
     QString m_dataFolder;
 };
 
+// What a look at a library file finds before anything is written to it.
+struct TLibraryCheck {
+    enum TVerdict {
+        Whole,
+        Damaged,     // SQLite's check failed, or it holds no tables or no version
+        NotALibrary, // a database, but without the tables every library has
+        Newer,       // a version this program does not know, as a newer one writes
+    };
+    TVerdict Verdict = Whole;
+    // SQLite's words, or what the file lacks.
+    QString Reason;
+    // The stored version text (Newer).
+    QString Version;
+};
+
+// Reads only: SQLite's check of every page, the tables every library has and a version
+// this program knows (a library older than any version has no version table yet).
+TLibraryCheck CheckLibrary(TSqlConnection &connection);
+// The same on a file that is not open, opened read only: nothing is written to it.
+TLibraryCheck CheckLibraryFile(const QString &fileName);
+
 // What the driver came to.
 struct TLibraryUpgradeOutcome {
     // Every part went through.
@@ -97,7 +120,10 @@ struct TLibraryUpgradeOutcome {
     // The file is damaged (SQLite's check failed, or a statement met damage). When the
     // check found it, nothing was written and the earlier safety copy is untouched.
     bool Damaged = false;
-    // Why the safety copy could not be made; the earlier one is kept.
+    // The check's verdict; anything but Whole leaves the file as it was.
+    TLibraryCheck Check;
+    // Why the safety copy could not be made; the earlier one is kept. Only when steps
+    // were due does this make the run fail (StepsSkipped).
     QString SafetyCopyError;
     // Steps were due but did not run, for want of a fresh safety copy: the library is
     // as it was.
@@ -106,13 +132,13 @@ struct TLibraryUpgradeOutcome {
     QString Reason;
 };
 
-// The driver, run every time the library database has been opened: SQLite's check of
-// the file, the safety copy, the steps that are due, the orphan albums, and the tables
-// and indexes of the current schema. Each failure is in the journal; the steps show
-// their own.
+// The driver, run every time the library database has been opened: the check of the
+// file (CheckLibrary, unless the caller made it already), the safety copy, the steps
+// that are due, the orphan albums, and the tables and indexes of the current schema.
+// Each failure is in the journal; the steps show their own.
 // dataFolder as for TUpgradeDataModule.
 TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
-                                         const QString &dataFolder = QString());
+                                         const QString &dataFolder = QString(), bool checked = false);
 // The same, only whether every part went through.
 bool UpgradeLibraryDatabase(TSqlConnection &connection, TDatabaseHost &host,
                             const QString &dataFolder = QString());

@@ -72,18 +72,28 @@ bool RunSchemaChange(TSqlConnection &connection, bool rebuildsTables,
     return ok;
 }
 
-bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, QString &error)
+bool TVersionStepRunner::runBody(const TVersionStep &step, const QString &from, QString &error,
+                                 bool &overtaken)
 {
+    overtaken = false;
     if (!step.Body) {
         error = QStringLiteral("The step to %1 is not available in this build.").arg(step.Target);
         return false;
     }
-    return RunSchemaChange(m_connection, step.RebuildsTables,
-                           [&](QString &why) {
-                               return step.Body(m_connection, why) &&
-                                      m_store.WriteVersion(m_connection, from, step.Target, why);
-                           },
-                           error);
+    const std::optional<QString> expected =
+        step.Predecessors.isEmpty() ? std::nullopt : std::optional<QString>(from);
+    return RunSchemaChange(
+        m_connection, step.RebuildsTables,
+        [&](QString &why) {
+            // Another program may have run the step since the version was
+            // read; inside the transaction the version is its own.
+            if (m_store.ReadVersion(m_connection) != expected) {
+                overtaken = true;
+                return true;
+            }
+            return step.Body(m_connection, why) && m_store.WriteVersion(m_connection, from, step.Target, why);
+        },
+        error);
 }
 
 TVersionStepRunner::Outcome TVersionStepRunner::Run(const TVersionStep &step)
@@ -111,13 +121,16 @@ TVersionStepRunner::Outcome TVersionStepRunner::Run(const TVersionStep &step)
     if (step.BusyCursor)
         m_host.SetBusyCursor(true);
     QString error;
-    const bool ok = runBody(step, from, error);
+    bool overtaken = false;
+    const bool ok = runBody(step, from, error, overtaken);
     if (step.BusyCursor)
         m_host.SetBusyCursor(false);
 
     if (ok) {
+        if (overtaken)
+            Log(notNeeded + QStringLiteral(" (another program ran it)"), LogLevel::Info);
         Log(step.Name, LogLevel::End);
-        return Outcome::Done;
+        return overtaken ? Outcome::NotNeeded : Outcome::Done;
     }
     m_lastError = error;
     if (!step.FailureText.isEmpty())

@@ -66,7 +66,8 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
-    bool runBody(const TVersionStep &step, const QString &from, QString &error);
+    // overtaken: the version had moved on by the time the transaction began; nothing ran.
+    bool runBody(const TVersionStep &step, const QString &from, QString &error, bool &overtaken);
 
     TSqlConnection &m_connection;
     IVersionStore &m_store;

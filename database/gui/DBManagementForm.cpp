@@ -253,8 +253,14 @@ void TDBManagementForm::Import()
 void TDBManagementForm::Activate()
 {
     const QString name = SelectedName();
-    if (!name.isEmpty())
-        makeActive(m_dataFolder + name);
+    if (name.isEmpty())
+        return;
+    // Only a library becomes the one the program opens.
+    if (!DatabaseFiles::IsLibraryDatabase(m_dataFolder + name)) {
+        showFailure(DatabaseFiles::TResult::NotALibrary, name);
+        return;
+    }
+    makeActive(m_dataFolder + name);
 }
 
 void TDBManagementForm::Open()

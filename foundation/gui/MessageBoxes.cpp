@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -48,7 +49,65 @@ private:
     QList<QPointer<QWidget>> m_hidden;
 };
 
+// A message box that never grows past its screen: a text too long for it keeps its first
+// and last lines, with the count of those left out between them (the whole text went to
+// standard error already), and the box stands inside the screen.
+class TFittingMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        fitScreen();
+    }
+
+private:
+    void fitScreen()
+    {
+        const QScreen *shownOn = screen();
+        if (!shownOn)
+            return;
+        const QRect room = shownOn->availableGeometry();
+        // The window manager's frame around the box.
+        const int roomHeight = room.height() - 48;
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        const int fewest = qMin(3, int(lines.size()));
+        if (height() > roomHeight) {
+            // A first guess by the share of the height that fits, then line by line.
+            int keep = qMax(fewest, int(lines.size() * qint64(roomHeight) / height()));
+            for (setText(MessageBoxes::ShortenedText(lines, keep)); height() > roomHeight && keep > fewest;)
+                setText(MessageBoxes::ShortenedText(lines, --keep));
+        }
+        if (!room.contains(frameGeometry())) {
+            QRect placed = geometry();
+            placed.moveCenter(room.center());
+            placed.moveTop(qMax(room.top(), placed.top()));
+            move(placed.topLeft());
+        }
+    }
+};
+
 } // namespace
+
+QString MessageBoxes::ShortenedText(const QStringList &lines, int keep)
+{
+    QStringList shown = lines;
+    if (lines.size() > keep) {
+        // The end says what the buttons do; the start what happened.
+        const int tail = qMin(3, keep / 3);
+        const int head = qMax(1, keep - tail - 1);
+        shown = lines.mid(0, head);
+        shown << QStringLiteral("[... %1 lines not shown ...]").arg(lines.size() - head - tail);
+        shown += lines.mid(lines.size() - tail);
+    }
+    // Lines too long to show whole are cut as well.
+    for (QString &line : shown)
+        if (line.size() > 400)
+            line = line.left(400) + QStringLiteral("...");
+    return shown.join(QLatin1Char('\n'));
+}
 
 bool MessageBoxes::Allowed()
 {
@@ -63,7 +122,7 @@ void MessageBoxes::Install()
         if (!Allowed())
             return;
         const SplashesAside aside;
-        QMessageBox box(icon(kind), caption, shownText, QMessageBox::Ok);
+        TFittingMessageBox box(icon(kind), caption, shownText, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MessageBox"));
         box.exec();
     });
@@ -71,8 +130,8 @@ void MessageBoxes::Install()
         if (!Allowed())
             return false;
         const SplashesAside aside;
-        QMessageBox box(QMessageBox::Question, caption, MessageService::DisplayText(text),
-                        QMessageBox::Yes | QMessageBox::No);
+        TFittingMessageBox box(QMessageBox::Question, caption, MessageService::DisplayText(text),
+                               QMessageBox::Yes | QMessageBox::No);
         box.setObjectName(QStringLiteral("MessageBox"));
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
@@ -82,7 +141,7 @@ void MessageBoxes::Install()
         if (!Allowed())
             return harmless;
         const SplashesAside aside;
-        QMessageBox box(icon(kind), caption, MessageService::DisplayText(text), QMessageBox::NoButton);
+        TFittingMessageBox box(icon(kind), caption, MessageService::DisplayText(text), QMessageBox::NoButton);
         box.setObjectName(QStringLiteral("MessageBox"));
         QList<QAbstractButton *> made;
         for (int i = 0; i < buttons.size(); ++i) {

@@ -21,6 +21,7 @@
 #include "platform/XmlDocument.h"
 
 #include "playlistobject/OrsenPlaylistObject.h"
+#include "tagmodel/CacheHandler.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -389,6 +390,11 @@ int TStartupManager::Execute()
         showInformation(QStringLiteral("Main database not found.") + kRestoreHint);
         return ExitCheckFailed;
     }
+
+    // Side files a killed run left in the cache folder; another program that works
+    // with side files right now keeps them.
+    if (const int stale = RemoveStaleTagSideFiles(); stale > 0)
+        logInfo(QStringLiteral("Removed %1 side files a stopped run left").arg(stale));
 
     // 4. The translation, or the native file when it is too old.
     logInfo(QStringLiteral("Read Translation File"));

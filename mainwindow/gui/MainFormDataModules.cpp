@@ -112,6 +112,9 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
     try {
         createModules(window, hooks);
     } catch (...) {
+        // A start that stops here changes no setting.
+        if (m_main)
+            m_main->StartAbandoned();
         // What the global object and the dialogs were handed must not outlive us.
         release();
         throw;
@@ -166,6 +169,11 @@ void TMainFormDataModules::createShared()
 {
     TZvGlobal *global = ZvGlobal();
     m_standard = std::make_unique<TStandardDatabaseDataModule>(TStartupManager::DataFolder(), programHost());
+    // The start ends without it; the others would read (and so write) their settings.
+    if (!m_standard->IsConnected()) {
+        m_shared->StandardModule = m_standard.get();
+        return;
+    }
     TManagementHost managementHost;
     managementHost.Base = MakeGuiManagementHost().Base;
     managementHost.Base.GetText = programHost().GetText;

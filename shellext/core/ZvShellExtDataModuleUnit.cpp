@@ -17,11 +17,12 @@ TZvShellExtDataModule::TZvShellExtDataModule(TRegZelvar &store, TDatabaseHost ho
     : m_store(store), m_host(std::move(host.Complete())),
       m_settings(std::make_unique<TRegZelvarDatabaseSettings>(store))
 {
-    // The extension runs inside another program: a fatal database failure ends
-    // the command, never that program.
+    // The extension runs inside another program: a fatal database failure ends the
+    // command, never that program. Its message has been shown by then.
     m_host.Terminate = [](int) {
-        throw EDatabaseError(QStringLiteral("Could not connect to the database."));
+        throw EDatabaseReported(QStringLiteral("Could not connect to the database."));
     };
+    m_host.FatalEnding = QStringLiteral("Nothing was added to the library.");
 }
 
 TZvShellExtDataModule::~TZvShellExtDataModule()
@@ -75,7 +76,7 @@ void TZvShellExtDataModule::openStandard()
     }
     auto standard = std::make_unique<TStandardDatabaseDataModule>(folder, m_host);
     if (!standard->IsConnected())
-        throw EDatabaseError(standard->FailureText());
+        throw EDatabaseReported(standard->FailureText());
     if (!standard->UpgradeSucceeded())
         throw EDatabaseError(
             QStringLiteral("The database \"%1\" could not be upgraded.").arg(QDir::toNativeSeparators(file)));

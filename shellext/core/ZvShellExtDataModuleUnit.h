@@ -28,7 +28,8 @@ public:
     TZvShellExtDataModule &operator=(const TZvShellExtDataModule &) = delete;
 
     // Opens and upgrades both databases and loads the exclude list. Throws
-    // EDatabaseError naming what failed; nothing is left half open then.
+    // EDatabaseError naming what failed (EDatabaseReported when the user was told
+    // already); nothing is left half open then.
     void Connect();
     bool IsConnected() const { return m_main != nullptr; }
 

@@ -83,14 +83,19 @@ protected:
     // A library file made from the template and changed through a side connection.
     QString makeLibrary(const QString &name, const std::function<void(TSqlConnection &)> &change)
     {
-        QDir().mkpath(settings.DataFolder);
         const QString path = settings.DataFolder + QLatin1Char('/') + name;
-        EXPECT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        Peek peek(path, QStringLiteral("fixture"));
-        EXPECT_TRUE(peek.ok());
-        change(peek.db());
+        makeLibraryFile(path, change);
+        EXPECT_TRUE(QFileInfo(path).isFile());
         return path;
+    }
+    // A case of its own: fresh settings, records and answers, and a library of twelve
+    // files with its safety copy.
+    QString freshCaseWithSafetyCopy(int n)
+    {
+        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(n)));
+        rec = Recorder();
+        problems.clear();
+        return libraryWithSafetyCopy();
     }
 
     zvtest::ScopedHome home;
@@ -99,44 +104,6 @@ protected:
     // The user's answer to a library problem; unset: the host has no dialogs.
     std::function<TLibraryChoice(const TLibraryProblem &)> answer;
     QList<TLibraryProblem> problems;
-};
-
-// What a crash, a full disk or another program can leave of a library file.
-struct Damage {
-    const char *name;
-    std::function<void(const QString &path)> apply;
-    const char *reason; // a piece of SQLite's (or the program's) words for it
-};
-
-const Damage kDamages[] = {
-    {"emptied", [](const QString &path) { ASSERT_TRUE(zvtest::writeAll(path, QByteArray())); },
-     "the file is empty (0 bytes)"},
-    {"random bytes",
-     [](const QString &path) {
-         QByteArray bytes(8192, '\0');
-         for (int i = 0; i < bytes.size(); ++i)
-             bytes[i] = char((i * 131 + 7) % 251);
-         ASSERT_TRUE(zvtest::writeAll(path, bytes));
-     },
-     "file is not a database"},
-    {"cut in half",
-     [](const QString &path) {
-         QFile file(path);
-         ASSERT_TRUE(file.resize(file.size() / 2));
-     },
-     ""},
-    {"damaged pages",
-     [](const QString &path) {
-         // The last pages hold file rows: their page headers become nonsense.
-         QFile file(path);
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         const qint64 pages = file.size() / 4096;
-         for (qint64 page = pages - 3; page < pages; ++page) {
-             ASSERT_TRUE(file.seek(page * 4096));
-             file.write(QByteArray(16, char(0x77)));
-         }
-     },
-     ""},
 };
 
 QString versionOf(const QString &file)
@@ -234,12 +201,9 @@ TEST_F(LibraryLifetime, ALibraryThatCannotBeFoundIsAskedAboutAndTheSettingChange
 TEST_F(LibraryLifetime, ADamagedLibraryIsKeptWithItsSafetyCopyAndTheStartStops)
 {
     int n = 0;
-    for (const Damage &damage : kDamages) {
+    for (const Damage &damage : damages()) {
         SCOPED_TRACE(damage.name);
-        settings = FakeSettings(home.file(QStringLiteral("case%1").arg(++n)));
-        rec = Recorder();
-        problems.clear();
-        const QString path = libraryWithSafetyCopy();
+        const QString path = freshCaseWithSafetyCopy(++n);
         damage.apply(path);
         const QByteArray libraryBytes = hashOf(path);
         const QByteArray copyBytes = hashOf(path + "~");
@@ -366,22 +330,31 @@ TEST_F(LibraryLifetime, ADamagedDatabaseEndsTheProgramWithoutTouchingIt)
     EXPECT_FALSE(QFileInfo::exists(defaultDb() + "~"));
 }
 
-// A library SQLite cannot open for another reason: nothing to choose, the reason is named
-// with the file, and no word of other programs holding it.
+// A library SQLite cannot write (its folder is read-only: a mount of the test's own where
+// it may make one): nothing to choose, the reason is named with the file and what must be
+// writable, and no word of other programs holding it.
 TEST_F(LibraryLifetime, AnOpenFailureNamesTheFileAndSQLitesReason)
 {
-    QDir().mkpath(dataFolder() + QStringLiteral("/folder.zdf"));
-    settings.RecentDatabase = dataFolder() + QStringLiteral("/folder.zdf");
+    const QString path = libraryWithSafetyCopy();
+    Mounts mounts;
+    if (!mounts.ReadOnly(settings.DataFolder))
+        GTEST_SKIP() << "no folder can be mounted here";
+    const QByteArray before = hashOf(path);
     answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::NewLibrary); };
+
     auto module = open();
+
     EXPECT_EQ(rec.ExitCodes, QList<int>{1});
     EXPECT_TRUE(problems.isEmpty());
     ASSERT_EQ(rec.Errors.size(), 1);
-    EXPECT_EQ(rec.Errors[0], TZelvarDataModule::ConnectFailureText("(DBE Database)", settings.RecentDatabase,
-                                                                   "\"" + settings.RecentDatabase + "\" is not a file.",
-                                                                   TSqlConnection::CantOpen));
-    EXPECT_TRUE(rec.Errors[0].contains("Reason: \"" + settings.RecentDatabase + "\" is not a file."));
+    EXPECT_TRUE(rec.Errors[0].startsWith(
+        "FATAL ERROR: Could not connect to the Database (DBE Database).\r\rFile: " + path + "\rReason: "))
+        << rec.Errors[0].toStdString();
+    EXPECT_TRUE(rec.Errors[0].contains("Zelvar must be able to write the file and the folder holding it."))
+        << rec.Errors[0].toStdString();
     EXPECT_FALSE(rec.Errors[0].contains("close it down"));
+    EXPECT_EQ(module->FailureText(), rec.Errors[0]);
+    EXPECT_EQ(hashOf(path), before);
 }
 
 // A full disk, on a small file system of the test's own where it may mount one: SQLite
@@ -390,14 +363,9 @@ TEST_F(LibraryLifetime, ALibraryOnAFullDiskSaysTheDiskIsFull)
 {
     const QString mountPoint = home.file(QStringLiteral("smalldisk"));
     QDir().mkpath(mountPoint);
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=512k", "tmpfs", mountPoint});
-    if (!mount.waitForFinished(20000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+    Mounts mounts;
+    if (!mounts.SmallDisk(mountPoint, QStringLiteral("512k")))
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QString point;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point}); }
-    } unmount{mountPoint};
     const QString path = mountPoint + QStringLiteral("/dbe.zdf");
     ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/db.dat"), path));
     {
@@ -532,4 +500,215 @@ TEST_F(LibraryLifetime, AStaleCompactedCopyNeverReplacesTheDatabase)
     Peek peek(defaultDb(), "after");
     EXPECT_EQ(peek.column("SELECT DisplayName FROM tblCollections"), QStringList{"current"});
     EXPECT_EQ(zvtest::readAll(stale), staleBytes);
+}
+
+namespace {
+
+// The standard database as the start-up makes it: an SQLite file with tables of its own.
+QString standardDatabaseIn(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/zelvar2.mdb");
+    EXPECT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/zelvar2.dat"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    return file;
+}
+
+// The lines a message takes, its own line breaks counted.
+int MessageLines(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return int(shown.count(QLatin1Char('\n'))) + 1;
+}
+
+} // namespace
+
+// A file the user picks that is no library (the standard database, say) is refused before
+// anything is written to it or stored, and the question about the library comes again.
+TEST_F(LibraryLifetime, AChosenFileThatIsNoLibraryIsRefusedAndTheQuestionComesAgain)
+{
+    const QString standard = standardDatabaseIn(home.file(QStringLiteral("elsewhere")));
+    const QByteArray standardBytes = hashOf(standard);
+    const QString gone = home.file(QStringLiteral("media/usbdisk/dbe.zdf"));
+    settings.RecentDatabase = gone;
+    answer = [&](const TLibraryProblem &) {
+        return problems.size() == 1 ? choose(TLibraryChoice::OpenFile, standard)
+                                    : choose(TLibraryChoice::Quit);
+    };
+
+    auto module = open();
+
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_EQ(problems[1].Kind, TLibraryProblem::Missing);
+    EXPECT_EQ(problems[1].File, gone);
+    ASSERT_EQ(rec.Errors.size(), 1) << rec.Errors.join("|").toStdString();
+    EXPECT_TRUE(rec.Errors[0].contains(standard)) << rec.Errors[0].toStdString();
+    EXPECT_TRUE(rec.Errors[0].contains("is not a library database")) << rec.Errors[0].toStdString();
+    EXPECT_TRUE(rec.Errors[0].contains("tblDetail")) << rec.Errors[0].toStdString();
+    EXPECT_EQ(hashOf(standard), standardBytes);
+    EXPECT_FALSE(QFileInfo::exists(standard + "~"));
+    EXPECT_EQ(settings.RecentDatabase, gone);
+    EXPECT_EQ(settings.RecentWrites, 0);
+    EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+    EXPECT_FALSE(module->IsConnected());
+}
+
+// What may lie where the library should be, with a good safety copy beside it: each is
+// named, kept as it is, and the safety copy is offered as for a damaged library.
+TEST_F(LibraryLifetime, WhatLiesInPlaceOfTheLibraryIsNamedAndItsSafetyCopyOffered)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> replace;
+        const char *says;
+    };
+    const QString gone = home.file(QStringLiteral("media/usbdisk/music/dbe.zdf"));
+    const Case cases[] = {
+        {"a folder",
+         [](const QString &path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir().mkpath(path));
+         },
+         "is a folder"},
+        {"a link to a file that is gone",
+         [&gone](const QString &path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::link(gone, path));
+         },
+         "cannot be found"},
+        {"the standard database",
+         [](const QString &path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::copy(builtTemplates() + QStringLiteral("/zelvar2.dat"), path));
+         },
+         "is not a library database"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = freshCaseWithSafetyCopy(++n);
+        c.replace(path);
+        const QByteArray copyBytes = hashOf(path + "~");
+        const QByteArray inPlace = QFileInfo(path).isFile() ? hashOf(path) : QByteArray();
+        const QStringList filesBefore =
+            QDir(settings.DataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+
+        auto module = open();
+
+        ASSERT_EQ(problems.size(), 1) << rec.Errors.join("|").toStdString();
+        EXPECT_EQ(problems[0].File, path);
+        EXPECT_EQ(problems[0].SafetyCopy, path + "~");
+        EXPECT_TRUE(problems[0].Text.contains(path)) << problems[0].Text.toStdString();
+        EXPECT_TRUE(problems[0].Text.contains(QLatin1String(c.says))) << problems[0].Text.toStdString();
+        EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+        EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+        EXPECT_EQ(hashOf(path + "~"), copyBytes);
+        if (!inPlace.isEmpty())
+            EXPECT_EQ(hashOf(path), inPlace);
+        EXPECT_EQ(QDir(settings.DataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  filesBefore);
+        EXPECT_EQ(settings.RecentWrites, 0);
+        module.reset();
+
+        // Open Safety Copy: its copy beside it becomes the library.
+        problems.clear();
+        answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::OpenSafetyCopy); };
+        module = open();
+        ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+        EXPECT_EQ(module->DBEConnection().Scalar("SELECT count(*) FROM tblDetail").toInt(), 12);
+        EXPECT_EQ(settings.RecentDatabase, settings.DataFolder + QStringLiteral("/dbe restored.zdf"));
+        EXPECT_EQ(hashOf(path + "~"), copyBytes);
+    }
+}
+
+// A library a newer Zelvar made is named as such, and nothing is written to it or to its
+// safety copy.
+TEST_F(LibraryLifetime, ALibraryOfANewerVersionIsNamedAndNothingIsWritten)
+{
+    const QString path = libraryWithSafetyCopy();
+    {
+        Peek newer(path, QStringLiteral("newer"));
+        ASSERT_TRUE(newer.db().Exec("UPDATE tblVersion SET version='zv9.999'"));
+        ASSERT_TRUE(
+            newer.db().Exec("INSERT INTO tblPictures (Pic_ID, Album) VALUES (2, 'orphan of a newer kind')"));
+        ASSERT_TRUE(newer.db().Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const QByteArray libraryBytes = hashOf(path);
+    const QByteArray copyBytes = hashOf(path + "~");
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+
+    auto module = open();
+
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].Text.contains("newer version")) << problems[0].Text.toStdString();
+    EXPECT_TRUE(problems[0].Text.contains("zv9.999")) << problems[0].Text.toStdString();
+    EXPECT_TRUE(problems[0].Text.contains(path));
+    EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+    EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+    module.reset();
+    EXPECT_EQ(hashOf(path), libraryBytes);
+    EXPECT_EQ(hashOf(path + "~"), copyBytes);
+    EXPECT_EQ(Peek(path, "after").count("tblPictures"), 2);
+}
+
+// A larger library with many damaged pages: SQLite finds a hundred faults; the reason
+// shows the first few and how many more there are, so its message stays short.
+TEST_F(LibraryLifetime, TheReasonOfABadlyDamagedLibraryIsItsFirstFindingsAndTheirCount)
+{
+    const QString path = makeLibrary(QStringLiteral("dbe.zdf"), [](TSqlConnection &db) {
+        ASSERT_TRUE(addFileRows(db, 20000));
+        ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    });
+    settings.RecentDatabase = path;
+    // Every tenth page from the middle on gets a nonsense page header.
+    ASSERT_TRUE(spoilPageHeaders(path, QFileInfo(path).size() / 4096 / 2, 10));
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+
+    auto module = open();
+
+    ASSERT_EQ(problems.size(), 1);
+    const QString reason = problems[0].Reason;
+    EXPECT_FALSE(reason.contains(QLatin1Char('\n'))) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QLatin1Char('\r'))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("more findings")) << reason.toStdString();
+    EXPECT_LT(reason.size(), 400) << reason.toStdString();
+    EXPECT_LT(MessageLines(problems[0].Text), 20) << problems[0].Text.toStdString();
+}
+
+// A library in the rollback journal mode (a copy of a safety copy is one) that turns out
+// damaged keeps every byte, its header included.
+TEST_F(LibraryLifetime, ADamagedLibraryInTheRollbackJournalModeKeepsEveryByte)
+{
+    const QString path = libraryWithSafetyCopy();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(path + "~", path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_GE(QFileInfo(path).size() / 4096, 4);
+    ASSERT_TRUE(spoilPageHeaders(path, -1));
+    const QByteArray libraryBytes = hashOf(path);
+    answer = [](const TLibraryProblem &) { return choose(TLibraryChoice::Quit); };
+
+    auto module = open();
+
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].Text.contains("The file is kept as it is.")) << problems[0].Text.toStdString();
+    module.reset();
+    EXPECT_EQ(hashOf(path), libraryBytes);
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+}
+
+// Without dialogs (the file-manager extension) the one message about a damaged library
+// names no button it does not show, and says where the ways on are.
+TEST_F(LibraryLifetime, WithoutDialogsTheMessageOffersOnlyWhatCanBeDone)
+{
+    const QString path = libraryWithSafetyCopy();
+    ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
+    auto module = open();
+    EXPECT_EQ(rec.ExitCodes, QList<int>{1});
+    ASSERT_EQ(rec.Errors.size(), 1);
+    EXPECT_TRUE(rec.Errors[0].contains(path + "~")) << rec.Errors[0].toStdString();
+    EXPECT_FALSE(rec.Errors[0].contains("Open Safety Copy")) << rec.Errors[0].toStdString();
+    EXPECT_TRUE(rec.Errors[0].contains("Start Zelvar 2")) << rec.Errors[0].toStdString();
 }

@@ -292,11 +292,45 @@ TEST_F(ManagementTest, ActivatingAnotherDatabaseReportsTheChange)
     EXPECT_FALSE(form->ChangedFlag()) << "it is active already";
     EXPECT_EQ(fake.RecentWrites, 0);
 
+    ASSERT_TRUE(QFile::remove(in(QStringLiteral("other.zdf"))));
+    ASSERT_TRUE(QFile::copy(form->TemplateFile, in(QStringLiteral("other.zdf"))));
     select(QStringLiteral("other.zdf"));
     form->actActivate->trigger();
     EXPECT_TRUE(form->ChangedFlag());
     EXPECT_EQ(fake.RecentDatabase, in(QStringLiteral("other.zdf")));
     EXPECT_EQ(form->ActiveDatabaseNameLabel->text(), QStringLiteral("other.zdf"));
+}
+
+// A file that is no library the program can open (another database, a damaged one, one of
+// a newer version) never becomes the one it opens, and is not written to by the look.
+TEST_F(ManagementTest, AFileThatIsNoLibraryIsNeitherActivatedNorOpened)
+{
+    select(QStringLiteral("other.zdf"));
+    form->actActivate->trigger();
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("\"other.zdf\" is not a Zelvar 2 library database.")});
+    EXPECT_EQ(zvtest::readAll(in(QStringLiteral("other.zdf"))), QByteArray("x"));
+
+    const QString standard = lib.home.file(QStringLiteral("zelvar2.mdb"));
+    ASSERT_TRUE(QFile::copy(dbtest::builtTemplates() + QStringLiteral("/zelvar2.dat"), standard));
+    QFile::setPermissions(standard, QFile::ReadOwner | QFile::WriteOwner);
+    const QString newer = lib.home.file(QStringLiteral("newer.zdf"));
+    dbtest::makeLibraryFile(newer, [](TSqlConnection &db) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE tblVersion SET version='zv9.999'")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    });
+    for (const QString &file : {standard, newer}) {
+        SCOPED_TRACE(file.toStdString());
+        Messages.clear();
+        const QByteArray before = zvtest::readAll(file);
+        chooseFile(file);
+        form->actOpen->trigger();
+        EXPECT_EQ(messageTexts().size(), 1);
+        EXPECT_EQ(zvtest::readAll(file), before);
+    }
+    EXPECT_EQ(fake.RecentDatabase, in(QStringLiteral("a.zdf")));
+    EXPECT_EQ(fake.RecentWrites, 0);
+    EXPECT_FALSE(form->ChangedFlag());
 }
 
 TEST_F(ManagementTest, NewDatabasesComeFromTheTemplateUnderAFreeName)

@@ -3,6 +3,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "database/core/UpgradeStandardDataModuleUnit.h"
+#include "foundation/core/MessageService.h"
 
 #include "platform/LoggerUnit.h"
 #include "tagmodel/GenreObject.h"
@@ -42,9 +43,32 @@ protected:
         return m.ADOConnection().Scalar("SELECT version FROM tblVersion").toString();
     }
 
+    // A database of 300 remembered artists, damaged; its bytes after the damage.
+    QByteArray makeDamagedDatabase(const std::function<void(const QString &file)> &damage)
+    {
+        QDir(dataFolder()).removeRecursively();
+        makeDatabase([](TSqlConnection &db) {
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE(db.Exec(QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
+                                        .arg(i)
+                                        .arg(QString(60, QLatin1Char('x')))));
+            ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        });
+        damage(dbFile());
+        return zvtest::readAll(dbFile());
+    }
+
     zvtest::ScopedHome home;
     Recorder rec;
 };
+
+// The damages of a file the user is asked about (an emptied one is made again).
+std::vector<Damage> askedDamages()
+{
+    std::vector<Damage> asked = damages();
+    asked.erase(asked.begin());
+    return asked;
+}
 
 // Executes the statements of a fixture, failing the test on the first error.
 void run(TSqlConnection &db, const QStringList &sql)
@@ -187,48 +211,26 @@ TEST_F(StandardDatabase, AConnectionFailureStopsBeforeAnyUpgrade)
     EXPECT_FALSE(module->AddArtist("x"));
 }
 
-// The user's lists are never replaced: a file emptied, overwritten or cut short is named
-// with SQLite's reason and kept as it is, and no upgrade runs on it.
+// The user's lists are never replaced behind the user's back: a file overwritten or cut
+// short is named with SQLite's reason and, when the user does not have it kept aside (the
+// harmless answer), kept as it is, and no upgrade runs on it. (An emptied one holds
+// nothing: AZeroLengthDatabaseIsMadeAgainFromItsTemplate.)
 TEST_F(StandardDatabase, ADamagedDatabaseIsNamedWithItsReasonAndKeptAsItIs)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> damage;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"emptied", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray())); }, "the file is empty (0 bytes)"},
-        {"random bytes", [this] { ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray(6000, char(0x5a)))); },
-         "file is not a database"},
-        {"cut in half",
-         [this] {
-             QFile file(dbFile());
-             ASSERT_TRUE(file.resize(file.size() / 2));
-         },
-         ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(dbFile());
-        makeDatabase([](TSqlConnection &db) {
-            for (int i = 0; i < 300; ++i)
-                run(db, {QStringLiteral("INSERT OR IGNORE INTO tblArtists VALUES ('artist %1 %2')")
-                             .arg(i)
-                             .arg(QString(60, QLatin1Char('x')))});
-            ASSERT_TRUE(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-        });
-        c.damage();
-        const QByteArray before = zvtest::readAll(dbFile());
+    for (const Damage &damage : askedDamages()) {
+        SCOPED_TRACE(damage.name);
+        const QByteArray before = makeDamagedDatabase(damage.apply);
         rec = Recorder();
         auto module = open();
         EXPECT_FALSE(module->IsConnected());
-        ASSERT_EQ(rec.Errors.size(), 1);
-        EXPECT_TRUE(rec.Errors[0].startsWith("FATAL ERROR: Could not connect to the Database (Main Database)."));
-        EXPECT_TRUE(rec.Errors[0].contains("File: " + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")));
-        EXPECT_TRUE(rec.Errors[0].contains(QLatin1String(c.reason))) << rec.Errors[0].toStdString();
-        EXPECT_TRUE(rec.Errors[0].contains("The file is kept as it is.")) << rec.Errors[0].toStdString();
+        EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+        const QString text = module->FailureText();
+        EXPECT_TRUE(text.startsWith("The standard database is damaged:")) << text.toStdString();
+        EXPECT_TRUE(text.contains("File: " + QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")));
+        EXPECT_TRUE(text.contains(QLatin1String(damage.reason))) << text.toStdString();
         module.reset();
         EXPECT_EQ(zvtest::readAll(dbFile()), before);
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList{"zelvar2.mdb"});
     }
 }
 
@@ -359,4 +361,89 @@ TEST_F(StandardDatabase, MissingBaseTablesArePutBackAtOpen)
     QStringList list;
     ASSERT_TRUE(module->GetStudios(list));
     EXPECT_EQ(list, QStringList{"Abbey Road"});
+}
+
+namespace {
+
+struct Asked {
+    QString text;
+    QStringList buttons;
+    int harmless = -1;
+};
+
+// Answers the questions the module asks, noting each; pick chooses the button.
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(std::function<int(const Asked &)> pick)
+    {
+        MessageService::setChoiceHandler([this, pick](TMessageKind, const QString &, const QString &text,
+                                                      const QStringList &buttons, int harmless) {
+            Questions << Asked{text, buttons, harmless};
+            return pick(Questions.last());
+        });
+    }
+    ~QuestionAnswerer() { MessageService::setChoiceHandler({}); }
+    QList<Asked> Questions;
+};
+
+int notHarmless(const Asked &asked)
+{
+    return asked.harmless == 0 ? 1 : 0;
+}
+
+} // namespace
+
+// An emptied standard database holds nothing: it is made again from its template.
+TEST_F(StandardDatabase, AZeroLengthDatabaseIsMadeAgainFromItsTemplate)
+{
+    makeDatabase();
+    ASSERT_TRUE(zvtest::writeAll(dbFile(), QByteArray()));
+    QuestionAnswerer answers([](const Asked &asked) { return asked.harmless; });
+    auto module = open();
+    ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+    EXPECT_TRUE(module->UpgradeSucceeded());
+    EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+    EXPECT_EQ(module->ADOConnection().Scalar("SELECT count(*) FROM tblGenres").toInt(), 148);
+    EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+    EXPECT_TRUE(answers.Questions.isEmpty());
+}
+
+// A damaged standard database is put to the user: with consent it is kept aside under a
+// name the question gives, and a new one is made from the template; without, nothing
+// changes and the program cannot go on.
+TEST_F(StandardDatabase, ADamagedDatabaseIsKeptAsideWithConsentAndANewOneMade)
+{
+    const QString keptAside = QDir(dataFolder()).absoluteFilePath(QStringLiteral("zelvar2 damaged.mdb"));
+    for (const Damage &damage : askedDamages()) {
+        for (const bool consent : {false, true}) {
+            SCOPED_TRACE(std::string(damage.name) + (consent ? ", consent" : ", refused"));
+            const QByteArray before = makeDamagedDatabase(damage.apply);
+            rec = Recorder();
+            QuestionAnswerer answers(
+                [consent](const Asked &asked) { return consent ? notHarmless(asked) : asked.harmless; });
+
+            auto module = open();
+
+            ASSERT_EQ(answers.Questions.size(), 1);
+            const Asked &asked = answers.Questions[0];
+            EXPECT_EQ(asked.buttons.size(), 2);
+            EXPECT_TRUE(asked.text.contains(QDir(dataFolder()).absoluteFilePath("zelvar2.mdb")))
+                << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains(QLatin1String(damage.reason))) << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains(keptAside)) << asked.text.toStdString();
+            EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join("|").toStdString();
+            if (consent) {
+                ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+                EXPECT_EQ(version(*module), QStringLiteral("1.76"));
+                module.reset();
+                EXPECT_EQ(zvtest::readAll(keptAside), before);
+            } else {
+                EXPECT_FALSE(module->IsConnected());
+                EXPECT_FALSE(module->FailureText().isEmpty());
+                module.reset();
+                EXPECT_EQ(zvtest::readAll(dbFile()), before);
+                EXPECT_FALSE(QFileInfo::exists(keptAside));
+            }
+        }
+    }
 }

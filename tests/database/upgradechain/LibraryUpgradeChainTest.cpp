@@ -542,7 +542,9 @@ TEST_F(LibraryUpgradeChain, AFailingOrphanDeleteIsReported)
     EXPECT_EQ(peek.count("tblPictures"), 1);
 }
 
-TEST_F(LibraryUpgradeChain, AnUnknownVersionRunsNoStepButIsCopiedAndCleanedUp)
+// A version this program does not know (a newer program wrote it): nothing is done to the
+// library, not even the orphan clean-up or the safety copy, and the run says it failed.
+TEST_F(LibraryUpgradeChain, AnUnknownVersionIsLeftAsItIs)
 {
     const QString path = fixture(
         "zv1.762",
@@ -551,22 +553,17 @@ TEST_F(LibraryUpgradeChain, AnUnknownVersionRunsNoStepButIsCopiedAndCleanedUp)
          "INSERT INTO tblPictures (Pic_ID, Album, NumFiles) VALUES (1, 'used', NULL), (2, 'orphan', NULL)",
          "INSERT INTO tblDetail (alias_id, path, filename, PictureID) VALUES (1, '/m', 'a.mp3', 1)"});
     const Shape before = shapeOf(path);
-    upgrade(path);
+    EXPECT_FALSE(upgrade(path));
     EXPECT_EQ(rec.Errors, QStringList());
     EXPECT_EQ(rec.BusyCalls, 0);
     EXPECT_EQ(rec.Information, QStringList());
-    QStringList progress = kAllProgress;
-    progress << "DBUpgrade 13";
-    EXPECT_EQ(rec.Progress, progress);
+    EXPECT_EQ(rec.Progress, QStringList());
     EXPECT_EQ(version(path), QStringLiteral("zv9.9"));
     EXPECT_EQ(shapeOf(path), before);
     Peek peek(path);
-    EXPECT_EQ(peek.column("SELECT Album FROM tblPictures"), QStringList{"used"});
-    // Nothing was counted either.
+    EXPECT_EQ(peek.column("SELECT Album FROM tblPictures ORDER BY Pic_ID"), (QStringList{"used", "orphan"}));
     EXPECT_TRUE(peek.scalar("SELECT NumFiles FROM tblPictures").isNull());
-    Peek copy(path + "~", QStringLiteral("copy"));
-    EXPECT_EQ(copy.count("tblPictures"), 2);
-    EXPECT_EQ(copy.scalar("SELECT version FROM tblVersion").toString(), QStringLiteral("zv9.9"));
+    EXPECT_FALSE(QFileInfo::exists(path + "~"));
 }
 
 TEST_F(LibraryUpgradeChain, AFailedAlbumCountEndsTheCountButNotTheStep)

@@ -1,6 +1,8 @@
 // The zelvar2 program end to end: started as a process in a home of its own.
 #include "StartupFixture.h"
 
+#include "platform/AppFolders.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -198,6 +200,75 @@ TEST_F(ZelvarProcessTest, ALibraryThatCannotBeFoundEndsAnUnattendedStartAndKeeps
     RegistryKey paths = userPreferences(*m_env);
     ASSERT_TRUE(paths.openKey(QStringLiteral("Paths"), false));
     EXPECT_EQ(paths.readString(QStringLiteral("Recent Database")), gone);
+}
+
+// A start that stops on a damaged standard database writes nothing into the settings:
+// not even the defaults of values it would read on a normal run.
+TEST_F(ZelvarProcessTest, AStartThatStopsOnADamagedStandardDatabaseWritesNoSetting)
+{
+    QDir().mkpath(m_env->dataFolder());
+    const QString standard = m_env->dataFolder() + QStringLiteral("/zelvar2.mdb");
+    const QByteArray damaged = QByteArray("not a database ").repeated(400);
+    ASSERT_TRUE(zvtest::writeAll(standard, damaged));
+    // A first run makes the user's settings from the machine-wide ones.
+    QProcess *first = start({}, environment());
+    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_EQ(first->exitCode(), 1) << first->readAllStandardError().toStdString();
+    // Values the database modules read once they exist, as a user's older settings may
+    // lack them.
+    {
+        qunsetenv("ZV_HKCU_FILE");
+        KeyStore::resetCache();
+        RegistryKey dbe(RegistryHive::CurrentUser);
+        if (dbe.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\DBE"), false)) {
+            dbe.deleteValue(QStringLiteral("Compress Database"));
+            dbe.deleteValue(QStringLiteral("Detect Tags"));
+        }
+        KeyStore::resetCache();
+    }
+    const QByteArray settingsBefore = zvtest::readAll(m_env->userHive());
+    ASSERT_FALSE(settingsBefore.isEmpty());
+
+    QProcess *second = start({}, environment());
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 1) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(zvtest::readAll(m_env->userHive()).toStdString(), settingsBefore.toStdString());
+    EXPECT_EQ(zvtest::readAll(standard), damaged);
+}
+
+// The tag side files a killed run left in the program's cache folder are removed at the
+// next start: only files of their exact form, older than the start; nothing else there.
+TEST_F(ZelvarProcessTest, TheStartRemovesTheSideFilesAKilledRunLeft)
+{
+    const QString cache = AppFolders::cacheFolder(QStringLiteral("Zelvar2"));
+    QDir().mkpath(cache);
+    const QStringList stale = {
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}.ID32"),
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}.ID31"),
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F2}.L3"),
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F3}.OGG"),
+    };
+    const QStringList kept = {
+        QStringLiteral("notes.ID32"),
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F4}.mp3"),
+        QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F5}.ID32.bak"),
+        QStringLiteral("x{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F6}.ID32"),
+        QStringLiteral("~qtetmp.ID32"),
+    };
+    for (const QString &name : stale + kept)
+        ASSERT_TRUE(zvtest::writeAll(cache + QLatin1Char('/') + name, "ID3 side file"));
+    const QString folderLikeOne = cache + QStringLiteral("/{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F7}.ID32");
+    ASSERT_TRUE(QDir().mkpath(folderLikeOne));
+
+    QProcess *p = start({QStringLiteral("-LOG_STARTUP")}, environment());
+    ASSERT_TRUE(waitForJournal(QStringLiteral("Init instance")))
+        << journalText().toStdString() << p->readAllStandardError().toStdString();
+
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFileInfo::exists(cache + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(cache + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folderLikeOne).isDir());
 }
 
 TEST_F(ZelvarProcessTest, JournalsTheStartInOrderAndASecondStartRestoresTheFirst)

@@ -53,8 +53,9 @@ TEST_F(MainFormTest, ConstructionMakesTheModulesAndHandsThemOutUntilTheEnd)
 }
 
 // A standard database the program cannot work with ends the start while the window is
-// made: the message names the file and SQLite's reason, nothing of the window is stored
-// or left registered, and the user's file stays as it was.
+// made when the user does not have it kept aside: the question names the file and SQLite's
+// reason, nothing of the window is stored or left registered, not one setting is written,
+// and the user's file stays as it was.
 TEST_F(MainFormTest, AStandardDatabaseThatCannotBeOpenedStopsTheStartBeforeTheWindowStands)
 {
     const QString standard = TStartupManager::StandardDatabasePath();
@@ -67,18 +68,22 @@ TEST_F(MainFormTest, AStandardDatabaseThatCannotBeOpenedStopsTheStartBeforeTheWi
     const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
     const QByteArray settingsBefore = zvtest::readAll(hive);
     const int listeners = EventManager().Count();
+    QStringList questions;
+    MessageService::setChoiceHandler(
+        [&questions](TMessageKind, const QString &, const QString &text, const QStringList &, int harmless) {
+            questions << text;
+            return harmless;
+        });
 
     EXPECT_THROW(create(), EStartAborted);
+    MessageService::setChoiceHandler({});
 
     EXPECT_EQ(Window, nullptr);
-    ASSERT_FALSE(Messages.isEmpty());
-    EXPECT_TRUE(Messages.last().contains(standard)) << Messages.last().toStdString();
-    EXPECT_TRUE(Messages.last().contains("file is not a database")) << Messages.last().toStdString();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.last().contains(standard)) << questions.last().toStdString();
+    EXPECT_TRUE(questions.last().contains("file is not a database")) << questions.last().toStdString();
     EXPECT_EQ(zvtest::readAll(standard), damaged);
-    // Not one stored value changed (getters may only have added their defaults).
-    const QList<QByteArray> settingsAfter = zvtest::readAll(hive).split('\n');
-    for (const QByteArray &line : settingsBefore.split('\n'))
-        EXPECT_TRUE(settingsAfter.contains(line)) << line.toStdString();
+    EXPECT_EQ(zvtest::readAll(hive).toStdString(), settingsBefore.toStdString());
     EXPECT_FALSE(settings().GetShowFolders());
     EXPECT_FALSE(settings().GetShowSummary());
     EXPECT_EQ(settings().GetLastView(), 2);
