@@ -566,6 +566,19 @@ TResults CopyOrMove(const QStringList &sources, const QString &destinationFolder
     return results;
 }
 
+QString TrashQuestion(const QStringList &paths)
+{
+    const std::shared_ptr<TTranslationEngine> language = TTranslationEngine::Create();
+    if (paths.size() == 1)
+        return language
+            ->GetTextDef(QStringLiteral("File Commands"), 16, QStringLiteral("Do you want to move %s to the trash?"))
+            .replace(QStringLiteral("%s"), QFileInfo(paths.first()).fileName());
+    return language
+        ->GetTextDef(QStringLiteral("File Commands"), 1,
+                     QStringLiteral("Do you want to move the %d selected files to the trash?"))
+        .replace(QStringLiteral("%d"), QString::number(paths.size()));
+}
+
 TResults Trash(const QStringList &paths, const TProgress &progress)
 {
     TResults results;

@@ -63,6 +63,9 @@ TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move
 
 // Moves files or folders to the desktop's trash.
 TResults Trash(const QStringList &paths, const TProgress &progress = {});
+// The question before the move, in the user's language: one file by its name, more by their
+// number.
+QString TrashQuestion(const QStringList &paths);
 
 // Renames a file or folder inside its folder. newName is a bare name: "/" or "\",
 // ".", ".." and empty names fail, and so does an existing target.

@@ -176,9 +176,7 @@ void TActionDataModule::actDeleteFilesExecute()
     list->GetSelectedFileNames(names, true, false);
     if (names.isEmpty())
         return;
-    const QString question = fileCommandText(1, "Do you want to move the %d selected files to the trash?")
-                                 .replace(QStringLiteral("%d"), QString::number(names.size()));
-    if (!MessageService::AskYesNo(question))
+    if (!MessageService::AskYesNo(FileOps::TrashQuestion(names)))
         return;
     const bool database = m_main->GetViewKind() == 2;
     QString failures;

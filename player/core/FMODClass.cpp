@@ -1,4 +1,5 @@
 #include "FMODClass.h"
+#include "OrsenVerbLines.h"
 
 #include "foundation/core/MessageService.h"
 #include "platform/audio/AudioEngine.h"
@@ -40,11 +41,6 @@ void deliverStreamEnd(int stream)
     // Cleared between the post and now: the module is going away.
     if (impl)
         impl->HandleStreamEnd(stream);
-}
-
-QString cannotPlayText(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Cannot play \"%1\": %2").arg(fileName, reason);
 }
 
 // A program that ends without its windows closing (the display went away, and Qt ends the
@@ -201,14 +197,14 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
     const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
     if (fd < 0)
         return fail(TMessageKind::Error,
-                    cannotPlayText(fileName, why == RegularFile::NotRegularText(fileName)
-                                                 ? QStringLiteral("it is not a regular file.")
-                                                 : why));
+                    OrsenVerbs::CannotPlayText(fileName, why == RegularFile::NotRegularText(fileName)
+                                                             ? OrsenVerbs::NotRegularReason()
+                                                             : why));
     QString error;
     m_stream = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
     ::close(fd);
     if (m_stream == 0)
-        return fail(TMessageKind::Error, cannotPlayText(fileName, error));
+        return fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, error));
     // The end callback is there before the first frame is mixed, so a short file cannot end
     // unseen; the channel is set up before it is heard.
     const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);

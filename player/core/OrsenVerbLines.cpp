@@ -74,8 +74,18 @@ QString OrsenVerbs::RefusalText(const QString &file)
 {
     const QFileInfo info(file);
     if (info.exists() && !info.isFile())
-        return QStringLiteral("Cannot play \"%1\": it is not a regular file.").arg(file);
+        return CannotPlayText(file, NotRegularReason());
     return QStringLiteral("%1 is not a playable file or playlist.").arg(file);
+}
+
+QString OrsenVerbs::CannotPlayText(const QString &file, const QString &reason)
+{
+    return QStringLiteral("Cannot play \"%1\": %2").arg(file, reason);
+}
+
+QString OrsenVerbs::NotRegularReason()
+{
+    return QStringLiteral("it is not a regular file.");
 }
 
 QString OrsenVerbs::MacroLine(TOrsenVerb verb, const QString &file)

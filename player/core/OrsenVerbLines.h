@@ -35,6 +35,10 @@ bool IsVerbFile(const QString &file);
 // Why a name is not taken: a pipe, folder or device as a play refuses it, anything
 // else as no playable file or playlist.
 QString RefusalText(const QString &file);
+// Why a file does not play ("Cannot play "FILE": REASON"), the reason a sentence of its own.
+QString CannotPlayText(const QString &file, const QString &reason);
+// The reason for a pipe, folder or device.
+QString NotRegularReason();
 
 // One line per file, in order.
 QStringList MacroLines(TOrsenVerb verb, const QStringList &files);

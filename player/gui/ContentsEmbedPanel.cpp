@@ -1082,17 +1082,7 @@ void TContentsEmbedPanel::DeleteFiles()
                 entries << entry;
     const QStringList existing = contentsDistinctFiles(entries);
     const QSet<QString> existingSet(existing.cbegin(), existing.cend());
-    const std::shared_ptr<TTranslationEngine> language = TTranslationEngine::Create();
-    const QString question =
-        existing.size() == 1
-            ? language
-                  ->GetTextDef(QStringLiteral("File Commands"), 16,
-                               QStringLiteral("Do you want to move %s to the trash?"))
-                  .replace(QStringLiteral("%s"), QFileInfo(existing.first()).fileName())
-            : language
-                  ->GetTextDef(QStringLiteral("File Commands"), 1,
-                               QStringLiteral("Do you want to move the %d selected files to the trash?"))
-                  .replace(QStringLiteral("%d"), QString::number(existing.size()));
+    const QString question = FileOps::TrashQuestion(existing);
     if (!MessageService::AskYesNo(question, TOrsenDataModule::Caption()))
         return;
     const FileOps::TResults results = FileOps::Trash(existing);

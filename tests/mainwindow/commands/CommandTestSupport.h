@@ -146,7 +146,10 @@ protected:
         MessageService::setHandler([this](TMessageKind kind, const QString &, const QString &text) {
             Messages.push_back({kind, text});
         });
-        MessageService::setQuestionHandler([this](const QString &, const QString &) { return Answer; });
+        MessageService::setQuestionHandler([this](const QString &, const QString &text) {
+            Questions << text;
+            return Answer;
+        });
         create();
         Main = std::make_unique<mainformtest::FakeMainForm>();
         Main->ExplorerList = m_list;
@@ -211,6 +214,7 @@ protected:
     TActionDataModule *Module = nullptr;
     std::vector<Message> Messages;
     bool Answer = true;
+    QStringList Questions;
     ToolScript Script;
     ToolRecord Record;
 };

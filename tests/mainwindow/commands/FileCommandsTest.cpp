@@ -62,6 +62,7 @@ TEST_F(FileCommandsTest, DeleteRemovesOnlyTheRowsOfFilesReallyTrashed)
 
     Answer = true;
     run("actDeleteFiles");
+    EXPECT_EQ(Questions.last(), QStringLiteral("Do you want to move the 3 selected files to the trash?"));
     EXPECT_EQ(asked.size(), 3);
     EXPECT_TRUE(location(a).isEmpty());
     EXPECT_EQ(location(b), m_home->path() + QStringLiteral("|b.mp3"));
@@ -247,6 +248,15 @@ TEST_F(FileCommandsTest, RemapThatTheLibraryRefusesIsShownAndNotAnnounced)
         EXPECT_FALSE(playerBusy());
     }
     EXPECT_TRUE(events.Events.isEmpty());
+}
+
+TEST_F(FileCommandsTest, DeleteAsksAboutOneFileByItsName)
+{
+    Main->ViewKind = 2;
+    addStored(QStringLiteral("only.mp3"));
+    Answer = false;
+    run("actDeleteFiles");
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("Do you want to move only.mp3 to the trash?")});
 }
 
 TEST_F(FileCommandsTest, RemapFilenameWithoutSelectionChangesNoRowAndStillTells)
