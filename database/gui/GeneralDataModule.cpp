@@ -8,6 +8,7 @@
 #include "foundation/core/TranslationManager.h"
 #include "platform/LoggerUnit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -125,6 +126,8 @@ void TGeneralDataModule::progressFormGone(TProgressFormEx *form)
 TProgressFormEx *TGeneralDataModule::newProgressForm(int kind)
 {
     CloseProgress();
+    m_keyboardWindow = QApplication::activeWindow();
+    m_keyboardWidget = QApplication::focusWidget();
     m_progress = new TProgressFormEx(this, kind, m_owner);
     return m_progress;
 }
@@ -218,6 +221,14 @@ void TGeneralDataModule::CloseProgress()
     TProgressFormEx *form = m_progress;
     m_progress = nullptr;
     delete form;
+    // The progress window took the keyboard while it was up. Without a window manager nothing
+    // hands it back, and the window's keys (F5 among them) went nowhere until the user
+    // clicked into it again.
+    if (m_keyboardWindow && QApplication::activeWindow() != m_keyboardWindow) {
+        m_keyboardWindow->activateWindow();
+        if (m_keyboardWidget)
+            m_keyboardWidget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TProgressFormEx *TGeneralDataModule::ProgressForm() const

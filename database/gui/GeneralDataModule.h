@@ -82,4 +82,7 @@ private:
     QPointer<QFileDialog> m_openDialog;
     QStringList m_files;
     QPointer<TProgressFormEx> m_progress;
+    // The window and the widget that had the keyboard before the progress window took it.
+    QPointer<QWidget> m_keyboardWindow;
+    QPointer<QWidget> m_keyboardWidget;
 };

@@ -43,7 +43,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -90,28 +89,6 @@ IJobProgress &jobProgress()
     TGeneralDataModule *general = ZvGlobal() ? ZvGlobal()->GetGeneralDataModule() : nullptr;
     return general ? static_cast<IJobProgress &>(*general) : IJobProgress::Inert();
 }
-
-// The progress window takes the keyboard while it is up. Without a window manager
-// nothing hands it back when that window closes, and the window's keys (F5 among
-// them) went nowhere until the user clicked into it again.
-class TKeepKeyboard {
-public:
-    TKeepKeyboard() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
-    ~TKeepKeyboard()
-    {
-        if (!m_window || QApplication::activeWindow() == m_window)
-            return;
-        m_window->activateWindow();
-        if (m_focus)
-            m_focus->setFocus(Qt::OtherFocusReason);
-    }
-    TKeepKeyboard(const TKeepKeyboard &) = delete;
-    TKeepKeyboard &operator=(const TKeepKeyboard &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 class TOverrideCursor {
 public:
@@ -638,7 +615,6 @@ bool TAudioExplorerTreeFrame::scanInto(const QString &folder, bool wholeTree)
         container->SetCancelQuery({});
         m_mainForm->SetStatusText(QString(), 1);
     });
-    const TKeepKeyboard keyboard;
     try {
         TJobProgressScope window(progress, 0, true);
         TOverrideCursor cursor(Qt::BusyCursor);
@@ -719,7 +695,6 @@ void TAudioExplorerTreeFrame::CreatePlaylistFromFolder(const QString &folder, bo
     if (!target.IsValid())
         return;
     TOverrideCursor cursor(Qt::WaitCursor);
-    const TKeepKeyboard keyboard;
     try {
         TJobProgressScope progress(jobProgress(), 8, false);
         progress->SetProgressRange(int(files.size()), 1, QString());

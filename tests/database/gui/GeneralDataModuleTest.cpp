@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -302,4 +303,27 @@ TEST_F(GeneralModuleTest, TheVolumeSynchronisationShowsItsWindow)
     EXPECT_EQ(seen.first(), QStringLiteral("Synchronizing the volume"));
     EXPECT_EQ(seen.count(seen.first()), seen.size());
     EXPECT_EQ(form(), nullptr);
+}
+
+// The progress window takes the keyboard while it is up; once it goes, the window and the field
+// that had it have it again (no window manager hands it back), so their keys work at once.
+TEST_F(GeneralModuleTest, TheKeyboardGoesBackWhereItWasWhenTheProgressCloses)
+{
+    auto *field = new QLineEdit(&mainWindow);
+    field->show();
+    mainWindow.show();
+    QApplication::setActiveWindow(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    field->setFocus();
+    for (int kind : {6, 14}) {
+        SCOPED_TRACE(kind);
+        module.ShowProgress(kind, true);
+        ASSERT_NE(form(), nullptr);
+        QApplication::setActiveWindow(form());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form()));
+        module.CloseProgress();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+        EXPECT_EQ(QApplication::activeWindow(), &mainWindow);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
 }
