@@ -571,7 +571,8 @@ QString TrashQuestion(const QStringList &paths)
     const std::shared_ptr<TTranslationEngine> language = TTranslationEngine::Create();
     if (paths.size() == 1)
         return language
-            ->GetTextDef(QStringLiteral("File Commands"), 16, QStringLiteral("Do you want to move %s to the trash?"))
+            ->GetTextDef(QStringLiteral("File Commands"), 16,
+                         QStringLiteral("Do you want to move %s to the trash?"))
             .replace(QStringLiteral("%s"), QFileInfo(paths.first()).fileName());
     return language
         ->GetTextDef(QStringLiteral("File Commands"), 1,
