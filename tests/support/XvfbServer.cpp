@@ -1,7 +1,10 @@
 #include "XvfbServer.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 namespace zvtest {
 
@@ -10,22 +13,38 @@ QString XvfbServer::Start(const QString &screen)
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
         return QString();
-    m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_process.waitForStarted(10000))
-        return QString();
-    QByteArray number;
-    while (!number.contains('\n') && m_process.waitForReadyRead(30000))
-        number += m_process.readAllStandardOutput();
-    number = number.trimmed();
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    // Servers started at the same moment by tests running side by side may both reach for one
+    // display; the one that loses it ends at once, and is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Stop();
+        m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(10000))
+            return QString();
+        QByteArray number;
+        while (!number.contains('\n') && m_process.waitForReadyRead(30000))
+            number += m_process.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty())
+            continue;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number);
+        const QDeadlineTimer settled(500);
+        while (!settled.hasExpired() && m_process.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (m_process.state() == QProcess::Running && QFileInfo::exists(socket))
+            return QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    return QString();
 }
 
 void XvfbServer::Stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.kill();
+    // Ended as a server ends, it leaves no lock behind for the next one to trip over.
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
     m_process.waitForFinished(5000);
 }
 

@@ -13,7 +13,7 @@ public:
     ~XvfbServer() { Stop(); }
     // The display name (":N"), or empty when no server could be started.
     QString Start(const QString &screen = QStringLiteral("640x480x24"));
-    // Ends the server at once, as a display that goes away.
+    // Ends the server, as a display that goes away.
     void Stop();
 
 private:
