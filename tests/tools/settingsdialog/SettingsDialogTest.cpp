@@ -3,23 +3,32 @@
 // of the general pages maps to its stored value, and the immediate actions.
 #include "SettingsDialogSupport.h"
 
+#include "tools/core/ComServerManagerUnit.h"
 #include "tools/gui/SettingsGeneralPages.h"
 
 #include "controls/FolderDialog.h"
 #include "foundation/core/LanguageManager.h"
+#include "mainwindow/gui/ToolInterfaces.h"
+#include "platform/KeyStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
