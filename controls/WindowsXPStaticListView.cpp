@@ -26,6 +26,20 @@ public:
         }
         return QTreeWidgetItem::data(column, role);
     }
+    // setText writes the cell the column shows.
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+            column < TWindowsXPStaticListView::kCellCount) {
+            QStringList cells = QTreeWidgetItem::data(0, kCellsRole).toStringList();
+            while (cells.size() <= column)
+                cells.append(QString());
+            cells[column] = value.toString();
+            QTreeWidgetItem::setData(0, kCellsRole, cells);
+        }
+        // Also tells the view that the column changed.
+        QTreeWidgetItem::setData(column, role, value);
+    }
 };
 
 } // namespace

@@ -120,3 +120,21 @@ TEST_F(StaticListViewTest, CaptionIsDrawnInBlackWhateverTheTextColour)
     EXPECT_TRUE(hasBlack(list->visualItemRect(list->topLevelItem(0))));
     EXPECT_FALSE(hasBlack(list->visualItemRect(list->topLevelItem(1))));
 }
+
+TEST_F(StaticListViewTest, SetTextChangesTheCellTheRowShows)
+{
+    QTreeWidgetItem *row = list->topLevelItem(4);
+    row->setText(1, QStringLiteral("/var/tmp"));
+    EXPECT_EQ(row->text(1), QStringLiteral("/var/tmp"));
+    EXPECT_EQ(TWindowsXPStaticListView::Cell(row, 1), QStringLiteral("/var/tmp"));
+    EXPECT_EQ(TWindowsXPStaticListView::Cell(row, 0), QStringLiteral("Temp"));
+    // A cell past the filled ones.
+    row->setText(3, QStringLiteral("third"));
+    EXPECT_EQ(row->text(3), QStringLiteral("third"));
+    EXPECT_EQ(row->text(2), QString());
+
+    QTreeWidgetItem *caption = list->topLevelItem(3);
+    caption->setText(0, QStringLiteral("Places"));
+    EXPECT_EQ(TWindowsXPStaticListView::StaticText(caption, 0), QStringLiteral("Places"));
+    EXPECT_EQ(caption->text(0), QString());
+}
