@@ -349,8 +349,12 @@ TEST_F(SettingsDialog, PathsHeadingIsACaptionRowTheFocusStepsOver)
         QTreeWidgetItem *heading = list->topLevelItem(0);
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(list->visualItemRect(heading).height(), 28);
-        for (int row = 1; row < list->topLevelItemCount(); ++row)
+        for (int row = 1; row < list->topLevelItemCount(); ++row) {
             EXPECT_EQ(list->visualItemRect(list->topLevelItem(row)).height(), 16) << row;
+            // The name is not cut short: its column holds the folder picture and the text.
+            const QString name = list->topLevelItem(row)->text(0);
+            EXPECT_GE(list->columnWidth(0), 16 + list->fontMetrics().horizontalAdvance(name)) << row;
+        }
 
         const QImage shown = list->viewport()->grab().toImage();
         const QRect headingRect = list->visualItemRect(heading);
