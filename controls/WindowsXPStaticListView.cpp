@@ -1,9 +1,12 @@
 #include "WindowsXPStaticListView.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +14,8 @@ constexpr int kCellsRole = Qt::UserRole + 1;
 constexpr int kCaptionRole = Qt::UserRole + 2;
 constexpr int kRuleSteps = 100;
 constexpr int kRuleDistanceFromBottom = 7;
+constexpr int kCaptionIndent = 2;
+constexpr int kCaptionEndMargin = 4;
 
 class TStaticListItem : public QTreeWidgetItem {
 public:
@@ -19,12 +24,21 @@ public:
     {
         if (role == Qt::DisplayRole)
             return TWindowsXPStaticListView::NormalText(this, column);
-        if (role == Qt::SizeHintRole) {
-            const bool caption = TWindowsXPStaticListView::IsCaptionRow(this);
-            return QSize(-1, caption ? TWindowsXPStaticListView::kCaptionRowHeight
-                                     : TWindowsXPStaticListView::kRowHeight);
-        }
         return QTreeWidgetItem::data(column, role);
+    }
+    // setText writes the cell the column shows.
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+            column < TWindowsXPStaticListView::kCellCount) {
+            QStringList cells = QTreeWidgetItem::data(0, kCellsRole).toStringList();
+            while (cells.size() <= column)
+                cells.append(QString());
+            cells[column] = value.toString();
+            QTreeWidgetItem::setData(0, kCellsRole, cells);
+        }
+        // Also tells the view that the column changed.
+        QTreeWidgetItem::setData(column, role, value);
     }
 };
 
@@ -34,6 +48,24 @@ class TStaticListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The width of the cell's contents (the bold caption in a caption row's
+    // first column), so a column sized to its contents holds them.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QTreeWidgetItem *item = itemOf(option, index);
+        const bool caption = TWindowsXPStaticListView::IsCaptionRow(item);
+        if (caption && index.column() == 0) {
+            size.setWidth(std::max(
+                size.width(), kCaptionIndent + kCaptionEndMargin +
+                                  QFontMetrics(boldFont(option))
+                                      .horizontalAdvance(TWindowsXPStaticListView::StaticText(item, 0))));
+        }
+        size.setHeight(caption ? TWindowsXPStaticListView::kCaptionRowHeight
+                               : TWindowsXPStaticListView::kRowHeight);
+        return size;
+    }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt(option);
@@ -42,20 +74,21 @@ public:
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         QStyledItemDelegate::paint(painter, opt, index);
 
-        auto *view = qobject_cast<const TWindowsXPStaticListView *>(option.widget);
-        const QTreeWidgetItem *item = view ? view->itemFromIndex(index) : nullptr;
-        if (item && TWindowsXPStaticListView::IsCaptionRow(item) && index.column() == 0) {
+        const QTreeWidgetItem *item = itemOf(option, index);
+        if (TWindowsXPStaticListView::IsCaptionRow(item)) {
             painter->save();
-            QFont bold = option.font;
-            bold.setBold(true);
-            painter->setFont(bold);
-            painter->setPen(Qt::black);
-            painter->drawText(option.rect.adjusted(2, 0, 0, 0),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              TWindowsXPStaticListView::StaticText(item, 0));
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+            if (index.column() == 0) {
+                painter->setFont(boldFont(option));
+                painter->setPen(Qt::black);
+                painter->drawText(option.rect.adjusted(kCaptionIndent, 0, 0, 0),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  TWindowsXPStaticListView::StaticText(item, 0));
+            }
+            // The rule runs across the columns; each cell draws its own part, so
+            // a repaint of one column alone keeps it whole.
             const QList<QColor> colours = TWindowsXPStaticListView::GradientColours();
             const int y = option.rect.bottom() + 1 - kRuleDistanceFromBottom;
-            painter->setClipping(false);
             for (int i = 0; i < colours.size(); ++i)
                 painter->fillRect(QRect(2 * i, y, 2, 1), colours.at(i));
             painter->restore();
@@ -70,6 +103,19 @@ public:
             painter->drawRect(focus.rect);
             painter->restore();
         }
+    }
+
+private:
+    static const QTreeWidgetItem *itemOf(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        auto *view = qobject_cast<const TWindowsXPStaticListView *>(option.widget);
+        return view ? view->itemFromIndex(index) : nullptr;
+    }
+    static QFont boldFont(const QStyleOptionViewItem &option)
+    {
+        QFont bold = option.font;
+        bold.setBold(true);
+        return bold;
     }
 };
 

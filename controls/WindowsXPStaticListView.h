@@ -8,7 +8,6 @@
 // A flat list grouped under bold caption rows, each with a grey-to-white rule
 // below it. Caption rows take no focus (except in column 1); the arrow keys step
 // over them.
-// Made for the settings dialog's folder list, which keeps its plain list for now.
 class TWindowsXPStaticListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -18,7 +17,8 @@ public:
 
     explicit TWindowsXPStaticListView(QWidget *parent = nullptr);
 
-    // Cell 0 is the caption or the row's name, cells 1 and on its other columns.
+    // Cell 0 is the caption or the row's name, cells 1 and on its other columns;
+    // the row's setText(column, ...) changes its cell.
     QTreeWidgetItem *AddRow(const QStringList &cells, bool captionRow);
     static bool IsCaptionRow(const QTreeWidgetItem *item);
     static QString Cell(const QTreeWidgetItem *item, int index);

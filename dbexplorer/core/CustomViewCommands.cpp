@@ -2,6 +2,7 @@
 
 #include "CustomViewStatements.h"
 
+#include "database/core/AlbumSql.h"
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
@@ -23,15 +24,13 @@ namespace CustomViewCommands {
 
 namespace {
 
-// Bound values per statement, far below SQLite's limit.
-constexpr qsizetype kIdsPerStatement = 500;
-
-// The ids in slices of at most kIdsPerStatement, each as "column IN (?,...)";
-// false as soon as run(slice) is.
-bool forEachIdSlice(const QList<qint64> &ids, const std::function<bool(const TSqlCondition &)> &run)
+// The ids in slices, each as " WHERE id IN (?,...)" with its values; false as
+// soon as run(where, values) is.
+bool forEachIdSlice(const QList<qint64> &ids,
+                    const std::function<bool(const QString &, const QVariantList &)> &run)
 {
-    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement)
-        if (!run(TSqlCondition::IdList("id", ids.mid(start, kIdsPerStatement))))
+    for (const AlbumSql::TIdSlice &slice : AlbumSql::IdSlices(ids))
+        if (!run(QStringLiteral(" WHERE id IN (") + slice.Marks + QLatin1Char(')'), slice.Values))
             return false;
     return true;
 }
@@ -86,9 +85,8 @@ bool setColumnOfFiles(TSqlConnection &db, const QString &assignments, const QVar
 {
     TSqlAtomic atomic(db);
     QSqlQuery query = db.NewQuery();
-    const auto update = [&](const TSqlCondition &ids) {
-        return db.Run(query, QStringLiteral("UPDATE tblDetail SET ") + assignments + ids.Where(),
-                      values + ids.Values());
+    const auto update = [&](const QString &where, const QVariantList &ids) {
+        return db.Run(query, QStringLiteral("UPDATE tblDetail SET ") + assignments + where, values + ids);
     };
     if (!atomic.Started() || !forEachIdSlice(idsOf(files), update) || !atomic.Commit()) {
         error = db.LastError();
@@ -379,10 +377,9 @@ QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool
 {
     QHash<qint64, TStoredFile> found;
     QSqlQuery query = db.NewQuery();
-    const bool read = forEachIdSlice(ids, [&](const TSqlCondition &slice) {
-        if (!db.Run(query,
-                    QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail") + slice.Where(),
-                    slice.Values()))
+    const bool read = forEachIdSlice(ids, [&](const QString &where, const QVariantList &values) {
+        if (!db.Run(query, QStringLiteral("SELECT id, path, filename, PictureID FROM tblDetail") + where,
+                    values))
             return false;
         while (query.next()) {
             const TStoredFile file = storedFileOf(query);

@@ -365,8 +365,7 @@ QString TCDDBHandler::tocFromFileLengths()
         if (seconds < kMinTrackSeconds)
             throw ECddbError(QStringLiteral("\"%1\" plays for less than %2 seconds, too short for a track "
                                             "of a disc.")
-                                 .arg(fileName)
-                                 .arg(kMinTrackSeconds));
+                                 .arg(fileName, QString::number(kMinTrackSeconds)));
         frames += (seconds / 60 * 60 + seconds % 60 - 1) * 75;
         if (frames / 75 > DiscToc::kMaxLengthSeconds)
             throw ECddbError(QStringLiteral("The files play for more than %1 hours together, longer than a "

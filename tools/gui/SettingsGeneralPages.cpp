@@ -7,6 +7,7 @@
 #include "tools/core/TemplateFiles.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/WindowsXPStaticListView.h"
 #include "foundation/core/LanguageManager.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -276,17 +277,17 @@ TPathsSettingsPage::TPathsSettingsPage(TSettingsPageContext &context, QWidget *p
     setObjectName(QStringLiteral("PathsTS"));
     auto *layout = PageLayout(this);
     const auto engine = TTranslationEngine::Create();
-    PathsListView = new QTreeWidget(this);
+    PathsListView = new TWindowsXPStaticListView(this);
     PathsListView->setObjectName(QStringLiteral("PathsListView"));
-    PathsListView->setRootIsDecorated(false);
     PathsListView->setHeaderLabels(
         {engine->GetTextDef(QStringLiteral("SettingsDialog"), 36, QStringLiteral("Name")),
          engine->GetTextDef(QStringLiteral("SettingsDialog"), 37, QStringLiteral("Folder"))});
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     for (const TSettingsPathRow &row : kSettingsPathRows) {
-        auto *item = new QTreeWidgetItem(PathsListView);
-        item->setText(0, engine->GetTextDef(QStringLiteral("PreferencesToolBaseForm"), row.NameText,
-                                            QString::fromLatin1(row.English)));
+        QTreeWidgetItem *item =
+            PathsListView->AddRow({engine->GetTextDef(QStringLiteral("PreferencesToolBaseForm"), row.NameText,
+                                                      QString::fromLatin1(row.English))},
+                                  row.NameText == kPathsHeadingText);
         item->setData(0, kPathNameTextRole, row.NameText);
         if (row.Get)
             item->setIcon(0, folderIcon);

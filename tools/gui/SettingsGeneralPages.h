@@ -9,9 +9,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TCLVFolderDialog;
+class TWindowsXPStaticListView;
 
 // The general page (page 1): tag writing, the language and the file-manager
 // extension.
@@ -80,7 +80,8 @@ public:
     // The folder of a row (0 the heading, 1 to 9 the folders).
     QString Folder(int row) const;
 
-    QTreeWidget *PathsListView = nullptr;
+    // The heading is a caption row.
+    TWindowsXPStaticListView *PathsListView = nullptr;
     QPushButton *ChangePathButton = nullptr;
     TCLVFolderDialog *FolderDialog = nullptr;
 

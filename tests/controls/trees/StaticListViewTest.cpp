@@ -1,5 +1,8 @@
 #include "controls/WindowsXPStaticListView.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,4 +122,55 @@ TEST_F(StaticListViewTest, CaptionIsDrawnInBlackWhateverTheTextColour)
     };
     EXPECT_TRUE(hasBlack(list->visualItemRect(list->topLevelItem(0))));
     EXPECT_FALSE(hasBlack(list->visualItemRect(list->topLevelItem(1))));
+}
+
+TEST_F(StaticListViewTest, SetTextChangesTheCellTheRowShows)
+{
+    QTreeWidgetItem *row = list->topLevelItem(4);
+    row->setText(1, QStringLiteral("/var/tmp"));
+    EXPECT_EQ(row->text(1), QStringLiteral("/var/tmp"));
+    EXPECT_EQ(TWindowsXPStaticListView::Cell(row, 1), QStringLiteral("/var/tmp"));
+    EXPECT_EQ(TWindowsXPStaticListView::Cell(row, 0), QStringLiteral("Temp"));
+    // A cell past the filled ones.
+    row->setText(3, QStringLiteral("third"));
+    EXPECT_EQ(row->text(3), QStringLiteral("third"));
+    EXPECT_EQ(row->text(2), QString());
+
+    QTreeWidgetItem *caption = list->topLevelItem(3);
+    caption->setText(0, QStringLiteral("Places"));
+    EXPECT_EQ(TWindowsXPStaticListView::StaticText(caption, 0), QStringLiteral("Places"));
+    EXPECT_EQ(caption->text(0), QString());
+}
+
+// A repaint of the second column alone (a header drag, a changed cell) redraws
+// the part of the rule that lies there.
+TEST_F(StaticListViewTest, TheRuleSurvivesARepaintOfTheNextColumn)
+{
+    list->setColumnWidth(0, 60);
+    const QRect caption = list->visualItemRect(list->topLevelItem(0));
+    const QRect secondColumn(60, caption.top(), list->viewport()->width() - 60, caption.height());
+    QImage shown(list->viewport()->size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    // The region lands at its own place in the picture.
+    list->viewport()->render(&shown, secondColumn.topLeft(), QRegion(secondColumn));
+    const QList<QColor> colours = TWindowsXPStaticListView::GradientColours();
+    const int y = caption.bottom() + 1 - 7;
+    EXPECT_EQ(shown.pixelColor(61, y), colours.at(30));
+    EXPECT_EQ(shown.pixelColor(199, y), colours.at(99));
+    EXPECT_EQ(shown.pixelColor(59, y), QColor(Qt::magenta)) << "only the second column was drawn";
+}
+
+// Sized to its contents, the first column holds every name and the bold caption.
+TEST_F(StaticListViewTest, ColumnsSizedToContentsHoldTheirTexts)
+{
+    list->AddRow({"A much longer caption than any name"}, true);
+    list->AddRow({"Downloaded pictures", "/home/u/Pictures"}, false);
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    QFont bold = list->font();
+    bold.setBold(true);
+    const int width = list->columnWidth(0);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance("A much longer caption than any name"));
+    EXPECT_GE(width, list->fontMetrics().horizontalAdvance("Downloaded pictures"));
+    EXPECT_EQ(list->visualItemRect(list->topLevelItem(5)).height(), 28);
+    EXPECT_EQ(list->visualItemRect(list->topLevelItem(6)).height(), 16);
 }

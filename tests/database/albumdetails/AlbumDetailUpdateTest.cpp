@@ -274,7 +274,8 @@ TEST(AlbumDetailPass, TheHandlerListsNewAndExistingAlbums)
         PassRig rig;
         AlbumLibrary &lib = rig.lib;
         const int x = lib.album("X");
-        const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Y", 2);
+        QStringList files = lib.files(x, "X", 2);
+        files += lib.files(x, "Y", 2);
         int y = -1;
         if (yHasFiles) {
             y = lib.album("Y", "B");
@@ -350,7 +351,8 @@ TEST(AlbumDetailPass, ASplitAlbumEndsAlikeAutomaticallyAndThroughTheHandler)
 TEST_F(AlbumDetailTest, TheHandlersRenameGivesEveryFileTheChosenName)
 {
     const int x = lib.album("X", "A", "pic");
-    const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Greatest 'Hits'", 1);
+    QStringList files = lib.files(x, "X", 2);
+    files += lib.files(x, "Greatest 'Hits'", 1);
     ui.handler = [&](int pictureId, TAlbumResult &result, TSplitStorageList &) {
         result.Kind = TAlbumResult::Rename;
         result.Album = "Greatest 'Hits'";
@@ -372,7 +374,8 @@ TEST_F(AlbumDetailTest, TheHandlersRenameGivesEveryFileTheChosenName)
 TEST_F(AlbumDetailTest, ARowForAnExistingAlbumWithoutDestinationMovesNothing)
 {
     const int x = lib.album("X");
-    const QStringList files = lib.files(x, "X", 1) + lib.files(x, "Y", 1);
+    QStringList files = lib.files(x, "X", 1);
+    files += lib.files(x, "Y", 1);
     ui.handler = [](int pictureId, TAlbumResult &, TSplitStorageList &list) {
         list.append({-1, pictureId, "Y", TSplitStorageItem::ExistingAlbum});
         return 1;
@@ -482,7 +485,8 @@ TEST(AlbumDetailPass, WithoutATagWriterNothingChangesAndTheStepSaysSo)
          [](AlbumLibrary &lib) {
              const int x = lib.album("X");
              const int w = lib.album("W");
-             return lib.files(x, "Y", 3) + lib.files(w, "V", 2);
+             QStringList files = lib.files(x, "Y", 3);
+             return files + lib.files(w, "V", 2);
          },
          "Move files to a new album"},
         {"into the album of that name", 0,
@@ -490,7 +494,8 @@ TEST(AlbumDetailPass, WithoutATagWriterNothingChangesAndTheStepSaysSo)
         {"divided through the handler", 1,
          [](AlbumLibrary &lib) {
              const int x = lib.album("X");
-             return lib.files(x, "X", 2) + lib.files(x, "Y", 1);
+             QStringList files = lib.files(x, "X", 2);
+             return files + lib.files(x, "Y", 1);
          },
          "Divide album"},
     };
@@ -546,7 +551,8 @@ TEST(AlbumDetailPass, FilesWhoseTagsFailKeepTheirRowsAndAreNamed)
         PassRig rig;
         AlbumLibrary &lib = rig.lib;
         const int x = lib.album("X");
-        const QStringList files = lib.files(x, "X", 2) + lib.files(x, "Y", 1);
+        QStringList files = lib.files(x, "X", 2);
+        files += lib.files(x, "Y", 1);
         rig.ui.handler = renameTo("Z");
         rig.writer.failing = {files[0]};
         rig.module(1).UpdateAlbumDetails(files);

@@ -473,6 +473,28 @@ TEST_F(CustomViewCommandsTest, FilesOfIdsKeepTheOrderAndSkipMusepack)
     EXPECT_EQ(FilesOfIds(lib.db(), {mpc}, false).size(), 1);
 }
 
+// More ids than one statement binds: every row is read and written, in the order asked.
+TEST_F(CustomViewCommandsTest, IdListsLongerThanOneStatementReachEveryRow)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 1201; ++i)
+        ids.prepend(file(m, QStringLiteral("f%1.mp3").arg(i), false));
+    const qint64 kept = ids.takeLast();
+    const int other = lib.volume(lib.library(QStringLiteral("L2")), QStringLiteral("V2"));
+
+    const QList<TStoredFile> files = FilesOfIds(lib.db(), ids, true);
+    ASSERT_EQ(files.size(), ids.size());
+    for (int i = 0; i < files.size(); ++i)
+        ASSERT_EQ(files[i].Id, ids[i]) << i;
+
+    const TOutcome outcome = DropOnVolume(lib.db(), files, other);
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(
+        lib.db().Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {other}).toInt(),
+        1200);
+    EXPECT_EQ(column(kept, "alias_id").toInt(), volume);
+}
+
 TEST_F(CustomViewCommandsTest, FolderDropRefusesAnExistingTargetAndMovesTheOthers)
 {
     const qint64 a = file(m + "/From", "a.mp3");

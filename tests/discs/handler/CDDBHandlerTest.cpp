@@ -299,6 +299,8 @@ TEST_F(HandlerTest, TooManyOrTooShortFilesAreRefusedBeforeAnyQuery)
         {"a hundred files", 100, 3, -1, 0, "at most 99 tracks, but 100 files"},
         {"under a second", 3, 30, 1, 0, "plays for less than 2 seconds"},
         {"one second", 3, 30, 2, 1, "plays for less than 2 seconds"},
+        // A file name is text, not a pattern: its "%1" stays as it is.
+        {"100%1 short", 3, 30, 0, 1, "plays for less than 2 seconds"},
     };
     for (const auto &c : cases) {
         Files = TToolFileList();
@@ -306,8 +308,9 @@ TEST_F(HandlerTest, TooManyOrTooShortFilesAreRefusedBeforeAnyQuery)
         Prompts = TFakePromptsState();
         QString shortFile;
         for (int i = 0; i < c.Files; ++i) {
-            const QString path = addFile(QStringLiteral("%1-%2.mp3").arg(QLatin1String(c.Name)).arg(i),
-                                         mp3OfSeconds(i == c.ShortIndex ? c.ShortSeconds : c.Seconds));
+            const QString path =
+                addFile(QStringLiteral("%1-%2.mp3").arg(QLatin1String(c.Name), QString::number(i)),
+                        mp3OfSeconds(i == c.ShortIndex ? c.ShortSeconds : c.Seconds));
             if (i == c.ShortIndex)
                 shortFile = path;
         }

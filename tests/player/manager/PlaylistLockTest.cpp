@@ -2,6 +2,7 @@
 // lock commands of the manager.
 #include "ManagerTestSupport.h"
 
+#include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/LockDialogForm.h"
 
 #include "player/core/PlaylistLock.h"

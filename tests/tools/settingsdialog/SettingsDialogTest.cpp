@@ -3,23 +3,33 @@
 // of the general pages maps to its stored value, and the immediate actions.
 #include "SettingsDialogSupport.h"
 
+#include "tools/core/ComServerManagerUnit.h"
 #include "tools/gui/SettingsGeneralPages.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/WindowsXPStaticListView.h"
 #include "foundation/core/LanguageManager.h"
+#include "mainwindow/gui/ToolInterfaces.h"
+#include "platform/KeyStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -325,6 +335,57 @@ TEST_F(SettingsDialog, PathsChangeThroughTheFolderBrowser)
     forgetCache();
     EXPECT_EQ(settings().GetTemporaryPath(), chosen + "/");
     EXPECT_EQ(settings().GetDownloadedPicturesPaths(), other + "/");
+}
+
+// The folders stand under a bold heading with a grey-to-white rule; the heading
+// takes no focus from a click on its name, and the arrow keys step over it.
+TEST_F(SettingsDialog, PathsHeadingIsACaptionRowTheFocusStepsOver)
+{
+    TSettingsForm form;
+    executeAtPage(form, 3, [&](TSettingsForm &f) {
+        auto *page = qobject_cast<TPathsSettingsPage *>(f.Page(3));
+        ASSERT_EQ(shownPage(f), page);
+        QTreeWidget *list = page->PathsListView;
+        QTreeWidgetItem *heading = list->topLevelItem(0);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(list->visualItemRect(heading).height(), 28);
+        for (int row = 1; row < list->topLevelItemCount(); ++row) {
+            EXPECT_EQ(list->visualItemRect(list->topLevelItem(row)).height(), 16) << row;
+            // The name is not cut short: its column holds the folder picture and the text.
+            const QString name = list->topLevelItem(row)->text(0);
+            EXPECT_GE(list->columnWidth(0), 16 + list->fontMetrics().horizontalAdvance(name)) << row;
+        }
+
+        const QImage shown = list->viewport()->grab().toImage();
+        const QRect headingRect = list->visualItemRect(heading);
+        const int ruleY = headingRect.bottom() + 1 - 7;
+        EXPECT_EQ(shown.pixelColor(0, ruleY), QColor(170, 170, 170));
+        EXPECT_EQ(shown.pixelColor(101, ruleY), QColor(212, 212, 212));
+        EXPECT_EQ(shown.pixelColor(199, ruleY), QColor(254, 254, 254));
+        int blackInHeading = 0;
+        for (int y = headingRect.top(); y < ruleY; ++y)
+            for (int x = headingRect.left(); x < list->columnWidth(0); ++x)
+                blackInHeading += shown.pixelColor(x, y) == QColor(Qt::black);
+        EXPECT_GT(blackInHeading, 20) << "no caption drawn";
+
+        // On the heading's name, in the first column.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->columnWidth(0) / 2, headingRect.center().y()));
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_FALSE(page->ChangePathButton->isEnabled());
+
+        // The keys step from a row's name: in the folder column the heading may
+        // take the focus.
+        const QRect last = list->visualItemRect(list->topLevelItem(9));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->columnWidth(0) / 2, last.center().y()));
+        ASSERT_EQ(list->currentItem(), list->topLevelItem(9));
+        EXPECT_TRUE(page->ChangePathButton->isEnabled());
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(9));
+    });
 }
 
 // Stands in for the template dialog: chooses one file of the kind asked.
