@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -35,6 +36,29 @@ QString XvfbServer::Start(const QString &screen)
             return QStringLiteral(":") + QString::fromLatin1(number);
     }
     return QString();
+}
+
+XvfbServer::ChildRun XvfbServer::RunThisProgramOn(const QString &display, const char *childVariable,
+                                                  const QString &filter, int timeoutMs)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QLatin1String(childVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ChildRun run;
+    run.ended = child.waitForFinished(timeoutMs);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    run.crashed = child.exitStatus() != QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
 }
 
 void XvfbServer::Stop()

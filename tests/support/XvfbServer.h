@@ -16,6 +16,18 @@ public:
     // Ends the server, as a display that goes away.
     void Stop();
 
+    // Runs this test program again on the server, with `childVariable` set and only the tests
+    // `filter` names (a gtest filter); false when it did not end in time. What it printed and
+    // how it ended are given back.
+    struct ChildRun {
+        bool ended = false;
+        bool crashed = false;
+        int exitCode = -1;
+        QString output;
+    };
+    static ChildRun RunThisProgramOn(const QString &display, const char *childVariable, const QString &filter,
+                                     int timeoutMs = 300000);
+
 private:
     QProcess m_process;
 };

@@ -52,18 +52,11 @@ TEST(DesktopColormap, ADialogOverItsMainWindowIsSeenInARootScreenshot)
     zvtest::XvfbServer server;
     const QString display = server.Start(QStringLiteral("1024x768x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DesktopColormapChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the child did not end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const zvtest::XvfbServer::ChildRun child = zvtest::XvfbServer::RunThisProgramOn(
+        display, kChildVariable, QStringLiteral("DesktopColormapChild.*"), 120000);
+    ASSERT_TRUE(child.ended) << "the child did not end";
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
 }
 
 TEST(DesktopColormapChild, TheDialogsPixelsAreOnTheScreen)

@@ -36,21 +36,13 @@ TEST(HotKeysUnderX, GrabbedKeysRunTheirCommands)
     const QString display = server.Start();
     if (display.isEmpty())
         GTEST_SKIP() << "no X server could be started";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HotKeysX11Child.*")});
-    ASSERT_TRUE(child.waitForFinished(300000)) << "the child did not end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 4 tests"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+    const zvtest::XvfbServer::ChildRun child =
+        zvtest::XvfbServer::RunThisProgramOn(display, kChildVariable, QStringLiteral("HotKeysX11Child.*"));
+    ASSERT_TRUE(child.ended) << "the child did not end";
+    EXPECT_FALSE(child.crashed) << child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 4 tests"))) << child.output.toStdString();
+    EXPECT_FALSE(child.output.contains(QStringLiteral("[  SKIPPED ]"))) << child.output.toStdString();
 }
 
 // Presses keys as a user would, through the server's test extension.

@@ -5,6 +5,7 @@
 #include "platform/dbus/OrsenBusNames.h"
 #include "platform/LoggerUnit.h"
 
+#include "player/OrsenProgramWorld.h"
 #include "player/OrsenTestEnv.h"
 #include "player/XvfbDisplay.h"
 #include "player/core/OrsenSettings.h"
@@ -53,25 +54,7 @@ namespace {
 // The program orsen in a world of its own (the base skin the build draws).
 class OrsenProgramTest : public ::testing::Test {
 protected:
-    OrsenProgramTest()
-    {
-        // A runtime folder of its own: players of other test programs running at the
-        // same time must not be taken for this test's first instance.
-        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qunsetenv("ZV_RESOURCES_DIR");
-        m_builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
-        m_world = std::make_unique<orsentest::OrsenWorld>(false);
-        EXPECT_TRUE(QFile::copy(m_builtSkin, m_world->BaseSkin()));
-        // The shipped column file, as an installed player has it (without it the start
-        // says so, in a box where boxes show).
-        QDir().mkpath(m_world->Resources() + QStringLiteral("/columns"));
-        EXPECT_TRUE(QFile::copy(QFileInfo(m_builtSkin).absolutePath() +
-                                    QStringLiteral("/../columns/orsencolumns.xml"),
-                                m_world->Resources() + QStringLiteral("/columns/orsencolumns.xml")));
-        qputenv("ZV_NO_MESSAGE_BOXES", "1");
-    }
+    OrsenProgramTest() { qputenv("ZV_NO_MESSAGE_BOXES", "1"); }
     ~OrsenProgramTest() override
     {
         for (auto &p : m_processes) {
@@ -80,10 +63,6 @@ protected:
                 p->waitForFinished(10000);
             }
         }
-        if (m_savedRuntime)
-            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     QProcess *start(const QStringList &arguments = {},
@@ -256,10 +235,7 @@ protected:
         WriteStore(m_world->SettingsFile(), settings);
     }
 
-    QTemporaryDir m_runtime;
-    std::optional<QByteArray> m_savedRuntime;
-    QString m_builtSkin;
-    std::unique_ptr<orsentest::OrsenWorld> m_world;
+    orsentest::OrsenProgramWorld m_world;
     zvtest::XvfbServer m_xServer;
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_processes;
@@ -650,7 +626,7 @@ TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
     ASSERT_EQ(mvtest::encodeFile(mvtest::tone(440.0, 8.0), mp3.toStdString(), "libmp3lame"), std::string());
     writeSettings(false);
     qunsetenv("ZV_AUDIO_OUTPUT");
-    const zvtest::ScopedPulseServer nowhere(zvtest::PulseServer::UnreachableAddress(m_runtime));
+    const zvtest::ScopedPulseServer nowhere(zvtest::PulseServer::UnreachableAddress(m_world.Runtime()));
     const QString service = useBusName("OrsenSilent");
     QProcess *player = start({mp3}, QProcess::SeparateChannels);
     qunsetenv("ZV_PLAYER_BUS_NAME");

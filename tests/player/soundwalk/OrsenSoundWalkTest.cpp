@@ -7,6 +7,7 @@
 #include "foundation/gui/SingleInstance.h"
 #include "platform/dbus/OrsenBusNames.h"
 
+#include "player/OrsenProgramWorld.h"
 #include "player/OrsenTestEnv.h"
 #include "player/core/OrsenSettings.h"
 #include "tagmodel/CacheHandler.h"
@@ -61,14 +62,6 @@ class OrsenSoundWalkTest : public ::testing::Test {
 protected:
     OrsenSoundWalkTest()
     {
-        // A runtime folder of its own: a player of another test program is not this one's.
-        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qunsetenv("ZV_RESOURCES_DIR");
-        const QString builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
-        m_world = std::make_unique<orsentest::OrsenWorld>(false);
-        EXPECT_TRUE(QFile::copy(builtSkin, m_world->BaseSkin()));
         qputenv("ZV_NO_MESSAGE_BOXES", "1");
         // The world plays into the null output; this test listens.
         qunsetenv("ZV_AUDIO_OUTPUT");
@@ -82,10 +75,6 @@ protected:
             m_player->waitForFinished(10000);
         }
         qunsetenv("ZV_PLAYER_BUS_NAME");
-        if (m_savedRuntime)
-            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // An MP3 file of the tones given, one after another, each that long.
@@ -152,9 +141,7 @@ protected:
         return answer.isValid() ? answer.value() : answer.error().message();
     }
 
-    QTemporaryDir m_runtime;
-    std::optional<QByteArray> m_savedRuntime;
-    std::unique_ptr<orsentest::OrsenWorld> m_world;
+    orsentest::OrsenProgramWorld m_world;
     QString m_service;
     std::unique_ptr<QProcess> m_player;
 };

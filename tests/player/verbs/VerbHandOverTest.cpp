@@ -2,6 +2,7 @@
 
 #include "foundation/gui/SingleInstance.h"
 
+#include "player/OrsenProgramWorld.h"
 #include "player/OrsenTestEnv.h"
 
 #include "AudioFixtures.h"
@@ -32,15 +33,6 @@ class VerbHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A runtime folder of its own: other test programs run players at the same time,
-        // and a player of theirs must not be taken for the running one.
-        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-            m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qunsetenv("ZV_RESOURCES_DIR");
-        const QString builtSkin = AppFolders::resourcesFolder() + QStringLiteral("/skins/BaseSkin.osp");
-        m_world = std::make_unique<orsentest::OrsenWorld>(false);
-        ASSERT_TRUE(QFile::copy(builtSkin, m_world->BaseSkin()));
         qputenv("ZV_NO_MESSAGE_BOXES", "1");
         m_service = QStringLiteral("com.calverin.OrsenVerbs%1").arg(QCoreApplication::applicationPid());
         for (const char *name : {"a.mp3", "b.mp3", "c.mp3"}) {
@@ -62,10 +54,6 @@ protected:
             }
         }
         qunsetenv("ZV_NO_MESSAGE_BOXES");
-        if (m_savedRuntime)
-            qputenv("XDG_RUNTIME_DIR", *m_savedRuntime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     QProcess *start(const QStringList &arguments)
@@ -147,9 +135,7 @@ protected:
         return value;
     }
 
-    QTemporaryDir m_runtime;
-    std::optional<QByteArray> m_savedRuntime;
-    std::unique_ptr<orsentest::OrsenWorld> m_world;
+    orsentest::OrsenProgramWorld m_world;
     QString m_service;
     QStringList m_files;
     std::vector<std::unique_ptr<QProcess>> m_processes;
