@@ -8,11 +8,14 @@
 #include "player/OrsenTestEnv.h"
 
 #include "platform/AppFolders.h"
+#include "tagmodel/CacheHandler.h"
+#include "tagmodel/MP3Object.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,5 +55,20 @@ private:
     std::optional<QByteArray> m_savedRuntime;
     std::unique_ptr<OrsenWorld> m_world;
 };
+
+// Changes a file's tags as zelvar2's tag editors do: through a side file, committed by the tag
+// writer, which asks the player (through the services set up) to let go of a file it plays.
+inline void EditAsTheEditorsDo(const QString &file, const std::function<void(TMP3Object &)> &edit)
+{
+    TMP3Object tag;
+    ASSERT_TRUE(tag.LoadTags(file, false, true, false, true));
+    edit(tag);
+    const QString side = file + QStringLiteral(".id32");
+    ASSERT_TRUE(tag.SaveID32ToFile(side));
+    TCacheHandler handler;
+    ASSERT_TRUE(handler.WaitUntilFileFree(file));
+    EXPECT_EQ(handler.CommitTagFiles(file, side, QString()), kCommitDone) << handler.LastError.toStdString();
+    QFile::remove(side);
+}
 
 } // namespace orsentest

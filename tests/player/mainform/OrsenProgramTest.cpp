@@ -191,15 +191,7 @@ protected:
     // Writes the title as zelvar2's tag editors do: through a side file.
     void setTitle(const QString &file, const QString &title)
     {
-        TMP3Object tag;
-        EXPECT_TRUE(tag.LoadTags(file, false, true, false, true));
-        tag.SetID32Title(title);
-        const QString side = file + QStringLiteral(".id32");
-        ASSERT_TRUE(tag.SaveID32ToFile(side));
-        TCacheHandler handler;
-        ASSERT_TRUE(handler.WaitUntilFileFree(file));
-        EXPECT_EQ(handler.CommitTagFiles(file, side, QString()), kCommitDone) << handler.LastError.toStdString();
-        QFile::remove(side);
+        orsentest::EditAsTheEditorsDo(file, [&title](TMP3Object &tag) { tag.SetID32Title(title); });
     }
     // Waits with the event loop running: the link hears the player's callbacks.
     static bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)

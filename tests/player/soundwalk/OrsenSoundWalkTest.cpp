@@ -150,15 +150,7 @@ protected:
 // the file it plays for the write and playing on from the same place.
 void rate(const QString &file, int stars)
 {
-    TMP3Object tag;
-    ASSERT_TRUE(tag.LoadTags(file, false, true, false, true));
-    tag.SetRating(stars);
-    const QString side = file + QStringLiteral(".id32");
-    ASSERT_TRUE(tag.SaveID32ToFile(side));
-    TCacheHandler handler;
-    ASSERT_TRUE(handler.WaitUntilFileFree(file));
-    EXPECT_EQ(handler.CommitTagFiles(file, side, QString()), kCommitDone) << handler.LastError.toStdString();
-    QFile::remove(side);
+    orsentest::EditAsTheEditorsDo(file, [stars](TMP3Object &tag) { tag.SetRating(stars); });
 }
 
 // Whether the sound that starts in [from, until) comes in with a fade: empty when it does.
