@@ -370,3 +370,117 @@ TEST_F(OrsenSoundWalkTest, ALostSoundServerIsSaidOnceAndThePlayerIsHeardAgainWhe
 }
 
 } // namespace
+
+namespace {
+
+// Commands one after another faster than a sound can finish starting, as a user clicking Next
+// through a playlist, tapping the pause key or dragging the position does: after each burst
+// what the last command asked for is heard at once and holds.
+TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 12.0}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}});
+    const QString c = toneFile("c.mp3", {{kTones[ToneC], 12.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a, b, c});
+
+    TPlayerLink link;
+    link.SetStartupBound(90000);
+    ASSERT_TRUE(link.GetPlayer());
+    const TagModelServices::ScopedServices services(nullptr, nullptr, &link);
+
+    const auto bus = [&](const QString &method, const QVariantList &arguments = {}) {
+        const char *interface = method == QLatin1String("GotoSongPosition") ? OrsenBus::kPlayer3Interface
+                                                                            : OrsenBus::kPlayerInterface;
+        return [=, this] { call(interface, method, arguments); };
+    };
+    const QString next = QStringLiteral("Next"), previous = QStringLiteral("Previous"),
+                  pause = QStringLiteral("Pause"), stop = QStringLiteral("Stop"),
+                  play = QStringLiteral("Play"), seek = QStringLiteral("GotoSongPosition");
+    struct Burst {
+        QString what;
+        std::vector<std::function<void()>> steps;
+        int heard;
+        QString mode;
+        // The player lets go of a file for a write and plays on: a short silence.
+        int longestDropMs = ToneTimeline::kLongestDropMs;
+    };
+    // Next and Previous walk the playlist's order; playing a file by name leaves its place there.
+    const QString playing = QStringLiteral("Playing: ");
+    const std::vector<Burst> bursts = {
+        {QStringLiteral("next three times, previous"),
+         {bus(next), bus(next), bus(next), bus(previous)},
+         ToneB1,
+         playing},
+        {QStringLiteral("pause three times"),
+         {bus(pause), bus(pause), bus(pause)},
+         ToneTimeline::kSilent,
+         QStringLiteral("Paused: ")},
+        {QStringLiteral("pause again"), {bus(pause)}, ToneB1, playing},
+        {QStringLiteral("three seeks"),
+         {bus(seek, {7000}), bus(seek, {1000}), bus(seek, {8000})},
+         ToneB2,
+         playing},
+        {QStringLiteral("next, stop, play C"), {bus(next), bus(stop), bus(play, {c, 0})}, ToneC, playing},
+        {QStringLiteral("previous twice"), {bus(previous), bus(previous)}, ToneA, playing},
+        {QStringLiteral("ten nexts and previouses"),
+         {bus(next), bus(previous), bus(next), bus(previous), bus(next), bus(previous), bus(next),
+          bus(previous), bus(next), bus(previous)},
+         ToneA,
+         playing},
+        {QStringLiteral("stop, play A, stop"),
+         {bus(stop), bus(play, {a, 0}), bus(stop)},
+         ToneTimeline::kSilent,
+         QStringLiteral("Stopped: ")},
+        {QStringLiteral("play B, pause, play C"),
+         {bus(play, {b, 0}), bus(pause), bus(play, {c, 0})},
+         ToneC,
+         playing},
+        {QStringLiteral("rate C"), {[&] { rate(c, 2); }}, ToneC, playing, 500},
+        {QStringLiteral("rate C again"), {[&] { rate(c, 3); }}, ToneC, playing, 500},
+        {QStringLiteral("rate C a third time"), {[&] { rate(c, 4); }}, ToneC, playing, 500},
+        {QStringLiteral("next, pause, pause"), {bus(next), bus(pause), bus(pause)}, ToneB1, playing},
+        {QStringLiteral("stop"), {bus(stop)}, ToneTimeline::kSilent, QStringLiteral("Stopped: ")},
+    };
+
+    ASSERT_TRUE(server.StartRecording());
+    std::vector<qint64> firstCommand, lastCommand;
+    QStringList faults;
+    for (const Burst &burst : bursts) {
+        for (size_t i = 0; i < burst.steps.size(); ++i) {
+            if (i > 0)
+                QTest::qWait(40 + 30 * int(i % 3));
+            if (i == 0)
+                firstCommand.push_back(server.RecordedFrames());
+            if (i + 1 == burst.steps.size())
+                lastCommand.push_back(server.RecordedFrames());
+            burst.steps[i]();
+        }
+        QTest::qWait(200);
+        const QString now = mode();
+        if (now != burst.mode)
+            faults << QStringLiteral("%1: the bus says \"%2\"").arg(burst.what, now);
+        QTest::qWait(1200);
+    }
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    link.Disconnect();
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        const size_t from = heard.WindowOf(lastCommand[i]);
+        const size_t until = i + 1 < bursts.size() ? heard.WindowOf(firstCommand[i + 1]) : heard.Windows();
+        const QString fault = heard.Judge(from, until, bursts[i].heard, kToneNames, bursts[i].longestDropMs);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("%1 at %2 s: %3")
+                          .arg(bursts[i].what)
+                          .arg(ToneTimeline::Seconds(from), 0, 'f', 2)
+                          .arg(fault);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    m_player->terminate();
+    ASSERT_TRUE(m_player->waitForFinished(60000));
+    EXPECT_EQ(m_player->exitCode(), 0);
+}
+
+} // namespace
