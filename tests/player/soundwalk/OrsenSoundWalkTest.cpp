@@ -499,3 +499,67 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
 }
 
 } // namespace
+
+namespace {
+
+// A playlist in continuous play (and repeated, as it is by default): each file is heard to its
+// end and the next one follows after no more than the short pause of a change of track, with
+// nothing of the one before.
+TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFile)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 2.0}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 2.0}});
+    const QString c = toneFile("c.mp3", {{kTones[ToneC], 2.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({a, b, c});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
+    QTest::qWait(9000);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(400);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+
+    // What is heard, tone by tone; the windows that mix two tones at a change are left out.
+    struct Run {
+        int kind;
+        size_t windows;
+    };
+    std::vector<Run> runs;
+    for (size_t w = 0; w < heard.Windows(); ++w) {
+        const int kind = heard.At(w);
+        if (kind == ToneTimeline::kOther)
+            continue;
+        if (runs.empty() || runs.back().kind != kind)
+            runs.push_back({kind, 0});
+        ++runs.back().windows;
+    }
+    if (!runs.empty() && runs.front().kind == ToneTimeline::kSilent)
+        runs.erase(runs.begin());
+    QStringList order;
+    for (const Run &run : runs)
+        order << QStringLiteral("%1 %2 s")
+                     .arg(run.kind == ToneTimeline::kSilent ? QStringLiteral("silence")
+                                                            : kToneNames[run.kind])
+                     .arg(ToneTimeline::Seconds(run.windows), 0, 'f', 2);
+    const std::string told = order.join(QStringLiteral(", ")).toStdString();
+    // A, B, C and A again, each whole, then the stop in the second B.
+    const std::vector<int> files = {ToneA, ToneB1, ToneC, ToneA, ToneB1};
+    ASSERT_EQ(runs.size(), 2 * files.size()) << told;
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(runs[2 * i].kind, files[i]) << told;
+        if (i + 1 < files.size())
+            EXPECT_NEAR(ToneTimeline::Seconds(runs[2 * i].windows), 2.0, 0.15) << told;
+        EXPECT_EQ(runs[2 * i + 1].kind, ToneTimeline::kSilent) << told;
+        if (i + 1 < files.size())
+            EXPECT_LE(ToneTimeline::Seconds(runs[2 * i + 1].windows), 0.25) << told;
+    }
+
+    m_player->terminate();
+    ASSERT_TRUE(m_player->waitForFinished(60000));
+    EXPECT_EQ(m_player->exitCode(), 0);
+}
+
+} // namespace
