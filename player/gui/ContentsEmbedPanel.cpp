@@ -1082,8 +1082,9 @@ void TContentsEmbedPanel::DeleteFiles()
                 entries << entry;
     const QStringList existing = contentsDistinctFiles(entries);
     const QSet<QString> existingSet(existing.cbegin(), existing.cend());
-    const QString question = FileOps::TrashQuestion(existing);
-    if (!MessageService::AskYesNo(question, TOrsenDataModule::Caption()))
+    // Entries whose files are all gone need no question: there is nothing to move.
+    if (!existing.isEmpty() &&
+        !MessageService::AskYesNo(FileOps::TrashQuestion(existing), TOrsenDataModule::Caption()))
         return;
     const FileOps::TResults results = FileOps::Trash(existing);
     QSet<QString> trashed;

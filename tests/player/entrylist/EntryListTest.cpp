@@ -998,6 +998,12 @@ TEST_F(EntryListTest, DeleteAsksOnceAndRemovesOnlyEntriesWhoseFileWentOrWasGone)
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_EQ(titles(playlist), (QStringList{QStringLiteral("k")}));
+
+    // Entries whose files are all gone leave without a question about no files at all.
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->DeleteFiles();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(playlist->EntryCount(), 0);
 }
 
 // The question names what would go: one file by its name, more by their number.
