@@ -112,6 +112,23 @@ protected:
         ASSERT_TRUE(bus.interface()->isServiceRegistered(m_service).value());
     }
 
+    // Ends the player as a logout's SIGTERM does: it exits normally, with 0.
+    void endPlayer()
+    {
+        m_player->terminate();
+        ASSERT_TRUE(m_player->waitForFinished(60000));
+        EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_player->exitCode(), 0);
+    }
+
+    // The evening's three files, twelve seconds each.
+    QStringList eveningFiles()
+    {
+        return {toneFile("a.mp3", {{kTones[ToneA], 12.0}}),
+                toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}}),
+                toneFile("c.mp3", {{kTones[ToneC], 12.0}})};
+    }
+
     QDBusInterface player(const char *interface = OrsenBus::kPlayerInterface) const
     {
         return QDBusInterface(m_service, QStringLiteral("/Player"), QLatin1String(interface),
@@ -173,9 +190,8 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
-    const QString a = toneFile("a.mp3", {{kTones[ToneA], 12.0}});
-    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}});
-    const QString c = toneFile("c.mp3", {{kTones[ToneC], 12.0}});
+    const QStringList files = eveningFiles();
+    const QString &a = files[0], &b = files[1], &c = files[2];
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
     fillPlaylist({a, b, c});
 
@@ -253,10 +269,7 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
-    m_player->terminate();
-    ASSERT_TRUE(m_player->waitForFinished(60000));
-    EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_player->exitCode(), 0);
+    endPlayer();
 }
 
 } // namespace
@@ -363,8 +376,7 @@ TEST_F(OrsenSoundWalkTest, ALostSoundServerIsSaidOnceAndThePlayerIsHeardAgainWhe
     EXPECT_GT(heard.Count(0, heard.Windows(), ToneA), 100u);
     EXPECT_EQ(mode(), QStringLiteral("Playing: "));
 
-    m_player->terminate();
-    ASSERT_TRUE(m_player->waitForFinished(60000));
+    endPlayer();
     const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
     EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 1) << errors.toStdString();
 }
@@ -380,9 +392,8 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
-    const QString a = toneFile("a.mp3", {{kTones[ToneA], 12.0}});
-    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}});
-    const QString c = toneFile("c.mp3", {{kTones[ToneC], 12.0}});
+    const QStringList files = eveningFiles();
+    const QString &a = files[0], &b = files[1], &c = files[2];
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
     fillPlaylist({a, b, c});
 
@@ -493,9 +504,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
-    m_player->terminate();
-    ASSERT_TRUE(m_player->waitForFinished(60000));
-    EXPECT_EQ(m_player->exitCode(), 0);
+    endPlayer();
 }
 
 } // namespace
@@ -557,9 +566,7 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFile)
             EXPECT_LE(ToneTimeline::Seconds(runs[2 * i + 1].windows), 0.25) << told;
     }
 
-    m_player->terminate();
-    ASSERT_TRUE(m_player->waitForFinished(60000));
-    EXPECT_EQ(m_player->exitCode(), 0);
+    endPlayer();
 }
 
 } // namespace
