@@ -272,10 +272,6 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     endPlayer();
 }
 
-} // namespace
-
-namespace {
-
 // A file cut short (its header says five seconds, the rest is gone), played from outside the
 // playlist in continuous play: where its sound ends the player stops, and says so; it never
 // says it plays while nothing is heard.
@@ -309,10 +305,6 @@ TEST_F(OrsenSoundWalkTest, ACutFilePlayedAloneStopsWhereItsSoundEnds)
     EXPECT_LT(loud, 0.9);
 }
 
-} // namespace
-
-namespace {
-
 // The user logs out while a file plays: the display goes away under the player, which ends
 // without a crash, whatever its sound threads were doing.
 TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
@@ -343,10 +335,6 @@ TEST_F(OrsenSoundWalkTest, TheDisplayGoingAwayEndsThePlayerWithoutACrash)
         EXPECT_EQ(m_player->exitCode(), 1);
     }
 }
-
-} // namespace
-
-namespace {
 
 // The sound server dies while a file plays and is started again: the player says so once, plays
 // on in silence (it keeps saying it plays, and its clock goes on), and is heard again once the
@@ -380,10 +368,6 @@ TEST_F(OrsenSoundWalkTest, ALostSoundServerIsSaidOnceAndThePlayerIsHeardAgainWhe
     const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
     EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 1) << errors.toStdString();
 }
-
-} // namespace
-
-namespace {
 
 // Commands one after another faster than a sound can finish starting, as a user clicking Next
 // through a playlist, tapping the pause key or dragging the position does: after each burst
@@ -506,10 +490,6 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
 
     endPlayer();
 }
-
-} // namespace
-
-namespace {
 
 // A playlist in continuous play (and repeated, as it is by default): each file is heard to its
 // end and the next one follows after no more than the short pause of a change of track, with
