@@ -54,6 +54,17 @@ const char *kindName(TMessageKind kind)
     return "Error";
 }
 
+QString &defaultCaption()
+{
+    static QString caption = QStringLiteral("Zelvar 2");
+    return caption;
+}
+
+QString captionOrDefault(const QString &caption)
+{
+    return caption.isEmpty() ? defaultCaption() : caption;
+}
+
 } // namespace
 
 void MessageService::setHandler(Handler h)
@@ -85,14 +96,21 @@ MessageService::TPostponedBoxes::~TPostponedBoxes()
     --t_postponedBoxes;
 }
 
-void MessageService::Show(TMessageKind kind, const QString &text, const QString &caption)
+void MessageService::setDefaultCaption(const QString &caption)
 {
+    defaultCaption() = caption;
+}
+
+void MessageService::Show(TMessageKind kind, const QString &text, const QString &named)
+{
+    const QString caption = captionOrDefault(named);
     if (handler()) {
         handler()(kind, caption, text);
         return;
     }
     const QString shown = DisplayText(text);
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind), oneLine(text).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind),
+                 oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
     const Presenter present = presenter();
     if (!present)
@@ -111,11 +129,13 @@ void MessageService::setQuestionHandler(QuestionHandler h)
     questionHandler() = std::move(h);
 }
 
-bool MessageService::AskYesNo(const QString &text, const QString &caption)
+bool MessageService::AskYesNo(const QString &text, const QString &named)
 {
+    const QString caption = captionOrDefault(named);
     if (questionHandler())
         return questionHandler()(caption, text);
-    std::fprintf(stderr, "%s: Question: %s: No\n", qPrintable(caption), oneLine(text).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: Question: %s: No\n", qPrintable(caption),
+                 oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
     return false;
 }
@@ -125,9 +145,10 @@ void MessageService::setChoiceHandler(ChoiceHandler h)
     choiceHandler() = std::move(h);
 }
 
-int MessageService::AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons, int harmless,
-                              const QString &caption)
+int MessageService::AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons,
+                              int harmless, const QString &named)
 {
+    const QString caption = captionOrDefault(named);
     int answer = harmless;
     if (choiceHandler())
         answer = choiceHandler()(kind, caption, text, buttons, harmless);

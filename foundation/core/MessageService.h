@@ -35,8 +35,13 @@ public:
     TPostponedBoxes &operator=(const TPostponedBoxes &) = delete;
 };
 
-// The texts keep the system's "\r" line breaks; they are shown as line feeds.
-void Show(TMessageKind kind, const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));
+// The caption of every message and question that names none: the program's own, "Zelvar 2"
+// until a program sets another (the libraries are shared by every program).
+void setDefaultCaption(const QString &caption);
+
+// The texts keep the system's "\r" line breaks; they are shown as line feeds. An empty
+// caption is the program's own.
+void Show(TMessageKind kind, const QString &text, const QString &caption = QString());
 inline void ShowInformation(const QString &text)
 {
     Show(TMessageKind::Information, text);
@@ -55,7 +60,7 @@ inline void ShowError(const QString &text)
 // question goes to standard error and is answered No.
 using QuestionHandler = std::function<bool(const QString &caption, const QString &text)>;
 void setQuestionHandler(QuestionHandler handler);
-bool AskYesNo(const QString &text, const QString &caption = QStringLiteral("Zelvar 2"));
+bool AskYesNo(const QString &text, const QString &caption = QString());
 
 // A question with buttons of its own (their captions, in order); the index of the
 // button chosen. The GUI library installs its box (MessageBoxes::Install), tests
@@ -65,7 +70,7 @@ using ChoiceHandler = std::function<int(TMessageKind kind, const QString &captio
                                         const QStringList &buttons, int harmless)>;
 void setChoiceHandler(ChoiceHandler handler);
 int AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons, int harmless,
-              const QString &caption = QStringLiteral("Zelvar 2"));
+              const QString &caption = QString());
 
 // "\r\n", "\n\r" and "\r" become "\n".
 QString DisplayText(const QString &text);

@@ -129,6 +129,8 @@ int OrsenMain(const TOrsenHost &host)
     // Messages and questions reach the user in boxes, not only standard error (where a
     // question would be answered No unasked).
     MessageBoxes::Install();
+    // The shared libraries' messages are the player's own.
+    MessageService::setDefaultCaption(TOrsenDataModule::Caption());
     // The guard's lock is atomic: of several players started at once one goes on.
     TSingleInstanceGuard guard(QStringLiteral("Calverin.Orsen"));
     // A later start with files hands their verb's lines to the running player.
@@ -145,9 +147,8 @@ int OrsenMain(const TOrsenHost &host)
     }
     OrsenStartJournal(QCoreApplication::arguments());
     // Which output the engine takes, and why, goes into the player's journal.
-    TAudioEngine::setJournal([](const QString &text, bool warning) {
-        Log(text, warning ? LogLevel::Warning : LogLevel::Info);
-    });
+    TAudioEngine::setJournal(
+        [](const QString &text, bool warning) { Log(text, warning ? LogLevel::Warning : LogLevel::Info); });
     // Requests of later starts that come before the window are served once it exists.
     QPointer<TOrsenMainForm> verbWindow;
     QList<QStringList> pendingVerbs;

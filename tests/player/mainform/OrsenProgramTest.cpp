@@ -2,8 +2,8 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/SingleInstance.h"
-#include "platform/dbus/OrsenBusNames.h"
 #include "platform/LoggerUnit.h"
+#include "platform/dbus/OrsenBusNames.h"
 
 #include "player/OrsenProgramWorld.h"
 #include "player/OrsenTestEnv.h"
@@ -159,8 +159,9 @@ protected:
     // The player's bus name for this test, and a wait for it on the bus.
     QString useBusName(const char *prefix)
     {
-        const QString service =
-            QStringLiteral("com.calverin.%1%2").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid());
+        const QString service = QStringLiteral("com.calverin.%1%2")
+                                    .arg(QLatin1String(prefix))
+                                    .arg(QCoreApplication::applicationPid());
         qputenv("ZV_PLAYER_BUS_NAME", service.toUtf8());
         return service;
     }
@@ -544,7 +545,9 @@ TEST_F(OrsenProgramTest, SavingThePlayingFilesTitleKeepsItPlayingAndShowsTheNewT
     EXPECT_TRUE(waitFor([&] { return plays(service, mp3); }));
     EXPECT_GE(elapsedSeconds(service), 2u);
     const QVariantList current =
-        playerOn(service).call(QStringLiteral("GetItemInfo"), QLatin1String(OrsenBus::kCurrentEntryGuid)).arguments();
+        playerOn(service)
+            .call(QStringLiteral("GetItemInfo"), QLatin1String(OrsenBus::kCurrentEntryGuid))
+            .arguments();
     EXPECT_EQ(current.value(0).toString(), mp3);
     EXPECT_EQ(current.value(2).toString(), QStringLiteral("A New Title That Is Longer"));
 
@@ -608,7 +611,8 @@ TEST_F(OrsenProgramTest, AFilesToneReachesTheDesktopsSoundServer)
     EXPECT_GT(loud, 2.5);
     EXPECT_LT(loud, 3.2);
     EXPECT_LT(double(span.endFrame - span.firstFrame) / zvtest::PulseServer::kRate, 6.0);
-    EXPECT_NEAR(mvtest::toneFrequency(heard, span.firstFrame, span.endFrame - span.firstFrame, 1000), 440.0, 3.0);
+    EXPECT_NEAR(mvtest::toneFrequency(heard, span.firstFrame, span.endFrame - span.firstFrame, 1000), 440.0,
+                3.0);
 }
 
 // Without a sound server the player says so once, and plays on into the null output.
@@ -623,8 +627,8 @@ TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
     QProcess *player = start({mp3}, QProcess::SeparateChannels);
     qunsetenv("ZV_PLAYER_BUS_NAME");
     ASSERT_TRUE(waitForService(service));
-    QDBusInterface orsen(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer"),
-                         QDBusConnection::sessionBus());
+    QDBusInterface orsen(service, QStringLiteral("/Player"),
+                         QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), QDBusConnection::sessionBus());
     const QDeadlineTimer deadline(60000);
     QString mode;
     while (!deadline.hasExpired() && !mode.startsWith(QStringLiteral("Playing:"))) {
@@ -648,9 +652,10 @@ TEST_F(OrsenProgramTest, APipeInAPlaylistLeavesThePlayerAnswering)
     qunsetenv("ZV_PLAYER_BUS_NAME");
     ASSERT_TRUE(waitForService(service));
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusInterface player1(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), bus);
-    QDBusInterface player2(service, QStringLiteral("/Player"), QStringLiteral("com.calverin.Orsen.IOrsenPlayer2"),
-                           bus);
+    QDBusInterface player1(service, QStringLiteral("/Player"),
+                           QStringLiteral("com.calverin.Orsen.IOrsenPlayer"), bus);
+    QDBusInterface player2(service, QStringLiteral("/Player"),
+                           QStringLiteral("com.calverin.Orsen.IOrsenPlayer2"), bus);
     const QDBusMessage item = player1.callWithArgumentList(
         QDBus::Block, QStringLiteral("AddItemToPlaylist"),
         QVariantList{QStringLiteral("Orsen Playlist"), pipe, QStringLiteral("Artist"), QStringLiteral("Pipe"),
@@ -722,6 +727,28 @@ TEST_F(OrsenProgramTest, APipeOrAFolderOnTheCommandLineIsRefusedAsAPlayRefusesIt
         EXPECT_EQ(errors.count(line), 1) << errors.toStdString();
         EXPECT_EQ(player->exitCode(), 0);
     }
+}
+
+// A message of the libraries the player shares with zelvar2 bears the player's caption: here the
+// playlist reader's, for a playlist file named on the command line that it cannot read.
+TEST_F(OrsenProgramTest, ASharedLibrarysMessageBearsThePlayersCaption)
+{
+    const QString playlist =
+        m_world->WriteFile(QStringLiteral("empty.bpl"),
+                           QByteArrayLiteral("<?xml version=\"1.0\"?>\n<playlist num_entries=\"0\"/>\n"));
+    const QString service = useBusName("OrsenCaption");
+    QProcess *player = start({playlist}, QProcess::SeparateChannels);
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    QString errors;
+    EXPECT_TRUE(waitForErrorLine(player, errors, QStringLiteral("Error loading BPL playlist")))
+        << errors.toStdString();
+    EXPECT_TRUE(waitForService(service));
+    player->terminate();
+    ASSERT_TRUE(player->waitForFinished(60000));
+    errors += QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orsen: Information: Error loading BPL playlist")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("Zelvar 2"))) << errors.toStdString();
 }
 
 // On a desktop the same refusal is a box, as a play of the pipe shows it.
