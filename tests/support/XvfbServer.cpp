@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+
+#include <xcb/xcb.h>
 
 namespace zvtest {
 
@@ -18,8 +19,12 @@ QString XvfbServer::Start(const QString &screen)
     // display; the one that loses it ends at once, and is started again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         Stop();
-        m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_process.start(program,
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                         // A server that resets when its last client goes refuses the
+                         // next one meanwhile; the tests' own probes come and go.
+                         QStringLiteral("-noreset")});
         if (!m_process.waitForStarted(10000))
             return QString();
         QByteArray number;
@@ -28,12 +33,21 @@ QString XvfbServer::Start(const QString &screen)
         number = number.trimmed();
         if (number.isEmpty())
             continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number);
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number);
         const QDeadlineTimer settled(500);
         while (!settled.hasExpired() && m_process.state() == QProcess::Running)
             QThread::msleep(50);
-        if (m_process.state() == QProcess::Running && QFileInfo::exists(socket))
-            return QStringLiteral(":") + QString::fromLatin1(number);
+        // On a busy machine a server that has named its display may still refuse clients for a
+        // while: the display is given once a client is served.
+        const QDeadlineTimer served(30000);
+        while (m_process.state() == QProcess::Running && !served.hasExpired()) {
+            xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+            const bool ready = !xcb_connection_has_error(connection);
+            xcb_disconnect(connection);
+            if (ready)
+                return display;
+            QThread::msleep(50);
+        }
     }
     return QString();
 }
