@@ -18,7 +18,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -698,11 +697,7 @@ qint64 TOrsenDataModule::PositionAtMilliseconds(qint64 milliseconds) const
 
 qint64 TOrsenDataModule::MillisecondsAtPosition(qint64 position) const
 {
-    const qint64 length = m_player->StreamLength();
-    if (length <= 0)
-        return 0;
-    const double fraction = std::clamp(double(position) / double(length), 0.0, 1.0);
-    return std::llround(double(TrackMilliseconds()) * fraction);
+    return TPlayerBaseClass::MillisecondsAt(position, TrackMilliseconds(), m_player->StreamLength());
 }
 
 qint64 TOrsenDataModule::StreamLength() const

@@ -51,11 +51,19 @@ qint64 TPlayerBaseClass::SecondsAt(qint64 position) const
 {
     if (m_streamLength <= 0)
         return 0;
+    if (m_trackMilliseconds > 0)
+        return MillisecondsAt(position, m_trackMilliseconds, m_streamLength) / 1000;
     // A position past the length (the stream's end reached early) is the end, not more.
     const double fraction = std::clamp(static_cast<double>(position) / static_cast<double>(m_streamLength), 0.0, 1.0);
-    if (m_trackMilliseconds > 0)
-        return std::llround(static_cast<double>(m_trackMilliseconds) * fraction) / 1000;
     return static_cast<qint64>(m_totalSeconds * fraction);
+}
+
+qint64 TPlayerBaseClass::MillisecondsAt(qint64 position, qint64 trackMilliseconds, qint64 length)
+{
+    if (length <= 0)
+        return 0;
+    const double fraction = std::clamp(static_cast<double>(position) / static_cast<double>(length), 0.0, 1.0);
+    return std::llround(static_cast<double>(trackMilliseconds) * fraction);
 }
 
 void TPlayerBaseClass::ClearPosition()

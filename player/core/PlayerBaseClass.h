@@ -70,6 +70,9 @@ public:
     // The position `milliseconds` into a track of trackMilliseconds (the first unit at or
     // after it), within 0 and the length.
     static qint64 PositionAt(qint64 milliseconds, qint64 trackMilliseconds, qint64 length);
+    // The other way: the millisecond of the track a stream position stands at; a position past
+    // the length (the stream's end reached early) is the end, not more.
+    static qint64 MillisecondsAt(qint64 position, qint64 trackMilliseconds, qint64 length);
 
 protected:
     qint64 SecondsAt(qint64 position) const;
