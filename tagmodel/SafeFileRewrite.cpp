@@ -265,7 +265,11 @@ bool RewriteFileWith(const QString &fileName, const std::function<bool(TSink &, 
     if (!temp.open())
         return fail(errorText, temp.errorString());
     // Held while this program writes it: a later one cleaning the folder leaves it alone.
-    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
+    // Where the file system keeps no locks its age guards it still: a cleaner removes only
+    // files older than its own start.
+    if (::flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
+        qDebug("The temporary file %s is written unlocked: %s", qPrintable(temp.fileName()),
+               std::strerror(errno));
 
     FileSink sink(temp);
     QString why;
