@@ -52,8 +52,9 @@ orsen)
 test)
     install_packages
     # clang compiles the sanitized tree in half the time gcc takes. Shared libraries,
-    # batched compiles and line tables only: small test programs, quick links, and a
-    # build the compiler cache serves from any clone.
+    # batched compiles, shared precompiled Qt and GoogleTest headers (a third less
+    # compiling than batches alone) and line tables only: small test programs and
+    # quick links.
     # A tree configured with another compiler starts afresh: cmake would drop every
     # option below on its own while switching.
     if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
@@ -61,7 +62,7 @@ test)
     fi
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DZV_SHARED_LIBS=ON -DZV_UNITY_BUILD=ON -DZV_PCH=OFF \
+        -DZV_SHARED_LIBS=ON -DZV_UNITY_BUILD=ON -DZV_PCH=ON \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     # Scratch files in memory where the machine has a tmpfs: the tests write and sync
     # thousands of small files, and none of them is about the disk itself.
