@@ -872,7 +872,9 @@ TEST_F(OrsenProgramTest, ALaterStartIsAnsweredBeforeTheRunningPlayersBox)
     ASSERT_EQ(before, 2);
 
     QProcess *later = startOnDesktop(display, {QStringLiteral("--enqueue"), damaged});
-    EXPECT_TRUE(later->waitForFinished(5000)) << "the later start waited";
+    // Nobody closes the box here, so a start that waited for it would never end; the bound
+    // only leaves a sanitized start on a loaded machine the seconds it takes.
+    EXPECT_TRUE(later->waitForFinished(60000)) << "the later start waited";
     EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString();
     const QStringList titles =
         waitForTitles(display, [before](const QStringList &shown) { return shown.size() > before; });
