@@ -103,7 +103,9 @@ protected:
         environment.remove(QStringLiteral("ZV_NO_MESSAGE_BOXES"));
         return start(arguments, QProcess::SeparateChannels, environment);
     }
-    // The player on the desktop, its playlist manager shown, once both windows stand.
+    // The player on the desktop, its playlist manager shown, once both windows stand. The
+    // splash is a window of its own until the main window is up, so two windows shown are
+    // not yet these two.
     QProcess *startWithManagerOnDesktop(const QString &display, const char *busPrefix, QString *service)
     {
         TOrsenSettings settings;
@@ -115,7 +117,10 @@ protected:
         QProcess *player = startOnDesktop(display);
         qunsetenv("ZV_PLAYER_BUS_NAME");
         EXPECT_TRUE(waitForService(*service));
-        waitForTitles(display, [](const QStringList &shown) { return shown.size() >= 2; });
+        waitForTitles(display, [](const QStringList &shown) {
+            return shown.contains(QStringLiteral("Orsen - ...And the beat goes on!")) &&
+                   shown.contains(QStringLiteral("Orsen - Playlist Manager"));
+        });
         return player;
     }
     // The titles shown on the display once they satisfy the condition (or at the deadline).
