@@ -103,6 +103,9 @@ protected:
         environment.remove(QStringLiteral("ZV_NO_MESSAGE_BOXES"));
         return start(arguments, QProcess::SeparateChannels, environment);
     }
+    // The titles of the player's two windows before a track plays.
+    static QString sloganTitle() { return QStringLiteral("Orsen - ...And the beat goes on!"); }
+    static QString managerTitle() { return QStringLiteral("Orsen - Playlist Manager"); }
     // The player on the desktop, its playlist manager shown, once both windows stand. The
     // splash is a window of its own until the main window is up, so two windows shown are
     // not yet these two.
@@ -118,8 +121,7 @@ protected:
         qunsetenv("ZV_PLAYER_BUS_NAME");
         EXPECT_TRUE(waitForService(*service));
         waitForTitles(display, [](const QStringList &shown) {
-            return shown.contains(QStringLiteral("Orsen - ...And the beat goes on!")) &&
-                   shown.contains(QStringLiteral("Orsen - Playlist Manager"));
+            return shown.contains(sloganTitle()) && shown.contains(managerTitle());
         });
         return player;
     }
@@ -843,12 +845,10 @@ TEST_F(OrsenProgramTest, OnlyTheMainWindowsTitleCarriesTheSloganOrTheTrack)
     const QString tune = clickFile("tune.mp3", 3.0, QStringLiteral("Tune"));
     QString service;
     startWithManagerOnDesktop(display, "OrsenTitles", &service);
-    const QString slogan = QStringLiteral("Orsen - ...And the beat goes on!");
-    const QString manager = QStringLiteral("Orsen - Playlist Manager");
-    QStringList titles = waitForTitles(
-        display, [&](const QStringList &shown) { return shown.contains(slogan) && shown.contains(manager); });
+    const QString manager = managerTitle();
+    QStringList titles = orsentest::ShownWindowTitles(display);
     titles.sort();
-    EXPECT_EQ(titles, QStringList({slogan, manager})) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles, QStringList({sloganTitle(), manager})) << titles.join(QLatin1Char('|')).toStdString();
 
     const QDBusMessage played = playerOn(service).call(QStringLiteral("Play"), tune, 3);
     ASSERT_NE(played.type(), QDBusMessage::ErrorMessage) << played.errorMessage().toStdString();
