@@ -120,9 +120,11 @@ protected:
         QProcess *player = startOnDesktop(display);
         qunsetenv("ZV_PLAYER_BUS_NAME");
         EXPECT_TRUE(waitForService(*service));
-        waitForTitles(display, [](const QStringList &shown) {
+        const auto both = [](const QStringList &shown) {
             return shown.contains(sloganTitle()) && shown.contains(managerTitle());
-        });
+        };
+        const QStringList shown = waitForTitles(display, both);
+        EXPECT_TRUE(both(shown)) << shown.join(QLatin1Char('|')).toStdString();
         return player;
     }
     // The titles shown on the display once they satisfy the condition (or at the deadline).
