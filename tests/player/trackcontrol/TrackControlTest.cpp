@@ -106,10 +106,11 @@ TEST_F(TrackControlTest, AStreamThatEndsPlaysTheNextEntryThroughTheEndTimer)
     start([](TOrsenSettings &s) { s.Continious = true; });
     TNullAudioSink::setSpeedForTesting(20.0);
     const QString first = mp3(QStringLiteral("first.mp3"), 1.0);
-    const QString second = mp3(QStringLiteral("second.mp3"), 3.0);
+    const QString second = mp3(QStringLiteral("second.mp3"), 8.0);
     m_module->SetActive(playlist(QStringLiteral("A"), {first, second}));
     m_module->PlayEntryAt(0);
     ASSERT_TRUE(processUntil([&] { return m_module->PlayingFile() == second; }, 10000));
+    TNullAudioSink::setSpeedForTesting(1.0);
     EXPECT_TRUE(waitPlaying());
     EXPECT_FALSE(m_module->IsChangingTrack());
 }
@@ -439,7 +440,7 @@ TEST_F(TrackControlTest, TheTrackLengthIsTheEntrysUnlessTheFileContradictsIt)
 TEST_F(TrackControlTest, RightAfterNextTheTimesAreTheNewTracks)
 {
     start([](TOrsenSettings &s) { s.Continious = false; });
-    TNullAudioSink::setSpeedForTesting(20.0);
+    TNullAudioSink::setSpeedForTesting(10.0);
     const QString twelve = mp3(QStringLiteral("twelve.mp3"), 12.0);
     const QString eight = mp3(QStringLiteral("eight.mp3"), 8.0);
     m_module->SetActive(playlist(QStringLiteral("A"), {twelve, eight}));
@@ -777,11 +778,12 @@ TEST_F(TrackControlTest, AnEndSignalFromTheEngineThreadArmsTheTimerOnTheGuiThrea
 TEST_F(TrackControlTest, AContinuousEndWithNothingToFollowStops)
 {
     start([](TOrsenSettings &s) { s.Continious = true; });
-    TNullAudioSink::setSpeedForTesting(20.0);
     m_window.stopForReal = true;
     m_module->SetActive(playlist(QStringLiteral("Empty"), {}));
-    m_module->Play(mp3(QStringLiteral("outside.mp3"), 1.0), 0);
+    m_module->Play(mp3(QStringLiteral("outside.mp3"), 3.0), 0);
+    // Sped up only once it is seen playing: on a busy machine a fast track can end first.
     ASSERT_TRUE(waitPlaying());
+    TNullAudioSink::setSpeedForTesting(20.0);
 
     EXPECT_TRUE(processUntil([&] { return m_window.stops > 0; }, 5000));
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
