@@ -2,6 +2,7 @@
 
 #include "ZvShellExtGlobalUnit.h"
 #include "ZvShellExtAddToDBWizardDialog.h"
+#include "ZvShellExtLibraryWait.h"
 
 #include "database/core/DatabaseError.h"
 #include "database/core/RecursiveScan.h"
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QGuiApplication>
-
-#include <cstdio>
 
 const QUuid TZvSxModule::FoldersCLSID{"{991A7984-AEDE-485E-BB56-7E5DD40F3A11}"};
 const QUuid TZvSxModule::FilesCLSID{"{00EF5803-323C-43C3-AAD5-FBCFFD5E65E1}"};
@@ -207,11 +206,8 @@ void runAddToDBWizard(const QString &folder, const QStringList &files)
         throw ESxCommandFailed(text);
     }
     if (!failure.isEmpty()) {
-        // The wizard's page said it; the file manager's log hears it too.
-        const QString line = MessageService::DisplayText(failure).simplified();
-        std::fprintf(stderr, "%s: Error: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     line.toLocal8Bit().constData());
-        std::fflush(stderr);
+        // The wizard's page said it.
+        SayOnStandardError(failure);
         throw ESxCommandFailed(failure);
     }
 }

@@ -75,3 +75,10 @@ int TAddToDBLibraryWait::busy(void *self, int count)
     QThread::msleep(kPauseMs);
     return wait.m_page.StopRequested() ? 0 : 1;
 }
+
+QString LibraryWaitText(int seconds)
+{
+    return QStringLiteral("Another program is writing to the library. Waiting until it has finished (%1 s)... "
+                          "Cancel stops here.")
+        .arg(seconds);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 
 class TAddToDBStepProgressFrame;
 struct sqlite3;
@@ -28,3 +29,6 @@ private:
     QElapsedTimer m_waited;
     qint64 m_shownSecond = -1;
 };
+
+// What a window says while it waits for another program's write on the library.
+QString LibraryWaitText(int seconds);

@@ -1,5 +1,6 @@
 #include "AddToDBProgressWizardPageFrame.h"
 
+#include "AddToDBLibraryWait.h"
 #include "AddToDBWizard.h"
 #include "DatabaseGuiContext.h"
 
@@ -20,14 +21,13 @@ namespace {
 
 constexpr qint64 kRepaintIntervalMs = 100;
 
-QString filesAddedText(int added, qsizetype total, const QStringList &notAdded)
+QString filesAddedText(int added, qsizetype total)
 {
-    const QString list = notAdded.isEmpty() ? QString() : QStringLiteral(" The files listed below were not.");
     if (added <= 0)
-        return QStringLiteral("No file was added to the library.") + list;
+        return QStringLiteral("No file was added to the library.");
     if (added == total)
         return QStringLiteral("All %1 files were added to the library.").arg(added);
-    return QStringLiteral("%1 of %2 files were added to the library.").arg(added).arg(total) + list;
+    return QStringLiteral("%1 of %2 files were added to the library.").arg(added).arg(total);
 }
 
 } // namespace
@@ -51,6 +51,10 @@ TAddToDBStepProgressFrame::TAddToDBStepProgressFrame(QWidget *owner, const QStri
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
     layout->addWidget(ProgressBar);
+    NotDoneLabel = new QLabel(QStringLiteral("Not added:"), Content());
+    NotDoneLabel->setObjectName(QStringLiteral("NotDoneLabel"));
+    NotDoneLabel->hide();
+    layout->addWidget(NotDoneLabel);
     NotDoneList = new QPlainTextEdit(Content());
     NotDoneList->setObjectName(QStringLiteral("NotDoneList"));
     NotDoneList->setReadOnly(true);
@@ -90,9 +94,7 @@ void TAddToDBStepProgressFrame::ShowStepText(const QString &text)
 
 void TAddToDBStepProgressFrame::ShowWaiting(int seconds)
 {
-    StepLabel->setText(QStringLiteral("Another program is writing to the library. Waiting until it has finished "
-                                      "(%1 s)... Cancel stops here.")
-                           .arg(seconds));
+    StepLabel->setText(LibraryWaitText(seconds));
     if (!m_waiting) {
         m_waiting = true;
         emit waitingChanged(true);
@@ -117,6 +119,7 @@ void TAddToDBStepProgressFrame::ShowFailure(const QString &heading, const QStrin
     StepLabel->setWordWrap(true);
     StepLabel->setText(text);
     NotDoneList->setPlainText(notDone.join(QLatin1Char('\n')));
+    NotDoneLabel->setVisible(!notDone.isEmpty());
     NotDoneList->setVisible(!notDone.isEmpty());
     paintNow();
 }
@@ -125,7 +128,7 @@ QString TAddToDBStepProgressFrame::FailureText() const
 {
     if (!m_failed)
         return QString();
-    return HeadingLabel->text() + QStringLiteral("\n\n") + StepLabel->text();
+    return HeadingLabel->text() + QStringLiteral(".\n\n") + StepLabel->text();
 }
 
 void TAddToDBStepProgressFrame::paintNow()
@@ -149,7 +152,9 @@ TAddToDBProgressWizardPageFrame::TAddToDBProgressWizardPageFrame(QWidget *owner)
 void TAddToDBProgressWizardPageFrame::SetFiles(const QStringList *files)
 {
     m_files = files;
-    StartSteps(files ? int(files->size()) : 0);
+    // Forgetting them leaves the page as the run left it.
+    if (files)
+        StartSteps(int(files->size()));
 }
 
 void TAddToDBProgressWizardPageFrame::ShowAddProgress(int position)
@@ -170,7 +175,7 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
     auto *wizard = dynamic_cast<IAddToDBWizard *>(Owner());
     if (!management || !wizard) {
         ShowFailure(heading,
-                    QStringLiteral("The library database is not open.\n\n") + filesAddedText(0, files.size(), files),
+                    QStringLiteral("The library database is not open.\n\n") + filesAddedText(0, files.size()),
                     files);
         return false;
     }
@@ -208,7 +213,7 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
     else
         why = QStringLiteral("The add failed: %1").arg(failure);
     Log(QStringLiteral("Add to database: ") + why, LogLevel::Error);
-    ShowFailure(heading, why + QStringLiteral("\n\n") + filesAddedText(added, files.size(), notAdded), notAdded);
+    ShowFailure(heading, why + QStringLiteral("\n\n") + filesAddedText(added, files.size()), notAdded);
     return false;
 }
 

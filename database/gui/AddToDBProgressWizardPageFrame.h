@@ -45,14 +45,15 @@ public:
     // ---- a step that did not end well
     // The heading says what happened, the step label why and what was done, the list
     // below names what was left undone (hidden when empty). The page stays shown.
+    // FailureText: the heading and the step label as one message.
     void ShowFailure(const QString &heading, const QString &text, const QStringList &notDone);
     bool Failed() const { return m_failed; }
-    // Heading, text and list as one message.
     QString FailureText() const;
 
     QLabel *HeadingLabel = nullptr;
     QLabel *StepLabel = nullptr;
     QProgressBar *ProgressBar = nullptr;
+    QLabel *NotDoneLabel = nullptr;
     QPlainTextEdit *NotDoneList = nullptr;
 
 signals:
@@ -75,7 +76,8 @@ class TAddToDBProgressWizardPageFrame : public TAddToDBStepProgressFrame {
 public:
     explicit TAddToDBProgressWizardPageFrame(QWidget *owner);
 
-    // The files of the run (kept, not owned; null forgets them): the bar's maximum.
+    // The files of the run (kept, not owned): the bar's maximum. Null forgets them
+    // and leaves the page as it is.
     void SetFiles(const QStringList *files);
     // Stores the files on the owning wizard's volume under the management module,
     // whose progress handler points here from now on. Another program's write on the
