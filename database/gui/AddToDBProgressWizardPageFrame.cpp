@@ -46,6 +46,8 @@ TAddToDBStepProgressFrame::TAddToDBStepProgressFrame(QWidget *owner, const QStri
     layout->addWidget(HeadingLabel);
     StepLabel = new QLabel(Content());
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
+    // A wait or a failure says more than a count.
+    StepLabel->setWordWrap(true);
     layout->addWidget(StepLabel);
     ProgressBar = new QProgressBar(Content());
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -116,7 +118,6 @@ void TAddToDBStepProgressFrame::ShowFailure(const QString &heading, const QStrin
     endWaiting();
     m_failed = true;
     HeadingLabel->setText(heading);
-    StepLabel->setWordWrap(true);
     StepLabel->setText(text);
     NotDoneList->setPlainText(notDone.join(QLatin1Char('\n')));
     NotDoneLabel->setVisible(!notDone.isEmpty());

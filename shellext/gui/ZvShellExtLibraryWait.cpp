@@ -78,11 +78,15 @@ bool WaitUntilLibraryIsFree(const QString &file)
             return true;
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || waited.elapsed() < kQuietWaitMs)
             continue;
+        const QString text = LibraryWaitText(int(waited.elapsed() / 1000));
         if (!window) {
             window = std::make_unique<TLibraryWaitWindow>();
+            // Sized for its text before it is shown.
+            window->Text->setText(text);
+            window->adjustSize();
             window->show();
         }
-        window->Text->setText(LibraryWaitText(int(waited.elapsed() / 1000)));
+        window->Text->setText(text);
         QCoreApplication::processEvents();
         if (window->result() == QDialog::Rejected && !window->isVisible())
             return false;
