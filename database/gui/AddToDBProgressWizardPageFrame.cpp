@@ -150,6 +150,11 @@ TAddToDBProgressWizardPageFrame::TAddToDBProgressWizardPageFrame(QWidget *owner)
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
 }
 
+QString TAddToDBProgressWizardPageFrame::NotAllAddedHeading()
+{
+    return QStringLiteral("The files were not all added to the library");
+}
+
 void TAddToDBProgressWizardPageFrame::SetFiles(const QStringList *files)
 {
     m_files = files;
@@ -171,7 +176,7 @@ void TAddToDBProgressWizardPageFrame::ShowPictureSearchProgress(int position)
 bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
 {
     const QStringList files = m_files ? *m_files : QStringList();
-    const QString heading = QStringLiteral("The files were not all added to the library");
+    const QString heading = NotAllAddedHeading();
     TManagementDataModule *management = DatabaseGuiContext().Management;
     auto *wizard = dynamic_cast<IAddToDBWizard *>(Owner());
     if (!management || !wizard) {

@@ -76,6 +76,9 @@ class TAddToDBProgressWizardPageFrame : public TAddToDBStepProgressFrame {
 public:
     explicit TAddToDBProgressWizardPageFrame(QWidget *owner);
 
+    // The heading of the page after a run that did not add every file.
+    static QString NotAllAddedHeading();
+
     // The files of the run (kept, not owned): the bar's maximum. Null forgets them
     // and leaves the page as it is.
     void SetFiles(const QStringList *files);

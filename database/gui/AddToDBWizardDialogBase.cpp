@@ -94,7 +94,8 @@ bool TAddToDBWizardDialogBase::runFiles(QStringList files, bool extractPictures)
         TAddToDBProgressWizardPageFrame *page;
         ~Forget() { page->SetFiles(nullptr); }
     } forget{m_progressPage};
-    const bool ok = runStep(m_progressPage, QStringLiteral("The files were not all added to the library"),
+    // The page says itself what a run that failed did.
+    const bool ok = runStep(m_progressPage, TAddToDBProgressWizardPageFrame::NotAllAddedHeading(),
                             [this, extractPictures] { m_progressPage->Run(extractPictures); });
     if (TManagementDataModule *management = DatabaseGuiContext().Management)
         m_filesAdded = m_filesAdded || management->InsertedCount() > 0;

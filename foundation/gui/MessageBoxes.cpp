@@ -51,8 +51,7 @@ private:
 
 // A message box that never grows past its screen: a text too long for it keeps its first
 // and last lines, with the count of those left out between them (the whole text went to
-// standard error already, and is under the box's details button), and the box stands
-// inside the screen.
+// standard error already), and the box stands inside the screen.
 class TFittingMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -76,9 +75,6 @@ private:
         const QStringList lines = text().split(QLatin1Char('\n'));
         const int fewest = qMin(3, int(lines.size()));
         if (height() > roomHeight) {
-            // The whole text stays at hand under the details button, which the box
-            // needs room for too.
-            setDetailedText(lines.join(QLatin1Char('\n')));
             // A first guess by the share of the height that fits, then line by line.
             int keep = qMax(fewest, int(lines.size() * qint64(roomHeight) / height()));
             for (setText(MessageBoxes::ShortenedText(lines, keep)); height() > roomHeight && keep > fewest;)

@@ -229,9 +229,10 @@ TEST_F(ShellCommandMessages, RatingOnAFullDiskSaysTheDiskIsFull)
     EXPECT_FALSE(lines[0].contains(QStringLiteral("The tag could not be written")));
 }
 
-// The one message of a long list, in a real box: it fits the screen, and the whole
-// list is under its details button.
-TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreenAndHoldsEveryFile)
+// The one message of a long list, in a real box: it fits the screen, begins with the
+// count and the first files with their reasons, and says how many lines it leaves out
+// (the whole list went to standard error).
+TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreen)
 {
     const QString folder = Files + QStringLiteral("/many");
     QDir().mkpath(folder);
@@ -242,7 +243,7 @@ TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreenAndHoldsEveryFile)
     MessageBoxes::Install();
 
     int boxes = 0;
-    QString details;
+    QString text;
     bool fits = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -250,7 +251,7 @@ TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreenAndHoldsEveryFile)
         if (!box)
             return;
         ++boxes;
-        details = box->detailedText();
+        text = box->text();
         fits = box->screen()->availableGeometry().contains(box->frameGeometry());
         box->accept();
     });
@@ -266,9 +267,9 @@ TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreenAndHoldsEveryFile)
 
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(fits);
-    EXPECT_TRUE(details.startsWith(QStringLiteral("300 of 300 files could not be rated."))) << qPrintable(details);
-    for (const QString &song : songs)
-        EXPECT_TRUE(details.contains(song + QStringLiteral(": "))) << qPrintable(song);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("300 of 300 files could not be rated."))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(songs.first() + QStringLiteral(": Couldn't save file: "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("lines not shown"))) << qPrintable(text);
 }
 
 // Names longer than the 260 characters of the old shell: rated, and added, whole.
