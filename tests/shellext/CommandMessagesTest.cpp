@@ -43,6 +43,7 @@ public:
     TOrdinaryUser() : m_root(::geteuid() == 0), m_dir(QStringLiteral("/tmp/zvshellext-ordinary-XXXXXX")) {}
 
     bool Root() const { return m_root; }
+    bool Valid() const { return !m_root || m_dir.isValid(); }
     // Where the files go: reachable for the user the host runs as.
     QString Folder(const QString &testFiles)
     {
@@ -73,7 +74,7 @@ public:
                 env.remove(QLatin1String(name));
             process.setChildProcessModifier([] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                    ::_exit(126);
+                    ::_exit(kCannotDrop);
             });
         }
         process.setProcessEnvironment(env);
@@ -87,6 +88,9 @@ public:
         result.Errors = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
     }
+
+    // The exit code of a child that could not give up root.
+    static constexpr int kCannotDrop = 126;
 
 private:
     static constexpr uid_t kNobody = 65534;
@@ -170,28 +174,43 @@ TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommands)
 }
 
 // Read-only files in a read-only folder, rated by a user who may not write them: one
-// message at the end names every file with its reason; no file changed.
+// message at the end names every file with its reason; no file changed. One file keeps
+// its owner's write right: its owner rates it, anybody else may not.
 TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReason)
 {
     TOrdinaryUser user;
+    ASSERT_TRUE(user.Valid());
     const QString folder = user.Folder(Files + QStringLiteral("/locked"));
     QDir().mkpath(folder);
-    const QStringList songs = songsIn(folder, 40);
+    QStringList songs = songsIn(folder, 41);
+    const QString ownerWritable = songs.takeLast();
     const QByteArray before = zvtest::readAll(songs.first());
     TReadOnlyFiles readOnly(folder, songs);
 
-    const auto result = user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs);
+    const auto result =
+        user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs + QStringList{ownerWritable});
+    if (user.Root() && result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+        GTEST_SKIP() << "root here cannot become an ordinary user";
 
     EXPECT_EQ(result.ExitCode, 1) << qPrintable(result.Errors);
     const QStringList lines = errorLines(result.Errors);
     ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("40 of 40 files could not be rated."))) << qPrintable(lines[0]);
+    const int failed = user.Root() ? 41 : 40;
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("%1 of 41 files could not be rated.").arg(failed)))
+        << qPrintable(lines[0]);
     for (const QString &song : songs) {
         // The file, then why.
         EXPECT_TRUE(lines[0].contains(song + QStringLiteral(": Couldn't save file: ") + song +
                                       QStringLiteral(" The file is write protected")))
             << qPrintable(song);
         EXPECT_EQ(zvtest::readAll(song), before);
+    }
+    if (user.Root()) {
+        // Run as nobody, the root's file is no more writable than the others.
+        EXPECT_TRUE(lines[0].contains(ownerWritable + QStringLiteral(": "))) << qPrintable(lines[0]);
+        EXPECT_EQ(zvtest::readAll(ownerWritable), before);
+    } else {
+        EXPECT_EQ(shellexttest::ratingFrames(ownerWritable), QStringList{QStringLiteral("3")});
     }
     EXPECT_FALSE(lines[0].contains(QStringLiteral("The tag could not be written")));
 }
