@@ -1,5 +1,6 @@
 #include "SxContextMenu.h"
 
+#include "foundation/core/MessageService.h"
 #include "platform/KeyStore.h"
 
 #include <QBuffer>
@@ -158,9 +159,8 @@ HRESULT TSxShellExtInit::Initialize(const std::optional<QString> &folder, const 
     FolderPath = folder.value_or(QString());
     HRESULT result = ShellResult::Fail;
     if (data && data->FileDrop) {
-        SelectedNames.clear();
-        for (const QString &name : *data->FileDrop)
-            SelectedNames << name.left(260);
+        // Whole names: a path may run to thousands of characters here.
+        SelectedNames = *data->FileDrop;
         result = SelectedNames.isEmpty() ? ShellResult::Fail : ShellResult::Ok;
     } else if (data && data->ItemPaths) {
         SelectedNames = *data->ItemPaths;
@@ -325,9 +325,28 @@ HRESULT TSxContextMenu::InvokeCommand(const TShellInvokeInfo &info)
             item->Click();
         }
         return ShellResult::Ok;
+    } catch (const ESxCommandFailed &) {
+        // The command said why already.
+        return ShellResult::Fail;
+    } catch (const ERegistryException &e) {
+        MessageService::ShowError(SettingsUnreadableText(e.message()));
+        return ShellResult::Fail;
+    } catch (const std::exception &e) {
+        MessageService::ShowError(QStringLiteral("The command could not be carried out:\r\r") +
+                                  QString::fromLocal8Bit(e.what()));
+        return ShellResult::Fail;
     } catch (...) {
+        MessageService::ShowError(QStringLiteral("The command could not be carried out because of an "
+                                                 "unexpected error."));
         return ShellResult::Fail;
     }
+}
+
+QString SettingsUnreadableText(const QString &reason)
+{
+    return QStringLiteral("Zelvar 2 Shell Extension could not read the settings:\r\r%1\r\rThe file is kept as "
+                          "it is. Moved aside, it makes way for the default settings.")
+        .arg(reason);
 }
 
 HRESULT TSxContextMenu::GetCommandString(std::uintptr_t command, std::uint32_t type, std::uint32_t *,

@@ -2,6 +2,7 @@
 
 #include "ZvShellExtGlobalUnit.h"
 #include "ZvShellExtAddToDBWizardDialog.h"
+#include "ZvShellExtLibraryWait.h"
 
 #include "database/core/DatabaseError.h"
 #include "database/core/RecursiveScan.h"
@@ -10,6 +11,7 @@
 #include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/ID32Object.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
 
 #include <QCursor>
 #include <QDir>
@@ -191,15 +193,22 @@ void runAddToDBWizard(const QString &folder, const QStringList &files)
         MessageService::ShowError(QStringLiteral("Adding to the database needs a screen."));
         throw ESxCommandFailed(QStringLiteral("Adding to the database needs a screen."));
     }
+    QString failure;
     try {
         TZvShellExtAddToDBWizardDialog wizard(nullptr, ZvShellExtGlobal()->Settings(), folder, files);
         wizard.exec();
+        failure = wizard.FailureText();
     } catch (const EDatabaseReported &e) {
         throw ESxCommandFailed(e.message());
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         MessageService::ShowError(text);
         throw ESxCommandFailed(text);
+    }
+    if (!failure.isEmpty()) {
+        // The wizard's page said it.
+        SayOnStandardError(failure);
+        throw ESxCommandFailed(failure);
     }
 }
 } // namespace
@@ -248,6 +257,46 @@ void TZvSxModule::RatingHandler(TSxMenuItem *sender)
     RateSelectedFiles(sender->Tag);
 }
 
+namespace {
+
+// What the tag model shows or asks while one file is rated becomes that file's reason
+// in the one summary at the end. Its questions are answered as where nobody could
+// answer them: Cancel, the file is left as it was.
+class TRatingMessages final : public TagModelServices::IUserInterface {
+public:
+    TRatingMessages() : m_installed(nullptr, this) {}
+    TRatingMessages(const TRatingMessages &) = delete;
+    TRatingMessages &operator=(const TRatingMessages &) = delete;
+
+    void showError(const QString &text) override { Texts << text; }
+    void showInformation(const QString &text) override { Texts << text; }
+    TagModelServices::TPromptResult askRetryCancel(const QString &text) override
+    {
+        Texts << text;
+        return TagModelServices::TPromptResult::Cancel;
+    }
+    TagModelServices::TPromptResult askCancelAbortRetry(const QString &text) override
+    {
+        Texts << text;
+        return TagModelServices::TPromptResult::Cancel;
+    }
+    void beginBusy() override {}
+    void endBusy() override {}
+
+    QStringList Texts;
+
+private:
+    TagModelServices::ScopedServices m_installed;
+};
+
+// A message of several lines as one line of the list.
+QString oneLine(const QString &text)
+{
+    return MessageService::DisplayText(text).simplified();
+}
+
+} // namespace
+
 void TZvSxModule::RateSelectedFiles(int rating)
 {
     const QStringList names = FilesSxContextMenu->SelectedNames;
@@ -255,20 +304,31 @@ void TZvSxModule::RateSelectedFiles(int rating)
         return;
     TWaitCursor wait;
     TMP3Object object;
-    int failures = 0;
+    TRatingMessages messages;
+    int tried = 0;
+    QStringList failures;
     for (const QString &name : names) {
         if (!IsShellAudioFile(name))
             continue;
+        ++tried;
+        messages.Texts.clear();
         QString error;
-        if (!WriteRatingTag(object, name, rating, error)) {
-            ++failures;
-            if (!error.isEmpty())
-                MessageService::ShowError(
-                    QStringLiteral("Could not rate \"%1\":\r%2").arg(QDir::toNativeSeparators(name), error));
-        }
+        if (WriteRatingTag(object, name, rating, error))
+            continue;
+        // The tag model's own words say more than the writer's summary of them.
+        QStringList reasons;
+        for (const QString &text : std::as_const(messages.Texts))
+            if (!reasons.contains(oneLine(text)))
+                reasons << oneLine(text);
+        if (reasons.isEmpty())
+            reasons << oneLine(error.isEmpty() ? QStringLiteral("The tag could not be written.") : error);
+        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reasons.join(QLatin1Char(' ')));
     }
-    if (failures > 0)
-        throw ESxCommandFailed(QStringLiteral("%1 file(s) could not be rated.").arg(failures));
+    if (failures.isEmpty())
+        return;
+    const QString summary = QStringLiteral("%1 of %2 files could not be rated.").arg(failures.size()).arg(tried);
+    MessageService::ShowError(summary + QStringLiteral("\r\r") + failures.join(QLatin1Char('\r')));
+    throw ESxCommandFailed(summary);
 }
 
 bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QString &error)

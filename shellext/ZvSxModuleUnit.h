@@ -36,8 +36,9 @@ public:
     void actAddToDatabaseExecute();
     void RatingHandler(TSxMenuItem *sender);
 
-    // Rates every supported file of the file handler's selection; each failure is
-    // shown, the others are still rated, and ESxCommandFailed follows at the end.
+    // Rates every supported file of the file handler's selection; the others are still
+    // rated after a failure, and one message at the end names each file that failed
+    // with its reason, then ESxCommandFailed follows.
     void RateSelectedFiles(int rating);
 
 private:

@@ -74,6 +74,14 @@ QString mediaCode(const TMP3Object &mp3, const TMediaObject &media)
     return media.GetCode(uint8_t(index));
 }
 
+// A failure every later file of an add meets as well: the disk, the file, or another
+// program's write on the library that was not waited out.
+bool stopsTheAdd(int code)
+{
+    return TSqlConnection::IsStorageFailure(code) || code == TSqlConnection::Busy ||
+           code == TSqlConnection::Locked;
+}
+
 QString orFallback(const QString &text, const QString &fallback)
 {
     return text.isEmpty() ? fallback : text;
@@ -227,7 +235,7 @@ void TManagementDataModule::dropBatch(const QString &reason, int code)
 {
     Log(QStringLiteral("Error: the files could not be written into the library: ") + reason, LogLevel::Error);
     m_lastBatchError = reason.isEmpty() ? QStringLiteral("The files could not be committed.") : reason;
-    if (TSqlConnection::IsStorageFailure(code) && m_stopReason.isEmpty())
+    if (stopsTheAdd(code) && m_stopReason.isEmpty())
         m_stopReason = m_lastBatchError;
     // The rows went with the rollback: their files are not in the library, and the
     // album rows made for them are gone too.
@@ -244,7 +252,7 @@ void TManagementDataModule::rollBackBatch(const QString &reason, int code)
         // SQLite may have rolled it back already (a full disk); then this only says so.
         m_db.RollbackTrans();
         dropBatch(reason, code);
-    } else if (TSqlConnection::IsStorageFailure(code) && m_stopReason.isEmpty()) {
+    } else if (stopsTheAdd(code) && m_stopReason.isEmpty()) {
         m_stopReason = reason;
     }
     m_batchFiles.clear();
@@ -424,9 +432,10 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
             ++m_batchCount;
             m_batchFiles << fileName;
         } catch (const EDatabaseError &e) {
-            // A full disk (or a file that can no longer be written) fails every later file
-            // as well: the open batch goes, and the add stops with its reason.
-            if (TSqlConnection::IsStorageFailure(e.code()))
+            // A full disk (or a file that can no longer be written, or a library another
+            // program keeps locked) fails every later file as well: the open batch goes,
+            // and the add stops with its reason.
+            if (stopsTheAdd(e.code()))
                 rollBackBatch(e.message(), e.code());
             m_errorList << fileName;
         } catch (...) {
@@ -473,7 +482,7 @@ qint64 TManagementDataModule::markAddRun(int fileCount)
                   QDateTime::currentDateTime().toString(Qt::ISODate), fileCount}))
         return query.lastInsertId().toLongLong();
     Log(QStringLiteral("The add could not be marked as under way: ") + m_db.LastError(), LogLevel::Error);
-    if (TSqlConnection::IsStorageFailure(m_db.LastErrorCode()))
+    if (stopsTheAdd(m_db.LastErrorCode()))
         m_stopReason = m_db.LastError();
     return -1;
 }

@@ -177,9 +177,9 @@ public:
     // True when at least one row was written. Rows go in in batches, each with the
     // totals of the albums it filled; a batch whose commit fails is journalled and its
     // files are listed with the failed ones. A failure of the library itself (a full
-    // disk) stops the add: its batch goes, the files after it are not tried, and the
-    // error page says why. While it runs, a row of tblAddRuns tells a later start
-    // that the add did not finish if it is killed.
+    // disk, another program's write not waited out) stops the add: its batch goes, the
+    // files after it are not tried, and the error page says why. While it runs, a row
+    // of tblAddRuns tells a later start that the add did not finish if it is killed.
     bool AddFiles(int volumeId, const QStringList &files, bool checkDuplicates, bool extractPictures);
     void AddFileRecord(const QStringList &files, int volumeId, const QStringList *skipList,
                        bool extractPictures, bool copyRecordingYear);

@@ -1,5 +1,6 @@
 #include "AddToDBProgressWizardPageFrame.h"
 
+#include "AddToDBLibraryWait.h"
 #include "AddToDBWizard.h"
 #include "DatabaseGuiContext.h"
 
@@ -12,12 +13,22 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qint64 kRepaintIntervalMs = 100;
+
+QString filesAddedText(int added, qsizetype total)
+{
+    if (added <= 0)
+        return QStringLiteral("No file was added to the library.");
+    if (added == total)
+        return QStringLiteral("All %1 files were added to the library.").arg(added);
+    return QStringLiteral("%1 of %2 files were added to the library.").arg(added).arg(total);
+}
 
 } // namespace
 
@@ -35,11 +46,23 @@ TAddToDBStepProgressFrame::TAddToDBStepProgressFrame(QWidget *owner, const QStri
     layout->addWidget(HeadingLabel);
     StepLabel = new QLabel(Content());
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
+    // A wait or a failure says more than a count.
+    StepLabel->setWordWrap(true);
     layout->addWidget(StepLabel);
     ProgressBar = new QProgressBar(Content());
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
     layout->addWidget(ProgressBar);
+    NotDoneLabel = new QLabel(QStringLiteral("Not added:"), Content());
+    NotDoneLabel->setObjectName(QStringLiteral("NotDoneLabel"));
+    NotDoneLabel->hide();
+    layout->addWidget(NotDoneLabel);
+    NotDoneList = new QPlainTextEdit(Content());
+    NotDoneList->setObjectName(QStringLiteral("NotDoneList"));
+    NotDoneList->setReadOnly(true);
+    NotDoneList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    NotDoneList->hide();
+    layout->addWidget(NotDoneList, 4);
     layout->addStretch(2);
 }
 
@@ -55,9 +78,10 @@ void TAddToDBStepProgressFrame::ShowStep(int position, int textId, const QString
 {
     // A run of thousands of small steps must not spend its time on texts and
     // painting (a paint of the bar costs as much as adding a few files): ten
-    // times a second is enough to see it move.
-    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kRepaintIntervalMs)
+    // times a second is enough to see it move. A wait that ended shows at once.
+    if (!m_waiting && m_lastPaint.isValid() && m_lastPaint.elapsed() < kRepaintIntervalMs)
         return;
+    endWaiting();
     ProgressBar->setValue(qBound(0, position, ProgressBar->maximum()));
     StepLabel->setText(FormatLogText(wizardText(textId, english), {position, ProgressBar->maximum()}));
     paintNow();
@@ -65,8 +89,47 @@ void TAddToDBStepProgressFrame::ShowStep(int position, int textId, const QString
 
 void TAddToDBStepProgressFrame::ShowStepText(const QString &text)
 {
+    endWaiting();
     StepLabel->setText(text);
     paintNow();
+}
+
+void TAddToDBStepProgressFrame::ShowWaiting(int seconds)
+{
+    StepLabel->setText(LibraryWaitText(seconds));
+    if (!m_waiting) {
+        m_waiting = true;
+        emit waitingChanged(true);
+    }
+    paintNow();
+}
+
+void TAddToDBStepProgressFrame::endWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    emit waitingChanged(false);
+}
+
+void TAddToDBStepProgressFrame::ShowFailure(const QString &heading, const QString &text,
+                                            const QStringList &notDone)
+{
+    endWaiting();
+    m_failed = true;
+    HeadingLabel->setText(heading);
+    StepLabel->setText(text);
+    NotDoneList->setPlainText(notDone.join(QLatin1Char('\n')));
+    NotDoneLabel->setVisible(!notDone.isEmpty());
+    NotDoneList->setVisible(!notDone.isEmpty());
+    paintNow();
+}
+
+QString TAddToDBStepProgressFrame::FailureText() const
+{
+    if (!m_failed)
+        return QString();
+    return HeadingLabel->text() + QStringLiteral(".\n\n") + StepLabel->text();
 }
 
 void TAddToDBStepProgressFrame::paintNow()
@@ -87,10 +150,17 @@ TAddToDBProgressWizardPageFrame::TAddToDBProgressWizardPageFrame(QWidget *owner)
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
 }
 
+QString TAddToDBProgressWizardPageFrame::NotAllAddedHeading()
+{
+    return QStringLiteral("The files were not all added to the library");
+}
+
 void TAddToDBProgressWizardPageFrame::SetFiles(const QStringList *files)
 {
     m_files = files;
-    StartSteps(files ? int(files->size()) : 0);
+    // Forgetting them leaves the page as the run left it.
+    if (files)
+        StartSteps(int(files->size()));
 }
 
 void TAddToDBProgressWizardPageFrame::ShowAddProgress(int position)
@@ -103,19 +173,54 @@ void TAddToDBProgressWizardPageFrame::ShowPictureSearchProgress(int position)
     ShowStep(position, 14, QStringLiteral("Album %d of %d"));
 }
 
-void TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
+bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
 {
+    const QStringList files = m_files ? *m_files : QStringList();
+    const QString heading = NotAllAddedHeading();
     TManagementDataModule *management = DatabaseGuiContext().Management;
     auto *wizard = dynamic_cast<IAddToDBWizard *>(Owner());
-    if (!management || !wizard)
-        throw EDatabaseError(QStringLiteral("The library database is not open."));
+    if (!management || !wizard) {
+        ShowFailure(heading,
+                    QStringLiteral("The library database is not open.\n\n") + filesAddedText(0, files.size()),
+                    files);
+        return false;
+    }
     management->OnAddProgress = [this](int position) { ShowAddProgress(position); };
     // It only paints: the module need not commit before every file for it.
     management->QuietAddProgress = true;
-    QCoreApplication::processEvents();
-    management->DeleteOrphanPictures();
-    management->AddFiles(wizard->GetVolumeId(), m_files ? *m_files : QStringList(),
-                         wizard->GetAvoidDuplicates(), extractPictures);
+
+    bool adding = false;
+    QString failure;
+    try {
+        QCoreApplication::processEvents();
+        management->DeleteOrphanPictures();
+        adding = true;
+        management->AddFiles(wizard->GetVolumeId(), files, wizard->GetAvoidDuplicates(), extractPictures);
+    } catch (const EDatabaseError &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (failure.isEmpty() && (!adding || management->StopReason().isEmpty()))
+        return true;
+
+    const int added = adding ? management->InsertedCount() : 0;
+    QStringList notAdded;
+    if (adding) {
+        notAdded = management->ErrorList() + management->NotTried();
+    } else {
+        notAdded = files;
+    }
+    QString why;
+    if (StopRequested())
+        why = QStringLiteral("The add was stopped while another program was writing to the library.");
+    else if (adding && !management->StopReason().isEmpty())
+        why = QStringLiteral("The add stopped: the library could not be written (%1).").arg(management->StopReason());
+    else
+        why = QStringLiteral("The add failed: %1").arg(failure);
+    Log(QStringLiteral("Add to database: ") + why, LogLevel::Error);
+    ShowFailure(heading, why + QStringLiteral("\n\n") + filesAddedText(added, files.size()), notAdded);
+    return false;
 }
 
 void TAddToDBProgressWizardPageFrame::StartPictureSearch(int albumCount)

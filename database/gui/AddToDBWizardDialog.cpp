@@ -124,7 +124,7 @@ bool TAddToDBWizardDialog::ExecuteAddToDBWizard(const TAddToDBWizardRequest &req
     wizard->SetLibraryId(request.LibraryId);
     wizard->SetVolumeId(request.VolumeId);
     wizard->exec();
-    return wizard->IsFinishing();
+    return wizard->IsFinishing() || wizard->FilesWereAdded();
 }
 
 // ---------------------------------------------------------------- IAddToDBWizard
@@ -209,7 +209,8 @@ void TAddToDBWizardDialog::runAdding()
 {
     QStringList files;
     m_filesPage->GetFileNames(files);
-    runFiles(files, m_lookForAPIC);
+    if (!runFiles(files, m_lookForAPIC))
+        return;
 
     // With both options off nothing is proposed, whatever the folders held, and so
     // Finish stores no pictures and records no folders.
@@ -224,17 +225,19 @@ void TAddToDBWizardDialog::runAdding()
 void TAddToDBWizardDialog::FinishWizard()
 {
     SetFinishing(true);
-    if (m_pictureStep)
-        storePictures();
+    if (m_pictureStep && !storePictures())
+        return;
     accept();
 }
 
-void TAddToDBWizardDialog::storePictures()
+bool TAddToDBWizardDialog::storePictures()
 {
     startStoringPictures();
     m_picturesPage->OnStoreProgress = [this](int position) { m_pictureProgressPage->ShowProgress(position); };
-    QCoreApplication::processEvents();
-    m_picturesPage->StorePictures();
-    if (TManagementDataModule *management = DatabaseGuiContext().Management)
-        management->AddVolumePaths(m_volumeId, m_filesPage->Folders);
+    return storeOnPictureProgressPage([this] {
+        QCoreApplication::processEvents();
+        m_picturesPage->StorePictures();
+        if (TManagementDataModule *management = DatabaseGuiContext().Management)
+            management->AddVolumePaths(m_volumeId, m_filesPage->Folders);
+    });
 }

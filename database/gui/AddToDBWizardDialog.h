@@ -36,7 +36,7 @@ struct TAddToDBWizardRequest {
 // The pages: 0 welcome, 1 files, 2 progress (the run happens on entering it),
 // 3 pictures, 4 library/volume, 5 picture progress. The wizard reaches the
 // library through the GUI context. IsFinishing tells the caller that Finish ran;
-// the wizard posts no event itself.
+// the wizard posts no event itself. A run that fails ends on its page (the base).
 class TAddToDBWizardDialog : public TAddToDBWizardDialogBase {
     Q_OBJECT
 public:
@@ -67,8 +67,9 @@ public:
     int PresetLibraryId() const { return m_presetLibraryId; }
     int PresetVolumeId() const { return m_presetVolumeId; }
 
-    // Creates, feeds and shows the wizard modally; true when Finish ran (files were
-    // added), on which the caller refreshes its views.
+    // Creates, feeds and shows the wizard modally; true when files were added (Finish
+    // ran, or a run that failed part-way had added some), on which the caller
+    // refreshes its views.
     static bool ExecuteAddToDBWizard(const TAddToDBWizardRequest &request);
 
     // ---- IAddToDBWizard
@@ -94,7 +95,8 @@ public:
 private:
     // Entering the progress page: the files go in, then the pictures page or the end.
     void runAdding();
-    void storePictures();
+    // False when storing failed (the picture progress page says so).
+    bool storePictures();
     void storeChoices();
     TRegZelvar &settings();
 

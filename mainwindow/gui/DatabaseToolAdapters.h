@@ -45,7 +45,8 @@ template <typename Dialog> std::function<std::unique_ptr<IToolWindow>(QWidget *)
 
 // The add-to-database wizard: a dialog made as Wizard(owner), or by
 // Wizard::CreateWithFiles(owner, files, folder) when it starts with files, with
-// SetFiles(files, folder, recursePictures), SetLibraryId, SetVolumeId and IsFinishing().
+// SetFiles(files, folder, recursePictures), SetLibraryId, SetVolumeId, IsFinishing() and
+// FilesWereAdded().
 template <typename Wizard>
 std::function<std::unique_ptr<IAddToDatabaseWizard>(QWidget *, const QStringList &, const QString &)>
 AddToDatabaseCreator()
@@ -54,7 +55,8 @@ AddToDatabaseCreator()
     public:
         explicit TWizardTool(Wizard *wizard) : m_form(wizard) {}
         int Execute() override { return m_form.exec(); }
-        bool Changed() const override { return m_form->IsFinishing(); }
+        // An add that stopped part-way changed the library too.
+        bool Changed() const override { return m_form->IsFinishing() || m_form->FilesWereAdded(); }
         void SetFiles(const QStringList &files, const QString &folder, bool recursePictures) override
         {
             m_form->SetFiles(files, folder, recursePictures);

@@ -234,7 +234,8 @@ void TZvShellExtAddToDBWizardDialog::runAdding()
     QStringList files;
     m_filesPage->GetFileNames(files);
     management.ClearTempLists();
-    runFiles(files, m_filesPage->LookForAPICCheckBox->isChecked());
+    if (!runFiles(files, m_filesPage->LookForAPICCheckBox->isChecked()))
+        return;
 
     if (!m_filesPage->LookupPicturesCheckBox->isChecked() || m_filesPage->PictureFiles.isEmpty() ||
         management.InsertedCount() == 0) {
@@ -247,24 +248,27 @@ void TZvShellExtAddToDBWizardDialog::runAdding()
 void TZvShellExtAddToDBWizardDialog::FinishWizard()
 {
     SetFinishing(true);
-    if (m_pictureStep && m_filesPage->LookupPicturesCheckBox->isChecked() && m_picturesPage->RowCount() > 0)
-        storePictures();
+    if (m_pictureStep && m_filesPage->LookupPicturesCheckBox->isChecked() && m_picturesPage->RowCount() > 0 &&
+        !storePictures())
+        return;
     accept();
 }
 
-void TZvShellExtAddToDBWizardDialog::storePictures()
+bool TZvShellExtAddToDBWizardDialog::storePictures()
 {
     startStoringPictures();
     TAlbumPictureList::TStoreOptions options;
     options.CopyCovers = PicturesPage()->CopyCoversCheckBox->isChecked();
     options.CoversFolder = PicturesPage()->DestinationEdit->text();
     TManagementDataModule &management = m_session->Management();
-    m_picturesPage->Pictures().StorePictures(
-        m_session->AlbumView(), options,
-        [this, &management](int index) {
-            m_pictureProgressPage->ShowProgress(index);
-            if (management.OnAddProgress)
-                management.OnAddProgress(index);
-        },
-        [] { QCoreApplication::processEvents(); });
+    return storeOnPictureProgressPage([&] {
+        m_picturesPage->Pictures().StorePictures(
+            m_session->AlbumView(), options,
+            [this, &management](int index) {
+                m_pictureProgressPage->ShowProgress(index);
+                if (management.OnAddProgress)
+                    management.OnAddProgress(index);
+            },
+            [] { QCoreApplication::processEvents(); });
+    });
 }

@@ -73,7 +73,8 @@ public:
 
 private:
     void runAdding();
-    void storePictures();
+    // False when storing failed (the picture progress page says so).
+    bool storePictures();
     void storeChoices();
 
     TRegZelvar &m_store;

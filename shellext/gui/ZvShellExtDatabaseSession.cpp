@@ -2,10 +2,13 @@
 
 #include "NewLibraryForm.h"
 #include "ZvShellExtDataModuleUnit.h"
+#include "ZvShellExtLibraryWait.h"
 
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/DatabaseError.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/RegZelvarDatabaseSettings.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/LibraryDialogs.h"
@@ -63,6 +66,14 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
     if (!FilenameParserFactory())
         SetFilenameParserFactory(&MakeFilenameToTag);
 
+    // Opening the library brings it up to date, which writes to it.
+    if (!WaitUntilLibraryIsFree(TRegZelvarDatabaseSettings(store).GetRecentDatabase())) {
+        const QString stopped =
+            QStringLiteral("The add was stopped while another program was writing to the library. Nothing was "
+                           "added to the library.");
+        SayOnStandardError(stopped);
+        throw EDatabaseReported(stopped);
+    }
     m_data = std::make_unique<TZvShellExtDataModule>(store, MakeGuiDatabaseHost());
     m_data->Connect();
     m_managementSettings = std::make_unique<TManagementSettings>(store);

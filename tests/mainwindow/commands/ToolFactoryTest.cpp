@@ -229,9 +229,11 @@ public:
     void SetLibraryId(int id) { Calls << QStringLiteral("SetLibraryId(%1)").arg(id); }
     void SetVolumeId(int id) { Calls << QStringLiteral("SetVolumeId(%1)").arg(id); }
     bool IsFinishing() const { return Finishing; }
+    bool FilesWereAdded() const { return Added; }
 
     static inline QStringList Calls;
     static inline bool Finishing = false;
+    static inline bool Added = false;
 };
 
 } // namespace
@@ -254,6 +256,10 @@ TEST_F(CommandTest, TheAdaptersFitTheDatabaseDialogsThatComeLater)
         FakeWizardDialog::Finishing = true;
         EXPECT_TRUE(wizard->Changed());
         FakeWizardDialog::Finishing = false;
+        // An add that stopped part-way changed the library too.
+        FakeWizardDialog::Added = true;
+        EXPECT_TRUE(wizard->Changed());
+        FakeWizardDialog::Added = false;
     }
     create(nullptr, {QStringLiteral("/b.mp3")}, QStringLiteral("/m"));
     EXPECT_EQ(FakeWizardDialog::Calls,

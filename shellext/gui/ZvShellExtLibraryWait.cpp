@@ -1,0 +1,103 @@
+#include "ZvShellExtLibraryWait.h"
+
+#include "database/gui/AddToDBLibraryWait.h"
+#include "foundation/core/MessageService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A lock let go at once is no news.
+constexpr qint64 kQuietWaitMs = 300;
+constexpr int kTryMs = 100;
+
+class TLibraryWaitWindow : public QDialog {
+public:
+    TLibraryWaitWindow()
+    {
+        setObjectName(QStringLiteral("LibraryWaitWindow"));
+        setWindowTitle(QStringLiteral("Add to Database"));
+        setModal(true);
+        auto *layout = new QVBoxLayout(this);
+        Text = new QLabel(this);
+        Text->setObjectName(QStringLiteral("WaitLabel"));
+        Text->setWordWrap(true);
+        Text->setMinimumWidth(360);
+        layout->addWidget(Text);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    QLabel *Text = nullptr;
+};
+
+struct TCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+
+} // namespace
+
+bool WaitUntilLibraryIsFree(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        return true;
+    sqlite3 *opened = nullptr;
+    const int open = sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &opened,
+                                     SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, TCloser> db(opened);
+    if (open != SQLITE_OK)
+        return true;
+    sqlite3_busy_timeout(db.get(), kTryMs);
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<TLibraryWaitWindow> window;
+    for (;;) {
+        const int begin = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xFF;
+        if (begin == SQLITE_OK) {
+            // Nothing was written; should the rollback fail, closing lets go all the same.
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return true;
+        }
+        if (begin != SQLITE_BUSY && begin != SQLITE_LOCKED)
+            return true;
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || waited.elapsed() < kQuietWaitMs)
+            continue;
+        const QString text = LibraryWaitText(int(waited.elapsed() / 1000));
+        if (!window) {
+            window = std::make_unique<TLibraryWaitWindow>();
+            // Sized for its text before it is shown.
+            window->Text->setText(text);
+            window->adjustSize();
+            window->show();
+        }
+        window->Text->setText(text);
+        QCoreApplication::processEvents();
+        if (window->result() == QDialog::Rejected && !window->isVisible())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+void SayOnStandardError(const QString &text)
+{
+    const QString line = MessageService::DisplayText(text).simplified();
+    std::fprintf(stderr, "%s: Error: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}

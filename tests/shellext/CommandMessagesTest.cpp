@@ -1,0 +1,378 @@
+// What the extension's commands tell when they cannot do their work: a settings file
+// they cannot read, many files that cannot be rated (one message at the end, every
+// file with its reason), a data folder that is no folder; and names of any length.
+#include "ShellAddTestSupport.h"
+
+#include "SxComObj.h"
+#include "ZvSxModuleUnit.h"
+
+#include "database/DatabaseTestSupport.h"
+#include "database/core/RegZelvarDatabaseSettings.h"
+#include "foundation/core/MessageService.h"
+#include "foundation/gui/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using shellexttest::clickSoon;
+using shellexttest::runHost;
+using shellexttest::watch;
+
+namespace {
+
+// The lines the host wrote as error messages (one per message).
+QStringList errorLines(const QString &errors)
+{
+    QStringList lines;
+    for (const QString &line : errors.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String(": Error: ")))
+            lines << line;
+    return lines;
+}
+
+// The host run as a user who may not write what the test made read-only: the test's own
+// user when it is an ordinary one; as root (which writes anything) the nobody user, in
+// a home of its own that nobody may use.
+class TOrdinaryUser {
+public:
+    TOrdinaryUser() : m_root(::geteuid() == 0), m_dir(QStringLiteral("/tmp/zvshellext-ordinary-XXXXXX")) {}
+
+    bool Root() const { return m_root; }
+    bool Valid() const { return !m_root || m_dir.isValid(); }
+    // Where the files go: reachable for the user the host runs as.
+    QString Folder(const QString &testFiles)
+    {
+        if (!m_root)
+            return testFiles;
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        const QString files = m_dir.filePath(QStringLiteral("files"));
+        QDir().mkpath(files);
+        return files;
+    }
+    shellexttest::TRun Run(const QStringList &arguments)
+    {
+        QProcessEnvironment env = shellexttest::hostEnvironment();
+        QProcess process;
+        if (m_root) {
+            const QString home = m_dir.filePath(QStringLiteral("home"));
+            for (const char *sub : {"config", "data", "cache", "runtime", "t"})
+                QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
+            chownAll(home);
+            ::chmod(QFile::encodeName(home + QStringLiteral("/runtime")).constData(), 0700);
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+            env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/t"));
+            for (const char *name : {"ZV_HKCU_FILE", "DBUS_SESSION_BUS_ADDRESS"})
+                env.remove(QLatin1String(name));
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                    ::_exit(kCannotDrop);
+            });
+        }
+        process.setProcessEnvironment(env);
+        process.start(shellexttest::hostProgram(), arguments);
+        shellexttest::TRun result;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+            result.Errors = QStringLiteral("did not finish: ") + process.errorString();
+            return result;
+        }
+        result.ExitCode = process.exitCode();
+        result.Errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    // The exit code of a child that could not give up root.
+    static constexpr int kCannotDrop = 126;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+
+    static void chownAll(const QString &folder)
+    {
+        ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            chownAll(entry.absoluteFilePath());
+    }
+
+    bool m_root;
+    QTemporaryDir m_dir;
+};
+
+// Files and their folder made read-only, and writable again at the end.
+class TReadOnlyFiles {
+public:
+    TReadOnlyFiles(const QString &folder, const QStringList &files) : m_folder(folder), m_files(files)
+    {
+        for (const QString &file : files)
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::ExeOther);
+    }
+    ~TReadOnlyFiles()
+    {
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &file : m_files)
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    TReadOnlyFiles(const TReadOnlyFiles &) = delete;
+    TReadOnlyFiles &operator=(const TReadOnlyFiles &) = delete;
+
+private:
+    QString m_folder;
+    QStringList m_files;
+};
+
+class ShellCommandMessages : public shellexttest::ShellAddTest {
+protected:
+    QStringList songsIn(const QString &folder, int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString path = folder + QStringLiteral("/song %1.mp3").arg(i, 4, 10, QLatin1Char('0'));
+            EXPECT_TRUE(zvtest::writeAll(path, shellexttest::mp3WithRatings({})));
+            files << path;
+        }
+        return files;
+    }
+};
+
+} // namespace
+
+// The settings file damaged: each add command names the file, the line and what the
+// user can do, and leaves the file as it is.
+TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommands)
+{
+    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
+    const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
+    QDir().mkpath(QFileInfo(hive).absolutePath());
+    const QByteArray damaged = "[Software\\Calverin Design]\nthis line holds no value\n";
+    ASSERT_TRUE(zvtest::writeAll(hive, damaged));
+    KeyStore::resetCache();
+    const QList<QStringList> commands = {{QStringLiteral("add-files"), song},
+                                         {QStringLiteral("add-folder"), Files},
+                                         {QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files}};
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
+        const auto result = runHost(command);
+        EXPECT_EQ(result.ExitCode, 1);
+        const QStringList lines = errorLines(result.Errors);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("could not read the settings"))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(hive)) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("damaged at line 2"))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("default settings"))) << qPrintable(lines[0]);
+    }
+    EXPECT_EQ(zvtest::readAll(hive), damaged);
+}
+
+// Read-only files in a read-only folder, rated by a user who may not write them: one
+// message at the end names every file with its reason; no file changed. One file keeps
+// its owner's write right: its owner rates it, anybody else may not.
+TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReason)
+{
+    TOrdinaryUser user;
+    ASSERT_TRUE(user.Valid());
+    const QString folder = user.Folder(Files + QStringLiteral("/locked"));
+    QDir().mkpath(folder);
+    QStringList songs = songsIn(folder, 41);
+    const QString ownerWritable = songs.takeLast();
+    const QByteArray before = zvtest::readAll(songs.first());
+    TReadOnlyFiles readOnly(folder, songs);
+
+    const auto result =
+        user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs + QStringList{ownerWritable});
+    if (user.Root() && result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+        GTEST_SKIP() << "root here cannot become an ordinary user";
+
+    EXPECT_EQ(result.ExitCode, 1) << qPrintable(result.Errors);
+    const QStringList lines = errorLines(result.Errors);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+    const int failed = user.Root() ? 41 : 40;
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("%1 of 41 files could not be rated.").arg(failed)))
+        << qPrintable(lines[0]);
+    for (const QString &song : songs) {
+        // The file, then why.
+        EXPECT_TRUE(lines[0].contains(song + QStringLiteral(": Couldn't save file: ") + song +
+                                      QStringLiteral(" The file is write protected")))
+            << qPrintable(song);
+        EXPECT_EQ(zvtest::readAll(song), before);
+    }
+    if (user.Root()) {
+        // Run as nobody, the root's file is no more writable than the others.
+        EXPECT_TRUE(lines[0].contains(ownerWritable + QStringLiteral(": "))) << qPrintable(lines[0]);
+        EXPECT_EQ(zvtest::readAll(ownerWritable), before);
+    } else {
+        EXPECT_EQ(shellexttest::ratingFrames(ownerWritable), QStringList{QStringLiteral("3")});
+    }
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("The tag could not be written")));
+}
+
+// On a full disk (a small file system of the test's own where it may mount one) the
+// message says so for each file, not only that the tag could not be written.
+TEST_F(ShellCommandMessages, RatingOnAFullDiskSaysTheDiskIsFull)
+{
+    const QString disk = Home->file(QStringLiteral("smalldisk"));
+    QDir().mkpath(disk);
+    dbtest::Mounts mounts;
+    if (!mounts.SmallDisk(disk, QStringLiteral("256k")))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QStringList songs = songsIn(disk, 3);
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QByteArray before = zvtest::readAll(songs.first());
+
+    const auto result = runHost(QStringList{QStringLiteral("rate"), QStringLiteral("5")} + songs);
+
+    EXPECT_EQ(result.ExitCode, 1);
+    const QStringList lines = errorLines(result.Errors);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+    for (const QString &song : songs) {
+        EXPECT_TRUE(lines[0].contains(song + QStringLiteral(": You have to little discspace free")))
+            << qPrintable(lines[0]);
+        EXPECT_EQ(zvtest::readAll(song), before);
+    }
+    EXPECT_EQ(lines[0].count(QStringLiteral("The drive has 0 bytes free")), 3) << qPrintable(lines[0]);
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("The tag could not be written")));
+}
+
+// The one message of a long list, in a real box: it fits the screen, begins with the
+// count and the first files with their reasons, and says how many lines it leaves out
+// (the whole list went to standard error).
+TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreen)
+{
+    const QString folder = Files + QStringLiteral("/many");
+    QDir().mkpath(folder);
+    const QStringList songs = songsIn(folder, 300);
+    TReadOnlyFiles readOnly(folder, songs);
+    const QByteArray noBoxes = qgetenv("ZV_NO_MESSAGE_BOXES");
+    qunsetenv("ZV_NO_MESSAGE_BOXES");
+    MessageBoxes::Install();
+
+    int boxes = 0;
+    QString text;
+    bool fits = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++boxes;
+        text = box->text();
+        fits = box->screen()->availableGeometry().contains(box->frameGeometry());
+        box->accept();
+    });
+    timer.start(50);
+    TZvSxModule module;
+    module.FilesSxContextMenu->SelectedNames = songs;
+    EXPECT_THROW(module.RateSelectedFiles(2), ESxCommandFailed);
+    timer.stop();
+    MessageService::setPresenter({});
+    MessageService::setQuestionHandler({});
+    MessageService::setChoiceHandler({});
+    qputenv("ZV_NO_MESSAGE_BOXES", noBoxes);
+
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("300 of 300 files could not be rated."))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(songs.first() + QStringLiteral(": Couldn't save file: "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("lines not shown"))) << qPrintable(text);
+}
+
+// Names longer than the 260 characters of the old shell: rated, and added, whole.
+TEST_F(ShellCommandMessages, PathsLongerThan260CharactersAreTakenWhole)
+{
+    QString folder = Files;
+    for (char c = 'a'; c < 'e'; ++c)
+        folder += QLatin1Char('/') + QString(70, QLatin1Char(c));
+    QDir().mkpath(folder);
+    const QString song = folder + QStringLiteral("/a song with a long name.mp3");
+    ASSERT_TRUE(zvtest::writeAll(song, shellexttest::mp3WithRatings({})));
+    ASSERT_GT(song.size(), 300);
+
+    const auto rated = runHost({QStringLiteral("rate"), QStringLiteral("4"), song});
+    ASSERT_EQ(rated.ExitCode, 0) << qPrintable(rated.Errors);
+    EXPECT_EQ(shellexttest::ratingFrames(song), QStringList{QStringLiteral("4")});
+
+    // The selection as the shell hands it over.
+    TZvSxModule module;
+    TShellDataObject drop;
+    drop.FileDrop = QStringList{song};
+    EXPECT_EQ(module.FilesSxContextMenu->Initialize(std::nullopt, &drop, QString()), ShellResult::Ok);
+    EXPECT_EQ(module.FilesSxContextMenu->SelectedNames, QStringList{song});
+    EXPECT_EQ(module.FilesSxContextMenu->ContextMenu(), module.SxPopupMenuFiles);
+    drop.FileDrop = QStringList{folder};
+    EXPECT_EQ(module.FoldersSxContextMenu->Initialize(std::nullopt, &drop, QString()), ShellResult::Ok);
+    EXPECT_EQ(module.FoldersSxContextMenu->ContextMenu(), module.SxPopupMenuFolders);
+
+    rememberLibraryAndVolume();
+    Data.reset();
+    QTimer timer;
+    watch(timer, [] {
+        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
+        if (wizard)
+            clickSoon(wizard->NextButton);
+        return wizard != nullptr;
+    });
+    module.actAddToDatabaseExecute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE path = ? AND filename = ?"),
+                     {folder, QFileInfo(song).fileName()})
+                  .toInt(),
+              1);
+}
+
+// The data folder with a file in its place, or in the place of a folder on its way:
+// the message names the path and what stands there.
+TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
+{
+    QStringList messages;
+    MessageService::setHandler(
+        [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
+    const QString dataFolder = QDir::cleanPath(TRegZelvarDatabaseSettings(*Store).GetDataPath());
+    const QString parent = QFileInfo(dataFolder).absolutePath();
+    struct TCase {
+        QString File;
+        QString Says;
+    };
+    const TCase cases[] = {
+        {dataFolder, QStringLiteral("a file of 5 bytes stands there instead")},
+        {parent, QStringLiteral("\"%1\" on its way is a file of 5 bytes, not a folder").arg(parent)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(qPrintable(c.File));
+        messages.clear();
+        QDir(parent).removeRecursively();
+        QFile::remove(parent);
+        QDir().mkpath(QFileInfo(c.File).absolutePath());
+        ASSERT_TRUE(zvtest::writeAll(c.File, "stuff"));
+
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start(50);
+        TZvSxModule module;
+        module.FoldersSxContextMenu->SelectedNames = {Files};
+        EXPECT_THROW(module.actAddToDatabaseDirectoryExecute(), ESxCommandFailed);
+
+        ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QStringLiteral("\n----\n")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\"").arg(dataFolder))) << qPrintable(messages[0]);
+        EXPECT_TRUE(messages[0].contains(c.Says)) << qPrintable(messages[0]);
+        EXPECT_FALSE(messages[0].contains(QStringLiteral("does not exist"))) << qPrintable(messages[0]);
+        EXPECT_EQ(zvtest::readAll(c.File), QByteArray("stuff"));
+    }
+    MessageService::setHandler({});
+}
