@@ -15,6 +15,7 @@
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QScopeGuard>

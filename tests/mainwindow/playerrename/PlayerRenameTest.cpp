@@ -14,6 +14,7 @@
 #include "player/OrsenProgramWorld.h"
 #include "support/ProcessGuard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
