@@ -8,9 +8,8 @@
 #include "database/core/RecursiveScan.h"
 
 #include "foundation/core/MessageService.h"
-#include "foundation/core/TagSideFileCommit.h"
-#include "tagmodel/ID32Object.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/RatingTag.h"
 #include "tagmodel/TagModelServices.h"
 
 #include <QCursor>
@@ -23,8 +22,6 @@ const QUuid TZvSxModule::FoldersCLSID{"{991A7984-AEDE-485E-BB56-7E5DD40F3A11}"};
 const QUuid TZvSxModule::FilesCLSID{"{00EF5803-323C-43C3-AAD5-FBCFFD5E65E1}"};
 
 namespace {
-
-const char *const kRatingDescription = "#Zelvar2 Rating";
 
 TSxMenuItem *actionItem(TSxAction *action)
 {
@@ -329,43 +326,4 @@ void TZvSxModule::RateSelectedFiles(int rating)
     const QString summary = QStringLiteral("%1 of %2 files could not be rated.").arg(failures.size()).arg(tried);
     MessageService::ShowError(summary + QStringLiteral("\r\r") + failures.join(QLatin1Char('\r')));
     throw ESxCommandFailed(summary);
-}
-
-bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QString &error)
-{
-    object.ResetTags();
-    if (!QFileInfo(fileName).isFile()) {
-        error = QStringLiteral("The file does not exist.");
-        return false;
-    }
-    if (!object.LoadTagsToWrite(fileName, true, true)) {
-        error = object.LastError.isEmpty() ? QStringLiteral("The file could not be read.") : object.LastError;
-        return false;
-    }
-    const QString description = QLatin1String(kRatingDescription);
-    const QString value = QString::number(rating);
-    TTXXXWXXXFrame *found = nullptr;
-    for (const auto &frame : object.ID32->UserTexts)
-        if (frame->Description == description) {
-            found = frame.get();
-            break;
-        }
-    if (found) {
-        found->Value = value;
-        found->Present = true;
-    } else {
-        object.AddUserText(description, value);
-    }
-    const TTagSideFileOutcome outcome = CommitTagSideFiles(object, fileName, false);
-    if (outcome.Ok())
-        return true;
-    switch (outcome.Kind) {
-    case TTagSideFileOutcome::FileInUse:
-        error = QStringLiteral("The file is in use.");
-        break;
-    default:
-        error = outcome.Error.isEmpty() ? QStringLiteral("The tag could not be written.") : outcome.Error;
-        break;
-    }
-    return false;
 }

@@ -6,8 +6,6 @@
 
 #include "SxContextMenu.h"
 
-class TMP3Object;
-
 class TZvSxModule : public TSxModule {
     Q_OBJECT
 public:
@@ -44,7 +42,3 @@ public:
 private:
     void addFolder(bool recursive);
 };
-
-// Sets the file's first "#Zelvar2 Rating" user text (or a new one) to rating and
-// commits the ID3v2 tag into the file. False with error when that failed.
-bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QString &error);

@@ -13,7 +13,7 @@ MessageService::Handler &handler()
     return h;
 }
 
-MessageService::Presenter &presenter()
+MessageService::Presenter &presenterSlot()
 {
     static MessageService::Presenter p;
     return p;
@@ -74,7 +74,12 @@ void MessageService::setHandler(Handler h)
 
 void MessageService::setPresenter(Presenter p)
 {
-    presenter() = std::move(p);
+    presenterSlot() = std::move(p);
+}
+
+MessageService::Presenter MessageService::presenter()
+{
+    return presenterSlot();
 }
 
 QString MessageService::DisplayText(const QString &text)
@@ -112,7 +117,7 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
     std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind),
                  oneLine(text).toLocal8Bit().constData());
     std::fflush(stderr);
-    const Presenter present = presenter();
+    const Presenter present = presenterSlot();
     if (!present)
         return;
     QCoreApplication *application = QCoreApplication::instance();

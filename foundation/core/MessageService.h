@@ -23,6 +23,8 @@ void setHandler(Handler handler);
 // already in display form. An empty presenter shows nothing more.
 using Presenter = std::function<void(TMessageKind kind, const QString &caption, const QString &shownText)>;
 void setPresenter(Presenter presenter);
+// The presenter set last (a program wraps the library's boxes in rules of its own).
+Presenter presenter();
 
 // While one lives on a thread, the boxes Show asks for there wait until the event loop
 // runs again; the standard-error line is written at once. A caller that waits for the

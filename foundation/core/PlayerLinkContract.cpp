@@ -332,6 +332,10 @@ void TOrsenPlayer3Adaptor::SetClientBusy(bool ABusy)
 {
     guarded([&] { m_service->SetClientBusy(callerService(), ABusy); });
 }
+void TOrsenPlayer3Adaptor::FollowRenamedFile(const QString &AOldFilename, const QString &ANewFilename)
+{
+    guarded([&] { m_service->FollowRenamedFile(AOldFilename, ANewFilename); });
+}
 
 TOrsenPlayerHost::TOrsenPlayerHost(IOrsenPlayerService *service, QObject *parent) : QObject(parent)
 {

@@ -128,6 +128,10 @@ public:
     virtual void SetClientUpdates(bool value) = 0;
     // clientService: the unique bus name the call came from.
     virtual void SetClientBusy(const QString &clientService, bool busy) = 0;
+    // The main program renamed a file (full paths): what the player holds of the old name
+    // (its entries, the file it plays or last played) takes the new one. A player that
+    // keeps no file names has nothing to follow.
+    virtual void FollowRenamedFile(const QString & /*oldName*/, const QString & /*newName*/) {}
 };
 
 class TOrsenPlayerHost;
@@ -250,6 +254,7 @@ public slots:
     QString GetTimeForPosition(int APosition);
     void SetClientUpdates(bool AValue);
     void SetClientBusy(bool ABusy);
+    void FollowRenamedFile(const QString &AOldFilename, const QString &ANewFilename);
 };
 
 // The object at /Player carrying the three adaptors. The bus hands the calling

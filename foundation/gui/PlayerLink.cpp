@@ -614,6 +614,12 @@ void TPlayerLink::PlayerSkipForwards()
         Call(OrsenBus::kPlayerInterface, QStringLiteral("SkipForwards"));
 }
 
+void TPlayerLink::PlayerFileRenamed(const QString &oldName, const QString &newName)
+{
+    if (IsConnected())
+        Call(OrsenBus::kPlayer3Interface, QStringLiteral("FollowRenamedFile"), {oldName, newName});
+}
+
 void TPlayerLink::PlayerJumpToPosition(int position, const QString &fileName)
 {
     if (!IsConnected())

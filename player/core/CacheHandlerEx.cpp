@@ -2,6 +2,7 @@
 
 #include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/RatingTag.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,4 +63,10 @@ int TCacheHandlerEx::WriteTagViaSideFile(TMP3Object &reader, const QString &audi
     default:
         return kCommitFailed;
     }
+}
+
+bool TCacheHandlerEx::WriteRating(TMP3Object &reader, const QString &audioFile, int rating)
+{
+    LastError.clear();
+    return WriteRatingTag(reader, audioFile, rating, LastError, [this](TCacheHandler &handler) { prepare(handler); });
 }

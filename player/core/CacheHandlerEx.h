@@ -37,6 +37,10 @@ public:
     // The reader's ID3v2 tag into the audio file through a side file of a fresh
     // name in the player's temp folder.
     int WriteTagViaSideFile(TMP3Object &reader, const QString &audioFile);
+    // The file's rating written as the file-manager extension writes it (tagmodel's
+    // WriteRatingTag), through this writer; false, with LastError, when the file was
+    // left as it was (a WMA file keeps no rating).
+    bool WriteRating(TMP3Object &reader, const QString &audioFile, int rating);
 
 private:
     void prepare(TCacheHandler &handler) const;

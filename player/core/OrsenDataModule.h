@@ -319,6 +319,9 @@ public:
     // Reads the playing file's tags again into the now-playing values and the active
     // playlist's entries of the file: a client wrote them while the file was let go of.
     void RereadPlayingFile();
+    // A file was renamed by another program (full paths): every entry of the file, the
+    // playing file and the engine's take the new name, so a play plays it there.
+    void FollowRenamedFile(const QString &oldName, const QString &newName);
     qint64 StoredPosition() const { return m_storedPosition; }
 
     // Slider units 0-255; the engine takes 255 minus the value while inverted.

@@ -147,7 +147,8 @@ bool TOrsenPlayer3::Revoke(QString *error)
     bool ok = true;
     if (m_claimed) {
         m_claimed = false;
-        if (!m_bus.unregisterService(m_claimedName)) {
+        // A bus that has gone (the session ended first) took the name with it.
+        if (!m_bus.unregisterService(m_claimedName) && m_bus.isConnected()) {
             ok = false;
             if (error)
                 *error = QStringLiteral("The name %1 cannot be released: %2")
@@ -240,6 +241,11 @@ void TOrsenPlayer3::SetClientBusy(const QString &clientService, bool busy)
 void TOrsenPlayer3::SetClientUpdates(bool value)
 {
     m_module.SetClientUpdates(value);
+}
+
+void TOrsenPlayer3::FollowRenamedFile(const QString &oldName, const QString &newName)
+{
+    m_module.FollowRenamedFile(oldName, newName);
 }
 
 void TOrsenPlayer3::clientServiceGone(const QString &service)

@@ -147,6 +147,7 @@ public:
     QString GetTimeForPosition(int position) override;
     void SetClientUpdates(bool value) override;
     void SetClientBusy(const QString &clientService, bool busy) override;
+    void FollowRenamedFile(const QString &oldName, const QString &newName) override;
 
 private:
     void clientServiceGone(const QString &service);

@@ -40,6 +40,14 @@ void trackLog(const QString &text, int level = LogLevel::Info)
     Log(text, level);
 }
 
+// A play error names its file: the reader's reason alone ("No such file or directory")
+// does not say which one.
+QString playErrorText(const QString &prefix, const QString &fileName, const std::exception &e)
+{
+    const QString reason = QString::fromUtf8(e.what());
+    return prefix + (reason.contains(fileName) ? reason : QStringLiteral("\"%1\": %2").arg(fileName, reason));
+}
+
 QString orsenText(int number, const char *fallback)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QLatin1String(fallback));
@@ -184,8 +192,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         // A file the engine could not play was named with the reason already: once is enough.
         if (!m_player->PlayFailed())
             MessageService::Show(TMessageKind::Error,
-                                 QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()),
-                                 Caption());
+                                 playErrorText(QStringLiteral("OrsenDM: Play: Error: "), fileName, e), Caption());
     }
 
     trackLog(QStringLiteral("Notify Clients Update GUI"));
@@ -213,8 +220,8 @@ void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
             if (m_mainForm)
                 m_mainForm->ShowTrackInfo();
         } catch (const std::exception &e) {
-            MessageService::Show(TMessageKind::Error,
-                                 QStringLiteral("Preload:error: ") + QString::fromUtf8(e.what()), Caption());
+            MessageService::Show(TMessageKind::Error, playErrorText(QStringLiteral("Preload:error: "), fileName, e),
+                                 Caption());
         }
         // Nothing of the file is open yet: an entry without a length takes what its tags read.
         if (length == 0)
@@ -557,9 +564,36 @@ void TOrsenDataModule::RereadPlayingFile()
             m_mainForm->ShowTrackInfo();
     } catch (const std::exception &e) {
         MessageService::Show(TMessageKind::Error,
-                             QStringLiteral("OrsenDM: Play: Error: ") + QString::fromUtf8(e.what()), Caption());
+                             playErrorText(QStringLiteral("OrsenDM: Play: Error: "), m_playingFile, e), Caption());
     }
     notifyClientsOfUpdate();
+}
+
+void TOrsenDataModule::FollowRenamedFile(const QString &oldName, const QString &newName)
+{
+    if (oldName.isEmpty() || newName.isEmpty() || oldName == newName)
+        return;
+    trackLog(QStringLiteral("Renamed: %1 -> %2").arg(oldName, newName));
+    bool entriesFollowed = false;
+    const TPlaylistCollection &playlists = m_playlistHandler->PlaylistCollection;
+    for (int p = 0; p < playlists.Count(); ++p) {
+        TPlaylistItem *playlist = playlists.GetItem(p);
+        for (int i = 0; i < playlist->EntryCount(); ++i) {
+            TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(i);
+            if (entry->Filename == oldName) {
+                entry->Filename = newName;
+                entriesFollowed = true;
+            }
+        }
+    }
+    m_player->FollowRenamedFile(oldName, newName);
+    const bool playingFollowed = m_playingFile == oldName;
+    if (playingFollowed)
+        m_playingFile = newName;
+    if (entriesFollowed)
+        RefreshPlaylistManagers();
+    if (entriesFollowed || playingFollowed)
+        notifyClientsOfUpdate();
 }
 
 // --- volume ----------------------------------------------------------------------

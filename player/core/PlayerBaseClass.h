@@ -40,6 +40,12 @@ public:
     void SetTrackMilliseconds(qint64 milliseconds) { m_trackMilliseconds = milliseconds; }
     quint32 TotalSeconds() const { return m_totalSeconds; }
     QString GetFileName() const { return m_fileName; }
+    // The file was renamed under the engine: it plays again under the new name.
+    void FollowRenamedFile(const QString &oldName, const QString &newName)
+    {
+        if (m_fileName == oldName)
+            m_fileName = newName;
+    }
     bool IsPaused() const { return m_paused; }
     bool IsStopped() const { return m_stopped; }
     bool SkipNextTick() const { return m_skipNextTick; }

@@ -23,7 +23,7 @@
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
-#include "tagmodel/MP3ObjectConstUnit.h"
+#include "tagmodel/RatingTag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -918,14 +918,13 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
     {
         TBusyCursor wait;
         for (const QString &name : fileNames) {
-            // Other files keep no rating in their tags.
-            if (!IsMPEGFileName(name))
-                continue;
-            const bool loaded = !name.isEmpty() && m_module.IsPlayingFile(name);
+            QString error;
+            // A kind that keeps no rating (WMA) is refused before the player lets go of it.
+            const bool keeps = KeepsRating(name, &error);
+            const bool loaded = keeps && !name.isEmpty() && m_module.IsPlayingFile(name);
             if (loaded)
                 m_module.StopAndStore();
-            QString error;
-            const bool written = writeRating(name, rating, error);
+            const bool written = keeps && writeRating(name, rating, error);
             if (!written) {
                 refused << name;
                 reasons << name + QStringLiteral(": ") + error;
@@ -966,7 +965,7 @@ void TContentsEmbedPanel::RateSelected(int rating)
     for (const TPlaylistEntryItem *entry : entries)
         names << entry->Filename;
     const QStringList refused = rateFiles(names, rating);
-    // Only an entry whose file took the rating (or keeps none in its tags) shows it.
+    // Only an entry whose file took the rating shows it.
     for (TPlaylistEntryItem *entry : entries)
         if (!refused.contains(entry->Filename))
             entry->Rating = quint8(rating);
@@ -1272,21 +1271,10 @@ bool TContentsEmbedPanel::playEntry(TPlaylistEntryItem &entry, const TContentsRo
 bool TContentsEmbedPanel::writeRating(const QString &fileName, int rating, QString &error)
 {
     TMP3Object reader;
-    if (!reader.LoadTagsToWrite(fileName, true, true)) {
-        error = reader.LastError.isEmpty() ? QStringLiteral("The tags could not be read.") : reader.LastError;
-        return false;
-    }
-    const QString description = QString::fromLatin1(MP3ObjectConst::kUserTextRating);
-    const QString value = QString::number(rating);
-    const int index = reader.IndexOfUserText(description);
-    if (index >= 0)
-        reader.SetUserTextAt(index, description, value);
-    else
-        reader.AddUserText(description, value);
     TCacheHandlerEx writer;
-    if (writer.WriteTagViaSideFile(reader, fileName) == kCommitDone)
+    if (writer.WriteRating(reader, fileName, rating))
         return true;
-    error = writer.LastError.isEmpty() ? QStringLiteral("The file was not written.") : writer.LastError;
+    error = writer.LastError;
     return false;
 }
 

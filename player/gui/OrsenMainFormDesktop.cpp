@@ -13,7 +13,6 @@
 
 #include "controls/EllipsLabel.h"
 #include "controls/SxTrayIcon.h"
-#include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
@@ -320,10 +319,9 @@ void TOrsenMainForm::rateByKey(int rating)
         notAvailableYet(QStringLiteral("Rating"));
         return;
     }
-    // An MPEG file keeps its rating in its tags: the stars show what was written, so
-    // a refused write leaves the old rating on them. Other files are rated in the
-    // playlist only.
-    ShowRating(IsMPEGFileName(file) ? int(m_module->NowPlaying().Rating) : rating);
+    // The stars show what the file holds: a refused write (a WMA file keeps no rating)
+    // leaves the old rating on them.
+    ShowRating(int(m_module->NowPlaying().Rating));
 }
 
 // --- hot keys ------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "player/core/OrsenDataModule.h"
 
 #include "controls/EllipsLabel.h"
-#include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
@@ -320,9 +319,10 @@ void TOrsenMainForm::HandleRatingClick(int tag)
                 QStringLiteral("Rating the file needs the playlist manager, which is not available yet."));
             return;
         }
-        // A refused write was reported by the manager; the stars keep what the file holds.
+        // A refused write (a WMA file keeps no rating) was reported by the manager; the
+        // stars keep what the file holds.
         const int rating = nowPlaying().Rating;
-        if (IsMPEGFileName(file) && rating != tag) {
+        if (rating != tag) {
             ShowRating(rating);
             return;
         }

@@ -38,6 +38,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -499,6 +500,10 @@ void TOrsenMainForm::formShow()
 
 void TOrsenMainForm::closeEvent(QCloseEvent *event)
 {
+    if (std::exchange(m_closed, true)) {
+        event->accept();
+        return;
+    }
     notifyClientsBeginClose();
     if (m_module) {
         m_module->UnloadPlugins();

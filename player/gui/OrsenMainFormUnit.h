@@ -342,6 +342,8 @@ private:
     bool m_firstShow = true;
     QTimer *m_ddeTimer = nullptr;
     bool m_shownOnce = false;
+    // The close has run: its steps are done once, however many closes come.
+    bool m_closed = false;
     bool m_pictureShown = false;
     int m_lastSubtrackShown = -1;
     bool m_applyingSettings = false;

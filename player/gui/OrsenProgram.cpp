@@ -15,8 +15,10 @@
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -38,43 +40,51 @@ void orsenSignalHandler(int)
     [[maybe_unused]] const ssize_t written = ::write(g_orsenSignalPipe[0], &byte, 1);
 }
 
-// Closes the window as the user would. Before it stands (the splash lets events through
-// while the data module starts) there is nothing to close and no loop to quit yet: the
-// request waits for the window rather than being lost.
-void closeWhenUp(QObject *owner)
-{
-    if (QWidget *window = TOrsenStartup::MainWindow()) {
-        window->close();
-        return;
-    }
-    if (QThread::currentThread()->loopLevel() > 0) {
-        QCoreApplication::quit();
-        return;
-    }
-    QTimer::singleShot(50, owner, [owner] { closeWhenUp(owner); });
-}
-
-// A session that ends (or Ctrl+C) closes the window as the user would, so the
-// settings and the store are saved.
-void closeOnTermination(QObject *owner)
+// A session that ends (SIGTERM, the hangup of a logout, Ctrl+C) ends the player as its Exit
+// does, so the settings and the store are saved, whatever box is open.
+void endOnTermination(QObject *owner)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_orsenSignalPipe) != 0) {
         Log(QStringLiteral("No signal pipe: the player cannot save on SIGTERM"), LogLevel::Warning);
         return;
     }
     auto *notifier = new QSocketNotifier(g_orsenSignalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [owner] {
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_orsenSignalPipe[1], &byte, 1);
         Log(QStringLiteral("Termination requested"), LogLevel::Info);
-        closeWhenUp(owner);
+        TOrsenStartup::RequestTermination();
     });
     struct sigaction action = {};
     action.sa_handler = orsenSignalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
+// The player's rules over the library's boxes: once the player is ending nobody answers a
+// box (its line on standard error stays), and a warning still open, the loss of the sound
+// output one, is not stacked again when it comes again.
+void installPlayerBoxes()
+{
+    MessageBoxes::Install();
+    const MessageService::Presenter boxes = MessageService::presenter();
+    MessageService::setPresenter([boxes](TMessageKind kind, const QString &caption, const QString &shownText) {
+        static QStringList openWarnings;
+        if (!boxes || TOrsenStartup::TerminationRequested())
+            return;
+        if (kind != TMessageKind::Warning) {
+            boxes(kind, caption, shownText);
+            return;
+        }
+        const QString key = caption + QLatin1Char('\n') + shownText;
+        if (openWarnings.contains(key))
+            return;
+        openWarnings << key;
+        const auto closed = qScopeGuard([key] { openWarnings.removeOne(key); });
+        boxes(kind, caption, shownText);
+    });
 }
 
 // An exception that ended the start, as the main program's start ends on one.
@@ -128,7 +138,7 @@ int OrsenMain(const TOrsenHost &host)
 {
     // Messages and questions reach the user in boxes, not only standard error (where a
     // question would be answered No unasked).
-    MessageBoxes::Install();
+    installPlayerBoxes();
     // The shared libraries' messages are the player's own.
     MessageService::setDefaultCaption(TOrsenDataModule::Caption());
     // The guard's lock is atomic: of several players started at once one goes on.
@@ -163,7 +173,7 @@ int OrsenMain(const TOrsenHost &host)
                              pendingVerbs << lines;
                      });
     QObject terminationOwner;
-    closeOnTermination(&terminationOwner);
+    endOnTermination(&terminationOwner);
 
     TOrsenStartup::setSplashFactory([] { return new TOrsenSplashForm; });
     TOrsenStartup::setMainWindowFactory([host, &guard, &verbWindow, &pendingVerbs]() -> QWidget * {

@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,12 +37,66 @@ TOrsenStartup::WindowFactory &orsenWindowFactory()
 
 QPointer<QWidget> g_orsenSplash;
 QPointer<QWidget> g_orsenWindow;
+bool g_terminationRequested = false;
 
 void orsenError(const QString &text)
 {
     Log(text, LogLevel::Error);
     MessageService::Show(TMessageKind::Error, text, TOrsenDataModule::Caption());
 }
+
+// The boxes asked for while the player starts, held back (their lines on standard error come
+// at once) and shown in their order once the main window stands; a start that ends before
+// its loop runs shows them before it ends.
+class THeldBackBoxes {
+public:
+    THeldBackBoxes() : m_boxes(MessageService::presenter())
+    {
+        MessageService::setPresenter([this](TMessageKind kind, const QString &caption, const QString &text) {
+            m_held.push_back({kind, caption, text});
+        });
+    }
+    ~THeldBackBoxes() { ShowNow(); }
+    THeldBackBoxes(const THeldBackBoxes &) = delete;
+    THeldBackBoxes &operator=(const THeldBackBoxes &) = delete;
+
+    void ShowNow()
+    {
+        for (const Box &box : release())
+            m_boxes(box.Kind, box.Caption, box.Text);
+    }
+    // As the loop runs; then through the presenter of that time.
+    void ShowOnceTheLoopRuns()
+    {
+        for (const Box &box : release())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [box] {
+                    if (const MessageService::Presenter present = MessageService::presenter())
+                        present(box.Kind, box.Caption, box.Text);
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    struct Box {
+        TMessageKind Kind;
+        QString Caption;
+        QString Text;
+    };
+    std::vector<Box> release()
+    {
+        if (m_released)
+            return {};
+        m_released = true;
+        MessageService::setPresenter(m_boxes);
+        return m_boxes ? std::exchange(m_held, {}) : std::vector<Box>();
+    }
+
+    const MessageService::Presenter m_boxes;
+    std::vector<Box> m_held;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -68,11 +125,26 @@ QWidget *TOrsenStartup::MainWindow()
     return g_orsenWindow.data();
 }
 
+void TOrsenStartup::RequestTermination()
+{
+    g_terminationRequested = true;
+    QCoreApplication::exit(ExitOk);
+}
+
+bool TOrsenStartup::TerminationRequested()
+{
+    return g_terminationRequested;
+}
+
 int TOrsenStartup::Execute()
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         throw std::runtime_error("the player needs a widget application");
+
+    // A box of the start would hold up the bus name and the window (nobody may be at the
+    // screen yet, at a login): what the start has to say comes once the window stands.
+    THeldBackBoxes heldBack;
 
     // 2. The translation engine, kept for the whole run.
     const std::shared_ptr<TTranslationEngine> engine = TTranslationEngine::Create();
@@ -99,10 +171,12 @@ int TOrsenStartup::Execute()
 
     // 5. The base skin.
     if (!QFileInfo(OrsenRegistry::BaseSkinFile()).isFile()) {
+        heldBack.ShowNow();
         orsenError(QStringLiteral("Main Skin not found. Orsen could not be started."));
         return ExitCheckFailed;
     }
     if (!orsenWindowFactory()) {
+        heldBack.ShowNow();
         orsenError(QStringLiteral("The main window of Orsen is not available yet."));
         return ExitCheckFailed;
     }
@@ -138,6 +212,7 @@ int TOrsenStartup::Execute()
     if (!window) {
         FreeSplash();
         TOrsenDataModule::SetSplashStatusHook({});
+        heldBack.ShowNow();
         orsenError(QStringLiteral("The main window of Orsen could not be created."));
         return ExitCheckFailed;
     }
@@ -149,7 +224,15 @@ int TOrsenStartup::Execute()
     // A window that does not free the splash itself must not leave it standing.
     FreeSplash();
     TOrsenDataModule::SetSplashStatusHook({});
-    const int code = app->exec();
+    heldBack.ShowOnceTheLoopRuns();
+    int code = ExitOk;
+    // A termination requested during the start ends it here.
+    if (!g_terminationRequested)
+        code = app->exec();
+    // The loop of an open box ended with the main loop's: the window closes now, outside
+    // any box, as the user's Exit closes it.
+    if (g_terminationRequested)
+        window->close();
     window.reset();
     return code;
 }

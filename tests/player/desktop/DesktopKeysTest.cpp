@@ -78,6 +78,26 @@ TEST_F(DesktopKeysTest, ARatingThatCannotBeWrittenLeavesTheStars)
         << m_world.AllTexts().toStdString();
 }
 
+// A WMA file keeps no rating: the key leaves it as it is, the stars show no rating given,
+// and the user is told why.
+TEST_F(DesktopKeysTest, ARatingKeyOnAWmaFileLeavesTheStarsAndSaysWhy)
+{
+    const QString file = write(QStringLiteral("keys/tune.wma"), QByteArray());
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 10.0), file.toStdString(), "wmav2", 64000),
+              std::string());
+    const QByteArray before = zvtest::readAll(file);
+    DesktopForm form;
+    form.show();
+    ASSERT_TRUE(playFile(form, file));
+    ASSERT_EQ(form.RatingShown(), 0);
+    QTest::keyClick(&form, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(zvtest::readAll(file), before);
+    EXPECT_EQ(form.RatingShown(), 0);
+    EXPECT_EQ(form.DataModule()->ActivePlaylist()->CurrentEntry()->Rating, 0);
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("A WMA file keeps no rating in its tags.")))
+        << m_world.AllTexts().toStdString();
+}
+
 TEST_F(DesktopKeysTest, WithoutTheManagerARatingKeySaysSoAndWritesNothing)
 {
     using namespace mp3fixture;

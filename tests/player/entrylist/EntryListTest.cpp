@@ -859,47 +859,64 @@ TEST_F(EntryListTest, SelectAndPreloadShowsTheFirstEntryWithoutPlayingIt)
     EXPECT_EQ(m_panel->ContentsTree->SelectedPositions(), (QList<int>{0}));
 }
 
-TEST_F(EntryListTest, RatingWritesTheMpegFilesAndKeepsARefusedEntrysRating)
+// The rating goes into every file whose kind keeps one, the Ogg file's too (as its comment
+// ZV_RATING, the other comments as they were); a WMA file keeps none: it is left as it is, and
+// its entry keeps its rating, as does one whose file cannot be written; the user is told which.
+TEST_F(EntryListTest, RatingWritesMpegAndOggFilesAndKeepsARefusedEntrysRating)
 {
     oggtest::FileSpec spec;
-    spec.entries = {"TITLE=Ogg"};
+    spec.entries = {"TITLE=Ogg", "ARTIST=Someone"};
     const QString ogg = write(QStringLiteral("rate/c.ogg"), oggtest::buildFile(spec));
     const QString a = mp3(QStringLiteral("rate/a.mp3"), "A", "a");
     const QString b =
         write(QStringLiteral("rate/b.mp3"),
               id3v23(textFrame23("TIT2", "b") + txxxFrame23("#Zelvar2 Rating", "1"), 64) + mpegFrames(40));
+    const QString wma = m_world.File(QStringLiteral("rate/d.wma"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 1.0), wma.toStdString(), "wmav2", 64000),
+              std::string());
     const QString gone = m_world.File(QStringLiteral("rate/gone.mp3"));
     // Its reason repeats the name, whose ": " must not be taken for the reason's start.
     const QString folder = m_world.File(QStringLiteral("rate/live: set.mp3"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray oggBefore = zvtest::readAll(ogg);
+    const taglibview::TOggView oggBefore = taglibview::readOgg(ogg);
+    const QByteArray wmaBefore = zvtest::readAll(wma);
     TPlaylistItem *playlist = playlistOf({{a, QStringLiteral("A"), QStringLiteral("a"), 1},
                                           {b, QStringLiteral("B"), QStringLiteral("b"), 1},
                                           {ogg, QStringLiteral("C"), QStringLiteral("c"), 1},
                                           {gone, QStringLiteral("G"), QStringLiteral("g"), 1},
-                                          {folder, QStringLiteral("F"), QStringLiteral("f"), 1}});
+                                          {folder, QStringLiteral("F"), QStringLiteral("f"), 1},
+                                          {wma, QStringLiteral("W"), QStringLiteral("w"), 1}});
     playlist->EntryCollection.GetEntry(3)->Rating = 2;
     playlist->EntryCollection.GetEntry(4)->Rating = 2;
+    playlist->EntryCollection.GetEntry(5)->Rating = 2;
     m_panel->ContentsTree->SelectPositions({0, 1, 2});
     m_panel->findChild<QAction *>(QStringLiteral("Good1"))->trigger();
     EXPECT_EQ(taglibview::readMpeg(a).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
     EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("3"));
     EXPECT_EQ(taglibview::readMpeg(b).Text(QStringLiteral("TIT2")), QStringLiteral("b"));
-    EXPECT_EQ(zvtest::readAll(ogg), oggBefore);
+    const taglibview::TOggView oggAfter = taglibview::readOgg(ogg);
+    QMap<QString, QStringList> expected = oggBefore.Comments;
+    expected.insert(QStringLiteral("ZV_RATING"), {QStringLiteral("3")});
+    EXPECT_EQ(oggAfter.Comments, expected);
+    EXPECT_EQ(oggAfter.AudioPages, oggBefore.AudioPages);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(playlist->EntryCollection.GetEntry(i)->Rating, 3) << i;
     EXPECT_EQ(m_panel->Model->CellText(*m_panel->Model->TopLevelRow(0), ContentsColumn::Rating),
               QStringLiteral("Good"));
     EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
 
-    // A file whose tags cannot be written keeps its entry's rating.
-    m_panel->ContentsTree->SelectPositions({0, 3, 4});
+    // A file whose tags cannot be written, or that keeps no rating, keeps its entry's rating.
+    m_panel->ContentsTree->SelectPositions({0, 3, 4, 5});
     m_panel->findChild<QAction *>(QStringLiteral("Awesome1"))->trigger();
     EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Rating, 5);
     EXPECT_EQ(playlist->EntryCollection.GetEntry(3)->Rating, 2);
-    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
-    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
     EXPECT_EQ(playlist->EntryCollection.GetEntry(4)->Rating, 2);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(5)->Rating, 2);
+    EXPECT_EQ(zvtest::readAll(wma), wmaBefore);
+    ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+    EXPECT_TRUE(m_world.AllTexts().contains(wma + QStringLiteral(": A WMA file keeps no rating in its tags.")))
+        << m_world.AllTexts().toStdString();
 }
 
 TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)

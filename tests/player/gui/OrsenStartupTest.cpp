@@ -3,6 +3,7 @@
 
 #include "player/core/OrsenDataModule.h"
 
+#include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 
 #include "player/OrsenTestEnv.h"
@@ -111,6 +112,41 @@ TEST_F(OrsenStartupTest, WithoutAMainWindowTheStartSaysItIsNotAvailableYet)
     ASSERT_EQ(world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(world.Messages.back().text.contains(QStringLiteral("not available yet")));
     EXPECT_FALSE(QFileInfo::exists(world.SettingsFile()));
+}
+
+// What the start has to say (here what the data module says of a missing sound device) comes
+// once the main window stands: at a login nobody may be there to press OK yet, and the window,
+// and with it the player's bus name, must not wait for that.
+TEST_F(OrsenStartupTest, WhatTheStartHasToSayComesOnceTheMainWindowStands)
+{
+    orsentest::OrsenWorld world;
+    TOrsenStartup::setMainWindowFactory([] {
+        MessageService::Show(TMessageKind::Information, QStringLiteral("Could not find a proper output device."));
+        auto *window = new QWidget;
+        window->setObjectName(QStringLiteral("OrsenMainForm"));
+        return window;
+    });
+    // The boxes themselves, not the world's record of the messages.
+    MessageService::setHandler({});
+    const MessageService::Presenter boxes = MessageService::presenter();
+    int shown = 0;
+    bool windowFirst = false;
+    MessageService::setPresenter([&](TMessageKind, const QString &, const QString &text) {
+        ++shown;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Could not find a proper output device.")));
+        windowFirst = TOrsenStartup::MainWindow() && TOrsenStartup::MainWindow()->isVisible();
+        qApp->quit();
+    });
+    // Ends the loop in any case.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { qApp->quit(); });
+    bound.start(20000);
+    EXPECT_EQ(TOrsenStartup::Execute(), TOrsenStartup::ExitOk);
+    bound.stop();
+    MessageService::setPresenter(boxes);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(windowFirst);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include "player/subtracks/SubtracksSupport.h"
 #include "player/trackcontrol/TrackControlFixtures.h"
+#include "tageditor/TagLibView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,17 @@ protected:
         QDir().mkpath(m_world.File(QStringLiteral("data")));
         WriteStore(m_world.SetStorePath(QStringLiteral("data/store.ops")), store);
         writeSettings([](TOrsenSettings &s) { s.ActivePlaylistName = QStringLiteral("Mine"); });
+    }
+
+    // The files as entries of the active playlist, each of that length in seconds.
+    static void appendEntries(TOrsenDataModule &module, const QStringList &files, quint32 length)
+    {
+        for (const QString &file : files) {
+            TOrsenEntryValues values;
+            values.FileName = file;
+            values.Length = length;
+            module.AddEntryValues(module.ActivePlaylist(), values, false);
+        }
     }
 
     static TPlaylistManagerForm *managerOf(const TOrsenMainForm &window)
@@ -610,12 +622,7 @@ TEST_F(MainFormManagerTest, ShiftBMovesToTheNextSubtrackOfThePlayingMix)
     ASSERT_NE(manager, nullptr);
     TOrsenDataModule *module = window.DataModule();
     TPlaylistItem *playlist = module->ActivePlaylist();
-    for (const QString &file : {mixFile, nextFile}) {
-        TOrsenEntryValues values;
-        values.FileName = file;
-        values.Length = 12;
-        module->AddEntryValues(playlist, values, false);
-    }
+    appendEntries(*module, {mixFile, nextFile}, 12);
     module->PlayEntryAt(0);
     ASSERT_TRUE(trackcontrol::processUntil([module] { return module->IsPlaying(); }, 20000));
     ASSERT_EQ(module->PlayingFile(), mixFile);
@@ -634,6 +641,59 @@ TEST_F(MainFormManagerTest, ShiftBMovesToTheNextSubtrackOfThePlayingMix)
     EXPECT_LT(module->ElapsedSeconds(), 6);
     EXPECT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(0));
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+// The stars on the playing Ogg file store the rating in the file, as the file-manager
+// extension does; a WMA file keeps no rating: the stars stay as they were, its entry too,
+// and the user is told why.
+TEST_F(MainFormManagerTest, TheStarsStoreTheRatingInAnOggFileAndRefuseAWmaFile)
+{
+    const QString ogg = m_world.File(QStringLiteral("music/tune.ogg"));
+    const QString wma = m_world.File(QStringLiteral("music/tune.wma"));
+    QDir().mkpath(QFileInfo(ogg).path());
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 20.0), ogg.toStdString(), "libvorbis"), std::string());
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 20.0), wma.toStdString(), "wmav2", 64000),
+              std::string());
+    const QByteArray wmaBytes = zvtest::readAll(wma);
+
+    TOrsenMainForm window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(managerOf(window), nullptr);
+    TOrsenDataModule *module = window.DataModule();
+    TPlaylistItem *playlist = module->ActivePlaylist();
+    appendEntries(*module, {ogg, wma}, 20);
+    const auto play = [&](int index, const QString &file) {
+        module->PlayEntryAt(index);
+        return trackcontrol::processUntil([&] { return module->IsPlaying() && module->PlayingFile() == file; },
+                                          20000);
+    };
+    const auto clickStar = [&](int tag) {
+        QTest::mouseClick(window.RatingDIBImages[tag - 1], Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_TRUE(play(0, ogg));
+    clickStar(4);
+    EXPECT_EQ(taglibview::readOgg(ogg).Comments.value(QStringLiteral("ZV_RATING")),
+              QStringList{QStringLiteral("4")});
+    EXPECT_EQ(window.RatingShown(), 4);
+    EXPECT_EQ(module->NowPlaying().Rating, 4);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Rating, 4);
+    EXPECT_EQ(module->PlayingFile(), ogg);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+
+    ASSERT_TRUE(play(1, wma));
+    ASSERT_EQ(window.RatingShown(), 0);
+    clickStar(5);
+    EXPECT_EQ(window.RatingShown(), 0);
+    EXPECT_EQ(module->NowPlaying().Rating, 0);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(1)->Rating, 0);
+    EXPECT_EQ(zvtest::readAll(wma), wmaBytes);
+    ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+    EXPECT_TRUE(m_world.Messages.back().text.contains(wma + QStringLiteral(": A WMA file keeps no rating")))
+        << m_world.AllTexts().toStdString();
+    EXPECT_TRUE(module->IsPlaying());
 }
 
 } // namespace

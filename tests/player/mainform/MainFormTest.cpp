@@ -393,10 +393,13 @@ TEST_F(MainFormTest, CommandsOfLaterWindowsSayTheyAreNotAvailable)
 }
 
 // The stars rate the playing file through the playlist manager's interface, whatever
-// window stands behind it.
+// window stands behind it, and then show what the file holds: the new rating once it was
+// written, the old one when the write was refused (a WMA file keeps none).
 TEST_F(MainFormTest, TheStarsRateThroughThePlaylistManagersInterface)
 {
     struct RatingManager : QuietPlaylistManager {
+        TOrsenNowPlaying *track = nullptr;
+        bool writes = true;
         QStringList files;
         QList<int> ratings;
         bool RateFiles(const QString &fileNames, int rating, bool updateCurrentEntry) override
@@ -404,18 +407,26 @@ TEST_F(MainFormTest, TheStarsRateThroughThePlaylistManagersInterface)
             EXPECT_TRUE(updateCurrentEntry);
             files << fileNames;
             ratings << rating;
+            if (writes)
+                track->Rating = quint8(rating);
             return true;
         }
     };
     auto form = makeForm();
     RatingManager manager;
+    manager.track = &form->Track;
     form->DataModule()->RegisterPlaylistManager(&manager);
     form->Track.FileName = QStringLiteral("/music/tune.ogg");
+    form->Track.Rating = 2;
     form->HandleRatingClick(4);
-    form->DataModule()->UnregisterPlaylistManager(&manager);
-    EXPECT_EQ(manager.files, QStringList{QStringLiteral("/music/tune.ogg")});
-    EXPECT_EQ(manager.ratings, QList<int>{4});
     EXPECT_EQ(form->RatingShown(), 4);
+    form->Track.FileName = QStringLiteral("/music/tune.wma");
+    manager.writes = false;
+    form->HandleRatingClick(5);
+    EXPECT_EQ(form->RatingShown(), 4);
+    form->DataModule()->UnregisterPlaylistManager(&manager);
+    EXPECT_EQ(manager.files, (QStringList{QStringLiteral("/music/tune.ogg"), QStringLiteral("/music/tune.wma")}));
+    EXPECT_EQ(manager.ratings, (QList<int>{4, 5}));
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
 

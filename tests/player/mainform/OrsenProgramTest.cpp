@@ -7,6 +7,7 @@
 
 #include "player/OrsenProgramWorld.h"
 #include "player/OrsenTestEnv.h"
+#include "player/PrivateSessionBus.h"
 #include "player/XvfbDisplay.h"
 #include "player/core/OrsenSettings.h"
 #include "tagmodel/CacheHandler.h"
@@ -886,6 +887,171 @@ TEST_F(OrsenProgramTest, ALaterStartIsAnsweredBeforeTheRunningPlayersBox)
     const QStringList titles =
         waitForTitles(display, [before](const QStringList &shown) { return shown.size() > before; });
     EXPECT_EQ(titles.size(), before + 1) << titles.join(QLatin1Char('|')).toStdString();
+}
+
+// A login where the player starts before the sound server: its bus name is there and its
+// main window stands without anyone pressing OK on a box (what it has to say of the missing
+// output comes after, if at all).
+TEST_F(OrsenProgramTest, StartedBeforeItsSoundServerThePlayerComesUpWithoutAnOk)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString tune = clickFile("early.mp3", 20.0, QStringLiteral("Early"));
+    writeSettings(false);
+    qunsetenv("ZV_AUDIO_OUTPUT");
+    const zvtest::ScopedPulseServer nowhere(zvtest::PulseServer::UnreachableAddress(m_world.Runtime()));
+    const QString service = useBusName("OrsenEarly");
+    QProcess *player = startOnDesktop(display, {tune});
+    qunsetenv("ZV_PLAYER_BUS_NAME");
+    EXPECT_TRUE(waitForService(service));
+    const auto mainWindowShown = [](const QStringList &shown) {
+        return std::any_of(shown.cbegin(), shown.cend(), [](const QString &title) {
+            return title == sloganTitle() || title.contains(QStringLiteral("Early"));
+        });
+    };
+    const QStringList titles = waitForTitles(display, mainWindowShown);
+    EXPECT_TRUE(mainWindowShown(titles)) << titles.join(QLatin1Char('|')).toStdString();
+    player->kill();
+    player->waitForFinished(10000);
+}
+
+// A session that ends while the player's boxes are up (three play errors over each other, the
+// sound output's loss, which is not shown twice while its box is open): SIGTERM, or the hangup
+// of a logout, ends the player at once, and its settings and playlists are saved as its Exit
+// saves them.
+TEST_F(OrsenProgramTest, ATerminationEndsThePlayerAndSavesWhateverBoxIsOpen)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const QString pipe = namedPipe("pipe.mp3");
+    const QString tone = m_world->File(QStringLiteral("long.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::tone(440.0, 60.0), tone.toStdString(), "libmp3lame"), std::string());
+    const QString store = m_world->DataFolder() + QStringLiteral("/playlists.ops");
+
+    enum Boxes { PlayErrors, SoundLost };
+    struct Case {
+        const char *name;
+        Boxes boxes;
+        int signal;
+    };
+    const Case cases[] = {
+        {"three play errors, SIGTERM", PlayErrors, SIGTERM},
+        {"three play errors, hangup", PlayErrors, SIGHUP},
+        {"the sound output lost twice, SIGTERM", SoundLost, SIGTERM},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_world->SettingsFile());
+        QFile::remove(store);
+        std::optional<zvtest::PulseServer> server;
+        std::optional<zvtest::ScopedPulseServer> pointed;
+        if (c.boxes == SoundLost) {
+            server.emplace();
+            ASSERT_TRUE(server->Ready()) << server->Error().toStdString();
+            qunsetenv("ZV_AUDIO_OUTPUT");
+            pointed.emplace(server->Address());
+        }
+        QString service;
+        QProcess *player = startWithManagerOnDesktop(display, "OrsenEnds", &service);
+        pointed.reset();
+        qputenv("ZV_AUDIO_OUTPUT", "null");
+        QDBusInterface orsen = playerOn(service);
+        QString errors;
+        if (c.boxes == PlayErrors) {
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NE(orsen.call(QStringLiteral("Play"), pipe, 2).type(), QDBusMessage::ErrorMessage);
+        } else {
+            ASSERT_NE(orsen.call(QStringLiteral("Play"), tone, 60).type(), QDBusMessage::ErrorMessage);
+            // Heard, lost, heard again once the server is back, and lost again.
+            ASSERT_TRUE(server->StartRecording());
+            for (int loss = 1; loss <= 2; ++loss) {
+                const QDeadlineTimer heard(60000);
+                while (!heard.hasExpired() &&
+                       mvtest::loudSpan(recordedPcm(server->Recorded()), 1000).loudFrames == 0)
+                    QThread::msleep(100);
+                ASSERT_GT(mvtest::loudSpan(recordedPcm(server->Recorded()), 1000).loudFrames, 0u) << loss;
+                server->Kill();
+                const QDeadlineTimer said(60000);
+                while (!said.hasExpired() && errors.count(QLatin1String("The sound output was lost")) < loss) {
+                    player->waitForReadyRead(100);
+                    errors += QString::fromLocal8Bit(player->readAllStandardError());
+                }
+                ASSERT_EQ(errors.count(QLatin1String("The sound output was lost")), loss) << errors.toStdString();
+                if (loss == 1) {
+                    ASSERT_TRUE(server->Restart()) << server->Error().toStdString();
+                    ASSERT_TRUE(server->StartRecording());
+                }
+            }
+        }
+        const int boxes = c.boxes == PlayErrors ? 3 : 1;
+        const QStringList shown = waitForTitles(display, [boxes](const QStringList &titles) {
+            return titles.count(QStringLiteral("Orsen")) >= boxes;
+        });
+        EXPECT_EQ(shown.count(QStringLiteral("Orsen")), boxes) << shown.join(QLatin1Char('|')).toStdString();
+        // What the user changed meanwhile (the player answers while its boxes stand).
+        const QString kept = QStringLiteral("Kept at the end (%1)").arg(QLatin1String(c.name));
+        ASSERT_NE(orsen.call(QStringLiteral("AddPlaylist"), kept, QString(), QString(), false, QString()).type(),
+                  QDBusMessage::ErrorMessage);
+        ASSERT_TRUE(orsen.setProperty("Volume", 77));
+
+        ASSERT_EQ(::kill(pid_t(player->processId()), c.signal), 0);
+        // Nobody answers the boxes; a bound for a sanitized player on a loaded machine.
+        const bool ended = player->waitForFinished(60000);
+        errors += QString::fromLocal8Bit(player->readAllStandardError());
+        if (!ended) {
+            player->kill();
+            player->waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "the player stayed with its box up";
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player->exitCode(), 0) << errors.toStdString();
+        TOrsenSettings settings;
+        ASSERT_NO_THROW(ReadStore(m_world->SettingsFile(), settings));
+        EXPECT_EQ(settings.Volume, 77);
+        EXPECT_TRUE(zvtest::readAll(store).contains(kept.toUtf8())) << store.toStdString();
+    }
+}
+
+// The session bus went first: a termination then ends the player with nothing to say about the
+// name it held (the bus took it along), saving as always.
+TEST_F(OrsenProgramTest, AfterTheSessionBusHasGoneATerminationEndsThePlayerWithoutABox)
+{
+    const QString display = desktop();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    orsentest::PrivateSessionBus sessionBus;
+    ASSERT_FALSE(sessionBus.Address().isEmpty()) << "no dbus-daemon";
+    writeSettings(false);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus.Address());
+    environment.remove(QStringLiteral("ZV_NO_MESSAGE_BOXES"));
+    environment.remove(QStringLiteral("ZV_PLAYER_BUS_NAME"));
+    QProcess *player = start({}, QProcess::SeparateChannels, environment);
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(sessionBus.Address(), QStringLiteral("ending"));
+        ASSERT_TRUE(bus.isConnected());
+        const QDeadlineTimer up(90000);
+        while (!up.hasExpired() && !bus.interface()->isServiceRegistered(QStringLiteral("com.calverin.Orsen")).value())
+            QThread::msleep(50);
+        EXPECT_TRUE(bus.interface()->isServiceRegistered(QStringLiteral("com.calverin.Orsen")).value());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("ending"));
+    const QStringList shown = waitForTitles(display, [](const QStringList &titles) { return titles.contains(sloganTitle()); });
+    ASSERT_TRUE(shown.contains(sloganTitle())) << shown.join(QLatin1Char('|')).toStdString();
+
+    sessionBus.Kill();
+    player->terminate();
+    const bool ended = player->waitForFinished(60000);
+    const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
+    if (!ended) {
+        player->kill();
+        player->waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the player waited for a box: " << errors.toStdString();
+    EXPECT_EQ(player->exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("cannot be released"))) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_world->SettingsFile()));
 }
 
 } // namespace

@@ -256,3 +256,62 @@ TEST_F(TagWriteBackTest, ThePlayerWritesID3v24WithItsOwnPaddingAndTempFolder)
     EXPECT_TRUE(writer.OverrideReadOnly);
     EXPECT_TRUE(writer.DeleteSideFiles);
 }
+
+// The player's rating goes through the file-manager extension's writer: MPEG files get the first
+// "#Zelvar2 Rating" user text (a new one when there is none), Ogg files the comment ZV_RATING; a
+// WMA file, or a file of a kind that keeps no rating, is refused untouched with the reason, also
+// when its name says otherwise (the tag writer tells it by its bytes). No side file stays behind.
+TEST_F(TagWriteBackTest, TheRatingIsWrittenAsTheExtensionWritesItAndRefusedWhereNoKindKeepsOne)
+{
+    using namespace mp3fixture;
+    start();
+    const QString plain = mp3(QStringLiteral("rate-plain.mp3"), 1.0, id3v23(textFrame23("TIT2", "Plain"), 64));
+    const QString twice = mp3(QStringLiteral("rate-twice.mp3"), 1.0,
+                              id3v23(txxxFrame23("#Zelvar2 Rating", "1") + txxxFrame23("#Zelvar2 Rating", "2"), 64));
+    const QString ogg = m_world.File(QStringLiteral("rate-tune.ogg"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 1.0), ogg.toStdString(), "libvorbis"), std::string());
+    const QString wma = m_world.File(QStringLiteral("rate-tune.wma"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 1.0), wma.toStdString(), "wmav2", 64000),
+              std::string());
+    const QString wmaNamedMp3 = m_world.WriteFile(QStringLiteral("rate-wma.mp3"), zvtest::readAll(wma));
+    const QString wav = m_world.File(QStringLiteral("rate-clip.wav"));
+    ASSERT_TRUE(mvtest::writeBytes(wav.toStdString(), mvtest::wavBytes(mvtest::clickTrack(120.0, 1.0))));
+
+    TCacheHandlerEx writer;
+    TMP3Object reader;
+    EXPECT_TRUE(writer.WriteRating(reader, plain, 4)) << writer.LastError.toStdString();
+    EXPECT_EQ(taglibview::readMpeg(plain).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
+    EXPECT_EQ(taglibview::readMpeg(plain).Text(QStringLiteral("TIT2")), QStringLiteral("Plain"));
+    EXPECT_TRUE(writer.WriteRating(reader, twice, 0)) << writer.LastError.toStdString();
+    TMP3Object check;
+    ASSERT_TRUE(check.LoadTags(twice, false, true, false, false));
+    ASSERT_EQ(check.ID32->UserTexts.size(), 2u);
+    EXPECT_EQ(check.ID32->UserTexts[0]->Value, QStringLiteral("0"));
+    EXPECT_EQ(check.ID32->UserTexts[1]->Value, QStringLiteral("2"));
+    const taglibview::TOggView oggBefore = taglibview::readOgg(ogg);
+    EXPECT_TRUE(writer.WriteRating(reader, ogg, 5)) << writer.LastError.toStdString();
+    QMap<QString, QStringList> expected = oggBefore.Comments;
+    expected.insert(QStringLiteral("ZV_RATING"), {QStringLiteral("5")});
+    EXPECT_EQ(taglibview::readOgg(ogg).Comments, expected);
+    EXPECT_EQ(taglibview::readOgg(ogg).AudioPages, oggBefore.AudioPages);
+
+    struct Refused {
+        QString file;
+        QString says;
+    };
+    const Refused refused[] = {
+        {wma, QStringLiteral("A WMA file keeps no rating in its tags.")},
+        {wav, QStringLiteral("A file of this kind keeps no rating in its tags.")},
+        {wmaNamedMp3, wmaNamedMp3 + QStringLiteral(" is a WMA or Ogg Vorbis file; ID3 tags are not written into it.")},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.file.toStdString());
+        const QByteArray before = zvtest::readAll(r.file);
+        EXPECT_FALSE(writer.WriteRating(reader, r.file, 3));
+        EXPECT_EQ(writer.LastError, r.says);
+        EXPECT_EQ(zvtest::readAll(r.file), before);
+    }
+    EXPECT_TRUE(sideFiles().isEmpty());
+    EXPECT_TRUE(QDir(TagSideFileFolder()).entryList({QStringLiteral("*.OGG")}, QDir::Files).isEmpty());
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}

@@ -82,8 +82,10 @@ struct FakeWindow : IOrsenMainFormInterface {
 struct FakeManager : QuietPlaylistManager {
     bool repeat = false;
     int scrolls = 0;
+    int repaints = 0;
     bool GetRepeatPlaylist() const override { return repeat; }
     void ScrollToCurrentEntry() override { ++scrolls; }
+    void RepaintContents() override { ++repaints; }
 };
 
 // Encoded MPEG audio of that many seconds (a click track), without the encoder's tag.

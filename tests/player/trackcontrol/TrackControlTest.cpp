@@ -788,3 +788,69 @@ TEST_F(TrackControlTest, AContinuousEndWithNothingToFollowStops)
     EXPECT_TRUE(processUntil([&] { return m_window.stops > 0; }, 5000));
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
 }
+
+// A file gone from under the player (renamed or deleted by another program): the play, the
+// preload and the read after a write each say which file they could not read.
+TEST_F(TrackControlTest, AFileThatIsGoneIsNamedInThePlaysError)
+{
+    struct Case {
+        const char *name;
+        const char *says;
+        std::function<void(TOrsenDataModule &, const QString &)> run;
+    };
+    const Case cases[] = {
+        {"play", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &f) { m.Play(f, 0); }},
+        {"preload", "Preload:error: ", [](TOrsenDataModule &m, const QString &f) { m.Preload(f, 0); }},
+        {"read again", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &) { m.RereadPlayingFile(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const QString file = mp3(QStringLiteral("here.mp3"), 3.0);
+        TPlaylistItem *a = playlist(QStringLiteral("A"), {file});
+        m_module->SetActive(a);
+        a->SetCurrentEntry(a->EntryCollection.GetEntry(0));
+        m_module->Preload(file, 3);
+        ASSERT_TRUE(QFile::remove(file));
+        m_world.Messages.clear();
+        c.run(*m_module, file);
+        ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
+        const QString text = m_world.Messages.back().text;
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(file))) << text.toStdString();
+        stop();
+    }
+}
+
+// Another program renamed the file the player played: every entry of it, in every playlist,
+// the playing file and the engine's take the new name, so the main window's Play (the engine's
+// file) plays it there.
+TEST_F(TrackControlTest, ARenamedFileIsFollowedAndPlaysUnderItsNewName)
+{
+    start();
+    const QString old = mp3(QStringLiteral("old.mp3"), 5.0);
+    const QString other = mp3(QStringLiteral("other.mp3"), 3.0);
+    TPlaylistItem *a = playlist(QStringLiteral("A"), {old, other});
+    TPlaylistItem *b = playlist(QStringLiteral("B"), {other, old});
+    m_module->SetActive(a);
+    m_module->PlayEntryAt(0);
+    ASSERT_TRUE(waitPlaying());
+    m_module->Stop();
+    const QString renamed = m_world.File(QStringLiteral("renamed.mp3"));
+    ASSERT_TRUE(QFile::rename(old, renamed));
+    const int repaintsBefore = m_manager.repaints;
+
+    m_module->FollowRenamedFile(old, renamed);
+    EXPECT_EQ(a->EntryCollection.GetEntry(0)->Filename, renamed);
+    EXPECT_EQ(a->EntryCollection.GetEntry(1)->Filename, other);
+    EXPECT_EQ(b->EntryCollection.GetEntry(0)->Filename, other);
+    EXPECT_EQ(b->EntryCollection.GetEntry(1)->Filename, renamed);
+    EXPECT_EQ(m_module->PlayingFile(), renamed);
+    EXPECT_EQ(m_module->Player()->GetFileName(), renamed);
+    EXPECT_GT(m_manager.repaints, repaintsBefore);
+
+    m_module->Play(m_module->Player()->GetFileName(), 0);
+    EXPECT_TRUE(waitPlaying());
+    EXPECT_EQ(m_module->PlayingFile(), renamed);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
