@@ -9,7 +9,7 @@
 
 #include "foundation/core/MessageService.h"
 #include "tagmodel/MP3Object.h"
-#include "tagmodel/RatingTag.h"
+#include "foundation/core/RatingTag.h"
 #include "tagmodel/TagModelServices.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 
 #include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/MP3Object.h"
-#include "tagmodel/RatingTag.h"
+#include "foundation/core/RatingTag.h"
 
 #include <QFile>
 #include <QFileInfo>

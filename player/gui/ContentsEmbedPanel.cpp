@@ -23,7 +23,7 @@
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
-#include "tagmodel/RatingTag.h"
+#include "foundation/core/RatingTag.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,23 +1,13 @@
 #include "RatingTag.h"
 
-#include "CacheHandler.h"
-#include "ID32Object.h"
-#include "MP3Object.h"
+#include "TagSideFileCommit.h"
 
-#include <QFile>
+#include "tagmodel/ID32Object.h"
+#include "tagmodel/MP3Object.h"
+
 #include <QFileInfo>
 
 namespace {
-
-// A side file of a fresh name, gone with the object whatever happened.
-class TRatingSideFile {
-public:
-    explicit TRatingSideFile(const char *extension) : Name(NewTagSideFileName(QLatin1String(extension))) {}
-    ~TRatingSideFile() { QFile::remove(Name); }
-    TRatingSideFile(const TRatingSideFile &) = delete;
-    TRatingSideFile &operator=(const TRatingSideFile &) = delete;
-    const QString Name;
-};
 
 QString orSaid(const QString &lastError, const char *otherwise)
 {
@@ -66,28 +56,10 @@ bool WriteRatingTag(TMP3Object &object, const QString &fileName, int rating, QSt
         object.AddUserText(description, value);
     }
 
-    const TRatingSideFile id32("ID32");
-    if (!object.SaveID32ToFile(id32.Name)) {
-        error = orSaid(object.LastError, "The tag could not be written.");
-        return false;
-    }
-    TCacheHandler writer;
-    if (prepare)
-        prepare(writer);
-    if (!writer.WaitUntilFileFree(fileName)) {
-        error = QStringLiteral("The file is in use.");
-        return false;
-    }
-    if (object.FileTypeCode == MP3ObjectConst::kTypeOggVorbis) {
-        const TRatingSideFile ogg("OGG");
-        TMP3Object target;
-        if (target.CommitID32FileToOgg(fileName, id32.Name, ogg.Name))
-            return true;
-        error = orSaid(target.LastError, "The tag could not be written.");
-        return false;
-    }
-    if (writer.CommitTagFiles(fileName, id32.Name, QString()) == kCommitDone)
+    const TTagSideFileOutcome outcome = CommitTagSideFiles(object, fileName, false, prepare);
+    if (outcome.Ok())
         return true;
-    error = orSaid(writer.LastError, "The tag could not be written.");
+    error = outcome.Kind == TTagSideFileOutcome::FileInUse ? QStringLiteral("The file is in use.")
+                                                            : orSaid(outcome.Error, "The tag could not be written.");
     return false;
 }
