@@ -105,6 +105,27 @@ void classifyRiff(QFile &file, qint64 start, TAudioContent &content)
     }
 }
 
+// A 2.4 tag that announces a footer ends ten bytes later than its size says; but
+// decoders skip those ten bytes only when the rest of the header reads as it should
+// (an announced extended header must be there). What would make them disagree.
+QString footerDamage(QFile &file, qint64 tagStart, qint64 tagSize, quint8 flags)
+{
+    if (!file.seek(tagStart + 10 + tagSize) || file.read(3) != "3DI")
+        return QStringLiteral("the header of its ID3v2 tag announces a footer that is not there");
+    if (flags & 0x40) {
+        if (!file.seek(tagStart + 10))
+            return QStringLiteral("the file ends inside its ID3v2 tag");
+        const QByteArray field = file.read(4);
+        const auto *e = reinterpret_cast<const uchar *>(field.constData());
+        const qint64 extended = field.size() < 4 ? -1
+                                                 : (qint64(e[0] & 0x7F) << 21) | (qint64(e[1] & 0x7F) << 14)
+                                                       | (qint64(e[2] & 0x7F) << 7) | (e[3] & 0x7F);
+        if (extended < 4 || extended > tagSize)
+            return QStringLiteral("the header of its ID3v2 tag announces an extended header that is not there");
+    }
+    return QString();
+}
+
 } // namespace
 
 TAudioContent ProbeAudioContent(const QString &fileName)
@@ -136,11 +157,14 @@ TAudioContent ProbeAudioContent(const QString &fileName)
         qint64 total = 0;
         if (damage.isEmpty()) {
             const qint64 tagSize = (qint64(b[6]) << 21) | (qint64(b[7]) << 14) | (qint64(b[8]) << 7) | b[9];
-            total = tagSize + ((b[3] == 4 && (b[5] & 0x10)) ? 20 : 10);
+            const bool footer = b[3] == 4 && (b[5] & 0x10);
+            total = tagSize + (footer ? 20 : 10);
             if (pos + total > size)
                 damage = QStringLiteral("its ID3v2 tag claims %1 bytes, but only %2 follow where it starts")
                              .arg(total)
                              .arg(size - pos);
+            else if (footer)
+                damage = footerDamage(file, pos, tagSize, b[5]);
         }
         if (!damage.isEmpty()) {
             if (i == 0)

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,7 +48,11 @@ public:
     }
     void beginBusy() override {}
     void endBusy() override {}
-    bool Said(const QString &text) const { return m_said.contains(text); }
+    // Whether a message shown held the text.
+    bool Said(const QString &text) const
+    {
+        return std::any_of(m_said.cbegin(), m_said.cend(), [&](const QString &said) { return said.contains(text); });
+    }
 
 private:
     void say(const QString &text)
@@ -332,6 +337,8 @@ int main(int argc, char **argv)
         if (!edits.isEmpty() && !editFile(path, edits, &why)) {
             ok = false;
             // A reason already shown as a box is not repeated.
+            if (why.isEmpty())
+                why = QStringLiteral("the tags were not written");
             if (!console.Said(why))
                 std::fprintf(stderr, "zvtagdump: %s: %s\n", qPrintable(path), qPrintable(asLines(why)));
         }

@@ -73,6 +73,7 @@ protected:
                   QStringList{QFileInfo(path).fileName()});
     }
 
+    decodedaudio::TQuietDecoderLog quiet;
     zvtest::ScopedHome home; // settings and side files
     mp3fixture::ScriptedUi ui;
     mp3fixture::DefaultSettings settings;
@@ -227,8 +228,14 @@ TEST_F(DamagedFileRefusal, AnMp3WhoseTagHeaderLiesIsRefusedOrKeepsItsAudio)
     };
     QByteArray illegal = good;
     illegal[8] = char(quint8(illegal[8]) | 0x80);
-    QByteArray footer = good;
-    footer[5] = 0x10;
+    QByteArray noFooter = good;
+    noFooter[5] = 0x10;
+    // The same with the footer there, ten bytes behind the tag.
+    QByteArray footer = noFooter;
+    footer.insert(10 + 256, QByteArray("3DI") + noFooter.mid(3, 7));
+    ASSERT_EQ(good.mid(6, 4), mp3fixture::syncSafe(256));
+    QByteArray extended = footer;
+    extended[5] = 0x50; // and an extended header that is not there
     QByteArray v1Mark = good;
     v1Mark[v1Mark.size() - 127] = 'X';
     const struct {
@@ -242,7 +249,9 @@ TEST_F(DamagedFileRefusal, AnMp3WhoseTagHeaderLiesIsRefusedOrKeepsItsAudio)
         {"the file cut inside the tag", good.left(200), true},
         {"size field 0", withSize(0), false},
         {"size field half the tag", withSize(128), false},
-        {"a footer flag without a footer", footer, false},
+        {"a footer flag without a footer", noFooter, true},
+        {"a footer flag, the footer, no extended header behind its flag", extended, true},
+        {"a footer", footer, false},
         {"an ID3v1 block whose mark is damaged", v1Mark, false},
     };
     for (const auto &c : cases) {

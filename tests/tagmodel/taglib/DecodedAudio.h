@@ -11,7 +11,23 @@
 
 #include <string>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace decodedaudio {
+
+// FFmpeg's own messages off while it reads damaged files (it would comment on each).
+class TQuietDecoderLog {
+public:
+    TQuietDecoderLog() : m_level(av_log_get_level()) { av_log_set_level(AV_LOG_QUIET); }
+    ~TQuietDecoderLog() { av_log_set_level(m_level); }
+    TQuietDecoderLog(const TQuietDecoderLog &) = delete;
+    TQuietDecoderLog &operator=(const TQuietDecoderLog &) = delete;
+
+private:
+    int m_level;
+};
 
 struct TDecoded {
     std::string Error; // empty when the decoder opened the file
