@@ -110,7 +110,7 @@ TEST_F(DamagedFileRefusal, AnOggFileWithOneDamagedPageIsRefusedWhole)
         ui.errors.clear();
         const editflow::TEditResult result = editflow::changeTitle(path, QStringLiteral("New title"));
         EXPECT_NE(result.Commit, kCommitDone);
-        EXPECT_EQ(zvtest::readAll(path), c.bytes);
+        EXPECT_TRUE(zvtest::readAll(path) == c.bytes) << "the file changed";
         EXPECT_TRUE(result.Error.contains(path) && result.Error.contains(QLatin1String(c.words))
                     && result.Error.contains(QLatin1String("offset")))
             << result.Error.toStdString();
@@ -151,7 +151,7 @@ TEST_F(DamagedFileRefusal, AnIntactOggWithTwoHeaderPagesIsWrittenAndKeepsItsAudi
     const QList<oggtest::Page> old = oggtest::walkPages(before);
     const QList<oggtest::Page> now = oggtest::walkPages(after);
     ASSERT_EQ(now.size(), old.size());
-    EXPECT_EQ(after.mid(now[3].offset), before.mid(old[3].offset));
+    EXPECT_TRUE(after.mid(now[3].offset) == before.mid(old[3].offset)) << "the audio pages changed";
     for (const oggtest::Page &page : now)
         EXPECT_TRUE(page.crcValid()) << page.offset;
 }
@@ -206,7 +206,7 @@ TEST_F(DamagedFileRefusal, FlacIsRefusedByEveryWriterUnderAnyName)
             SCOPED_TRACE(std::string(name) + ", " + writer.name);
             const QString path = put(flac, QLatin1String(name));
             const QString why = writer.write(path);
-            EXPECT_EQ(zvtest::readAll(path), flac);
+            EXPECT_TRUE(zvtest::readAll(path) == flac) << "the file changed";
             EXPECT_TRUE(why.contains(path)) << why.toStdString();
             // The ID3 writers say what the file is; the Vorbis writer that it holds no Ogg Vorbis.
             EXPECT_TRUE(why.contains(QLatin1String("FLAC")) || why.contains(QLatin1String("Vorbis")))
@@ -262,7 +262,7 @@ TEST_F(DamagedFileRefusal, AnMp3WhoseTagHeaderLiesIsRefusedOrKeepsItsAudio)
         const QByteArray after = zvtest::readAll(path);
         if (c.refused) {
             EXPECT_NE(result.Commit, kCommitDone);
-            EXPECT_EQ(after, c.bytes);
+            EXPECT_TRUE(after == c.bytes) << "the file changed";
             EXPECT_TRUE(result.Error.contains(path) && result.Error.contains(QLatin1String("ID3v2")))
                 << result.Error.toStdString();
         } else {
@@ -302,7 +302,7 @@ TEST_F(DamagedFileRefusal, ZvTagDumpSaysWhyOnItsOwnLinesAndChangesNothing)
         EXPECT_TRUE(result.Errors.contains(path) && result.Errors.contains(QLatin1String(c.words)))
             << result.Errors.toStdString();
         EXPECT_FALSE(result.Errors.contains(QLatin1Char('\r'))) << result.Errors.toStdString();
-        EXPECT_EQ(zvtest::readAll(path), c.bytes);
+        EXPECT_TRUE(zvtest::readAll(path) == c.bytes) << "the file changed";
         QFile::remove(path);
     }
 }

@@ -313,8 +313,9 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
     };
     constexpr quint32 kSeed = 125;
     constexpr int kMutantsPerKind = 100;
-    TMutator mutator(kSeed);
-    for (const auto &seed : seeds) {
+    // Each kind on its own (its own seed): a failure in one leaves the others tried.
+    const auto tryKind = [&](const auto &seed, quint32 kindSeed) {
+        TMutator mutator(kindSeed);
         const QByteArray original = zvtest::readAll(zvtest::dataPath(QLatin1String(seed.fixture)));
         ASSERT_FALSE(original.isEmpty()) << seed.fixture;
         int refused = 0;
@@ -325,7 +326,7 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
             SCOPED_TRACE(QStringLiteral("%1, mutant %2 (seed %3): %4")
                              .arg(QLatin1String(seed.fixture))
                              .arg(i)
-                             .arg(kSeed)
+                             .arg(kindSeed)
                              .arg(done)
                              .toStdString());
             const QString path = dir.filePath(QStringLiteral("mutant.%1").arg(QLatin1String(seed.extension)));
@@ -336,7 +337,7 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
             const QByteArray after = zvtest::readAll(path);
             if (result.Commit != kCommitDone) {
                 ++refused;
-                ASSERT_EQ(after, mutant) << "a refused write changed the file: " << result.Error.toStdString();
+                ASSERT_TRUE(after == mutant) << "a refused write changed the file: " << result.Error.toStdString();
                 continue;
             }
             if (after == mutant)
@@ -349,11 +350,13 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
             const decodedaudio::TDecoded now = decodedaudio::decode(path);
             // A file that gave no audio may give none with other words.
             ASSERT_EQ(now.Error.empty(), was.Error.empty()) << was.Error << " / " << now.Error;
-            ASSERT_EQ(now.Pcm.size(), was.Pcm.size());
+            ASSERT_EQ(now.Pcm.size(), was.Pcm.size()) << "the decoded audio changed in length";
             ASSERT_TRUE(now.Pcm == was.Pcm) << "the decoded audio changed";
         }
         // Both ways were taken, so the property was tried on writes that went in.
         EXPECT_GE(refused, 3) << seed.fixture;
         EXPECT_GE(written, 3) << seed.fixture;
-    }
+    };
+    for (quint32 k = 0; k < std::size(seeds); ++k)
+        tryKind(seeds[k], kSeed + k);
 }
