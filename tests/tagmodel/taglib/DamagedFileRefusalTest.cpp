@@ -274,6 +274,55 @@ TEST_F(DamagedFileRefusal, AnMp3WhoseTagHeaderLiesIsRefusedOrKeepsItsAudio)
     }
 }
 
+// Behind the audio: an APE tag whose footer gives a wrong size or count, a Lyrics3
+// footer with no tag in front of it. No writer takes their word for where the audio
+// ends: a title goes in and the decoded audio stays as it was; a Lyrics3 tag goes in
+// behind every byte that was there.
+TEST_F(DamagedFileRefusal, TagsBehindTheAudioThatLieAboutTheirSizeKeepTheAudio)
+{
+    using namespace damagedrefusal;
+    const QByteArray mpc = zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-ape.mpc")));
+    ASSERT_TRUE(mpc.right(32).startsWith("APETAGEX"));
+    const auto apeField = [&](int at, quint32 value) {
+        QByteArray bytes = mpc;
+        qToLittleEndian<quint32>(value, bytes.data() + bytes.size() - 32 + at);
+        return bytes;
+    };
+    const QByteArray mp3 = fixture("id3v24-chapters.mp3");
+    ASSERT_TRUE(mp3.right(128).startsWith("TAG"));
+    QByteArray lyricsFooter = mp3;
+    lyricsFooter.insert(mp3.size() - 128, "000500LYRICS200");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *extension;
+    } cases[] = {
+        {"an APE tag of size 0", apeField(12, 0), "mpc"},
+        {"an APE tag larger than the file", apeField(12, 0xFFFFFF00u), "mpc"},
+        {"an APE tag of a huge item count", apeField(16, 0xFFFFFFF0u), "mpc"},
+        {"a Lyrics3 footer without its tag", lyricsFooter, "mp3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = put(c.bytes, QStringLiteral("lying.") + QLatin1String(c.extension));
+        const QString copy = put(c.bytes, QStringLiteral("copy.") + QLatin1String(c.extension));
+        const editflow::TEditResult result = editflow::changeTitle(path, QStringLiteral("New title"), true);
+        ASSERT_EQ(result.Commit, kCommitDone) << result.Error.toStdString();
+        EXPECT_EQ(decodedaudio::decode(path), decodedaudio::decode(copy));
+        QFile::remove(path);
+        QFile::remove(copy);
+    }
+
+    const QString path = put(lyricsFooter, QStringLiteral("lyrics.mp3"));
+    const QString side = NewTagSideFileName(QStringLiteral("L3"));
+    const QByteArray lyrics = mp3fixture::lyrics3("la la");
+    ASSERT_TRUE(zvtest::writeAll(side, lyrics));
+    TMP3Object writer;
+    ASSERT_TRUE(writer.CommitLyrics3File(path, side)) << writer.LastError.toStdString();
+    QFile::remove(side);
+    EXPECT_TRUE(zvtest::readAll(path) == lyricsFooter.left(lyricsFooter.size() - 128) + lyrics + mp3.right(128));
+}
+
 TEST_F(DamagedFileRefusal, ZvTagDumpSaysWhyOnItsOwnLinesAndChangesNothing)
 {
     using namespace damagedrefusal;
