@@ -76,7 +76,6 @@ struct TFileProbe {
         if (Head.startsWith("ID3") && header.ReadFromBytes(QByteArrayView(Head).sliced(3)))
             TagSize = header.GetTotalSize();
     }
-
 };
 
 // Why no ID3 tag goes into the file: a name that says WMA or Ogg (those take none),
