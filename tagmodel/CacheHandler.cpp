@@ -1,5 +1,6 @@
 #include "CacheHandler.h"
 
+#include "AudioContent.h"
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
 #include "RegularFile.h"
@@ -7,7 +8,6 @@
 #include "TagModelServices.h"
 
 #include "platform/AppFolders.h"
-#include "platform/AsfHeader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,6 +45,13 @@ QString miscText(int number, const QString &fileName)
     return text.replace(QLatin1String("%s"), fileName);
 }
 
+// The user stopped the write in the free-space box (a program without boxes stops it there).
+QString noRoomText(const QString &fileName)
+{
+    return QStringLiteral("There is not enough free disk space to write the tags of %1; the file was not changed.")
+        .arg(fileName);
+}
+
 void removeSideFile(const QString &name)
 {
     if (!name.isEmpty())
@@ -69,16 +76,17 @@ struct TFileProbe {
         if (Head.startsWith("ID3") && header.ReadFromBytes(QByteArrayView(Head).sliced(3)))
             TagSize = header.GetTotalSize();
     }
-
-    // ASF and Ogg files take no ID3 tags: a tag in front of an ASF header makes
-    // the file unplayable. Judged by the name and by the first bytes.
-    bool TakesNoID3Tags(const QString &fileName) const
-    {
-        const QString ext = QFileInfo(fileName).suffix().toUpper();
-        return ext == QLatin1String("WMA") || ext == QLatin1String("OGG") || Head.startsWith("OggS")
-               || Head == Asf::HeaderObject.ToBytes();
-    }
 };
+
+// Why no ID3 tag goes into the file: a name that says WMA or Ogg (those take none),
+// or what the file holds (AudioContent.h). Empty when tags may be written.
+QString whyNoID3Tags(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("WMA") || ext == QLatin1String("OGG"))
+        return QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);
+    return WhyNoID3TagsMayBeWritten(fileName);
+}
 
 } // namespace
 
@@ -276,12 +284,13 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
 
     // What a rewrite killed here earlier left: this commit writes the folder now.
     SafeFileRewrite::RemoveStaleTemporaryFiles(QFileInfo(fileName).absolutePath());
-    const TFileProbe probe(fileName);
-    if (probe.TakesNoID3Tags(fileName)) {
-        LastError = QStringLiteral("%1 is a WMA or Ogg Vorbis file; ID3 tags are not written into it.").arg(fileName);
+    // Nothing is written into a file whose audio a tag would break or hide.
+    if (const QString why = whyNoID3Tags(fileName); !why.isEmpty()) {
+        LastError = why;
         ui.showInformation(LastError);
         return kCommitFailed;
     }
+    const TFileProbe probe(fileName);
 
     // Puts a cleared read-only attribute back on every way out. Without the
     // override a write-protected file takes neither tag: one refused and the
@@ -325,10 +334,10 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
                 const int answer = CheckFreeDiskSpace(fileName, needed + MP3ObjectConst::kSaveMargin);
                 if (answer == kFreeSpaceRetry)
                     continue;
-                if (answer == kFreeSpaceAbort)
-                    return kCommitAbort;
-                if (answer == kFreeSpaceCancel)
-                    return kCommitSkipped;
+                if (answer == kFreeSpaceAbort || answer == kFreeSpaceCancel) {
+                    LastError = noRoomText(fileName);
+                    return answer == kFreeSpaceAbort ? kCommitAbort : kCommitSkipped;
+                }
                 break;
             }
             if (!WaitUntilFileFree(fileName)) {
@@ -346,10 +355,10 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
             else
                 written = object.CommitID32FileGrow(TID32CommitArgs{fileName, id32SideFileName, PadSize, newSize, oldSize});
             // The user's answer in a box of the writer itself counts as in ours.
-            if (!written && object.FreeSpaceAnswer == kFreeSpaceAbort)
-                return kCommitAbort;
-            if (!written && object.FreeSpaceAnswer == kFreeSpaceCancel)
-                return kCommitSkipped;
+            if (!written && (object.FreeSpaceAnswer == kFreeSpaceAbort || object.FreeSpaceAnswer == kFreeSpaceCancel)) {
+                LastError = noRoomText(fileName);
+                return object.FreeSpaceAnswer == kFreeSpaceAbort ? kCommitAbort : kCommitSkipped;
+            }
         }
         syncPending = object.DataSyncPending;
         if (!written) {

@@ -1,6 +1,8 @@
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
 
+#include "AudioContent.h"
+
 #include "MPEGAudioType.h"
 #include "MusepackAudioType.h"
 #include "OggVorbisAudioTypeEx.h"
@@ -670,6 +672,13 @@ bool TMP3Object::SaveFile(const QString &fileName, bool writeID31, bool writeID3
         TagModelServices::userInterface().showInformation(LastError);
         return false;
     }
+    // Audio read from a file goes back as it was: of a kind that takes these tags.
+    if (const QString why = AudioBufferSource.isEmpty() ? QString() : WhyNoID3TagsMayBeWritten(AudioBufferSource);
+        !why.isEmpty()) {
+        LastError = why;
+        TagModelServices::userInterface().showError(LastError);
+        return false;
+    }
     TReadOnlyGuard readOnly(fileName);
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
@@ -682,6 +691,12 @@ bool TMP3Object::SaveFile(const QString &fileName, bool writeID31, bool writeID3
 
 bool TMP3Object::RewriteKeepingTags(const QString &fileName, bool keepID31, bool keepID32, bool keepLyrics3)
 {
+    // Tags are taken out of a file only where it is known where its audio lies.
+    if (const QString why = WhyNoID3TagsMayBeWritten(fileName); !why.isEmpty()) {
+        LastError = why;
+        TagModelServices::userInterface().showError(QString::fromLatin1(kMsgWipeError) + why);
+        return false;
+    }
     if (!load(fileName, LoadKind::Rewrite, {}, nullptr))
         return false;
     if (!HasAudioBuffer)

@@ -10,6 +10,8 @@
 #include "RegularFile.h"
 #include "MP3ObjectInternal.h"
 
+#include "AudioContent.h"
+
 #include "MusepackAudioType.h"
 #include "SafeFileRewrite.h"
 #include "TagModelServices.h"
@@ -329,6 +331,8 @@ bool TMP3Object::CommitID32Removal(const QString &fileName, qint64 oldSize)
 bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFileName)
 {
     LastError.clear();
+    if (const QString why = WhyNoID3TagsMayBeWritten(fileName); !why.isEmpty())
+        return showFailure(LastError, why);
     TReadOnlyGuard readOnly(fileName);
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
@@ -371,6 +375,8 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     LastError.clear();
     if (!QFileInfo::exists(sideFileName))
         return true;
+    if (const QString why = WhyNoID3TagsMayBeWritten(fileName); !why.isEmpty())
+        return showFailure(LastError, why);
     TReadOnlyGuard readOnly(fileName);
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;

@@ -19,12 +19,17 @@ bool fail(QString *errorText, const QString &text)
 }
 
 // The pages behind the headers, with sequence numbers moved by delta where the
-// header pages changed in number. Pages of other streams and anything that is not
-// a page (a trailing tag) pass unchanged.
+// header pages changed in number. Pages of other streams and the trailing bytes
+// FindOggPageFault lets pass (an ID3v1 block) are copied unchanged. A page is
+// stamped with a new checksum only when its old one held: anything unexpected
+// (the file changed since it was checked) fails the copy.
 // path names the file in is open on, for the plain copies.
 bool copyAudioPages(QFile &in, const QString &path, qint64 pos, quint32 serial, qint64 delta,
                     SafeFileRewrite::TSink &out, QString *errorText)
 {
+    const auto changed = [&] {
+        return fail(errorText, QStringLiteral("The file changed while it was rewritten"));
+    };
     const qint64 size = in.size();
     if (delta == 0)
         return out.copyRange(path, pos, size - pos, errorText);
@@ -42,20 +47,30 @@ bool copyAudioPages(QFile &in, const QString &path, qint64 pos, quint32 serial, 
         return pos + need <= windowStart + window.size();
     };
     while (pos < size) {
+        if (!fill(qMin<qint64>(size - pos, TOggPageHeader::FixedSize)))
+            return changed();
+        if (!QByteArrayView(window).sliced(pos - windowStart).startsWith("OggS")) {
+            // Only the ID3v1 block the check allowed is no page.
+            if (size - pos != 128 || !QByteArrayView(window).sliced(pos - windowStart).startsWith("TAG"))
+                return changed();
+            break;
+        }
         if (!fill(TOggPageHeader::FixedSize))
-            break;
-        if (!QByteArrayView(window).sliced(pos - windowStart).startsWith("OggS"))
-            break;
+            return changed();
         const int segments = quint8(window.at(pos - windowStart + 26));
         if (!fill(TOggPageHeader::FixedSize + segments))
-            break;
+            return changed();
         TOggPageHeader header;
         if (!ParseOggPageHeader(QByteArrayView(window).sliced(pos - windowStart), header))
-            break;
+            return changed();
         const qint64 pageSize = header.PageSize();
         if (!fill(pageSize))
-            break;
+            return changed();
         QByteArray bytes = window.mid(pos - windowStart, pageSize);
+        qToLittleEndian<quint32>(0, bytes.data() + 22);
+        if (OggPageCRC(bytes) != header.CRC)
+            return changed();
+        qToLittleEndian<quint32>(header.CRC, bytes.data() + 22);
         if (header.Serial == serial) {
             // A new chain link starts its own numbering: leave it and all behind it.
             if (header.Flags & TOggPageHeader::FlagFirst)
@@ -155,6 +170,18 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
             QStringLiteral(
                 "The Vorbis header pages of %1 are laid out in an unsupported way; the file was not changed.")
                 .arg(fileName));
+    // The pages behind the headers are copied, and renumbered when the headers take
+    // another number of pages: a damaged page would then come out looking sound, and
+    // a decoder that dropped it before would now play it. So every page must be sound.
+    try {
+        if (const QString fault = FindOggPageFault(&in, info.ID3v2Size); !fault.isEmpty())
+            return fail(errorText,
+                        QStringLiteral("%1 is damaged: %2. Its tags were not written; the file was not changed.")
+                            .arg(fileName, fault));
+    } catch (const EAudioStreamError &e) {
+        return fail(errorText,
+                    QStringLiteral("Cannot read %1: %2").arg(fileName, QString::fromStdString(e.what())));
+    }
 
     const QStringList &names = VorbisKnownCommentNames();
     QList<QString> values(names.size());
@@ -166,8 +193,17 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
     const QByteArray commentPacket = comment.Render();
 
     const quint8 lastFlags = info.LastHeaderPageFlags & TOggPageHeader::FlagLast;
-    const QList<TOggPage> pages = PaginateOggPackets({commentPacket, info.SetupPacket}, info.Serial,
-                                                     info.SecondPageSequence, lastFlags);
+    QList<TOggPage> pages = PaginateOggPackets({commentPacket, info.SetupPacket}, info.Serial,
+                                               info.SecondPageSequence, lastFlags);
+    if (pages.size() != info.HeaderPageCount) {
+        // Each header on pages of its own, as other writers lay them out: when that
+        // keeps the number of pages, the pages behind keep their numbers and bytes.
+        QList<TOggPage> apart = PaginateOggPackets({commentPacket}, info.Serial, info.SecondPageSequence);
+        apart += PaginateOggPackets({info.SetupPacket}, info.Serial,
+                                    info.SecondPageSequence + quint32(apart.size()), lastFlags);
+        if (apart.size() == info.HeaderPageCount)
+            pages = apart;
+    }
     const qint64 delta = qint64(pages.size()) - info.HeaderPageCount;
 
     // The safe rewrite keeps the file as it was until the new one is complete.

@@ -2,7 +2,9 @@
 
 #include "AbstractAudioType.h"
 
+#include <QHash>
 #include <QIODevice>
+#include <QString>
 #include <QtEndian>
 
 #include <array>
@@ -111,6 +113,68 @@ bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody)
             return false;
     }
     return true;
+}
+
+QString FindOggPageFault(QIODevice *stream, qint64 pos)
+{
+    const qint64 size = stream->size();
+    // Read ahead in large pieces: pages are small and many.
+    constexpr qint64 kReadAhead = 1 << 20;
+    QByteArray window; // file bytes from windowStart on
+    qint64 windowStart = pos;
+    const auto fill = [&](qint64 need) {
+        if (pos + need <= windowStart + window.size())
+            return true;
+        window.remove(0, pos - windowStart);
+        windowStart = pos;
+        window += ReadAudioStreamAt(stream, windowStart + window.size(), qMax(need - window.size(), kReadAhead));
+        return pos + need <= windowStart + window.size();
+    };
+    const auto at = [](qint64 offset) { return QStringLiteral("offset %1").arg(offset); };
+
+    QHash<quint32, quint32> nextSequence; // by serial
+    int index = 0;                         // pages walked
+    while (pos < size) {
+        fill(qMin<qint64>(size - pos, 4 + TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments));
+        const QByteArrayView here = QByteArrayView(window).sliced(pos - windowStart);
+        if (!here.startsWith("OggS")) {
+            const qint64 rest = size - pos;
+            if (index > 0 && rest == 128 && here.startsWith("TAG"))
+                return QString(); // an ID3v1 block behind the stream
+            return index == 0 ? QStringLiteral("there is no Ogg page at %1").arg(at(pos))
+                              : QStringLiteral("page %1 does not lead to the next page: the %2 bytes at %3 are no "
+                                               "Ogg page")
+                                    .arg(index)
+                                    .arg(rest)
+                                    .arg(at(pos));
+        }
+        ++index;
+        TOggPageHeader header;
+        if (size - pos < TOggPageHeader::FixedSize || !ParseOggPageHeader(here, header)) {
+            if (size - pos >= TOggPageHeader::FixedSize && here.at(4) != 0)
+                return QStringLiteral("page %1, at %2, has a version no Ogg page has").arg(index).arg(at(pos));
+            return QStringLiteral("page %1, at %2, is cut short at the end of the file").arg(index).arg(at(pos));
+        }
+        const qint64 pageSize = header.PageSize();
+        if (!fill(pageSize))
+            return QStringLiteral("page %1, at %2, is cut short at the end of the file").arg(index).arg(at(pos));
+        QByteArray page = window.mid(pos - windowStart, pageSize);
+        qToLittleEndian<quint32>(0, page.data() + 22);
+        if (OggPageCRC(page) != header.CRC)
+            return QStringLiteral("page %1, at %2, does not hold the checksum of its bytes").arg(index).arg(at(pos));
+        const auto expected = nextSequence.constFind(header.Serial);
+        if (!(header.Flags & TOggPageHeader::FlagFirst) && expected != nextSequence.cend()
+            && header.Sequence != expected.value())
+            return QStringLiteral("page %1, at %2, is numbered %3 where %4 was due (a page is missing or out of "
+                                  "place)")
+                .arg(index)
+                .arg(at(pos))
+                .arg(header.Sequence)
+                .arg(expected.value());
+        nextSequence.insert(header.Serial, header.Sequence + 1);
+        pos += pageSize;
+    }
+    return QString();
 }
 
 QByteArray OggLacingValues(qint64 packetLength)

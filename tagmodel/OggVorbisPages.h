@@ -54,6 +54,14 @@ bool ParseOggPageHeader(QByteArrayView bytes, TOggPageHeader &header);
 // must lie inside the device). Throws EAudioStreamError on a device read error.
 bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody = true);
 
+// Walks every page from pos to the end of the device: each page must be whole,
+// start where the one before ended, hold the checksum of its bytes and, within its
+// logical stream, the sequence number after the one before (a page that begins a
+// stream starts its own count). Behind the last page only an ID3v1 block may
+// follow. The first fault in words, naming the page and its offset; empty when
+// there is none. Throws EAudioStreamError on a device read error.
+QString FindOggPageFault(QIODevice *stream, qint64 pos);
+
 // Lacing values of one packet: length div 255 values of 255, then length mod 255.
 QByteArray OggLacingValues(qint64 packetLength);
 

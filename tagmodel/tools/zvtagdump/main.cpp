@@ -7,6 +7,7 @@
 
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/TagModelServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,10 +15,68 @@
 #include <QPair>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
+
+// A message box's text as lines: its "\r" breaks become line breaks.
+QString asLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The tag model's message boxes go to standard error, one line each; its questions
+// (too little disk space, a file in use) are answered Cancel: nothing is written
+// then, and the file is named with the reason.
+class TConsoleUserInterface final : public TagModelServices::IUserInterface {
+public:
+    void showError(const QString &text) override { say(text); }
+    void showInformation(const QString &text) override { say(text); }
+    TagModelServices::TPromptResult askRetryCancel(const QString &text) override
+    {
+        say(text);
+        return TagModelServices::TPromptResult::Cancel;
+    }
+    TagModelServices::TPromptResult askCancelAbortRetry(const QString &text) override
+    {
+        say(text);
+        return TagModelServices::TPromptResult::Cancel;
+    }
+    void beginBusy() override {}
+    void endBusy() override {}
+    // Whether a message shown held the text.
+    bool Said(const QString &text) const
+    {
+        return std::any_of(m_said.cbegin(), m_said.cend(), [&](const QString &said) { return said.contains(text); });
+    }
+
+private:
+    void say(const QString &text)
+    {
+        m_said << text;
+        std::fprintf(stderr, "zvtagdump: %s\n", qPrintable(asLines(text)));
+    }
+    QStringList m_said;
+};
+
+// What a commit result means, for a commit that left no reason of its own.
+QString commitResultText(int result)
+{
+    switch (result) {
+    case kCommitReadOnly:
+        return QStringLiteral("the file is write-protected");
+    case kCommitAbort:
+    case kCommitSkipped:
+        return QStringLiteral("the write was stopped (too little free disk space, or the file stayed in use); "
+                              "the file was not changed");
+    default:
+        return QStringLiteral("the tags were not written");
+    }
+}
 
 QString jsonString(const QString &text)
 {
@@ -225,7 +284,7 @@ bool editFile(const QString &path, const TEdits &edits, QString *why)
     if (!side31.isEmpty())
         QFile::remove(side31);
     if (result != kCommitDone) {
-        *why = handler.LastError.isEmpty() ? QStringLiteral("Commit result %1").arg(result) : handler.LastError;
+        *why = handler.LastError.isEmpty() ? commitResultText(result) : handler.LastError;
         return false;
     }
     return true;
@@ -236,6 +295,8 @@ bool editFile(const QString &path, const TEdits &edits, QString *why)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    TConsoleUserInterface console;
+    const TagModelServices::ScopedServices services(nullptr, &console);
     QStringList files;
     TEdits edits;
     const QStringList arguments = app.arguments().mid(1);
@@ -275,7 +336,11 @@ int main(int argc, char **argv)
         QString why;
         if (!edits.isEmpty() && !editFile(path, edits, &why)) {
             ok = false;
-            std::fprintf(stderr, "zvtagdump: %s: %s\n", qPrintable(path), qPrintable(why));
+            // A reason already shown as a box is not repeated.
+            if (why.isEmpty())
+                why = QStringLiteral("the tags were not written");
+            if (!console.Said(why))
+                std::fprintf(stderr, "zvtagdump: %s: %s\n", qPrintable(path), qPrintable(asLines(why)));
         }
         const QByteArray line = dumpFile(path, &ok).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);

@@ -163,7 +163,11 @@ TEST_F(CacheHandlerTest, FreeSpaceAnswersGiveTheResultCodesAndChangeNothing)
     for (const auto &c : cases) {
         ui.answers = {TPromptResult::Retry, c.answer};
         ui.prompts.clear();
-        EXPECT_EQ(handler().CommitTagFiles(path, side, side31), c.expected);
+        TCacheHandler h = handler();
+        EXPECT_EQ(h.CommitTagFiles(path, side, side31), c.expected);
+        // The reason stays for callers without boxes (zvtagdump says it).
+        EXPECT_TRUE(h.LastError.contains(path) && h.LastError.contains(QStringLiteral("free disk space")))
+            << h.LastError.toStdString();
         EXPECT_EQ(ui.prompts.size(), 2);
         EXPECT_EQ(zvtest::readAll(path), before);
         EXPECT_EQ(modeOf(path), mode_t(0444));

@@ -168,7 +168,9 @@ TEST_F(CommitFaultTest, TheAnswerInTheGrowCommitsOwnFreeSpaceBoxCounts)
         ASSERT_TRUE(zvtest::writeAll(path, original));
         freeSpaceQueries = 0;
         ui.answers = {answer};
-        EXPECT_EQ(TCacheHandler().CommitTagFiles(path, side, QString()), expected);
+        TCacheHandler handler;
+        EXPECT_EQ(handler.CommitTagFiles(path, side, QString()), expected);
+        EXPECT_TRUE(handler.LastError.contains(QStringLiteral("free disk space"))) << handler.LastError.toStdString();
         EXPECT_EQ(zvtest::readAll(path), original);
         EXPECT_TRUE(QFileInfo::exists(side));
     }

@@ -57,7 +57,14 @@ TEST(MutatedInput, OggReaderAndRewrite)
     std::mt19937 rng(11235813);
     int rewritten = 0;
     for (int round = 0; round < 1500; ++round) {
-        const QByteArray bytes = mutate(base, rng);
+        QByteArray bytes = mutate(base, rng);
+        // Half of them as a program leaves them that damaged the contents but kept
+        // every page whole: checksums that fit the changed bytes. Only such files
+        // can be rewritten; a page whose checksum does not fit refuses the rewrite.
+        if (round % 2 == 0) {
+            for (const oggtest::Page &page : oggtest::walkPages(bytes, qMax<qsizetype>(0, bytes.indexOf("OggS"))))
+                oggtest::restampPage(bytes, page.offset);
+        }
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
@@ -88,7 +95,7 @@ TEST(MutatedInput, OggReaderAndRewrite)
         }
         QFile::remove(path);
     }
-    // Some mutations leave the headers intact; those must have been rewritten.
+    // Some mutations leave every page sound and the headers intact; those must have been rewritten.
     EXPECT_GT(rewritten, 0);
 }
 

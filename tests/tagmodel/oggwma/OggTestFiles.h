@@ -109,6 +109,23 @@ inline QList<Page> walkPages(const QByteArray &file, qint64 start = 0, qint64 *s
     return pages;
 }
 
+// The checksum of the page at offset made to fit its (changed) bytes again, over the
+// length its segment table now gives: a page damaged by a program that kept it whole.
+inline void restampPage(QByteArray &file, qint64 offset)
+{
+    if (offset + 27 > file.size())
+        return;
+    const int segments = quint8(file[offset + 26]);
+    qint64 size = 27 + segments;
+    for (int i = 0; i < segments && offset + 27 + i < file.size(); ++i)
+        size += quint8(file[offset + 27 + i]);
+    if (offset + size > file.size())
+        return;
+    QByteArray bytes = file.mid(offset, size);
+    qToLittleEndian<quint32>(0, bytes.data() + 22);
+    qToLittleEndian<quint32>(bitwiseCrc(bytes), file.data() + offset + 22);
+}
+
 inline QList<QByteArray> packetsOf(const QList<Page> &pages)
 {
     QList<QByteArray> packets;

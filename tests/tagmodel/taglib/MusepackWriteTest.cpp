@@ -6,7 +6,7 @@
 #include "support/TestEnv.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
-#include "platform/audio/AudioDecoder.h"
+#include "DecodedAudio.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 
@@ -28,18 +28,9 @@ namespace {
 // Interleaved PCM as the player's decoder gives it.
 QByteArray decodedAudio(const QString &path)
 {
-    TAudioDecoder decoder(44100, TAudioDecoder::TChannels::Stereo);
-    const std::string error = decoder.open(QFile::encodeName(path).toStdString());
-    EXPECT_EQ(error, "") << path.toStdString();
-    QByteArray pcm;
-    char buffer[16384];
-    while (error.empty() && !decoder.atEnd()) {
-        const int got = decoder.read(buffer, int(sizeof buffer));
-        if (got <= 0)
-            break;
-        pcm.append(buffer, got);
-    }
-    return pcm;
+    const decodedaudio::TDecoded decoded = decodedaudio::decode(path);
+    EXPECT_EQ(decoded.Error, "") << path.toStdString();
+    return decoded.Pcm;
 }
 
 // The file without the APE tag the encoder put behind its stream.

@@ -1,0 +1,116 @@
+// Which files take ID3 tags, told by what they hold and not by their names: MPEG
+// audio however it is wrapped, and Musepack, do; other kinds, and files whose ID3v2
+// header does not say where their audio starts, do not.
+
+#include "../mp3object/Mp3ObjectFixtures.h"
+#include "../oggwma/OggTestFiles.h"
+#include "support/TestEnv.h"
+
+#include "platform/AsfHeader.h"
+#include "tagmodel/AudioContent.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace audiocontent {
+
+QByteArray le32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(v, out.data());
+    return out;
+}
+
+// A RIFF WAVE file around data, with the given format tag.
+QByteArray wave(quint16 format, const QByteArray &data)
+{
+    QByteArray fmt(16, '\0');
+    qToLittleEndian<quint16>(format, fmt.data());
+    qToLittleEndian<quint16>(2, fmt.data() + 2);
+    qToLittleEndian<quint32>(44100, fmt.data() + 4);
+    const QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt + "data" + le32(quint32(data.size())) + data;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+QByteArray oggFirstPage(const QByteArray &packet)
+{
+    return oggtest::makePage(0x02, 0, 7, 0, oggtest::lacing(packet.size()), packet) + QByteArray(2000, 'a');
+}
+
+} // namespace audiocontent
+
+TEST(AudioContent, FilesTakeID3TagsByWhatTheyHold)
+{
+    using namespace mp3fixture;
+    using namespace audiocontent;
+    using Kind = TAudioContentKind;
+    const QByteArray frames = mpegFrames(40);
+    const QByteArray tag = id3v23(textFrame23("TIT2", "Title"), 100);
+    QByteArray badSizeByte = tag + frames;
+    badSizeByte[7] = char(0x81);
+    QByteArray badVersion = tag + frames;
+    badVersion[3] = char(0xFF);
+    QByteArray pastTheEnd = tag + frames;
+    pastTheEnd.replace(6, 4, syncSafe(quint32(pastTheEnd.size())));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Kind kind;                // not looked at where the tag header is damaged
+        const char *refusal;      // a word of the refusal; null when tags may go in
+    } cases[] = {
+        {"MPEG audio", frames, Kind::MPEG, nullptr},
+        {"MPEG audio behind a tag and zero bytes", tag + QByteArray(700, '\0') + frames, Kind::MPEG, nullptr},
+        {"MPEG audio behind 2 KB of junk", QByteArray(2000, 'j') + frames, Kind::MPEG, nullptr},
+        {"MPEG audio in a RIFF WAVE file", wave(0x55, frames), Kind::MPEG, nullptr},
+        {"MPEG audio behind two ID3v2 tags", tag + tag + frames, Kind::MPEG, nullptr},
+        {"Musepack SV8", QByteArray("MPCK") + QByteArray(3000, 'm'), Kind::Musepack, nullptr},
+        {"Musepack SV7", QByteArray("MP+\x07", 4) + QByteArray(3000, 'm'), Kind::Musepack, nullptr},
+        {"a tag and an ID3v1 block, no audio", tag + id3v1("T", "A"), Kind::NoAudio, nullptr},
+        {"zero bytes", QByteArray(5000, '\0'), Kind::NoAudio, nullptr},
+        {"an empty file", QByteArray(), Kind::NoAudio, nullptr},
+        {"FLAC", QByteArray("fLaC\x00\x00\x00\x22", 8) + QByteArray(3000, 'f'), Kind::Other, "FLAC"},
+        {"FLAC behind an ID3v2 tag", tag + "fLaC" + QByteArray(3000, 'f'), Kind::Other, "FLAC"},
+        {"FLAC behind two ID3v2 tags", tag + tag + "fLaC" + QByteArray(3000, 'f'), Kind::Other, "FLAC"},
+        {"PCM in a RIFF WAVE file", wave(1, QByteArray(3000, 's')), Kind::Other, "WAV"},
+        {"MP4", QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(3000, 'q'), Kind::Other, "MP4"},
+        {"AAC in ADTS frames", QByteArray("\xFF\xF1\x50\x80", 4) + QByteArray(3000, 'a'), Kind::Other, "AAC"},
+        {"Ogg Vorbis", oggtest::buildFile(oggtest::FileSpec()), Kind::OggVorbis, "Ogg Vorbis"},
+        {"Ogg Opus", oggFirstPage("OpusHead" + QByteArray(11, '\1')), Kind::Other, "Opus"},
+        {"WMA", Asf::HeaderObject.ToBytes() + QByteArray(3000, 'w'), Kind::WMA, "WMA"},
+        {"data of no known kind", QByteArray(6000, 'x'), Kind::Other, "kind"},
+        {"an ID3v2 size byte with its top bit set", badSizeByte, Kind::MPEG, "ID3v2"},
+        {"an ID3v2 version byte of 0xFF", badVersion, Kind::MPEG, "ID3v2"},
+        {"an ID3v2 tag larger than the file", pastTheEnd, Kind::NoAudio, "ID3v2"},
+        {"a file that ends inside the ID3v2 header", QByteArray("ID3\x04\x00\x00\x00", 7), Kind::NoAudio, "ID3v2"},
+    };
+    QTemporaryDir dir;
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("file%1.mp3").arg(index++));
+        ASSERT_TRUE(zvtest::writeAll(path, c.bytes));
+        const TAudioContent content = ProbeAudioContent(path);
+        EXPECT_FALSE(content.Unreadable);
+        const bool damagedTag = c.refusal && QByteArrayView(c.refusal) == "ID3v2";
+        EXPECT_EQ(content.TagDamage.isEmpty(), !damagedTag) << content.TagDamage.toStdString();
+        if (!damagedTag)
+            EXPECT_EQ(content.Kind, c.kind);
+        const QString why = WhyNoID3TagsMayBeWritten(path);
+        if (!c.refusal) {
+            EXPECT_EQ(why, QString());
+            continue;
+        }
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.refusal))) << why.toStdString();
+    }
+}
+
+TEST(AudioContent, AMissingFileIsLeftToTheWriterToReport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.mp3"));
+    EXPECT_TRUE(ProbeAudioContent(path).Unreadable);
+    EXPECT_EQ(WhyNoID3TagsMayBeWritten(path), QString());
+}
