@@ -265,7 +265,9 @@ std::optional<TLibraryProblem> TZelvarDataModule::openLibrary(const QString &fil
         return unopenable(file, reason, code);
     }
     const TLibraryCheck check = CheckLibrary(m_connection);
-    if (check.Verdict != TLibraryCheck::Whole) {
+    // Damage seen by a look only is not told: that the file must be made writable is.
+    const bool lookOnlyDamage = check.Verdict == TLibraryCheck::Damaged && m_connection.IsLookOnly();
+    if (check.Verdict != TLibraryCheck::Whole && !lookOnlyDamage) {
         m_connection.Close();
         Log(QStringLiteral("Connect: ") + check.Reason, LogLevel::Error);
         switch (check.Verdict) {

@@ -623,28 +623,12 @@ void TManagementDataModule::noteStoredAlbums(const QStringList &files, int volum
     static const QString sql = QStringLiteral(
         "SELECT d.album, p.id_guid FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
         "WHERE d.path = ? AND d.filename = ? AND d.alias_id = ? ORDER BY d.id LIMIT 1");
-    QSqlQuery find = m_db.NewQuery();
-    find.setForwardOnly(true);
-    // Without them new files only make albums of their own; the add itself says what fails.
-    if (!find.prepare(sql)) {
-        Log(QStringLiteral("The albums of the stored files are not known: ") +
-                TSqlConnection::ErrorText(find.lastError()),
-            LogLevel::Error);
-        return;
-    }
     for (const QString &fileName : files) {
         QString folder;
         QString name;
         SplitFileName(fileName, folder, name);
-        find.bindValue(0, folder);
-        find.bindValue(1, name);
-        find.bindValue(2, volumeId);
-        if (!find.exec()) {
-            Log(QStringLiteral("The albums of the stored files are not known: ") +
-                    TSqlConnection::ErrorText(find.lastError()),
-                LogLevel::Error);
-            return;
-        }
+        QSqlQuery &find = prepared(m_findStoredAlbum, sql);
+        execPrepared(find, {folder, name, volumeId});
         if (find.next()) {
             const QString album = find.value(0).toString();
             const QString guid = find.value(1).toString();

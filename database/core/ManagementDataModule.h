@@ -317,6 +317,7 @@ private:
                            bool copyRecordingYear, TMP3Object &mp3, const TMediaObject &media,
                            IFilenameTagParser *parser);
     // The albums of the listed files the volume holds already, by their stored album text.
+    // Throws EManagementError when they cannot be read.
     void noteStoredAlbums(const QStringList &files, int volumeId);
     int albumOfNewRow(const QString &albumText, const TMP3Object &mp3, QString &guid);
     // The columns that adding a file and refreshing its row read alike from the tags;
@@ -395,4 +396,5 @@ private:
     QSqlQuery m_findAlbumByGuid;
     QSqlQuery m_insertAlbum;
     QSqlQuery m_findStored;
+    QSqlQuery m_findStoredAlbum;
 };

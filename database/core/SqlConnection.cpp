@@ -188,9 +188,14 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
             // Reading the catalogue is what tells a damaged or foreign file apart; it
             // writes nothing, where the journal mode below writes the file's header.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
-                fail(probe.lastError());
-            else if (content == TContent::Tables && probe.value(0).toInt() == 0)
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
+                // A look without journal files may meet another program's half-written pages:
+                // what this user must put right comes first.
+                if (!writeProblem.isEmpty() && ResultCode(probe.lastError()) == Corrupt)
+                    fail(writeProblem, ReadOnly);
+                else
+                    fail(probe.lastError());
+            } else if (content == TContent::Tables && probe.value(0).toInt() == 0)
                 fail(info.size() == 0 ? QStringLiteral("the file is empty (0 bytes)")
                                       : QStringLiteral("the file holds no tables"),
                      NotADatabase);

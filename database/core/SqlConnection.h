@@ -42,6 +42,9 @@ public:
     // opens one it may not write for reading without a word). A file WriteProblem found
     // fault with fails here with that reason, as SQLITE_READONLY.
     bool BeginWriting();
+    // Opened for a look only, at a file WriteProblem found fault with: a verdict of damage
+    // may come from another program's half-written pages, and BeginWriting will fail.
+    bool IsLookOnly() const { return !m_writeProblem.isEmpty(); }
     // Why this user may not write the database file: the file, the folder holding it
     // (where the journal files are made) or journal files already beside it ("-wal",
     // "-shm", "-journal") that may not be written, each named with its permissions and

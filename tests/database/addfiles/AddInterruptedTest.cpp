@@ -170,15 +170,15 @@ const char *const kKillList = "ZV_KILL_LIST";
 const char *const kKillMarker = "ZV_KILL_MARKER";
 const int kKillAt = 100;
 
-// Each album row's id and GUID.
-QStringList albumRows(TSqlConnection &db)
+// Each album row's id and GUID, a line each.
+std::string albumRows(TSqlConnection &db)
 {
     QStringList rows;
     QSqlQuery q = db.NewQuery();
     if (db.Run(q, "SELECT Pic_ID || ' ' || id_guid FROM tblPictures ORDER BY Pic_ID"))
         while (q.next())
             rows << q.value(0).toString();
-    return rows;
+    return rows.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -266,7 +266,7 @@ TEST(LibraryAddInterrupted, AddingTheFilesOfAKilledAddAgainStoresEachOnceInItsAl
         ASSERT_GT(kept, 0);
         ASSERT_LT(kept, 300);
         ASSERT_EQ(db.Scalar("SELECT count(*) FROM tblPictures").toInt(), 3);
-        const QStringList albums = albumRows(db);
+        const std::string albums = albumRows(db);
         ASSERT_EQ(rec.Information.size(), 1);
         EXPECT_TRUE(rec.Information[0].contains("Add them again")) << rec.Information[0].toStdString();
         EXPECT_TRUE(rec.Information[0].contains("not added twice")) << rec.Information[0].toStdString();
@@ -289,7 +289,8 @@ TEST(LibraryAddInterrupted, AddingTheFilesOfAKilledAddAgainStoresEachOnceInItsAl
         stored.sort();
         QStringList expected = files;
         expected.sort();
-        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(stored.join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(albumRows(db), albums);
         EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblPictures WHERE NumFiles = 100").toInt(), 3);
         expectTotalsMatchTheRows(db);

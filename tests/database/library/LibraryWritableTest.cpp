@@ -21,8 +21,9 @@ namespace {
 constexpr QFile::Permissions kReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kWritable = kReadOnly | QFile::WriteOwner;
 
-// Every file of the folder with a hash of its bytes: nothing may come, go or change.
-QStringList folderState(const QString &folder)
+// Every file of the folder with a hash of its bytes, a line each: nothing may come, go
+// or change.
+std::string folderState(const QString &folder)
 {
     QStringList state;
     const QDir dir(folder);
@@ -31,7 +32,7 @@ QStringList folderState(const QString &folder)
                      QString::fromLatin1(QCryptographicHash::hash(zvtest::readAll(dir.filePath(name)),
                                                                   QCryptographicHash::Sha1)
                                              .toHex());
-    return state;
+    return state.join(QLatin1Char('\n')).toStdString();
 }
 
 // What an older program left: it opened the read-only file for writing, and SQLite gave
@@ -97,7 +98,7 @@ TEST(LibraryWritableHelper, ReadOnlyLibrary)
     ASSERT_FALSE(QFileInfo::exists(library + QStringLiteral("-wal")));
 
     ASSERT_TRUE(QFile::setPermissions(library, kReadOnly));
-    const QStringList before = folderState(data);
+    const std::string before = folderState(data);
     // Refused every time while it stays read-only, and nothing is left beside it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -150,7 +151,7 @@ TEST(LibraryWritableHelper, ReadOnlyJournalFiles)
     const QString shm = library + QStringLiteral("-shm");
     ASSERT_EQ(QFileInfo(wal).permissions() & kWritable, kReadOnly);
     ASSERT_EQ(QFileInfo(shm).permissions() & kWritable, kReadOnly);
-    const QStringList before = folderState(data);
+    const std::string before = folderState(data);
 
     // The file itself is writable now; what stands in the way is named, each of them.
     {
@@ -199,7 +200,7 @@ TEST(LibraryWritableHelper, ReadOnlyStandardDatabase)
         ASSERT_TRUE(standard.IsConnected()) << standard.FailureText().toStdString();
     }
     ASSERT_TRUE(QFile::setPermissions(file, kReadOnly));
-    const QStringList before = folderState(data);
+    const std::string before = folderState(data);
     {
         Recorder rec;
         TStandardDatabaseDataModule standard(data, recordingHost(rec));

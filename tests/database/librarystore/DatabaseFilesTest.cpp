@@ -153,7 +153,7 @@ TEST(DatabaseFilesHelper, ImportReadOnly)
     dbtest::makeLibraryFile(source, [](TSqlConnection &db) {
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Shared')")));
     });
-    ASSERT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("shared.zdf")});
+    ASSERT_EQ(QDir(outside).entryList(QDir::Files).join(QLatin1Char('\n')).toStdString(), "shared.zdf");
     ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray bytes = zvtest::readAll(source);
 
@@ -165,7 +165,7 @@ TEST(DatabaseFilesHelper, ImportReadOnly)
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections")).toString(),
               QStringLiteral("Shared"));
     // The source stays as it was: no journal files that would refuse its owner later.
-    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("shared.zdf")});
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files).join(QLatin1Char('\n')).toStdString(), "shared.zdf");
     EXPECT_EQ(zvtest::readAll(source), bytes);
 }
 

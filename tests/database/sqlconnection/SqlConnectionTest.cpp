@@ -115,9 +115,13 @@ namespace {
 constexpr QFile::Permissions kReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kWritable = kReadOnly | QFile::WriteOwner;
 
-QStringList filesIn(const QString &folder)
+// The names of the folder's files, a line each.
+std::string filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+        .join(QLatin1Char('\n'))
+        .toStdString();
 }
 
 // A database in the write-ahead journal mode the programs leave their files in.
@@ -141,7 +145,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
     ASSERT_NE(::geteuid(), 0u);
     const QString file = folder + QStringLiteral("/w.db");
     makeWalDatabase(file);
-    ASSERT_EQ(filesIn(folder), QStringList{QStringLiteral("w.db")});
+    ASSERT_EQ(filesIn(folder), "w.db");
     ASSERT_TRUE(QFile::setPermissions(file, kReadOnly));
     const QByteArray bytes = zvtest::readAll(file);
 
@@ -155,7 +159,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
             << db.LastError().toStdString();
         EXPECT_FALSE(db.IsOpen());
     }
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("w.db")});
+    EXPECT_EQ(filesIn(folder), "w.db");
     {
         SCOPED_TRACE("to look first");
         TSqlConnection db(QStringLiteral("look"));
@@ -168,7 +172,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
         EXPECT_TRUE(db.LastError().startsWith(QStringLiteral("the file may not be written")))
             << db.LastError().toStdString();
     }
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("w.db")});
+    EXPECT_EQ(filesIn(folder), "w.db");
     {
         SCOPED_TRACE("to read");
         TSqlConnection db(QStringLiteral("read"));
@@ -179,7 +183,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
         ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/copies")));
         EXPECT_TRUE(db.BackupTo(folder + QStringLiteral("/copies/w.db"))) << db.LastError().toStdString();
     }
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("w.db")});
+    EXPECT_EQ(filesIn(folder), "w.db");
     EXPECT_EQ(zvtest::readAll(file), bytes);
 
     // A folder the user may not write keeps the journal files from being made.
@@ -198,7 +202,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
             QStringLiteral("the folder holding it, %1, may not be written (r-xr-xr-x, owner ").arg(locked)))
             << db.LastError().toStdString();
     }
-    EXPECT_EQ(filesIn(locked), QStringList{QStringLiteral("w.db")});
+    EXPECT_EQ(filesIn(locked), "w.db");
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
