@@ -28,6 +28,11 @@ ERegistryException::ERegistryException(const QString &message)
 {
 }
 
+ERegistryException::ERegistryException(const QString &message, const QString &unreadableFile)
+    : std::runtime_error(message.toStdString()), m_message(message), m_unreadableFile(unreadableFile)
+{
+}
+
 namespace {
 
 QString hiveName(RegistryHive hive)
@@ -189,7 +194,8 @@ private:
         if (!held->open(QIODevice::ReadOnly)) {
             if (held->exists())
                 throw ERegistryException(
-                    QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()));
+                    QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()),
+                    m_file);
             m_root = std::make_unique<Node>();
             m_stamp = FileStamp();
             m_held.reset();
@@ -197,7 +203,8 @@ private:
         }
         struct stat st;
         if (::fstat(held->handle(), &st) != 0)
-            throw ERegistryException(QStringLiteral("Cannot read the key store file %1.").arg(m_file));
+            throw ERegistryException(QStringLiteral("Cannot read the key store file %1.").arg(m_file),
+                                     m_file);
         const QByteArray bytes = held->readAll();
         KeyStoreFormat::ParseError error;
         auto root = KeyStoreFormat::parse(bytes, &error);
@@ -207,7 +214,8 @@ private:
             m_stamp = FileStamp();
             m_held.reset();
             throw ERegistryException(QStringLiteral("The key store file %1 is damaged at line %2: %3")
-                                         .arg(m_file, QString::number(error.line), error.reason));
+                                         .arg(m_file, QString::number(error.line), error.reason),
+                                     m_file);
         }
         if (readOnly())
             expandPlaceholders(*root);

@@ -24,10 +24,15 @@ enum class RegValueType { None = 0, String = 1, ExpandString = 2, Binary = 3, DW
 class ERegistryException : public std::runtime_error {
 public:
     explicit ERegistryException(const QString &message);
+    // A hive file that is there but cannot be read: damaged, cut short, or refused.
+    ERegistryException(const QString &message, const QString &unreadableFile);
     QString message() const { return m_message; }
+    // The hive file that could not be read; empty for every other failure.
+    QString unreadableFile() const { return m_unreadableFile; }
 
 private:
     QString m_message;
+    QString m_unreadableFile;
 };
 
 namespace KeyStore {

@@ -265,7 +265,9 @@ std::optional<TLibraryProblem> TZelvarDataModule::openLibrary(const QString &fil
         return unopenable(file, reason, code);
     }
     const TLibraryCheck check = CheckLibrary(m_connection);
-    if (check.Verdict != TLibraryCheck::Whole) {
+    // Damage seen by a look only is not told: that the file must be made writable is.
+    const bool lookOnlyDamage = check.Verdict == TLibraryCheck::Damaged && m_connection.IsLookOnly();
+    if (check.Verdict != TLibraryCheck::Whole && !lookOnlyDamage) {
         m_connection.Close();
         Log(QStringLiteral("Connect: ") + check.Reason, LogLevel::Error);
         switch (check.Verdict) {
@@ -336,11 +338,13 @@ void TZelvarDataModule::reportUnfinishedAdds()
     for (const QVariant &run : std::as_const(ended))
         if (!m_connection.Exec(QStringLiteral("DELETE FROM tblAddRuns WHERE run_id = ?"), {run}))
             Log(QStringLiteral("Forgetting an add that did not finish: ") + m_connection.LastError(), LogLevel::Error);
-    m_host.ShowInformation(QStringLiteral("The last add of files to the library did not finish:\r\r%1\r\r"
-                                          "The files it added before it stopped are in the library, and their "
-                                          "albums are counted; the others are not. Add them again to bring in "
-                                          "the rest.")
-                               .arg(runs.join(QLatin1Char('\r'))));
+    m_host.ShowInformation(
+        QStringLiteral("The last add of files to the library did not finish:\r\r%1\r\r"
+                       "The files it added before it stopped are in the library, and their "
+                       "albums are counted; the others are not. Add them again to bring in "
+                       "the rest: the files already in the library are not added twice, and "
+                       "the others join their albums.")
+            .arg(runs.join(QLatin1Char('\r'))));
 }
 
 QString TZelvarDataModule::answerProblem(const TLibraryProblem &problem)

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace DatabaseFiles {
 
@@ -29,33 +27,15 @@ enum class TCopyResult { Done, NotADatabase, Failed };
 
 // A consistent copy of an SQLite file, with the transactions its write-ahead journal
 // still holds: a plain file copy would leave them behind. The source is opened
-// read-only, so the user's file keeps its journal mode.
+// read-only, so the user's file keeps its journal mode, and one this user may not
+// write gets no journal file beside it.
 TCopyResult copyDatabase(const QString &source, const QString &target)
 {
-    const QString name = QStringLiteral("DatabaseFilesImport");
-    TCopyResult result = TCopyResult::Failed;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(source);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!QFileInfo(source).isFile() || !db.open()) {
-            result = TCopyResult::NotADatabase;
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                result = TCopyResult::NotADatabase;
-            } else {
-                query.finish();
-                query.prepare(QStringLiteral("VACUUM INTO ?"));
-                query.addBindValue(target);
-                if (query.exec())
-                    result = TCopyResult::Done;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
+    static int serial = 0;
+    TSqlConnection db(QStringLiteral("DatabaseFilesImport%1").arg(++serial));
+    if (!db.Open(source, TSqlConnection::TContent::Any, TSqlConnection::TUse::ReadOnly))
+        return TCopyResult::NotADatabase;
+    return db.Exec(QStringLiteral("VACUUM INTO ?"), {target}) ? TCopyResult::Done : TCopyResult::Failed;
 }
 
 } // namespace

@@ -182,6 +182,7 @@ void TManagementDataModule::beginBatch()
         throw EManagementError(m_db.LastError(), m_db.LastErrorCode());
     m_ownTransaction = true;
     m_batchFiles.clear();
+    m_batchRewritten.clear();
     m_batchAlbums.clear();
     m_albumsBeforeBatch = m_newAlbumList.Count();
     m_idsBeforeBatch = m_oldNewIdList.Count();
@@ -227,6 +228,7 @@ bool TManagementDataModule::settleBatch()
     if (!committed)
         dropBatch(reason, code);
     m_batchFiles.clear();
+    m_batchRewritten.clear();
     m_batchAlbums.clear();
     return committed;
 }
@@ -239,8 +241,9 @@ void TManagementDataModule::dropBatch(const QString &reason, int code)
         m_stopReason = m_lastBatchError;
     // The rows went with the rollback: their files are not in the library, and the
     // album rows made for them are gone too.
-    m_errorList << m_batchFiles;
+    m_errorList << m_batchFiles << m_batchRewritten;
     m_insertedCount -= int(m_batchFiles.size());
+    m_rewrittenCount -= int(m_batchRewritten.size());
     m_batchCount -= int(m_batchFiles.size());
     forgetAlbumsSince(m_albumsBeforeBatch, m_idsBeforeBatch);
 }
@@ -256,6 +259,7 @@ void TManagementDataModule::rollBackBatch(const QString &reason, int code)
         m_stopReason = reason;
     }
     m_batchFiles.clear();
+    m_batchRewritten.clear();
     m_batchAlbums.clear();
 }
 
@@ -345,6 +349,7 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     if (checkDuplicates)
         GetVolumeFiles(volumeId, skipList);
     m_insertedCount = 0;
+    m_rewrittenCount = 0;
     AddFileRecord(files, volumeId, checkDuplicates ? &skipList : nullptr, extractPictures, copyRecToRel);
 
     if (!m_errorList.isEmpty() || !m_stopReason.isEmpty()) {
@@ -405,6 +410,7 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     TMediaObject media;
     std::unique_ptr<IFilenameTagParser> parser = m_host.MakeFilenameParser(m_templateFolder);
     TMP3Object mp3(false, false, true);
+    noteStoredAlbums(files, volumeId);
 
     const qint64 run = markAddRun(int(files.size()));
     int index = 0;
@@ -420,17 +426,25 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
         }
         try {
             if (OnAddProgress)
-                OnAddProgress(m_insertedCount);
+                OnAddProgress(m_insertedCount + m_rewrittenCount);
             if (skip.contains(fileName))
                 continue;
             ++index;
             m_currentFile = fileName;
             beginBatch();
-            addOneFile(fileName, volumeId, extractPictures, copyRecordingYear, apicType, mp3, media,
-                       parser.get());
-            ++m_insertedCount;
-            ++m_batchCount;
-            m_batchFiles << fileName;
+            // Looked up inside the batch: another program adding the same files meanwhile
+            // waits for it, and the batch sees what that program committed.
+            if (const QList<QPair<int, int>> stored = storedRows(volumeId, fileName); !stored.isEmpty()) {
+                rewriteStoredFile(stored, fileName, copyRecordingYear, mp3, media, parser.get());
+                ++m_rewrittenCount;
+                m_batchRewritten << fileName;
+            } else {
+                addOneFile(fileName, volumeId, extractPictures, copyRecordingYear, apicType, mp3, media,
+                           parser.get());
+                ++m_insertedCount;
+                ++m_batchCount;
+                m_batchFiles << fileName;
+            }
         } catch (const EDatabaseError &e) {
             // A full disk (or a file that can no longer be written, or a library another
             // program keeps locked) fails every later file as well: the open batch goes,
@@ -446,7 +460,7 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
             settleBatch();
             m_host.ProcessEvents();
         }
-        if (m_stopReason.isEmpty() && m_batchFiles.size() >= kFilesPerTransaction)
+        if (m_stopReason.isEmpty() && m_batchFiles.size() + m_batchRewritten.size() >= kFilesPerTransaction)
             settleBatch();
         if (!m_stopReason.isEmpty())
             untried = i + 1;
@@ -496,9 +510,8 @@ void TManagementDataModule::unmarkAddRun(qint64 run)
         Log(QStringLiteral("The add could not be marked as finished: ") + m_db.LastError(), LogLevel::Error);
 }
 
-void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bool extractPictures,
-                                       bool copyRecordingYear, int apicType, TMP3Object &mp3,
-                                       const TMediaObject &media, IFilenameTagParser *parser)
+TDetailRow TManagementDataModule::rowOfFile(const QString &fileName, bool copyRecordingYear, TMP3Object &mp3,
+                                            const TMediaObject &media, IFilenameTagParser *parser)
 {
     mp3.ResetTags();
     if (!mp3.LoadTags(fileName, true, true, false, true))
@@ -514,20 +527,10 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
         mp3.TagPresence == 0 && m_detectTags && parser && parser->ParseFileName(name, parsed);
 
     TDetailRow row = rowFromTags(mp3, media, fromName ? &parsed : nullptr);
-    const QString album = row.Stored(TDetailField::Album).toString();
-    if (!m_albumNames.contains(album, Qt::CaseInsensitive))
-        m_albumNames << album;
     int releaseYear = mp3.GetReleaseYear();
     if (copyRecordingYear && releaseYear == 0)
         releaseYear = row.Stored(TDetailField::RecYear).toInt();
-    const bool hasMix = mp3.HasMixTag();
 
-    QString guid;
-    const int pictureId = albumOfNewRow(album, mp3, guid);
-    m_joinedAlbums.insert(pictureId);
-    m_batchAlbums.insert(pictureId);
-
-    row.Set(TDetailField::AliasId, volumeId);
     row.Set(TDetailField::Path, folder);
     row.Set(TDetailField::FileName, name);
     row.Set(TDetailField::SongLength, qint32(mp3.GetDurationSeconds()));
@@ -539,7 +542,24 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
     row.Set(TDetailField::ItemType, itemTypeOf(mp3.FileTypeCode));
     row.Set(TDetailField::Copyright, mp3.GetID32Copyright());
     row.Set(TDetailField::RelYear, releaseYear);
-    row.Set(TDetailField::MixMaster, hasMix ? 1 : 0);
+    row.Set(TDetailField::MixMaster, mp3.HasMixTag() ? 1 : 0);
+    return row;
+}
+
+void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bool extractPictures,
+                                       bool copyRecordingYear, int apicType, TMP3Object &mp3,
+                                       const TMediaObject &media, IFilenameTagParser *parser)
+{
+    TDetailRow row = rowOfFile(fileName, copyRecordingYear, mp3, media, parser);
+    const QString album = row.Stored(TDetailField::Album).toString();
+    if (!m_albumNames.contains(album, Qt::CaseInsensitive))
+        m_albumNames << album;
+
+    QString guid;
+    const int pictureId = albumOfNewRow(album, mp3, guid);
+    m_joinedAlbums.insert(pictureId);
+    m_batchAlbums.insert(pictureId);
+    row.Set(TDetailField::AliasId, volumeId);
     row.Set(TDetailField::PictureId, pictureId);
 
     if (extractPictures) {
@@ -555,8 +575,77 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
     }
 
     insertDetailRow(row);
-    if (hasMix)
+    if (mp3.HasMixTag())
         AddMixRows(m_lastFileId, mp3.GetMixTag());
+}
+
+QList<QPair<int, int>> TManagementDataModule::storedRows(int volumeId, const QString &fileName)
+{
+    QString folder;
+    QString name;
+    SplitFileName(fileName, folder, name);
+    static const QString sql =
+        QStringLiteral("SELECT id, PictureID FROM tblDetail WHERE path = ? AND filename = ? AND alias_id = ? "
+                       "ORDER BY id");
+    QSqlQuery &find = prepared(m_findStored, sql);
+    execPrepared(find, {folder, name, volumeId});
+    QList<QPair<int, int>> rows;
+    while (find.next())
+        rows.append({find.value(0).toInt(), find.value(1).isNull() ? -1 : find.value(1).toInt()});
+    find.finish();
+    return rows;
+}
+
+void TManagementDataModule::rewriteStoredFile(const QList<QPair<int, int>> &rows, const QString &fileName,
+                                              bool copyRecordingYear, TMP3Object &mp3,
+                                              const TMediaObject &media, IFilenameTagParser *parser)
+{
+    const TDetailRow row = rowOfFile(fileName, copyRecordingYear, mp3, media, parser);
+    QStringList columns;
+    QVariantList values;
+    for (const TDetailColumn &column : DetailColumns::All()) {
+        // Where the row lies stays; the rest is what adding the file writes.
+        if (column.ColumnKind == TDetailColumn::FileName || column.Field == TDetailField::AliasId ||
+            column.Field == TDetailField::PictureId || !row.Has(column.Field))
+            continue;
+        columns << QLatin1String(column.Name) + QStringLiteral(" = ?");
+        values << row.Stored(column.Field);
+    }
+    const QString sql =
+        QStringLiteral("UPDATE tblDetail SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", ")));
+    for (const auto &[rowId, pictureId] : rows) {
+        run(sql, values + QVariantList{rowId});
+        // Its subtracks are made again from the file, as for a new row.
+        DeleteFileMixes(rowId);
+        if (mp3.HasMixTag())
+            AddMixRows(rowId, mp3.GetMixTag());
+        if (pictureId >= 0) {
+            m_joinedAlbums.insert(pictureId);
+            m_batchAlbums.insert(pictureId);
+        }
+    }
+}
+
+void TManagementDataModule::noteStoredAlbums(const QStringList &files, int volumeId)
+{
+    m_storedAlbums.Clear();
+    static const QString sql = QStringLiteral(
+        "SELECT d.album, p.id_guid FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
+        "WHERE d.path = ? AND d.filename = ? AND d.alias_id = ? ORDER BY d.id LIMIT 1");
+    for (const QString &fileName : files) {
+        QString folder;
+        QString name;
+        SplitFileName(fileName, folder, name);
+        QSqlQuery &find = prepared(m_findStoredAlbum, sql);
+        execPrepared(find, {folder, name, volumeId});
+        if (find.next()) {
+            const QString album = find.value(0).toString();
+            const QString guid = find.value(1).toString();
+            if (!album.isEmpty() && !guid.isEmpty() && !m_storedAlbums.ContainsAlbum(album))
+                m_storedAlbums.Add(album, guid);
+        }
+        find.finish();
+    }
 }
 
 TDetailRow TManagementDataModule::rowFromTags(const TMP3Object &mp3, const TMediaObject &media,
@@ -642,7 +731,8 @@ int TManagementDataModule::albumOfNewRow(const QString &albumText, const TMP3Obj
         } else if (m_albumList.ContainsAlbum(albumText)) {
             guid = m_albumList.GetGuidByAlbum(albumText);
         } else {
-            guid = NewGuid();
+            guid = m_storedAlbums.ContainsAlbum(albumText) ? m_storedAlbums.GetGuidByAlbum(albumText)
+                                                           : NewGuid();
             m_albumList.Add(albumText, guid);
         }
         return FindOrCreateAlbumByGuid(-1, guid, albumText);

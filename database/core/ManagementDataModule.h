@@ -13,6 +13,7 @@
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/IntegerList.h"
 
+#include <QPair>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
@@ -180,6 +181,13 @@ public:
     // disk, another program's write not waited out) stops the add: its batch goes, the
     // files after it are not tried, and the error page says why. While it runs, a row
     // of tblAddRuns tells a later start that the add did not finish if it is killed.
+    //
+    // No add stores a file twice: a file the volume already holds under the same name
+    // (compared exactly) gets its row written again from the file, as adding it would
+    // write it, and keeps its album; with checkDuplicates it is skipped instead. New
+    // files join the album of the already stored files of the list whose album text
+    // they share, so adding the files of an add that was killed again completes its
+    // albums rather than making them a second time.
     bool AddFiles(int volumeId, const QStringList &files, bool checkDuplicates, bool extractPictures);
     void AddFileRecord(const QStringList &files, int volumeId, const QStringList *skipList,
                        bool extractPictures, bool copyRecordingYear);
@@ -277,6 +285,9 @@ public:
     TAddTempList2 &NewAlbumList() { return m_newAlbumList; }
     TOldNewIDList &OldNewIdList() { return m_oldNewIdList; }
     int InsertedCount() const { return m_insertedCount; }
+    // The files of the last AddFiles that the volume held already: their rows were
+    // written again instead of being added a second time.
+    int RewrittenCount() const { return m_rewrittenCount; }
 
     // Helpers shared with the tests: the stored form of a folder, text cut at NUL and
     // the picture count.
@@ -295,6 +306,19 @@ private:
 
     void addOneFile(const QString &fileName, int volumeId, bool extractPictures, bool copyRecordingYear,
                     int apicType, TMP3Object &mp3, const TMediaObject &media, IFilenameTagParser *parser);
+    // The row adding the file writes, but for its volume and album; loads mp3.
+    TDetailRow rowOfFile(const QString &fileName, bool copyRecordingYear, TMP3Object &mp3,
+                         const TMediaObject &media, IFilenameTagParser *parser);
+    // The rows of the volume that hold the file under exactly this name, with their albums.
+    QList<QPair<int, int>> storedRows(int volumeId, const QString &fileName);
+    // Writes the stored rows of the file again, as adding it would write them; their
+    // albums stay and are counted again.
+    void rewriteStoredFile(const QList<QPair<int, int>> &rows, const QString &fileName,
+                           bool copyRecordingYear, TMP3Object &mp3, const TMediaObject &media,
+                           IFilenameTagParser *parser);
+    // The albums of the listed files the volume holds already, by their stored album text.
+    // Throws EManagementError when they cannot be read.
+    void noteStoredAlbums(const QStringList &files, int volumeId);
     int albumOfNewRow(const QString &albumText, const TMP3Object &mp3, QString &guid);
     // The columns that adding a file and refreshing its row read alike from the tags;
     // parsed replaces the tags' fields when an untagged file's name gave them.
@@ -348,12 +372,17 @@ private:
     QString m_stopReason;
     QStringList m_notTried;
     int m_insertedCount = 0;
+    int m_rewrittenCount = 0;
     int m_batchCount = 0;
     int m_lastFileId = -1;
     int m_lastPictureId = -1;
     int m_lastMixId = -1;
     bool m_ownTransaction = false;
     QStringList m_batchFiles;
+    // The files whose stored rows the open batch wrote again.
+    QStringList m_batchRewritten;
+    // Album text to album GUID of the listed files already stored, for new files to join.
+    TAddTempList m_storedAlbums;
     int m_albumsBeforeBatch = 0;
     int m_idsBeforeBatch = 0;
     QSet<int> m_joinedAlbums;
@@ -366,4 +395,6 @@ private:
     QSqlQuery m_insertDetailMix;
     QSqlQuery m_findAlbumByGuid;
     QSqlQuery m_insertAlbum;
+    QSqlQuery m_findStored;
+    QSqlQuery m_findStoredAlbum;
 };

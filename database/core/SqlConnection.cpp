@@ -2,17 +2,21 @@
 
 #include "FolderTurn.h"
 
+#include "foundation/core/PathProblem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +26,75 @@ QString errorText(const QSqlError &error)
     return TSqlConnection::ErrorText(error);
 }
 
+enum class TAccess { Allowed, ReadOnlyDisk, Refused };
+
+// What the system says of this user writing the path (and, for a folder, making files in it).
+TAccess writeAccess(const QString &path, int mode, QString *why)
+{
+    if (::access(QFile::encodeName(path).constData(), mode) == 0)
+        return TAccess::Allowed;
+    const int error = errno;
+    if (error == EROFS) {
+        *why = QStringLiteral("mounted read-only");
+        return TAccess::ReadOnlyDisk;
+    }
+    *why = error == EACCES || error == EPERM ? PathProblem::ModeAndOwner(path)
+                                             : QString::fromLocal8Bit(std::strerror(error));
+    return TAccess::Refused;
+}
+
+// The look at a file that may not be written: no journal file is made beside it. A
+// journal that holds changes is read as well, through the files that stand already.
+QString lookOnlyName(const QString &absolutePath)
+{
+    if (QFileInfo(absolutePath + QStringLiteral("-wal")).size() > 0)
+        return absolutePath;
+    return QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+}
+
 } // namespace
+
+QString TSqlConnection::WriteProblem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString file = info.absoluteFilePath();
+    QString why;
+    switch (writeAccess(file, W_OK, &why)) {
+    case TAccess::ReadOnlyDisk:
+        return QStringLiteral("the file lies on a file system that is mounted read-only");
+    case TAccess::Refused:
+        return QStringLiteral("the file may not be written (%1)").arg(why);
+    case TAccess::Allowed:
+        break;
+    }
+    QStringList problems;
+    const QString folder = info.absolutePath();
+    switch (writeAccess(folder, W_OK | X_OK, &why)) {
+    case TAccess::ReadOnlyDisk:
+        return QStringLiteral("the folder holding it, %1, lies on a file system that is mounted read-only")
+            .arg(QDir::toNativeSeparators(folder));
+    case TAccess::Refused:
+        problems << QStringLiteral("the folder holding it, %1, may not be written (%2)")
+                        .arg(QDir::toNativeSeparators(folder), why);
+        break;
+    case TAccess::Allowed:
+        break;
+    }
+    QStringList journals;
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString journal = file + QLatin1String(suffix);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+            continue;
+        if (writeAccess(journal, W_OK, &why) != TAccess::Allowed)
+            journals << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(journal), why);
+    }
+    if (!journals.isEmpty())
+        problems << QStringLiteral(
+                        "the journal files beside it may not be written, and they must be as well: %1")
+                        .arg(journals.join(QStringLiteral(", ")));
+    return problems.join(QStringLiteral("; "));
+}
 
 QString TSqlConnection::ErrorText(const QSqlError &error)
 {
@@ -80,20 +152,35 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
     Close();
     fail(QString());
     const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists())
+    if (fileName.isEmpty() || !info.exists()) {
+        const QString folder = fileName.isEmpty() ? QString() : PathProblem::OfFolder(info.absolutePath());
+        if (!folder.isEmpty())
+            return fail(QStringLiteral("The database file \"%1\" cannot be there: %2.").arg(fileName, folder),
+                        CantOpen);
         return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName), CantOpen);
+    }
     if (!info.isFile())
         return fail(QStringLiteral("\"%1\" is not a file.").arg(fileName), CantOpen);
     if (QSqlDatabase::contains(m_name))
         return fail(QStringLiteral("The connection \"%1\" is already in use.").arg(m_name));
 
+    const QString writeProblem = WriteProblem(info.absoluteFilePath());
+    if (use == TUse::Write && !writeProblem.isEmpty())
+        return fail(writeProblem, ReadOnly);
+
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_owner = true;
-        db.setDatabaseName(info.absoluteFilePath());
-        db.setConnectOptions(use == TUse::ReadOnly
-                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (writeProblem.isEmpty()) {
+            db.setDatabaseName(info.absoluteFilePath());
+            db.setConnectOptions(use == TUse::ReadOnly
+                                     ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        } else {
+            db.setDatabaseName(lookOnlyName(info.absoluteFilePath()));
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
         if (!db.open()) {
             fail(db.lastError());
         } else {
@@ -101,9 +188,14 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
             // Reading the catalogue is what tells a damaged or foreign file apart; it
             // writes nothing, where the journal mode below writes the file's header.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
-                fail(probe.lastError());
-            else if (content == TContent::Tables && probe.value(0).toInt() == 0)
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
+                // A look without journal files may meet another program's half-written pages:
+                // what this user must put right comes first.
+                if (!writeProblem.isEmpty() && ResultCode(probe.lastError()) == Corrupt)
+                    fail(writeProblem, ReadOnly);
+                else
+                    fail(probe.lastError());
+            } else if (content == TContent::Tables && probe.value(0).toInt() == 0)
                 fail(info.size() == 0 ? QStringLiteral("the file is empty (0 bytes)")
                                       : QStringLiteral("the file holds no tables"),
                      NotADatabase);
@@ -120,6 +212,7 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
         fail(error, code);
         return false;
     }
+    m_writeProblem = writeProblem;
     return true;
 }
 
@@ -138,6 +231,8 @@ bool TSqlConnection::switchJournal()
 
 bool TSqlConnection::BeginWriting()
 {
+    if (!m_writeProblem.isEmpty())
+        return fail(m_writeProblem, ReadOnly);
     if (!switchJournal())
         return false;
     QSqlQuery pragma = NewQuery();
@@ -176,6 +271,7 @@ void TSqlConnection::Close()
     QSqlDatabase::removeDatabase(m_name);
     m_inTransaction = false;
     m_fileName.clear();
+    m_writeProblem.clear();
 }
 
 bool TSqlConnection::IsOpen() const

@@ -29,11 +29,27 @@ public:
     // same file from another process. A file that is no database fails here as well,
     // before anything is written to it; with TContent::Tables so does a file without
     // tables (an empty one included), as SQLITE_NOTADB.
+    //
+    // SQLite makes its journal files beside a database with the database's own mode, so
+    // opening a read-only file would leave read-only journal files that refuse every
+    // later writer, also once the file is writable again. A file WriteProblem finds
+    // fault with is therefore never opened for writing: TUse::Write fails at once (as
+    // SQLITE_READONLY, with that reason), and the other uses look at the file without
+    // any journal file, so nothing is left beside it.
     bool Open(const QString &fileName, TContent content = TContent::Any, TUse use = TUse::Write);
     // Switches an Open(..., TUse::CheckFirst) connection to the write-ahead journal, the
     // first change to the file's header, and makes sure the file can be written (SQLite
-    // opens one it may not write for reading without a word).
+    // opens one it may not write for reading without a word). A file WriteProblem found
+    // fault with fails here with that reason, as SQLITE_READONLY.
     bool BeginWriting();
+    // Opened for a look only, at a file WriteProblem found fault with: a verdict of damage
+    // may come from another program's half-written pages, and BeginWriting will fail.
+    bool IsLookOnly() const { return !m_writeProblem.isEmpty(); }
+    // Why this user may not write the database file: the file, the folder holding it
+    // (where the journal files are made) or journal files already beside it ("-wal",
+    // "-shm", "-journal") that may not be written, each named with its permissions and
+    // owner, or a file system mounted read-only. Empty when nothing stands in the way.
+    static QString WriteProblem(const QString &fileName);
     void Close();
     bool IsOpen() const;
 
@@ -111,6 +127,8 @@ private:
     QString m_fileName;
     QString m_lastError;
     int m_lastErrorCode = 0;
+    // Why the file opened for a look may not be written; BeginWriting fails with it.
+    QString m_writeProblem;
     bool m_inTransaction = false;
     bool m_owner = false;
 };

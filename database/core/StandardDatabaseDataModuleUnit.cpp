@@ -158,6 +158,9 @@ QString TStandardDatabaseDataModule::openProblem(const QString &file)
     // Checked before anything is written: the journal mode is the first change.
     if (!m_connection.Open(file, TSqlConnection::TContent::Tables, TSqlConnection::TUse::CheckFirst))
         return m_connection.LastError();
+    // A file this user may not write is refused as that, never taken for damaged on a look alone.
+    if (m_connection.IsLookOnly() && !m_connection.BeginWriting())
+        return m_connection.LastError();
     if (const QString problem = m_connection.QuickCheck(); !problem.isEmpty())
         return problem;
     if (!m_connection.BeginWriting())

@@ -12,7 +12,9 @@
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/LanguageManager.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathProblem.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsFailure.h"
 #include "foundation/core/TranslationEngine.h"
 
 #include "platform/AppFolders.h"
@@ -302,26 +304,36 @@ QString TStartupManager::StandardTemplatePath()
 
 // --- checks ----------------------------------------------------------------------
 
-bool TStartupManager::RestoreStandardDatabase()
+bool TStartupManager::RestoreStandardDatabase(QString *why)
 {
     const QString database = StandardDatabasePath();
     if (QFileInfo::exists(database))
         return true;
+    QString copyFailure;
     const QString templ = StandardTemplatePath();
-    if (!QFileInfo::exists(templ))
-        return false;
-    AppFolders::ensureFolder(DataFolder());
-    QFile source(templ);
-    if (!source.copy(database)) {
+    // A data folder that cannot hold it is named, not tried.
+    if (QFileInfo::exists(templ) && PathProblem::OfFolder(DataFolder()).isEmpty()) {
+        AppFolders::ensureFolder(DataFolder());
+        QFile source(templ);
+        if (source.copy(database)) {
+            // The template may come from a read-only installation; the copy is the user's.
+            QFile::setPermissions(database, QFile::permissions(database) | QFileDevice::WriteOwner);
+            return true;
+        }
+        copyFailure = source.errorString();
         Log(QStringLiteral("Could not copy ") + templ + QStringLiteral(" to ") + database +
-                QStringLiteral(": ") + source.errorString(),
+                QStringLiteral(": ") + copyFailure,
             LogLevel::Error);
         QFile::remove(database);
-        return false;
     }
-    // The template may come from a read-only installation; the copy is the user's.
-    QFile::setPermissions(database, QFile::permissions(database) | QFileDevice::WriteOwner);
-    return true;
+    if (why) {
+        *why =
+            PathProblem::NotFoundText(QStringLiteral("Main database"), database, QStringLiteral("Zelvar 2"));
+        if (!copyFailure.isEmpty())
+            *why += QStringLiteral("\r\rIts template %1 could not be copied: %2.")
+                        .arg(QDir::toNativeSeparators(templ), copyFailure);
+    }
+    return false;
 }
 
 QString TStartupManager::CheckComponents()
@@ -386,8 +398,8 @@ int TStartupManager::Execute()
         showInformation(QStringLiteral("Resources file not found.") + kRestoreHint);
         return ExitCheckFailed;
     }
-    if (!RestoreStandardDatabase()) {
-        showInformation(QStringLiteral("Main database not found.") + kRestoreHint);
+    if (QString why; !RestoreStandardDatabase(&why)) {
+        showInformation(why);
         return ExitCheckFailed;
     }
 
@@ -535,6 +547,11 @@ int ZelvarMain(QApplication &app)
             logInfo(QStringLiteral("Startup Manager"));
             code = TStartupManager::Execute();
         }
+    } catch (const ERegistryException &e) {
+        // Settings that cannot be read are kept as they are, and the start stops on no guess.
+        Log(QStringLiteral("Settings: ") + e.message(), LogLevel::Error);
+        MessageService::ShowError(SettingsFailureText(QStringLiteral("Zelvar 2"), e));
+        code = TStartupManager::ExitCheckFailed;
     } catch (const std::exception &e) {
         const QString message = QString::fromLocal8Bit(e.what());
         Log(QStringLiteral("General Error: ") + message + QLatin1Char(' ') + TZvApplication::ClassName(e),

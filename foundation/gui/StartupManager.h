@@ -42,8 +42,9 @@ public:
     // all available, else the name of the last piece that failed.
     static QString CheckComponents();
 
-    // True when the standard database exists or its template was just copied.
-    static bool RestoreStandardDatabase();
+    // True when the standard database exists or its template was just copied; else the
+    // message naming the file and what keeps it from being there goes to *why.
+    static bool RestoreStandardDatabase(QString *why = nullptr);
 
     static QString DataFolder();
     static QString StandardDatabasePath();

@@ -337,7 +337,11 @@ void TBackupRun::copyDatabase(const TBackupDatabase &database, const QString &fa
         } else {
             static std::atomic<int> counter{0};
             TSqlConnection own(QStringLiteral("BackupSource%1").arg(++counter));
-            copied = own.Open(source) && own.BackupTo(target);
+            // A source this user may not write is only read.
+            const TSqlConnection::TUse use = TSqlConnection::WriteProblem(source).isEmpty()
+                                                 ? TSqlConnection::TUse::Write
+                                                 : TSqlConnection::TUse::ReadOnly;
+            copied = own.Open(source, TSqlConnection::TContent::Any, use) && own.BackupTo(target);
         }
     }
     logCopy(copied, source, target, outcome);

@@ -157,7 +157,7 @@ TEST(LibraryAddFiles, MissingTextsAreStoredEmptyOnInsertAndRefresh)
     EXPECT_EQ(lib.count("tblDetail"), 3);
 }
 
-TEST(LibraryAddFiles, DuplicatesAreSkippedOnlyWhenAsked)
+TEST(LibraryAddFiles, DuplicatesAreSkippedWhenAskedAndOtherwiseWrittenAgain)
 {
     Library lib;
     const QStringList files = {lib.write("one.mp3", {"A", "T", "X", "", ""}),
@@ -166,12 +166,88 @@ TEST(LibraryAddFiles, DuplicatesAreSkippedOnlyWhenAsked)
     EXPECT_FALSE(lib.module->AddFiles(1, files, true, false));
     EXPECT_EQ(lib.count("tblDetail"), 2);
     EXPECT_EQ(lib.module->InsertedCount(), 0);
+    EXPECT_EQ(lib.module->RewrittenCount(), 0);
     // Another volume is not checked against.
     EXPECT_TRUE(lib.module->AddFiles(2, files, true, false));
     EXPECT_EQ(lib.count("tblDetail"), 4);
-    EXPECT_TRUE(lib.module->AddFiles(1, {files[0]}, false, false));
-    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE alias_id = 1").toInt(), 3);
+
+    // Without the check a file the volume holds is not stored again: its row is written
+    // as adding it writes it, in its place and its album.
+    const QVariantList before = {
+        lib.scalar("SELECT id FROM tblDetail WHERE alias_id = 1 AND filename = 'one.mp3'"),
+        lib.scalar("SELECT PictureID FROM tblDetail WHERE alias_id = 1 AND filename = 'one.mp3'")};
+    lib.write("one.mp3", {"A", "New Title", "X", "2001", "03"});
+    EXPECT_FALSE(lib.module->AddFiles(1, {files[0]}, false, false));
+    EXPECT_EQ(lib.module->InsertedCount(), 0);
+    EXPECT_EQ(lib.module->RewrittenCount(), 1);
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail WHERE alias_id = 1").toInt(), 2);
+    EXPECT_EQ(
+        lib.column("SELECT id || ' ' || PictureID || ' ' || title || ' ' || recyear || ' ' || track "
+                   "FROM tblDetail WHERE alias_id = 1 AND filename = 'one.mp3'"),
+        QStringList{QStringLiteral("%1 %2 New Title 2001 03").arg(before[0].toInt()).arg(before[1].toInt())});
+    EXPECT_EQ(
+        lib.scalar("SELECT title FROM tblDetail WHERE alias_id = 2 AND filename = 'one.mp3'").toString(),
+        QStringLiteral("T"));
+    EXPECT_EQ(lib.count("tblPictures"), 2);
     EXPECT_TRUE(lib.errorLogs.isEmpty());
+}
+
+// A file listed twice in one add, as the file-manager extension may pass it, is stored once.
+TEST(LibraryAddFiles, AFileListedTwiceIsStoredOnce)
+{
+    Library lib;
+    const QString file = lib.write("twice.mp3", {"A", "T", "X", "", ""});
+    const QString other = lib.write("other.mp3", {"A", "T", "X", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {file, other, file}, false, false));
+    EXPECT_EQ(lib.module->InsertedCount(), 2);
+    EXPECT_EQ(lib.module->RewrittenCount(), 1);
+    EXPECT_EQ(lib.column("SELECT filename FROM tblDetail ORDER BY id"),
+              (QStringList{"twice.mp3", "other.mp3"}));
+    EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures").toInt(), 2);
+}
+
+// Written again, a file's subtracks are made again from the file, not added to the old ones.
+TEST(LibraryAddFiles, AStoredFileWrittenAgainKeepsOneSetOfSubtracks)
+{
+    Library lib;
+    const QString file = lib.write("mix.mp3", {"DJ", "Set", "Live", "", "", {{kMixTag, threeSubtracks()}}});
+    ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
+    ASSERT_EQ(lib.count("tblMix"), 3);
+    EXPECT_FALSE(lib.module->AddFiles(1, {file}, false, false));
+    EXPECT_EQ(lib.count("tblDetail"), 1);
+    EXPECT_EQ(lib.count("tblMix"), 3);
+    EXPECT_EQ(lib.count("tblDetail_mix"), 3);
+    EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 1);
+
+    lib.write("mix.mp3", {"DJ", "Set", "Live", "", ""});
+    EXPECT_FALSE(lib.module->AddFiles(1, {file}, false, false));
+    EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 0);
+    EXPECT_EQ(lib.count("tblMix"), 0);
+}
+
+// New files join the album of the files of the same add that the volume holds already,
+// in whatever order they are listed; an album text none of them has makes a new album.
+TEST(LibraryAddFiles, NewFilesJoinTheAlbumOfTheStoredFilesTheyAreAddedWith)
+{
+    Library lib;
+    const QStringList first = lib.writeMany(QStringLiteral("first"), 3, "Kept Album");
+    ASSERT_TRUE(lib.module->AddFiles(1, first, false, false));
+    const QString guid = lib.scalar("SELECT id_guid FROM tblPictures").toString();
+    const QStringList later = lib.writeMany(QStringLiteral("later"), 2, "KEPT ALBUM");
+    const QString other = lib.write("other.mp3", {"A", "T", "Other Album", "", ""});
+
+    ASSERT_TRUE(lib.module->AddFiles(1, QStringList{later} << other << first, false, false));
+    EXPECT_EQ(lib.module->InsertedCount(), 3);
+    EXPECT_EQ(lib.module->RewrittenCount(), 3);
+    EXPECT_EQ(lib.column("SELECT album || ' ' || NumFiles FROM tblPictures ORDER BY Pic_ID"),
+              (QStringList{"Kept Album 5", "Other Album 1"}));
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
+                         "WHERE p.id_guid = ?",
+                         {guid})
+                  .toInt(),
+              5);
+    // The album this add filled is among those its pictures page offers.
+    EXPECT_EQ(lib.module->AlbumList().GetGuidByAlbum(QStringLiteral("Kept Album")), guid);
 }
 
 // File names differ by their letters' case on Linux: two names, two files.

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace addfiles;
 
@@ -156,4 +161,139 @@ TEST(LibraryAddInterrupted, AnAddRunningElsewhereIsLeftAlone)
     TZelvarDataModule next(lib.settings, QString(), dbtest::recordingHost(rec));
     EXPECT_TRUE(rec.Information.isEmpty());
     EXPECT_EQ(next.DBEConnection().Scalar("SELECT count(*) FROM tblAddRuns").toInt(), 1);
+}
+
+namespace {
+
+const char *const kKillLibrary = "ZV_KILL_LIBRARY";
+const char *const kKillList = "ZV_KILL_LIST";
+const char *const kKillMarker = "ZV_KILL_MARKER";
+const int kKillAt = 100;
+
+// Each album row's id and GUID, a line each.
+std::string albumRows(TSqlConnection &db)
+{
+    QStringList rows;
+    QSqlQuery q = db.NewQuery();
+    if (db.Run(q, "SELECT Pic_ID || ' ' || id_guid FROM tblPictures ORDER BY Pic_ID"))
+        while (q.next())
+            rows << q.value(0).toString();
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+// Run by the test below: adds the listed files as the wizards do, and waits to be killed
+// once a hundred are written.
+TEST(LibraryAddKilledHelper, AddUntilKilled)
+{
+    const QString library = qEnvironmentVariable(kKillLibrary);
+    if (library.isEmpty())
+        GTEST_SKIP()
+            << "run by LibraryAddInterrupted.AddingTheFilesOfAKilledAddAgainStoresEachOnceInItsAlbum";
+    const QStringList files = QString::fromUtf8(zvtest::readAll(qEnvironmentVariable(kKillList)))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    dbtest::FakeSettings settings(QFileInfo(library).absolutePath());
+    settings.RecentDatabase = library;
+    dbtest::Recorder rec;
+    TZelvarDataModule zelvar(settings, QString(), dbtest::recordingHost(rec));
+    ASSERT_TRUE(zelvar.IsConnected()) << zelvar.FailureText().toStdString();
+    Settings management(QFileInfo(library).absolutePath());
+    TManagementDataModule module(zelvar.DBEConnection(), management);
+    module.QuietAddProgress = true;
+    module.OnAddProgress = [](int written) {
+        if (written < kKillAt)
+            return;
+        zvtest::writeAll(qEnvironmentVariable(kKillMarker), QByteArray::number(written));
+        for (;;)
+            QThread::sleep(1);
+    };
+    module.AddFiles(1, files, false, false);
+    FAIL() << "the add ran to its end";
+}
+
+// A real kill in the middle of an add, then "Add them again" as the next start says: every
+// file is stored once, the files of the killed add keep their rows and the new ones join
+// their albums (no second album of the same name), and every album's totals agree with
+// its rows. Adding them again from the file-manager extension (existing files not
+// skipped), from the main program with "Do not add existing files", or in another order.
+TEST(LibraryAddInterrupted, AddingTheFilesOfAKilledAddAgainStoresEachOnceInItsAlbum)
+{
+    struct Case {
+        const char *name;
+        bool checkDuplicates;
+        bool reversed;
+    };
+    for (const Case &c :
+         {Case{"existing files not skipped", false, false}, Case{"do not add existing files", true, false},
+          Case{"in another order", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        const QStringList files = writeThreeAlbums(lib, 300);
+        const QString library = lib.db().FileName();
+        lib.module.reset();
+        lib.zelvar.reset();
+        const QString list = lib.home.file(QStringLiteral("files.txt"));
+        ASSERT_TRUE(zvtest::writeAll(list, files.join(QLatin1Char('\n')).toUtf8()));
+        const QString marker = lib.home.file(QStringLiteral("killed-at"));
+
+        QProcess adder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillLibrary), library);
+        env.insert(QString::fromLatin1(kKillList), list);
+        env.insert(QString::fromLatin1(kKillMarker), marker);
+        adder.setProcessEnvironment(env);
+        adder.setProcessChannelMode(QProcess::MergedChannels);
+        adder.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LibraryAddKilledHelper.AddUntilKilled")});
+        ASSERT_TRUE(adder.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(marker) && adder.state() == QProcess::Running && clock.elapsed() < 300000)
+            adder.waitForFinished(50);
+        ASSERT_TRUE(QFileInfo::exists(marker)) << adder.readAll().toStdString();
+        adder.kill();
+        ASSERT_TRUE(adder.waitForFinished(60000));
+        ASSERT_EQ(adder.exitStatus(), QProcess::CrashExit);
+
+        dbtest::Recorder rec;
+        dbtest::FakeSettings settings(QFileInfo(library).absolutePath());
+        settings.RecentDatabase = library;
+        TZelvarDataModule next(settings, QString(), dbtest::recordingHost(rec));
+        ASSERT_TRUE(next.IsConnected()) << next.FailureText().toStdString();
+        TSqlConnection &db = next.DBEConnection();
+        const qint64 kept = db.Scalar("SELECT count(*) FROM tblDetail").toLongLong();
+        ASSERT_GT(kept, 0);
+        ASSERT_LT(kept, 300);
+        ASSERT_EQ(db.Scalar("SELECT count(*) FROM tblPictures").toInt(), 3);
+        const std::string albums = albumRows(db);
+        ASSERT_EQ(rec.Information.size(), 1);
+        EXPECT_TRUE(rec.Information[0].contains("Add them again")) << rec.Information[0].toStdString();
+        EXPECT_TRUE(rec.Information[0].contains("not added twice")) << rec.Information[0].toStdString();
+
+        Settings management(lib.home.file(QStringLiteral("temp")));
+        TManagementDataModule again(db, management);
+        QStringList order = files;
+        if (c.reversed)
+            std::reverse(order.begin(), order.end());
+        EXPECT_TRUE(again.AddFiles(1, order, c.checkDuplicates, false));
+
+        EXPECT_EQ(again.InsertedCount(), 300 - kept);
+        EXPECT_EQ(again.RewrittenCount(), c.checkDuplicates ? 0 : kept);
+        EXPECT_TRUE(again.ErrorList().isEmpty());
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblDetail").toInt(), 300);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM (SELECT DISTINCT path, filename FROM tblDetail)").toInt(),
+                  300);
+        QStringList stored;
+        again.GetVolumeFiles(1, stored);
+        stored.sort();
+        QStringList expected = files;
+        expected.sort();
+        EXPECT_EQ(stored.join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(albumRows(db), albums);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblPictures WHERE NumFiles = 100").toInt(), 3);
+        expectTotalsMatchTheRows(db);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblAddRuns").toInt(), 0);
+    }
 }

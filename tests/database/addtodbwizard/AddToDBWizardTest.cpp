@@ -296,22 +296,32 @@ TEST_F(WizardTest, ClosingRemembersTheChoiceAndTheDuplicatesBox)
     EXPECT_FALSE(settings().GetALWAddDuplicates());
 }
 
-// "&Do not add existing files" skips what the volume held before the run.
+// "&Do not add existing files" skips what the volume held before the run; without it those
+// files are written again from what they hold now, never stored a second time.
 TEST_F(WizardTest, TheDuplicatesBoxSkipsFilesTheVolumeHasAlready)
 {
     const QString a = lib.write(QStringLiteral("d/a.mp3"), {"A", "T1", "Dup", "", "1"});
     const QString b = lib.write(QStringLiteral("d/b.mp3"), {"A", "T2", "Dup", "", "2"});
     setPictureOptions(false, false);
-    for (const bool avoid : {true, false}) {
-        SCOPED_TRACE(avoid);
+    const struct {
+        bool avoid;
+        const char *titleOfA;
+    } runs[] = {{true, "T1"}, {true, "T1"}, {false, "Retitled"}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.avoid);
         showPreset(1, 1, TAddToDBWizardDialog::CreateWithFiles(nullptr, {a, b}, QString()));
-        if (!avoid)
+        if (!run.avoid)
             files().AvoidDuplicatesCheckBox->click();
         next();
         ASSERT_TRUE(wizard->IsFinishing());
         wizard.reset();
+        EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 2);
+        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT title FROM tblDetail WHERE filename = 'a.mp3'")).toString(),
+                  QString::fromLatin1(run.titleOfA));
+        // Changed after the first run.
+        lib.write(QStringLiteral("d/a.mp3"), {"A", "Retitled", "Dup", "", "1"});
     }
-    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 4) << "2 at first, none skipped, then 2 again";
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE album = 'Dup'")).toInt(), 2);
 }
 
 TEST_F(WizardTest, TheRunFunctionShowsTheWizardAndTellsWhetherItFinished)

@@ -4,6 +4,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -138,4 +139,37 @@ TEST_F(DatabaseFilesTest, DeletingTakesTheJournalsAlong)
     EXPECT_TRUE(DatabaseFiles::Delete(file));
     EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{QStringLiteral("other.zdf")});
     EXPECT_FALSE(DatabaseFiles::Delete(file)) << "nothing left to delete";
+}
+
+// Run as an ordinary user by DatabaseFilesTest.AReadOnlyLibraryIsImportedWithoutJournalFilesBesideIt.
+TEST(DatabaseFilesHelper, ImportReadOnly)
+{
+    const QString folder = zvtest::OrdinaryUser::HelperFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run as an ordinary user by DatabaseFilesTest";
+    ASSERT_NE(::geteuid(), 0u);
+    const QString outside = folder + QStringLiteral("/elsewhere");
+    const QString source = outside + QStringLiteral("/shared.zdf");
+    dbtest::makeLibraryFile(source, [](TSqlConnection &db) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Shared')")));
+    });
+    ASSERT_EQ(QDir(outside).entryList(QDir::Files).join(QLatin1Char('\n')).toStdString(), "shared.zdf");
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray bytes = zvtest::readAll(source);
+
+    const QString data = folder + QStringLiteral("/data");
+    QString imported;
+    ASSERT_EQ(DatabaseFiles::Import(data, source, &imported), TResult::Done);
+    dbtest::Peek copy(QDir(data).filePath(imported));
+    ASSERT_TRUE(copy.ok());
+    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT DisplayName FROM tblCollections")).toString(),
+              QStringLiteral("Shared"));
+    // The source stays as it was: no journal files that would refuse its owner later.
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files).join(QLatin1Char('\n')).toStdString(), "shared.zdf");
+    EXPECT_EQ(zvtest::readAll(source), bytes);
+}
+
+TEST_F(DatabaseFilesTest, AReadOnlyLibraryIsImportedWithoutJournalFilesBesideIt)
+{
+    ZV_RUN_AS_ORDINARY_USER("DatabaseFilesHelper.ImportReadOnly", QProcessEnvironment());
 }

@@ -2,6 +2,7 @@
 // the consistent copy.
 #include "database/DatabaseTestSupport.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,105 @@ TEST(SqlConnection, ASecondConnectionReadsWhileTheFirstWrites)
         EXPECT_TRUE(tx.Commit());
     }
     EXPECT_EQ(reader.Scalar("SELECT count(*) FROM t").toInt(), 2);
+}
+
+namespace {
+
+constexpr QFile::Permissions kReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kWritable = kReadOnly | QFile::WriteOwner;
+
+// The names of the folder's files, a line each.
+std::string filesIn(const QString &folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+        .join(QLatin1Char('\n'))
+        .toStdString();
+}
+
+// A database in the write-ahead journal mode the programs leave their files in.
+void makeWalDatabase(const QString &file)
+{
+    TSqlConnection db(QStringLiteral("maker"));
+    ASSERT_TRUE(zvtest::writeAll(file, QByteArray()));
+    ASSERT_TRUE(db.Open(file));
+    ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TABLE t (x)")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO t VALUES (7)")));
+}
+
+} // namespace
+
+// Run as an ordinary user by SqlConnection.AFileThisUserMayNotWriteIsNeverOpenedForWriting.
+TEST(SqlConnectionHelper, UnwritableFiles)
+{
+    const QString folder = zvtest::OrdinaryUser::HelperFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run as an ordinary user by SqlConnection";
+    ASSERT_NE(::geteuid(), 0u);
+    const QString file = folder + QStringLiteral("/w.db");
+    makeWalDatabase(file);
+    ASSERT_EQ(filesIn(folder), "w.db");
+    ASSERT_TRUE(QFile::setPermissions(file, kReadOnly));
+    const QByteArray bytes = zvtest::readAll(file);
+
+    {
+        SCOPED_TRACE("to write");
+        TSqlConnection db(QStringLiteral("write"));
+        EXPECT_FALSE(db.Open(file));
+        EXPECT_EQ(db.LastErrorCode(), TSqlConnection::ReadOnly);
+        EXPECT_TRUE(
+            db.LastError().startsWith(QStringLiteral("the file may not be written (r--r--r--, owner ")))
+            << db.LastError().toStdString();
+        EXPECT_FALSE(db.IsOpen());
+    }
+    EXPECT_EQ(filesIn(folder), "w.db");
+    {
+        SCOPED_TRACE("to look first");
+        TSqlConnection db(QStringLiteral("look"));
+        ASSERT_TRUE(db.Open(file, TSqlConnection::TContent::Tables, TSqlConnection::TUse::CheckFirst))
+            << db.LastError().toStdString();
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT x FROM t")).toInt(), 7);
+        EXPECT_TRUE(db.QuickCheck().isEmpty());
+        EXPECT_FALSE(db.BeginWriting());
+        EXPECT_EQ(db.LastErrorCode(), TSqlConnection::ReadOnly);
+        EXPECT_TRUE(db.LastError().startsWith(QStringLiteral("the file may not be written")))
+            << db.LastError().toStdString();
+    }
+    EXPECT_EQ(filesIn(folder), "w.db");
+    {
+        SCOPED_TRACE("to read");
+        TSqlConnection db(QStringLiteral("read"));
+        ASSERT_TRUE(db.Open(file, TSqlConnection::TContent::Any, TSqlConnection::TUse::ReadOnly))
+            << db.LastError().toStdString();
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT x FROM t")).toInt(), 7);
+        // A copy of it is made from what it holds.
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/copies")));
+        EXPECT_TRUE(db.BackupTo(folder + QStringLiteral("/copies/w.db"))) << db.LastError().toStdString();
+    }
+    EXPECT_EQ(filesIn(folder), "w.db");
+    EXPECT_EQ(zvtest::readAll(file), bytes);
+
+    // A folder the user may not write keeps the journal files from being made.
+    ASSERT_TRUE(QFile::setPermissions(file, kWritable));
+    const QString locked = folder + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::rename(file, locked + QStringLiteral("/w.db")));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    {
+        SCOPED_TRACE("in a read-only folder");
+        TSqlConnection db(QStringLiteral("folder"));
+        EXPECT_FALSE(db.Open(locked + QStringLiteral("/w.db")));
+        EXPECT_EQ(db.LastErrorCode(), TSqlConnection::ReadOnly);
+        EXPECT_TRUE(db.LastError().startsWith(
+            QStringLiteral("the folder holding it, %1, may not be written (r-xr-xr-x, owner ").arg(locked)))
+            << db.LastError().toStdString();
+    }
+    EXPECT_EQ(filesIn(locked), "w.db");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+TEST(SqlConnection, AFileThisUserMayNotWriteIsNeverOpenedForWriting)
+{
+    ZV_RUN_AS_ORDINARY_USER("SqlConnectionHelper.UnwritableFiles", QProcessEnvironment());
 }

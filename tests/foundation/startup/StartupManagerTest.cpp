@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace zvstartup;
@@ -95,16 +96,6 @@ TEST_F(StartupManagerTest, EachMissingFileShowsItsMessageAndEndsWithoutWindow)
          "Strings file not found."},
         {"resources file", [](StartupEnv &e) { QFile::remove(e.languages(QStringLiteral("english.res"))); },
          "Resources file not found."},
-        {"database and template",
-         [](StartupEnv &e) { QFile::remove(e.resources(QStringLiteral("zelvar2.dat"))); },
-         "Main database not found."},
-        {"template cannot be copied",
-         [](StartupEnv &e) {
-             // A folder in the template's place: it exists, but no copy can be made of it.
-             QFile::remove(e.resources(QStringLiteral("zelvar2.dat")));
-             QDir().mkpath(e.resources(QStringLiteral("zelvar2.dat")));
-         },
-         "Main database not found."},
     };
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +110,86 @@ TEST_F(StartupManagerTest, EachMissingFileShowsItsMessageAndEndsWithoutWindow)
         EXPECT_EQ(m_messages[0].text, QString::fromLatin1(c.message) + kRestoreHint);
         EXPECT_EQ(m_windowsMade, 0);
         EXPECT_FALSE(QFileInfo(m_env->dataFolder() + QStringLiteral("/zelvar2.mdb")).isFile());
+    }
+}
+
+// The standard database cannot be made: the message names the file, and what stands in
+// the way of its folder (a file where the folder belongs, a link to nothing) with what to
+// do about it; nothing the user has is touched.
+TEST_F(StartupManagerTest, AMissingStandardDatabaseIsNamedWithWhatStandsInItsPlace)
+{
+    struct Case {
+        const char *name;
+        std::function<void(StartupEnv &)> breakIt;
+        // The text after the file's line, with {folder}, {parent}, {template} and {target}.
+        QString tail;
+    };
+    const QString moveAside =
+        QStringLiteral(". Move that aside, and Zelvar 2 makes the folder when it starts again.");
+    const QList<Case> cases = {
+        {"database and template missing",
+         [](StartupEnv &e) { QFile::remove(e.resources(QStringLiteral("zelvar2.dat"))); },
+         QStringLiteral("You must restore this file to be able to start Zelvar 2 again")},
+        {"template cannot be copied",
+         [](StartupEnv &e) {
+             // A folder in the template's place: it exists, but no copy can be made of it.
+             QFile::remove(e.resources(QStringLiteral("zelvar2.dat")));
+             QDir().mkpath(e.resources(QStringLiteral("zelvar2.dat")));
+         },
+         QStringLiteral(
+             "You must restore this file to be able to start Zelvar 2 again\r\rIts template {template} could "
+             "not be copied: ")},
+        {"data folder is a file",
+         [](StartupEnv &e) {
+             QDir().mkpath(QFileInfo(e.dataFolder()).path());
+             ASSERT_TRUE(zvtest::writeAll(e.dataFolder(), "the user's notes"));
+         },
+         QStringLiteral("It cannot be there: {folder} is a file, where a folder belongs") + moveAside},
+        {"a folder above it is a file",
+         [](StartupEnv &e) {
+             QDir().mkpath(QFileInfo(QFileInfo(e.dataFolder()).path()).path());
+             ASSERT_TRUE(zvtest::writeAll(QFileInfo(e.dataFolder()).path(), "the user's notes"));
+         },
+         QStringLiteral("It cannot be there: {parent} is a file, where a folder belongs") + moveAside},
+        {"data folder is a link to nothing",
+         [](StartupEnv &e) {
+             QDir().mkpath(QFileInfo(e.dataFolder()).path());
+             ASSERT_TRUE(QFile::link(e.home().file(QStringLiteral("unplugged/Zelvar2")), e.dataFolder()));
+         },
+         QStringLiteral(
+             "It cannot be there: {folder} is a link to {target}, which does not exist. If that lies on a drive "
+             "that is not connected, connect it; otherwise move the link aside, and Zelvar 2 makes "
+             "the folder when it starts again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_messages.clear();
+        c.breakIt(*m_env);
+        const QString folder = QDir::cleanPath(m_env->dataFolder());
+        const QFileInfo before(folder);
+        const QByteArray bytes = before.isFile() ? zvtest::readAll(folder) : QByteArray();
+
+        EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitCheckFailed);
+        ASSERT_EQ(TStartupManager::DataFolder(), folder);
+        ASSERT_EQ(m_messages.size(), 1) << messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_messages[0].kind, TMessageKind::Information);
+        QString tail = c.tail;
+        tail.replace(QStringLiteral("{folder}"), folder)
+            .replace(QStringLiteral("{parent}"), QFileInfo(folder).path())
+            .replace(QStringLiteral("{template}"), m_env->resources(QStringLiteral("zelvar2.dat")))
+            .replace(QStringLiteral("{target}"), m_env->home().file(QStringLiteral("unplugged/Zelvar2")));
+        const QString expected =
+            QStringLiteral("Main database not found:\r\r%1\r\r").arg(folder + QStringLiteral("/zelvar2.mdb")) +
+            tail;
+        EXPECT_TRUE(m_messages[0].text.startsWith(expected))
+            << m_messages[0].text.toStdString() << "\n---- expected ----\n"
+            << expected.toStdString();
+        EXPECT_EQ(m_windowsMade, 0);
+        if (before.isFile())
+            EXPECT_EQ(zvtest::readAll(folder), bytes);
+        EXPECT_EQ(QFileInfo(folder).isSymLink(), before.isSymLink());
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(ZelvarProcessTest, AFailedFileCheckShowsItsMessageAndEndsWithNonZeroExit)
     };
     const Case cases[] = {
         {"languages/english.etf", "Strings file not found. You must restore this file"},
-        {"zelvar2.dat", "Main database not found. You must restore this file"},
+        {"zelvar2.dat", "Main database not found:  "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.remove);
@@ -96,9 +96,69 @@ TEST_F(ZelvarProcessTest, AFailedFileCheckShowsItsMessageAndEndsWithNonZeroExit)
         ASSERT_TRUE(p->waitForFinished(60000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 1);
-        EXPECT_TRUE(
-            QString::fromLocal8Bit(p->readAllStandardError()).contains(QString::fromLatin1(c.message)));
+        const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromLatin1(c.message))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("You must restore this file"))) << errors.toStdString();
     }
+}
+
+// The data folder is a file: the start names the folder's path and what stands there,
+// says how to put it right, and leaves the file as it was.
+TEST_F(ZelvarProcessTest, ADataFolderThatIsAFileIsNamedAndKept)
+{
+    QDir().mkpath(QFileInfo(m_env->dataFolder()).path());
+    ASSERT_TRUE(zvtest::writeAll(m_env->dataFolder(), "the user's notes"));
+    QProcess *p = start({}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(errors.contains(m_env->dataFolder() + QStringLiteral("/zelvar2.mdb")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(m_env->dataFolder() +
+                                QStringLiteral(" is a file, where a folder belongs. Move that aside")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("You must restore this file"))) << errors.toStdString();
+    EXPECT_EQ(zvtest::readAll(m_env->dataFolder()), QByteArray("the user's notes"));
+}
+
+// A damaged settings file: the start stops with the file, the line and why, the file is
+// kept byte for byte, and the message says that moving it aside starts the program with
+// its defaults, which it then does.
+TEST_F(ZelvarProcessTest, ADamagedSettingsFileIsNamedWithItsLineAndMovingItAsideStartsTheProgram)
+{
+    const QString hive = m_env->userHive();
+    QDir().mkpath(QFileInfo(hive).path());
+    const QByteArray damaged = "# Settings of the Calverin Design programs (HKCU)\n"
+                               "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
+                               "\"Show Folders\"=dword:00000001\n"
+                               "\"Last View\"=dwo\xff\xfe cut short by a full disk\n";
+    ASSERT_TRUE(zvtest::writeAll(hive, damaged));
+
+    QProcess *p = start({}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not read its settings:")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("The key store file %1 is damaged at line 4: ").arg(hive)))
+        << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("The file is kept as it is. Move it aside (rename it, for example to "
+                                       "\"registry.zks.damaged\") and Zelvar 2 starts with its default "
+                                       "settings.")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
+    EXPECT_EQ(zvtest::readAll(hive), damaged);
+
+    // Moved aside as the message says: the program starts.
+    ASSERT_TRUE(QFile::rename(hive, hive + QStringLiteral(".damaged")));
+    QProcess *again = start({QStringLiteral("-LOG_STARTUP")}, environment());
+    ASSERT_TRUE(waitForJournal(QStringLiteral("Init instance")))
+        << journalText().toStdString() << again->readAllStandardError().toStdString();
+    EXPECT_EQ(again->state(), QProcess::Running);
+    EXPECT_EQ(zvtest::readAll(hive + QStringLiteral(".damaged")), damaged);
 }
 
 TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStart)

@@ -171,6 +171,8 @@ TEST_F(KeyStoreTest, ReadsOfWrongTypeOrMissingValuesRaiseTheRegistryMessages)
             ADD_FAILURE() << "no exception for " << c.message.toStdString();
         } catch (const ERegistryException &e) {
             EXPECT_EQ(e.message(), c.message);
+            // The file itself is whole.
+            EXPECT_TRUE(e.unreadableFile().isEmpty());
         }
     }
 }
@@ -194,6 +196,8 @@ TEST_F(KeyStoreTest, AMalformedFileNamesFileAndLineAndIsNeverOverwritten)
     } catch (const ERegistryException &e) {
         EXPECT_TRUE(e.message().contains(m_user)) << e.what();
         EXPECT_TRUE(e.message().contains(QStringLiteral("line 3"))) << e.what();
+        // The programs tell the user which file to move aside.
+        EXPECT_EQ(e.unreadableFile(), m_user);
     }
     EXPECT_THROW(reg.createKey(QStringLiteral("\\Other")), ERegistryException);
     EXPECT_EQ(zvtest::readAll(m_user), damaged);
