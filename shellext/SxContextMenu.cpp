@@ -1,6 +1,7 @@
 #include "SxContextMenu.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/SettingsFailure.h"
 #include "platform/KeyStore.h"
 
 #include <QBuffer>
@@ -329,7 +330,7 @@ HRESULT TSxContextMenu::InvokeCommand(const TShellInvokeInfo &info)
         // The command said why already.
         return ShellResult::Fail;
     } catch (const ERegistryException &e) {
-        MessageService::ShowError(SettingsUnreadableText(e.message()));
+        MessageService::ShowError(SettingsFailureText(QStringLiteral("Zelvar 2 Shell Extension"), e));
         return ShellResult::Fail;
     } catch (const std::exception &e) {
         MessageService::ShowError(QStringLiteral("The command could not be carried out:\r\r") +
@@ -340,13 +341,6 @@ HRESULT TSxContextMenu::InvokeCommand(const TShellInvokeInfo &info)
                                                  "unexpected error."));
         return ShellResult::Fail;
     }
-}
-
-QString SettingsUnreadableText(const QString &reason)
-{
-    return QStringLiteral("Zelvar 2 Shell Extension could not read the settings:\r\r%1\r\rThe file is kept as "
-                          "it is. Moved aside, it makes way for the default settings.")
-        .arg(reason);
 }
 
 HRESULT TSxContextMenu::GetCommandString(std::uintptr_t command, std::uint32_t type, std::uint32_t *,

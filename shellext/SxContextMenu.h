@@ -162,10 +162,6 @@ public:
     std::optional<QString> FolderIDList;
 };
 
-// What the user is told of a settings file the extension cannot read (the reason names
-// the file and the line).
-QString SettingsUnreadableText(const QString &reason);
-
 class TSxContextMenu : public TSxShellExtInit, public IShellContextMenu3 {
     Q_OBJECT
 public:

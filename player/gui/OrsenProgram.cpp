@@ -5,6 +5,7 @@
 #include "OrsenStartup.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/SettingsFailure.h"
 #include "foundation/gui/MessageBoxes.h"
 #include "foundation/gui/SingleInstance.h"
 #include "platform/AppFolders.h"
@@ -198,9 +199,7 @@ int OrsenMain(const TOrsenHost &host)
         // A settings store that cannot be read (damaged, cut short, unreadable) stays as
         // it is, and the player does not start on guesses; the message names the file
         // (and the line), as the main program's does.
-        orsenStartFailure(QStringLiteral("Orsen could not read its settings:\r\r%1\r\rThe file is kept as "
-                                         "it is.")
-                              .arg(e.message()));
+        orsenStartFailure(SettingsFailureText(QStringLiteral("Orsen"), e));
     } catch (const std::exception &e) {
         orsenStartFailure(QStringLiteral("Orsen could not start because of an unexpected error:\r\r") +
                           QString::fromLocal8Bit(e.what()));

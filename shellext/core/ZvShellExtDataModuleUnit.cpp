@@ -4,6 +4,7 @@
 #include "database/core/LibraryDialogQueries.h"
 #include "database/core/RegZelvarDatabaseSettings.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
+#include "foundation/core/PathProblem.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 
@@ -12,48 +13,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-// What stands at path where a folder should be, in words; empty when it is a folder.
-QString whatStandsAt(const QFileInfo &info)
-{
-    if (info.isDir())
-        return QString();
-    if (info.isSymLink() && !info.exists())
-        return QStringLiteral("a link to \"%1\", which does not exist")
-            .arg(QDir::toNativeSeparators(info.symLinkTarget()));
-    if (info.isFile())
-        return QStringLiteral("a file of %1 bytes").arg(info.size());
-    return QStringLiteral("something that is neither a file nor a folder");
-}
-
-// Why the data folder cannot be made or used; empty when it stands as a folder.
-QString dataFolderProblem(const QString &folder)
-{
-    const QString cleaned = QDir::cleanPath(folder);
-    if (QFileInfo(cleaned).isDir() || AppFolders::ensureFolder(cleaned))
-        return QString();
-    // The nearest part of the path that is there says why.
-    QString path = cleaned;
-    QFileInfo info(path);
-    while (!info.exists() && !info.isSymLink()) {
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-        info = QFileInfo(path);
-    }
-    const QString named = QDir::toNativeSeparators(path);
-    const QString stands = whatStandsAt(info);
-    if (stands.isEmpty())
-        return QStringLiteral("the folder could not be made in \"%1\".").arg(named);
-    if (path == cleaned)
-        return QStringLiteral("%1 stands there instead.").arg(stands);
-    return QStringLiteral("\"%1\" on its way is %2, not a folder.").arg(named, stands);
-}
-
-} // namespace
 
 TZvShellExtDataModule::TZvShellExtDataModule(TRegZelvar &store, TDatabaseHost host)
     : m_store(store), m_host(std::move(host.Complete())),
@@ -105,9 +64,11 @@ void TZvShellExtDataModule::Connect()
 void TZvShellExtDataModule::openStandard()
 {
     const QString folder = m_settings->GetDataPath();
-    const QString problem = dataFolderProblem(folder);
+    QString problem = PathProblem::OfFolder(folder);
+    if (problem.isEmpty() && !AppFolders::ensureFolder(QDir::cleanPath(folder)))
+        problem = QStringLiteral("the folder could not be made");
     if (!problem.isEmpty())
-        throw EDatabaseError(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but %2\r\rNothing "
+        throw EDatabaseError(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but %2.\r\rNothing "
                                             "was added to the library.")
                                  .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), problem));
     const QString file = QDir(folder).filePath(TStandardDatabaseDataModule::FileName);

@@ -165,7 +165,7 @@ TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommands)
         EXPECT_EQ(result.ExitCode, 1);
         const QStringList lines = errorLines(result.Errors);
         ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("could not read the settings"))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("could not read its settings"))) << qPrintable(lines[0]);
         EXPECT_TRUE(lines[0].contains(hive)) << qPrintable(lines[0]);
         EXPECT_TRUE(lines[0].contains(QStringLiteral("damaged at line 2"))) << qPrintable(lines[0]);
         EXPECT_TRUE(lines[0].contains(QStringLiteral("default settings"))) << qPrintable(lines[0]);
@@ -347,8 +347,8 @@ TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
         QString Says;
     };
     const TCase cases[] = {
-        {dataFolder, QStringLiteral("a file of 5 bytes stands there instead")},
-        {parent, QStringLiteral("\"%1\" on its way is a file of 5 bytes, not a folder").arg(parent)},
+        {dataFolder, QStringLiteral("%1 is a file, where a folder belongs").arg(dataFolder)},
+        {parent, QStringLiteral("%1 is a file, where a folder belongs").arg(parent)},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(qPrintable(c.File));

@@ -302,7 +302,7 @@ TEST_F(TagWriteBackTest, TheRatingIsWrittenAsTheExtensionWritesItAndRefusedWhere
     const Refused refused[] = {
         {wma, QStringLiteral("A WMA file keeps no rating in its tags.")},
         {wav, QStringLiteral("A file of this kind keeps no rating in its tags.")},
-        {wmaNamedMp3, wmaNamedMp3 + QStringLiteral(" is a WMA or Ogg Vorbis file; ID3 tags are not written into it.")},
+        {wmaNamedMp3, wmaNamedMp3 + QStringLiteral(" holds WMA audio, which takes no ID3 tags; the file was not changed.")},
     };
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.file.toStdString());
