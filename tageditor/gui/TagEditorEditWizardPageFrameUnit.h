@@ -101,6 +101,11 @@ public:
     void TakeMixTagFromFile();
     void SaveFields(TMP3Object &tag);
     bool IsAnyFieldModified() const;
+    // What the fields show once the file is loaded, with everything the loading
+    // itself changed (capitaliser, file name to tag, sort orders); the user's own
+    // edits are what differs from it.
+    void MarkFieldsAsLoaded();
+    bool IsEditedSinceLoad() const;
     void AutoAssignSortOrders();
     void SetTrackTotals(int total);
     void CommitFocusedCombo();
@@ -228,6 +233,8 @@ private:
     void showCapitalised(TAbstractContainer &container, const QString &value);
     void fillFileData(TStaticContainer &container);
     void setFieldsEnabled(bool enabled);
+    // Every value, mark and picture the fields show, as one text.
+    QString shownFieldValues() const;
     void selectFocusedText();
 
     // --- saving
@@ -270,6 +277,7 @@ private:
     TStandardDatabaseDataModule *m_standardData = nullptr;
     QString m_tempFolder;
     QString m_currentFile;
+    QString m_loadedFieldValues;
     QString m_cacheGuid;
     bool m_hasID32Side = false;
     bool m_hasID31Side = false;
