@@ -304,6 +304,7 @@ bool TTagEditorEditWizardPageFrame::eventFilter(QObject *watched, QEvent *event)
 void TTagEditorEditWizardPageFrame::BuildFields(const TDTETemplateContent &content)
 {
     ClearTabs();
+    fitLockWidth(content);
     for (const TDTETemplateTab &tab : content.Tabs)
         AddTab(tab.Name);
     using Builder = void (TTagEditorEditWizardPageFrame::*)(const QString &, const QString &, int);

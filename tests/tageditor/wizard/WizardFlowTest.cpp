@@ -114,11 +114,12 @@ TEST_F(WizardTest, EscAsksOnlyAfterTheUserChangedAField)
         {"Next without typing", [this] { next(); }, false},
         {"a field clicked into", [this] { combo("TITL")->Combo()->lineEdit()->setFocus(); }, false},
         {"typed", [this] { type("TITL", QStringLiteral("Typed")); }, true},
-        {"typed, then Next", [this] { type("ARTI", QStringLiteral("Typed")); next(); }, true},
+        {"typed, then Next", [this] { type("TART", QStringLiteral("Typed")); next(); }, true},
         {"a lock box clicked",
          [this] {
-             QTest::mouseClick(combo("ALBU")->findChild<QCheckBox *>(QStringLiteral("LockCheckBox")),
-                               Qt::LeftButton);
+             auto *lock = combo("TALB")->findChild<QCheckBox *>(QStringLiteral("LockCheckBox"));
+             QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+             ASSERT_TRUE(lock->isChecked());
          },
          true},
     };
