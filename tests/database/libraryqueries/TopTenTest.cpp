@@ -2,6 +2,8 @@
 // place, escaping of values, and the merged years.
 #include "LibraryQueriesSupport.h"
 
+#include "foundation/helpers/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using libraryqueries::Library;

@@ -4,6 +4,8 @@
 
 #include "dbexplorer/core/AlbumRowLayout.h"
 #include "dbexplorer/gui/AlbumFilterFrame.h"
+#include "mainwindow/gui/QuickFilterFrame.h"
+#include "controls/CaptionPanel.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -82,4 +84,30 @@ TEST_F(DBEWindowTest, ATallWindowShowsTheWholeFilterAndSummary)
     const int after = before + TAlbumFilterFrame::ExpandedHeight - TFilterFrame::CollapsedHeight;
     EXPECT_TRUE(mainformtest::waitFor([&] { return albums->VDT->height() == after; }))
         << albums->VDT->height() << " instead of " << after;
+}
+
+// In the window of a first start the quick filter leaves room to type an
+// expression: its check box and buttons go to a second row.
+TEST_F(DBEWindowTest, TheQuickFiltersExpressionHasRoomAtTheFirstStartSize)
+{
+    firstStart();
+    TQuickFilterFrame *filter = View->QuickFilterFrame;
+    ASSERT_TRUE(filter->isVisible());
+    EXPECT_TRUE(mainformtest::waitFor(
+        [filter] { return filter->FieldFilterEdit->width() >= TQuickFilterFrame::MinimumExpressionWidth; }))
+        << "the expression box is " << filter->FieldFilterEdit->width() << " pixels wide";
+    EXPECT_TRUE(filter->IsTwoRows());
+    // Every part whole and inside the bar.
+    for (QWidget *part : filter->QuickSearchFECaptionPanel->ClientArea()->findChildren<QWidget *>()) {
+        if (!part->isVisible())
+            continue;
+        const QRect place(part->mapTo(filter, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(filter->rect().contains(place)) << part->objectName().toStdString();
+        EXPECT_GE(part->width(), part->minimumSizeHint().width()) << part->objectName().toStdString();
+    }
+    // A wide window takes them back into one row.
+    View->window()->resize(1600, 590);
+    EXPECT_TRUE(mainformtest::waitFor([filter] {
+        return !filter->IsTwoRows() && filter->ApplyButton->y() == filter->FieldFilterEdit->y();
+    }));
 }
