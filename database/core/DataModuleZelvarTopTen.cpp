@@ -5,7 +5,6 @@
 
 #include <QSqlQuery>
 
-
 namespace {
 
 struct TopKind {
@@ -104,11 +103,11 @@ void TZelvarDataModule::GetTopYearsHtml(const QString &colour, QString &html)
 {
     // A file counts once for each year it carries: its recording year and its release
     // year, once when both are the same year. A file without a year (NULL) counts in none.
-    QSqlQuery q = run(QStringLiteral(
-        "SELECT year, count(*) AS n FROM ("
-        "SELECT id, recyear AS year FROM tblDetail WHERE recyear IS NOT NULL "
-        "UNION SELECT id, relyear AS year FROM tblDetail WHERE relyear IS NOT NULL) "
-        "GROUP BY year ORDER BY n DESC, year LIMIT 10"));
+    QSqlQuery q =
+        run(QStringLiteral("SELECT year, count(*) AS n FROM ("
+                           "SELECT id, recyear AS year FROM tblDetail WHERE recyear IS NOT NULL "
+                           "UNION SELECT id, relyear AS year FROM tblDetail WHERE relyear IS NOT NULL) "
+                           "GROUP BY year ORDER BY n DESC, year LIMIT 10"));
     QList<TYearItem> years;
     while (q.next())
         years.append({q.value(0).toInt(), q.value(1).toLongLong()});

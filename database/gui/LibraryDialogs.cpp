@@ -36,9 +36,7 @@ void Connect(TLibraryServices &services)
         QString name;
         return ExecuteNewVolumeDialog(libraryId, name) ? name : QString();
     };
-    services.AskYesNo = [](const QString &question) {
-        return AskYesNo(DialogOwner(), question);
-    };
+    services.AskYesNo = [](const QString &question) { return AskYesNo(DialogOwner(), question); };
 }
 
 TZelvarDataModule &Module()
@@ -134,7 +132,8 @@ bool IsNewName(const QString &text, const QStringList &names)
 {
     if (EnteredName(text).isEmpty())
         return false;
-    return std::none_of(names.begin(), names.end(), [&text](const QString &name) { return SameName(name, text); });
+    return std::none_of(names.begin(), names.end(),
+                        [&text](const QString &name) { return SameName(name, text); });
 }
 
 bool IsNewName(const QComboBox *box)

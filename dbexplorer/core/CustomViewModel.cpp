@@ -948,8 +948,8 @@ QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
     const TCustomViewNode *node = Node(index);
     // Without a focused node the header still says what the list holds.
     if (!node)
-        return FormatLogText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Custom View Captions"), 32,
-                                                                      QStringLiteral("%d files")),
+        return FormatLogText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Custom View Captions"),
+                                                                      32, QStringLiteral("%d files")),
                              {count});
     // Plain texts and formats of "Custom View Captions" by kind.
     struct Entry {

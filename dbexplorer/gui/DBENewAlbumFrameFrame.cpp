@@ -57,9 +57,9 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -110,7 +110,11 @@ public:
             m_items.push_back(new QWidgetItem(part));
         }
     }
-    ~TAlbumViewLayout() override { qDeleteAll(m_items); }
+    ~TAlbumViewLayout() override
+    {
+        qDeleteAll(m_items);
+        qDeleteAll(m_extra);
+    }
 
     void addItem(QLayoutItem *item) override { m_extra.push_back(item); }
     int count() const override { return int(m_items.size() + m_extra.size()); }
@@ -299,7 +303,6 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     scroll->setObjectName(QStringLiteral("AlbumViewScrollBox"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("AlbumViewContent"));
     scroll->setWidget(content);

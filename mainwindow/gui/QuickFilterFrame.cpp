@@ -78,11 +78,11 @@ void TQuickFilterFrame::arrangeRows(int width)
 {
     // What one row needs with room for the expression: from the parts' own sizes,
     // so that the choice does not depend on the row they are in now.
-    const QList<QWidget *> fixed = {FieldLabel, FieldComboBox, ExpressionLabel, ExactWithCLVFlatCheckBox,
+    const QList<QWidget *> fixed = {FieldLabel,  FieldComboBox, ExpressionLabel, ExactWithCLVFlatCheckBox,
                                     ApplyButton, ResetButton};
     const QMargins margins = QuickSearchFECaptionPanel->ClientArea()->layout()->contentsMargins();
-    int oneRow = margins.left() + margins.right() + MinimumExpressionWidth +
-                 m_firstRow->spacing() * int(fixed.size());
+    int oneRow =
+        margins.left() + margins.right() + MinimumExpressionWidth + m_firstRow->spacing() * int(fixed.size());
     for (const QWidget *part : fixed)
         oneRow += part->sizeHint().width();
     const bool twoRows = width < oneRow;

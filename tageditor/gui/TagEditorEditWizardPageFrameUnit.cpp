@@ -450,9 +450,10 @@ QString TTagEditorEditWizardPageFrame::shownFieldValues() const
         if (container->Kind == TAbstractContainer::KindPictures) {
             const auto &pictures = static_cast<const TPictureContainer &>(*container);
             for (int slot = 0; slot < 3; ++slot) {
-                for (const QWidget *part : {static_cast<const QWidget *>(pictures.DescriptionEdits[size_t(slot)]),
-                                            static_cast<const QWidget *>(pictures.Images[size_t(slot)]),
-                                            static_cast<const QWidget *>(pictures.KeepBoxes[size_t(slot)])})
+                for (const QWidget *part :
+                     {static_cast<const QWidget *>(pictures.DescriptionEdits[size_t(slot)]),
+                      static_cast<const QWidget *>(pictures.Images[size_t(slot)]),
+                      static_cast<const QWidget *>(pictures.KeepBoxes[size_t(slot)])})
                     if (part)
                         appendShownValues(part, values);
                 values << QString::number(m_pictures.InSlot(slot));

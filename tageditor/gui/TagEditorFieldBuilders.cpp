@@ -69,8 +69,8 @@ void TTagEditorEditWizardPageFrame::fitLockWidth(const TDTETemplateContent &cont
         if (std::find(std::begin(captionedTypes), std::end(captionedTypes), field.FieldType) ==
             std::end(captionedTypes))
             continue;
-        const QString caption = field.FieldType == 3 ? QStringLiteral("Current ") + field.DisplayName
-                                                     : field.DisplayName;
+        const QString caption =
+            field.FieldType == 3 ? QStringLiteral("Current ") + field.DisplayName : field.DisplayName;
         measure.setText(caption);
         m_lockWidth = qMax(m_lockWidth, measure.sizeHint().width());
     }

@@ -299,8 +299,8 @@ TEST_F(LibraryDialogsTest, PropertiesRefuseAnotherNameThatDiffersOnlyInCase)
         const char *text;
         bool ok;
     };
-    const QList<Typed> forLibrary = {{"ROCK", false}, {"rock ", false}, {"Rock", false}, {"LIB", true},
-                                       {"Jazz", true}};
+    const QList<Typed> forLibrary = {
+        {"ROCK", false}, {"rock ", false}, {"Rock", false}, {"LIB", true}, {"Jazz", true}};
     const QList<Typed> forVolume = {{"VOL2", false}, {"vol2", false}, {"VOL1", true}, {"Vol3", true}};
     QList<bool> libraryStates;
     onNextModal([&](QWidget *modal) {

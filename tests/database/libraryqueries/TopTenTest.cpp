@@ -158,7 +158,8 @@ TEST(LibraryTopTen, EachFileCountsOnceInEachOfItsYears)
         {"same and different",
          {{5, "1999", "1999"}, {3, "1999", "2001"}, {2, "2001", "2001"}},
          {{1999, 8}, {2001, 5}}},
-        {"no year counts nowhere", {{4, nullptr, nullptr}, {1, "1987", nullptr}, {2, nullptr, "1987"}},
+        {"no year counts nowhere",
+         {{4, nullptr, nullptr}, {1, "1987", nullptr}, {2, nullptr, "1987"}},
          {{1987, 3}}},
         {"only files without a year", {{3, nullptr, nullptr}}, {}},
     };

@@ -41,9 +41,10 @@ TEST_F(DBEWindowTest, NoLetterIsUnderlinedTwiceInTheWindow)
         const char *name;
         int kind;
     };
-    for (const Case &c : {Case{"albums", TDBEViewBaseFrame::AlbumKind}, Case{"custom view", TDBEViewBaseFrame::CustomKind},
-                          Case{"search", TDBEViewBaseFrame::SearchKind},
-                          Case{"quick tag editor", TDBEViewBaseFrame::QuickTagKind}}) {
+    for (const Case &c :
+         {Case{"albums", TDBEViewBaseFrame::AlbumKind}, Case{"custom view", TDBEViewBaseFrame::CustomKind},
+          Case{"search", TDBEViewBaseFrame::SearchKind},
+          Case{"quick tag editor", TDBEViewBaseFrame::QuickTagKind}}) {
         SCOPED_TRACE(c.name);
         View->ShowSubView(c.kind);
         QCoreApplication::processEvents();
@@ -70,8 +71,9 @@ TEST_F(DBEWindowTest, AltFOpensTheFileMenuAndTheFilterHasItsOwnKey)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
         QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
-        EXPECT_TRUE(mainformtest::waitFor([&] { return QApplication::activePopupWidget() == window.FileEmbedItem; }))
-            << "Alt+F opens File";
+        EXPECT_TRUE(mainformtest::waitFor([&] {
+            return QApplication::activePopupWidget() == window.FileEmbedItem;
+        })) << "Alt+F opens File";
         EXPECT_FALSE(filter->TypeComboBox->hasFocus());
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();

@@ -2,10 +2,10 @@
 // (790 by 590): the album list's room in the side bar and the window's Alt keys.
 #include "DBEWindowTestSupport.h"
 
+#include "controls/CaptionPanel.h"
 #include "dbexplorer/core/AlbumRowLayout.h"
 #include "dbexplorer/gui/AlbumFilterFrame.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
-#include "controls/CaptionPanel.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -53,10 +53,12 @@ TEST_F(DBEWindowTest, AtTheFirstStartSizeTheAlbumListShowsFourAlbums)
             other->window() != &window)
             continue;
         EXPECT_FALSE(shownRect(other).intersects(listShown))
-            << other->metaObject()->className() << " " << other->objectName().toStdString() << " lies over the list";
+            << other->metaObject()->className() << " " << other->objectName().toStdString()
+            << " lies over the list";
     }
     const int shownRows = listShown.height() / TAlbumRowLayout::RowHeight;
-    EXPECT_EQ(list->indexAt(QPoint(80, (shownRows - 1) * TAlbumRowLayout::RowHeight + 35)).row(), shownRows - 1);
+    EXPECT_EQ(list->indexAt(QPoint(80, (shownRows - 1) * TAlbumRowLayout::RowHeight + 35)).row(),
+              shownRows - 1);
     // The filter and the summary are still there, in a box that scrolls.
     auto *box = qobject_cast<QScrollArea *>(albums->TopScrollBox);
     ASSERT_NE(box, nullptr);
@@ -93,9 +95,10 @@ TEST_F(DBEWindowTest, TheQuickFiltersExpressionHasRoomAtTheFirstStartSize)
     firstStart();
     TQuickFilterFrame *filter = View->QuickFilterFrame;
     ASSERT_TRUE(filter->isVisible());
-    EXPECT_TRUE(mainformtest::waitFor(
-        [filter] { return filter->FieldFilterEdit->width() >= TQuickFilterFrame::MinimumExpressionWidth; }))
-        << "the expression box is " << filter->FieldFilterEdit->width() << " pixels wide";
+    EXPECT_TRUE(mainformtest::waitFor([filter] {
+        return filter->FieldFilterEdit->width() >= TQuickFilterFrame::MinimumExpressionWidth;
+    })) << "the expression box is "
+        << filter->FieldFilterEdit->width() << " pixels wide";
     EXPECT_TRUE(filter->IsTwoRows());
     // Every part whole and inside the bar.
     for (QWidget *part : filter->QuickSearchFECaptionPanel->ClientArea()->findChildren<QWidget *>()) {

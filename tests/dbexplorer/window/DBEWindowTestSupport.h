@@ -59,17 +59,18 @@ protected:
         TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
                                            "VALUES ('Rock', 0)")));
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
+        ASSERT_TRUE(db.Exec(
+            QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
         for (int i = 0; i < count; ++i) {
             QSqlQuery q = db.NewQuery();
             ASSERT_TRUE(db.Run(q,
                                QStringLiteral("INSERT INTO tblPictures (Album, artist, NumFiles, TotalSize, "
                                               "TotalLength) VALUES (?, 'Artist', 1, 3, 200)"),
                                {QStringLiteral("Album %1").arg(i)}));
-            ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, album, artist, "
-                                               "PictureID) VALUES (1, '/music', ?, ?, 'Artist', ?)"),
-                                {QStringLiteral("%1.mp3").arg(i), QStringLiteral("Album %1").arg(i),
-                                 q.lastInsertId()}));
+            ASSERT_TRUE(db.Exec(
+                QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, album, artist, "
+                               "PictureID) VALUES (1, '/music', ?, ?, 'Artist', ?)"),
+                {QStringLiteral("%1.mp3").arg(i), QStringLiteral("Album %1").arg(i), q.lastInsertId()}));
         }
     }
 
@@ -80,9 +81,11 @@ protected:
         QMap<QChar, QStringList> letters;
         const auto add = [&letters](const QString &text, const QString &owner) {
             static const QRegularExpression mnemonic(QStringLiteral("&([^&\\s])"));
-            const QRegularExpressionMatch match = mnemonic.match(QString(text).replace(QStringLiteral("&&"), QString()));
+            const QRegularExpressionMatch match =
+                mnemonic.match(QString(text).replace(QStringLiteral("&&"), QString()));
             if (match.hasMatch())
-                letters[match.captured(1).at(0).toUpper()] << owner + QStringLiteral(" \"") + text + QLatin1Char('"');
+                letters[match.captured(1).at(0).toUpper()]
+                    << owner + QStringLiteral(" \"") + text + QLatin1Char('"');
         };
         if (auto *mainWindow = qobject_cast<QMainWindow *>(window))
             for (QAction *menu : mainWindow->menuBar()->actions())

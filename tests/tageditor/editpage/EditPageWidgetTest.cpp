@@ -118,8 +118,8 @@ TEST_F(EditPageTest, EveryKindOfFieldStandsInOneColumn)
             starts[container->Code] = place;
             // How far the field reaches: its panel, or an editor running past it.
             if (spanning)
-                rights[container->Code] =
-                    qMax(place.right(), QRect(control->mapTo(content, QPoint(0, 0)), control->size()).right());
+                rights[container->Code] = qMax(
+                    place.right(), QRect(control->mapTo(content, QPoint(0, 0)), control->size()).right());
         }
         if (starts.isEmpty())
             continue;
@@ -129,7 +129,8 @@ TEST_F(EditPageTest, EveryKindOfFieldStandsInOneColumn)
         const int right = rights.isEmpty() ? 0 : rights.first();
         for (auto it = rights.begin(); it != rights.end(); ++it) {
             EXPECT_EQ(it.value(), right) << it.key().toStdString() << " ends elsewhere";
-            EXPECT_LT(it.value(), tab->Frame->viewport()->width()) << it.key().toStdString() << " runs under the edge";
+            EXPECT_LT(it.value(), tab->Frame->viewport()->width())
+                << it.key().toStdString() << " runs under the edge";
         }
     }
 }

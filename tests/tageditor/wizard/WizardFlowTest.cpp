@@ -96,8 +96,9 @@ TEST_F(WizardTest, ClosingWithoutFinishWritesNothingAndAsksOnlyAboutEdits)
 TEST_F(WizardTest, EscAsksOnlyAfterTheUserChangedAField)
 {
     settings().SetUseCapitalizer(true);
-    ZvGlobal()->SetCapitalizer(zvtest::fakeCapitalizer(
-        [](const QString &text) { return QString(text).replace(QStringLiteral(" of "), QStringLiteral(" Of ")); }));
+    ZvGlobal()->SetCapitalizer(zvtest::fakeCapitalizer([](const QString &text) {
+        return QString(text).replace(QStringLiteral(" of "), QStringLiteral(" Of "));
+    }));
     const QString first = mp3(QStringLiteral("one.mp3"), "Best of Times");
     const QString second = mp3(QStringLiteral("two.mp3"), "End of Days");
     const auto escape = [this] {
@@ -114,7 +115,12 @@ TEST_F(WizardTest, EscAsksOnlyAfterTheUserChangedAField)
         {"Next without typing", [this] { next(); }, false},
         {"a field clicked into", [this] { combo("TITL")->Combo()->lineEdit()->setFocus(); }, false},
         {"typed", [this] { type("TITL", QStringLiteral("Typed")); }, true},
-        {"typed, then Next", [this] { type("TART", QStringLiteral("Typed")); next(); }, true},
+        {"typed, then Next",
+         [this] {
+             type("TART", QStringLiteral("Typed"));
+             next();
+         },
+         true},
         {"a lock box clicked",
          [this] {
              auto *lock = combo("TALB")->findChild<QCheckBox *>(QStringLiteral("LockCheckBox"));

@@ -59,12 +59,16 @@ TEST_F(WizardTest, TheFieldsOfTheGeneralTabStandInOneColumn)
             spanning << placed;
     }
     ASSERT_GE(starts.size(), 10);
-    ASSERT_TRUE(std::any_of(spanning.begin(), spanning.end(), [](const TPlaced &p) { return p.Code == "TFEA"; }));
-    ASSERT_TRUE(std::any_of(spanning.begin(), spanning.end(), [](const TPlaced &p) { return p.Code == "TALBS"; }));
+    ASSERT_TRUE(
+        std::any_of(spanning.begin(), spanning.end(), [](const TPlaced &p) { return p.Code == "TFEA"; }));
+    ASSERT_TRUE(
+        std::any_of(spanning.begin(), spanning.end(), [](const TPlaced &p) { return p.Code == "TALBS"; }));
     for (const TPlaced &p : starts)
-        EXPECT_EQ(p.Editor.left(), starts.first().Editor.left()) << p.Code.toStdString() << " starts elsewhere";
+        EXPECT_EQ(p.Editor.left(), starts.first().Editor.left())
+            << p.Code.toStdString() << " starts elsewhere";
     for (const TPlaced &p : spanning) {
-        EXPECT_EQ(p.Editor.right(), spanning.first().Editor.right()) << p.Code.toStdString() << " ends elsewhere";
+        EXPECT_EQ(p.Editor.right(), spanning.first().Editor.right())
+            << p.Code.toStdString() << " ends elsewhere";
         EXPECT_LT(p.Editor.right(), shownWidth) << p.Code.toStdString() << " runs under the right edge";
     }
 }
