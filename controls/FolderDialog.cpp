@@ -9,14 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -282,14 +280,13 @@ bool TCLVFolderDialog::Execute(QWidget *ownerWindow)
         owner = qobject_cast<QWidget *>(parent());
     if (owner)
         owner = owner->window();
-    else
+    else if (!(owner = QApplication::activeModalWidget()))
         owner = QApplication::activeWindow();
 
+    // Opens centred on the window it was asked from (Qt places a dialog with an
+    // owner so), on the screen only without one.
     TCLVFolderBrowser browser(this, owner);
     m_browser = &browser;
-    const QRect screen =
-        (owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    browser.move(screen.center() - QPoint(browser.width() / 2, browser.height() / 2));
     if (!Folder.isEmpty())
         browser.SelectFolder(Folder);
     if (OnInitialized)

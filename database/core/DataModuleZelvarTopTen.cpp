@@ -5,8 +5,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace {
 
 struct TopKind {
@@ -103,27 +101,16 @@ void TZelvarDataModule::GetTopGenresHtml(const QString &colour, QString &html)
 
 void TZelvarDataModule::GetTopYearsHtml(const QString &colour, QString &html)
 {
+    // A file counts once for each year it carries: its recording year and its release
+    // year, once when both are the same year. A file without a year (NULL) counts in none.
+    QSqlQuery q =
+        run(QStringLiteral("SELECT year, count(*) AS n FROM ("
+                           "SELECT id, recyear AS year FROM tblDetail WHERE recyear IS NOT NULL "
+                           "UNION SELECT id, relyear AS year FROM tblDetail WHERE relyear IS NOT NULL) "
+                           "GROUP BY year ORDER BY n DESC, year LIMIT 10"));
     QList<TYearItem> years;
-    for (const char *column : {"recyear", "relyear"}) {
-        // A group of rows without a year counts 0 and is no year at all.
-        QSqlQuery q =
-            run(QStringLiteral("SELECT year, n FROM (SELECT %1 AS year, count(%1) AS n, "
-                               "RANK() OVER (ORDER BY count(%1) DESC) AS place FROM tblDetail "
-                               "WHERE %1 IS NOT NULL GROUP BY %1) WHERE place <= 10 ORDER BY n DESC, year")
-                    .arg(QLatin1String(column)));
-        while (q.next()) {
-            const int year = q.value(0).toInt();
-            const qint64 count = q.value(1).toLongLong();
-            auto found = std::find_if(years.begin(), years.end(),
-                                      [year](const TYearItem &i) { return i.year == year; });
-            if (found == years.end())
-                years.append({year, count});
-            else
-                found->count += count;
-        }
-    }
-    std::stable_sort(years.begin(), years.end(),
-                     [](const TYearItem &a, const TYearItem &b) { return a.count > b.count; });
+    while (q.next())
+        years.append({q.value(0).toInt(), q.value(1).toLongLong()});
 
     m_yearRowCount = 0;
     const QString shownColour = colour.toHtmlEscaped();
@@ -131,7 +118,7 @@ void TZelvarDataModule::GetTopYearsHtml(const QString &colour, QString &html)
         html = emptyRow(shownColour, "years");
         return;
     }
-    for (const TYearItem &item : years.mid(0, 10)) {
+    for (const TYearItem &item : std::as_const(years)) {
         ++m_yearRowCount;
         const QString year = QString::number(item.year);
         html += tableRow(m_yearRowCount, shownColour, link("BrowseYear", year, year),

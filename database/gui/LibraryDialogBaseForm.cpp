@@ -10,7 +10,6 @@
 #include "foundation/gui/TitlePanel.h"
 #include "platform/LoggerUnit.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +43,13 @@ TLibraryDialogBaseForm::TLibraryDialogBaseForm(QWidget *owner) : TDialogBaseForm
     grid->setRowStretch(3, 1);
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
-    // A library without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        OKButton->setEnabled(!LibraryDialogs::EnteredName(text).isEmpty());
-    });
+    // A library without a name, or with another's, could not be told apart in any list.
+    SetOtherNames({});
+}
+
+void TLibraryDialogBaseForm::SetOtherNames(const QStringList &names)
+{
+    LibraryDialogs::EnableOKForNewName(NameEdit, OKButton, names);
 }
 
 void TLibraryDialogBaseForm::ShowLibrary(const QString &name, int volumeCount, int recordCount)
@@ -73,9 +75,15 @@ int ShowLibraryProperties(int libraryId)
     QString oldName;
     module.GetLibraryName(libraryId, oldName);
 
-    TLibraryDialogBaseForm form(QApplication::activeWindow());
+    QStringList otherNames;
+    for (const TLibraryEntry &library : LibraryDialogQueries::Libraries(db))
+        if (library.Id != libraryId)
+            otherNames << library.Name;
+
+    TLibraryDialogBaseForm form(LibraryDialogs::DialogOwner());
     form.ShowLibrary(oldName, LibraryDialogQueries::CountVolumes(db, libraryId),
                      LibraryDialogQueries::CountRecords(db, libraryId));
+    form.SetOtherNames(otherNames);
     const int result = form.exec();
     const QString name = LibraryDialogs::EnteredName(form.NameEdit->text());
     if (result == QDialog::Accepted && name != oldName) {

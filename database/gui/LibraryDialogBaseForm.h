@@ -2,6 +2,8 @@
 
 #include "foundation/gui/DialogBase.h"
 
+#include <QStringList>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,6 +15,9 @@ class TLibraryDialogBaseForm : public TDialogBaseForm {
 public:
     explicit TLibraryDialogBaseForm(QWidget *owner = nullptr);
 
+    // The names of the other librarys: OK stays off while the name is
+    // one of them in any case, or empty.
+    void SetOtherNames(const QStringList &names);
     // Title, name and counts of the library.
     void ShowLibrary(const QString &name, int volumeCount, int recordCount);
 

@@ -17,9 +17,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace LibraryDialogs {
 
@@ -33,9 +36,7 @@ void Connect(TLibraryServices &services)
         QString name;
         return ExecuteNewVolumeDialog(libraryId, name) ? name : QString();
     };
-    services.AskYesNo = [](const QString &question) {
-        return AskYesNo(QApplication::activeWindow(), question);
-    };
+    services.AskYesNo = [](const QString &question) { return AskYesNo(DialogOwner(), question); };
 }
 
 TZelvarDataModule &Module()
@@ -71,6 +72,13 @@ void AddVolumeIconItems(QComboBox *box, const QStringList &captions)
     TImageList *images = CreateImageList(box);
     for (int i = 0; i < captions.size(); ++i)
         box->addItem(QIcon(QPixmap::fromImage(images->Image(i))), captions.at(i));
+}
+
+QWidget *DialogOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
 }
 
 void AddOKCancelButtons(TDialogBaseForm *form, QPushButton *&ok, QPushButton *&cancel)
@@ -120,15 +128,29 @@ bool SameName(const QString &a, const QString &b)
     return true;
 }
 
+bool IsNewName(const QString &text, const QStringList &names)
+{
+    if (EnteredName(text).isEmpty())
+        return false;
+    return std::none_of(names.begin(), names.end(),
+                        [&text](const QString &name) { return SameName(name, text); });
+}
+
 bool IsNewName(const QComboBox *box)
 {
-    const QString text = EnteredName(box->currentText());
-    if (text.isEmpty())
-        return false;
+    QStringList items;
     for (int i = 0; i < box->count(); ++i)
-        if (SameName(box->itemText(i), text))
-            return false;
-    return true;
+        items << box->itemText(i);
+    return IsNewName(box->currentText(), items);
+}
+
+void EnableOKForNewName(QLineEdit *edit, QPushButton *ok, const QStringList &otherNames)
+{
+    const auto update = [edit, ok, otherNames] { ok->setEnabled(IsNewName(edit->text(), otherNames)); };
+    // One connection: a second call replaces the names.
+    QObject::disconnect(edit, &QLineEdit::textChanged, ok, nullptr);
+    QObject::connect(edit, &QLineEdit::textChanged, ok, update);
+    update();
 }
 
 bool AskYesNo(QWidget *parent, const QString &text)

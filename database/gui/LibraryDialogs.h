@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -30,6 +31,10 @@ TImageList *CreateImageList(QObject *owner);
 // The three volume pictures as the items of a combo box.
 void AddVolumeIconItems(QComboBox *box, const QStringList &captions);
 
+// The window a library or volume dialog belongs to and opens centred on: the
+// modal window the user works in (a wizard), else the active window.
+QWidget *DialogOwner();
+
 // OK (the default button, accepting) and Cancel (rejecting) in the form's button row.
 void AddOKCancelButtons(TDialogBaseForm *form, QPushButton *&ok, QPushButton *&cancel);
 QLabel *NewLabel(QWidget *parent, const char *objectName, const QString &text);
@@ -43,8 +48,13 @@ QString EnteredName(const QString &text);
 // (EnteredName) and, as the name columns compare, ASCII letters in any case
 // ("ROCK " is "Rock"; a capital with an accent is not its small letter).
 bool SameName(const QString &a, const QString &b);
-// The box's entered name is not empty and is none of its items (SameName).
+// The entered name is not empty and is none of the names (SameName).
+bool IsNewName(const QString &text, const QStringList &names);
+// The box's entered name is a new name among its items.
 bool IsNewName(const QComboBox *box);
+// The Properties dialogs: OK only while the edit holds a new name among the
+// others' names (its own may change its case).
+void EnableOKForNewName(QLineEdit *edit, QPushButton *ok, const QStringList &otherNames);
 
 // A Yes/No question, Yes preselected. Where no box may be shown the answer is No.
 bool AskYesNo(QWidget *parent, const QString &text);

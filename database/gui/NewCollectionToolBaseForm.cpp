@@ -9,7 +9,6 @@
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/gui/TitlePanel.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -74,7 +73,7 @@ bool ExecuteNewLibraryDialog(QString &name)
 {
     name.clear();
     TZelvarDataModule &module = LibraryDialogs::Module();
-    TNewCollectionToolBaseForm form(QApplication::activeWindow());
+    TNewCollectionToolBaseForm form(LibraryDialogs::DialogOwner());
     QStringList names;
     module.GetLibraryNamesOfType(kLibraryType, names);
     form.LoadNames(names);

@@ -12,7 +12,6 @@
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -42,6 +41,8 @@ TNewVolumeDialogForm::TNewVolumeDialogForm(QWidget *owner, int libraryId) : TDia
     IconComboBox = new TPictureComboBox(ClientArea);
     IconComboBox->setObjectName(QStringLiteral("IconComboBox"));
     IconComboBox->SetImageList(LibraryDialogs::CreateImageList(IconComboBox));
+    // Its captions are drawn in the text colour: on the field colour they can be read.
+    IconComboBox->SetBackgroundColour(IconComboBox->palette().color(QPalette::Base));
     IconComboBox->addItems(
         {QStringLiteral("Harddisc|0"), QStringLiteral("CD-R(W) Disc|1"), QStringLiteral("Zip Disc|2")});
     IconLabel->setBuddy(IconComboBox);
@@ -94,7 +95,7 @@ bool ExecuteNewVolumeDialog(int libraryId, QString &name)
     TZelvarDataModule &module = LibraryDialogs::Module();
     int icon = 0;
     {
-        TNewVolumeDialogForm form(QApplication::activeWindow(), libraryId);
+        TNewVolumeDialogForm form(LibraryDialogs::DialogOwner(), libraryId);
         if (form.exec() != QDialog::Accepted)
             return false;
         name = LibraryDialogs::EnteredName(form.NameComboBox->currentText());

@@ -11,7 +11,6 @@
 #include "platform/LoggerUnit.h"
 #include "tagmodel/DateClass.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -85,10 +84,13 @@ TVolumeDialogBaseForm::TVolumeDialogBaseForm(QWidget *owner) : TDialogBaseForm(o
     grid->setRowStretch(row, 1);
 
     LibraryDialogs::AddOKCancelButtons(this, OKButton, CancelButton);
-    // A volume without a name could not be told apart in any list.
-    connect(NameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        OKButton->setEnabled(!LibraryDialogs::EnteredName(text).isEmpty());
-    });
+    // A volume without a name, or with another's, could not be told apart in any list.
+    SetOtherNames({});
+}
+
+void TVolumeDialogBaseForm::SetOtherNames(const QStringList &names)
+{
+    LibraryDialogs::EnableOKForNewName(NameEdit, OKButton, names);
 }
 
 void TVolumeDialogBaseForm::ShowVolume(const QString &name, int iconIndex,
@@ -127,8 +129,14 @@ int ShowVolumeProperties(int libraryId, int volumeId)
     module.GetVolumeNameOfLibrary(libraryId, volumeId, oldName);
     const int oldIcon = module.GetVolumeIcon(volumeId);
 
-    TVolumeDialogBaseForm form(QApplication::activeWindow());
+    QStringList otherNames;
+    for (const TVolumeEntry &volume : LibraryDialogQueries::Volumes(db, libraryId))
+        if (volume.Id != volumeId)
+            otherNames << volume.Name;
+
+    TVolumeDialogBaseForm form(LibraryDialogs::DialogOwner());
     form.ShowVolume(oldName, oldIcon, LibraryDialogQueries::VolumeStatistics(db, volumeId));
+    form.SetOtherNames(otherNames);
     const int result = form.exec();
     const QString name = LibraryDialogs::EnteredName(form.NameEdit->text());
     const int icon = form.IconIndex();

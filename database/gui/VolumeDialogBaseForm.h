@@ -2,6 +2,8 @@
 
 #include "foundation/gui/DialogBase.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,9 @@ class TVolumeDialogBaseForm : public TDialogBaseForm {
 public:
     explicit TVolumeDialogBaseForm(QWidget *owner = nullptr);
 
+    // The names of the other volumes of the library: OK stays off while the name is
+    // one of them in any case, or empty.
+    void SetOtherNames(const QStringList &names);
     // Dates in the locale's short form; a volume never synchronised shows
     // "DBEViewBaseFrame" 17.
     void ShowVolume(const QString &name, int iconIndex, const TVolumeStatistics &statistics);

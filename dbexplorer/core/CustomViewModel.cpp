@@ -946,8 +946,11 @@ TSqlStatement TCustomViewModel::NodeStatement(const QModelIndex &index, TSqlStat
 QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
 {
     const TCustomViewNode *node = Node(index);
+    // Without a focused node the header still says what the list holds.
     if (!node)
-        return {};
+        return FormatLogText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Custom View Captions"),
+                                                                      32, QStringLiteral("%d files")),
+                             {count});
     // Plain texts and formats of "Custom View Captions" by kind.
     struct Entry {
         quint8 Kind;
@@ -1002,7 +1005,12 @@ QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
             return FormatLogText(text, {node->Caption, m_library.CountLibraryFiles(node->Value)});
         return FormatLogText(text, {node->Caption, count});
     }
-    return {};
+    // Kinds without a text of their own name themselves: a root by its caption, a
+    // node below it with what the list holds.
+    if (!index.parent().isValid())
+        return node->Caption;
+    return FormatLogText(TTranslationEngine::Create()->GetText(QStringLiteral("Custom View Captions"), 31),
+                         {node->Caption, count});
 }
 
 // --- finding nodes

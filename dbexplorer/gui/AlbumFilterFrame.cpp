@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kCollapsedHeight = 17;
 constexpr int kPictureGroupTag = 9999;
 
 const char *const kReleaseTypeNames[TAlbumFilterFrame::ReleaseTypeCount] = {
@@ -99,7 +98,7 @@ TAlbumFilterFrame::TAlbumFilterFrame(QWidget *parent) : TFilterFrame(parent)
 void TAlbumFilterFrame::SetCollapsed(bool collapsed)
 {
     TFilterFrame::SetCollapsed(collapsed);
-    setFixedHeight(collapsed ? kCollapsedHeight : ExpandedHeight);
+    setFixedHeight(collapsed ? CollapsedHeight : ExpandedHeight);
 }
 
 TAlbumFilterChoice TAlbumFilterFrame::AlbumChoice() const

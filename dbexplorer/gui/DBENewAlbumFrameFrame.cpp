@@ -59,6 +59,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -72,12 +73,119 @@
 
 namespace {
 
-// Asks for all the room its content asks for, as the parts did before they could
-// scroll: only a side bar lower than they need shows the scroll bar.
+// Asks for all the room its content asks for: only a side bar lower than the
+// content needs shows the scroll bar. Down to the filter's header strip.
 class TWholeContentScrollArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), TFilterFrame::CollapsedHeight};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A part collapsed, hidden or shown again: the room asked for changes.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// The filter and the summary (in their scroll box), the tool bar and the album
+// list, one under the other. The list is the view's way between albums: it keeps
+// room for ShownRows rows, and the box above it gets what is left, down to the
+// filter's header strip, scrolling when that is less than its content; a taller
+// side bar shows the whole box and gives the list the rest.
+class TAlbumViewLayout : public QLayout {
+public:
+    TAlbumViewLayout(QWidget *owner, QWidget *top, QWidget *toolBar, QAbstractScrollArea *list)
+        : QLayout(owner), m_list(list)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        for (QWidget *part : {top, toolBar, static_cast<QWidget *>(list)}) {
+            addChildWidget(part);
+            m_items.push_back(new QWidgetItem(part));
+        }
+    }
+    ~TAlbumViewLayout() override
+    {
+        qDeleteAll(m_items);
+        qDeleteAll(m_extra);
+    }
+
+    void addItem(QLayoutItem *item) override { m_extra.push_back(item); }
+    int count() const override { return int(m_items.size() + m_extra.size()); }
+    QLayoutItem *itemAt(int index) const override
+    {
+        if (index < 0)
+            return nullptr;
+        if (index < int(m_items.size()))
+            return m_items[size_t(index)];
+        index -= int(m_items.size());
+        return index < int(m_extra.size()) ? m_extra[size_t(index)] : nullptr;
+    }
+    QLayoutItem *takeAt(int index) override
+    {
+        index -= int(m_items.size());
+        if (index < 0 || index >= int(m_extra.size()))
+            return nullptr;
+        QLayoutItem *item = m_extra[size_t(index)];
+        m_extra.erase(m_extra.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+    QSize sizeHint() const override
+    {
+        return measure([](const QLayoutItem *item) { return item->sizeHint(); }, wantedListHeight());
+    }
+    QSize minimumSize() const override
+    {
+        return measure([](const QLayoutItem *item) { return item->minimumSize(); }, 0);
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        QLayoutItem *top = m_items[0];
+        QLayoutItem *bar = m_items[1];
+        QLayoutItem *list = m_items[2];
+        const int barHeight = bar->isEmpty() ? 0 : bar->sizeHint().height();
+        const int room = qMax(0, rect.height() - barHeight);
+        const int topHeight = qMin(room, qBound(top->minimumSize().height(), room - wantedListHeight(),
+                                                qMax(top->minimumSize().height(), top->sizeHint().height())));
+        int y = rect.top();
+        top->setGeometry(QRect(rect.left(), y, rect.width(), topHeight));
+        y += topHeight;
+        bar->setGeometry(QRect(rect.left(), y, rect.width(), barHeight));
+        y += barHeight;
+        list->setGeometry(QRect(rect.left(), y, rect.width(), qMax(0, rect.bottom() + 1 - y)));
+    }
+
+private:
+    int wantedListHeight() const
+    {
+        return TDBENewAlbumFrameFrame::ShownRows * TAlbumRowLayout::RowHeight + 2 * m_list->frameWidth();
+    }
+    template <typename Size> QSize measure(Size size, int listHeight) const
+    {
+        QSize total;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i]->isEmpty())
+                continue;
+            const QSize part = size(m_items[i]);
+            total.setWidth(qMax(total.width(), part.width()));
+            total.rheight() += i == 2 ? qMax(listHeight, 0) : part.height();
+        }
+        return total;
+    }
+
+    QAbstractScrollArea *m_list;
+    std::vector<QLayoutItem *> m_items;
+    std::vector<QLayoutItem *> m_extra;
 };
 
 constexpr int kThumbnailSize = 64;
@@ -190,31 +298,26 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
 
     createActions();
 
-    // A side bar lower than the filter, the summary and a few rows scrolls them:
-    // squeezed below their heights they would lie over one another.
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new TWholeContentScrollArea(this);
+    TopScrollBox = scroll;
     scroll->setObjectName(QStringLiteral("AlbumViewScrollBox"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("AlbumViewContent"));
     scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *top = new QVBoxLayout(content);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
     AlbumFilterFrame = new TAlbumFilterFrame(content);
-    layout->addWidget(AlbumFilterFrame);
+    top->addWidget(AlbumFilterFrame);
     createSummaryPanel();
-    layout->addWidget(AlbumSummaryPanel);
+    top->addWidget(AlbumSummaryPanel);
 
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ShowToolBarOverflowAsMenu(ToolBar);
-    layout->addWidget(ToolBar);
 
     m_model = new TAlbumListModel(this);
     VDT = new TAlbumTreeView(this, m_artistMode);
@@ -235,7 +338,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     Delegate = new TAlbumRowDelegate(m_thumbnails, this);
     Delegate->ShadedColour = m_shadedColour;
     VDT->setItemDelegate(Delegate);
-    layout->addWidget(VDT, 1);
+    new TAlbumViewLayout(this, scroll, ToolBar, VDT);
     VDT->installEventFilter(this);
     VDT->viewport()->installEventFilter(this);
     connect(VDT->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -41,6 +41,10 @@ class TDBENewAlbumFrameFrame : public TSubViewFrame {
 public:
 
     explicit TDBENewAlbumFrameFrame(QWidget *owner);
+
+    // The album rows the list keeps room for when the side bar is low: the filter
+    // and the summary scroll above it first.
+    static constexpr int ShownRows = 4;
     ~TDBENewAlbumFrameFrame() override;
 
     void GetStatusText(int itemCount, QString &text) override;
@@ -97,6 +101,8 @@ public:
     QMenu *AlbumPopupMenu = nullptr;
     QMenu *PicturesMenu = nullptr;
     QMenu *GetFromInternetMenu = nullptr;
+    // The filter and the summary, scrolling when the side bar is low.
+    QWidget *TopScrollBox = nullptr;
     // The album summary.
     QWidget *AlbumSummaryPanel = nullptr;
     QToolButton *SummaryCaptionButton = nullptr;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kFilterCollapsedHeight = 17;
 constexpr int kExpandedHeight = 124;
 
 // Runs a reaction to the user; a failing statement is shown, not thrown into Qt.
@@ -73,7 +72,7 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     HeaderPanel = WithObjectName(new QLabel(QStringLiteral("Filter"), this), "HeaderPanel");
-    HeaderPanel->setFixedHeight(kFilterCollapsedHeight);
+    HeaderPanel->setFixedHeight(CollapsedHeight);
     HeaderPanel->setIndent(4);
     HeaderPanel->setAutoFillBackground(true);
     HeaderPanel->setBackgroundRole(QPalette::Mid);
@@ -83,7 +82,7 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     headerRow->addStretch(1);
     CloseFilterSpeedButton = WithObjectName(new QToolButton(HeaderPanel), "CloseFilterSpeedButton");
     CloseFilterSpeedButton->setAutoRaise(true);
-    CloseFilterSpeedButton->setFixedSize(kFilterCollapsedHeight, kFilterCollapsedHeight);
+    CloseFilterSpeedButton->setFixedSize(CollapsedHeight, CollapsedHeight);
     headerRow->addWidget(CloseFilterSpeedButton);
     layout->addWidget(HeaderPanel);
 
@@ -94,9 +93,9 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     grid->setVerticalSpacing(2);
     SpecCollectionLabel = WithObjectName(new QLabel(QStringLiteral("L&ibrary:"), body), "SpecCollectionLabel");
     LibraryComboBox = WithObjectName(new QComboBox(body), "LibraryComboBox");
-    VolumeLabel = WithObjectName(new QLabel(QStringLiteral("&Volume:"), body), "VolumeLabel");
+    VolumeLabel = WithObjectName(new QLabel(QStringLiteral("V&olume:"), body), "VolumeLabel");
     VolumeComboBox = WithObjectName(new QComboBox(body), "VolumeComboBox");
-    Label1 = WithObjectName(new QLabel(QStringLiteral("&Filter:"), body), "Label1");
+    Label1 = WithObjectName(new QLabel(QStringLiteral("Fi&lter:"), body), "Label1");
     TypeComboBox = WithObjectName(new QComboBox(body), "TypeComboBox");
     OpComboBox = WithObjectName(new QComboBox(body), "OpComboBox");
     OpComboBox->addItems(
@@ -109,7 +108,7 @@ TFilterFrame::TFilterFrame(QWidget *parent) : QFrame(parent)
     SearchesComboBox->setEditable(true);
     SearchesComboBox->setInsertPolicy(QComboBox::NoInsert);
     ExactMatchesCheckbox =
-        WithObjectName(new QCheckBox(QStringLiteral("E&xact Matches"), body), "ExactMatchesCheckbox");
+        WithObjectName(new QCheckBox(QStringLiteral("Exact &Matches"), body), "ExactMatchesCheckbox");
     SearchCLVBitBtn = WithObjectName(new QPushButton(QStringLiteral("&Apply"), body), "SearchCLVBitBtn");
     ResetCLVBitBtn = WithObjectName(new QPushButton(QStringLiteral("Reset"), body), "ResetCLVBitBtn");
     SpecCollectionLabel->setBuddy(LibraryComboBox);
@@ -296,7 +295,7 @@ void TFilterFrame::SetCollapsed(bool collapsed)
     m_collapsed = collapsed;
     CloseFilterSpeedButton->setArrowType(collapsed ? Qt::DownArrow : Qt::UpArrow);
     m_body->setVisible(!collapsed);
-    setFixedHeight(collapsed ? kFilterCollapsedHeight : kExpandedHeight);
+    setFixedHeight(collapsed ? CollapsedHeight : kExpandedHeight);
 }
 
 bool TFilterFrame::eventFilter(QObject *watched, QEvent *event)

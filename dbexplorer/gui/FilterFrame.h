@@ -30,6 +30,9 @@ public:
     explicit TFilterFrame(QWidget *parent = nullptr);
     ~TFilterFrame() override;
 
+    // The header strip alone: the frame collapsed.
+    static constexpr int CollapsedHeight = 17;
+
     void SetDataModules(TZelvarDataModule *library, TStandardDatabaseDataModule *standard);
 
     const TDatabaseFields &Catalogue() const { return m_catalogue; }

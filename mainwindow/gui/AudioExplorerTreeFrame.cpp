@@ -38,12 +38,14 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,7 +200,24 @@ class TFolderTreeView : public QTreeView {
 public:
     explicit TFolderTreeView(TAudioExplorerTreeFrame *frame) : QTreeView(frame), m_frame(frame) {}
 
+    // Deep folders are as wide as their names: the tree scrolls sideways to the
+    // folder it shows, with its own button in view, instead of cutting its name.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        QTreeView::scrollTo(index, hint);
+        keepNameInView(index);
+    }
+
 protected:
+    // The side bar or its scroll bars changed the room: the folder shown stays in view.
+    bool viewportEvent(QEvent *event) override
+    {
+        const bool handled = QTreeView::viewportEvent(event);
+        if (event->type() == QEvent::Resize)
+            keepNameInView(currentIndex());
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
@@ -272,6 +291,23 @@ protected:
     }
 
 private:
+    void keepNameInView(const QModelIndex &index)
+    {
+        if (!index.isValid())
+            return;
+        const int left = visualRect(index).left();
+        const int width = viewport()->width();
+        const int nameWidth = sizeHintForIndex(index).width();
+        const int margin = qBound(0, width - nameWidth, indentation());
+        int delta = 0;
+        if (left < margin)
+            delta = left - margin;
+        else if (left + nameWidth > width)
+            delta = qMin(left + nameWidth - width, left - margin);
+        if (delta != 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta);
+    }
+
     TAudioExplorerTreeFrame *m_frame;
 };
 
@@ -291,6 +327,8 @@ TAudioExplorerTreeFrame::TAudioExplorerTreeFrame(QWidget *owner, IAudioExplorer 
     m_tree->setObjectName(QStringLiteral("VirtualExplorerTreeview"));
     m_tree->setModel(Model);
     m_tree->setHeaderHidden(true);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);

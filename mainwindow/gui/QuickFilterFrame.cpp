@@ -13,10 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-} // namespace
+#include <QResizeEvent>
 
 TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
 {
@@ -29,8 +26,13 @@ TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
     layout->addWidget(QuickSearchFECaptionPanel);
 
     QWidget *client = QuickSearchFECaptionPanel->ClientArea();
-    auto *row = new QHBoxLayout(client);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto *rows = new QVBoxLayout(client);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    m_firstRow = new QHBoxLayout();
+    m_secondRow = new QHBoxLayout();
+    rows->addLayout(m_firstRow);
+    rows->addLayout(m_secondRow);
     FieldLabel = WithObjectName(new QLabel(QStringLiteral("Field:"), client), "FieldLabel");
     FieldComboBox = WithObjectName(new QComboBox(client), "FieldComboBox");
     FieldComboBox->addItems(
@@ -51,17 +53,55 @@ TQuickFilterFrame::TQuickFilterFrame(QWidget *parent) : QFrame(parent)
         WithObjectName(new QCheckBox(QStringLiteral("Exact Matches"), client), "ExactWithCLVFlatCheckBox");
     ApplyButton = WithObjectName(new QPushButton(QStringLiteral("Apply"), client), "ApplyButton");
     ResetButton = WithObjectName(new QPushButton(QStringLiteral("Reset"), client), "ResetButton");
-    row->addWidget(FieldLabel);
-    row->addWidget(FieldComboBox);
-    row->addWidget(ExpressionLabel);
-    row->addWidget(FieldFilterEdit, 1);
-    row->addWidget(ExactWithCLVFlatCheckBox);
-    row->addWidget(ApplyButton);
-    row->addWidget(ResetButton);
+    m_firstRow->addWidget(FieldLabel);
+    m_firstRow->addWidget(FieldComboBox);
+    m_firstRow->addWidget(ExpressionLabel);
+    m_firstRow->addWidget(FieldFilterEdit, 1);
+    m_firstRow->addWidget(ExactWithCLVFlatCheckBox);
+    m_firstRow->addWidget(ApplyButton);
+    m_firstRow->addWidget(ResetButton);
+    client->installEventFilter(this);
 
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
     if (!ThemesActive())
         QuickSearchFECaptionPanel->SetCaptionColor(palette().color(QPalette::Dark));
+}
+
+bool TQuickFilterFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QuickSearchFECaptionPanel->ClientArea() && event->type() == QEvent::Resize)
+        arrangeRows(static_cast<QResizeEvent *>(event)->size().width());
+    return QFrame::eventFilter(watched, event);
+}
+
+void TQuickFilterFrame::arrangeRows(int width)
+{
+    // What one row needs with room for the expression: from the parts' own sizes,
+    // so that the choice does not depend on the row they are in now.
+    const QList<QWidget *> fixed = {FieldLabel,  FieldComboBox, ExpressionLabel, ExactWithCLVFlatCheckBox,
+                                    ApplyButton, ResetButton};
+    const QMargins margins = QuickSearchFECaptionPanel->ClientArea()->layout()->contentsMargins();
+    int oneRow =
+        margins.left() + margins.right() + MinimumExpressionWidth + m_firstRow->spacing() * int(fixed.size());
+    for (const QWidget *part : fixed)
+        oneRow += part->sizeHint().width();
+    const bool twoRows = width < oneRow;
+    if (twoRows == m_twoRows)
+        return;
+    m_twoRows = twoRows;
+    const QList<QWidget *> moved = {ExactWithCLVFlatCheckBox, ApplyButton, ResetButton};
+    for (QWidget *part : moved) {
+        m_firstRow->removeWidget(part);
+        m_secondRow->removeWidget(part);
+    }
+    while (QLayoutItem *item = m_secondRow->takeAt(0))
+        delete item;
+    QHBoxLayout *target = twoRows ? m_secondRow : m_firstRow;
+    target->addWidget(ExactWithCLVFlatCheckBox);
+    if (twoRows)
+        target->addStretch(1);
+    target->addWidget(ApplyButton);
+    target->addWidget(ResetButton);
 }
 
 void TQuickFilterFrame::SetCloseAction(QAction *action)

@@ -5,6 +5,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +20,10 @@ public:
 
     // The surrounding view's toggle, run by the caption's close button.
     void SetCloseAction(QAction *action);
+    // Narrower than one row with room to type an expression, the check box and
+    // the buttons go to a second row.
+    bool IsTwoRows() const { return m_twoRows; }
+    static constexpr int MinimumExpressionWidth = 150;
 
     TFECaptionPanel *QuickSearchFECaptionPanel;
     QLabel *FieldLabel;
@@ -28,4 +33,14 @@ public:
     QCheckBox *ExactWithCLVFlatCheckBox;
     QPushButton *ApplyButton;
     QPushButton *ResetButton;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void arrangeRows(int width);
+
+    QHBoxLayout *m_firstRow = nullptr;
+    QHBoxLayout *m_secondRow = nullptr;
+    bool m_twoRows = false;
 };

@@ -92,12 +92,12 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     ArtistCombobox = addCombo(F::Artist, "ArtistCombobox", "ArtistLabel", QStringLiteral("&Artist:"));
     FeatArtistComboBox =
         addCombo(F::FeaturedArtist, "FeatArtistComboBox", "FeatArtistLabel", QStringLiteral("Feat. artist:"));
-    TitleComboBox = addCombo(F::Title, "TitleComboBox", "TitleFieldLabel", QStringLiteral("&Title:"));
+    TitleComboBox = addCombo(F::Title, "TitleComboBox", "TitleFieldLabel", QStringLiteral("T&itle:"));
     SubTitleComboBox =
         addCombo(F::Subtitle, "SubTitleComboBox", "SubTitleLabel", QStringLiteral("S&ubtitle:"));
     RemixComboBox = addCombo(F::Remix, "RemixComboBox", "RemixLabel", QStringLiteral("&Remix:"));
     AlbumComboBox = addCombo(F::Album, "AlbumComboBox", "AlbumLabel", QStringLiteral("Al&bum:"));
-    CommentComboBox = addCombo(F::Comment, "CommentComboBox", "CommentLabel", QStringLiteral("&Comment:"));
+    CommentComboBox = addCombo(F::Comment, "CommentComboBox", "CommentLabel", QStringLiteral("C&omment:"));
     LyricistComboBox =
         addCombo(F::Lyricist, "LyricistComboBox", "LyricistLabel", QStringLiteral("L&yricist:"));
 
@@ -116,7 +116,7 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
         addCombo(F::Preference, "PreferenceCLVComboBoxEx", "PreferenceLabel", QStringLiteral("Preference:"));
     SituationCLVComboBoxEx =
         addCombo(F::Situation, "SituationCLVComboBoxEx", "SituationLabel", QStringLiteral("&Situation:"));
-    TempoCLVComboBoxEx = addCombo(F::Tempo, "TempoCLVComboBoxEx", "TempoLabel", QStringLiteral("&Tempo:"));
+    TempoCLVComboBoxEx = addCombo(F::Tempo, "TempoCLVComboBoxEx", "TempoLabel", QStringLiteral("Tem&po:"));
 
     RatingImageList = new TImageList(kStars * 16, 16, this);
     RatingImageList->setObjectName(QStringLiteral("RatingImageList"));
@@ -131,9 +131,9 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
     addRow(ratingLabel, RatingComboBox);
     fillRatings();
 
-    RecYearSpinEdit = addYear("RecYearSpinEdit", "RecYearLabel", QStringLiteral("&Rec. year: "));
-    RelYearSpinEdit = addYear("RelYearSpinEdit", "RelYearLabel", QStringLiteral("R&el. year: "));
-    TrackCLVTrackEx = addTrack("TrackCLVTrackEx", QStringLiteral("&Track: "));
+    RecYearSpinEdit = addYear("RecYearSpinEdit", "RecYearLabel", QStringLiteral("Re&c. year: "));
+    RelYearSpinEdit = addYear("RelYearSpinEdit", "RelYearLabel", QStringLiteral("Re&l. year: "));
+    TrackCLVTrackEx = addTrack("TrackCLVTrackEx", QStringLiteral("Trac&k: "));
     CDCLVTrackEx = addTrack("CDCLVTrackEx", QStringLiteral("C&D:"));
     m_grid->setRowStretch(m_grid->rowCount(), 1);
     m_grid->setColumnStretch(1, 1);

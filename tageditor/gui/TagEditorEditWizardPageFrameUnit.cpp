@@ -15,13 +15,17 @@
 #include "mainwindow/core/ViewFields.h"
 #include "platform/LoggerUnit.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -300,6 +304,7 @@ bool TTagEditorEditWizardPageFrame::eventFilter(QObject *watched, QEvent *event)
 void TTagEditorEditWizardPageFrame::BuildFields(const TDTETemplateContent &content)
 {
     ClearTabs();
+    fitLockWidth(content);
     for (const TDTETemplateTab &tab : content.Tabs)
         AddTab(tab.Name);
     using Builder = void (TTagEditorEditWizardPageFrame::*)(const QString &, const QString &, int);
@@ -404,6 +409,69 @@ bool TTagEditorEditWizardPageFrame::IsAnyFieldModified() const
         if (container->IsModified())
             return true;
     return false;
+}
+
+namespace {
+
+void appendShownValues(const QWidget *widget, QStringList &values)
+{
+    QList<const QWidget *> widgets{widget};
+    for (const QWidget *child : widget->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *w : std::as_const(widgets)) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(w))
+            values << line->text();
+        else if (const auto *box = qobject_cast<const QComboBox *>(w))
+            values << QString::number(box->currentIndex()) + box->currentText();
+        else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+            values << spin->text();
+        else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+            values << plain->toPlainText();
+        else if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+            values << rich->toPlainText();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            values << QString::number(int(button->isChecked()) + 2 * int(button->isDown()));
+        else if (const auto *label = qobject_cast<const QLabel *>(w))
+            values << QString::number(label->pixmap().cacheKey());
+    }
+}
+
+} // namespace
+
+QString TTagEditorEditWizardPageFrame::shownFieldValues() const
+{
+    QStringList values;
+    for (const auto &container : m_containers) {
+        values << container->Code << container->Text()
+               << QString::number(int(container->IsModified()) + 2 * int(container->IsLocked()) +
+                                  4 * int(container->IsSaveChecked()));
+        if (container->Control)
+            appendShownValues(container->Control, values);
+        if (container->Kind == TAbstractContainer::KindPictures) {
+            const auto &pictures = static_cast<const TPictureContainer &>(*container);
+            for (int slot = 0; slot < 3; ++slot) {
+                for (const QWidget *part :
+                     {static_cast<const QWidget *>(pictures.DescriptionEdits[size_t(slot)]),
+                      static_cast<const QWidget *>(pictures.Images[size_t(slot)]),
+                      static_cast<const QWidget *>(pictures.KeepBoxes[size_t(slot)])})
+                    if (part)
+                        appendShownValues(part, values);
+                values << QString::number(m_pictures.InSlot(slot));
+            }
+        }
+    }
+    values << QString::number(m_pictures.Entries().size());
+    return values.join(QChar(0x1f));
+}
+
+void TTagEditorEditWizardPageFrame::MarkFieldsAsLoaded()
+{
+    m_loadedFieldValues = shownFieldValues();
+}
+
+bool TTagEditorEditWizardPageFrame::IsEditedSinceLoad() const
+{
+    return shownFieldValues() != m_loadedFieldValues;
 }
 
 void TTagEditorEditWizardPageFrame::AutoAssignSortOrders()

@@ -54,6 +54,10 @@ public:
     // --- tabs and fields
     // W, the width the builders give the fields; the page's width - 18 until set.
     void SetFieldWidth(int width) { m_fieldWidth = width; }
+    // The width of the fields' captions, one for the whole page: the widest
+    // caption the fields need, at least the designed 100 pixels, so that every
+    // field's editor starts at the same left.
+    int LockWidth() const { return m_lockWidth; }
     int FieldWidth() const;
     // The three picture slots (front, back, other): the English picture-type
     // name of each and the caption of its keep box. Set before the picture field
@@ -101,6 +105,11 @@ public:
     void TakeMixTagFromFile();
     void SaveFields(TMP3Object &tag);
     bool IsAnyFieldModified() const;
+    // What the fields show once the file is loaded, with everything the loading
+    // itself changed (capitaliser, file name to tag, sort orders); the user's own
+    // edits are what differs from it.
+    void MarkFieldsAsLoaded();
+    bool IsEditedSinceLoad() const;
     void AutoAssignSortOrders();
     void SetTrackTotals(int total);
     void CommitFocusedCombo();
@@ -199,6 +208,12 @@ private:
     QString tagEditorStringsText(int number) const;
 
     // --- builders
+    static constexpr int DesignedLockWidth = 100;
+    // A left of the design right of the captions, moved with the caption column:
+    // the design's editors start at 118.
+    int columnX(int designedLeft) const;
+    // The caption column for the fields of the template: wide enough for each.
+    void fitLockWidth(const TDTETemplateContent &content);
     TTabParentControl *fieldTab(const QString &code, int tabIndex);
     template <class TControl> TControl *placeControl(TTabParentControl *tab, const QString &name);
     void anchorRight(QWidget *control);
@@ -228,6 +243,8 @@ private:
     void showCapitalised(TAbstractContainer &container, const QString &value);
     void fillFileData(TStaticContainer &container);
     void setFieldsEnabled(bool enabled);
+    // Every value, mark and picture the fields show, as one text.
+    QString shownFieldValues() const;
     void selectFocusedText();
 
     // --- saving
@@ -270,6 +287,7 @@ private:
     TStandardDatabaseDataModule *m_standardData = nullptr;
     QString m_tempFolder;
     QString m_currentFile;
+    QString m_loadedFieldValues;
     QString m_cacheGuid;
     bool m_hasID32Side = false;
     bool m_hasID31Side = false;
@@ -286,6 +304,7 @@ private:
     bool m_oggRestricted = false;
     TTagEditorLoadedValues m_loadedValues;
     int m_fieldWidth = -1;
+    int m_lockWidth = DesignedLockWidth;
     int m_shownTab = -1;
     std::vector<QPointer<QAbstractButton>> m_bpmButtons;
     TImageList *m_images = nullptr;

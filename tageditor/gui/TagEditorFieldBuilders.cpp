@@ -17,6 +17,7 @@
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
+#include "tageditor/core/DTETemplateContent.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +48,33 @@ void markAnchored(QWidget *widget)
 }
 
 } // namespace
+
+int TTagEditorEditWizardPageFrame::columnX(int designedLeft) const
+{
+    // An edit control puts its editor 19 pixels right of its lock box.
+    return designedLeft + m_lockWidth + 19 - 118;
+}
+
+void TTagEditorEditWizardPageFrame::fitLockWidth(const TDTETemplateContent &content)
+{
+    // Measured as the edit controls widen their lock boxes: a check box's own
+    // size for the caption, in the page's font.
+    QCheckBox measure(this);
+    measure.hide();
+    m_lockWidth = DesignedLockWidth;
+    // The kinds whose caption stands left of their editor: texts, masks, number
+    // pairs, BPM, years, links and people lists.
+    static constexpr int captionedTypes[] = {0, 1, 2, 3, 7, 9, 13, 14};
+    for (const TAdjustFieldData &field : content.ActiveFields) {
+        if (std::find(std::begin(captionedTypes), std::end(captionedTypes), field.FieldType) ==
+            std::end(captionedTypes))
+            continue;
+        const QString caption =
+            field.FieldType == 3 ? QStringLiteral("Current ") + field.DisplayName : field.DisplayName;
+        measure.setText(caption);
+        m_lockWidth = qMax(m_lockWidth, measure.sizeHint().width());
+    }
+}
 
 TTabParentControl *TTagEditorEditWizardPageFrame::fieldTab(const QString &code, int tabIndex)
 {
@@ -106,10 +136,11 @@ void TTagEditorEditWizardPageFrame::AddComboField(const QString &code, const QSt
     const int w = FieldWidth();
     auto *combo = placeControl<TCLVCombo>(tab, QStringLiteral("ctrl_cmb_zz") + code);
     combo->SetPanelCaption(QString());
-    combo->SetCheckCaption(displayName);
     combo->resize(w - 18, combo->height());
-    combo->SetCheckWidth(100);
-    combo->SetEditWidth(w - 136);
+    // The column first: a caption narrower than it then leaves the editor there.
+    combo->SetCheckWidth(m_lockWidth);
+    combo->SetCheckCaption(displayName);
+    combo->SetEditWidth(w - 18 - columnX(118));
     markAnchored(combo);
     const TTagEditorFieldRule *rule = TagEditorFieldRules::Find(code);
     const bool itemIndex = rule && rule->Kind == TFieldValueKind::ItemIndex;
@@ -130,11 +161,12 @@ void TTagEditorEditWizardPageFrame::AddMaskField(const QString &code, const QStr
         return;
     auto *mask = placeControl<TCLVSpeedButtonMaskEdit>(tab, QStringLiteral("ctrl_mask_zz") + code);
     mask->SetPanelCaption(QString());
+    mask->SetButtonLeft(columnX(200));
+    // As wide as the other text fields: the page's right edge is theirs too.
+    mask->resize(FieldWidth() - 18, mask->height());
+    mask->SetChkWidth(m_lockWidth);
     mask->SetChkCaption(displayName);
-    mask->SetButtonLeft(200);
-    mask->resize(FieldWidth(), mask->height());
-    mask->SetChkWidth(100);
-    mask->SetEditWidth(mask->width() - 118);
+    mask->SetEditWidth(mask->width() - columnX(118));
     markAnchored(mask);
     mask->SetPushButton(true);
     addContainer<TMaskEditContainer>(mask, code, displayName);
@@ -148,16 +180,16 @@ void TTagEditorEditWizardPageFrame::AddTrackField(const QString &code, const QSt
     if (!tab)
         return;
     auto *track = placeControl<TCLVTrack>(tab, QStringLiteral("ctrl_track_zz") + code);
-    track->resize(372, track->height());
-    track->SetButtonLeft(349);
+    track->resize(columnX(372), track->height());
+    track->SetButtonLeft(columnX(349));
     track->SetCheck1Text(QStringLiteral("Current ") + displayName);
-    track->SetCheck1Width(100);
+    track->SetCheck1Width(m_lockWidth);
     track->SetCheck2Text(QStringLiteral("Total ") + displayName + QLatin1Char('s'));
-    track->SetCheck2Left(185);
+    track->SetCheck2Left(columnX(185));
     track->SetCheck2Width(100);
-    track->SetSpin1Left(118);
+    track->SetSpin1Left(columnX(118));
     track->SetSpin1Width(60);
-    track->SetSpin2Left(285);
+    track->SetSpin2Left(columnX(285));
     track->SetSpin2Width(60);
     addContainer<TTrackContainer>(track, code, displayName);
     tab->NextTop += kRowHeight;
@@ -170,10 +202,10 @@ void TTagEditorEditWizardPageFrame::AddBPMField(const QString &code, const QStri
         return;
     auto *bpm = placeControl<TCLVSpeedButtonMaskEdit>(tab, QStringLiteral("ctrl_bpm_zz") + code);
     bpm->SetChkCaption(displayName);
-    bpm->SetButtonLeft(202);
-    bpm->SetEditLeft(118);
-    bpm->SetChkWidth(100);
-    bpm->resize(224, bpm->height());
+    bpm->SetButtonLeft(columnX(202));
+    bpm->SetEditLeft(columnX(118));
+    bpm->SetChkWidth(m_lockWidth);
+    bpm->resize(columnX(224), bpm->height());
     bpm->SetEditMask(QStringLiteral("!999") + QLocale().decimalPoint() + QStringLiteral("99;1;0"));
     bpm->LoadText(QStringLiteral("000") + QLocale().decimalPoint() + QStringLiteral("00"));
     bpm->LoadSaveField(false);
@@ -182,13 +214,13 @@ void TTagEditorEditWizardPageFrame::AddBPMField(const QString &code, const QStri
 
     auto *menuButton = new QToolButton(tab->Content());
     menuButton->setObjectName(QStringLiteral("ctrl_bpmbtnmnu_zz") + code);
-    menuButton->setGeometry(304, tab->NextTop, 14, 21);
+    menuButton->setGeometry(columnX(304), tab->NextTop, 14, 21);
     menuButton->setMenu(m_bpmMenu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setAutoRaise(true);
     auto *getButton = new QToolButton(tab->Content());
     getButton->setObjectName(QStringLiteral("ctrl_bpmbtn_zz") + code);
-    getButton->setGeometry(235, tab->NextTop, 73, 21);
+    getButton->setGeometry(columnX(235), tab->NextTop, 73, 21);
     getButton->setDefaultAction(Action(QStringLiteral("actBPMDelegator")));
     getButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QToolButton *button : {menuButton, getButton}) {
@@ -209,12 +241,12 @@ void TTagEditorEditWizardPageFrame::AddYearField(const QString &code, const QStr
         return;
     auto *year = placeControl<TCLVSpeedButtonSpin>(tab, QStringLiteral("ctrl_moedityear_zz") + code);
     year->SetPanelCaption(QString());
-    year->SetButtonLeft(202);
-    year->SetSpinLeft(118);
+    year->SetButtonLeft(columnX(202));
+    year->SetSpinLeft(columnX(118));
     year->SetSpinWidth(80);
     year->SetCheckCaption(displayName);
-    year->SetCheckWidth(100);
-    year->resize(225, year->height());
+    year->SetCheckWidth(m_lockWidth);
+    year->resize(columnX(225), year->height());
     year->SetPushButton(true);
     year->SetNumIcons(4);
     addContainer<TSpinContainer>(year, code, displayName);
@@ -238,8 +270,8 @@ void TTagEditorEditWizardPageFrame::AddGenreField(const QString &code, const QSt
     } else {
         auto *full = placeControl<TCLVGenre>(tab, name);
         full->resize(w + 5, 120);
-        full->SetSubControlsLeft(118);
-        full->SetSubControlsWidth(full->width() - 142);
+        full->SetSubControlsLeft(columnX(118));
+        full->SetSubControlsWidth(full->width() + 118 - 142 - columnX(118));
         full->SetRadioCaptions(tagEditorStringsText(7), tagEditorStringsText(8));
         genre = full;
     }
@@ -304,7 +336,7 @@ void TTagEditorEditWizardPageFrame::AddStaticField(const QString &code, const QS
     if (!tab)
         return;
     auto *panel = placeControl<QWidget>(tab, QStringLiteral("ctrl_staticpanel_zz") + code);
-    panel->setGeometry(125, tab->NextTop, FieldWidth() - 149, 116);
+    panel->setGeometry(columnX(125), tab->NextTop, FieldWidth() + 125 - 149 - columnX(125), 116);
     panel->setAutoFillBackground(true);
     panel->setProperty("zvBuiltWidth", panel->width());
     panel->installEventFilter(this);
@@ -343,10 +375,10 @@ TCLVSpeedButtonEdit *TTagEditorEditWizardPageFrame::placeButtonEdit(TTabParentCo
     auto *edit = placeControl<TCLVSpeedButtonEdit>(tab, name);
     edit->SetPanelCaption(QString());
     edit->SetChkCaption(displayName);
-    edit->SetChkWidth(100);
+    edit->SetChkWidth(m_lockWidth);
     edit->resize(w - 18, edit->height());
-    edit->SetEditWidth(w - 160);
-    edit->SetEditLeft(118);
+    edit->SetEditWidth(w + 118 - 160 - columnX(118));
+    edit->SetEditLeft(columnX(118));
     edit->SetButtonLeft(w - 42);
     markAnchored(edit);
     edit->SetPushButton(false);

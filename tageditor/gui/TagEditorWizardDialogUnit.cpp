@@ -435,6 +435,8 @@ void TTagEditorWizardDialog::keepToolBarOnTop()
 
 void TTagEditorWizardDialog::storeCurrentFile()
 {
+    if (m_editPage->IsEditedSinceLoad())
+        m_userEdited = true;
     m_editPage->StoreCurrentFile(GetSaveID31(), GetSaveLyrics3());
 }
 
@@ -547,6 +549,7 @@ void TTagEditorWizardDialog::LoadCurrentFile()
         m_editPage->Action(QStringLiteral("actAutoBPM"))->trigger();
     ATTitlePanel->update();
     m_handChosenTemplate = false;
+    m_editPage->MarkFieldsAsLoaded();
 }
 
 void TTagEditorWizardDialog::playCurrentFile()
@@ -630,9 +633,11 @@ void TTagEditorWizardDialog::done(int result)
     Q_UNUSED(result);
     const int page = GetPageIndex();
     int closing = QDialog::Rejected;
+    // Asked only about the user's own edits: what the loading changed by itself
+    // (the capitaliser's suggestions) is nothing the user would lose.
     if (m_committed || page <= 1) {
         closing = m_committed && page >= 2 ? QDialog::Accepted : QDialog::Rejected;
-    } else if (anyFileProcessed() || (m_editPageBuilt && m_editPage->IsAnyFieldModified())) {
+    } else if (m_userEdited || (m_editPageBuilt && m_editPage->IsEditedSinceLoad())) {
         if (!MessageService::AskYesNo(
                 TTranslationEngine::Create()->GetTextDef(QStringLiteral("Tag Editor Strings"), 9, QString())))
             return;

@@ -174,6 +174,8 @@ private:
     int m_direction = 1;
     bool m_allMode = false;
     bool m_committed = false;
+    // The user changed a field of a step stored since: closing asks first.
+    bool m_userEdited = false;
     bool m_reverting = false;
     bool m_editPageBuilt = false;
     // The file-name-to-tag panel.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -288,3 +289,29 @@ TEST_F(FolderDialogTest, ButtonsFollowTheSelectionAndSwitches)
 }
 
 } // namespace
+
+// Browse For Folder opens over the window it was asked from, not in the middle of
+// the screen where that window is not.
+TEST_F(FolderDialogTest, TheBrowserOpensOverTheWindowItWasAskedFrom)
+{
+    QDialog wizard;
+    wizard.setGeometry(0, 0, 560, 500);
+    ASSERT_NE(wizard.frameGeometry().center(), wizard.screen()->availableGeometry().center());
+    QRect shown;
+    QTimer::singleShot(0, &wizard, [&] {
+        TCLVFolderDialog component;
+        component.Folder = m_music;
+        component.OnInitialized = [&](TCLVFolderDialog *, TCLVFolderBrowser *browser) {
+            QTimer::singleShot(0, browser, [browser, &shown] {
+                shown = browser->frameGeometry();
+                browser->reject();
+            });
+        };
+        component.Execute(&wizard);
+        wizard.reject();
+    });
+    wizard.exec();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(wizard.frameGeometry().contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_NEAR(shown.center().x(), wizard.frameGeometry().center().x(), 2);
+}

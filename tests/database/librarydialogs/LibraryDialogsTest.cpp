@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -261,6 +262,82 @@ TEST_F(LibraryDialogsTest, NewVolumeRefusesListedNamesAndRemembersTheIcon)
     EXPECT_EQ(lib.data().CreateVolumeWithDialog(1), -1);
     EXPECT_EQ(lib.count(QStringLiteral("tblAliases")), 3);
     EXPECT_EQ(settings().GetLastIcon(), 2) << "Cancel still remembers the icon";
+}
+
+// New Volume opens over the wizard it was asked from, also while the window system
+// has not made the wizard the active window yet (it is the modal one all the same).
+TEST_F(LibraryDialogsTest, NewVolumeOpensOverTheWizardItWasAskedFrom)
+{
+    QDialog wizard; // as the add-to-database wizard runs
+    wizard.setGeometry(0, 0, 560, 500);
+    ASSERT_NE(wizard.frameGeometry().center(), wizard.screen()->availableGeometry().center());
+    QRect shown;
+    QTimer::singleShot(0, &wizard, [&] {
+        QApplication::setActiveWindow(nullptr);
+        onNextModal([&](QWidget *modal) {
+            if (auto *form = modalAs<TNewVolumeDialogForm>(modal))
+                shown = form->frameGeometry();
+            if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog != &wizard)
+                dialog->reject();
+        });
+        QString name;
+        ExecuteNewVolumeDialog(1, name);
+        wizard.reject();
+    });
+    wizard.exec();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(wizard.frameGeometry().contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_NEAR(shown.center().x(), wizard.frameGeometry().center().x(), 2);
+}
+
+// The Properties dialogs refuse another library's or volume's name in any case, as
+// the New dialogs do; the own name may change its case.
+TEST_F(LibraryDialogsTest, PropertiesRefuseAnotherNameThatDiffersOnlyInCase)
+{
+    db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) VALUES ('Rock', 0)"));
+    struct Typed {
+        const char *text;
+        bool ok;
+    };
+    const QList<Typed> forLibrary = {
+        {"ROCK", false}, {"rock ", false}, {"Rock", false}, {"LIB", true}, {"Jazz", true}};
+    const QList<Typed> forVolume = {{"VOL2", false}, {"vol2", false}, {"VOL1", true}, {"Vol3", true}};
+    QList<bool> libraryStates;
+    onNextModal([&](QWidget *modal) {
+        auto *form = modalAs<TLibraryDialogBaseForm>(modal);
+        ASSERT_TRUE(form);
+        for (const Typed &typed : forLibrary) {
+            typeInto(form->NameEdit, QString::fromLatin1(typed.text));
+            libraryStates << form->OKButton->isEnabled();
+        }
+        typeInto(form->NameEdit, QStringLiteral("ROCK"));
+        form->OKButton->click(); // refused: nothing happens
+        EXPECT_TRUE(form->isVisible());
+        form->CancelButton->click();
+    });
+    ShowLibraryProperties(1);
+    QList<bool> volumeStates;
+    onNextModal([&](QWidget *modal) {
+        auto *form = modalAs<TVolumeDialogBaseForm>(modal);
+        ASSERT_TRUE(form);
+        for (const Typed &typed : forVolume) {
+            typeInto(form->NameEdit, QString::fromLatin1(typed.text));
+            volumeStates << form->OKButton->isEnabled();
+        }
+        form->OKButton->click();
+    });
+    ShowVolumeProperties(1, 1);
+    QList<bool> expectedLibrary;
+    for (const Typed &typed : forLibrary)
+        expectedLibrary << typed.ok;
+    QList<bool> expectedVolume;
+    for (const Typed &typed : forVolume)
+        expectedVolume << typed.ok;
+    EXPECT_EQ(libraryStates, expectedLibrary);
+    EXPECT_EQ(volumeStates, expectedVolume);
+    EXPECT_EQ(libraryNames(), (QStringList{"Lib", "Rock"}));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT DisplayName FROM tblAliases ORDER BY alias_id")),
+              (QStringList{"Vol3", "Vol2"}));
 }
 
 TEST_F(LibraryDialogsTest, SelectVolumeWithoutEditingChoosesOnlyAVolume)

@@ -2,6 +2,8 @@
 // place, escaping of values, and the merged years.
 #include "LibraryQueriesSupport.h"
 
+#include "foundation/helpers/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using libraryqueries::Library;
@@ -134,6 +136,80 @@ TEST(LibraryTopTen, RecordingAndReleaseYearsAreCountedTogether)
                         oddRow(3, link("BrowseYear", "2010", "2010"), 3) +
                         evenRow(4, link("BrowseYear", "0", "0"), 1));
     EXPECT_EQ(lib.data().GetTopYearsRowCount(), QStringLiteral("4"));
+}
+
+// Each file counts once in each year it carries: a file whose recording and release
+// year are the same year counts once there, not twice.
+TEST(LibraryTopTen, EachFileCountsOnceInEachOfItsYears)
+{
+    struct Files {
+        int count;
+        const char *recyear; // nullptr: no value stored
+        const char *relyear;
+    };
+    struct Case {
+        const char *name;
+        QList<Files> files;
+        QList<QPair<int, int>> expected; // year, files, in the table's order
+    };
+    const Case cases[] = {
+        {"same year in both", {{5, "1999", "1999"}}, {{1999, 5}}},
+        {"two years", {{2, "1999", "2001"}}, {{1999, 2}, {2001, 2}}},
+        {"same and different",
+         {{5, "1999", "1999"}, {3, "1999", "2001"}, {2, "2001", "2001"}},
+         {{1999, 8}, {2001, 5}}},
+        {"no year counts nowhere",
+         {{4, nullptr, nullptr}, {1, "1987", nullptr}, {2, nullptr, "1987"}},
+         {{1987, 3}}},
+        {"only files without a year", {{3, nullptr, nullptr}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        for (const Files &f : c.files)
+            for (int i = 0; i < f.count; ++i)
+                ASSERT_TRUE(lib.db().Exec(
+                    QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, recyear, relyear) "
+                                   "VALUES (1, '/m', ?, ?, ?)"),
+                    {QStringLiteral("f%1.mp3").arg(i),
+                     f.recyear ? QVariant(QString::fromLatin1(f.recyear)) : QVariant(),
+                     f.relyear ? QVariant(QString::fromLatin1(f.relyear)) : QVariant()}))
+                    << lib.db().LastError().toStdString();
+        QString html;
+        lib.data().GetTopYearsHtml(kColour, html);
+        QString expected;
+        int n = 0;
+        for (const auto &[year, count] : c.expected) {
+            ++n;
+            const QString text = QString::number(year);
+            expected += n % 2 ? oddRow(n, link("BrowseYear", text, text), count)
+                              : evenRow(n, link("BrowseYear", text, text), count);
+        }
+        if (c.expected.isEmpty())
+            expected = QStringLiteral("<tr><td colspan=2 bgcolor=\"#EEEEEE\">No years found.</td></tr>");
+        EXPECT_EQ(html, expected);
+        EXPECT_EQ(lib.data().GetTopYearsRowCount(), QString::number(c.expected.size()));
+    }
+}
+
+// The ten years with the most files, whichever of the two years each file carries
+// it in: a year below the tenth place as a recording year and as a release year
+// can still be among the ten.
+TEST(LibraryTopTen, TheTenYearsAreCountedOverBothYears)
+{
+    Library lib;
+    // Ten years with 4 files each as recording years, ten others with 4 each as
+    // release years; 1950 has 3 as recording year and 3 more as release year.
+    for (int i = 0; i < 10; ++i) {
+        addRows(lib, "recyear", QString::number(1960 + i), 4);
+        addRows(lib, "relyear", QString::number(1980 + i), 4);
+    }
+    addRows(lib, "recyear", QStringLiteral("1950"), 3);
+    addRows(lib, "relyear", QStringLiteral("1950"), 3);
+    QString html;
+    lib.data().GetTopYearsHtml(kColour, html);
+    EXPECT_TRUE(html.startsWith(oddRow(1, link("BrowseYear", "1950", "1950"), 6))) << html.toStdString();
+    EXPECT_EQ(lib.data().GetTopYearsRowCount(), QStringLiteral("10"));
 }
 
 TEST(LibraryTopTen, AtMostTenYears)

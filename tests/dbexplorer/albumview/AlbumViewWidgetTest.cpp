@@ -5,6 +5,7 @@
 
 #include "database/core/ITagUpdateManager.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "dbexplorer/core/AlbumRowLayout.h"
 #include "dbexplorer/gui/CustomViewCommandsDrag.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -53,7 +54,8 @@ TEST_F(AlbumViewTest, ClickingAnAlbumListsItsFilesInTheDatabaseList)
 // In the side bar of the first-start window (218 by 334) and of a window 500 high
 // (218 by 250), the album view's parts lie one under the other: the summary's
 // caption and cover never over the release-type buttons, the list never over the
-// summary. What does not fit scrolls.
+// summary. The list keeps room for four albums where the side bar has it; what
+// of the filter and the summary does not fit above it scrolls.
 TEST_F(AlbumViewTest, AtTheSizesOfASmallWindowNoPartLiesOverAnother)
 {
     thirtyAlbums();
@@ -72,6 +74,13 @@ TEST_F(AlbumViewTest, AtTheSizesOfASmallWindowNoPartLiesOverAnother)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     const auto rectOf = [album](const QWidget *w) { return QRect(w->mapTo(album, QPoint(0, 0)), w->size()); };
+    // What the user sees of a part: inside the scroll box's window onto it.
+    const auto shownOf = [album, &rectOf](const QWidget *w) {
+        QRect shown = rectOf(w);
+        for (const QWidget *p = w->parentWidget(); p && p != album; p = p->parentWidget())
+            shown &= rectOf(p);
+        return shown;
+    };
     for (const QSize size : {QSize(218, 334), QSize(218, 250)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         host.resize(size);
@@ -82,10 +91,13 @@ TEST_F(AlbumViewTest, AtTheSizesOfASmallWindowNoPartLiesOverAnother)
         for (int i = 0; i < parts.size(); ++i) {
             EXPECT_GE(parts[i]->height(), parts[i]->minimumSizeHint().height()) << i;
             for (int j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(rectOf(parts[i]).intersects(rectOf(parts[j])))
+                EXPECT_FALSE(shownOf(parts[i]).intersects(shownOf(parts[j])))
                     << parts[i]->objectName().toStdString() << " over "
                     << parts[j]->objectName().toStdString();
         }
+        if (size.height() >= 334)
+            EXPECT_GE(album->VDT->viewport()->height(),
+                      TDBENewAlbumFrameFrame::ShownRows * TAlbumRowLayout::RowHeight);
         const QRect releaseTypes = rectOf(album->AlbumFilterFrame->RTToolBar);
         EXPECT_FALSE(rectOf(album->SummaryCaptionButton).intersects(releaseTypes));
         EXPECT_FALSE(rectOf(album->SummaryImage).intersects(releaseTypes));

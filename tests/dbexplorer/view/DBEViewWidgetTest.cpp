@@ -3,6 +3,7 @@
 // the program's view manager with its menus.
 #include "DBEViewTestSupport.h"
 
+#include "dbexplorer/gui/DBENewCustomViewFrame.h"
 #include "mainwindow/PlaylistFakes.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/ViewManager.h"
@@ -207,3 +208,29 @@ TEST_F(DBEViewWidgetTest, TheAlbumViewListsNoFileUntilAnAlbumIsFocused)
 }
 
 } // namespace
+
+// The header line with the custom view: before a node is focused it says what the
+// list holds, and every root node focused by a click names itself.
+TEST_F(DBEViewWidgetTest, TheCustomViewsHeaderLineIsNeverEmpty)
+{
+    twentyFiles();
+    createView();
+    showView();
+    viewtest::EventRecorder events;
+    view->actNewCustomView->trigger();
+    EXPECT_EQ(lastHeaderText(events), QStringLiteral("0 files"));
+
+    QTreeView *tree = view->CustomView->VST;
+    QAbstractItemModel *nodes = tree->model();
+    ASSERT_GT(nodes->rowCount(), 10);
+    for (int row = 0; row < nodes->rowCount(); ++row) {
+        const QModelIndex root = nodes->index(row, 0);
+        SCOPED_TRACE(root.data().toString().toStdString());
+        events.Clear();
+        tree->scrollTo(root);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(root).center());
+        ASSERT_EQ(tree->currentIndex(), root);
+        EXPECT_NE(lastHeaderText(events), QString());
+        EXPECT_NE(lastHeaderText(events), QStringLiteral("<none>"));
+    }
+}

@@ -11,8 +11,10 @@
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -571,4 +573,35 @@ TEST_F(TreeFrameTest, TheToolBarsOverflowButtonOffersTheAddToDatabaseCommands)
     const QString folder = commands.actAddDirectoryToDatabase->text();
     const QString recursive = commands.actAddDirectoryRecursivelyToDatabase->text();
     EXPECT_EQ(offered, (QStringList{folder, "> " + folder, "> " + recursive}));
+}
+
+// At the side bar's width of a first start, a folder nine levels down shows its
+// whole name: the tree scrolls sideways to it instead of cutting it to "...".
+TEST_F(TreeFrameTest, ADeepFolderShowsItsWholeNameAtTheFirstStartWidth)
+{
+    const QString deep = music("Collection/Rock/Artists/A/Abba/1976 Arrival/Disc 1/Extras/Bonus Tracks");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    frame->setGeometry(0, 0, 280, 330);
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    focus(deep);
+    for (const QString &folder : {deep, music("Collection/Rock/Artists/A/Abba/1976 Arrival")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QModelIndex shown = node(folder);
+        tree()->setCurrentIndex(shown);
+        QApplication::processEvents();
+        const QRect place = tree()->visualRect(shown);
+        const QStyleOptionViewItem option = [this] {
+            QStyleOptionViewItem o;
+            o.initFrom(tree());
+            o.decorationSize = tree()->iconSize().isValid() ? tree()->iconSize() : QSize(16, 16);
+            o.features |= QStyleOptionViewItem::HasDecoration;
+            return o;
+        }();
+        const int wanted = tree()->itemDelegate()->sizeHint(option, shown).width();
+        EXPECT_GE(place.width(), wanted) << "the name is cut";
+        EXPECT_GE(place.left(), 0);
+        EXPECT_LE(place.left() + wanted, tree()->viewport()->width()) << "the name runs off the side";
+    }
 }

@@ -2,10 +2,17 @@
 #include "EditPageTestSupport.h"
 
 #include "controls/CLVCombo.h"
+#include "controls/CLVGenre.h"
+#include "controls/CLVSpeedButtonSpin.h"
+#include "controls/CLVSpinEditXP.h"
+#include "controls/CLVTrack.h"
+#include "foundation/gui/AbstractWizardTypes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace edittest;
@@ -69,4 +76,61 @@ TEST_F(EditPageTest, LeavingAFixedListKeepsItsItem)
     EXPECT_FALSE(rating->Combo()->hasFocus());
     EXPECT_EQ(rating->ItemIndex(), 3);
     EXPECT_FALSE(rating->State());
+}
+
+// Built from a template with every field of the catalogue, each of its own kind:
+// on every tab the editors of the fields start at one left, whatever the width of
+// their captions, and the fields spanning the page end at one right, inside it.
+TEST_F(EditPageTest, EveryKindOfFieldStandsInOneColumn)
+{
+    auto &page = buildPage(allFieldsTemplate());
+    ASSERT_TRUE(showOwner());
+    for (int t = 0; t < page.TabCount(); ++t) {
+        page.ShowTab(t);
+        QApplication::processEvents();
+        TTabParentControl *tab = page.Tab(t);
+        QWidget *content = tab->Content();
+        SCOPED_TRACE(tab->TabName.toStdString());
+        QMap<QString, QRect> starts;
+        QMap<QString, int> rights;
+        for (const auto &container : page.Containers()) {
+            QWidget *control = container->Control;
+            if (!control || control->parentWidget() != content)
+                continue;
+            QWidget *editor = nullptr;
+            bool spanning = false;
+            if (auto *combo = qobject_cast<TCLVCombo *>(control)) {
+                editor = combo->Combo();
+                spanning = true;
+            } else if (auto *year = qobject_cast<TCLVSpeedButtonSpin *>(control)) {
+                editor = year->Spin();
+            } else if (auto *track = qobject_cast<TCLVTrack *>(control)) {
+                editor = track->CurrentSpin();
+            } else if (auto *line = qobject_cast<TCLVLineField *>(control)) {
+                editor = line->Editor();
+                spanning = container->Kind != TAbstractContainer::KindBPM;
+            } else if (auto *genre = qobject_cast<TCLVGenre *>(control)) {
+                editor = genre->CategoryCombo();
+            }
+            if (!editor)
+                continue;
+            const QRect place(editor->mapTo(content, QPoint(0, 0)), editor->size());
+            starts[container->Code] = place;
+            // How far the field reaches: its panel, or an editor running past it.
+            if (spanning)
+                rights[container->Code] = qMax(
+                    place.right(), QRect(control->mapTo(content, QPoint(0, 0)), control->size()).right());
+        }
+        if (starts.isEmpty())
+            continue;
+        const int left = starts.first().left();
+        for (auto it = starts.begin(); it != starts.end(); ++it)
+            EXPECT_EQ(it.value().left(), left) << it.key().toStdString() << " starts elsewhere";
+        const int right = rights.isEmpty() ? 0 : rights.first();
+        for (auto it = rights.begin(); it != rights.end(); ++it) {
+            EXPECT_EQ(it.value(), right) << it.key().toStdString() << " ends elsewhere";
+            EXPECT_LT(it.value(), tab->Frame->viewport()->width())
+                << it.key().toStdString() << " runs under the edge";
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // The tag editor's pages in order, its Finish and its closing, through its buttons.
 #include "WizardTestSupport.h"
 
+#include "support/FakeCapitalizer.h"
+
 #include <QCheckBox>
 #include <QTabBar>
 
@@ -86,6 +88,65 @@ TEST_F(WizardTest, ClosingWithoutFinishWritesNothingAndAsksOnlyAboutEdits)
     EXPECT_FALSE(m_dialog->IsFinishing());
     EXPECT_EQ(zvtest::readAll(first), firstBytes);
     EXPECT_EQ(rowText(first, "title"), QStringLiteral("One"));
+}
+
+// What the capitaliser changes on loading ("of" to "Of") is no edit of the user's:
+// Esc closes without a question until the user changed a field, on this step or
+// on a stored one.
+TEST_F(WizardTest, EscAsksOnlyAfterTheUserChangedAField)
+{
+    settings().SetUseCapitalizer(true);
+    ZvGlobal()->SetCapitalizer(zvtest::fakeCapitalizer([](const QString &text) {
+        return QString(text).replace(QStringLiteral(" of "), QStringLiteral(" Of "));
+    }));
+    const QString first = mp3(QStringLiteral("one.mp3"), "Best of Times");
+    const QString second = mp3(QStringLiteral("two.mp3"), "End of Days");
+    const auto escape = [this] {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_dialog.get();
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> steps;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing typed", [] {}, false},
+        {"Next without typing", [this] { next(); }, false},
+        {"a field clicked into", [this] { combo("TITL")->Combo()->lineEdit()->setFocus(); }, false},
+        {"typed", [this] { type("TITL", QStringLiteral("Typed")); }, true},
+        {"typed, then Next",
+         [this] {
+             type("TART", QStringLiteral("Typed"));
+             next();
+         },
+         true},
+        {"a lock box clicked",
+         [this] {
+             auto *lock = combo("TALB")->findChild<QCheckBox *>(QStringLiteral("LockCheckBox"));
+             QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+             ASSERT_TRUE(lock->isChecked());
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Questions.clear();
+        open({first, second});
+        toFirstFile();
+        ASSERT_EQ(combo("TITL")->EditText(), QStringLiteral("Best Of Times"));
+        c.steps();
+        Answer = false;
+        escape();
+        EXPECT_EQ(Questions.size(), c.asks ? 1 : 0);
+        EXPECT_EQ(m_dialog->isVisible(), c.asks) << "No keeps the dialog open";
+        if (c.asks) {
+            Answer = true;
+            escape();
+            EXPECT_FALSE(m_dialog->isVisible());
+        }
+        EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(WizardTest, FinishWithoutChangesWritesNothingAndCancels)
