@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -56,12 +57,15 @@ public:
     // is back; playing goes on meanwhile, unheard. None: the journal alone hears of it.
     using OutputStatusHook = std::function<void(bool available, const QString &reason)>;
     static void setOutputStatusHandler(OutputStatusHook hook);
-    // What the device holds ahead of the speaker at most, whatever the stream buffer: a fade
-    // or a volume step is heard that much later.
-    static constexpr int kDeviceBufferMs = 80;
+    // What the device output holds ahead of the speaker in steady play, whatever the stream
+    // buffer: the mixing thread may be held up that long on a busy machine without a drop. A
+    // stop, pause, seek or change of track drops it at once, and a volume step is written again
+    // into all of it but what is about to be heard, so neither waits for it.
+    static constexpr int kDeviceBufferMs = 400;
 
-    // Set-up, before init. False when the kind asks for a device and none exists; the
-    // engine then plays into the null sink.
+    // Set-up, before init. False when the kind asks for a device and none answers. With a device
+    // output installed the engine then plays unheard and keeps asking for the device, as it does
+    // for one lost while playing; without one it plays into the null sink.
     bool setOutput(int kind);
     void setDriver(int index) { m_driver = index; }
     void setBufferSize(int ms) { m_bufferMs = ms > 0 ? ms : 100; }
@@ -72,6 +76,9 @@ public:
     bool isInitialised() const;
     int outputRate() const { return m_rate; }
     int output() const { return m_outputKind; }
+    // A device output was asked for and is not heard yet (or not any more); playing goes on
+    // unheard and is heard once the device answers. Never blocks on the device.
+    bool deviceWaiting() const;
     QStringList driverNames() const;
 
     // Streams: 0 and an error text when the file cannot be decoded or the engine is closed.
@@ -89,6 +96,12 @@ public:
     int streamChannels(int stream) const; // of the frames DSP units see: always 2
     // Returns after a running callback of the stream has finished; none follows a detach.
     bool setEndCallback(int stream, EndCallback callback, void *userData);
+    // The open stream that takes over the channel of `stream`, with its volume and pan, in the
+    // frame after its last, so the two follow without a gap; 0 clears it. The follower must not
+    // be playing. The end callback of `stream` comes as ever.
+    bool setFollower(int stream, int follower);
+    // The channel the stream plays on, or -1.
+    int channelOf(int stream) const;
 
     // DSP units of a stream, lowest priority first. Freeing or deactivating a unit returns
     // after a running call of it has finished.
@@ -121,8 +134,14 @@ private:
     struct Stream;
     struct Channel;
     struct Dsp;
+    struct Mixed;
+    struct HeldBlock;
     void decodeLoop();
     void mixLoop();
+    // Mixes the held blocks from `first` on again at the channels' volumes now and writes them
+    // in place of what the output holds of them.
+    void rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
+                     uint64_t generation);
     bool fillStream(const std::shared_ptr<Stream> &stream, int maxFrames);
     void fireEnd(const std::shared_ptr<Stream> &stream);
     std::shared_ptr<Stream> findStream(int stream) const;
@@ -145,6 +164,8 @@ private:
     std::map<int, std::shared_ptr<Dsp>> m_dsps;
     int m_nextStream = 1;
     int m_nextDsp = 1;
+    uint64_t m_nextSerial = 0;  // of a channel's play
+    uint64_t m_gainChanges = 0; // volume or pan steps of any channel
 
     int m_outputKind = FSOUND_OUTPUT_NOSOUND;
     bool m_useDevice = false;

@@ -35,6 +35,27 @@ quint32 trackSeconds(quint32 entrySeconds, quint32 streamSeconds)
     return streamSeconds != 0 && difference > kLengthTolerance ? streamSeconds : entrySeconds;
 }
 
+// The file Next plays after the playing entry (at the order's end, repeated, the first), found
+// without moving the play order; empty where that is not plain (another playlist next, a changed
+// playlist), which Next then decides as ever.
+QString followingFile(const TPlaylistItem *playlist, const QString &playing, bool repeat)
+{
+    if (!playlist || !playlist->OrderFollowsEntries() || !playlist->CurrentEntry() ||
+        playlist->CurrentEntry()->Filename != playing)
+        return {};
+    const TIntegerList &order = playlist->PlayOrder();
+    const int at = playlist->CurrentOrderPosition();
+    if (at < 0 || at >= order.Count() || order[at] != playlist->EntryCollection.IndexOf(playlist->CurrentEntry()))
+        return {};
+    for (int position = at + 1; position < order.Count(); ++position) {
+        const QString &file = playlist->EntryCollection.GetEntry(order[position])->Filename;
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            return file;
+    }
+    const int first = repeat ? playlist->FirstExistingEntryIndex() : -1;
+    return first >= 0 ? playlist->EntryCollection.GetEntry(first)->Filename : QString();
+}
+
 void trackLog(const QString &text, int level = LogLevel::Info)
 {
     Log(text, level);
@@ -770,6 +791,11 @@ void TOrsenDataModule::PositionTick()
 {
     m_player->UpdatePosition();
     m_player->UpdateLength();
+    // Continuous play's next file waits in the engine and follows the end without a gap.
+    const IPlaylistManager *manager = FindPlaylistManager();
+    m_player->PreloadNext(m_settings->Continious && !m_closing && !m_skipNextTrackFinished
+                              ? followingFile(m_activePlaylist, m_playingFile, manager && manager->GetRepeatPlaylist())
+                              : QString());
     followTrackMilliseconds();
     if (m_clientTimerEvent)
         m_clientTimerEvent();

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "AudioFixtures.h"
+#include "support/BusyLoops.h"
 #include "support/PulseServer.h"
 #include "support/ToneTimeline.h"
 
@@ -21,6 +22,8 @@
 using namespace mvtest;
 
 namespace {
+
+using Clock = zvtest::PulseServer::Clock;
 
 // One server for the program's tests but the one that ends its own.
 zvtest::PulseServer &server()
@@ -248,14 +251,17 @@ TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
         channel = m_engine.play(stream);
         ASSERT_GE(channel, 0);
     };
+    // When the engine was given the command; where that is in the recording is known once it
+    // is done.
     struct Mark {
         QString what;
-        qint64 frame;
+        Clock::time_point given;
         int heard;
+        qint64 frame = 0;
     };
     std::vector<Mark> marks;
     const auto give = [&](const QString &what, int heard, const std::function<void()> &act) {
-        marks.push_back({what, server().RecordedFrames(), heard});
+        marks.push_back({what, Clock::now(), heard});
         act();
         waitMs(600);
     };
@@ -273,6 +279,8 @@ TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
     }
     EXPECT_EQ(playbackStreams(server()), streams);
     const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, tones);
+    for (Mark &mark : marks)
+        mark.frame = server().FrameAt(mark.given);
     QStringList faults;
     for (size_t i = 0; i < marks.size(); ++i) {
         const size_t from = heard.WindowOf(marks[i].frame);
@@ -325,6 +333,139 @@ TEST_F(PulseAudioOutputTest, ALostServerIsSaidOnceAndTheFileIsHeardAgainWhenItIs
     const Pcm heard = toPcm(own.StopRecording());
     EXPECT_GT(seconds(loudSpan(heard, 2000).loudFrames), 1.0);
     EXPECT_EQ(lost, 1);
+    EXPECT_EQ(back, 1);
+    m_engine.close();
+    TAudioEngine::setOutputStatusHandler({});
+}
+
+// A tone on one channel of a stereo file, the other silent: the engine's stream and another
+// program's are told apart in the sink by the side they play on.
+Pcm toneOn(int channel, double hz, double seconds)
+{
+    Pcm pcm = tone(hz, seconds);
+    for (size_t frame = 0; frame < pcm.frames(); ++frame)
+        pcm.samples[frame * 2 + size_t(1 - channel)] = 0;
+    return pcm;
+}
+
+// How many times the tone of [from, to) stops for a window or more.
+int dropouts(const zvtest::ToneTimeline &heard, size_t from, size_t to, int kind)
+{
+    int count = 0;
+    for (size_t w = from + 1; w < to; ++w)
+        count += heard.At(w) != kind && heard.At(w - 1) == kind ? 1 : 0;
+    return count;
+}
+
+// Steady play on a machine busy with twice as many spinning threads as it has cores, beside
+// another program's stream in the same sink: the engine's stream plays on without a drop, as
+// the other program's does. The mixing thread may be held up for a while; what the output
+// holds covers it.
+TEST_F(PulseAudioOutputTest, SteadyPlayOnABusyMachineHasNoDropouts)
+{
+    enum { Ours, Theirs };
+    const QString control = m_dir.filePath(QStringLiteral("control.wav"));
+    ASSERT_TRUE(writeBytes(control.toStdString(), wavBytes(toneOn(1, 700.0, 22.0))));
+    const QString ours = m_dir.filePath(QStringLiteral("ours.wav"));
+    ASSERT_TRUE(writeBytes(ours.toStdString(), wavBytes(toneOn(0, 500.0, 20.0))));
+    start(200);
+    ASSERT_TRUE(server().StartControl(control));
+    ASSERT_TRUE(server().StartRecording());
+    m_stream = m_engine.openStream(ours, nullptr);
+    ASSERT_NE(m_stream, 0);
+    ASSERT_GE(m_engine.play(m_stream), 0);
+    int loops = 0;
+    {
+        const zvtest::BusyLoops busy;
+        loops = busy.Count();
+        waitMs(16000);
+    }
+    EXPECT_TRUE(m_engine.stopStream(m_stream));
+    server().StopControl();
+    const QByteArray bytes = server().StopRecording();
+    const zvtest::ToneTimeline heard(bytes, zvtest::PulseServer::kRate, {500.0}, 800, Ours);
+    const zvtest::ToneTimeline other(bytes, zvtest::PulseServer::kRate, {700.0}, 800, Theirs);
+    // The span each was heard over, less a window at either end.
+    const auto span = [](const zvtest::ToneTimeline &timeline) {
+        const std::optional<size_t> first = timeline.FirstRun(0, timeline.Windows(), 0);
+        size_t last = timeline.Windows();
+        while (last > 0 && timeline.At(last - 1) != 0)
+            --last;
+        return first && last > *first + 2 ? std::pair(*first + 1, last - 1) : std::pair<size_t, size_t>(0, 0);
+    };
+    const auto [from, to] = span(heard);
+    const auto [otherFrom, otherTo] = span(other);
+    ASSERT_GT(zvtest::ToneTimeline::Seconds(to - from), 15.0) << "the engine's stream was hardly heard";
+    const int theirs = dropouts(other, otherFrom, otherTo, 0);
+    EXPECT_EQ(dropouts(heard, from, to, 0), 0)
+        << "beside " << loops << " busy threads; the longest drop lasted "
+        << zvtest::ToneTimeline::Seconds(heard.LongestGapIn(from, to, 0)) << " s; the other program's stream had "
+        << theirs << " drops";
+}
+
+// A volume step is heard soon, though the output holds much more than that ahead of the
+// speaker: what it holds is written again at the new volume.
+TEST_F(PulseAudioOutputTest, AVolumeStepIsHeardSoonWhateverTheOutputHolds)
+{
+    const int channel = playRecorded("v.wav", tone(440.0, 6.0), 200);
+    ASSERT_GE(channel, 0);
+    waitMs(1500);
+    const Clock::time_point given = Clock::now();
+    ASSERT_TRUE(m_engine.setVolume(channel, 64));
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {440.0}, 300);
+    const size_t at = heard.WindowOf(server().FrameAt(given));
+    ASSERT_GT(heard.Windows(), at + 100);
+    const double before = heard.Level(at - 20);
+    const double after = heard.Level(at + 100);
+    EXPECT_NEAR(after / before, 64.0 / 255.0, 0.05);
+    size_t quieter = at;
+    while (quieter < at + 100 && heard.Level(quieter) > (before + after) / 2)
+        ++quieter;
+    EXPECT_LT(zvtest::ToneTimeline::Seconds(quieter - at), 0.15);
+    // Nothing but the tone, without a drop, across the step.
+    EXPECT_EQ(heard.LongestGapIn(at - 50, at + 100, 0), 0u);
+}
+
+// The sound server starts after the engine (a login whose player starts first): the engine
+// says it has no device, plays unheard in real time, and is heard as soon as the server is
+// there, without being told.
+TEST_F(PulseAudioOutputTest, AnEngineStartedBeforeItsServerIsHeardOnceTheServerComes)
+{
+    zvtest::PulseServer own(zvtest::PulseServer::TStart::Later);
+    const zvtest::ScopedPulseServer pointed(own.Address());
+    std::atomic<int> lost{0};
+    std::atomic<int> back{0};
+    TAudioEngine::setOutputStatusHandler(
+        [&](bool available, const QString &) { ++(available ? back : lost); });
+    const auto waitFor = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms)
+            waitMs(20);
+        return done();
+    };
+    EXPECT_FALSE(m_engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM));
+    m_engine.setBufferSize(200);
+    ASSERT_EQ(m_engine.init(44100), QString());
+    EXPECT_TRUE(m_engine.deviceWaiting());
+    const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(tone(440.0, 30.0))));
+    m_stream = m_engine.openStream(path, nullptr);
+    ASSERT_NE(m_stream, 0);
+    ASSERT_GE(m_engine.play(m_stream), 0);
+    waitMs(1500);
+    EXPECT_NEAR(double(m_engine.timeMs(m_stream)), 1500.0, 500.0);
+
+    ASSERT_TRUE(own.Start()) << own.Error().toStdString();
+    ASSERT_TRUE(own.StartRecording());
+    EXPECT_TRUE(waitFor([&] { return back > 0; }, 10000));
+    EXPECT_FALSE(m_engine.deviceWaiting());
+    waitMs(1500);
+    const Pcm heard = toPcm(own.StopRecording());
+    EXPECT_GT(seconds(loudSpan(heard, 2000).loudFrames), 1.0);
+    EXPECT_EQ(lost, 0);
     EXPECT_EQ(back, 1);
     m_engine.close();
     TAudioEngine::setOutputStatusHandler({});
