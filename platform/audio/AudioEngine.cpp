@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -97,6 +98,10 @@ struct TAudioEngine::Stream {
     int64_t playedFrame = 0; // frame index of the next frame to mix
     int channel = -1;
     int follower = 0; // the stream that takes over the channel after the last frame
+    // Where its frames went in the output since the last flush: (output frame, its own frame)
+    // at the edges of what each block took, oldest first; what the output plays now is read here.
+    std::deque<std::pair<int64_t, int64_t>> anchors;
+    int64_t heardAtCut = 0; // its frame where the last flush cut the output
     EndCallback endCallback = nullptr;
     void *endUserData = nullptr;
 
@@ -122,6 +127,12 @@ struct TAudioEngine::Channel {
     int mixedVolume = -1; // the volume the last mixed frame had; -1: none yet
     int pan = kStereoPan;
     bool paused = false;
+    // The stream is mixed to its end and the output still plays it: the channel stays its own
+    // (it can be paused, faded, stopped) until that is heard.
+    bool draining = false;
+    // The stream the follower took over from, heard up to output frame previousUntil.
+    int previous = 0;
+    int64_t previousUntil = 0;
     int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
@@ -279,6 +290,7 @@ QString TAudioEngine::init(int rate)
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
     m_generation = 0; // a new sink's
+    m_writtenFrames = 0;
     m_running = true;
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixer = std::thread([this] { mixLoop(); });
@@ -416,6 +428,7 @@ void TAudioEngine::mixLoop()
     struct Part {
         std::shared_ptr<Stream> stream;
         bool ended = false;
+        int64_t endIndex = 0;
         std::vector<std::shared_ptr<Dsp>> dsps;
         std::vector<int16_t> original;
         Mixed mixed;
@@ -431,7 +444,36 @@ void TAudioEngine::mixLoop()
     const int64_t heldLimit = static_cast<int64_t>(m_rate) * (kDeviceBufferMs + 200) / 1000;
     uint64_t gainsSeen = 0;
     std::vector<Channel> gainsNow;
+    // Streams whose last frame is written, told of once the output has played it (or a flush
+    // took it), so that a track's end comes when it is heard.
+    struct PendingEnd {
+        std::shared_ptr<Stream> stream;
+        int64_t endIndex = 0; // the output frame after its last
+        uint64_t generation = 0;
+    };
+    std::vector<PendingEnd> pendingEnds;
+    std::vector<std::shared_ptr<Stream>> ended;
+    int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
     for (;;) {
+        if (!pendingEnds.empty()) {
+            {
+                std::lock_guard lock(m_mutex);
+                const int64_t heard = heardIndexLocked();
+                untilNextEnd = std::numeric_limits<int64_t>::max();
+                for (auto it = pendingEnds.begin(); it != pendingEnds.end();) {
+                    if (it->endIndex > heard && it->generation == m_generation) {
+                        untilNextEnd = std::min(untilNextEnd, it->endIndex - heard);
+                        ++it;
+                        continue;
+                    }
+                    ended.push_back(std::move(it->stream));
+                    it = pendingEnds.erase(it);
+                }
+            }
+            for (const auto &stream : ended)
+                fireEnd(stream);
+            ended.clear();
+        }
         std::unique_lock lock(m_mutex);
         // A volume or pan step is written again into what the output still holds, once a block
         // at most, so that mixing goes on through a fade.
@@ -457,7 +499,7 @@ void TAudioEngine::mixLoop()
         } else {
             gainsSeen = m_gainChanges;
         }
-        const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused; };
+        const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
         const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
         if (wroteSinceIdle && m_running && !anyActive()) {
             // What the output holds of the last frames plays out, however little.
@@ -466,7 +508,14 @@ void TAudioEngine::mixLoop()
             wroteSinceIdle = false;
             continue;
         }
-        m_mixWake.wait(lock, [&] { return !m_running || anyActive(); });
+        const auto woken = [&] { return !m_running || anyActive(); };
+        if (!pendingEnds.empty()) {
+            // Until the soonest end is heard, and then look again.
+            const auto wait = std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate);
+            if (!m_mixWake.wait_for(lock, wait + std::chrono::milliseconds(1), woken))
+                continue;
+        }
+        m_mixWake.wait(lock, woken);
         if (!m_running)
             return;
 
@@ -489,6 +538,7 @@ void TAudioEngine::mixLoop()
         }
 
         size_t count = 0;
+        const int64_t blockStart = m_writtenFrames;
         for (int index = 0; index < kChannelCount; ++index) {
             Channel &c = m_channels[index];
             if (!active(c))
@@ -542,9 +592,16 @@ void TAudioEngine::mixLoop()
                         c.fraction = 0;
                 }
                 mixed.frames = produced;
+                auto &anchors = stream->anchors;
+                const int64_t at = blockStart + offset;
+                if (anchors.empty() || anchors.back().first != at || anchors.back().second != stream->playedFrame)
+                    anchors.emplace_back(at, stream->playedFrame);
                 offset += produced;
                 stream->consume(consumed);
                 stream->playedFrame += consumed;
+                anchors.emplace_back(blockStart + offset, stream->playedFrame);
+                while (anchors.size() > 2 && anchors[1].first < blockStart - heldLimit)
+                    anchors.pop_front();
                 part.dsps.clear();
                 for (const auto &entry : m_dsps)
                     if (entry.second->stream == stream->id)
@@ -554,21 +611,24 @@ void TAudioEngine::mixLoop()
                 part.ended = stream->decodeEnded && stream->ringFrames() == 0;
                 if (!part.ended)
                     break;
-                stream->channel = -1;
+                part.endIndex = blockStart + offset;
                 const auto follower = findStream(std::exchange(stream->follower, 0));
-                stream = nullptr;
                 if (follower && follower->channel < 0 && !(follower->decodeEnded && follower->ringFrames() == 0)) {
+                    stream->channel = -1;
+                    c.previous = stream->id;
+                    c.previousUntil = blockStart + offset;
                     c.stream = follower->id;
                     c.frequency = 0;
                     c.fraction = 0;
                     follower->channel = index;
+                    follower->anchors.clear();
                     stream = follower;
                 } else {
-                    c = Channel();
+                    c.draining = true;
+                    stream = nullptr;
                 }
             }
-            if (c.stream != 0)
-                c.mixedVolume = c.volume;
+            c.mixedVolume = c.volume;
         }
         m_decodeWake.notify_one();
         // Frames mixed now that a flush overtakes are dropped by the sink.
@@ -600,6 +660,11 @@ void TAudioEngine::mixLoop()
         if (frames > 0) {
             m_sink->write(out.data(), frames, generation);
             wroteSinceIdle = true;
+            {
+                std::lock_guard written(m_mutex);
+                if (generation == m_generation)
+                    m_writtenFrames += frames;
+            }
             if (generation != heldGeneration) {
                 held.clear();
                 heldFrames = 0;
@@ -620,9 +685,10 @@ void TAudioEngine::mixLoop()
                 held.pop_front();
             }
         }
-        for (size_t p = 0; p < count; ++p) {
+        for (size_t p = 0; p < count; ++p)
             if (parts[p].ended)
-                fireEnd(parts[p].stream);
+                pendingEnds.push_back({parts[p].stream, parts[p].endIndex, generation});
+        for (size_t p = 0; p < count; ++p) {
             parts[p].stream.reset();
             parts[p].dsps.clear();
         }
@@ -684,8 +750,19 @@ void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
     void *userData = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (!findStream(stream->id))
+        // Closed, or played again since its end was mixed: no end to tell.
+        const bool draining = stream->channel >= 0 && m_channels[stream->channel].draining;
+        if (!findStream(stream->id) || (stream->channel >= 0 && !draining) || !stream->decodeEnded ||
+            stream->ringFrames() > 0)
             return;
+        // Heard to its end: the channel is free, and a follower stands alone.
+        if (draining) {
+            m_channels[stream->channel] = Channel();
+            stream->channel = -1;
+        }
+        for (Channel &c : m_channels)
+            if (c.previous == stream->id)
+                c.previous = 0;
         callback = stream->endCallback;
         userData = stream->endUserData;
     }
@@ -742,7 +819,15 @@ int64_t TAudioEngine::flushLocked()
 {
     // What the output still holds was mixed before the change: it goes, so a stop, a pause
     // or a seek is heard at once rather than a buffer later.
-    return m_sink ? m_sink->flush(++m_generation) : 0;
+    const int64_t dropped = m_sink ? m_sink->flush(++m_generation) : 0;
+    const int64_t cut = std::max<int64_t>(0, m_writtenFrames - dropped);
+    for (auto &entry : m_streams) {
+        Stream &stream = *entry.second;
+        stream.heardAtCut = frameAtLocked(stream, cut);
+        stream.anchors.clear();
+    }
+    m_writtenFrames = 0;
+    return cut;
 }
 
 bool TAudioEngine::audibleLocked(const Stream &stream) const
@@ -750,20 +835,50 @@ bool TAudioEngine::audibleLocked(const Stream &stream) const
     return stream.channel >= 0 && !m_channels[stream.channel].paused;
 }
 
+int64_t TAudioEngine::heardIndexLocked() const
+{
+    return std::max<int64_t>(0, m_writtenFrames - (m_sink ? m_sink->unplayed() : 0));
+}
+
+int64_t TAudioEngine::frameAtLocked(const Stream &stream, int64_t index) const
+{
+    const auto &anchors = stream.anchors;
+    if (anchors.empty() || index >= anchors.back().first)
+        return stream.playedFrame;
+    if (index <= anchors.front().first)
+        return anchors.front().second;
+    const auto after = std::upper_bound(anchors.begin(), anchors.end(), index,
+                                        [](int64_t at, const auto &anchor) { return at < anchor.first; });
+    const auto &[toIndex, toFrame] = *after;
+    const auto &[fromIndex, fromFrame] = *(after - 1);
+    if (toIndex == fromIndex)
+        return toFrame;
+    return fromFrame + (toFrame - fromFrame) * (index - fromIndex) / (toIndex - fromIndex);
+}
+
+bool TAudioEngine::queuedLocked(const Stream &stream) const
+{
+    return audibleLocked(stream) || (!stream.anchors.empty() && stream.anchors.back().first > heardIndexLocked());
+}
+
 void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
 {
     std::lock_guard decoding(s->decodeMutex);
     s->decoder->seekToFrame(frame);
     std::lock_guard lock(m_mutex);
+    if (queuedLocked(*s))
+        flushLocked();
     s->ring.clear();
     s->ringStart = 0;
     s->decodeEnded = false;
     s->playedFrame = frame;
+    s->anchors.clear();
     if (s->channel >= 0) {
-        m_channels[s->channel].fraction = 0;
-        m_channels[s->channel].mixedVolume = -1;
-        if (audibleLocked(*s))
-            flushLocked();
+        Channel &c = m_channels[s->channel];
+        c.fraction = 0;
+        c.mixedVolume = -1;
+        // Mixed to its end and still heard, it plays on from here.
+        c.draining = false;
     }
     m_decodeWake.notify_all();
 }
@@ -783,10 +898,9 @@ bool TAudioEngine::stopStream(int stream)
     const auto s = findStream(stream);
     if (!s)
         return false;
-    const bool heard = audibleLocked(*s);
-    stopChannelsOf(stream);
-    if (heard)
+    if (queuedLocked(*s))
         flushLocked();
+    stopChannelsOf(stream);
     trace("stop", stream);
     return true;
 }
@@ -799,10 +913,9 @@ bool TAudioEngine::closeStream(int stream)
     const auto s = findStream(stream);
     if (!s)
         return false;
-    const bool heard = audibleLocked(*s);
-    stopChannelsOf(stream);
-    if (heard)
+    if (queuedLocked(*s))
         flushLocked();
+    stopChannelsOf(stream);
     for (auto it = m_dsps.begin(); it != m_dsps.end();) {
         if (it->second->stream == stream) {
             it->second->active = false;
@@ -815,6 +928,9 @@ bool TAudioEngine::closeStream(int stream)
     for (auto &entry : m_streams)
         if (entry.second->follower == stream)
             entry.second->follower = 0;
+    for (Channel &c : m_channels)
+        if (c.previous == stream)
+            c.previous = 0;
     trace("close", stream);
     return true;
 }
@@ -837,7 +953,7 @@ int64_t TAudioEngine::timeMs(int stream) const
 {
     std::lock_guard lock(m_mutex);
     const auto s = findStream(stream);
-    return s ? s->playedFrame * 1000 / m_rate : 0;
+    return s ? frameAtLocked(*s, heardIndexLocked()) * 1000 / m_rate : 0;
 }
 
 int64_t TAudioEngine::position(int stream) const
@@ -846,21 +962,43 @@ int64_t TAudioEngine::position(int stream) const
     const auto s = findStream(stream);
     if (!s)
         return 0;
+    // Where the output plays it, not where the mixing is.
+    const int64_t heard = frameAtLocked(*s, heardIndexLocked());
     // A container's stated duration is an estimate for some formats: the end is the end.
-    if (s->decodeEnded && s->ringFrames() == 0 && s->playedFrame > 0)
+    if (s->decodeEnded && s->ringFrames() == 0 && s->playedFrame > 0 && heard >= s->playedFrame)
         return s->sizeBytes;
-    return unitsFromMs(s->playedFrame * 1000 / m_rate, s->sizeBytes, s->durationMs);
+    return unitsFromMs(heard * 1000 / m_rate, s->sizeBytes, s->durationMs);
 }
 
 bool TAudioEngine::setPosition(int stream, int64_t units)
 {
     std::shared_ptr<Stream> s;
+    std::shared_ptr<Stream> follower;
     {
         std::lock_guard lock(m_mutex);
         s = findStream(stream);
         if (!s)
             return false;
+        // Its follower took over the channel but is not heard yet: the stream plays on from
+        // where it is sent, and the follower waits again.
+        for (int index = 0; index < kChannelCount && !follower; ++index) {
+            Channel &c = m_channels[index];
+            if (c.previous != stream || heardIndexLocked() >= c.previousUntil)
+                continue;
+            flushLocked();
+            follower = findStream(c.stream);
+            c.previous = 0;
+            c.stream = stream;
+            c.mixedVolume = -1;
+            s->channel = index;
+            if (follower) {
+                follower->channel = -1;
+                s->follower = follower->id;
+            }
+        }
     }
+    if (follower)
+        seekTo(follower, 0);
     const int64_t ms = msFromUnits(units, s->sizeBytes, s->durationMs);
     trace("seek", stream);
     seekTo(s, ms * m_rate / 1000);
@@ -891,10 +1029,24 @@ bool TAudioEngine::setFollower(int stream, int follower)
     const auto s = findStream(stream);
     if (!s)
         return false;
-    if (follower != 0) {
-        const auto f = findStream(follower);
-        if (!f || f == s || f->channel >= 0)
-            return false;
+    const auto f = follower != 0 ? findStream(follower) : nullptr;
+    if (follower != 0 && (!f || f == s || f->channel >= 0))
+        return false;
+    if (f && s->channel >= 0 && m_channels[s->channel].draining) {
+        // Mixed to its end already and still heard: the follower goes on after its last frame.
+        Channel &c = m_channels[s->channel];
+        c.draining = false;
+        c.previous = s->id;
+        c.previousUntil = m_writtenFrames;
+        c.stream = f->id;
+        c.frequency = 0;
+        c.fraction = 0;
+        f->channel = s->channel;
+        f->anchors.clear();
+        s->channel = -1;
+        m_mixWake.notify_all();
+        m_decodeWake.notify_all();
+        return true;
     }
     s->follower = follower;
     return true;
@@ -1018,8 +1170,7 @@ bool TAudioEngine::setPan(int channel, int pan)
 
 bool TAudioEngine::setPaused(int channel, bool paused)
 {
-    std::shared_ptr<Stream> rewound;
-    int64_t resumeAt = 0;
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);
         Channel *c = findChannel(channel);
@@ -1028,20 +1179,33 @@ bool TAudioEngine::setPaused(int channel, bool paused)
         const bool pausing = paused && !c->paused;
         if (c->paused != paused)
             trace(paused ? "pause" : "resume", channel);
-        c->paused = paused;
         m_mixWake.notify_all();
-        if (!pausing)
+        if (!pausing) {
+            c->paused = paused;
             return true;
+        }
         // The output falls silent at once; what it dropped is heard again on resume, from its
         // volume then rather than from the one heard before the pause.
+        const int64_t cut = flushLocked();
+        c->paused = true;
         c->mixedVolume = -1;
-        const int64_t dropped = flushLocked();
-        if (dropped > 0 && (rewound = findStream(c->stream)))
-            resumeAt = std::max<int64_t>(
-                0, rewound->playedFrame - std::llround(static_cast<double>(dropped) * c->speed(*rewound)));
+        auto s = findStream(c->stream);
+        // A follower that took over but was not heard yet gives the channel back.
+        const auto before = c->previous != 0 && cut < c->previousUntil ? findStream(c->previous) : nullptr;
+        if (s && before) {
+            rewound.emplace_back(s, 0);
+            s->channel = -1;
+            before->follower = s->id;
+            before->channel = channel;
+            c->stream = before->id;
+            s = before;
+        }
+        c->previous = 0;
+        if (s && s->heardAtCut != s->playedFrame)
+            rewound.emplace_back(s, s->heardAtCut);
     }
-    if (rewound)
-        seekTo(rewound, resumeAt);
+    for (const auto &[stream, frame] : rewound)
+        seekTo(stream, frame);
     return true;
 }
 

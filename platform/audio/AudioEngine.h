@@ -34,8 +34,8 @@ public:
     static constexpr int kStereoPan = -1;  // true stereo, no panning
     static constexpr int kChannelCount = 64;
 
-    // The end-of-stream callback runs on the mixing thread after the last frame left for
-    // the sink; it must not block.
+    // The end-of-stream callback runs on the mixing thread once the output has played the last
+    // frame (as far as it tells); it must not block.
     using EndCallback = void (*)(int stream, void *userData);
     // Works in place on interleaved stereo 16-bit frames on the mixing thread and returns
     // the buffer it left the result in (normally `work`).
@@ -58,10 +58,12 @@ public:
     using OutputStatusHook = std::function<void(bool available, const QString &reason)>;
     static void setOutputStatusHandler(OutputStatusHook hook);
     // What the device output holds ahead of the speaker in steady play, whatever the stream
-    // buffer: the mixing thread may be held up that long on a busy machine without a drop. A
-    // stop, pause, seek or change of track drops it at once, and a volume step is written again
-    // into all of it but what is about to be heard, so neither waits for it.
-    static constexpr int kDeviceBufferMs = 400;
+    // buffer, as much as a sound server gives any plain player: on a busy machine the mixing
+    // thread, or the server's own thread that takes in the frames, may be held up that long
+    // without a drop. A stop, pause, seek or change of track drops it at once, a volume step is
+    // written again into all of it but what is about to be heard, and positions and ends are
+    // those the output plays, so none of it is heard or seen later for the buffer.
+    static constexpr int kDeviceBufferMs = 2000;
 
     // Set-up, before init. False when the kind asks for a device and none answers. With a device
     // output installed the engine then plays unheard and keeps asking for the device, as it does
@@ -89,7 +91,7 @@ public:
     bool stopStream(int stream);
     bool closeStream(int stream);
     int64_t length(int stream) const;   // units
-    int64_t position(int stream) const; // units
+    int64_t position(int stream) const; // units, where the output plays it
     bool setPosition(int stream, int64_t units);
     int64_t timeMs(int stream) const;
     int64_t lengthMs(int stream) const;
@@ -117,7 +119,8 @@ public:
     bool setVolume(int channel, int volume); // 0-255
     int volume(int channel) const;
     bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
-    // Pausing drops what the output still holds and takes the stream back by as much.
+    // Pausing drops what the output still holds and takes the stream back to where the output
+    // stopped. A channel plays its stream until the output has played it to its end.
     bool setPaused(int channel, bool paused);
     bool paused(int channel) const;
     bool isPlaying(int channel) const;
@@ -148,9 +151,15 @@ private:
     Channel *findChannel(int channel);
     const Channel *findChannel(int channel) const;
     void stopChannelsOf(int stream);
-    // Under the mutex: ends what the output holds; the frames dropped.
+    // Under the mutex: ends what the output holds; every stream's frame that the output stops at
+    // is its heardAtCut. The output frame it stops at.
     int64_t flushLocked();
     bool audibleLocked(const Stream &stream) const;
+    // Under the mutex: the output frame (since the last flush) played now, and a stream's own
+    // frame there; a stream whose frames are still to be heard.
+    int64_t heardIndexLocked() const;
+    int64_t frameAtLocked(const Stream &stream, int64_t index) const;
+    bool queuedLocked(const Stream &stream) const;
     // The stream's next frame to mix is `frame`; without the mutex, as it decodes.
     void seekTo(const std::shared_ptr<Stream> &stream, int64_t frame);
 
@@ -173,6 +182,7 @@ private:
     int m_bufferMs = 100;
     int m_rate = 44100;
     uint64_t m_generation = 0; // of the sink's last flush; under the mutex
+    int64_t m_writtenFrames = 0; // output frames written since that flush; under the mutex
     bool m_running = false;
     std::unique_ptr<IAudioSink> m_sink;
     std::thread m_decoder;

@@ -27,6 +27,8 @@ public:
     virtual void stop() = 0;
     // Nothing more comes for now: what the output holds plays out, however little it is.
     virtual void idle() {}
+    // How many frames written are not played yet, about (none: played as written).
+    virtual int64_t unplayed() { return 0; }
     // How many of the last frames written since the last flush are still far enough from the
     // speaker to be written again; 0 when the output cannot take frames back.
     virtual int64_t rewritable() { return 0; }

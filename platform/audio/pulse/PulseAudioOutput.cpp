@@ -26,6 +26,10 @@ constexpr auto kRetryInterval = std::chrono::seconds(1);
 // How often the server asks for frames, and how far ahead of the speaker it mixes them itself:
 // what a flush cannot take back, and the least a volume step waits to be heard.
 constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
+// How far ahead of real time the frames go while nothing hears them.
+constexpr int kUnheardBufferMs = 100;
+// How old the server's word on what it holds may be.
+constexpr pa_usec_t kTimingFreshUsec = 30 * PA_USEC_PER_MSEC;
 // What is never written again: the server may be mixing it into the device already.
 constexpr pa_usec_t kRewriteGuardUsec = 30 * PA_USEC_PER_MSEC;
 
@@ -153,7 +157,8 @@ public:
         m_frameBytes = pa_frame_size(&m_spec);
         m_bufferMs = std::max(bufferMs, 10);
         m_stopped = false;
-        const QString error = m_unheard.start(rate, channels, m_bufferMs);
+        // Unheard, the player's clock runs with the frames it takes: little ahead of real time.
+        const QString error = m_unheard.start(rate, channels, std::min(m_bufferMs, kUnheardBufferMs));
         if (!error.isEmpty())
             return error;
         Connection fresh;
@@ -205,6 +210,8 @@ public:
                         } else {
                             data += take;
                             left -= take;
+                            if (m_written == 0)
+                                m_firstWrite = Clock::now();
                             m_written += static_cast<int64_t>(take / m_frameBytes);
                         }
                     }
@@ -239,7 +246,7 @@ public:
                 if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
                     // What the server holds and has not mixed into the device yet: the frames the
                     // flush takes back (what it mixed already plays).
-                    dropped = std::min(m_written, framesOf(queuedUsec()));
+                    dropped = queuedFrames();
                     if (pa_operation *op = pa_stream_flush(m_server.stream, nullptr, nullptr))
                         pa_operation_unref(op);
                     else
@@ -263,15 +270,27 @@ public:
         close(m_server);
     }
 
+    // What the server still holds; the little it mixed into the device already counts as played.
+    int64_t unplayed() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return queued;
+    }
+
     int64_t rewritable() override
     {
         std::lock_guard connection(m_connection);
         if (m_lost || !m_server.loop || m_broken)
             return 0;
         pa_threaded_mainloop_lock(m_server.loop);
-        const pa_usec_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedUsec() : 0;
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
         pa_threaded_mainloop_unlock(m_server.loop);
-        return std::min(m_written, framesOf(queued > kRewriteGuardUsec ? queued - kRewriteGuardUsec : 0));
+        return std::max<int64_t>(0, queued - framesOf(kRewriteGuardUsec));
     }
 
     void rewrite(const int16_t *samples, int frames, uint64_t generation) override
@@ -322,22 +341,37 @@ private:
         }
         m_server = fresh;
         m_written = 0;
+        m_timingAsked = false;
         m_broken = false;
         m_lost = false;
         return true;
     }
 
-    // Under the loop's lock: how long what the server holds of the stream, and has not yet
-    // mixed into the device, lasts.
-    pa_usec_t queuedUsec() const
+    // Under the loop's lock: how many of the frames written since the connection or the last
+    // flush the server holds and has not yet mixed into the device.
+    int64_t queuedFrames()
     {
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(m_server.stream, &latency, &negative) != 0 || negative)
-            return 0;
+        // As the server said a moment ago, less what it has taken since; an older word is asked
+        // for again.
         const pa_timing_info *timing = pa_stream_get_timing_info(m_server.stream);
-        const pa_usec_t device = timing ? timing->sink_usec : 0;
-        return latency > device ? latency - device : 0;
+        const pa_usec_t age = timing ? pa_timeval_age(&timing->timestamp) : PA_USEC_INVALID;
+        if (age > kTimingFreshUsec && !m_timingAsked) {
+            if (pa_operation *op = pa_stream_update_timing_info(
+                    m_server.stream, [](pa_stream *, int, void *self) { static_cast<PulseSink *>(self)->m_timingAsked = false; },
+                    this)) {
+                m_timingAsked = true;
+                pa_operation_unref(op);
+            }
+        }
+        if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt && !timing->read_index_corrupt) {
+            const int64_t held = (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
+            return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
+        }
+        // Without a fresh word (just after a start or a flush): it plays no faster than real time.
+        if (m_written == 0)
+            return 0;
+        const double played = std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
+        return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
     }
 
     int64_t framesOf(pa_usec_t usec) const { return static_cast<int64_t>(usec * m_spec.rate / PA_USEC_PER_SEC); }
@@ -395,7 +429,7 @@ private:
             buffer.prebuf = buffer.minreq;
             buffer.fragsize = static_cast<uint32_t>(-1);
             const auto flags = static_cast<pa_stream_flags_t>(
-                PA_STREAM_EARLY_REQUESTS | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+                PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
             if (pa_stream_connect_playback(c.stream, m_device.empty() ? nullptr : m_device.c_str(), &buffer,
                                            flags, nullptr, nullptr) < 0)
                 error = contextError(c, QStringLiteral("The sound server refused the stream"));
@@ -531,7 +565,9 @@ private:
     std::mutex m_connection; // what follows up to the wake state
     Connection m_server;
     uint64_t m_generation = 0;
+    bool m_timingAsked = false; // under the loop's lock
     int64_t m_written = 0; // frames the server took since the connection or the last flush
+    Clock::time_point m_firstWrite; // of those
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 

@@ -582,6 +582,17 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFileWithoutAGap)
             runs.push_back({kind, w, w});
         runs.back().end = w + 1;
     }
+    // A window or two where two tones meet may pass for a third.
+    std::vector<Run> tones;
+    for (const Run &run : runs) {
+        if (run.end - run.first < 3)
+            continue;
+        if (!tones.empty() && tones.back().kind == run.kind && run.first - tones.back().end <= 2)
+            tones.back().end = run.end;
+        else
+            tones.push_back(run);
+    }
+    runs = tones;
     QStringList order;
     for (size_t i = 0; i < runs.size(); ++i)
         order << QStringLiteral("%1 %2 s (then %3 s)")
@@ -596,7 +607,12 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFileWithoutAGap)
         EXPECT_EQ(runs[i].kind, files[i]) << told;
         if (i + 1 == files.size())
             continue;
-        EXPECT_NEAR(ToneTimeline::Seconds(runs[i].end - runs[i].first), 2.0, 0.05) << told;
+        // The first comes in with a fade, whose start is below the tone's level.
+        const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
+        if (i == 0)
+            EXPECT_NEAR(whole, 1.9, 0.1) << told;
+        else
+            EXPECT_NEAR(whole, 2.0, 0.05) << told;
         // The files' own silence, and a window or two where the two meet.
         const size_t allowed = own.at(files[i]).second + own.at(files[i + 1]).first + 3;
         EXPECT_LE(runs[i + 1].first - runs[i].end, allowed) << told;
