@@ -593,9 +593,9 @@ void TAudioEngine::mixLoop()
                 }
                 mixed.frames = produced;
                 auto &anchors = stream->anchors;
-                const int64_t at = blockStart + offset;
-                if (anchors.empty() || anchors.back().first != at || anchors.back().second != stream->playedFrame)
-                    anchors.emplace_back(at, stream->playedFrame);
+                const int64_t startsAt = blockStart + offset;
+                if (anchors.empty() || anchors.back().first != startsAt || anchors.back().second != stream->playedFrame)
+                    anchors.emplace_back(startsAt, stream->playedFrame);
                 offset += produced;
                 stream->consume(consumed);
                 stream->playedFrame += consumed;
@@ -892,29 +892,56 @@ void TAudioEngine::stopChannelsOf(int stream)
         s->channel = -1;
 }
 
+std::vector<std::pair<std::shared_ptr<TAudioEngine::Stream>, int64_t>> TAudioEngine::quietLocked(int stream)
+{
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> others;
+    const auto s = findStream(stream);
+    if (!s || !queuedLocked(*s))
+        return others;
+    flushLocked();
+    // What the flush took of the others (a follower that took over from it, not heard yet) is
+    // played again from where the output stopped.
+    for (const auto &entry : m_streams)
+        if (entry.first != stream && entry.second->channel >= 0 && entry.second->heardAtCut != entry.second->playedFrame)
+            others.emplace_back(entry.second, entry.second->heardAtCut);
+    return others;
+}
+
 bool TAudioEngine::stopStream(int stream)
 {
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    if (queuedLocked(*s))
-        flushLocked();
-    stopChannelsOf(stream);
-    trace("stop", stream);
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!findStream(stream))
+            return false;
+        rewound = quietLocked(stream);
+        stopChannelsOf(stream);
+        trace("stop", stream);
+    }
+    for (const auto &[other, frame] : rewound)
+        seekTo(other, frame);
     return true;
 }
 
 bool TAudioEngine::closeStream(int stream)
 {
-    std::lock_guard callbacks(m_callbackMutex);
-    std::lock_guard dsps(m_dspMutex);
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    if (queuedLocked(*s))
-        flushLocked();
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
+    {
+        std::lock_guard callbacks(m_callbackMutex);
+        std::lock_guard dsps(m_dspMutex);
+        std::lock_guard lock(m_mutex);
+        if (!findStream(stream))
+            return false;
+        rewound = quietLocked(stream);
+        closeLocked(stream);
+    }
+    for (const auto &[other, frame] : rewound)
+        seekTo(other, frame);
+    return true;
+}
+
+void TAudioEngine::closeLocked(int stream)
+{
     stopChannelsOf(stream);
     for (auto it = m_dsps.begin(); it != m_dsps.end();) {
         if (it->second->stream == stream) {
@@ -932,7 +959,6 @@ bool TAudioEngine::closeStream(int stream)
         if (c.previous == stream)
             c.previous = 0;
     trace("close", stream);
-    return true;
 }
 
 int64_t TAudioEngine::length(int stream) const

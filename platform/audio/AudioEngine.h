@@ -151,6 +151,10 @@ private:
     Channel *findChannel(int channel);
     const Channel *findChannel(int channel) const;
     void stopChannelsOf(int stream);
+    // Under the mutex: drops what the output holds when it holds some of the stream; the other
+    // streams it held some of, with the frame each goes on from (seek them without the mutex).
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> quietLocked(int stream);
+    void closeLocked(int stream);
     // Under the mutex: ends what the output holds; every stream's frame that the output stops at
     // is its heardAtCut. The output frame it stops at.
     int64_t flushLocked();

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using namespace mvtest;
 
@@ -426,6 +427,88 @@ TEST_F(PulseAudioOutputTest, AVolumeStepIsHeardSoonWhateverTheOutputHolds)
     EXPECT_LT(zvtest::ToneTimeline::Seconds(quieter - at), 0.15);
     // Nothing but the tone, without a drop, across the step.
     EXPECT_EQ(heard.LongestGapIn(at - 50, at + 100, 0), 0u);
+}
+
+// Pcm of tones one after another: (hz, seconds).
+Pcm tones(const std::vector<std::pair<double, double>> &parts)
+{
+    Pcm pcm;
+    for (const auto &[hz, length] : parts) {
+        const Pcm part = tone(hz, length);
+        pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
+    }
+    return pcm;
+}
+
+// The output holds seconds ahead of the speaker, but the engine tells where the speaker is: its
+// position is the one heard, the end comes when the last frame is heard, and a pause when the
+// whole file is mixed already holds it there; the resume plays the rest.
+TEST_F(PulseAudioOutputTest, PositionsPausesAndEndsAreWhereTheOutputPlays)
+{
+    enum { Low, High };
+    const std::vector<double> pitches = {440.0, 880.0};
+    const int channel = playRecorded("e.wav", tones({{440.0, 2.0}, {880.0, 1.0}}), 200);
+    ASSERT_GE(channel, 0);
+    waitMs(1000);
+    // Where the speaker is, not where the mixing is (the whole file by now).
+    EXPECT_NEAR(double(m_engine.timeMs(m_stream)), playedSeconds() * 1000, 200.0);
+    EXPECT_TRUE(m_engine.isPlaying(channel));
+    waitMs(500);
+    const Clock::time_point paused = Clock::now();
+    ASSERT_TRUE(m_engine.setPaused(channel, true));
+    const double heardBeforePause = m_engine.timeMs(m_stream) / 1000.0;
+    EXPECT_NEAR(heardBeforePause, 1.5, 0.25);
+    waitMs(1000);
+    EXPECT_EQ(m_ends, 0);
+    const Clock::time_point resumed = Clock::now();
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    waitForTheEnd();
+    const Clock::time_point ended = Clock::now();
+    waitMs(300);
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
+    const size_t pauseAt = heard.WindowOf(server().FrameAt(paused));
+    const size_t resumeAt = heard.WindowOf(server().FrameAt(resumed));
+    const size_t endAt = heard.WindowOf(server().FrameAt(ended));
+    EXPECT_TRUE(heard.Judge(pauseAt, resumeAt, zvtest::ToneTimeline::kSilent, {"low", "high"}).isEmpty());
+    // The rest of the file, whole: what was left of the low tone, then the high one.
+    const std::optional<size_t> high = heard.FirstRun(resumeAt, heard.Windows(), High);
+    ASSERT_TRUE(high.has_value());
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(*high - resumeAt), 2.0 - heardBeforePause, 0.15);
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(*high, heard.Windows(), High)), 1.0, 0.05);
+    // The end is told once the last of it is heard, not seconds before.
+    size_t last = heard.Windows();
+    while (last > 0 && heard.At(last - 1) != High)
+        --last;
+    EXPECT_LT(std::abs(double(endAt) - double(last)) * zvtest::ToneTimeline::kWindowMs, 150.0);
+    EXPECT_EQ(m_ends, 1);
+}
+
+// A follower takes over from a file mixed to its end while that end is still to be heard; the
+// file is then closed (the user wants the next one now): the follower is heard at once, from
+// its own start, not from as far as it was mixed.
+TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
+{
+    enum { First, SecondStart, SecondRest };
+    const std::vector<double> pitches = {440.0, 620.0, 900.0};
+    const QString second = m_dir.filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(writeBytes(second.toStdString(), wavBytes(tones({{620.0, 0.6}, {900.0, 3.0}}))));
+    const int channel = playRecorded("first.wav", tones({{440.0, 2.5}}), 200);
+    ASSERT_GE(channel, 0);
+    const int follower = m_engine.openStream(second, nullptr);
+    ASSERT_NE(follower, 0);
+    ASSERT_TRUE(m_engine.setFollower(m_stream, follower));
+    waitMs(1200);
+    // Mixed past the first file's end: the follower has the channel, and the first is heard.
+    EXPECT_EQ(m_engine.channelOf(follower), channel);
+    EXPECT_LT(m_engine.timeMs(m_stream), 2000);
+    const Clock::time_point closed = Clock::now();
+    ASSERT_TRUE(m_engine.closeStream(m_stream));
+    waitMs(1200);
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
+    const size_t at = heard.WindowOf(server().FrameAt(closed));
+    const QString fault = heard.Judge(at, at + 50, SecondStart, {"first", "second's start", "second's rest"});
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    m_stream = follower;
 }
 
 // The sound server starts after the engine (a login whose player starts first): the engine

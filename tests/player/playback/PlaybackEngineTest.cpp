@@ -344,9 +344,10 @@ TEST_F(PlaybackEngineTest, AStartAtVolumeZeroWaitsForTheFadesFirstStep)
 TEST_F(PlaybackEngineTest, APreloadedFileFollowsTheEndAndIsTakenAsItPlays)
 {
     init();
-    TNullAudioSink::setSpeedForTesting(10.0);
-    const QString first = wav("first.wav", 1.0);
-    const QString second = wav("second.wav", 3.0);
+    // Slow enough that the preload comes before the first file has played, on a busy machine too.
+    TNullAudioSink::setSpeedForTesting(4.0);
+    const QString first = wav("first.wav", 3.0);
+    const QString second = wav("second.wav", 4.0);
     m_player.PlayFile(first);
     const int channel = m_player.Channel();
     const int stream = m_player.Stream();
