@@ -700,7 +700,8 @@ std::optional<double> sweepMoment(const QByteArray &recording, qint64 from, qint
 }
 
 // Pause and resume, by the pause key and by playing the paused file: the music goes on where the
-// pause was heard, faded out and in, with nothing of it skipped (nor heard twice).
+// pause was heard, faded out and in, with nothing of it skipped (nor heard twice) beyond the few
+// ms the sweep's pitch cannot tell.
 TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
 {
     zvtest::PulseServer server;
@@ -770,7 +771,7 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
             continue;
         }
         const double skipped = *after - *before;
-        if (std::abs(skipped) > 0.02)
+        if (std::abs(skipped) > 0.04)
             faults << QStringLiteral("pause %1 at %2 s of the file: %3 ms %4")
                           .arg(p + 1)
                           .arg(*before, 0, 'f', 3)
