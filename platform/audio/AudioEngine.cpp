@@ -5,8 +5,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 constexpr int kMixFrames = 1024;    // one mixing block
@@ -50,6 +54,32 @@ bool nullOutputForced()
 {
     return qEnvironmentVariable("ZV_AUDIO_OUTPUT").compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
+
+// A test seam: with ZV_AUDIO_TRACE naming a file, each command the engine takes is appended to
+// it as "<steady clock ns> <command> <stream or channel>", so a test of a whole program knows
+// when a command reached the sound, whenever its own tools got the processor.
+void trace(const char *command, int id)
+{
+    static std::mutex mutex;
+    static std::FILE *file = [] {
+        const QByteArray path = qgetenv("ZV_AUDIO_TRACE");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "a");
+    }();
+    if (!file)
+        return;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::lock_guard lock(mutex);
+    std::fprintf(file, "%lld %s %d\n", static_cast<long long>(now.count()), command, id);
+    std::fflush(file);
+}
+
+// Sums of a block's channels, clamped to samples.
+void clampInto(const std::vector<int32_t> &sum, int frames, std::vector<int16_t> &out)
+{
+    for (int i = 0; i < frames * 2; ++i)
+        out[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(sum[static_cast<size_t>(i)], -32768, 32767));
+}
 } // namespace
 
 struct TAudioEngine::Stream {
@@ -67,6 +97,11 @@ struct TAudioEngine::Stream {
     bool decodeEnded = false;
     int64_t playedFrame = 0; // frame index of the next frame to mix
     int channel = -1;
+    int follower = 0; // the stream that takes over the channel after the last frame
+    // Where its frames went in the output since the last flush: (output frame, its own frame)
+    // at the edges of what each block took, oldest first; what the output plays now is read here.
+    std::deque<std::pair<int64_t, int64_t>> anchors;
+    int64_t heardAtCut = 0; // its frame where the last flush cut the output
     EndCallback endCallback = nullptr;
     void *endUserData = nullptr;
 
@@ -87,9 +122,17 @@ struct TAudioEngine::Stream {
 
 struct TAudioEngine::Channel {
     int stream = 0; // 0: free
+    uint64_t serial = 0; // of the play that took the channel; a follower keeps it
     int volume = 255;
+    int mixedVolume = -1; // the volume the last mixed frame had; -1: none yet
     int pan = kStereoPan;
     bool paused = false;
+    // The stream is mixed to its end and the output still plays it: the channel stays its own
+    // (it can be paused, faded, stopped) until that is heard.
+    bool draining = false;
+    // The stream the follower took over from, heard up to output frame previousUntil.
+    int previous = 0;
+    int64_t previousUntil = 0;
     int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
@@ -98,6 +141,36 @@ struct TAudioEngine::Channel {
     {
         return frequency > 0 ? static_cast<double>(frequency) / stream.sourceRate : 1.0;
     }
+};
+
+// What one channel gave to one mixed block, kept until the output has played it so that a volume
+// step can be written again into what the output still holds.
+struct TAudioEngine::Mixed {
+    int channel = -1;
+    uint64_t serial = 0;
+    int fromVolume = 255; // the gain runs from this volume before the first frame...
+    int volume = 255;     // ...to this one at the last, so a step makes no click
+    int pan = kStereoPan;
+    int offset = 0; // of its first frame in the block
+    int frames = 0;
+    std::vector<int16_t> samples; // after the DSP units, before volume and pan
+
+    void addTo(std::vector<int32_t> &sum) const
+    {
+        const double left = pan == kStereoPan ? 1.0 : std::min(1.0, (255 - pan) / 127.5);
+        const double right = pan == kStereoPan ? 1.0 : std::min(1.0, pan / 127.5);
+        for (int i = 0; i < frames; ++i) {
+            const double gain = (fromVolume + (volume - fromVolume) * double(i + 1) / frames) / 255.0;
+            const auto at = static_cast<size_t>(offset + i) * 2;
+            sum[at] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2] * gain * left);
+            sum[at + 1] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2 + 1] * gain * right);
+        }
+    }
+};
+
+struct TAudioEngine::HeldBlock {
+    int frames = 0;
+    std::vector<Mixed> parts;
 };
 
 struct TAudioEngine::Dsp {
@@ -167,11 +240,16 @@ bool TAudioEngine::setOutput(int kind)
         return true;
     }
     const auto devices = deviceOutput();
-    if (devices && !devices->deviceNames().isEmpty()) {
-        m_useDevice = true;
-        return true;
+    if (!devices) {
+        journal(QStringLiteral("Audio output: no audio device, playing without one"), true);
+        return false;
     }
-    journal(QStringLiteral("Audio output: no audio device, playing without one"), true);
+    // A sound server that is not there yet (a login whose player starts first) is asked for
+    // again while playing, as one that went away is.
+    m_useDevice = true;
+    if (!devices->deviceNames().isEmpty())
+        return true;
+    journal(QStringLiteral("Audio output: the sound server does not answer, playing unheard until it does"), true);
     return false;
 }
 
@@ -192,9 +270,8 @@ QString TAudioEngine::init(int rate)
         if (const auto devices = deviceOutput())
             sink = devices->createSink(m_driver);
         if (sink) {
-            // The stream buffer is what the decoder keeps ahead; the device holds little, so
-            // what the mixer makes now is heard soon.
-            const QString error = sink->start(m_rate, 2, std::clamp(m_bufferMs, 20, kDeviceBufferMs));
+            // The stream buffer is what the decoder keeps ahead; the device's own is fixed.
+            const QString error = sink->start(m_rate, 2, kDeviceBufferMs);
             if (!error.isEmpty()) {
                 journal(QStringLiteral("Audio output: the device did not start (%1), playing without one").arg(error),
                         true);
@@ -213,6 +290,7 @@ QString TAudioEngine::init(int rate)
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
     m_generation = 0; // a new sink's
+    m_writtenFrames = 0;
     m_running = true;
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixer = std::thread([this] { mixLoop(); });
@@ -223,6 +301,12 @@ bool TAudioEngine::isInitialised() const
 {
     std::lock_guard lock(m_mutex);
     return m_running;
+}
+
+bool TAudioEngine::deviceWaiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running && m_useDevice && m_sink && !m_sink->heard();
 }
 
 void TAudioEngine::close()
@@ -291,6 +375,7 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
         stream->id = m_nextStream++;
         m_streams.emplace(stream->id, stream);
     }
+    trace("open", stream->id);
     // The first block is there before the stream can start, so output begins at once.
     fillStream(stream, kPrefillFrames);
     m_decodeWake.notify_one();
@@ -342,21 +427,79 @@ void TAudioEngine::mixLoop()
 {
     struct Part {
         std::shared_ptr<Stream> stream;
-        int volume = 255;
-        int pan = kStereoPan;
-        int frames = 0;
         bool ended = false;
+        int64_t endIndex = 0;
         std::vector<std::shared_ptr<Dsp>> dsps;
-        std::vector<int16_t> samples;
         std::vector<int16_t> original;
+        Mixed mixed;
     };
     std::vector<Part> parts;
     std::vector<int32_t> sum(kMixFrames * 2);
     std::vector<int16_t> out(kMixFrames * 2);
     bool wroteSinceIdle = false;
+    // What was written since the last flush and may not have been played yet, newest last.
+    std::deque<HeldBlock> held;
+    int64_t heldFrames = 0;
+    uint64_t heldGeneration = 0;
+    const int64_t heldLimit = static_cast<int64_t>(m_rate) * (kDeviceBufferMs + 200) / 1000;
+    uint64_t gainsSeen = 0;
+    std::vector<Channel> gainsNow;
+    // Streams whose last frame is written, told of once the output has played it (or a flush
+    // took it), so that a track's end comes when it is heard.
+    struct PendingEnd {
+        std::shared_ptr<Stream> stream;
+        int64_t endIndex = 0; // the output frame after its last
+        uint64_t generation = 0;
+    };
+    std::vector<PendingEnd> pendingEnds;
+    std::vector<std::shared_ptr<Stream>> ended;
+    int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
     for (;;) {
+        if (!pendingEnds.empty()) {
+            {
+                std::lock_guard lock(m_mutex);
+                const int64_t heard = heardIndexLocked();
+                untilNextEnd = std::numeric_limits<int64_t>::max();
+                for (auto it = pendingEnds.begin(); it != pendingEnds.end();) {
+                    if (it->endIndex > heard && it->generation == m_generation) {
+                        untilNextEnd = std::min(untilNextEnd, it->endIndex - heard);
+                        ++it;
+                        continue;
+                    }
+                    ended.push_back(std::move(it->stream));
+                    it = pendingEnds.erase(it);
+                }
+            }
+            for (const auto &stream : ended)
+                fireEnd(stream);
+            ended.clear();
+        }
         std::unique_lock lock(m_mutex);
-        const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused; };
+        // A volume or pan step is written again into what the output still holds, once a block
+        // at most, so that mixing goes on through a fade.
+        if (gainsSeen != m_gainChanges && heldGeneration == m_generation && !held.empty()) {
+            gainsSeen = m_gainChanges;
+            gainsNow = m_channels;
+            const uint64_t generation = m_generation;
+            lock.unlock();
+            const int64_t room = m_sink->rewritable();
+            size_t first = held.size();
+            for (int64_t frames = 0; first > 0 && frames + held[first - 1].frames <= room;)
+                frames += held[--first].frames;
+            const bool rewritten = first < held.size();
+            if (rewritten)
+                rewriteHeld(held, first, gainsNow, generation);
+            lock.lock();
+            // The next block goes on from the volume the rewritten ones end at.
+            for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
+                Channel &c = m_channels[index];
+                if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
+                    c.mixedVolume = gainsNow[index].volume;
+            }
+        } else {
+            gainsSeen = m_gainChanges;
+        }
+        const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
         const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
         if (wroteSinceIdle && m_running && !anyActive()) {
             // What the output holds of the last frames plays out, however little.
@@ -365,7 +508,14 @@ void TAudioEngine::mixLoop()
             wroteSinceIdle = false;
             continue;
         }
-        m_mixWake.wait(lock, [&] { return !m_running || anyActive(); });
+        const auto woken = [&] { return !m_running || anyActive(); };
+        if (!pendingEnds.empty()) {
+            // Until the soonest end is heard, and then look again.
+            const auto wait = std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate);
+            if (!m_mixWake.wait_for(lock, wait + std::chrono::milliseconds(1), woken))
+                continue;
+        }
+        m_mixWake.wait(lock, woken);
         if (!m_running)
             return;
 
@@ -388,110 +538,209 @@ void TAudioEngine::mixLoop()
         }
 
         size_t count = 0;
+        const int64_t blockStart = m_writtenFrames;
         for (int index = 0; index < kChannelCount; ++index) {
             Channel &c = m_channels[index];
             if (!active(c))
                 continue;
-            const auto stream = findStream(c.stream);
+            auto stream = findStream(c.stream);
             if (!stream) {
                 c = Channel();
                 continue;
             }
-            if (parts.size() <= count)
-                parts.emplace_back();
-            Part &part = parts[count++];
-            part.stream = stream;
-            part.volume = c.volume;
-            part.pan = c.pan;
-            part.samples.resize(kMixFrames * 2);
-            const int16_t *in = stream->ringData();
-            const int64_t available = stream->ringFrames();
-            int64_t consumed = 0;
-            int produced = 0;
-            const double ratio = c.speed(*stream);
-            if (ratio == 1.0) {
-                produced = static_cast<int>(std::min<int64_t>(kMixFrames, available));
-                std::memcpy(part.samples.data(), in, static_cast<size_t>(produced) * 4);
-                consumed = produced;
-            } else {
-                double at = c.fraction;
-                while (produced < kMixFrames) {
-                    const auto i = static_cast<int64_t>(at);
-                    if (i >= available)
-                        break;
-                    const int64_t j = std::min(i + 1, available - 1);
-                    const double t = at - static_cast<double>(i);
-                    for (int ch = 0; ch < 2; ++ch)
-                        part.samples[produced * 2 + ch] =
-                            static_cast<int16_t>(in[i * 2 + ch] + (in[j * 2 + ch] - in[i * 2 + ch]) * t);
-                    ++produced;
-                    at += ratio;
+            // A stream that ends hands the rest of the block to its follower.
+            for (int offset = 0; stream && offset < kMixFrames;) {
+                if (parts.size() <= count)
+                    parts.emplace_back();
+                Part &part = parts[count++];
+                part.stream = stream;
+                Mixed &mixed = part.mixed;
+                mixed.channel = index;
+                mixed.serial = c.serial;
+                mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
+                mixed.volume = c.volume;
+                mixed.pan = c.pan;
+                mixed.offset = offset;
+                const int wanted = kMixFrames - offset;
+                mixed.samples.resize(static_cast<size_t>(wanted) * 2);
+                const int16_t *in = stream->ringData();
+                const int64_t available = stream->ringFrames();
+                int64_t consumed = 0;
+                int produced = 0;
+                const double ratio = c.speed(*stream);
+                if (ratio == 1.0) {
+                    produced = static_cast<int>(std::min<int64_t>(wanted, available));
+                    std::memcpy(mixed.samples.data(), in, static_cast<size_t>(produced) * 4);
+                    consumed = produced;
+                } else {
+                    double at = c.fraction;
+                    while (produced < wanted) {
+                        const auto i = static_cast<int64_t>(at);
+                        if (i >= available)
+                            break;
+                        const int64_t j = std::min(i + 1, available - 1);
+                        const double t = at - static_cast<double>(i);
+                        for (int ch = 0; ch < 2; ++ch)
+                            mixed.samples[produced * 2 + ch] =
+                                static_cast<int16_t>(in[i * 2 + ch] + (in[j * 2 + ch] - in[i * 2 + ch]) * t);
+                        ++produced;
+                        at += ratio;
+                    }
+                    consumed = std::min(static_cast<int64_t>(at), available);
+                    c.fraction = at - static_cast<double>(consumed);
+                    if (c.fraction < 0 || consumed == available)
+                        c.fraction = 0;
                 }
-                consumed = std::min(static_cast<int64_t>(at), available);
-                c.fraction = at - static_cast<double>(consumed);
-                if (c.fraction < 0 || consumed == available)
+                mixed.frames = produced;
+                auto &anchors = stream->anchors;
+                const int64_t startsAt = blockStart + offset;
+                if (anchors.empty() || anchors.back().first != startsAt || anchors.back().second != stream->playedFrame)
+                    anchors.emplace_back(startsAt, stream->playedFrame);
+                offset += produced;
+                stream->consume(consumed);
+                stream->playedFrame += consumed;
+                anchors.emplace_back(blockStart + offset, stream->playedFrame);
+                while (anchors.size() > 2 && anchors[1].first < blockStart - heldLimit)
+                    anchors.pop_front();
+                part.dsps.clear();
+                for (const auto &entry : m_dsps)
+                    if (entry.second->stream == stream->id)
+                        part.dsps.push_back(entry.second);
+                std::stable_sort(part.dsps.begin(), part.dsps.end(),
+                                 [](const auto &a, const auto &b) { return a->priority < b->priority; });
+                part.ended = stream->decodeEnded && stream->ringFrames() == 0;
+                if (!part.ended)
+                    break;
+                part.endIndex = blockStart + offset;
+                const auto follower = findStream(std::exchange(stream->follower, 0));
+                if (follower && follower->channel < 0 && !(follower->decodeEnded && follower->ringFrames() == 0)) {
+                    stream->channel = -1;
+                    c.previous = stream->id;
+                    c.previousUntil = blockStart + offset;
+                    c.stream = follower->id;
+                    c.frequency = 0;
                     c.fraction = 0;
+                    follower->channel = index;
+                    follower->anchors.clear();
+                    stream = follower;
+                } else {
+                    c.draining = true;
+                    stream = nullptr;
+                }
             }
-            part.frames = produced;
-            stream->consume(consumed);
-            stream->playedFrame += consumed;
-            part.ended = stream->decodeEnded && stream->ringFrames() == 0;
-            if (part.ended) {
-                stream->channel = -1;
-                c = Channel();
-            }
-            part.dsps.clear();
-            for (const auto &entry : m_dsps)
-                if (entry.second->stream == stream->id)
-                    part.dsps.push_back(entry.second);
-            std::stable_sort(part.dsps.begin(), part.dsps.end(),
-                             [](const auto &a, const auto &b) { return a->priority < b->priority; });
+            c.mixedVolume = c.volume;
         }
         m_decodeWake.notify_one();
         // Frames mixed now that a flush overtakes are dropped by the sink.
         const uint64_t generation = m_generation;
         lock.unlock();
 
-        int frames = 0;
-        std::fill(sum.begin(), sum.end(), 0);
         {
             std::lock_guard dspLock(m_dspMutex);
             for (size_t p = 0; p < count; ++p) {
                 Part &part = parts[p];
+                Mixed &mixed = part.mixed;
                 for (const auto &dsp : part.dsps) {
-                    if (!dsp->active || part.frames == 0)
+                    if (!dsp->active || mixed.frames == 0)
                         continue;
-                    part.original.assign(part.samples.begin(), part.samples.begin() + part.frames * 2);
-                    void *result = dsp->callback(part.original.data(), part.samples.data(), part.frames, dsp->userData);
-                    if (result && result != part.samples.data())
-                        std::memmove(part.samples.data(), result, static_cast<size_t>(part.frames) * 4);
+                    part.original.assign(mixed.samples.begin(), mixed.samples.begin() + mixed.frames * 2);
+                    void *result = dsp->callback(part.original.data(), mixed.samples.data(), mixed.frames, dsp->userData);
+                    if (result && result != mixed.samples.data())
+                        std::memmove(mixed.samples.data(), result, static_cast<size_t>(mixed.frames) * 4);
                 }
             }
         }
+        int frames = 0;
+        std::fill(sum.begin(), sum.end(), 0);
         for (size_t p = 0; p < count; ++p) {
-            const Part &part = parts[p];
-            const double left = part.pan == kStereoPan ? 1.0 : std::min(1.0, (255 - part.pan) / 127.5);
-            const double right = part.pan == kStereoPan ? 1.0 : std::min(1.0, part.pan / 127.5);
-            const double gain = part.volume / 255.0;
-            for (int i = 0; i < part.frames; ++i) {
-                sum[i * 2] += static_cast<int32_t>(part.samples[i * 2] * gain * left);
-                sum[i * 2 + 1] += static_cast<int32_t>(part.samples[i * 2 + 1] * gain * right);
-            }
-            frames = std::max(frames, part.frames);
+            parts[p].mixed.addTo(sum);
+            frames = std::max(frames, parts[p].mixed.offset + parts[p].mixed.frames);
         }
-        for (int i = 0; i < frames * 2; ++i)
-            out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
+        clampInto(sum, frames, out);
         if (frames > 0) {
             m_sink->write(out.data(), frames, generation);
             wroteSinceIdle = true;
+            {
+                std::lock_guard written(m_mutex);
+                if (generation == m_generation)
+                    m_writtenFrames += frames;
+            }
+            if (generation != heldGeneration) {
+                held.clear();
+                heldFrames = 0;
+                heldGeneration = generation;
+            }
+            HeldBlock &block = held.emplace_back();
+            block.frames = frames;
+            for (size_t p = 0; p < count; ++p) {
+                const Mixed &mixed = parts[p].mixed;
+                if (mixed.frames == 0)
+                    continue;
+                Mixed &kept = block.parts.emplace_back(mixed);
+                kept.samples.resize(static_cast<size_t>(mixed.frames) * 2);
+            }
+            heldFrames += frames;
+            while (!held.empty() && heldFrames - held.front().frames >= heldLimit) {
+                heldFrames -= held.front().frames;
+                held.pop_front();
+            }
         }
-        for (size_t p = 0; p < count; ++p) {
+        for (size_t p = 0; p < count; ++p)
             if (parts[p].ended)
-                fireEnd(parts[p].stream);
+                pendingEnds.push_back({parts[p].stream, parts[p].endIndex, generation});
+        for (size_t p = 0; p < count; ++p) {
             parts[p].stream.reset();
             parts[p].dsps.clear();
         }
     }
+}
+
+void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
+                               uint64_t generation)
+{
+    const auto live = [&](const Mixed &mixed) -> const Channel * {
+        const Channel &c = now[static_cast<size_t>(mixed.channel)];
+        return c.stream != 0 && c.serial == mixed.serial ? &c : nullptr;
+    };
+    bool changed = false;
+    for (size_t b = first; b < held.size(); ++b) {
+        for (Mixed &mixed : held[b].parts) {
+            const Channel *c = live(mixed);
+            if (!c)
+                continue;
+            // The first block written again runs from where the one before it ended.
+            int from = c->volume;
+            if (b == first) {
+                from = mixed.fromVolume;
+                if (b > 0)
+                    for (const Mixed &before : held[b - 1].parts)
+                        if (before.channel == mixed.channel && before.serial == mixed.serial)
+                            from = before.volume;
+            }
+            changed = changed || mixed.fromVolume != from || mixed.volume != c->volume || mixed.pan != c->pan;
+            mixed.fromVolume = from;
+            mixed.volume = c->volume;
+            mixed.pan = c->pan;
+        }
+    }
+    if (!changed)
+        return;
+    int frames = 0;
+    for (size_t b = first; b < held.size(); ++b)
+        frames += held[b].frames;
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+    std::vector<int32_t> sum;
+    int at = 0;
+    for (size_t b = first; b < held.size(); ++b) {
+        sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
+        for (const Mixed &mixed : held[b].parts)
+            mixed.addTo(sum);
+        std::vector<int16_t> block(sum.size());
+        clampInto(sum, held[b].frames, block);
+        std::copy(block.begin(), block.end(), out.begin() + static_cast<std::ptrdiff_t>(at) * 2);
+        at += held[b].frames;
+    }
+    m_sink->rewrite(out.data(), frames, generation);
 }
 
 void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
@@ -501,8 +750,19 @@ void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
     void *userData = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (!findStream(stream->id))
+        // Closed, or played again since its end was mixed: no end to tell.
+        const bool draining = stream->channel >= 0 && m_channels[stream->channel].draining;
+        if (!findStream(stream->id) || (stream->channel >= 0 && !draining) || !stream->decodeEnded ||
+            stream->ringFrames() > 0)
             return;
+        // Heard to its end: the channel is free, and a follower stands alone.
+        if (draining) {
+            m_channels[stream->channel] = Channel();
+            stream->channel = -1;
+        }
+        for (Channel &c : m_channels)
+            if (c.previous == stream->id)
+                c.previous = 0;
         callback = stream->endCallback;
         userData = stream->endUserData;
     }
@@ -546,8 +806,10 @@ int TAudioEngine::play(int stream, int channel, bool paused)
     }
     m_channels[index] = Channel();
     m_channels[index].stream = stream;
+    m_channels[index].serial = ++m_nextSerial;
     m_channels[index].paused = paused;
     s->channel = index;
+    trace("play", stream);
     m_mixWake.notify_all();
     m_decodeWake.notify_all();
     return index;
@@ -557,7 +819,15 @@ int64_t TAudioEngine::flushLocked()
 {
     // What the output still holds was mixed before the change: it goes, so a stop, a pause
     // or a seek is heard at once rather than a buffer later.
-    return m_sink ? m_sink->flush(++m_generation) : 0;
+    const int64_t dropped = m_sink ? m_sink->flush(++m_generation) : 0;
+    const int64_t cut = std::max<int64_t>(0, m_writtenFrames - dropped);
+    for (auto &entry : m_streams) {
+        Stream &stream = *entry.second;
+        stream.heardAtCut = frameAtLocked(stream, cut);
+        stream.anchors.clear();
+    }
+    m_writtenFrames = 0;
+    return cut;
 }
 
 bool TAudioEngine::audibleLocked(const Stream &stream) const
@@ -565,19 +835,50 @@ bool TAudioEngine::audibleLocked(const Stream &stream) const
     return stream.channel >= 0 && !m_channels[stream.channel].paused;
 }
 
+int64_t TAudioEngine::heardIndexLocked() const
+{
+    return std::max<int64_t>(0, m_writtenFrames - (m_sink ? m_sink->unplayed() : 0));
+}
+
+int64_t TAudioEngine::frameAtLocked(const Stream &stream, int64_t index) const
+{
+    const auto &anchors = stream.anchors;
+    if (anchors.empty() || index >= anchors.back().first)
+        return stream.playedFrame;
+    if (index <= anchors.front().first)
+        return anchors.front().second;
+    const auto after = std::upper_bound(anchors.begin(), anchors.end(), index,
+                                        [](int64_t at, const auto &anchor) { return at < anchor.first; });
+    const auto &[toIndex, toFrame] = *after;
+    const auto &[fromIndex, fromFrame] = *(after - 1);
+    if (toIndex == fromIndex)
+        return toFrame;
+    return fromFrame + (toFrame - fromFrame) * (index - fromIndex) / (toIndex - fromIndex);
+}
+
+bool TAudioEngine::queuedLocked(const Stream &stream) const
+{
+    return audibleLocked(stream) || (!stream.anchors.empty() && stream.anchors.back().first > heardIndexLocked());
+}
+
 void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
 {
     std::lock_guard decoding(s->decodeMutex);
     s->decoder->seekToFrame(frame);
     std::lock_guard lock(m_mutex);
+    if (queuedLocked(*s))
+        flushLocked();
     s->ring.clear();
     s->ringStart = 0;
     s->decodeEnded = false;
     s->playedFrame = frame;
+    s->anchors.clear();
     if (s->channel >= 0) {
-        m_channels[s->channel].fraction = 0;
-        if (audibleLocked(*s))
-            flushLocked();
+        Channel &c = m_channels[s->channel];
+        c.fraction = 0;
+        c.mixedVolume = -1;
+        // Mixed to its end and still heard, it plays on from here.
+        c.draining = false;
     }
     m_decodeWake.notify_all();
 }
@@ -591,31 +892,57 @@ void TAudioEngine::stopChannelsOf(int stream)
         s->channel = -1;
 }
 
+std::vector<std::pair<std::shared_ptr<TAudioEngine::Stream>, int64_t>> TAudioEngine::quietLocked(int stream)
+{
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> others;
+    const auto s = findStream(stream);
+    if (!s || !queuedLocked(*s))
+        return others;
+    flushLocked();
+    // What the flush took of the others (a follower that took over from it, not heard yet) is
+    // played again from where the output stopped.
+    for (const auto &entry : m_streams)
+        if (entry.first != stream && entry.second->channel >= 0 && entry.second->heardAtCut != entry.second->playedFrame)
+            others.emplace_back(entry.second, entry.second->heardAtCut);
+    return others;
+}
+
 bool TAudioEngine::stopStream(int stream)
 {
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    const bool heard = audibleLocked(*s);
-    stopChannelsOf(stream);
-    if (heard)
-        flushLocked();
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!findStream(stream))
+            return false;
+        rewound = quietLocked(stream);
+        stopChannelsOf(stream);
+        trace("stop", stream);
+    }
+    for (const auto &[other, frame] : rewound)
+        seekTo(other, frame);
     return true;
 }
 
 bool TAudioEngine::closeStream(int stream)
 {
-    std::lock_guard callbacks(m_callbackMutex);
-    std::lock_guard dsps(m_dspMutex);
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    const bool heard = audibleLocked(*s);
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
+    {
+        std::lock_guard callbacks(m_callbackMutex);
+        std::lock_guard dsps(m_dspMutex);
+        std::lock_guard lock(m_mutex);
+        if (!findStream(stream))
+            return false;
+        rewound = quietLocked(stream);
+        closeLocked(stream);
+    }
+    for (const auto &[other, frame] : rewound)
+        seekTo(other, frame);
+    return true;
+}
+
+void TAudioEngine::closeLocked(int stream)
+{
     stopChannelsOf(stream);
-    if (heard)
-        flushLocked();
     for (auto it = m_dsps.begin(); it != m_dsps.end();) {
         if (it->second->stream == stream) {
             it->second->active = false;
@@ -625,7 +952,13 @@ bool TAudioEngine::closeStream(int stream)
         }
     }
     m_streams.erase(stream);
-    return true;
+    for (auto &entry : m_streams)
+        if (entry.second->follower == stream)
+            entry.second->follower = 0;
+    for (Channel &c : m_channels)
+        if (c.previous == stream)
+            c.previous = 0;
+    trace("close", stream);
 }
 
 int64_t TAudioEngine::length(int stream) const
@@ -646,7 +979,7 @@ int64_t TAudioEngine::timeMs(int stream) const
 {
     std::lock_guard lock(m_mutex);
     const auto s = findStream(stream);
-    return s ? s->playedFrame * 1000 / m_rate : 0;
+    return s ? frameAtLocked(*s, heardIndexLocked()) * 1000 / m_rate : 0;
 }
 
 int64_t TAudioEngine::position(int stream) const
@@ -655,22 +988,45 @@ int64_t TAudioEngine::position(int stream) const
     const auto s = findStream(stream);
     if (!s)
         return 0;
+    // Where the output plays it, not where the mixing is.
+    const int64_t heard = frameAtLocked(*s, heardIndexLocked());
     // A container's stated duration is an estimate for some formats: the end is the end.
-    if (s->decodeEnded && s->ringFrames() == 0 && s->playedFrame > 0)
+    if (s->decodeEnded && s->ringFrames() == 0 && s->playedFrame > 0 && heard >= s->playedFrame)
         return s->sizeBytes;
-    return unitsFromMs(s->playedFrame * 1000 / m_rate, s->sizeBytes, s->durationMs);
+    return unitsFromMs(heard * 1000 / m_rate, s->sizeBytes, s->durationMs);
 }
 
 bool TAudioEngine::setPosition(int stream, int64_t units)
 {
     std::shared_ptr<Stream> s;
+    std::shared_ptr<Stream> follower;
     {
         std::lock_guard lock(m_mutex);
         s = findStream(stream);
         if (!s)
             return false;
+        // Its follower took over the channel but is not heard yet: the stream plays on from
+        // where it is sent, and the follower waits again.
+        for (int index = 0; index < kChannelCount && !follower; ++index) {
+            Channel &c = m_channels[index];
+            if (c.previous != stream || heardIndexLocked() >= c.previousUntil)
+                continue;
+            flushLocked();
+            follower = findStream(c.stream);
+            c.previous = 0;
+            c.stream = stream;
+            c.mixedVolume = -1;
+            s->channel = index;
+            if (follower) {
+                follower->channel = -1;
+                s->follower = follower->id;
+            }
+        }
     }
+    if (follower)
+        seekTo(follower, 0);
     const int64_t ms = msFromUnits(units, s->sizeBytes, s->durationMs);
+    trace("seek", stream);
     seekTo(s, ms * m_rate / 1000);
     return true;
 }
@@ -691,6 +1047,42 @@ bool TAudioEngine::setEndCallback(int stream, EndCallback callback, void *userDa
     s->endCallback = callback;
     s->endUserData = userData;
     return true;
+}
+
+bool TAudioEngine::setFollower(int stream, int follower)
+{
+    std::lock_guard lock(m_mutex);
+    const auto s = findStream(stream);
+    if (!s)
+        return false;
+    const auto f = follower != 0 ? findStream(follower) : nullptr;
+    if (follower != 0 && (!f || f == s || f->channel >= 0))
+        return false;
+    if (f && s->channel >= 0 && m_channels[s->channel].draining) {
+        // Mixed to its end already and still heard: the follower goes on after its last frame.
+        Channel &c = m_channels[s->channel];
+        c.draining = false;
+        c.previous = s->id;
+        c.previousUntil = m_writtenFrames;
+        c.stream = f->id;
+        c.frequency = 0;
+        c.fraction = 0;
+        f->channel = s->channel;
+        f->anchors.clear();
+        s->channel = -1;
+        m_mixWake.notify_all();
+        m_decodeWake.notify_all();
+        return true;
+    }
+    s->follower = follower;
+    return true;
+}
+
+int TAudioEngine::channelOf(int stream) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto s = findStream(stream);
+    return s ? s->channel : -1;
 }
 
 int TAudioEngine::createDsp(int stream, DspCallback callback, int priority, void *userData)
@@ -772,7 +1164,12 @@ bool TAudioEngine::setVolume(int channel, int volume)
     Channel *c = findChannel(channel);
     if (!c)
         return false;
-    c->volume = std::clamp(volume, 0, 255);
+    const int value = std::clamp(volume, 0, 255);
+    if (c->volume != value) {
+        c->volume = value;
+        ++m_gainChanges;
+        trace("volume", value);
+    }
     return true;
 }
 
@@ -789,32 +1186,52 @@ bool TAudioEngine::setPan(int channel, int pan)
     Channel *c = findChannel(channel);
     if (!c)
         return false;
-    c->pan = pan == kStereoPan ? kStereoPan : std::clamp(pan, 0, 255);
+    const int value = pan == kStereoPan ? kStereoPan : std::clamp(pan, 0, 255);
+    if (c->pan != value) {
+        c->pan = value;
+        ++m_gainChanges;
+    }
     return true;
 }
 
 bool TAudioEngine::setPaused(int channel, bool paused)
 {
-    std::shared_ptr<Stream> rewound;
-    int64_t resumeAt = 0;
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);
         Channel *c = findChannel(channel);
         if (!c)
             return false;
         const bool pausing = paused && !c->paused;
-        c->paused = paused;
+        if (c->paused != paused)
+            trace(paused ? "pause" : "resume", channel);
         m_mixWake.notify_all();
-        if (!pausing)
+        if (!pausing) {
+            c->paused = paused;
             return true;
-        // The output falls silent at once; what it dropped is heard again on resume.
-        const int64_t dropped = flushLocked();
-        if (dropped > 0 && (rewound = findStream(c->stream)))
-            resumeAt = std::max<int64_t>(
-                0, rewound->playedFrame - std::llround(static_cast<double>(dropped) * c->speed(*rewound)));
+        }
+        // The output falls silent at once; what it dropped is heard again on resume, from its
+        // volume then rather than from the one heard before the pause.
+        const int64_t cut = flushLocked();
+        c->paused = true;
+        c->mixedVolume = -1;
+        auto s = findStream(c->stream);
+        // A follower that took over but was not heard yet gives the channel back.
+        const auto before = c->previous != 0 && cut < c->previousUntil ? findStream(c->previous) : nullptr;
+        if (s && before) {
+            rewound.emplace_back(s, 0);
+            s->channel = -1;
+            before->follower = s->id;
+            before->channel = channel;
+            c->stream = before->id;
+            s = before;
+        }
+        c->previous = 0;
+        if (s && s->heardAtCut != s->playedFrame)
+            rewound.emplace_back(s, s->heardAtCut);
     }
-    if (rewound)
-        seekTo(rewound, resumeAt);
+    for (const auto &[stream, frame] : rewound)
+        seekTo(stream, frame);
     return true;
 }
 

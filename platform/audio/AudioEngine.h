@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -33,8 +34,8 @@ public:
     static constexpr int kStereoPan = -1;  // true stereo, no panning
     static constexpr int kChannelCount = 64;
 
-    // The end-of-stream callback runs on the mixing thread after the last frame left for
-    // the sink; it must not block.
+    // The end-of-stream callback runs on the mixing thread once the output has played the last
+    // frame (as far as it tells); it must not block.
     using EndCallback = void (*)(int stream, void *userData);
     // Works in place on interleaved stereo 16-bit frames on the mixing thread and returns
     // the buffer it left the result in (normally `work`).
@@ -56,12 +57,17 @@ public:
     // is back; playing goes on meanwhile, unheard. None: the journal alone hears of it.
     using OutputStatusHook = std::function<void(bool available, const QString &reason)>;
     static void setOutputStatusHandler(OutputStatusHook hook);
-    // What the device holds ahead of the speaker at most, whatever the stream buffer: a fade
-    // or a volume step is heard that much later.
-    static constexpr int kDeviceBufferMs = 80;
+    // What the device output holds ahead of the speaker in steady play, whatever the stream
+    // buffer, as much as a sound server gives any plain player: on a busy machine the mixing
+    // thread, or the server's own thread that takes in the frames, may be held up that long
+    // without a drop. A stop, pause, seek or change of track drops it at once, a volume step is
+    // written again into all of it but what is about to be heard, and positions and ends are
+    // those the output plays, so none of it is heard or seen later for the buffer.
+    static constexpr int kDeviceBufferMs = 2000;
 
-    // Set-up, before init. False when the kind asks for a device and none exists; the
-    // engine then plays into the null sink.
+    // Set-up, before init. False when the kind asks for a device and none answers. With a device
+    // output installed the engine then plays unheard and keeps asking for the device, as it does
+    // for one lost while playing; without one it plays into the null sink.
     bool setOutput(int kind);
     void setDriver(int index) { m_driver = index; }
     void setBufferSize(int ms) { m_bufferMs = ms > 0 ? ms : 100; }
@@ -72,6 +78,9 @@ public:
     bool isInitialised() const;
     int outputRate() const { return m_rate; }
     int output() const { return m_outputKind; }
+    // A device output was asked for and is not heard yet (or not any more); playing goes on
+    // unheard and is heard once the device answers. Never blocks on the device.
+    bool deviceWaiting() const;
     QStringList driverNames() const;
 
     // Streams: 0 and an error text when the file cannot be decoded or the engine is closed.
@@ -82,13 +91,19 @@ public:
     bool stopStream(int stream);
     bool closeStream(int stream);
     int64_t length(int stream) const;   // units
-    int64_t position(int stream) const; // units
+    int64_t position(int stream) const; // units, where the output plays it
     bool setPosition(int stream, int64_t units);
     int64_t timeMs(int stream) const;
     int64_t lengthMs(int stream) const;
     int streamChannels(int stream) const; // of the frames DSP units see: always 2
     // Returns after a running callback of the stream has finished; none follows a detach.
     bool setEndCallback(int stream, EndCallback callback, void *userData);
+    // The open stream that takes over the channel of `stream`, with its volume and pan, in the
+    // frame after its last, so the two follow without a gap; 0 clears it. The follower must not
+    // be playing. The end callback of `stream` comes as ever.
+    bool setFollower(int stream, int follower);
+    // The channel the stream plays on, or -1.
+    int channelOf(int stream) const;
 
     // DSP units of a stream, lowest priority first. Freeing or deactivating a unit returns
     // after a running call of it has finished.
@@ -104,7 +119,8 @@ public:
     bool setVolume(int channel, int volume); // 0-255
     int volume(int channel) const;
     bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
-    // Pausing drops what the output still holds and takes the stream back by as much.
+    // Pausing drops what the output still holds and takes the stream back to where the output
+    // stopped. A channel plays its stream until the output has played it to its end.
     bool setPaused(int channel, bool paused);
     bool paused(int channel) const;
     bool isPlaying(int channel) const;
@@ -121,17 +137,33 @@ private:
     struct Stream;
     struct Channel;
     struct Dsp;
+    struct Mixed;
+    struct HeldBlock;
     void decodeLoop();
     void mixLoop();
+    // Mixes the held blocks from `first` on again at the channels' volumes now and writes them
+    // in place of what the output holds of them.
+    void rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
+                     uint64_t generation);
     bool fillStream(const std::shared_ptr<Stream> &stream, int maxFrames);
     void fireEnd(const std::shared_ptr<Stream> &stream);
     std::shared_ptr<Stream> findStream(int stream) const;
     Channel *findChannel(int channel);
     const Channel *findChannel(int channel) const;
     void stopChannelsOf(int stream);
-    // Under the mutex: ends what the output holds; the frames dropped.
+    // Under the mutex: drops what the output holds when it holds some of the stream; the other
+    // streams it held some of, with the frame each goes on from (seek them without the mutex).
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> quietLocked(int stream);
+    void closeLocked(int stream);
+    // Under the mutex: ends what the output holds; every stream's frame that the output stops at
+    // is its heardAtCut. The output frame it stops at.
     int64_t flushLocked();
     bool audibleLocked(const Stream &stream) const;
+    // Under the mutex: the output frame (since the last flush) played now, and a stream's own
+    // frame there; a stream whose frames are still to be heard.
+    int64_t heardIndexLocked() const;
+    int64_t frameAtLocked(const Stream &stream, int64_t index) const;
+    bool queuedLocked(const Stream &stream) const;
     // The stream's next frame to mix is `frame`; without the mutex, as it decodes.
     void seekTo(const std::shared_ptr<Stream> &stream, int64_t frame);
 
@@ -145,6 +177,8 @@ private:
     std::map<int, std::shared_ptr<Dsp>> m_dsps;
     int m_nextStream = 1;
     int m_nextDsp = 1;
+    uint64_t m_nextSerial = 0;  // of a channel's play
+    uint64_t m_gainChanges = 0; // volume or pan steps of any channel
 
     int m_outputKind = FSOUND_OUTPUT_NOSOUND;
     bool m_useDevice = false;
@@ -152,6 +186,7 @@ private:
     int m_bufferMs = 100;
     int m_rate = 44100;
     uint64_t m_generation = 0; // of the sink's last flush; under the mutex
+    int64_t m_writtenFrames = 0; // output frames written since that flush; under the mutex
     bool m_running = false;
     std::unique_ptr<IAudioSink> m_sink;
     std::thread m_decoder;

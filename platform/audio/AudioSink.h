@@ -27,6 +27,20 @@ public:
     virtual void stop() = 0;
     // Nothing more comes for now: what the output holds plays out, however little it is.
     virtual void idle() {}
+    // How many frames written are not played yet, about (none: played as written).
+    virtual int64_t unplayed() { return 0; }
+    // How many of the last frames written since the last flush are still far enough from the
+    // speaker to be written again; 0 when the output cannot take frames back.
+    virtual int64_t rewritable() { return 0; }
+    // Puts `samples` in place of the last `frames` frames written (at most rewritable()): a
+    // volume step is heard soon, however much the output holds. Dropped when `generation` is not
+    // the one of the last flush.
+    virtual void rewrite(const int16_t *samples, int frames, uint64_t generation)
+    {
+        (void)samples, (void)frames, (void)generation;
+    }
+    // False while the output plays unheard (its device not there yet, or gone); it keeps time.
+    virtual bool heard() const { return true; }
 
     // Called from the writing thread when the output is lost (with the reason) and when it is
     // back; a lost output keeps taking frames in real time, unheard.

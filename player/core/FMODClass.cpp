@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <utility>
 #include <mutex>
 #include <unistd.h>
 
@@ -72,13 +73,23 @@ TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintpt
     static const bool endsAtExit = std::atexit(&endSoundAtExit) == 0;
     if (!endsAtExit)
         qWarning("Orsen: the sound would not end before the program at an unexpected exit.");
-    // The loss of the sound server is told on the mixing thread; the user hears of it here.
+    // The loss of the sound server and its return are told on the mixing thread; the user
+    // hears of a loss here.
     TAudioEngine::setOutputStatusHandler([](bool available, const QString &reason) {
         std::lock_guard lock(endLink().mutex);
-        if (!available && endLink().receiver)
+        if (auto *receiver = qobject_cast<TFMODClass *>(endLink().receiver))
             QMetaObject::invokeMethod(
-                endLink().receiver, [reason] { OutputLost(reason); }, Qt::QueuedConnection);
+                receiver,
+                [receiver, available, reason] {
+                    emit receiver->OutputStatusChanged(available, reason);
+                    if (!available)
+                        OutputLost(reason);
+                },
+                Qt::QueuedConnection);
     });
+    m_silentStartTimer.setSingleShot(true);
+    m_silentStartTimer.setInterval(kSilentStartMs);
+    connect(&m_silentStartTimer, &QTimer::timeout, this, [this] { ReleaseSilentStart(); });
 }
 
 TFMODClass::~TFMODClass()
@@ -124,6 +135,10 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     m_stream = 0;
     m_channel = -1;
     m_started = false;
+    m_silentStart = false;
+    m_silentStartTimer.stop();
+    m_nextStream = 0;
+    m_nextFile.clear();
     m_initialised = false;
     m_outputType = outputType;
     m_driverIndex = driverIndex;
@@ -150,6 +165,11 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     m_initialised = true;
 }
 
+bool TFMODClass::OutputWaiting() const
+{
+    return m_initialised && m_engine->deviceWaiting();
+}
+
 bool TFMODClass::IsPlaying() const
 {
     return m_engine->isPlaying(m_channel);
@@ -158,6 +178,8 @@ bool TFMODClass::IsPlaying() const
 void TFMODClass::CloseStream()
 {
     StopPositionTimer();
+    m_silentStart = false;
+    m_silentStartTimer.stop();
     if (m_stream != 0) {
         m_engine->stopStream(m_stream);
         m_engine->closeStream(m_stream);
@@ -182,21 +204,45 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
         m_engine->setEndCallback(m_stream, nullptr, nullptr);
 
     m_fileName = fileName;
+    if (m_nextStream != 0 && fileName == m_nextFile) {
+        // The follower of continuous play: when it plays already, the stream before it has
+        // ended and is not heard any more; it goes without a drop of what follows it.
+        const int next = std::exchange(m_nextStream, 0);
+        m_nextFile.clear();
+        const int channel = m_engine->channelOf(next);
+        if (channel >= 0) {
+            const int ended = m_stream;
+            m_stream = next;
+            m_channel = channel;
+            m_silentStart = false;
+            m_silentStartTimer.stop();
+            m_engine->closeStream(ended);
+            ClearPosition();
+            // Paused in the moment between its start and now: Next means play.
+            if (m_engine->paused(m_channel) && !Unpause()) {
+                m_engine->stopStream(m_stream);
+                m_channel = -1;
+                return Fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
+            }
+            m_started = true;
+            m_paused = false;
+            StartPositionTimer();
+            m_state = psPlaying;
+            m_stopped = false;
+            return true;
+        }
+        CloseStream();
+        m_stream = next;
+        return Start(fileName);
+    }
+    DropPreload();
     CloseStream();
-    // Nothing to hear means no end will ever come: stopped, so continuous play does not wait.
-    const auto fail = [&](TMessageKind kind, const QString &text) {
-        m_state = psStopped;
-        m_stopped = true;
-        m_playFailed = true;
-        MessageService::Show(kind, text, kOrsenCaption);
-        return false;
-    };
     // A FIFO or a device would block the decoder's open, and with it this thread, for good.
     // The decoder opens the very file that was checked, through its descriptor.
     QString why;
     const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
     if (fd < 0)
-        return fail(TMessageKind::Error,
+        return Fail(TMessageKind::Error,
                     OrsenVerbs::CannotPlayText(fileName, why == RegularFile::NotRegularText(fileName)
                                                              ? OrsenVerbs::NotRegularReason()
                                                              : why));
@@ -204,17 +250,32 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
     m_stream = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
     ::close(fd);
     if (m_stream == 0)
-        return fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, error));
+        return Fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, error));
+    return Start(fileName);
+}
+
+bool TFMODClass::Fail(TMessageKind kind, const QString &text)
+{
+    // Nothing to hear means no end will ever come: stopped, so continuous play does not wait.
+    m_state = psStopped;
+    m_stopped = true;
+    m_playFailed = true;
+    MessageService::Show(kind, text, kOrsenCaption);
+    return false;
+}
+
+bool TFMODClass::Start(const QString &fileName)
+{
     // The end callback is there before the first frame is mixed, so a short file cannot end
     // unseen; the channel is set up before it is heard.
     const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
     m_channel = attached ? m_engine->play(m_stream, TAudioEngine::kFree, true) : -1;
     const bool started = m_channel >= 0 && m_engine->setPan(m_channel, TAudioEngine::kStereoPan) &&
-                         m_engine->setVolume(m_channel, m_volume) && m_engine->setPaused(m_channel, false);
+                         m_engine->setVolume(m_channel, m_volume) && Unpause();
     if (!started) {
         m_engine->stopStream(m_stream);
         m_channel = -1;
-        return fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
+        return Fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
     }
     m_started = true;
     StartPositionTimer();
@@ -223,6 +284,60 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
     m_state = psPlaying;
     m_stopped = false;
     return true;
+}
+
+bool TFMODClass::Unpause()
+{
+    if (m_volume > 0)
+        return m_engine->setPaused(m_channel, false);
+    // A fade-in is about to start (or the player is muted): what it fades in is heard from its
+    // first frame, rather than played silently at volume 0 into the output's buffer.
+    m_silentStart = true;
+    m_silentStartTimer.start();
+    return true;
+}
+
+void TFMODClass::ReleaseSilentStart()
+{
+    m_silentStartTimer.stop();
+    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0)
+        m_engine->setPaused(m_channel, false);
+}
+
+void TFMODClass::PreloadNext(const QString &fileName)
+{
+    if (fileName == m_nextFile && (m_nextStream != 0 || fileName.isEmpty()))
+        return;
+    DropPreload();
+    if (fileName.isEmpty() || !m_initialised || m_stream == 0)
+        return;
+    // A file that cannot be preloaded is only played the usual way, which says what is wrong.
+    QString why;
+    const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
+    if (fd < 0)
+        return;
+    const int next = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &why);
+    ::close(fd);
+    if (next == 0)
+        return;
+    if (!m_engine->setEndCallback(next, &TFMODClass::StreamEndCallback, nullptr) ||
+        !m_engine->setFollower(m_stream, next)) {
+        m_engine->closeStream(next);
+        return;
+    }
+    m_nextStream = next;
+    m_nextFile = fileName;
+}
+
+void TFMODClass::DropPreload()
+{
+    if (m_nextStream != 0) {
+        m_engine->setEndCallback(m_nextStream, nullptr, nullptr);
+        // Playing already (its stream before it ended): it stops at once.
+        m_engine->closeStream(m_nextStream);
+    }
+    m_nextStream = 0;
+    m_nextFile.clear();
 }
 
 void TFMODClass::PlayFile(const QString &fileName, int, int)
@@ -263,9 +378,9 @@ void TFMODClass::EnableEndTimer()
 
 void TFMODClass::Resume()
 {
-    if (!m_initialised || m_stream == 0)
+    if (!m_initialised || m_stream == 0 || !m_engine->isPlaying(m_channel))
         return;
-    if (m_engine->setPaused(m_channel, false)) {
+    if (m_silentStart || !m_engine->paused(m_channel) || Unpause()) {
         m_state = psPlaying;
         m_paused = false;
     }
@@ -273,11 +388,15 @@ void TFMODClass::Resume()
 
 void TFMODClass::PauseToggle()
 {
-    if (!m_initialised || m_stream == 0)
-        return;
-    const bool pause = !m_engine->paused(m_channel);
     // A channel that has gone (its stream ended) has nothing to pause.
-    if (!m_engine->setPaused(m_channel, pause))
+    if (!m_initialised || m_stream == 0 || !m_engine->isPlaying(m_channel))
+        return;
+    // Waiting for its fade-in, the channel plays as far as the user knows, and nothing of it
+    // was heard yet: it stays paused.
+    const bool pause = m_silentStart || !m_engine->paused(m_channel);
+    if (pause && std::exchange(m_silentStart, false))
+        m_silentStartTimer.stop();
+    else if (!(pause ? m_engine->setPaused(m_channel, true) : Unpause()))
         return;
     m_state = pause ? psPaused : psPlaying;
     m_paused = pause;
@@ -287,7 +406,10 @@ void TFMODClass::Stop()
 {
     StopPositionTimer();
     StopEndTimer();
+    m_silentStart = false;
+    m_silentStartTimer.stop();
     if (m_initialised) {
+        DropPreload();
         if (m_stream != 0)
             m_engine->stopStream(m_stream);
         m_channel = -1;
@@ -316,6 +438,8 @@ void TFMODClass::SetVolume(quint8 volume)
     m_volume = volume;
     if (m_stream != 0)
         m_engine->setVolume(m_channel, volume);
+    if (volume > 0)
+        ReleaseSilentStart();
 }
 
 void TFMODClass::SetPosition(qint64 position, bool notify)

@@ -2,6 +2,10 @@
 
 #include "player/core/PlayerBaseClass.h"
 
+#include "foundation/core/MessageService.h"
+
+#include <QTimer>
+
 class TAudioEngine;
 
 // The player on the audio engine: one stream at a time, its end signal brought to the GUI
@@ -21,6 +25,10 @@ public:
 
     void InitSound(int outputType, int driverIndex, int mixer, int outputRate, int bufferSize);
     bool IsInitialised() const { return m_initialised; }
+    // The sound server was not there at InitSound (or went away since): the player plays on
+    // unheard and is heard once the server answers, which OutputStatusChanged tells. Asks
+    // nothing of the server, so it never blocks.
+    bool OutputWaiting() const;
     bool IsPlaying() const;
     void PlayFileAt(const QString &fileName, qint64 position);
     // Clears the process-wide end-of-stream link; returns after a running end callback.
@@ -30,6 +38,11 @@ public:
     static void StreamEndCallback(int stream, void *userData);
     // Tells the user that the sound server went away while the player plays on unheard.
     static void OutputLost(const QString &reason);
+
+    // The file continuous play goes on with after this one (empty: none): it is opened now and
+    // follows the playing stream without a gap, and a later PlayFile of it takes it as it plays.
+    void PreloadNext(const QString &fileName);
+    QString PreloadedFile() const { return m_nextFile; }
 
     void PositionTick() override;
     void EndCheck() override;
@@ -53,9 +66,25 @@ public:
     // The last play could not start its file and said why.
     bool PlayFailed() const { return m_playFailed; }
 
+    // How long a start or resume at volume 0 waits for the fade-in's first step before it plays.
+    static constexpr int kSilentStartMs = 100;
+
+signals:
+    // On the GUI thread: the sound server was lost (with the reason) or answers again.
+    void OutputStatusChanged(bool available, const QString &reason);
+
 private:
     bool Play(const QString &fileName, bool detachOldStream);
+    // Nothing to hear: stopped, and the user told.
+    bool Fail(TMessageKind kind, const QString &text);
+    // Starts the open stream on a free channel; false with the user told when it cannot.
+    bool Start(const QString &fileName);
+    // Lets the channel play, or, at volume 0 (a fade-in to come), at the fade's first step: the
+    // first frame heard is the first frame played.
+    bool Unpause();
+    void ReleaseSilentStart();
     void CloseStream();
+    void DropPreload();
 
     TAudioEngine *m_engine;
     QObject *m_dataModule;
@@ -65,6 +94,10 @@ private:
     int m_channel = -1;
     bool m_started = false;
     bool m_playFailed = false;
+    bool m_silentStart = false; // the channel waits, paused, for a volume above 0
+    QTimer m_silentStartTimer;
+    int m_nextStream = 0; // the preloaded follower, and its file
+    QString m_nextFile;
     quint8 m_volume = 255;
     int m_outputType = 0;
     int m_driverIndex = 0;

@@ -35,6 +35,48 @@ quint32 trackSeconds(quint32 entrySeconds, quint32 streamSeconds)
     return streamSeconds != 0 && difference > kLengthTolerance ? streamSeconds : entrySeconds;
 }
 
+// The file of an entry index that Next would play, or empty.
+QString existingFile(const TPlaylistItem &playlist, int index)
+{
+    const TPlaylistEntryItem *entry = index >= 0 && index < playlist.EntryCount() ? playlist.EntryCollection.GetEntry(index) : nullptr;
+    return entry && !entry->Filename.isEmpty() && QFileInfo::exists(entry->Filename) ? entry->Filename : QString();
+}
+
+// The file Next plays after the playing entry, found as Next finds it but without moving any
+// play order; empty where that is not plain (a shuffle still to be drawn, a changed playlist),
+// which Next then decides as ever.
+QString followingFile(const TPlaylistCollection &playlists, const TPlaylistItem *playlist, const QString &playing,
+                      bool repeat, bool random)
+{
+    if (!playlist || !playlist->OrderFollowsEntries() || !playlist->CurrentEntry() ||
+        playlist->CurrentEntry()->Filename != playing)
+        return {};
+    const TIntegerList &order = playlist->PlayOrder();
+    const int at = playlist->CurrentOrderPosition();
+    if (at < 0 || at >= order.Count() || order[at] != playlist->EntryCollection.IndexOf(playlist->CurrentEntry()))
+        return {};
+    for (int position = at + 1; position < order.Count(); ++position)
+        if (const QString file = existingFile(*playlist, order[position]); !file.isEmpty())
+            return file;
+    if (repeat)
+        return existingFile(*playlist, playlist->FirstExistingEntryIndex());
+    // The next playlist with files, or the first; its order is built anew when it stands at none.
+    int index = -1;
+    for (int i = 0; i < playlists.Count() && index < 0; ++i)
+        if (playlists.GetItem(i) == playlist)
+            index = i;
+    if (index < 0)
+        return {};
+    do
+        ++index;
+    while (index < playlists.Count() && !playlists.GetItem(index)->HasExistingFile());
+    const TPlaylistItem *next = playlists.GetItem(index < playlists.Count() ? index : 0);
+    const int nextAt = next == playlist ? -1 : next->CurrentOrderPosition();
+    if (nextAt < 0)
+        return random ? QString() : existingFile(*next, next->FirstExistingEntryIndex());
+    return nextAt < next->PlayOrder().Count() ? existingFile(*next, next->PlayOrder()[nextAt]) : QString();
+}
+
 void trackLog(const QString &text, int level = LogLevel::Info)
 {
     Log(text, level);
@@ -804,6 +846,12 @@ void TOrsenDataModule::PositionTick()
 {
     m_player->UpdatePosition();
     m_player->UpdateLength();
+    // Continuous play's next file waits in the engine and follows the end without a gap.
+    const IPlaylistManager *manager = FindPlaylistManager();
+    m_player->PreloadNext(m_settings->Continious && !m_closing && !m_skipNextTrackFinished
+                              ? followingFile(m_playlistHandler->PlaylistCollection, m_activePlaylist, m_playingFile,
+                                              manager && manager->GetRepeatPlaylist(), m_settings->Random)
+                              : QString());
     followTrackMilliseconds();
     if (m_clientTimerEvent)
         m_clientTimerEvent();
@@ -817,3 +865,4 @@ void TOrsenDataModule::PositionTick()
     if (!m_changingTrack && !m_closing && m_mainForm)
         m_mainForm->UpdatePositionSlider();
 }
+

@@ -10,6 +10,10 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <cmath>
+
+#include <sys/stat.h>
+
 namespace zvtest {
 
 namespace {
@@ -56,7 +60,7 @@ void end(QProcess &process)
 
 } // namespace
 
-PulseServer::PulseServer()
+PulseServer::PulseServer(TStart start)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -68,7 +72,10 @@ PulseServer::PulseServer()
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_socket = root + QStringLiteral("/native");
-    Launch();
+    if (start == TStart::Now)
+        Launch();
+    else
+        m_error = QStringLiteral("not started yet");
 }
 
 void PulseServer::Launch()
@@ -113,6 +120,8 @@ void PulseServer::Launch()
 
 void PulseServer::Kill()
 {
+    EndSampling();
+    StopControl();
     if (m_recorder) {
         end(*m_recorder);
         m_recorder.reset();
@@ -144,6 +153,8 @@ QString PulseServer::Pactl(const QStringList &arguments) const
 
 PulseServer::~PulseServer()
 {
+    EndSampling();
+    StopControl();
     if (m_recorder)
         end(*m_recorder);
     end(m_server);
@@ -177,7 +188,73 @@ bool PulseServer::StartRecording()
     while (!deadline.hasExpired() && QFileInfo(m_recording).size() == 0 &&
            m_recorder->state() == QProcess::Running)
         QThread::msleep(20);
-    return QFileInfo(m_recording).size() > 0;
+    if (QFileInfo(m_recording).size() == 0)
+        return false;
+    {
+        std::lock_guard lock(m_clockMutex);
+        m_origin.reset();
+    }
+    // Each look says the frames there were played by now: the first of them no later than
+    // now less their length. The soonest look tells it best.
+    m_sampling = true;
+    m_sampler = std::thread([this, path = QFile::encodeName(m_recording)] {
+        while (m_sampling) {
+            struct stat status {};
+            const bool seen = ::stat(path.constData(), &status) == 0;
+            // After the look: the frames it saw were there by then.
+            const Clock::time_point now = Clock::now();
+            if (seen && status.st_size >= kChannels * 2) {
+                const auto frames = qint64(status.st_size) / (kChannels * 2);
+                const Clock::time_point origin =
+                    now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / kRate));
+                std::lock_guard lock(m_clockMutex);
+                if (!m_origin || origin < *m_origin)
+                    m_origin = origin;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    return true;
+}
+
+void PulseServer::EndSampling()
+{
+    m_sampling = false;
+    if (m_sampler.joinable())
+        m_sampler.join();
+}
+
+qint64 PulseServer::FrameAt(Clock::time_point when) const
+{
+    std::lock_guard lock(m_clockMutex);
+    if (!m_origin)
+        return -1;
+    return qint64(std::llround(std::chrono::duration<double>(when - *m_origin).count() * kRate));
+}
+
+bool PulseServer::StartControl(const QString &wavFile)
+{
+    if (!Ready() || m_control)
+        return false;
+    m_control = std::make_unique<QProcess>();
+    m_control->setProcessEnvironment(privateEnvironment(m_dir.path()));
+    m_control->setProcessChannelMode(QProcess::MergedChannels);
+    m_control->setStandardOutputFile(m_dir.filePath(QStringLiteral("control.log")));
+    m_control->start(QStringLiteral("paplay"),
+                     {QStringLiteral("--server=") + Address(), QStringLiteral("-d"), SinkName(), wavFile});
+    if (!m_control->waitForStarted(10000)) {
+        m_control.reset();
+        return false;
+    }
+    return true;
+}
+
+void PulseServer::StopControl()
+{
+    if (m_control) {
+        end(*m_control);
+        m_control.reset();
+    }
 }
 
 QByteArray PulseServer::Recorded() const
@@ -196,6 +273,7 @@ qint64 PulseServer::RecordedFrames() const
 
 QByteArray PulseServer::StopRecording()
 {
+    EndSampling();
     if (!m_recorder)
         return {};
     end(*m_recorder);

@@ -29,18 +29,18 @@ double frequencyOf(const std::vector<int16_t> &left, size_t from, size_t to, int
 } // namespace
 
 ToneTimeline::ToneTimeline(const QByteArray &recording, int rate, std::vector<double> tones,
-                           double rmsThreshold)
+                           double rmsThreshold, int channel)
     : m_windowFrames(rate * kWindowMs / 1000)
 {
     const size_t frames = size_t(recording.size()) / 4;
-    std::vector<int16_t> left(frames);
+    std::vector<int16_t> heard(frames);
     for (size_t i = 0; i < frames; ++i)
-        std::memcpy(&left[i], recording.constData() + i * 4, 2);
+        std::memcpy(&heard[i], recording.constData() + i * 4 + (channel == 0 ? 0 : 2), 2);
     const size_t window = size_t(m_windowFrames);
     for (size_t start = 0; start + window <= frames; start += window) {
         double power = 0;
         for (size_t i = start; i < start + window; ++i)
-            power += double(left[i]) * left[i];
+            power += double(heard[i]) * heard[i];
         m_levels.push_back(std::sqrt(power / double(window)));
         if (m_levels.back() < rmsThreshold) {
             m_kinds.push_back(kSilent);
@@ -48,7 +48,7 @@ ToneTimeline::ToneTimeline(const QByteArray &recording, int rate, std::vector<do
         }
         // The pitch over the window and its neighbours: 30 ms hold a dozen periods of a low tone.
         const size_t from = start >= window ? start - window : 0;
-        const double hz = frequencyOf(left, from, std::min(frames, start + 2 * window), rate);
+        const double hz = frequencyOf(heard, from, std::min(frames, start + 2 * window), rate);
         int kind = kOther;
         for (size_t t = 0; t < tones.size(); ++t)
             if (std::abs(hz - tones[t]) <= tones[t] * 0.05)
@@ -105,6 +105,8 @@ QString ToneTimeline::Judge(size_t from, size_t until, int kind, const QStringLi
                  start ? QStringLiteral("after %1 s").arg(Seconds(*start - from)) : QStringLiteral("never"))
             .arg(kPromptMs / 1000.0);
     const size_t settled = from + prompt;
+    const size_t ahead = kAheadMs / kWindowMs;
+    until = until > settled + ahead ? until - ahead : until;
     QStringList faults;
     // Something else than a known tone is a drop in the wanted tone (a server under load
     // leaves a window with a seam now and then), and a seam may pass for another tone for a

@@ -23,17 +23,21 @@ public:
     static constexpr int kPromptMs = 300;
     // ...and then holds: a sound server under load may drop a few ms now and then, no more.
     static constexpr int kLongestDropMs = 60;
+    // A sound server mixes a little ahead, and mixes again what comes after a stretch of
+    // silence: what the next command brings may show that much before the command's moment.
+    static constexpr int kAheadMs = 30;
     static constexpr int kSilent = -1;
     static constexpr int kOther = -2;
 
-    // `recording`: interleaved signed 16-bit stereo at `rate`. A window quieter than
-    // `rmsThreshold` (channel 0) is silent; a loud one is the tone of `tones` within 5 %.
-    ToneTimeline(const QByteArray &recording, int rate, std::vector<double> tones, double rmsThreshold = 800);
+    // `recording`: interleaved signed 16-bit stereo at `rate`, of which `channel` is heard. A
+    // window quieter than `rmsThreshold` is silent; a loud one is the tone of `tones` within 5 %.
+    ToneTimeline(const QByteArray &recording, int rate, std::vector<double> tones, double rmsThreshold = 800,
+                 int channel = 0);
 
     size_t Windows() const { return m_kinds.size(); }
     // The index of the tone heard in the window, kSilent or kOther.
     int At(size_t window) const { return window < m_kinds.size() ? m_kinds[window] : kSilent; }
-    // How loud the window is (RMS of channel 0).
+    // How loud the window is (RMS of the channel).
     double Level(size_t window) const { return window < m_levels.size() ? m_levels[window] : 0.0; }
     size_t WindowOf(int64_t frame) const
     {
@@ -48,10 +52,10 @@ public:
     // The longest stretch of windows in [from, to) that are not of that kind.
     size_t LongestGapIn(size_t from, size_t to, int kind) const;
 
-    // What is wrong with what [from, until) holds when `kind` was asked for at `from`: it comes
-    // within kPromptMs and then holds to `until`, with nothing of another known tone; a tone
-    // does so without a drop longer than `longestDropMs`. Empty when all is right. `names`
-    // names the tones.
+    // What is wrong with what [from, until) holds when `kind` was asked for at `from` and what
+    // comes next at `until`: it comes within kPromptMs and then holds to kAheadMs before
+    // `until`, with nothing of another known tone; a tone does so without a drop longer than
+    // `longestDropMs`. Empty when all is right. `names` names the tones.
     QString Judge(size_t from, size_t until, int kind, const QStringList &names,
                   int longestDropMs = kLongestDropMs) const;
 

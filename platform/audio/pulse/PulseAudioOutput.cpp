@@ -23,6 +23,15 @@ constexpr auto kListTimeout = std::chrono::seconds(3);
 // While the server is gone a new connection is tried this often; the attempt to a server that
 // is not there fails at once.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
+// How often the server asks for frames, and how far ahead of the speaker it mixes them itself:
+// what a flush cannot take back, and the least a volume step waits to be heard.
+constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
+// How far ahead of real time the frames go while nothing hears them.
+constexpr int kUnheardBufferMs = 100;
+// How old the server's word on what it holds may be.
+constexpr pa_usec_t kTimingFreshUsec = 30 * PA_USEC_PER_MSEC;
+// What is never written again: the server may be mixing it into the device already.
+constexpr pa_usec_t kRewriteGuardUsec = 30 * PA_USEC_PER_MSEC;
 
 QByteArray clientName()
 {
@@ -148,17 +157,24 @@ public:
         m_frameBytes = pa_frame_size(&m_spec);
         m_bufferMs = std::max(bufferMs, 10);
         m_stopped = false;
-        const QString error = m_unheard.start(rate, channels, m_bufferMs);
+        // Unheard, the player's clock runs with the frames it takes: little ahead of real time.
+        const QString error = m_unheard.start(rate, channels, std::min(m_bufferMs, kUnheardBufferMs));
         if (!error.isEmpty())
             return error;
         Connection fresh;
         const QString refused = open(fresh, kConnectTimeout);
-        if (!refused.isEmpty())
-            return refused;
         std::lock_guard connection(m_connection);
         m_server = fresh;
+        m_written = 0;
+        if (!refused.isEmpty()) {
+            // Not there yet: played unheard, and the server is asked for again as when it is lost.
+            m_lost = true;
+            m_retryAt = Clock::now();
+        }
         return {};
     }
+
+    bool heard() const override { return !m_lost; }
 
     void write(const int16_t *samples, int frames, uint64_t generation) override
     {
@@ -194,6 +210,9 @@ public:
                         } else {
                             data += take;
                             left -= take;
+                            if (m_written == 0)
+                                m_firstWrite = Clock::now();
+                            m_written += static_cast<int64_t>(take / m_frameBytes);
                         }
                     }
                     pa_threaded_mainloop_unlock(m_server.loop);
@@ -225,16 +244,15 @@ public:
             if (!m_lost && m_server.loop && !m_broken) {
                 pa_threaded_mainloop_lock(m_server.loop);
                 if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-                    // What the server holds and has not played: the frames the flush takes back.
-                    pa_usec_t held = 0;
-                    int negative = 0;
-                    if (pa_stream_get_latency(m_server.stream, &held, &negative) == 0 && !negative)
-                        dropped = static_cast<int64_t>(held * m_spec.rate / PA_USEC_PER_SEC);
+                    // What the server holds and has not mixed into the device yet: the frames the
+                    // flush takes back (what it mixed already plays).
+                    dropped = queuedFrames();
                     if (pa_operation *op = pa_stream_flush(m_server.stream, nullptr, nullptr))
                         pa_operation_unref(op);
                     else
                         m_broken = true;
                 }
+                m_written = 0;
                 pa_threaded_mainloop_unlock(m_server.loop);
             }
             m_unheard.flush(generation);
@@ -250,6 +268,45 @@ public:
         wake();
         std::lock_guard connection(m_connection);
         close(m_server);
+    }
+
+    // What the server still holds; the little it mixed into the device already counts as played.
+    int64_t unplayed() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return queued;
+    }
+
+    int64_t rewritable() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return std::max<int64_t>(0, queued - framesOf(kRewriteGuardUsec));
+    }
+
+    void rewrite(const int16_t *samples, int frames, uint64_t generation) override
+    {
+        std::lock_guard connection(m_connection);
+        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 ||
+            frames > m_written)
+            return;
+        const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
+        pa_threaded_mainloop_lock(m_server.loop);
+        // In place of the last frames written: the server plays the new ones from where it is.
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY &&
+            pa_stream_write(m_server.stream, samples, bytes, nullptr, -static_cast<int64_t>(bytes),
+                            PA_SEEK_RELATIVE) < 0)
+            m_broken = true;
+        pa_threaded_mainloop_unlock(m_server.loop);
     }
 
     void idle() override
@@ -283,10 +340,41 @@ private:
             return false;
         }
         m_server = fresh;
+        m_written = 0;
+        m_timingAsked = false;
         m_broken = false;
         m_lost = false;
         return true;
     }
+
+    // Under the loop's lock: how many of the frames written since the connection or the last
+    // flush the server holds and has not yet mixed into the device.
+    int64_t queuedFrames()
+    {
+        // As the server said a moment ago, less what it has taken since; an older word is asked
+        // for again.
+        const pa_timing_info *timing = pa_stream_get_timing_info(m_server.stream);
+        const pa_usec_t age = timing ? pa_timeval_age(&timing->timestamp) : PA_USEC_INVALID;
+        if (age > kTimingFreshUsec && !m_timingAsked) {
+            if (pa_operation *op = pa_stream_update_timing_info(
+                    m_server.stream, [](pa_stream *, int, void *self) { static_cast<PulseSink *>(self)->m_timingAsked = false; },
+                    this)) {
+                m_timingAsked = true;
+                pa_operation_unref(op);
+            }
+        }
+        if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt && !timing->read_index_corrupt) {
+            const int64_t held = (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
+            return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
+        }
+        // Without a fresh word (just after a start or a flush): it plays no faster than real time.
+        if (m_written == 0)
+            return 0;
+        const double played = std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
+        return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
+    }
+
+    int64_t framesOf(pa_usec_t usec) const { return static_cast<int64_t>(usec * m_spec.rate / PA_USEC_PER_SEC); }
 
     // Makes the main loop, the connection and the stream; on failure nothing of them is left
     // and the reason is returned.
@@ -329,16 +417,19 @@ private:
         } else {
             pa_stream_set_state_callback(c.stream, &PulseSink::streamChanged, this);
             pa_stream_set_write_callback(c.stream, &PulseSink::roomChanged, this);
-            // A small buffer: a volume step or a fade is heard that much later, no more.
+            // The server holds the whole buffer, and asks for more in small steps: late frames from
+            // a busy machine find it still full. What it mixes into the device ahead is only a
+            // step (early requests), so a flush or a rewrite is heard that soon; after a flush it
+            // starts again as soon as a step is there.
             pa_buffer_attr buffer;
             buffer.maxlength = static_cast<uint32_t>(-1);
             buffer.tlength =
                 static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(m_bufferMs) * PA_USEC_PER_MSEC, &m_spec));
-            buffer.prebuf = static_cast<uint32_t>(-1);
-            buffer.minreq = static_cast<uint32_t>(-1);
+            buffer.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &m_spec));
+            buffer.prebuf = buffer.minreq;
             buffer.fragsize = static_cast<uint32_t>(-1);
             const auto flags = static_cast<pa_stream_flags_t>(
-                PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+                PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
             if (pa_stream_connect_playback(c.stream, m_device.empty() ? nullptr : m_device.c_str(), &buffer,
                                            flags, nullptr, nullptr) < 0)
                 error = contextError(c, QStringLiteral("The sound server refused the stream"));
@@ -474,7 +565,10 @@ private:
     std::mutex m_connection; // what follows up to the wake state
     Connection m_server;
     uint64_t m_generation = 0;
-    bool m_lost = false; // the server went away: frames go to m_unheard
+    bool m_timingAsked = false; // under the loop's lock
+    int64_t m_written = 0; // frames the server took since the connection or the last flush
+    Clock::time_point m_firstWrite; // of those
+    std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 
     std::mutex m_wakeMutex;
@@ -498,11 +592,10 @@ QStringList TPulseAudioDeviceOutput::deviceNames() const
 
 std::unique_ptr<IAudioSink> TPulseAudioDeviceOutput::createSink(int deviceIndex) const
 {
-    const std::vector<SinkEntry> sinks = listSinks();
-    if (sinks.empty())
-        return nullptr;
     // The first is the desktop's default: it goes where the server sends new streams, so a
-    // change of default made there is followed. An index kept from another machine does so too.
+    // change of default made there is followed. An index kept from another machine does so too,
+    // and so does any index while no server answers (the sink waits for one).
+    const std::vector<SinkEntry> sinks = deviceIndex > 0 ? listSinks() : std::vector<SinkEntry>();
     const bool chosen = deviceIndex > 0 && deviceIndex < static_cast<int>(sinks.size());
     return std::make_unique<PulseSink>(chosen ? sinks[static_cast<size_t>(deviceIndex)].name : std::string());
 }

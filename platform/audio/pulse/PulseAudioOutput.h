@@ -6,7 +6,8 @@
 // server's default first, as the engine's device output. A sink is one stream that lives as long
 // as the engine: a flush drops what the server holds of it at once, and the stream plays on
 // without being made again. A server that goes away is said once; the sink then keeps time on
-// its own and plays through the server again when it is back.
+// its own and plays through the server again when it is back. One that is not there when the
+// sink starts is waited for in the same way, without a word.
 class TPulseAudioDeviceOutput : public IAudioDeviceOutput {
 public:
     QStringList deviceNames() const override;

@@ -194,6 +194,45 @@ TEST_F(AudioEngineTest, VolumeScalesAndPauseHolds)
     EXPECT_NEAR(m_received.first[1], -10000, 100);
 }
 
+// A follower takes over the channel, with its volume, in the frame after the last one of the
+// stream it follows: the sink gets both files whole, one right after the other, and each end is
+// told once.
+TEST_F(AudioEngineTest, AFollowerTakesOverTheChannelWithoutAGap)
+{
+    start();
+    const int first = m_engine.openStream(write("one.wav", constantSignal(1000, -1000, 0.3)), nullptr);
+    const int second = m_engine.openStream(write("two.wav", constantSignal(2000, -2000, 0.3)), nullptr);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    EXPECT_FALSE(m_engine.setFollower(first, first));
+    EXPECT_FALSE(m_engine.setFollower(first, 999));
+    ASSERT_TRUE(m_engine.setFollower(first, second));
+    ASSERT_TRUE(m_engine.setEndCallback(first, onEnd, &m_received));
+    ASSERT_TRUE(m_engine.setEndCallback(second, onEnd, &m_received));
+    const int channel = m_engine.play(first, TAudioEngine::kFree, true);
+    ASSERT_GE(channel, 0);
+    ASSERT_TRUE(m_engine.setVolume(channel, 128));
+    // One that plays already follows nobody.
+    EXPECT_FALSE(m_engine.setFollower(second, first));
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    ASSERT_TRUE(waitFor([&] { return m_received.ends >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_received.ends, 2);
+    const int64_t each = static_cast<int64_t>(0.3 * 44100);
+    EXPECT_EQ(receivedFrames(), 2 * each);
+    EXPECT_FALSE(m_engine.isPlaying(channel));
+    EXPECT_EQ(m_engine.channelOf(second), -1);
+    std::lock_guard lock(m_received.mutex);
+    ASSERT_EQ(m_received.first.size(), static_cast<size_t>(4 * each));
+    int64_t firstWrong = -1;
+    for (int64_t frame = 0; frame < 2 * each && firstWrong < 0; ++frame) {
+        const int expected = frame < each ? 502 : 1004; // 128 of 255
+        if (std::abs(m_received.first[frame * 2] - expected) > 2 || std::abs(m_received.first[frame * 2 + 1] + expected) > 2)
+            firstWrong = frame;
+    }
+    EXPECT_EQ(firstWrong, -1);
+}
+
 TEST_F(AudioEngineTest, SeekToHalfTheUnitsLandsAtHalfTheTime)
 {
     start(TAudioEngine::FSOUND_OUTPUT_NOSOUND);

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "AudioFixtures.h"
+#include "support/BusyLoops.h"
 #include "support/PulseServer.h"
 #include "support/ToneTimeline.h"
 
@@ -17,10 +18,13 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using namespace mvtest;
 
 namespace {
+
+using Clock = zvtest::PulseServer::Clock;
 
 // One server for the program's tests but the one that ends its own.
 zvtest::PulseServer &server()
@@ -248,14 +252,17 @@ TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
         channel = m_engine.play(stream);
         ASSERT_GE(channel, 0);
     };
+    // When the engine was given the command; where that is in the recording is known once it
+    // is done.
     struct Mark {
         QString what;
-        qint64 frame;
+        Clock::time_point given;
         int heard;
+        qint64 frame = 0;
     };
     std::vector<Mark> marks;
     const auto give = [&](const QString &what, int heard, const std::function<void()> &act) {
-        marks.push_back({what, server().RecordedFrames(), heard});
+        marks.push_back({what, Clock::now(), heard});
         act();
         waitMs(600);
     };
@@ -273,6 +280,8 @@ TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
     }
     EXPECT_EQ(playbackStreams(server()), streams);
     const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, tones);
+    for (Mark &mark : marks)
+        mark.frame = server().FrameAt(mark.given);
     QStringList faults;
     for (size_t i = 0; i < marks.size(); ++i) {
         const size_t from = heard.WindowOf(marks[i].frame);
@@ -325,6 +334,221 @@ TEST_F(PulseAudioOutputTest, ALostServerIsSaidOnceAndTheFileIsHeardAgainWhenItIs
     const Pcm heard = toPcm(own.StopRecording());
     EXPECT_GT(seconds(loudSpan(heard, 2000).loudFrames), 1.0);
     EXPECT_EQ(lost, 1);
+    EXPECT_EQ(back, 1);
+    m_engine.close();
+    TAudioEngine::setOutputStatusHandler({});
+}
+
+// A tone on one channel of a stereo file, the other silent: the engine's stream and another
+// program's are told apart in the sink by the side they play on.
+Pcm toneOn(int channel, double hz, double seconds)
+{
+    Pcm pcm = tone(hz, seconds);
+    for (size_t frame = 0; frame < pcm.frames(); ++frame)
+        pcm.samples[frame * 2 + size_t(1 - channel)] = 0;
+    return pcm;
+}
+
+// How many times the tone of [from, to) stops for a window or more.
+int dropouts(const zvtest::ToneTimeline &heard, size_t from, size_t to, int kind)
+{
+    int count = 0;
+    for (size_t w = from + 1; w < to; ++w)
+        count += heard.At(w) != kind && heard.At(w - 1) == kind ? 1 : 0;
+    return count;
+}
+
+// Steady play on a machine busy with twice as many spinning threads as it has cores, beside
+// another program's stream in the same sink: the engine's stream plays on without a drop, as
+// the other program's does. The mixing thread may be held up for a while; what the output
+// holds covers it.
+TEST_F(PulseAudioOutputTest, SteadyPlayOnABusyMachineHasNoDropouts)
+{
+    enum { Ours, Theirs };
+    const QString control = m_dir.filePath(QStringLiteral("control.wav"));
+    ASSERT_TRUE(writeBytes(control.toStdString(), wavBytes(toneOn(1, 700.0, 22.0))));
+    const QString ours = m_dir.filePath(QStringLiteral("ours.wav"));
+    ASSERT_TRUE(writeBytes(ours.toStdString(), wavBytes(toneOn(0, 500.0, 20.0))));
+    start(200);
+    ASSERT_TRUE(server().StartControl(control));
+    ASSERT_TRUE(server().StartRecording());
+    m_stream = m_engine.openStream(ours, nullptr);
+    ASSERT_NE(m_stream, 0);
+    ASSERT_GE(m_engine.play(m_stream), 0);
+    int loops = 0;
+    {
+        const zvtest::BusyLoops busy;
+        loops = busy.Count();
+        waitMs(16000);
+    }
+    EXPECT_TRUE(m_engine.stopStream(m_stream));
+    server().StopControl();
+    const QByteArray bytes = server().StopRecording();
+    const zvtest::ToneTimeline heard(bytes, zvtest::PulseServer::kRate, {500.0}, 800, Ours);
+    const zvtest::ToneTimeline other(bytes, zvtest::PulseServer::kRate, {700.0}, 800, Theirs);
+    // The span each was heard over, less a window at either end.
+    const auto span = [](const zvtest::ToneTimeline &timeline) {
+        const std::optional<size_t> first = timeline.FirstRun(0, timeline.Windows(), 0);
+        size_t last = timeline.Windows();
+        while (last > 0 && timeline.At(last - 1) != 0)
+            --last;
+        return first && last > *first + 2 ? std::pair(*first + 1, last - 1) : std::pair<size_t, size_t>(0, 0);
+    };
+    const auto [from, to] = span(heard);
+    const auto [otherFrom, otherTo] = span(other);
+    ASSERT_GT(zvtest::ToneTimeline::Seconds(to - from), 15.0) << "the engine's stream was hardly heard";
+    const int theirs = dropouts(other, otherFrom, otherTo, 0);
+    EXPECT_EQ(dropouts(heard, from, to, 0), 0)
+        << "beside " << loops << " busy threads; the longest drop lasted "
+        << zvtest::ToneTimeline::Seconds(heard.LongestGapIn(from, to, 0)) << " s; the other program's stream had "
+        << theirs << " drops";
+}
+
+// A volume step is heard soon, though the output holds much more than that ahead of the
+// speaker: what it holds is written again at the new volume.
+TEST_F(PulseAudioOutputTest, AVolumeStepIsHeardSoonWhateverTheOutputHolds)
+{
+    const int channel = playRecorded("v.wav", tone(440.0, 6.0), 200);
+    ASSERT_GE(channel, 0);
+    waitMs(1500);
+    const Clock::time_point given = Clock::now();
+    ASSERT_TRUE(m_engine.setVolume(channel, 64));
+    waitMs(1500);
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {440.0}, 300);
+    const size_t at = heard.WindowOf(server().FrameAt(given));
+    ASSERT_GT(heard.Windows(), at + 100);
+    const double before = heard.Level(at - 20);
+    const double after = heard.Level(at + 100);
+    EXPECT_NEAR(after / before, 64.0 / 255.0, 0.05);
+    size_t quieter = at;
+    while (quieter < at + 100 && heard.Level(quieter) > (before + after) / 2)
+        ++quieter;
+    EXPECT_LT(zvtest::ToneTimeline::Seconds(quieter - at), 0.15);
+    // Nothing but the tone, without a drop, across the step.
+    EXPECT_EQ(heard.LongestGapIn(at - 50, at + 100, 0), 0u);
+}
+
+// Pcm of tones one after another: (hz, seconds).
+Pcm tones(const std::vector<std::pair<double, double>> &parts)
+{
+    Pcm pcm;
+    for (const auto &[hz, length] : parts) {
+        const Pcm part = tone(hz, length);
+        pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
+    }
+    return pcm;
+}
+
+// The output holds seconds ahead of the speaker, but the engine tells where the speaker is: its
+// position is the one heard, the end comes when the last frame is heard, and a pause when the
+// whole file is mixed already holds it there; the resume plays the rest.
+TEST_F(PulseAudioOutputTest, PositionsPausesAndEndsAreWhereTheOutputPlays)
+{
+    enum { Low, High };
+    const std::vector<double> pitches = {440.0, 880.0};
+    const int channel = playRecorded("e.wav", tones({{440.0, 2.0}, {880.0, 1.0}}), 200);
+    ASSERT_GE(channel, 0);
+    waitMs(1000);
+    // Where the speaker is, not where the mixing is (the whole file by now).
+    EXPECT_NEAR(double(m_engine.timeMs(m_stream)), playedSeconds() * 1000, 200.0);
+    EXPECT_TRUE(m_engine.isPlaying(channel));
+    waitMs(500);
+    const Clock::time_point paused = Clock::now();
+    ASSERT_TRUE(m_engine.setPaused(channel, true));
+    const double heardBeforePause = m_engine.timeMs(m_stream) / 1000.0;
+    EXPECT_NEAR(heardBeforePause, 1.5, 0.25);
+    waitMs(1000);
+    EXPECT_EQ(m_ends, 0);
+    const Clock::time_point resumed = Clock::now();
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    waitForTheEnd();
+    const Clock::time_point ended = Clock::now();
+    waitMs(300);
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
+    const size_t pauseAt = heard.WindowOf(server().FrameAt(paused));
+    const size_t resumeAt = heard.WindowOf(server().FrameAt(resumed));
+    const size_t endAt = heard.WindowOf(server().FrameAt(ended));
+    EXPECT_TRUE(heard.Judge(pauseAt, resumeAt, zvtest::ToneTimeline::kSilent, {"low", "high"}).isEmpty());
+    // The rest of the file, whole: what was left of the low tone, then the high one.
+    const std::optional<size_t> high = heard.FirstRun(resumeAt, heard.Windows(), High);
+    ASSERT_TRUE(high.has_value());
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(*high - resumeAt), 2.0 - heardBeforePause, 0.15);
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(*high, heard.Windows(), High)), 1.0, 0.05);
+    // The end is told once the last of it is heard, not seconds before.
+    size_t last = heard.Windows();
+    while (last > 0 && heard.At(last - 1) != High)
+        --last;
+    EXPECT_LT(std::abs(double(endAt) - double(last)) * zvtest::ToneTimeline::kWindowMs, 150.0);
+    EXPECT_EQ(m_ends, 1);
+}
+
+// A follower takes over from a file mixed to its end while that end is still to be heard; the
+// file is then closed (the user wants the next one now): the follower is heard at once, from
+// its own start, not from as far as it was mixed.
+TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
+{
+    enum { First, SecondStart, SecondRest };
+    const std::vector<double> pitches = {440.0, 620.0, 900.0};
+    const QString second = m_dir.filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(writeBytes(second.toStdString(), wavBytes(tones({{620.0, 0.6}, {900.0, 3.0}}))));
+    const int channel = playRecorded("first.wav", tones({{440.0, 2.5}}), 200);
+    ASSERT_GE(channel, 0);
+    const int follower = m_engine.openStream(second, nullptr);
+    ASSERT_NE(follower, 0);
+    ASSERT_TRUE(m_engine.setFollower(m_stream, follower));
+    waitMs(1200);
+    // Mixed past the first file's end: the follower has the channel, and the first is heard.
+    EXPECT_EQ(m_engine.channelOf(follower), channel);
+    EXPECT_LT(m_engine.timeMs(m_stream), 2000);
+    const Clock::time_point closed = Clock::now();
+    ASSERT_TRUE(m_engine.closeStream(m_stream));
+    waitMs(1200);
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
+    const size_t at = heard.WindowOf(server().FrameAt(closed));
+    const QString fault = heard.Judge(at, at + 50, SecondStart, {"first", "second's start", "second's rest"});
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    m_stream = follower;
+}
+
+// The sound server starts after the engine (a login whose player starts first): the engine
+// says it has no device, plays unheard in real time, and is heard as soon as the server is
+// there, without being told.
+TEST_F(PulseAudioOutputTest, AnEngineStartedBeforeItsServerIsHeardOnceTheServerComes)
+{
+    zvtest::PulseServer own(zvtest::PulseServer::TStart::Later);
+    const zvtest::ScopedPulseServer pointed(own.Address());
+    std::atomic<int> lost{0};
+    std::atomic<int> back{0};
+    TAudioEngine::setOutputStatusHandler(
+        [&](bool available, const QString &) { ++(available ? back : lost); });
+    const auto waitFor = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms)
+            waitMs(20);
+        return done();
+    };
+    EXPECT_FALSE(m_engine.setOutput(TAudioEngine::FSOUND_OUTPUT_WINMM));
+    m_engine.setBufferSize(200);
+    ASSERT_EQ(m_engine.init(44100), QString());
+    EXPECT_TRUE(m_engine.deviceWaiting());
+    const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(tone(440.0, 30.0))));
+    m_stream = m_engine.openStream(path, nullptr);
+    ASSERT_NE(m_stream, 0);
+    ASSERT_GE(m_engine.play(m_stream), 0);
+    waitMs(1500);
+    EXPECT_NEAR(double(m_engine.timeMs(m_stream)), 1500.0, 500.0);
+
+    ASSERT_TRUE(own.Start()) << own.Error().toStdString();
+    ASSERT_TRUE(own.StartRecording());
+    EXPECT_TRUE(waitFor([&] { return back > 0; }, 10000));
+    EXPECT_FALSE(m_engine.deviceWaiting());
+    waitMs(1500);
+    const Pcm heard = toPcm(own.StopRecording());
+    EXPECT_GT(seconds(loudSpan(heard, 2000).loudFrames), 1.0);
+    EXPECT_EQ(lost, 0);
     EXPECT_EQ(back, 1);
     m_engine.close();
     TAudioEngine::setOutputStatusHandler({});

@@ -303,6 +303,89 @@ TEST_F(PlaybackEngineTest, VolumeAndSeekReachTheStream)
     EXPECT_NEAR(m_player.PositionSeconds(), 1, 1);
 }
 
+// A start or a resume at volume 0 is the first step of a fade-in: the channel waits, paused,
+// for the fade's first volume, so the fade covers the first frames heard instead of playing them
+// silently into the output's buffer; without a fade (muted) it plays after a moment.
+TEST_F(PlaybackEngineTest, AStartAtVolumeZeroWaitsForTheFadesFirstStep)
+{
+    init();
+    m_player.SetVolume(0);
+    m_player.PlayFile(wav("fade.wav", 3.0));
+    ASSERT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
+    const int channel = m_player.Channel();
+    EXPECT_TRUE(m_engine.paused(channel));
+    m_player.SetVolume(3);
+    EXPECT_FALSE(m_engine.paused(channel));
+    EXPECT_EQ(m_engine.volume(channel), 3);
+
+    // Paused and resumed at 0, as a fade-out leaves it.
+    m_player.SetVolume(0);
+    m_player.PauseToggle();
+    ASSERT_EQ(m_player.GetState(), TPlayerBaseClass::psPaused);
+    EXPECT_TRUE(m_engine.paused(channel));
+    m_player.PauseToggle();
+    EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
+    EXPECT_TRUE(m_engine.paused(channel));
+    // A pause before the fade came: nothing was heard, and nothing plays.
+    m_player.PauseToggle();
+    EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPaused);
+    processFor(TFMODClass::kSilentStartMs * 2);
+    EXPECT_TRUE(m_engine.paused(channel));
+    // Muted: no fade comes, and the file plays on unheard after a moment.
+    m_player.PauseToggle();
+    EXPECT_TRUE(m_engine.paused(channel));
+    EXPECT_TRUE(processUntil([&] { return !m_engine.paused(channel); }, 2000));
+    EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_engine.volume(channel), 0);
+}
+
+// Continuous play's next file, preloaded, takes over the channel the moment the playing one
+// ends; the track change that follows on the end timer takes it as it plays, from where it is.
+TEST_F(PlaybackEngineTest, APreloadedFileFollowsTheEndAndIsTakenAsItPlays)
+{
+    init();
+    // Slow enough that the preload comes before the first file has played, on a busy machine too.
+    TNullAudioSink::setSpeedForTesting(4.0);
+    const QString first = wav("first.wav", 3.0);
+    const QString second = wav("second.wav", 4.0);
+    m_player.PlayFile(first);
+    const int channel = m_player.Channel();
+    const int stream = m_player.Stream();
+    m_player.PreloadNext(second);
+    EXPECT_EQ(m_player.PreloadedFile(), second);
+    // Preloading the same again changes nothing.
+    m_player.PreloadNext(second);
+    ASSERT_TRUE(processUntil([&] { return m_module.streamEnds > 0; }));
+    EXPECT_EQ(m_module.endedStreams, QList<int>{stream});
+    // It plays already, on the same channel, though nobody started it.
+    EXPECT_TRUE(m_player.IsPlaying());
+    EXPECT_FALSE(m_engine.paused(channel));
+    ASSERT_TRUE(processUntil([&] { return m_module.tracksFinished > 0; }));
+    const int64_t before = m_sinkFrames;
+    m_player.PlayFile(second);
+    EXPECT_NE(m_player.Stream(), stream);
+    EXPECT_EQ(m_player.Channel(), channel);
+    EXPECT_EQ(m_engine.channelOf(m_player.Stream()), channel);
+    EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
+    EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
+    // Taken where it is, not started again: it has played a while already.
+    m_player.UpdatePosition();
+    EXPECT_GT(m_player.StreamPosition(), 0);
+    EXPECT_GT(m_engine.timeMs(m_player.Stream()), 100);
+    ASSERT_TRUE(processUntil([&] { return m_sinkFrames > before + 4410; }));
+
+    // A change of mind: another file plays, and the preloaded one is let go.
+    m_player.PreloadNext(first);
+    ASSERT_EQ(m_player.PreloadedFile(), first);
+    m_player.PlayFile(wav("third.wav", 2.0));
+    EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
+    EXPECT_EQ(m_engine.channelOf(m_player.Stream()), m_player.Channel());
+    m_player.PreloadNext(first);
+    m_player.Stop();
+    EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
+    EXPECT_FALSE(m_player.IsPlaying());
+}
+
 // Time texts from the total seconds and the ratio of position to length.
 class TimeProbe : public TFMODClass {
 public:

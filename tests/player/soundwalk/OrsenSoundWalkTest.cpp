@@ -14,7 +14,10 @@
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/TagModelServices.h"
 
+#include "platform/audio/AudioDecoder.h"
+
 #include "AudioFixtures.h"
+#include "support/BusyLoops.h"
 #include "support/PulseServer.h"
 #include "support/ToneTimeline.h"
 #include "support/XvfbServer.h"
@@ -33,8 +36,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +47,7 @@
 namespace {
 
 using zvtest::ToneTimeline;
+using Clock = zvtest::PulseServer::Clock;
 
 // The files' tones; the second file changes its tone halfway, so a seek is heard too.
 enum Tone { ToneA, ToneB1, ToneB2, ToneC };
@@ -53,9 +59,10 @@ constexpr int kRounds = 3;
 struct Command {
     QString what;
     int round = 0;
-    qint64 frame = 0; // of the recording, just before the command went out
+    Clock::time_point sent; // just before the command went out
     int heard = ToneTimeline::kSilent;
     int longestDropMs = ToneTimeline::kLongestDropMs;
+    qint64 frame = 0; // of the recording, when the command reached the player's sound
 };
 
 class OrsenSoundWalkTest : public ::testing::Test {
@@ -67,6 +74,7 @@ protected:
         qunsetenv("ZV_AUDIO_OUTPUT");
         m_service = QStringLiteral("com.calverin.OrsenWalk%1").arg(QCoreApplication::applicationPid());
         qputenv("ZV_PLAYER_BUS_NAME", m_service.toUtf8());
+        m_trace = m_world->File(QStringLiteral("sound-commands.txt"));
     }
     ~OrsenSoundWalkTest() override
     {
@@ -97,6 +105,7 @@ protected:
         settings.Continious = continuous;
         WriteStore(m_world->SettingsFile(), settings);
         qputenv("PULSE_SERVER", serverAddress.toLocal8Bit());
+        qputenv("ZV_AUDIO_TRACE", QFile::encodeName(m_trace));
         m_player = std::make_unique<QProcess>();
         // ZV_TEST_ORSEN walks another build's player (an older one, to see what it did).
         m_player->setProgram(qEnvironmentVariable("ZV_TEST_ORSEN", QStringLiteral(ORSEN_PROGRAM)));
@@ -104,6 +113,7 @@ protected:
         m_player->setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_player->start();
         qunsetenv("PULSE_SERVER");
+        qunsetenv("ZV_AUDIO_TRACE");
         ASSERT_TRUE(m_player->waitForStarted(20000));
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QDeadlineTimer up(90000);
@@ -158,8 +168,28 @@ protected:
         return answer.isValid() ? answer.value() : answer.error().message();
     }
 
+    // When the player's sound first took a command sent at `sent` (before `before`), as its
+    // engine wrote it down; `sent` when it took none. A command is heard from there: how soon
+    // the test or the bus got the processor is no part of it.
+    Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max()) const
+    {
+        QFile file(m_trace);
+        if (!file.open(QIODevice::ReadOnly))
+            return sent;
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().split(' ');
+            if (fields.size() < 2)
+                continue;
+            const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
+            if (at >= sent && at < before)
+                return at;
+        }
+        return sent;
+    }
+
     orsentest::OrsenProgramWorld m_world;
     QString m_service;
+    QString m_trace;
     std::unique_ptr<QProcess> m_player;
 };
 
@@ -207,7 +237,7 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     // Gives a command and lets it play a while; the mode the bus tells must match what is heard.
     const auto give = [&](int round, const QString &what, int heard, const std::function<void()> &act,
                           int longestDropMs = ToneTimeline::kLongestDropMs) {
-        commands.push_back({what, round, server.RecordedFrames(), heard, longestDropMs});
+        commands.push_back({what, round, Clock::now(), heard, longestDropMs});
         act();
         QTest::qWait(150);
         const QString now = mode();
@@ -249,6 +279,9 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     QTest::qWait(300);
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
     link.Disconnect();
+    for (size_t i = 0; i < commands.size(); ++i)
+        commands[i].frame = server.FrameAt(
+            reached(commands[i].sent, i + 1 < commands.size() ? commands[i + 1].sent : Clock::time_point::max()));
 
     QStringList faults = modes;
     for (size_t i = 0; i < commands.size(); ++i) {
@@ -456,16 +489,16 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
     };
 
     ASSERT_TRUE(server.StartRecording());
-    std::vector<qint64> firstCommand, lastCommand;
+    std::vector<Clock::time_point> firstCommand, lastCommand;
     QStringList faults;
     for (const Burst &burst : bursts) {
         for (size_t i = 0; i < burst.steps.size(); ++i) {
             if (i > 0)
                 QTest::qWait(40 + 30 * int(i % 3));
             if (i == 0)
-                firstCommand.push_back(server.RecordedFrames());
+                firstCommand.push_back(Clock::now());
             if (i + 1 == burst.steps.size())
-                lastCommand.push_back(server.RecordedFrames());
+                lastCommand.push_back(Clock::now());
             burst.steps[i]();
         }
         QTest::qWait(200);
@@ -477,8 +510,9 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
     link.Disconnect();
     for (size_t i = 0; i < bursts.size(); ++i) {
-        const size_t from = heard.WindowOf(lastCommand[i]);
-        const size_t until = i + 1 < bursts.size() ? heard.WindowOf(firstCommand[i + 1]) : heard.Windows();
+        const Clock::time_point next = i + 1 < bursts.size() ? firstCommand[i + 1] : Clock::time_point::max();
+        const size_t from = heard.WindowOf(server.FrameAt(reached(lastCommand[i], next)));
+        const size_t until = i + 1 < bursts.size() ? heard.WindowOf(server.FrameAt(next)) : heard.Windows();
         const QString fault = heard.Judge(from, until, bursts[i].heard, kToneNames, bursts[i].longestDropMs);
         if (!fault.isEmpty())
             faults << QStringLiteral("%1 at %2 s: %3")
@@ -491,16 +525,38 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
     endPlayer();
 }
 
+// How many windows at the start and at the end of a file are not its tone: the silence the file
+// brings itself to a change of track (an encoder's delay and padding, where the decoder keeps any).
+std::pair<size_t, size_t> ownSilence(const QString &file, int tone)
+{
+    TAudioDecoder decoder(zvtest::PulseServer::kRate, TAudioDecoder::TChannels::Stereo);
+    EXPECT_EQ(decoder.open(QFile::encodeName(file).toStdString()), std::string());
+    QByteArray pcm;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (int got; (got = decoder.read(block.data(), int(block.size()))) > 0;)
+        pcm.append(block.constData(), got);
+    const ToneTimeline own(pcm, zvtest::PulseServer::kRate, kTones);
+    size_t first = 0;
+    while (first < own.Windows() && own.At(first) != tone)
+        ++first;
+    size_t last = own.Windows();
+    while (last > first && own.At(last - 1) != tone)
+        --last;
+    return {first, own.Windows() - last};
+}
+
 // A playlist in continuous play (and repeated, as it is by default): each file is heard to its
-// end and the next one follows after no more than the short pause of a change of track, with
-// nothing of the one before.
-TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFile)
+// end and the next one follows at once, with no more silence between them than the files bring
+// themselves, and with nothing of the one before.
+TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFileWithoutAGap)
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 2.0}});
     const QString b = toneFile("b.mp3", {{kTones[ToneB1], 2.0}});
     const QString c = toneFile("c.mp3", {{kTones[ToneC], 2.0}});
+    const std::map<int, std::pair<size_t, size_t>> own = {
+        {ToneA, ownSilence(a, ToneA)}, {ToneB1, ownSilence(b, ToneB1)}, {ToneC, ownSilence(c, ToneC)}};
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
     fillPlaylist({a, b, c});
     ASSERT_TRUE(server.StartRecording());
@@ -511,40 +567,281 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFile)
     QTest::qWait(400);
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
 
-    // What is heard, tone by tone; the windows that mix two tones at a change are left out.
+    // What is heard, tone by tone, and what lies between (silence, or a window that mixes two
+    // tones at a change).
     struct Run {
         int kind;
-        size_t windows;
+        size_t first, end;
     };
     std::vector<Run> runs;
     for (size_t w = 0; w < heard.Windows(); ++w) {
         const int kind = heard.At(w);
-        if (kind == ToneTimeline::kOther)
+        if (kind < 0)
             continue;
-        if (runs.empty() || runs.back().kind != kind)
-            runs.push_back({kind, 0});
-        ++runs.back().windows;
+        if (runs.empty() || runs.back().kind != kind || runs.back().end != w)
+            runs.push_back({kind, w, w});
+        runs.back().end = w + 1;
     }
-    if (!runs.empty() && runs.front().kind == ToneTimeline::kSilent)
-        runs.erase(runs.begin());
+    // A window or two where two tones meet may pass for a third.
+    std::vector<Run> tones;
+    for (const Run &run : runs) {
+        if (run.end - run.first < 3)
+            continue;
+        if (!tones.empty() && tones.back().kind == run.kind && run.first - tones.back().end <= 2)
+            tones.back().end = run.end;
+        else
+            tones.push_back(run);
+    }
+    runs = tones;
     QStringList order;
-    for (const Run &run : runs)
-        order << QStringLiteral("%1 %2 s")
-                     .arg(run.kind == ToneTimeline::kSilent ? QStringLiteral("silence")
-                                                            : kToneNames[run.kind])
-                     .arg(ToneTimeline::Seconds(run.windows), 0, 'f', 2);
+    for (size_t i = 0; i < runs.size(); ++i)
+        order << QStringLiteral("%1 %2 s (then %3 s)")
+                     .arg(kToneNames[runs[i].kind])
+                     .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
+                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
     const std::string told = order.join(QStringLiteral(", ")).toStdString();
     // A, B, C and A again, each whole, then the stop in the second B.
     const std::vector<int> files = {ToneA, ToneB1, ToneC, ToneA, ToneB1};
-    ASSERT_EQ(runs.size(), 2 * files.size()) << told;
+    ASSERT_EQ(runs.size(), files.size()) << told;
     for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(runs[2 * i].kind, files[i]) << told;
-        if (i + 1 < files.size())
-            EXPECT_NEAR(ToneTimeline::Seconds(runs[2 * i].windows), 2.0, 0.15) << told;
-        EXPECT_EQ(runs[2 * i + 1].kind, ToneTimeline::kSilent) << told;
-        if (i + 1 < files.size())
-            EXPECT_LE(ToneTimeline::Seconds(runs[2 * i + 1].windows), 0.25) << told;
+        EXPECT_EQ(runs[i].kind, files[i]) << told;
+        if (i + 1 == files.size())
+            continue;
+        // The first comes in with a fade, whose start is below the tone's level.
+        const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
+        if (i == 0)
+            EXPECT_NEAR(whole, 1.9, 0.1) << told;
+        else
+            EXPECT_NEAR(whole, 2.0, 0.05) << told;
+        // The files' own silence, and a window or two where the two meet.
+        const size_t allowed = own.at(files[i]).second + own.at(files[i + 1]).first + 3;
+        EXPECT_LE(runs[i + 1].first - runs[i].end, allowed) << told;
     }
+
+    endPlayer();
+}
+
+// The player starts before the sound server (a login whose player comes up first): it says
+// once that it found no output device, plays on unheard, and the file it plays is heard as soon
+// as the server is there; so is the next file the user plays.
+TEST_F(OrsenSoundWalkTest, APlayerStartedBeforeItsSoundServerIsHeardOnceTheServerComes)
+{
+    zvtest::PulseServer server(zvtest::PulseServer::TStart::Later);
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 30.0}});
+    const QString c = toneFile("c.mp3", {{kTones[ToneC], 30.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a, c});
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+    QTest::qWait(1000);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    ASSERT_TRUE(server.StartRecording());
+    QTest::qWait(3000);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    const Clock::time_point sent = Clock::now();
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {c, 0});
+    QTest::qWait(1500);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    const size_t played = heard.WindowOf(server.FrameAt(reached(sent)));
+    EXPECT_GT(heard.Count(0, played, ToneA), 100u);
+    const QString fault = heard.Judge(played, heard.Windows(), ToneC, kToneNames);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+
+    endPlayer();
+    const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
+    EXPECT_EQ(errors.count(QLatin1String("Could not find a proper output device.")), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 0) << errors.toStdString();
+}
+
+// A rising sweep: its pitch tells which moment of the file is heard. From 300 Hz, 400 Hz more
+// every second.
+constexpr double kSweepFrom = 300.0;
+constexpr double kSweepRise = 400.0;
+
+mvtest::Pcm sweep(double seconds)
+{
+    mvtest::Pcm pcm;
+    const size_t frames = size_t(seconds * pcm.rate);
+    pcm.samples.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / pcm.rate;
+        const auto value = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
+        pcm.samples[i * 2] = pcm.samples[i * 2 + 1] = value;
+    }
+    return pcm;
+}
+
+// The moment of the sweep heard in [from, from + frames) of channel 0, in seconds of the file:
+// its pitch from rising zero crossings, quiet or loud alike.
+std::optional<double> sweepMoment(const QByteArray &recording, qint64 from, qint64 frames)
+{
+    const auto sample = [&](qint64 frame) {
+        int16_t value = 0;
+        std::memcpy(&value, recording.constData() + frame * 4, 2);
+        return value;
+    };
+    double first = -1, last = -1;
+    int periods = -1;
+    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size(); ++i) {
+        const int16_t before = sample(i - 1), now = sample(i);
+        if (before < 0 && now >= 0) {
+            const double at = double(i - 1) + double(-before) / double(now - before);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++periods;
+        }
+    }
+    if (periods < 2)
+        return std::nullopt;
+    const double hz = periods * zvtest::PulseServer::kRate / (last - first);
+    return (hz - kSweepFrom) / kSweepRise;
+}
+
+// Pause and resume, by the pause key and by playing the paused file: the music goes on where the
+// pause was heard, faded out and in, with nothing of it skipped (nor heard twice) beyond the few
+// ms the sweep's pitch cannot tell.
+TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString file = m_world->File(QStringLiteral("sweep.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(sweep(9.0), file.toStdString(), "libmp3lame", 192000), std::string());
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({file});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {file, 0});
+    for (int round = 0; round < 3; ++round) {
+        QTest::qWait(1200);
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+        QTest::qWait(700);
+        if (round == 1)
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {file, 0});
+        else
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+    }
+    QTest::qWait(1000);
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    const QByteArray recording = server.StopRecording();
+    const qint64 frames = recording.size() / 4;
+    const auto silent = [&](qint64 frame) {
+        int16_t value = 0;
+        std::memcpy(&value, recording.constData() + frame * 4, 2);
+        return value == 0;
+    };
+    // Where the sound stops and starts again: runs of more than 20 ms of zeros.
+    std::vector<std::pair<qint64, qint64>> pauses;
+    const qint64 quiet = zvtest::PulseServer::kRate / 50;
+    qint64 run = 0;
+    qint64 firstSound = -1;
+    for (qint64 i = 0; i < frames; ++i) {
+        if (silent(i)) {
+            ++run;
+            continue;
+        }
+        if (firstSound < 0)
+            firstSound = i;
+        else if (run > quiet)
+            pauses.push_back({i - run, i});
+        run = 0;
+    }
+    ASSERT_EQ(pauses.size(), 3u);
+    // The file's moment on either side of each pause, from 100 ms of sound next to it, a window
+    // at a time: the moment goes on as the recording does.
+    const qint64 window = zvtest::PulseServer::kRate / 100;
+    const auto momentAt = [&](qint64 edge, int direction) -> std::optional<double> {
+        double sum = 0;
+        int count = 0;
+        for (int w = 1; w <= 10; ++w) {
+            const qint64 start = direction < 0 ? edge - qint64(w + 1) * window : edge + qint64(w) * window;
+            if (const std::optional<double> moment = sweepMoment(recording, start, window)) {
+                sum += *moment - double(start + window / 2 - edge) / zvtest::PulseServer::kRate;
+                ++count;
+            }
+        }
+        return count >= 5 ? std::optional(sum / count) : std::nullopt;
+    };
+    QStringList faults;
+    for (size_t p = 0; p < pauses.size(); ++p) {
+        const std::optional<double> before = momentAt(pauses[p].first, -1);
+        const std::optional<double> after = momentAt(pauses[p].second, 1);
+        if (!before || !after) {
+            faults << QStringLiteral("pause %1: the sweep is not heard next to it").arg(p + 1);
+            continue;
+        }
+        const double skipped = *after - *before;
+        if (std::abs(skipped) > 0.04)
+            faults << QStringLiteral("pause %1 at %2 s of the file: %3 ms %4")
+                          .arg(p + 1)
+                          .arg(*before, 0, 'f', 3)
+                          .arg(qRound(std::abs(skipped) * 1000))
+                          .arg(skipped > 0 ? QStringLiteral("skipped") : QStringLiteral("heard twice"));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    endPlayer();
+}
+
+// Steady play on a machine busy with twice as many spinning threads as it has cores, beside
+// another program's stream in the same sink: the player's stream plays on without a drop, as the
+// other program's does, while the player says it plays.
+TEST_F(OrsenSoundWalkTest, SteadyPlayOnABusyMachineHasNoDropouts)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    // The player on the left, the other program on the right.
+    mvtest::Pcm ours = mvtest::tone(500.0, 25.0);
+    mvtest::Pcm theirs = mvtest::tone(700.0, 25.0);
+    for (size_t frame = 0; frame < ours.frames(); ++frame) {
+        ours.samples[frame * 2 + 1] = 0;
+        theirs.samples[frame * 2] = 0;
+    }
+    const QString file = m_world->File(QStringLiteral("left.mp3"));
+    ASSERT_EQ(mvtest::encodeFile(ours, file.toStdString(), "libmp3lame", 192000), std::string());
+    const QString control = m_world->File(QStringLiteral("right.wav"));
+    ASSERT_TRUE(mvtest::writeBytes(control.toStdString(), mvtest::wavBytes(theirs)));
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({file});
+    ASSERT_TRUE(server.StartControl(control));
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {file, 0});
+    QStringList modes;
+    int loops = 0;
+    {
+        const zvtest::BusyLoops busy;
+        loops = busy.Count();
+        for (int second = 0; second < 16; ++second) {
+            QTest::qWait(1000);
+            if (mode() != QStringLiteral("Playing: "))
+                modes << mode();
+        }
+    }
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    server.StopControl();
+    const QByteArray bytes = server.StopRecording();
+    const ToneTimeline heard(bytes, zvtest::PulseServer::kRate, {500.0}, 800, 0);
+    const ToneTimeline other(bytes, zvtest::PulseServer::kRate, {700.0}, 800, 1);
+    const auto dropsOf = [](const ToneTimeline &timeline, size_t *from, size_t *to) {
+        const std::optional<size_t> first = timeline.FirstRun(0, timeline.Windows(), 0);
+        size_t last = timeline.Windows();
+        while (last > 0 && timeline.At(last - 1) != 0)
+            --last;
+        *from = first ? *first + 1 : 0;
+        *to = last > *from + 1 ? last - 1 : *from;
+        int drops = 0;
+        for (size_t w = *from + 1; w < *to; ++w)
+            drops += timeline.At(w) != 0 && timeline.At(w - 1) == 0 ? 1 : 0;
+        return drops;
+    };
+    size_t from = 0, to = 0, otherFrom = 0, otherTo = 0;
+    const int drops = dropsOf(heard, &from, &to);
+    const int otherDrops = dropsOf(other, &otherFrom, &otherTo);
+    ASSERT_GT(ToneTimeline::Seconds(to - from), 14.0) << "the player was hardly heard";
+    EXPECT_EQ(drops, 0) << "beside " << loops << " busy threads; the longest drop lasted "
+                        << ToneTimeline::Seconds(heard.LongestGapIn(from, to, 0))
+                        << " s; the other program's stream had " << otherDrops << " drops";
+    EXPECT_TRUE(modes.isEmpty()) << modes.join(QStringLiteral(", ")).toStdString();
 
     endPlayer();
 }
