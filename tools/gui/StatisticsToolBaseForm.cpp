@@ -332,8 +332,10 @@ void TStatisticsToolBaseForm::ShowPage(int page)
     x->setTruncateLabels(false);
     Chart1->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
+    const Statistics::TCountAxis counts = Statistics::CountAxis(highest);
     auto *y = new QValueAxis;
-    y->setRange(0, std::max(1, highest));
+    y->setRange(0, counts.Top);
+    y->setTickCount(counts.TickCount());
     y->setLabelFormat(QStringLiteral("%d"));
     Chart1->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
