@@ -6,6 +6,7 @@
 
 #include "mainwindow/ExplorerTestFiles.h"
 #include "mainwindow/mainform/MainFormTestSupport.h"
+#include "player/XvfbDisplay.h"
 
 #include "controls/ErrorLogDialogForm.h"
 #include "controls/FolderDialog.h"
@@ -82,6 +83,11 @@
 #include "tools/gui/TagRemoveWizardDialog.h"
 #include "tools/gui/TemplateSelectionForm.h"
 #include "tools/gui/WordPropsToolBaseForm.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace mainformtest {
 namespace {
@@ -373,6 +379,73 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
         editor->Execute();
     });
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
+}
+
+// The program as a user starts it on a desktop of 800 x 600, its place stored on a screen of
+// 1280 x 1024: every window it shows (the main window, then the welcome page of a first run)
+// stands on the screen.
+TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
+{
+    zvtest::ScopedHome home;
+    QTemporaryDir runtime;
+    KeyStore::resetCache();
+    TRegistryAccountManager::setErrorReporter([](const QString &) {});
+    TRegistryAccountManager::ValidateAccount();
+    {
+        TRegZelvar settings;
+        settings.SetWindowOptions(QStringLiteral("0|312|233|1024|768"));
+    }
+    TRegistryAccountManager::setErrorReporter({});
+    KeyStore::resetCache();
+    zvtest::XvfbServer server;
+    const QString display = server.Start(QStringLiteral("800x600x24"));
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("ZV_NO_MESSAGE_BOXES"), QStringLiteral("1"));
+    QProcess program;
+    program.setProgram(QStringLiteral(ZELVAR2_PROGRAM));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(20000));
+
+    const QRect screen(0, 0, 800, 600);
+    const QString title = QLatin1String(TZelvarMainForm::kProductName) + QStringLiteral(" v");
+    QList<orsentest::ShownWindow> shown;
+    bool mainWindow = false;
+    bool standing = false;
+    // Once the main window is up, what follows it (its placement, the welcome page) has a
+    // moment to come.
+    QDeadlineTimer settle(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        shown = orsentest::ShownWindows(display);
+        mainWindow = std::any_of(shown.cbegin(), shown.cend(),
+                                 [&](const orsentest::ShownWindow &w) { return w.Title.startsWith(title); });
+        standing = mainWindow && shown.size() >= 2 &&
+                   std::all_of(shown.cbegin(), shown.cend(),
+                               [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
+        if (standing)
+            break;
+        if (mainWindow && settle.isForever())
+            settle.setRemainingTime(10000);
+        if (!settle.isForever() && settle.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+    QStringList seen;
+    for (const orsentest::ShownWindow &w : shown)
+        seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
+    EXPECT_TRUE(mainWindow) << seen.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(standing) << seen.join(QStringLiteral("; ")).toStdString();
+    program.terminate();
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
 }
 
 } // namespace

@@ -131,8 +131,8 @@ TEST_F(PlayerWindowFitTest, AtTheFirstStartBothWindowsStandOnTheScreenTheManager
     mainformtest::FakeEngineForm window;
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(Faults(&window), QStringList()) << text(Faults(&window));
-    EXPECT_EQ(Faults(manager), QStringList()) << text(Faults(manager));
+    EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
+    EXPECT_TRUE(Faults(manager).isEmpty()) << "the manager: " << text(Faults(manager));
     EXPECT_FALSE(manager->frameGeometry().intersects(window.frameGeometry()))
         << windowfit::describe(manager->frameGeometry()).toStdString() << " over the player at "
         << windowfit::describe(window.frameGeometry()).toStdString();
@@ -152,8 +152,8 @@ TEST_F(PlayerWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     mainformtest::FakeEngineForm window;
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(Faults(&window), QStringList()) << text(Faults(&window));
-    EXPECT_EQ(Faults(manager), QStringList()) << text(Faults(manager));
+    EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
+    EXPECT_TRUE(Faults(manager).isEmpty()) << "the manager: " << text(Faults(manager));
 }
 
 TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsButtonsShown)
@@ -192,7 +192,7 @@ TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsBu
         QStringList faults;
         if (!OpenAndLook(c.Open, [&](QWidget *shown) { faults = Faults(shown); }))
             faults << QStringLiteral("did not open");
-        EXPECT_EQ(faults, QStringList()) << c.Name << ": " << text(faults);
+        EXPECT_TRUE(faults.isEmpty()) << c.Name << ": " << text(faults);
     }
 }
 
