@@ -46,6 +46,7 @@
 #include "discs/gui/CddbDialogs.h"
 #include "discs/gui/InstallDiscTools.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/MessageBoxes.h"
 #include "mainwindow/gui/AboutForm.h"
 #include "mainwindow/gui/FilePropertiesDialog.h"
@@ -103,7 +104,8 @@ protected:
         // The CDDB look-up's password stays off the desktop's keyring.
         qputenv("ZV_SECRET_STORE", "file");
         MainFormTest::SetUp();
-        // As the program's main() does.
+        // As the program's main() does (the colormap for a run on a real display).
+        DesktopColormap::Install();
         WindowFit::Install();
         InstallTagEditorTools();
         InstallTagTools();

@@ -19,6 +19,7 @@
 #include "player/gui/SelectSkinDialogForm.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/DesktopColormap.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/MessageBoxes.h"
 #include "tools/gui/ExportPlaylistDialogForm.h"
@@ -39,7 +40,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(windowfit::SmallScreen());
-        // As the program's main() does.
+        // As the program's main() does (the colormap for a run on a real display).
+        DesktopColormap::Install();
         WindowFit::Install();
         m_world.SetStorePath(QStringLiteral("data/store.ops"));
         QDir().mkpath(m_world.Resources() + QStringLiteral("/columns"));

@@ -161,7 +161,7 @@ TEST_F(StatisticsWindowTest, TheCountAxisTicksAtWholeCountsOnly)
             ticks << QString::asprintf(axis->labelFormat().toLatin1().constData(), int(value));
         }
         EXPECT_TRUE(whole);
-        EXPECT_EQ(ticks, c.Ticks);
+        EXPECT_EQ(ticks.join(QLatin1Char(' ')).toStdString(), c.Ticks.join(QLatin1Char(' ')).toStdString());
     }
 }
 
