@@ -19,8 +19,8 @@
 #include "player/gui/SelectSkinDialogForm.h"
 
 #include "foundation/core/MessageService.h"
-#include "foundation/gui/DesktopColormap.h"
 #include "foundation/core/TranslationEngine.h"
+#include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/MessageBoxes.h"
 #include "tools/gui/ExportPlaylistDialogForm.h"
 
