@@ -12,8 +12,7 @@
 
 namespace {
 
-// A window's pos() is its frame's position, also while a move waits to be applied on showing;
-// frameGeometry() is not, until the window stands.
+// The window manager's frame around the window, once it is known.
 QSize frameMargins(const QWidget *window)
 {
     return window->frameSize() - window->size();
@@ -80,6 +79,8 @@ QRect WindowFit::FittedFrame(const QRect &frame, const QSize &minimum, const QRe
     return QRect(left, top, width, height);
 }
 
+// A window's pos() is its frame's position, also while a move waits to be applied on showing;
+// frameGeometry() is not, until the window stands.
 QRect WindowFit::FrameRect(const QWidget *window)
 {
     return QRect(window->pos(), window->frameSize());
@@ -87,17 +88,14 @@ QRect WindowFit::FrameRect(const QWidget *window)
 
 QRect WindowFit::AvailableArea(const QWidget *window)
 {
-    QScreen *screen = nullptr;
     const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen *placed = QGuiApplication::screenAt(FrameRect(window).center());
     // Where the program put the window counts first; a window it did not place opens by its owner.
-    if (window->testAttribute(Qt::WA_Moved) || !owner)
-        screen = QGuiApplication::screenAt(FrameRect(window).center());
+    QScreen *screen = window->testAttribute(Qt::WA_Moved) ? placed : nullptr;
     if (!screen && owner)
         screen = owner->screen();
     if (!screen)
-        screen = QGuiApplication::screenAt(FrameRect(window).center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+        screen = placed ? placed : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 

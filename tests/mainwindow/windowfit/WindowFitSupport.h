@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace windowfit {
@@ -146,8 +145,10 @@ inline bool OpenAndLook(const std::function<void()> &open, const std::function<v
         seen = window;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         // What the window does right after showing (placing itself beside another) is done;
-        // ZV_WINDOWFIT_LINGER_MS keeps it longer, for a screenshot of a run on a real display.
-        QTest::qWait(std::max(20, qEnvironmentVariableIntValue("ZV_WINDOWFIT_LINGER_MS")));
+        // ZV_WINDOWFIT_LINGER_MS keeps it up, for a screenshot of a run on a real display.
+        QCoreApplication::processEvents();
+        if (const int linger = qEnvironmentVariableIntValue("ZV_WINDOWFIT_LINGER_MS"); linger > 0)
+            QTest::qWait(linger);
         look(window);
         // Past any "are you sure?" of the window's own Cancel.
         if (auto *dialog = qobject_cast<QDialog *>(seen.data()); dialog && dialog->isVisible())

@@ -114,7 +114,7 @@ protected:
         EXPECT_TRUE(windowfit::waitFor([manager] { return manager->isVisible(); }));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(manager));
         // It places itself once the player has its skin's size.
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         return manager;
     }
 
