@@ -1,4 +1,5 @@
 #include "foundation/gui/DesktopColormap.h"
+#include "foundation/gui/WindowFit.h"
 #include "platform/audio/pulse/PulseAudioOutput.h"
 #include "player/core/OrsenHelpers.h"
 #include "player/core/OrsenPlayer3.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     TOrsenApplication app(argc, argv);
     DesktopColormap::Install();
+    WindowFit::Install();
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     // Sound goes to the desktop's sound server; the data module's engine finds it there.

@@ -3,6 +3,7 @@
 #include "discs/gui/InstallDiscTools.h"
 #include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/StartupManager.h"
+#include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvApplication.h"
 #include "mainwindow/core/RowsetXml.h"
 #include "mainwindow/gui/MainFormFactories.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
 {
     TZvApplication app(argc, argv);
     DesktopColormap::Install();
+    WindowFit::Install();
     // The about box, the welcome page's build label and the journal read it.
     QCoreApplication::setApplicationVersion(QString::fromLatin1(TZelvarMainForm::kVersion) + QStringLiteral(".0"));
     // Besides the application's own kinds, these may leave the program unstable.

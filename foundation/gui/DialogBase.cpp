@@ -17,6 +17,7 @@ TDialogBaseForm::TDialogBaseForm(QWidget *owner) : QDialog(owner)
     layout->setSpacing(0);
 
     ATTitlePanel = new TTitlePanel(this);
+    ATTitlePanel->SetWrapsCaption(true);
     layout->addWidget(ATTitlePanel);
 
     ClientArea = new QWidget(this);

@@ -25,11 +25,20 @@ public:
     QFont CaptionFont() const { return m_captionFont; }
     // The width at which neither the title nor the caption is cut.
     int TextWidth() const;
+    // A caption wider than the panel wraps onto further lines, and the panel grows to show them,
+    // instead of widening its window past a small screen. For panels in a layout.
+    void SetWrapsCaption(bool wraps);
+    bool WrapsCaption() const { return m_wrapsCaption; }
+    // The panel's height at that width: the designed one, or more for a wrapped caption.
+    int HeightForWidth(int width) const;
+    // Where the caption is drawn at the panel's present size.
+    QRect CaptionRect() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString m_title;
@@ -37,4 +46,10 @@ private:
     QPixmap m_icon;
     QFont m_titleFont;
     QFont m_captionFont;
+    bool m_wrapsCaption = false;
+
+    int iconWidth() const;
+    QRect captionRect(const QSize &size) const;
+    int captionFlags() const;
+    void fitHeight();
 };

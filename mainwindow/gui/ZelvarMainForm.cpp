@@ -25,6 +25,7 @@
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/StartupManager.h"
+#include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvApplication.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/FolderChangeWatcher.h"
@@ -590,6 +591,8 @@ void TZelvarMainForm::ApplyWindowPlacement(const QString &options)
     setWindowState(Qt::WindowNoState);
     move(placement.Left, placement.Top);
     resize(placement.Width, placement.Height);
+    // Stored on another screen perhaps: the window stands where it is shown now.
+    WindowFit::FitToScreen(this);
 }
 
 QString TZelvarMainForm::WindowPlacementText() const

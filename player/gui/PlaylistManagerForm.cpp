@@ -18,6 +18,7 @@
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "foundation/gui/TitlePanel.h"
+#include "foundation/gui/WindowFit.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAction>
@@ -1035,10 +1036,7 @@ void TPlaylistManagerForm::showEvent(QShowEvent *event)
     if (m_placeBesideOwner) {
         m_placeBesideOwner = false;
         // After the events in hand: the player takes its skin's size only then.
-        QTimer::singleShot(0, this, [this] {
-            if (const QWidget *owner = parentWidget())
-                move(owner->frameGeometry().right() + 1, owner->frameGeometry().top());
-        });
+        QTimer::singleShot(0, this, [this] { WindowFit::PlaceBeside(this, parentWidget()); });
     }
     Translate();
     ContentsEmbedPanel->FieldComboBox->setCurrentIndex(0);

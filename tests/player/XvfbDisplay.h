@@ -1,11 +1,13 @@
 #pragma once
 
 // The player's windows as the desktop sees them on a private X server (support/XvfbServer.h):
-// the titles of the windows it shows, read back through xcb. No window manager runs, so every
-// window the player maps is a child of the root window.
+// the titles and places of the windows it shows, read back through xcb. No window manager
+// runs, so every window the player maps is a child of the root window.
 
 #include "support/XvfbServer.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,15 +18,20 @@
 
 namespace orsentest {
 
-// The titles of the windows shown on the display (mapped children of the root), as
-// a title bar would read them: _NET_WM_NAME, else WM_NAME.
-inline QStringList ShownWindowTitles(const QString &display)
+// A window shown on the display (a mapped child of the root): its title as a title bar would
+// read it (_NET_WM_NAME, else WM_NAME) and its place on the screen.
+struct ShownWindow {
+    QString Title;
+    QRect Frame;
+};
+
+inline QList<ShownWindow> ShownWindows(const QString &display)
 {
-    QStringList titles;
+    QList<ShownWindow> windows;
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return titles;
+        return windows;
     }
     const auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -57,14 +64,29 @@ inline QStringList ShownWindowTitles(const QString &display)
             std::free(attributes);
             if (!shown)
                 continue;
-            QString title;
-            if (!text(children[i], netName, utf8, &title))
-                text(children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, &title);
-            titles << title;
+            ShownWindow window;
+            if (!text(children[i], netName, utf8, &window.Title))
+                text(children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, &window.Title);
+            xcb_get_geometry_reply_t *geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (geometry)
+                window.Frame = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                                     geometry->height + 2 * geometry->border_width);
+            std::free(geometry);
+            windows << window;
         }
         std::free(tree);
     }
     xcb_disconnect(connection);
+    return windows;
+}
+
+// The titles of the windows shown on the display.
+inline QStringList ShownWindowTitles(const QString &display)
+{
+    QStringList titles;
+    for (const ShownWindow &window : ShownWindows(display))
+        titles << window.Title;
     return titles;
 }
 

@@ -298,6 +298,24 @@ int PageCount(int bars, int perPage)
     return (bars + perPage - 1) / perPage;
 }
 
+TCountAxis CountAxis(int highest)
+{
+    constexpr int kMostSteps = 10;
+    const int top = std::max(1, highest);
+    TCountAxis axis;
+    for (int power = 1;; power *= 10) {
+        for (const int factor : {1, 2, 5}) {
+            const int step = factor * power;
+            const int steps = (top + step - 1) / step;
+            if (steps <= kMostSteps || step > top) {
+                axis.Step = step;
+                axis.Top = steps * step;
+                return axis;
+            }
+        }
+    }
+}
+
 TStatTotals Totals(TSqlConnection &library)
 {
     TStatTotals totals;

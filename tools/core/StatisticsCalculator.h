@@ -62,6 +62,16 @@ QString BarLabel(const QString &column, const QString &label);
 // Pages of perPage bars (at least 1 each); 0 bars make 0 pages.
 int PageCount(int bars, int perPage);
 
+// The count axis of a chart whose highest bar counts `highest` files: ticks at 0, Step, 2 Step
+// ... up to Top, at most ten steps of 1, 2 or 5 times a power of ten, so every tick is a whole
+// count (never 2.5 shown as "2").
+struct TCountAxis {
+    int Top = 1;
+    int Step = 1;
+    int TickCount() const { return Top / Step + 1; }
+};
+TCountAxis CountAxis(int highest);
+
 TStatTotals Totals(TSqlConnection &library);
 // Caption and value of each totals row, in order.
 QList<QPair<QString, QString>> TotalsRows(const TStatTotals &totals);

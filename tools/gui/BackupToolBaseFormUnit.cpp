@@ -20,8 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace {
 
 // "%s" of a language text, in order.
@@ -98,11 +96,6 @@ void TBackupToolBaseForm::showEvent(QShowEvent *event)
         m_shown = true;
         FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
         BrowseButton->setText(actBrowse->text());
-        // The header's text (translated or not) shows whole; it spans the window.
-        const int needed = ATTitlePanel->TextWidth();
-        setMinimumWidth(std::max(minimumWidth(), needed));
-        if (width() < needed)
-            resize(needed, height());
         if (TRegZelvar *settings = ZvSettings()) {
             try {
                 DestEdit->setText(settings->GetRecentBackupPath());

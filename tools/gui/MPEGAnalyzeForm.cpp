@@ -13,6 +13,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/TitlePanel.h"
+#include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/HtmlView.h"
 #include "mainwindow/gui/ToolFactory.h"
@@ -508,6 +509,7 @@ void TMPEGAnalyzeForm::showEvent(QShowEvent *event)
         if (const QScreen *screen = this->screen()) {
             const QRect area = screen->availableGeometry();
             setGeometry(area.left() + 20, area.top() + 20, area.width() - 20, area.height() - 40);
+            WindowFit::FitToScreen(this);
         }
     }
     TDialogBaseForm::showEvent(event);

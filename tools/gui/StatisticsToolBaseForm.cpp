@@ -187,10 +187,19 @@ void TStatisticsToolBaseForm::buildForm()
     BottomToolBar->addWidget(ItemsPerPageSpinEdit);
     connect(ItemsPerPageSpinEdit, &QSpinBox::valueChanged, this, &TStatisticsToolBaseForm::SetItemsPerPage);
     AddBottomSpacer("SpacerPanel");
-    OKButton = new QPushButton(QStringLiteral("OK"), BottomToolBar);
+    // OK stays in sight at the tool bar's end on a small screen, where the tool bar hands what
+    // does not fit to its overflow button.
+    auto *bottomRow = new QWidget(this);
+    bottomRow->setObjectName(QStringLiteral("BottomRow"));
+    auto *rowLayout = new QHBoxLayout(bottomRow);
+    rowLayout->setContentsMargins(0, 0, 6, 4);
+    rowLayout->setSpacing(0);
+    delete QWidget::layout()->replaceWidget(BottomToolBar, bottomRow);
+    rowLayout->addWidget(BottomToolBar, 1);
+    OKButton = new QPushButton(QStringLiteral("OK"), bottomRow);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    BottomToolBar->addWidget(OKButton);
+    rowLayout->addWidget(OKButton);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -332,8 +341,10 @@ void TStatisticsToolBaseForm::ShowPage(int page)
     x->setTruncateLabels(false);
     Chart1->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
+    const Statistics::TCountAxis counts = Statistics::CountAxis(highest);
     auto *y = new QValueAxis;
-    y->setRange(0, std::max(1, highest));
+    y->setRange(0, counts.Top);
+    y->setTickCount(counts.TickCount());
     y->setLabelFormat(QStringLiteral("%d"));
     Chart1->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);

@@ -178,8 +178,9 @@ TEST_F(MainFormTest, WindowOptionsPlaceTheWindow)
         const char *options;
         QRect bounds;
     };
-    const Case cases[] = {{"0|-8|-8|800|600", QRect(0, 0, 800, 600)},
-                          {"0|20|30|5000|700", QRect(20, 30, 790, 700)},
+    // The test's screen is 800 x 800: every place below fits it with the window's frame.
+    const Case cases[] = {{"0|-8|-8|796|600", QRect(0, 0, 796, 600)},
+                          {"0|2|30|5000|700", QRect(2, 30, 790, 700)},
                           {"no bars at all", QRect(0, 0, 790, 590)}};
     for (const Case &c : cases) {
         window.ApplyWindowPlacement(QLatin1String(c.options));

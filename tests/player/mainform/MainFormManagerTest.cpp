@@ -377,9 +377,15 @@ TEST_F(MainFormManagerTest, AtFirstTheManagerOpensBesideThePlayerAndLaterWhereIt
         TPlaylistManagerForm *manager = managerOf(window);
         ASSERT_NE(manager, nullptr);
         if (c.beside) {
-            EXPECT_FALSE(manager->frameGeometry().intersects(window.frameGeometry()));
-            EXPECT_EQ(manager->frameGeometry().topLeft(),
-                      QPoint(window.frameGeometry().right() + 1, window.frameGeometry().top()));
+            // To the right of the player, or below it where the screen has no room at the right.
+            const QRect player = window.frameGeometry();
+            const QRect placed = manager->frameGeometry();
+            EXPECT_FALSE(placed.intersects(player));
+            const bool right = placed.topLeft() == QPoint(player.right() + 1, player.top());
+            const bool below = placed.top() == player.bottom() + 1;
+            EXPECT_TRUE(right || below) << placed.x() << "," << placed.y() << " beside " << player.x() << ","
+                                        << player.y() << " " << player.width() << "x" << player.height();
+            EXPECT_TRUE(manager->screen()->availableGeometry().contains(placed));
         } else {
             EXPECT_EQ(manager->geometry().topLeft(), QPoint(c.plmLeft, c.plmTop));
         }

@@ -48,10 +48,14 @@ TEST_F(BackupDialogTest, BrowseThenOKBacksUpTellsWhereAndRemembersTheDestination
         auto *form = qobject_cast<TBackupToolBaseForm *>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr) << "no backup window";
         EXPECT_EQ(form->StatusMemo->toPlainText(), QStringLiteral("Waiting...\n"));
-        // The header's subtitle is not cut off.
-        const QFontMetrics caption(form->ATTitlePanel->CaptionFont());
-        EXPECT_GT(form->ATTitlePanel->TextWidth(), caption.horizontalAdvance(form->ATTitlePanel->Caption()));
-        EXPECT_GE(form->ATTitlePanel->width(), form->ATTitlePanel->TextWidth());
+        // The header's subtitle is not cut off: it wraps within the window's width.
+        const TTitlePanel *header = form->ATTitlePanel;
+        const QRect room = header->CaptionRect();
+        const QRect caption =
+            QFontMetrics(header->CaptionFont())
+                .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, header->Caption());
+        EXPECT_LE(caption.width(), room.width());
+        EXPECT_LE(caption.height(), room.height());
         QTimer::singleShot(0, [&] {
             auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
             ASSERT_NE(browser, nullptr) << "no folder dialog";

@@ -182,6 +182,22 @@ TEST_F(StatisticsTest, PagesOfBars)
     EXPECT_EQ(Statistics::PageCount(5, 0), 5);
 }
 
+TEST_F(StatisticsTest, CountAxesStepByWholeNiceNumbers)
+{
+    struct AxisCase {
+        int Highest, Top, Step;
+    };
+    const AxisCase cases[] = {{0, 1, 1},     {1, 1, 1},      {7, 7, 1},        {10, 10, 1},
+                              {11, 12, 2},   {23, 25, 5},    {50, 50, 5},      {51, 60, 10},
+                              {99, 100, 10}, {101, 120, 20}, {999, 1000, 100}, {123456, 140000, 20000}};
+    for (const AxisCase &c : cases) {
+        const Statistics::TCountAxis axis = Statistics::CountAxis(c.Highest);
+        EXPECT_EQ(axis.Top, c.Top) << c.Highest;
+        EXPECT_EQ(axis.Step, c.Step) << c.Highest;
+        EXPECT_LE(axis.TickCount(), 11) << c.Highest;
+    }
+}
+
 TEST_F(StatisticsTest, TotalsOfTheLibrary)
 {
     TStatFile a;

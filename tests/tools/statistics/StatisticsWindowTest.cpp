@@ -16,6 +16,7 @@
 #include <QStackedBarSeries>
 #include <QTest>
 #include <QTreeWidget>
+#include <QValueAxis>
 
 namespace {
 
@@ -120,6 +121,48 @@ TEST_F(StatisticsWindowTest, TwentyThreeGroupsMakeThreePages)
     EXPECT_EQ(window.PageCount(), 1);
     EXPECT_FALSE(window.PageScrollBar->isVisibleTo(&window));
     EXPECT_EQ(window.ShownLabels().size(), 23);
+}
+
+// The count axis reads as whole numbers: a highest count of 10 once showed ticks at 2.5 and
+// 7.5 printed as "2" and "7".
+TEST_F(StatisticsWindowTest, TheCountAxisTicksAtWholeCountsOnly)
+{
+    struct AxisCase {
+        int Highest;
+        QStringList Ticks;
+    };
+    const AxisCase cases[] = {
+        {10, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {3, {"0", "1", "2", "3"}},
+        {1, {"0", "1"}},
+        {23, {"0", "5", "10", "15", "20", "25"}},
+    };
+    for (const AxisCase &c : cases) {
+        SCOPED_TRACE(c.Highest);
+        Window.reset();
+        insert(QStringLiteral("DELETE FROM tblDetail"), {});
+        TStatFile abba;
+        abba.Artist = QStringLiteral("Abba");
+        for (int i = 0; i < c.Highest; ++i)
+            add(abba);
+        addArtists({"Beatles"});
+        open();
+        const QList<QAbstractAxis *> axes = Window->Chart1->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        const auto *axis = qobject_cast<QValueAxis *>(axes.first());
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GT(axis->tickCount(), 1);
+        // The labels the chart prints: each tick's value in the axis' format.
+        QStringList ticks;
+        bool whole = true;
+        for (int i = 0; i < axis->tickCount(); ++i) {
+            const double value = axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1);
+            whole = whole && value == double(qRound(value));
+            ticks << QString::asprintf(axis->labelFormat().toLatin1().constData(), int(value));
+        }
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(ticks.join(QLatin1Char(' ')).toStdString(), c.Ticks.join(QLatin1Char(' ')).toStdString());
+    }
 }
 
 TEST_F(StatisticsWindowTest, FieldMenuAndSortButtons)

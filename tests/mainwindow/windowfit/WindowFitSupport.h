@@ -1,0 +1,166 @@
+#pragma once
+
+// Windows looked at as a user on a small screen sees them: the window, and each button it
+// shows, inside the screen's available area. The test programs run on an offscreen screen of
+// 800 x 600 (screen-800x600.json, given by ctest) and fit windows as both programs do
+// (WindowFit::Install in their main()).
+
+#include "foundation/gui/WindowFit.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace windowfit {
+
+inline QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The screen every case runs on; a test program started without it says how to get it.
+inline bool OnSmallScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().size() == QSize(800, 600);
+}
+
+inline ::testing::AssertionResult SmallScreen()
+{
+    if (OnSmallScreen())
+        return ::testing::AssertionSuccess();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return ::testing::AssertionFailure()
+           << "the screen is " << (screen ? describe(screen->geometry()).toStdString() : "none")
+           << ", not 800x600: run through ctest (QT_QPA_PLATFORM=offscreen:configfile=screen-800x600.json)";
+}
+
+inline QString nameOf(const QAbstractButton *button)
+{
+    const QString name = button->objectName().isEmpty() ? button->text() : button->objectName();
+    return name.isEmpty() ? QString::fromLatin1(button->metaObject()->className()) : name;
+}
+
+// What a user would find wrong: the window, or one of its shown buttons, reaching past the
+// available area of its screen. A button inside a scrolling area counts by its part shown.
+inline QStringList Faults(const QWidget *window)
+{
+    QStringList faults;
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return {QStringLiteral("no screen")};
+    const QRect area = screen->availableGeometry();
+    if (!area.contains(window->frameGeometry()))
+        faults << QStringLiteral("window at %1 on a screen of %2")
+                      .arg(describe(window->frameGeometry()), describe(area));
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        bool scrolled = false;
+        for (const QWidget *p = button->parentWidget(); p && p != window; p = p->parentWidget())
+            scrolled = scrolled || qobject_cast<const QAbstractScrollArea *>(p);
+        const QRect shown = scrolled ? button->visibleRegion().boundingRect() : button->rect();
+        if (shown.isEmpty())
+            continue;
+        const QRect global = shown.translated(button->mapToGlobal(QPoint(0, 0)));
+        if (!area.contains(global))
+            faults << QStringLiteral("button %1 at %2").arg(nameOf(button), describe(global));
+    }
+    return faults;
+}
+
+// The cases a run looks at: those whose name holds ZV_WINDOWFIT_ONLY, all without it.
+inline bool Chosen(const char *name)
+{
+    const QString only = qEnvironmentVariable("ZV_WINDOWFIT_ONLY");
+    return only.isEmpty() || QString::fromUtf8(name).contains(only, Qt::CaseInsensitive);
+}
+
+inline bool waitFor(const std::function<bool()> &done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+inline QWidget *newWindow(const QSet<QWidget *> &before)
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !before.contains(modal))
+        return modal;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && !before.contains(w) && type != Qt::Popup && type != Qt::ToolTip)
+            return w;
+    }
+    return nullptr;
+}
+
+inline QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown.insert(w);
+    return shown;
+}
+
+// Runs open, which shows a window (modally or not); the first new window is handed to look
+// once it stands, then closed. False when no window came up.
+inline bool OpenAndLook(const std::function<void()> &open, const std::function<void(QWidget *)> &look)
+{
+    const QSet<QWidget *> before = shownWindows();
+    bool looked = false;
+    QPointer<QWidget> seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *window = newWindow(before);
+        if (!window)
+            return;
+        // A window that comes after the one looked at would keep open() from returning.
+        if (looked) {
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog != seen && dialog->isModal())
+                dialog->done(QDialog::Rejected);
+            return;
+        }
+        looked = true;
+        seen = window;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        // What the window does right after showing (placing itself beside another) is done;
+        // ZV_WINDOWFIT_LINGER_MS keeps it up, for a screenshot of a run on a real display.
+        QCoreApplication::processEvents();
+        if (const int linger = qEnvironmentVariableIntValue("ZV_WINDOWFIT_LINGER_MS"); linger > 0)
+            QTest::qWait(linger);
+        look(window);
+        // Past any "are you sure?" of the window's own Cancel.
+        if (auto *dialog = qobject_cast<QDialog *>(seen.data()); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+        else if (seen)
+            seen->close();
+    });
+    watch.start();
+    open();
+    waitFor([&] { return looked; }, 10000);
+    watch.stop();
+    return looked;
+}
+
+} // namespace windowfit
