@@ -531,17 +531,12 @@ HRESULT CanUnloadNow()
     return TSxComObject::LiveObjects() == 0 ? ShellResult::Ok : ShellResult::False;
 }
 
-HRESULT UpdateRegistry(bool doRegister)
+void UpdateRegistry(bool doRegister)
 {
-    try {
-        KeyStore::Batch batch;
-        for (TSxComObjectFactory *factory : Factories())
-            factory->UpdateRegistry(doRegister);
-        batch.commit();
-    } catch (const std::exception &) {
-        return ShellResult::Fail;
-    }
-    return ShellResult::Ok;
+    KeyStore::Batch batch;
+    for (TSxComObjectFactory *factory : Factories())
+        factory->UpdateRegistry(doRegister);
+    batch.commit();
 }
 
 void Shutdown()

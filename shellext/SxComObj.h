@@ -211,8 +211,8 @@ TSxComObjectFactory *FindFactory(const QUuid &classId);
 
 HRESULT GetClassObject(const QUuid &classId, const QUuid &iid, void **object);
 HRESULT CanUnloadNow();
-// Every factory's registration; the first failure ends it with Fail.
-HRESULT UpdateRegistry(bool doRegister);
+// Every factory's registration; the first failure ends it with its exception.
+void UpdateRegistry(bool doRegister);
 
 // Frees every module of every thread and the factories (library unload).
 void Shutdown();

@@ -6,8 +6,10 @@
 #include "ZvSxModuleUnit.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/SettingsFailure.h"
 #include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/MessageBoxes.h"
+#include "platform/KeyStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -62,6 +64,27 @@ void showOutcome(const ServiceMenus::TOutcome &outcome)
         MessageService::ShowError(message);
 }
 
+// Called in a catch block: the host knows only that (un)registering failed, so the
+// reason is told here.
+HRESULT failedRegistration()
+{
+    try {
+        throw;
+    } catch (const ESxError &e) {
+        MessageService::ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (const ERegistryException &e) {
+        MessageService::ShowError(e.unreadableFile().isEmpty()
+                                      ? QStringLiteral("Registration failed:\r\r") + e.message()
+                                      : SettingsFailureText(QStringLiteral("Zelvar 2 Shell Extension"), e));
+    } catch (const std::exception &e) {
+        MessageService::ShowError(QStringLiteral("Registration failed:\r\r") +
+                                  QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        MessageService::ShowError(QStringLiteral("Registration failed because of an unexpected error."));
+    }
+    return ShellResult::Fail;
+}
+
 } // namespace
 
 HRESULT DllGetClassObject(const QUuid *clsid, const QUuid *iid, void **object)
@@ -85,17 +108,13 @@ HRESULT DllRegisterServer()
 {
     try {
         startLibrary();
-        const HRESULT keys = SxComServer::UpdateRegistry(true);
-        if (ShellResult::Failed(keys)) {
-            MessageService::ShowError(QStringLiteral("Registration failed"));
-            return keys;
-        }
+        SxComServer::UpdateRegistry(true);
         const ServiceMenus::TOutcome entries =
             ServiceMenus::Install(ServiceMenus::HostProgram(SxComServer::LibraryPath()));
         showOutcome(entries);
         return entries.Ok ? ShellResult::Ok : ShellResult::False;
     } catch (...) {
-        return ShellResult::Fail;
+        return failedRegistration();
     }
 }
 
@@ -103,13 +122,19 @@ HRESULT DllUnregisterServer()
 {
     try {
         startLibrary();
-        const HRESULT keys = SxComServer::UpdateRegistry(false);
+        // The menu entries go even when the keys cannot.
+        HRESULT keys = ShellResult::Ok;
+        try {
+            SxComServer::UpdateRegistry(false);
+        } catch (...) {
+            keys = failedRegistration();
+        }
         const ServiceMenus::TOutcome entries = ServiceMenus::Uninstall();
         showOutcome(entries);
         if (ShellResult::Failed(keys))
             return keys;
         return entries.Ok ? ShellResult::Ok : ShellResult::False;
     } catch (...) {
-        return ShellResult::Fail;
+        return failedRegistration();
     }
 }

@@ -113,8 +113,8 @@ public:
     {
         for (const QString &file : files)
             QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     }
     ~TReadOnlyFiles()
     {
@@ -146,9 +146,9 @@ protected:
 
 } // namespace
 
-// The settings file damaged: each add command names the file, the line and what the
-// user can do, and leaves the file as it is.
-TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommands)
+// The settings file damaged: each add command, and registering, names the file, the
+// line and what the user can do, and leaves the file as it is.
+TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommandsAndRegistering)
 {
     const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
     const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
@@ -158,7 +158,9 @@ TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommands)
     KeyStore::resetCache();
     const QList<QStringList> commands = {{QStringLiteral("add-files"), song},
                                          {QStringLiteral("add-folder"), Files},
-                                         {QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files}};
+                                         {QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files},
+                                         {QStringLiteral("--register")},
+                                         {QStringLiteral("--unregister")}};
     for (const QStringList &command : commands) {
         SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
         const auto result = runHost(command);
@@ -187,8 +189,8 @@ TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReas
     const QByteArray before = zvtest::readAll(songs.first());
     TReadOnlyFiles readOnly(folder, songs);
 
-    const auto result =
-        user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs + QStringList{ownerWritable});
+    const auto result = user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs +
+                                 QStringList{ownerWritable});
     if (user.Root() && result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
         GTEST_SKIP() << "root here cannot become an ordinary user";
 
@@ -369,7 +371,8 @@ TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
         EXPECT_THROW(module.actAddToDatabaseDirectoryExecute(), ESxCommandFailed);
 
         ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QStringLiteral("\n----\n")));
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\"").arg(dataFolder))) << qPrintable(messages[0]);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\"").arg(dataFolder)))
+            << qPrintable(messages[0]);
         EXPECT_TRUE(messages[0].contains(c.Says)) << qPrintable(messages[0]);
         EXPECT_FALSE(messages[0].contains(QStringLiteral("does not exist"))) << qPrintable(messages[0]);
         EXPECT_EQ(zvtest::readAll(c.File), QByteArray("stuff"));
