@@ -282,16 +282,7 @@ public:
         return queued;
     }
 
-    int64_t rewritable() override
-    {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
-            return 0;
-        pa_threaded_mainloop_lock(m_server.loop);
-        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return std::max<int64_t>(0, queued - framesOf(kRewriteGuardUsec));
-    }
+    int64_t rewritable() override { return std::max<int64_t>(0, unplayed() - framesOf(kRewriteGuardUsec)); }
 
     void rewrite(const int16_t *samples, int frames, uint64_t generation) override
     {
@@ -357,24 +348,33 @@ private:
         const pa_usec_t age = timing ? pa_timeval_age(&timing->timestamp) : PA_USEC_INVALID;
         if (age > kTimingFreshUsec && !m_timingAsked) {
             if (pa_operation *op = pa_stream_update_timing_info(
-                    m_server.stream, [](pa_stream *, int, void *self) { static_cast<PulseSink *>(self)->m_timingAsked = false; },
+                    m_server.stream,
+                    [](pa_stream *, int, void *self) {
+                        static_cast<PulseSink *>(self)->m_timingAsked = false;
+                    },
                     this)) {
                 m_timingAsked = true;
                 pa_operation_unref(op);
             }
         }
-        if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt && !timing->read_index_corrupt) {
-            const int64_t held = (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
+        if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt &&
+            !timing->read_index_corrupt) {
+            const int64_t held =
+                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
             return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
         }
         // Without a fresh word (just after a start or a flush): it plays no faster than real time.
         if (m_written == 0)
             return 0;
-        const double played = std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
+        const double played =
+            std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
         return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
     }
 
-    int64_t framesOf(pa_usec_t usec) const { return static_cast<int64_t>(usec * m_spec.rate / PA_USEC_PER_SEC); }
+    int64_t framesOf(pa_usec_t usec) const
+    {
+        return static_cast<int64_t>(usec * m_spec.rate / PA_USEC_PER_SEC);
+    }
 
     // Makes the main loop, the connection and the stream; on failure nothing of them is left
     // and the reason is returned.
@@ -428,8 +428,8 @@ private:
             buffer.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &m_spec));
             buffer.prebuf = buffer.minreq;
             buffer.fragsize = static_cast<uint32_t>(-1);
-            const auto flags = static_cast<pa_stream_flags_t>(
-                PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
+            const auto flags =
+                static_cast<pa_stream_flags_t>(PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
             if (pa_stream_connect_playback(c.stream, m_device.empty() ? nullptr : m_device.c_str(), &buffer,
                                            flags, nullptr, nullptr) < 0)
                 error = contextError(c, QStringLiteral("The sound server refused the stream"));
@@ -565,9 +565,9 @@ private:
     std::mutex m_connection; // what follows up to the wake state
     Connection m_server;
     uint64_t m_generation = 0;
-    bool m_timingAsked = false; // under the loop's lock
-    int64_t m_written = 0; // frames the server took since the connection or the last flush
-    Clock::time_point m_firstWrite; // of those
+    bool m_timingAsked = false;      // under the loop's lock
+    int64_t m_written = 0;           // frames the server took since the connection or the last flush
+    Clock::time_point m_firstWrite;  // of those
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 
