@@ -32,7 +32,8 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
     for (qint64 searched = 0; end > floor && searched < TOggVorbisAudioTypeEx::GranuleScanLimit;
          block = qMin(block * 4, TOggVorbisAudioTypeEx::GranuleScanBlock)) {
         const qint64 start = qMax(floor, end - block);
-        const QByteArray block = ReadAudioStreamAt(stream, start, qMin(info.FileSize, end + kOverlap) - start);
+        const QByteArray block =
+            ReadAudioStreamAt(stream, start, qMin(info.FileSize, end + kOverlap) - start);
         for (qsizetype i = qMin<qsizetype>(end - start, block.size()) - 1; i >= 0; --i) {
             if (block.at(i) != 'O' || !QByteArrayView(block).sliced(i).startsWith("OggS"))
                 continue;
@@ -48,12 +49,12 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
             const qint64 at = start + i;
             if (at + header.PageSize() > info.FileSize)
                 continue;
-            QByteArray page = i + header.PageSize() <= block.size() ? block.mid(i, header.PageSize())
-                                                                     : ReadAudioStreamAt(stream, at, header.PageSize());
+            const QByteArray page = i + header.PageSize() <= block.size()
+                                        ? block.mid(i, header.PageSize())
+                                        : ReadAudioStreamAt(stream, at, header.PageSize());
             if (page.size() != header.PageSize())
                 continue;
-            qToLittleEndian<quint32>(0, page.data() + 22);
-            if (OggPageCRC(page) != header.CRC)
+            if (!OggPageChecksumHolds(page))
                 continue;
             info.Samples = qint64(header.GranulePosition);
             return;

@@ -33,44 +33,28 @@ bool copyAudioPages(QFile &in, const QString &path, qint64 pos, quint32 serial, 
     const qint64 size = in.size();
     if (delta == 0)
         return out.copyRange(path, pos, size - pos, errorText);
-    if (!in.seek(pos))
-        return false;
-    // Read ahead in large pieces: pages are small and many.
-    QByteArray window; // file bytes from windowStart on; the device stands at its end
-    qint64 windowStart = pos;
-    auto fill = [&](qint64 need) {
-        if (pos + need <= windowStart + window.size())
-            return true;
-        window.remove(0, pos - windowStart);
-        windowStart = pos;
-        window += in.read(qMax(need - window.size(), SafeFileRewrite::kChunkSize));
-        return pos + need <= windowStart + window.size();
-    };
+    TOggPageWindow window(&in, pos);
     while (pos < size) {
-        if (!fill(qMin<qint64>(size - pos, TOggPageHeader::FixedSize)))
+        if (!window.Fill(pos, qMin<qint64>(size - pos, TOggPageHeader::FixedSize)))
             return changed();
-        if (!QByteArrayView(window).sliced(pos - windowStart).startsWith("OggS")) {
+        if (!window.From(pos).startsWith("OggS")) {
             // Only the ID3v1 block the check allowed is no page.
-            if (size - pos != 128 || !QByteArrayView(window).sliced(pos - windowStart).startsWith("TAG"))
+            if (size - pos != 128 || !window.From(pos).startsWith("TAG"))
                 return changed();
             break;
         }
-        if (!fill(TOggPageHeader::FixedSize))
+        if (!window.Fill(pos, TOggPageHeader::FixedSize))
             return changed();
-        const int segments = quint8(window.at(pos - windowStart + 26));
-        if (!fill(TOggPageHeader::FixedSize + segments))
+        const int segments = quint8(window.From(pos).at(26));
+        if (!window.Fill(pos, TOggPageHeader::FixedSize + segments))
             return changed();
         TOggPageHeader header;
-        if (!ParseOggPageHeader(QByteArrayView(window).sliced(pos - windowStart), header))
+        if (!ParseOggPageHeader(window.From(pos), header))
             return changed();
         const qint64 pageSize = header.PageSize();
-        if (!fill(pageSize))
+        if (!window.Fill(pos, pageSize) || !OggPageChecksumHolds(window.From(pos).first(pageSize)))
             return changed();
-        QByteArray bytes = window.mid(pos - windowStart, pageSize);
-        qToLittleEndian<quint32>(0, bytes.data() + 22);
-        if (OggPageCRC(bytes) != header.CRC)
-            return changed();
-        qToLittleEndian<quint32>(header.CRC, bytes.data() + 22);
+        QByteArray bytes = window.From(pos).first(pageSize).toByteArray();
         if (header.Serial == serial) {
             // A new chain link starts its own numbering: leave it and all behind it.
             if (header.Flags & TOggPageHeader::FlagFirst)
@@ -175,9 +159,10 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
     // a decoder that dropped it before would now play it. So every page must be sound.
     try {
         if (const QString fault = FindOggPageFault(&in, info.ID3v2Size); !fault.isEmpty())
-            return fail(errorText,
-                        QStringLiteral("%1 is damaged: %2. Its tags were not written; the file was not changed.")
-                            .arg(fileName, fault));
+            return fail(
+                errorText,
+                QStringLiteral("%1 is damaged: %2. Its tags were not written; the file was not changed.")
+                    .arg(fileName, fault));
     } catch (const EAudioStreamError &e) {
         return fail(errorText,
                     QStringLiteral("Cannot read %1: %2").arg(fileName, QString::fromStdString(e.what())));

@@ -115,58 +115,80 @@ bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody)
     return true;
 }
 
+bool OggPageChecksumHolds(QByteArrayView page)
+{
+    if (page.size() < TOggPageHeader::FixedSize)
+        return false;
+    // The checksum is taken with its own field as zeros.
+    static constexpr char kZeros[4] = {};
+    quint32 crc = OggPageCRC(page.first(22));
+    crc = OggPageCRC(QByteArrayView(kZeros, 4), crc);
+    crc = OggPageCRC(page.sliced(26), crc);
+    return crc == qFromLittleEndian<quint32>(page.data() + 22);
+}
+
+bool TOggPageWindow::Fill(qint64 pos, qint64 need)
+{
+    // Pages are small and many.
+    constexpr qint64 kReadAhead = 1 << 20;
+    if (pos + need <= m_start + m_bytes.size())
+        return true;
+    m_bytes.remove(0, pos - m_start);
+    m_start = pos;
+    m_bytes += ReadAudioStreamAt(m_stream, m_start + m_bytes.size(), qMax(need - m_bytes.size(), kReadAhead));
+    return pos + need <= m_start + m_bytes.size();
+}
+
 QString FindOggPageFault(QIODevice *stream, qint64 pos)
 {
     const qint64 size = stream->size();
-    // Read ahead in large pieces: pages are small and many.
-    constexpr qint64 kReadAhead = 1 << 20;
-    QByteArray window; // file bytes from windowStart on
-    qint64 windowStart = pos;
-    const auto fill = [&](qint64 need) {
-        if (pos + need <= windowStart + window.size())
-            return true;
-        window.remove(0, pos - windowStart);
-        windowStart = pos;
-        window += ReadAudioStreamAt(stream, windowStart + window.size(), qMax(need - window.size(), kReadAhead));
-        return pos + need <= windowStart + window.size();
-    };
+    TOggPageWindow window(stream, pos);
     const auto at = [](qint64 offset) { return QStringLiteral("offset %1").arg(offset); };
 
     QHash<quint32, quint32> nextSequence; // by serial
-    int index = 0;                         // pages walked
+    int index = 0;                        // pages walked
     while (pos < size) {
-        fill(qMin<qint64>(size - pos, 4 + TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments));
-        const QByteArrayView here = QByteArrayView(window).sliced(pos - windowStart);
+        window.Fill(pos,
+                    qMin<qint64>(size - pos, 4 + TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments));
+        const QByteArrayView here = window.From(pos);
         if (!here.startsWith("OggS")) {
             const qint64 rest = size - pos;
             if (index > 0 && rest == 128 && here.startsWith("TAG"))
                 return QString(); // an ID3v1 block behind the stream
-            return index == 0 ? QStringLiteral("there is no Ogg page at %1").arg(at(pos))
-                              : QStringLiteral("page %1 does not lead to the next page: the %2 bytes at %3 are no "
-                                               "Ogg page")
-                                    .arg(index)
-                                    .arg(rest)
-                                    .arg(at(pos));
+            return index == 0
+                       ? QStringLiteral("there is no Ogg page at %1").arg(at(pos))
+                       : QStringLiteral("page %1 does not lead to the next page: the %2 bytes at %3 are no "
+                                        "Ogg page")
+                             .arg(index)
+                             .arg(rest)
+                             .arg(at(pos));
         }
         ++index;
         TOggPageHeader header;
         if (size - pos < TOggPageHeader::FixedSize || !ParseOggPageHeader(here, header)) {
             if (size - pos >= TOggPageHeader::FixedSize && here.at(4) != 0)
-                return QStringLiteral("page %1, at %2, has a version no Ogg page has").arg(index).arg(at(pos));
-            return QStringLiteral("page %1, at %2, is cut short at the end of the file").arg(index).arg(at(pos));
+                return QStringLiteral("page %1, at %2, has a version no Ogg page has")
+                    .arg(index)
+                    .arg(at(pos));
+            return QStringLiteral("page %1, at %2, is cut short at the end of the file")
+                .arg(index)
+                .arg(at(pos));
         }
         const qint64 pageSize = header.PageSize();
-        if (!fill(pageSize))
-            return QStringLiteral("page %1, at %2, is cut short at the end of the file").arg(index).arg(at(pos));
-        QByteArray page = window.mid(pos - windowStart, pageSize);
-        qToLittleEndian<quint32>(0, page.data() + 22);
-        if (OggPageCRC(page) != header.CRC)
-            return QStringLiteral("page %1, at %2, does not hold the checksum of its bytes").arg(index).arg(at(pos));
+        if (!window.Fill(pos, pageSize))
+            return QStringLiteral("page %1, at %2, is cut short at the end of the file")
+                .arg(index)
+                .arg(at(pos));
+        if (!OggPageChecksumHolds(window.From(pos).first(pageSize)))
+            return QStringLiteral("page %1, at %2, does not hold the checksum of its bytes")
+                .arg(index)
+                .arg(at(pos));
         const auto expected = nextSequence.constFind(header.Serial);
-        if (!(header.Flags & TOggPageHeader::FlagFirst) && expected != nextSequence.cend()
-            && header.Sequence != expected.value())
-            return QStringLiteral("page %1, at %2, is numbered %3 where %4 was due (a page is missing or out of "
-                                  "place)")
+        if (!(header.Flags & TOggPageHeader::FlagFirst) && expected != nextSequence.cend() &&
+            header.Sequence != expected.value())
+            return QStringLiteral(
+                       "page %1, at %2, is numbered %3 where %4 was due (a page is missing or out of "
+                       "place)")
                 .arg(index)
                 .arg(at(pos))
                 .arg(header.Sequence)

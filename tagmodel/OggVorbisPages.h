@@ -54,6 +54,26 @@ bool ParseOggPageHeader(QByteArrayView bytes, TOggPageHeader &header);
 // must lie inside the device). Throws EAudioStreamError on a device read error.
 bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody = true);
 
+// Whether a page (header, lacing values and body) holds the checksum of its bytes.
+bool OggPageChecksumHolds(QByteArrayView page);
+
+// A device read forward in large pieces, for walking its many small pages.
+class TOggPageWindow {
+public:
+    TOggPageWindow(QIODevice *stream, qint64 pos) : m_stream(stream), m_start(pos) {}
+    // Whether the need bytes from pos on are read (fewer only at the end of the
+    // device). pos never goes back behind an earlier call's. Throws
+    // EAudioStreamError on a device read error.
+    bool Fill(qint64 pos, qint64 need);
+    // The bytes read from pos on.
+    QByteArrayView From(qint64 pos) const { return QByteArrayView(m_bytes).sliced(pos - m_start); }
+
+private:
+    QIODevice *m_stream;
+    qint64 m_start; // file position of m_bytes
+    QByteArray m_bytes;
+};
+
 // Walks every page from pos to the end of the device: each page must be whole,
 // start where the one before ended, hold the checksum of its bytes and, within its
 // logical stream, the sequence number after the one before (a page that begins a
