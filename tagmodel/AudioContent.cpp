@@ -1,6 +1,7 @@
 #include "AudioContent.h"
 
 #include "ID31Object.h"
+#include "ID32FrameHeader.h"
 #include "Lyrics3Object.h"
 #include "MPEGAudioType.h"
 #include "MusepackAudioType.h"
@@ -38,11 +39,11 @@ QString otherKindByHead(const QByteArray &head)
         const char *Magic;
         const char *Name;
     } kinds[] = {
-        {0, "fLaC", "FLAC audio"},        {0, "MAC ", "Monkey's Audio"},   {0, "wvpk", "WavPack audio"},
-        {0, "TTA1", "True Audio"},        {4, "ftyp", "MP4 audio"},         {0, ".snd", "Sun audio"},
-        {0, "#!AMR", "AMR audio"},        {0, "caff", "Core Audio"},        {0, "DSD ", "DSD audio"},
-        {0, "FRM8", "DSD audio"},         {0, "MThd", "MIDI data"},         {0, "ADIF", "AAC audio"},
-        {0, "OFR ", "OptimFROG audio"},   {0, "ajkg", "Shorten audio"},     {0, "APETAGEX", "an APE tag"},
+        {0, "fLaC", "FLAC audio"},      {0, "MAC ", "Monkey's Audio"}, {0, "wvpk", "WavPack audio"},
+        {0, "TTA1", "True Audio"},      {4, "ftyp", "MP4 audio"},      {0, ".snd", "Sun audio"},
+        {0, "#!AMR", "AMR audio"},      {0, "caff", "Core Audio"},     {0, "DSD ", "DSD audio"},
+        {0, "FRM8", "DSD audio"},       {0, "MThd", "MIDI data"},      {0, "ADIF", "AAC audio"},
+        {0, "OFR ", "OptimFROG audio"}, {0, "ajkg", "Shorten audio"},  {0, "APETAGEX", "an APE tag"},
     };
     for (const auto &k : kinds) {
         if (QByteArrayView(head).sliced(qMin<qsizetype>(k.Offset, head.size())).startsWith(k.Magic))
@@ -69,7 +70,7 @@ void classifyOgg(const QByteArray &head, TAudioContent &content)
     content.Kind = TAudioContentKind::Other;
     if (packet.startsWith("OpusHead"))
         content.Name = QStringLiteral("Ogg Opus audio");
-    else if (packet.startsWith("\x7F" "FLAC"))
+    else if (packet.startsWith("\177FLAC"))
         content.Name = QStringLiteral("Ogg FLAC audio");
     else if (packet.startsWith("Speex"))
         content.Name = QStringLiteral("Ogg Speex audio");
@@ -116,12 +117,13 @@ QString footerDamage(QFile &file, qint64 tagStart, qint64 tagSize, quint8 flags)
         if (!file.seek(tagStart + 10))
             return QStringLiteral("the file ends inside its ID3v2 tag");
         const QByteArray field = file.read(4);
-        const auto *e = reinterpret_cast<const uchar *>(field.constData());
-        const qint64 extended = field.size() < 4 ? -1
-                                                 : (qint64(e[0] & 0x7F) << 21) | (qint64(e[1] & 0x7F) << 14)
-                                                       | (qint64(e[2] & 0x7F) << 7) | (e[3] & 0x7F);
+        const qint64 extended =
+            field.size() < 4
+                ? -1
+                : ID32Bytes::DecodeSyncSafe32(reinterpret_cast<const uint8_t *>(field.constData()));
         if (extended < 4 || extended > tagSize)
-            return QStringLiteral("the header of its ID3v2 tag announces an extended header that is not there");
+            return QStringLiteral(
+                "the header of its ID3v2 tag announces an extended header that is not there");
     }
     return QString();
 }
@@ -147,24 +149,22 @@ TAudioContent ProbeAudioContent(const QString &fileName)
         const QByteArray header = file.read(10);
         if (!header.startsWith("ID3"))
             break;
-        const auto *b = reinterpret_cast<const uchar *>(header.constData());
+        TID32Header tag;
         QString damage;
-        if (header.size() < 10)
+        if (!tag.ReadFromBytes(QByteArrayView(header).sliced(3)))
             damage = QStringLiteral("the file ends inside the header of its ID3v2 tag");
-        else if (b[3] == 0xFF || b[4] == 0xFF || ((b[6] | b[7] | b[8] | b[9]) & 0x80))
+        else if (tag.Version == 0xFF || tag.Revision == 0xFF || !tag.SizeLegal)
             damage = QStringLiteral("the header of its ID3v2 tag is damaged (a version or size byte no "
                                     "ID3v2 header holds)");
         qint64 total = 0;
         if (damage.isEmpty()) {
-            const qint64 tagSize = (qint64(b[6]) << 21) | (qint64(b[7]) << 14) | (qint64(b[8]) << 7) | b[9];
-            const bool footer = b[3] == 4 && (b[5] & 0x10);
-            total = tagSize + (footer ? 20 : 10);
+            total = tag.GetTotalSize();
             if (pos + total > size)
                 damage = QStringLiteral("its ID3v2 tag claims %1 bytes, but only %2 follow where it starts")
                              .arg(total)
                              .arg(size - pos);
-            else if (footer)
-                damage = footerDamage(file, pos, tagSize, b[5]);
+            else if (tag.HasFooter())
+                damage = footerDamage(file, pos, tag.TagSize, tag.Flags);
         }
         if (!damage.isEmpty()) {
             if (i == 0)
