@@ -75,10 +75,10 @@ void trace(const char *command, int id)
 }
 
 // Sums of a block's channels, clamped to samples.
-void clampInto(const std::vector<int32_t> &sum, int frames, std::vector<int16_t> &out)
+void clampInto(const std::vector<int32_t> &sum, int frames, int16_t *out)
 {
     for (int i = 0; i < frames * 2; ++i)
-        out[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(sum[static_cast<size_t>(i)], -32768, 32767));
+        out[i] = static_cast<int16_t>(std::clamp(sum[static_cast<size_t>(i)], -32768, 32767));
 }
 } // namespace
 
@@ -614,14 +614,7 @@ void TAudioEngine::mixLoop()
                 part.endIndex = blockStart + offset;
                 const auto follower = findStream(std::exchange(stream->follower, 0));
                 if (follower && follower->channel < 0 && !(follower->decodeEnded && follower->ringFrames() == 0)) {
-                    stream->channel = -1;
-                    c.previous = stream->id;
-                    c.previousUntil = blockStart + offset;
-                    c.stream = follower->id;
-                    c.frequency = 0;
-                    c.fraction = 0;
-                    follower->channel = index;
-                    follower->anchors.clear();
+                    handOverLocked(*stream, *follower, blockStart + offset);
                     stream = follower;
                 } else {
                     c.draining = true;
@@ -656,7 +649,7 @@ void TAudioEngine::mixLoop()
             parts[p].mixed.addTo(sum);
             frames = std::max(frames, parts[p].mixed.offset + parts[p].mixed.frames);
         }
-        clampInto(sum, frames, out);
+        clampInto(sum, frames, out.data());
         if (frames > 0) {
             m_sink->write(out.data(), frames, generation);
             wroteSinceIdle = true;
@@ -735,9 +728,7 @@ void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const 
         sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
         for (const Mixed &mixed : held[b].parts)
             mixed.addTo(sum);
-        std::vector<int16_t> block(sum.size());
-        clampInto(sum, held[b].frames, block);
-        std::copy(block.begin(), block.end(), out.begin() + static_cast<std::ptrdiff_t>(at) * 2);
+        clampInto(sum, held[b].frames, out.data() + static_cast<std::ptrdiff_t>(at) * 2);
         at += held[b].frames;
     }
     m_sink->rewrite(out.data(), frames, generation);
@@ -1012,15 +1003,7 @@ bool TAudioEngine::setPosition(int stream, int64_t units)
             if (c.previous != stream || heardIndexLocked() >= c.previousUntil)
                 continue;
             flushLocked();
-            follower = findStream(c.stream);
-            c.previous = 0;
-            c.stream = stream;
-            c.mixedVolume = -1;
-            s->channel = index;
-            if (follower) {
-                follower->channel = -1;
-                s->follower = follower->id;
-            }
+            follower = giveBackLocked(index);
         }
     }
     if (follower)
@@ -1060,22 +1043,42 @@ bool TAudioEngine::setFollower(int stream, int follower)
         return false;
     if (f && s->channel >= 0 && m_channels[s->channel].draining) {
         // Mixed to its end already and still heard: the follower goes on after its last frame.
-        Channel &c = m_channels[s->channel];
-        c.draining = false;
-        c.previous = s->id;
-        c.previousUntil = m_writtenFrames;
-        c.stream = f->id;
-        c.frequency = 0;
-        c.fraction = 0;
-        f->channel = s->channel;
-        f->anchors.clear();
-        s->channel = -1;
+        handOverLocked(*s, *f, m_writtenFrames);
         m_mixWake.notify_all();
         m_decodeWake.notify_all();
         return true;
     }
     s->follower = follower;
     return true;
+}
+
+void TAudioEngine::handOverLocked(Stream &from, Stream &to, int64_t heardFrom)
+{
+    Channel &c = m_channels[static_cast<size_t>(from.channel)];
+    c.draining = false;
+    c.previous = from.id;
+    c.previousUntil = heardFrom;
+    c.stream = to.id;
+    c.frequency = 0;
+    c.fraction = 0;
+    to.channel = from.channel;
+    to.anchors.clear();
+    from.channel = -1;
+}
+
+std::shared_ptr<TAudioEngine::Stream> TAudioEngine::giveBackLocked(int channel)
+{
+    Channel &c = m_channels[static_cast<size_t>(channel)];
+    const auto before = findStream(std::exchange(c.previous, 0));
+    const auto follower = findStream(c.stream);
+    if (!before || !follower)
+        return nullptr;
+    follower->channel = -1;
+    before->follower = follower->id;
+    before->channel = channel;
+    c.stream = before->id;
+    c.mixedVolume = -1;
+    return follower;
 }
 
 int TAudioEngine::channelOf(int stream) const
@@ -1215,18 +1218,12 @@ bool TAudioEngine::setPaused(int channel, bool paused)
         const int64_t cut = flushLocked();
         c->paused = true;
         c->mixedVolume = -1;
-        auto s = findStream(c->stream);
         // A follower that took over but was not heard yet gives the channel back.
-        const auto before = c->previous != 0 && cut < c->previousUntil ? findStream(c->previous) : nullptr;
-        if (s && before) {
-            rewound.emplace_back(s, 0);
-            s->channel = -1;
-            before->follower = s->id;
-            before->channel = channel;
-            c->stream = before->id;
-            s = before;
-        }
+        if (c->previous != 0 && cut < c->previousUntil)
+            if (const auto follower = giveBackLocked(channel))
+                rewound.emplace_back(follower, 0);
         c->previous = 0;
+        const auto s = findStream(c->stream);
         if (s && s->heardAtCut != s->playedFrame)
             rewound.emplace_back(s, s->heardAtCut);
     }

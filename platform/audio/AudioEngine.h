@@ -155,6 +155,13 @@ private:
     // streams it held some of, with the frame each goes on from (seek them without the mutex).
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> quietLocked(int stream);
     void closeLocked(int stream);
+    // Under the mutex: `to` takes over the channel of `from`, with its volume and pan, and is
+    // heard from output frame heardFrom on.
+    void handOverLocked(Stream &from, Stream &to, int64_t heardFrom);
+    // Under the mutex: the follower on the channel, which took over but is not heard yet, gives
+    // it back to the stream before it and is its follower again. The follower (seek it to its
+    // start without the mutex); none when the channel took over from no stream.
+    std::shared_ptr<Stream> giveBackLocked(int channel);
     // Under the mutex: ends what the output holds; every stream's frame that the output stops at
     // is its heardAtCut. The output frame it stops at.
     int64_t flushLocked();
