@@ -219,17 +219,7 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
             m_engine->closeStream(ended);
             ClearPosition();
             // Paused in the moment between its start and now: Next means play.
-            if (m_engine->paused(m_channel) && !Unpause()) {
-                m_engine->stopStream(m_stream);
-                m_channel = -1;
-                return Fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
-            }
-            m_started = true;
-            m_paused = false;
-            StartPositionTimer();
-            m_state = psPlaying;
-            m_stopped = false;
-            return true;
+            return FinishStart(!m_engine->paused(m_channel) || Unpause(), fileName);
         }
         CloseStream();
         m_stream = next;
@@ -270,14 +260,20 @@ bool TFMODClass::Start(const QString &fileName)
     // unseen; the channel is set up before it is heard.
     const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
     m_channel = attached ? m_engine->play(m_stream, TAudioEngine::kFree, true) : -1;
-    const bool started = m_channel >= 0 && m_engine->setPan(m_channel, TAudioEngine::kStereoPan) &&
-                         m_engine->setVolume(m_channel, m_volume) && Unpause();
+    return FinishStart(m_channel >= 0 && m_engine->setPan(m_channel, TAudioEngine::kStereoPan) &&
+                           m_engine->setVolume(m_channel, m_volume) && Unpause(),
+                       fileName);
+}
+
+bool TFMODClass::FinishStart(bool started, const QString &fileName)
+{
     if (!started) {
         m_engine->stopStream(m_stream);
         m_channel = -1;
         return Fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
     }
     m_started = true;
+    m_paused = false;
     StartPositionTimer();
 
     m_fileName = fileName;

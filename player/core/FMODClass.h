@@ -79,6 +79,8 @@ private:
     bool Fail(TMessageKind kind, const QString &text);
     // Starts the open stream on a free channel; false with the user told when it cannot.
     bool Start(const QString &fileName);
+    // The stream's channel set up (started) or not: playing, or stopped with the user told.
+    bool FinishStart(bool started, const QString &fileName);
     // Lets the channel play, or, at volume 0 (a fade-in to come), at the fade's first step: the
     // first frame heard is the first frame played.
     bool Unpause();
