@@ -205,12 +205,7 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
         return true;
 
     const int added = adding ? management->InsertedCount() : 0;
-    QStringList notAdded;
-    if (adding) {
-        notAdded = management->ErrorList() + management->NotTried();
-    } else {
-        notAdded = files;
-    }
+    const QStringList notAdded = adding ? management->ErrorList() + management->NotTried() : files;
     QString why;
     if (StopRequested())
         why = QStringLiteral("The add was stopped while another program was writing to the library.");
