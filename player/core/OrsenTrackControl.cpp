@@ -865,4 +865,3 @@ void TOrsenDataModule::PositionTick()
     if (!m_changingTrack && !m_closing && m_mainForm)
         m_mainForm->UpdatePositionSlider();
 }
-
