@@ -1,8 +1,7 @@
 #include "ZvSxModuleUnit.h"
 
-#include "ZvShellExtGlobalUnit.h"
 #include "ZvShellExtAddToDBWizardDialog.h"
-#include "ZvShellExtLibraryWait.h"
+#include "ZvShellExtGlobalUnit.h"
 
 #include "database/core/DatabaseError.h"
 #include "database/core/RecursiveScan.h"
@@ -203,8 +202,8 @@ void runAddToDBWizard(const QString &folder, const QStringList &files)
         throw ESxCommandFailed(text);
     }
     if (!failure.isEmpty()) {
-        // The wizard's page said it.
-        SayOnStandardError(failure);
+        // The wizard's page said it; the file manager's log hears it too.
+        MessageService::WriteLine(TMessageKind::Error, failure);
         throw ESxCommandFailed(failure);
     }
 }

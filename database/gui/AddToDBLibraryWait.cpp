@@ -14,8 +14,6 @@
 
 namespace {
 
-// A lock let go at once is no news for the page.
-constexpr qint64 kQuietWaitMs = 300;
 constexpr unsigned long kPauseMs = 20;
 
 sqlite3 *handleOf(TSqlConnection &connection)
@@ -62,7 +60,7 @@ int TAddToDBLibraryWait::busy(void *self, int count)
     }
     if (wait.m_page.StopRequested())
         return 0;
-    if (wait.m_waited.elapsed() >= kQuietWaitMs) {
+    if (wait.m_waited.elapsed() >= kLibraryQuietWaitMs) {
         const qint64 second = wait.m_waited.elapsed() / 1000;
         if (second != wait.m_shownSecond) {
             wait.m_shownSecond = second;

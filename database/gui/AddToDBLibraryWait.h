@@ -30,5 +30,8 @@ private:
     qint64 m_shownSecond = -1;
 };
 
+// How long a wait for another program's write goes unsaid: a lock let go at once is no news.
+inline constexpr qint64 kLibraryQuietWaitMs = 300;
+
 // What a window says while it waits for another program's write on the library.
 QString LibraryWaitText(int seconds);

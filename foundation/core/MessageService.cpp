@@ -106,6 +106,13 @@ void MessageService::setDefaultCaption(const QString &caption)
     defaultCaption() = caption;
 }
 
+void MessageService::WriteLine(TMessageKind kind, const QString &text, const QString &named)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(captionOrDefault(named)), kindName(kind),
+                 oneLine(text).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void MessageService::Show(TMessageKind kind, const QString &text, const QString &named)
 {
     const QString caption = captionOrDefault(named);
@@ -114,9 +121,7 @@ void MessageService::Show(TMessageKind kind, const QString &text, const QString 
         return;
     }
     const QString shown = DisplayText(text);
-    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(caption), kindName(kind),
-                 oneLine(text).toLocal8Bit().constData());
-    std::fflush(stderr);
+    WriteLine(kind, text, caption);
     const Presenter present = presenterSlot();
     if (!present)
         return;

@@ -44,6 +44,8 @@ void setDefaultCaption(const QString &caption);
 // The texts keep the system's "\r" line breaks; they are shown as line feeds. An empty
 // caption is the program's own.
 void Show(TMessageKind kind, const QString &text, const QString &caption = QString());
+// Only the standard-error line of a message: for what the user saw in a window already.
+void WriteLine(TMessageKind kind, const QString &text, const QString &caption = QString());
 inline void ShowInformation(const QString &text)
 {
     Show(TMessageKind::Information, text);

@@ -13,6 +13,7 @@
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/LibraryDialogs.h"
 #include "database/gui/ThumbnailCodec.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "tools/core/FilenameToTag.h"
 
@@ -71,7 +72,7 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
         const QString stopped =
             QStringLiteral("The add was stopped while another program was writing to the library. Nothing was "
                            "added to the library.");
-        SayOnStandardError(stopped);
+        MessageService::WriteLine(TMessageKind::Error, stopped);
         throw EDatabaseReported(stopped);
     }
     m_data = std::make_unique<TZvShellExtDataModule>(store, MakeGuiDatabaseHost());

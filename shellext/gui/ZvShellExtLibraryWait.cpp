@@ -1,7 +1,7 @@
 #include "ZvShellExtLibraryWait.h"
 
+#include "database/core/SqlConnection.h"
 #include "database/gui/AddToDBLibraryWait.h"
-#include "foundation/core/MessageService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,13 +16,10 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-// A lock let go at once is no news.
-constexpr qint64 kQuietWaitMs = 300;
 constexpr int kTryMs = 100;
 
 class TLibraryWaitWindow : public QDialog {
@@ -55,7 +52,7 @@ struct TCloser {
 bool WaitUntilLibraryIsFree(const QString &file)
 {
     const QFileInfo info(file);
-    if (!info.isFile() || !info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+    if (!info.isFile() || !TSqlConnection::WriteProblem(info.absoluteFilePath()).isEmpty())
         return true;
     sqlite3 *opened = nullptr;
     const int open = sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &opened,
@@ -76,7 +73,8 @@ bool WaitUntilLibraryIsFree(const QString &file)
         }
         if (begin != SQLITE_BUSY && begin != SQLITE_LOCKED)
             return true;
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || waited.elapsed() < kQuietWaitMs)
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+            waited.elapsed() < kLibraryQuietWaitMs)
             continue;
         const QString text = LibraryWaitText(int(waited.elapsed() / 1000));
         if (!window) {
@@ -92,12 +90,4 @@ bool WaitUntilLibraryIsFree(const QString &file)
             return false;
         QThread::msleep(20);
     }
-}
-
-void SayOnStandardError(const QString &text)
-{
-    const QString line = MessageService::DisplayText(text).simplified();
-    std::fprintf(stderr, "%s: Error: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 line.toLocal8Bit().constData());
-    std::fflush(stderr);
 }

@@ -8,7 +8,3 @@
 // cancelled. A file that is missing, that may not be written or that is no database
 // is left to the opening, which says what is wrong with it.
 bool WaitUntilLibraryIsFree(const QString &file);
-
-// A line on standard error for what the user saw in a window already (or chose):
-// the file manager's log hears it too.
-void SayOnStandardError(const QString &text);
