@@ -33,6 +33,18 @@ QString shown(const Path &path)
     return QFile::decodeName(path);
 }
 
+TMovedHook &movedHook()
+{
+    static TMovedHook hook;
+    return hook;
+}
+
+void tellMoved(const Path &from, const Path &to)
+{
+    if (movedHook())
+        movedHook()(shown(from), shown(to));
+}
+
 Path joined(const Path &folder, const Path &name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -533,6 +545,8 @@ TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move
         }
         result.Target = shown(to);
         result.Kind = to == wanted ? TResultKind::Done : TResultKind::Renamed;
+        if (move)
+            tellMoved(from, to);
         if (leftOver)
             result.Error = text(7, "moved, but the source could not be removed completely: %s")
                                .replace(QLatin1String("%s"), leftOver.describe(from));
@@ -631,7 +645,13 @@ TItemResult Rename(const QString &path, const QString &newName)
         return failed(path, error == EEXIST ? existsText() : qt_error_string(error));
     result.Kind = TResultKind::Done;
     result.Target = shown(to);
+    tellMoved(from, to);
     return result;
+}
+
+void SetMovedHook(TMovedHook hook)
+{
+    movedHook() = std::move(hook);
 }
 
 TItemResult CreateFolder(const QString &parentFolder, const QString &name)

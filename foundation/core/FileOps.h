@@ -67,6 +67,12 @@ TResults Trash(const QStringList &paths, const TProgress &progress = {});
 // number.
 QString TrashQuestion(const QStringList &paths);
 
+// Told after each file or folder this process moved or renamed (whole paths, before and
+// after): a program whose other programs hold files by their names passes the new names on.
+// An empty hook tells nobody.
+using TMovedHook = std::function<void(const QString &from, const QString &to)>;
+void SetMovedHook(TMovedHook hook);
+
 // Renames a file or folder inside its folder. newName is a bare name: "/" or "\",
 // ".", ".." and empty names fail, and so does an existing target.
 TItemResult Rename(const QString &path, const QString &newName);

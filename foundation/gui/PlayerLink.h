@@ -138,9 +138,7 @@ public:
     void PlayerSkipForwards();
     // position in milliseconds; waits until the player plays fileName.
     void PlayerJumpToPosition(int position, const QString &fileName);
-    // A file this program renamed (full paths): the player's entries and its playing file
-    // follow it, so its next play finds the file.
-    void PlayerFileRenamed(const QString &oldName, const QString &newName);
+    void PlayerFileRenamed(const QString &oldName, const QString &newName) override;
     // Errors ignored.
     void UnregisterFromPlayer();
     // The player announced its close and has not gone yet, or the main program leaves.

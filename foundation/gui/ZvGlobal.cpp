@@ -2,8 +2,10 @@
 
 #include "GuiHelpers.h"
 
+#include "foundation/core/FileOps.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/ICapitalizer.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/NaturalSort.h"
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/RegZelvar.h"
@@ -46,14 +48,34 @@ TZvGlobal *TZvGlobal::Create()
         g_instance = new TZvGlobal();
         g_instance->SetBusy(false);
         g_instance->SetPlayerLinkClosed(false);
+        // Whichever command moved or renamed a file, the player follows it to its new name.
+        FileOps::SetMovedHook([](const QString &from, const QString &to) {
+            if (g_instance)
+                g_instance->tellPlayerOfMove(from, to);
+        });
     }
     return g_instance;
 }
 
 void TZvGlobal::Destroy()
 {
+    FileOps::SetMovedHook({});
     delete g_instance;
     g_instance = nullptr;
+}
+
+void TZvGlobal::tellPlayerOfMove(const QString &from, const QString &to)
+{
+    if (!m_playerLink)
+        return;
+    try {
+        m_playerLink->PlayerFileRenamed(from, to);
+    } catch (const std::exception &e) {
+        const QString why = QString::fromLocal8Bit(e.what());
+        Log(QStringLiteral("Player link: rename: ") + why, LogLevel::Error);
+        MessageService::ShowWarning(
+            QStringLiteral("The player was not told the new name of %1:\r%2").arg(from, why));
+    }
 }
 
 TZvGlobal::TZvGlobal()

@@ -40,6 +40,12 @@ public:
     virtual void Finalize() = 0;
     // The connected player's members; null while none is connected. Never connects.
     virtual IOrsenPlayer3 *ConnectedPlayer() { return nullptr; }
+    // A file this program moved or renamed (whole paths): the player's entries and its playing
+    // file follow it, so its next play finds the file. May throw as SetBusy.
+    virtual void PlayerFileRenamed(const QString &oldName, const QString &newName)
+    {
+        (void)oldName, (void)newName;
+    }
 };
 
 // What the main window offers the rest of the program through the global object;
@@ -312,6 +318,9 @@ public:
     static QString UnescapeXML(const QString &text);
 
 private:
+    // Passes a file this program moved or renamed on to the player; a failure is said.
+    void tellPlayerOfMove(const QString &from, const QString &to);
+
     QString categoryText(const char *category, int id);
     void deleteInCache(const QStringList &patterns);
 

@@ -1,9 +1,11 @@
-// The summary panel renames the file the player plays: the player hears the new name over its
-// link and plays the file there (the program orsen itself, on the test's bus).
+// The summary panel, and every other command that moves or renames files, renames the file the
+// player plays: the player hears the new name over its link and plays the file there (the
+// program orsen itself, on the test's bus).
 
 #include "mainwindow/gui/SummaryRename.h"
 
 #include "foundation/core/AccountSetup.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
@@ -121,6 +123,17 @@ TEST_F(PlayerRenameTest, ThePlayerPlaysTheFileTheSummaryRenamedByItsNewName)
     const QVariantList current =
         player().call(QStringLiteral("GetItemInfo"), QLatin1String(OrsenBus::kCurrentEntryGuid)).arguments();
     EXPECT_EQ(current.value(0).toString(), after);
+
+    // The other commands that move or rename files (Move to Folder, the rename tool, the
+    // database views) go through the same file operations: the player follows them too.
+    ASSERT_TRUE(QDir().mkpath(m_world->File(QStringLiteral("music/moved"))));
+    const FileOps::TResults moved = FileOps::Move({after}, m_world->File(QStringLiteral("music/moved")));
+    ASSERT_EQ(moved.size(), 1);
+    ASSERT_TRUE(moved[0].Succeeded()) << moved[0].Error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return plays(moved[0].Target); }, 10000));
+    const FileOps::TItemResult renamed = FileOps::Rename(moved[0].Target, QStringLiteral("Renamed.mp3"));
+    ASSERT_TRUE(renamed.Succeeded()) << renamed.Error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return plays(renamed.Target); }, 10000));
 
     link->Disconnect();
     link->Close();
