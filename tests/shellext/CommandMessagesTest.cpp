@@ -79,14 +79,7 @@ public:
         }
         process.setProcessEnvironment(env);
         process.start(shellexttest::hostProgram(), arguments);
-        shellexttest::TRun result;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-            result.Errors = QStringLiteral("did not finish: ") + process.errorString();
-            return result;
-        }
-        result.ExitCode = process.exitCode();
-        result.Errors = QString::fromLocal8Bit(process.readAllStandardError());
-        return result;
+        return shellexttest::finished(process);
     }
 
     // The exit code of a child that could not give up root.
@@ -360,15 +353,7 @@ TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
         QDir().mkpath(QFileInfo(c.File).absolutePath());
         ASSERT_TRUE(zvtest::writeAll(c.File, "stuff"));
 
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        closer.start(50);
-        TZvSxModule module;
-        module.FoldersSxContextMenu->SelectedNames = {Files};
-        EXPECT_THROW(module.actAddToDatabaseDirectoryExecute(), ESxCommandFailed);
+        addFolderThatFails();
 
         ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QStringLiteral("\n----\n")));
         EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\"").arg(dataFolder)))

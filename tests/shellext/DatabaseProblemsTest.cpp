@@ -50,20 +50,6 @@ protected:
         setRecentDatabase(path);
         return path;
     }
-    // Add to Database on the folder of files, as the file manager's entry runs it.
-    void addFolder()
-    {
-        // A wizard that opens after all is closed at once rather than waiting for a user.
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        closer.start(50);
-        TZvSxModule module;
-        module.FoldersSxContextMenu->SelectedNames = {Files};
-        EXPECT_THROW(module.actAddToDatabaseDirectoryExecute(), ESxCommandFailed);
-    }
 
     QStringList Messages;
 };
@@ -74,7 +60,7 @@ TEST_F(ShellDatabaseProblems, ADamagedLibraryIsNamedOnceWithWhatCanBeDone)
     ASSERT_TRUE(zvtest::writeAll(path, QByteArray()));
     const QByteArray copyBytes = hashOf(path + QLatin1Char('~'));
 
-    addFolder();
+    addFolderThatFails();
 
     ASSERT_EQ(Messages.size(), 1) << Messages.join(QStringLiteral("\n----\n")).toStdString();
     const QString &text = Messages.first();
@@ -97,7 +83,7 @@ TEST_F(ShellDatabaseProblems, ALibraryOfANewerVersionIsNamedAsSuchAndKeptAsItIs)
     }
     const QByteArray libraryBytes = hashOf(path);
 
-    addFolder();
+    addFolderThatFails();
 
     ASSERT_EQ(Messages.size(), 1) << Messages.join(QStringLiteral("\n----\n")).toStdString();
     const QString &text = Messages.first();
@@ -151,7 +137,7 @@ TEST_F(ShellDatabaseProblems, ALibraryInAReadOnlyFolderSaysTheFolderCannotBeWrit
             ASSERT_TRUE(mounts.Bind(writable, path));
         const QByteArray libraryBytes = hashOf(path);
 
-        addFolder();
+        addFolderThatFails();
 
         EXPECT_EQ(Messages.size(), 1) << Messages.join(QStringLiteral("\n----\n")).toStdString();
         const QString text = Messages.value(0);

@@ -3,16 +3,22 @@
 // The extension's tests: the host program and library of this build, a scratch
 // home for every case, and audio files built as bytes.
 
+#include "SxComObj.h"
+#include "ZvSxModuleUnit.h"
+
 #include "platform/KeyStore.h"
 #include "support/TestEnv.h"
 #include "tageditor/TagEditorWriteFixtures.h"
 #include "tageditor/TagLibView.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +50,9 @@ inline QProcessEnvironment hostEnvironment()
     return env;
 }
 
-// Starts program with arguments, no shell in between.
-inline TRun run(const QString &program, const QStringList &arguments)
+// The outcome of a started process, once it has finished.
+inline TRun finished(QProcess &process)
 {
-    QProcess process;
-    process.setProcessEnvironment(hostEnvironment());
-    process.start(program, arguments);
     TRun result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
         result.Errors = QStringLiteral("did not finish: ") + process.errorString();
@@ -58,6 +61,15 @@ inline TRun run(const QString &program, const QStringList &arguments)
     result.ExitCode = process.exitCode();
     result.Errors = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+// Starts program with arguments, no shell in between.
+inline TRun run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(hostEnvironment());
+    process.start(program, arguments);
+    return finished(process);
 }
 
 inline TRun runHost(const QStringList &arguments)
@@ -118,6 +130,21 @@ protected:
         const QString path = Files + QLatin1Char('/') + name;
         EXPECT_TRUE(zvtest::writeAll(path, bytes));
         return path;
+    }
+
+    // Add to Database on the folder of files, as the file manager's entry runs it, when it is
+    // to fail; a wizard that opens after all is closed at once rather than waiting for a user.
+    void addFolderThatFails()
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start(50);
+        TZvSxModule module;
+        module.FoldersSxContextMenu->SelectedNames = {Files};
+        EXPECT_THROW(module.actAddToDatabaseDirectoryExecute(), ESxCommandFailed);
     }
 
     void setRecentDatabase(const QString &value)
