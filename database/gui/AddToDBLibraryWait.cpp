@@ -5,6 +5,7 @@
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/SqlConnection.h"
+#include "platform/LoggerUnit.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
@@ -42,13 +43,22 @@ TAddToDBLibraryWait::TAddToDBLibraryWait(TAddToDBStepProgressFrame &page) : m_pa
     m_timeoutMs = library.Scalar(QStringLiteral("PRAGMA busy_timeout"), {}, &ok).toInt();
     if (!ok)
         m_timeoutMs = 5000;
-    sqlite3_busy_handler(m_handle, &TAddToDBLibraryWait::busy, this);
+    // Without the handler the connection's own timeout stays: a long write fails as before.
+    if (sqlite3_busy_handler(m_handle, &TAddToDBLibraryWait::busy, this) != SQLITE_OK) {
+        Log(QStringLiteral("Add to database: cannot wait for other programs' writes: ") +
+                QString::fromUtf8(sqlite3_errmsg(m_handle)),
+            LogLevel::Error);
+        m_handle = nullptr;
+    }
 }
 
 TAddToDBLibraryWait::~TAddToDBLibraryWait()
 {
     if (m_handle)
-        sqlite3_busy_timeout(m_handle, m_timeoutMs);
+        if (sqlite3_busy_timeout(m_handle, m_timeoutMs) != SQLITE_OK)
+            Log(QStringLiteral("Add to database: the library's own wait could not be set again: ") +
+                    QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                LogLevel::Error);
 }
 
 int TAddToDBLibraryWait::busy(void *self, int count)

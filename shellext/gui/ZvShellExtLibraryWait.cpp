@@ -60,7 +60,9 @@ bool WaitUntilLibraryIsFree(const QString &file)
     const std::unique_ptr<sqlite3, TCloser> db(opened);
     if (open != SQLITE_OK)
         return true;
-    sqlite3_busy_timeout(db.get(), kTryMs);
+    // A connection that cannot wait a moment per try leaves the waiting to the opening.
+    if (sqlite3_busy_timeout(db.get(), kTryMs) != SQLITE_OK)
+        return true;
     QElapsedTimer waited;
     waited.start();
     std::unique_ptr<TLibraryWaitWindow> window;
