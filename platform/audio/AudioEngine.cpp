@@ -15,7 +15,14 @@
 namespace {
 constexpr int kMixFrames = 1024;    // one mixing block
 constexpr int kDecodeFrames = 4096; // one decoding step
-constexpr int kPrefillFrames = 2048;
+// Decoded at once when a stream opens or moves, so the output is filled that far at a start or a
+// seek however long the decoding thread then waits for the processor on a busy machine.
+constexpr int kPrefillMs = 250;
+// A volume step reaches what the output holds at most this often while nothing is mixed.
+constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
+// How long a pause or stop of a faded channel waits for its fade to be heard to silence.
+constexpr auto kSilenceWait = std::chrono::milliseconds(500);
+using Clock = std::chrono::steady_clock;
 
 std::mutex gDeviceOutputMutex;
 std::shared_ptr<IAudioDeviceOutput> gDeviceOutput;
@@ -133,6 +140,8 @@ struct TAudioEngine::Channel {
     // The stream the follower took over from, heard up to output frame previousUntil.
     int previous = 0;
     int64_t previousUntil = 0;
+    // Output frame (since the last flush) up to which its frames in the output are above silence.
+    int64_t loudUntil = 0;
     int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
@@ -147,6 +156,7 @@ struct TAudioEngine::Channel {
 // step can be written again into what the output still holds.
 struct TAudioEngine::Mixed {
     int channel = -1;
+    int stream = 0;
     uint64_t serial = 0;
     int fromVolume = 255; // the gain runs from this volume before the first frame...
     int volume = 255;     // ...to this one at the last, so a step makes no click
@@ -169,6 +179,7 @@ struct TAudioEngine::Mixed {
 };
 
 struct TAudioEngine::HeldBlock {
+    int64_t start = 0; // its first output frame since the flush
     int frames = 0;
     std::vector<Mixed> parts;
 };
@@ -376,8 +387,8 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
         m_streams.emplace(stream->id, stream);
     }
     trace("open", stream->id);
-    // The first block is there before the stream can start, so output begins at once.
-    fillStream(stream, kPrefillFrames);
+    // The first frames are there before the stream can start, so output begins at once.
+    fillStream(stream, m_rate * kPrefillMs / 1000);
     m_decodeWake.notify_one();
     return stream->id;
 }
@@ -454,6 +465,8 @@ void TAudioEngine::mixLoop()
     std::vector<PendingEnd> pendingEnds;
     std::vector<std::shared_ptr<Stream>> ended;
     int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
+    Clock::time_point lastRewrite;
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     for (;;) {
         if (!pendingEnds.empty()) {
             {
@@ -475,11 +488,48 @@ void TAudioEngine::mixLoop()
             ended.clear();
         }
         std::unique_lock lock(m_mutex);
+        if (std::exchange(m_silenceToWrite, false) && m_silentFrom >= 0 && heldGeneration == m_generation &&
+            !held.empty()) {
+            // A follower dropped before it was heard: its frames go from what the output holds.
+            const int64_t from = m_silentFrom;
+            const int64_t written = m_writtenFrames;
+            const uint64_t generation = m_generation;
+            std::vector<int> open;
+            for (const auto &entry : m_streams)
+                open.push_back(entry.first);
+            lock.unlock();
+            const bool inTime = from >= written - m_sink->rewritable();
+            if (inTime)
+                silenceHeld(held, from, open, generation);
+            lock.lock();
+            if (!inTime && generation == m_generation) {
+                // Too near the speaker to be taken back alone: all goes, and what was cut of the
+                // streams still heard is mixed again from where the output stopped.
+                flushLocked();
+                for (const auto &entry : m_streams)
+                    if (entry.second->channel >= 0 && entry.second->heardAtCut != entry.second->playedFrame)
+                        rewound.emplace_back(entry.second, entry.second->heardAtCut);
+            }
+            if (!rewound.empty()) {
+                lock.unlock();
+                for (const auto &[stream, frame] : rewound)
+                    seekTo(stream, frame);
+                rewound.clear();
+                continue;
+            }
+            noteLoudLocked(held);
+            m_heardWake.notify_all();
+        }
         // A volume or pan step is written again into what the output still holds, once a block
-        // at most, so that mixing goes on through a fade.
-        if (gainsSeen != m_gainChanges && heldGeneration == m_generation && !held.empty()) {
+        // at most (or every few ms while nothing is mixed), so that mixing goes on through a fade.
+        const bool gainsDue = gainsSeen != m_gainChanges && Clock::now() - lastRewrite >= kRewriteInterval;
+        if (gainsDue && heldGeneration == m_generation && !held.empty()) {
             gainsSeen = m_gainChanges;
+            lastRewrite = Clock::now();
             gainsNow = m_channels;
+            std::vector<int> open;
+            for (const auto &entry : m_streams)
+                open.push_back(entry.first);
             const uint64_t generation = m_generation;
             lock.unlock();
             const int64_t room = m_sink->rewritable();
@@ -488,7 +538,7 @@ void TAudioEngine::mixLoop()
                 frames += held[--first].frames;
             const bool rewritten = first < held.size();
             if (rewritten)
-                rewriteHeld(held, first, gainsNow, generation);
+                rewriteHeld(held, first, gainsNow, open, generation);
             lock.lock();
             // The next block goes on from the volume the rewritten ones end at.
             for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
@@ -496,8 +546,14 @@ void TAudioEngine::mixLoop()
                 if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
                     c.mixedVolume = gainsNow[index].volume;
             }
-        } else {
+            if (generation == m_generation)
+                noteLoudLocked(held);
+            m_gainsTaken = gainsSeen;
+            m_heardWake.notify_all();
+        } else if (gainsDue) {
             gainsSeen = m_gainChanges;
+            m_gainsTaken = gainsSeen;
+            m_heardWake.notify_all();
         }
         const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
         const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
@@ -508,16 +564,32 @@ void TAudioEngine::mixLoop()
             wroteSinceIdle = false;
             continue;
         }
-        const auto woken = [&] { return !m_running || anyActive(); };
-        if (!pendingEnds.empty()) {
-            // Until the soonest end is heard, and then look again.
-            const auto wait = std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate);
-            if (!m_mixWake.wait_for(lock, wait + std::chrono::milliseconds(1), woken))
+        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite; };
+        // A step still to be written wakes the mixing too, though nothing is mixed: the end of a
+        // track, mixed already, fades as well.
+        const bool gainsWaiting = gainsSeen != m_gainChanges;
+        if (!pendingEnds.empty() || gainsWaiting) {
+            // Until the soonest end is heard or the step is due, and then look again.
+            auto until = Clock::now() + std::chrono::hours(1);
+            if (!pendingEnds.empty())
+                until = Clock::now() +
+                        std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate) +
+                        std::chrono::milliseconds(1);
+            if (gainsWaiting)
+                until = std::min(until, lastRewrite + kRewriteInterval);
+            if (!m_mixWake.wait_until(lock, until, woken))
+                continue;
+        } else {
+            m_mixWake.wait(lock, [&] { return woken() || gainsSeen != m_gainChanges; });
+            if (!woken())
                 continue;
         }
-        m_mixWake.wait(lock, woken);
         if (!m_running)
             return;
+        if (m_silenceToWrite)
+            continue;
+        if (m_silentFrom >= 0)
+            writeOverSilenceLocked(held, heldFrames);
 
         // A stream short of decoded frames waits for them rather than leaving a gap.
         bool starving = false;
@@ -556,6 +628,7 @@ void TAudioEngine::mixLoop()
                 part.stream = stream;
                 Mixed &mixed = part.mixed;
                 mixed.channel = index;
+                mixed.stream = stream->id;
                 mixed.serial = c.serial;
                 mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
                 mixed.volume = c.volume;
@@ -655,15 +728,24 @@ void TAudioEngine::mixLoop()
             wroteSinceIdle = true;
             {
                 std::lock_guard written(m_mutex);
-                if (generation == m_generation)
+                if (generation == m_generation) {
                     m_writtenFrames += frames;
+                    for (size_t p = 0; p < count; ++p) {
+                        const Mixed &mixed = parts[p].mixed;
+                        Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                        if (mixed.frames > 0 && (mixed.fromVolume > 0 || mixed.volume > 0) && c.serial == mixed.serial)
+                            c.loudUntil = std::max(c.loudUntil, blockStart + mixed.offset + mixed.frames);
+                    }
+                }
             }
+            m_heardWake.notify_all();
             if (generation != heldGeneration) {
                 held.clear();
                 heldFrames = 0;
                 heldGeneration = generation;
             }
             HeldBlock &block = held.emplace_back();
+            block.start = blockStart;
             block.frames = frames;
             for (size_t p = 0; p < count; ++p) {
                 const Mixed &mixed = parts[p].mixed;
@@ -689,7 +771,7 @@ void TAudioEngine::mixLoop()
 }
 
 void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
-                               uint64_t generation)
+                               const std::vector<int> &open, uint64_t generation)
 {
     const auto live = [&](const Mixed &mixed) -> const Channel * {
         const Channel &c = now[static_cast<size_t>(mixed.channel)];
@@ -697,6 +779,12 @@ void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const 
     };
     bool changed = false;
     for (size_t b = first; b < held.size(); ++b) {
+        // A closed stream is heard no more.
+        const size_t before = held[b].parts.size();
+        std::erase_if(held[b].parts, [&](const Mixed &mixed) {
+            return std::find(open.begin(), open.end(), mixed.stream) == open.end();
+        });
+        changed = changed || held[b].parts.size() != before;
         for (Mixed &mixed : held[b].parts) {
             const Channel *c = live(mixed);
             if (!c)
@@ -732,6 +820,101 @@ void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const 
         at += held[b].frames;
     }
     m_sink->rewrite(out.data(), frames, generation);
+}
+
+void TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open,
+                               uint64_t generation)
+{
+    size_t first = held.size();
+    while (first > 0 && held[first - 1].start + held[first - 1].frames > from)
+        --first;
+    bool changed = false;
+    for (size_t b = first; b < held.size(); ++b) {
+        const size_t before = held[b].parts.size();
+        std::erase_if(held[b].parts, [&](const Mixed &mixed) {
+            return held[b].start + mixed.offset + mixed.frames > from &&
+                   std::find(open.begin(), open.end(), mixed.stream) == open.end();
+        });
+        changed = changed || held[b].parts.size() != before;
+    }
+    if (!changed)
+        return;
+    // The rest as it was mixed, so what stays is written again sample for sample.
+    const int64_t begin = held[first].start;
+    const int64_t end = held.back().start + held.back().frames;
+    std::vector<int16_t> out(static_cast<size_t>(end - begin) * 2);
+    std::vector<int32_t> sum;
+    for (size_t b = first; b < held.size(); ++b) {
+        sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
+        for (const Mixed &mixed : held[b].parts)
+            mixed.addTo(sum);
+        clampInto(sum, held[b].frames, out.data() + (held[b].start - begin) * 2);
+    }
+    m_sink->rewrite(out.data() + (from - begin) * 2, static_cast<int>(end - from), generation);
+}
+
+void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
+{
+    for (size_t index = 0; index < m_channels.size(); ++index) {
+        Channel &c = m_channels[index];
+        if (c.stream == 0)
+            continue;
+        int64_t loud = 0;
+        for (const HeldBlock &block : held)
+            for (const Mixed &mixed : block.parts)
+                if (mixed.channel == static_cast<int>(index) && mixed.serial == c.serial && mixed.frames > 0 &&
+                    (mixed.fromVolume > 0 || mixed.volume > 0))
+                    loud = std::max(loud, block.start + mixed.offset + mixed.frames);
+        c.loudUntil = loud;
+    }
+}
+
+void TAudioEngine::writeOverSilenceLocked(std::deque<HeldBlock> &held, int64_t &heldFrames)
+{
+    const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
+    if (std::none_of(m_channels.begin(), m_channels.end(), active))
+        return;
+    const int64_t from = std::exchange(m_silentFrom, -1);
+    if (heardIndexLocked() >= from) {
+        // The silence is being heard: it goes, and what comes now follows at once. Whatever
+        // took over from a stream there took over from one heard to its end.
+        flushLocked();
+        for (Channel &c : m_channels)
+            c.previous = 0;
+        return;
+    }
+    // The new frames go in the silence's place, as near its start as the output lets them.
+    const int64_t to = std::max(from, m_writtenFrames - m_sink->rewritable());
+    if (to >= m_writtenFrames)
+        return;
+    m_sink->rewindWrite(m_writtenFrames - to);
+    m_writtenFrames = to;
+    while (!held.empty() && held.back().start >= to) {
+        heldFrames -= held.back().frames;
+        held.pop_back();
+    }
+    if (!held.empty() && held.back().start + held.back().frames > to) {
+        HeldBlock &block = held.back();
+        const int keep = static_cast<int>(to - block.start);
+        heldFrames -= block.frames - keep;
+        block.frames = keep;
+        std::erase_if(block.parts, [keep](const Mixed &mixed) { return mixed.offset >= keep; });
+        for (Mixed &mixed : block.parts)
+            if (mixed.offset + mixed.frames > keep) {
+                mixed.frames = keep - mixed.offset;
+                mixed.samples.resize(static_cast<size_t>(mixed.frames) * 2);
+            }
+    }
+    for (auto &entry : m_streams) {
+        auto &anchors = entry.second->anchors;
+        while (!anchors.empty() && anchors.back().first > to)
+            anchors.pop_back();
+    }
+    for (Channel &c : m_channels) {
+        c.loudUntil = std::min(c.loudUntil, to);
+        if (c.previous != 0 && c.previousUntil >= from)
+            c.previousUntil = to;
+    }
 }
 
 void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
@@ -817,7 +1000,11 @@ int64_t TAudioEngine::flushLocked()
         stream.heardAtCut = frameAtLocked(stream, cut);
         stream.anchors.clear();
     }
+    for (Channel &c : m_channels)
+        c.loudUntil = 0;
     m_writtenFrames = 0;
+    m_silentFrom = -1;
+    m_silenceToWrite = false;
     return cut;
 }
 
@@ -854,23 +1041,27 @@ bool TAudioEngine::queuedLocked(const Stream &stream) const
 
 void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
 {
-    std::lock_guard decoding(s->decodeMutex);
-    s->decoder->seekToFrame(frame);
-    std::lock_guard lock(m_mutex);
-    if (queuedLocked(*s))
-        flushLocked();
-    s->ring.clear();
-    s->ringStart = 0;
-    s->decodeEnded = false;
-    s->playedFrame = frame;
-    s->anchors.clear();
-    if (s->channel >= 0) {
-        Channel &c = m_channels[s->channel];
-        c.fraction = 0;
-        c.mixedVolume = -1;
-        // Mixed to its end and still heard, it plays on from here.
-        c.draining = false;
+    {
+        std::lock_guard decoding(s->decodeMutex);
+        s->decoder->seekToFrame(frame);
+        std::lock_guard lock(m_mutex);
+        if (queuedLocked(*s))
+            flushLocked();
+        s->ring.clear();
+        s->ringStart = 0;
+        s->decodeEnded = false;
+        s->playedFrame = frame;
+        s->anchors.clear();
+        if (s->channel >= 0) {
+            Channel &c = m_channels[s->channel];
+            c.fraction = 0;
+            c.mixedVolume = -1;
+            // Mixed to its end and still heard, it plays on from here.
+            c.draining = false;
+        }
     }
+    // As at an open: the output is filled that far at once.
+    fillStream(s, m_rate * kPrefillMs / 1000);
     m_decodeWake.notify_all();
 }
 
@@ -900,6 +1091,7 @@ std::vector<std::pair<std::shared_ptr<TAudioEngine::Stream>, int64_t>> TAudioEng
 
 bool TAudioEngine::stopStream(int stream)
 {
+    awaitSilence(channelOf(stream));
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);
@@ -916,6 +1108,7 @@ bool TAudioEngine::stopStream(int stream)
 
 bool TAudioEngine::closeStream(int stream)
 {
+    awaitSilence(channelOf(stream));
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard callbacks(m_callbackMutex);
@@ -923,12 +1116,77 @@ bool TAudioEngine::closeStream(int stream)
         std::lock_guard lock(m_mutex);
         if (!findStream(stream))
             return false;
-        rewound = quietLocked(stream);
+        if (!dropUnheardFollowerLocked(stream))
+            rewound = quietLocked(stream);
         closeLocked(stream);
     }
     for (const auto &[other, frame] : rewound)
         seekTo(other, frame);
     return true;
+}
+
+bool TAudioEngine::dropUnheardFollowerLocked(int stream)
+{
+    const auto s = findStream(stream);
+    if (!s || s->channel < 0)
+        return false;
+    Channel &c = m_channels[static_cast<size_t>(s->channel)];
+    const auto before = findStream(c.previous);
+    if (c.stream != stream || !before || c.paused || heardIndexLocked() >= c.previousUntil)
+        return false;
+    // The stream before it is mixed to its end and still heard: it keeps the channel until then.
+    c.stream = before->id;
+    c.previous = 0;
+    c.draining = true;
+    c.fraction = 0;
+    before->channel = s->channel;
+    s->channel = -1;
+    m_silentFrom = m_silentFrom >= 0 ? std::min(m_silentFrom, c.previousUntil) : c.previousUntil;
+    m_silenceToWrite = true;
+    m_mixWake.notify_all();
+    return true;
+}
+
+void TAudioEngine::awaitSilence(int channel)
+{
+    const auto deadline = Clock::now() + kSilenceWait;
+    std::unique_lock lock(m_mutex);
+    const Channel *c = findChannel(channel);
+    if (!c || c->paused || c->volume > 0 || !m_sink || !m_running)
+        return;
+    const uint64_t serial = c->serial;
+    const uint64_t generation = m_generation;
+    // The output's word on what it played is a few ms rough.
+    const int64_t margin = m_rate / 100;
+    while (Clock::now() < deadline) {
+        c = findChannel(channel);
+        if (!c || c->serial != serial || c->paused || c->volume > 0 || m_generation != generation || !m_running)
+            return;
+        if (m_gainsTaken != m_gainChanges) {
+            // The last step is not in the output yet.
+            m_heardWake.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(5)));
+            continue;
+        }
+        const int64_t loud = c->loudUntil;
+        if (loud <= 0)
+            return;
+        // Asked of the output itself: on a busy machine its last word may be old.
+        const int64_t written = m_writtenFrames;
+        lock.unlock();
+        const int64_t heard = written - m_sink->unplayedNow();
+        lock.lock();
+        if (heard >= loud + margin)
+            return;
+        const auto rest = std::chrono::microseconds((loud + margin - heard) * 1000000 / m_rate);
+        m_heardWake.wait_until(lock, std::min(deadline, Clock::now() + std::max<Clock::duration>(
+                                                                           rest, std::chrono::milliseconds(2))));
+    }
+}
+
+int TAudioEngine::channelOfLocked(int stream) const
+{
+    const auto s = findStream(stream);
+    return s ? s->channel : -1;
 }
 
 void TAudioEngine::closeLocked(int stream)
@@ -1042,8 +1300,9 @@ bool TAudioEngine::setFollower(int stream, int follower)
     if (follower != 0 && (!f || f == s || f->channel >= 0))
         return false;
     if (f && s->channel >= 0 && m_channels[s->channel].draining) {
-        // Mixed to its end already and still heard: the follower goes on after its last frame.
-        handOverLocked(*s, *f, m_writtenFrames);
+        // Mixed to its end already and still heard: the follower goes on after its last frame,
+        // in place of the silence a follower dropped before it left there.
+        handOverLocked(*s, *f, m_silentFrom >= 0 ? m_silentFrom : m_writtenFrames);
         m_mixWake.notify_all();
         m_decodeWake.notify_all();
         return true;
@@ -1084,8 +1343,7 @@ std::shared_ptr<TAudioEngine::Stream> TAudioEngine::giveBackLocked(int channel)
 int TAudioEngine::channelOf(int stream) const
 {
     std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    return s ? s->channel : -1;
+    return channelOfLocked(stream);
 }
 
 int TAudioEngine::createDsp(int stream, DspCallback callback, int priority, void *userData)
@@ -1171,6 +1429,7 @@ bool TAudioEngine::setVolume(int channel, int volume)
     if (c->volume != value) {
         c->volume = value;
         ++m_gainChanges;
+        m_mixWake.notify_all();
         trace("volume", value);
     }
     return true;
@@ -1193,12 +1452,15 @@ bool TAudioEngine::setPan(int channel, int pan)
     if (c->pan != value) {
         c->pan = value;
         ++m_gainChanges;
+        m_mixWake.notify_all();
     }
     return true;
 }
 
 bool TAudioEngine::setPaused(int channel, bool paused)
 {
+    if (paused)
+        awaitSilence(channel);
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);

@@ -29,6 +29,9 @@ public:
     virtual void idle() {}
     // How many frames written are not played yet, about (none: played as written).
     virtual int64_t unplayed() { return 0; }
+    // The same, asked of the output now rather than taken from its last word: may wait a moment
+    // for its answer.
+    virtual int64_t unplayedNow() { return unplayed(); }
     // How many of the last frames written since the last flush are still far enough from the
     // speaker to be written again; 0 when the output cannot take frames back.
     virtual int64_t rewritable() { return 0; }
@@ -39,6 +42,10 @@ public:
     {
         (void)samples, (void)frames, (void)generation;
     }
+    // The next write goes in place of the last `frames` frames written (at most rewritable()),
+    // and what is written from there on follows it: what was there is played only where nothing
+    // new comes. Dropped by a flush.
+    virtual void rewindWrite(int64_t frames) { (void)frames; }
     // False while the output plays unheard (its device not there yet, or gone); it keeps time.
     virtual bool heard() const { return true; }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +33,8 @@ constexpr int kUnheardBufferMs = 100;
 constexpr pa_usec_t kTimingFreshUsec = 30 * PA_USEC_PER_MSEC;
 // What is never written again: the server may be mixing it into the device already.
 constexpr pa_usec_t kRewriteGuardUsec = 30 * PA_USEC_PER_MSEC;
+// How long a question on what the server holds waits for its answer.
+constexpr auto kAnswerTimeout = std::chrono::milliseconds(100);
 
 QByteArray clientName()
 {
@@ -205,7 +208,9 @@ public:
                         m_broken = true;
                     } else if (const size_t take = std::min(room, left) / m_frameBytes * m_frameBytes;
                                take > 0) {
-                        if (pa_stream_write(m_server.stream, data, take, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                        // A rewind asked for lands the first frames back there.
+                        const int64_t back = std::exchange(m_rewindFrames, 0) * static_cast<int64_t>(m_frameBytes);
+                        if (pa_stream_write(m_server.stream, data, take, nullptr, -back, PA_SEEK_RELATIVE) < 0) {
                             m_broken = true;
                         } else {
                             data += take;
@@ -253,6 +258,7 @@ public:
                         m_broken = true;
                 }
                 m_written = 0;
+                m_rewindFrames = 0;
                 pa_threaded_mainloop_unlock(m_server.loop);
             }
             m_unheard.flush(generation);
@@ -282,7 +288,50 @@ public:
         return queued;
     }
 
+    int64_t unplayedNow() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        pa_operation *asked = nullptr;
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+            m_timingAnswered = false;
+            asked = pa_stream_update_timing_info(
+                m_server.stream,
+                [](pa_stream *, int, void *self) {
+                    auto *sink = static_cast<PulseSink *>(self);
+                    sink->m_timingAnswered = true;
+                    sink->wake();
+                },
+                this);
+        }
+        pa_threaded_mainloop_unlock(m_server.loop);
+        if (!asked)
+            return 0;
+        // A server too busy to answer soon is taken at its last word.
+        waitUntil(
+            m_server,
+            [&] { return m_timingAnswered || pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
+            Clock::now() + kAnswerTimeout);
+        pa_threaded_mainloop_lock(m_server.loop);
+        pa_operation_unref(asked);
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return queued;
+    }
+
     int64_t rewritable() override { return std::max<int64_t>(0, unplayed() - framesOf(kRewriteGuardUsec)); }
+
+    void rewindWrite(int64_t frames) override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken || frames <= 0)
+            return;
+        const int64_t back = std::min(frames, m_written);
+        m_rewindFrames += back;
+        m_written -= back;
+    }
 
     void rewrite(const int16_t *samples, int frames, uint64_t generation) override
     {
@@ -332,6 +381,7 @@ private:
         }
         m_server = fresh;
         m_written = 0;
+        m_rewindFrames = 0;
         m_timingAsked = false;
         m_broken = false;
         m_lost = false;
@@ -359,8 +409,9 @@ private:
         }
         if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt &&
             !timing->read_index_corrupt) {
+            // What a rewind still to be written will write over does not count.
             const int64_t held =
-                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
+                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes) - m_rewindFrames;
             return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
         }
         // Without a fresh word (just after a start or a flush): it plays no faster than real time.
@@ -566,7 +617,9 @@ private:
     Connection m_server;
     uint64_t m_generation = 0;
     bool m_timingAsked = false;      // under the loop's lock
+    bool m_timingAnswered = false;   // under the loop's lock
     int64_t m_written = 0;           // frames the server took since the connection or the last flush
+    int64_t m_rewindFrames = 0;      // how far back the next write goes
     Clock::time_point m_firstWrite;  // of those
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
