@@ -170,7 +170,11 @@ struct TAudioEngine::Mixed {
         const double left = pan == kStereoPan ? 1.0 : std::min(1.0, (255 - pan) / 127.5);
         const double right = pan == kStereoPan ? 1.0 : std::min(1.0, pan / 127.5);
         for (int i = 0; i < frames; ++i) {
-            const double gain = (fromVolume + (volume - fromVolume) * double(i + 1) / frames) / 255.0;
+            // Straight from one volume to the other, but eased at silence: a fade to 0 (or from
+            // it) ends (or starts) without a corner the ear takes for a click.
+            const double t = double(i + 1) / frames;
+            const double shape = volume == 0 ? 1 - (1 - t) * (1 - t) : fromVolume == 0 ? t * t : t;
+            const double gain = (fromVolume + (volume - fromVolume) * shape) / 255.0;
             const auto at = static_cast<size_t>(offset + i) * 2;
             sum[at] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2] * gain * left);
             sum[at + 1] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2 + 1] * gain * right);
@@ -1475,6 +1479,13 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             c->paused = paused;
             return true;
         }
+        // Faded out, the channel was silent in the output from loudUntil on: the resume goes on
+        // from there, so nothing is lost in the silence before the cut.
+        std::map<int, int64_t> silentAt;
+        if (c->volume == 0 && c->loudUntil > 0)
+            for (const int id : {c->stream, c->previous})
+                if (const auto s = findStream(id))
+                    silentAt[id] = frameAtLocked(*s, c->loudUntil);
         // The output falls silent at once; what it dropped is heard again on resume, from its
         // volume then rather than from the one heard before the pause.
         const int64_t cut = flushLocked();
@@ -1485,9 +1496,12 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             if (const auto follower = giveBackLocked(channel))
                 rewound.emplace_back(follower, 0);
         c->previous = 0;
-        const auto s = findStream(c->stream);
-        if (s && s->heardAtCut != s->playedFrame)
-            rewound.emplace_back(s, s->heardAtCut);
+        if (const auto s = findStream(c->stream)) {
+            const auto silent = silentAt.find(s->id);
+            const int64_t from = silent != silentAt.end() ? std::min(silent->second, s->heardAtCut) : s->heardAtCut;
+            if (from != s->playedFrame)
+                rewound.emplace_back(s, from);
+        }
     }
     for (const auto &[stream, frame] : rewound)
         seekTo(stream, frame);
