@@ -20,8 +20,12 @@ constexpr int kDecodeFrames = 4096; // one decoding step
 constexpr int kPrefillMs = 250;
 // A volume step reaches what the output holds at most this often while nothing is mixed.
 constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
+// How much of what the output holds a volume step writes again at once; what it holds after that
+// is taken back and mixed again as the output takes it, so a step is quick to write however
+// slow the machine.
+constexpr int kRewriteSpanMs = 250;
 // How long a pause or stop of a faded channel waits for its fade to be heard to silence.
-constexpr auto kSilenceWait = std::chrono::milliseconds(500);
+constexpr auto kSilenceWait = std::chrono::milliseconds(1000);
 using Clock = std::chrono::steady_clock;
 
 std::mutex gDeviceOutputMutex;
@@ -167,6 +171,13 @@ struct TAudioEngine::Mixed {
 
     void addTo(std::vector<int32_t> &sum) const
     {
+        if (fromVolume == volume && pan == kStereoPan) {
+            // A steady volume (all but the first block written again at a step) is quick to mix.
+            for (int i = 0; i < frames * 2; ++i)
+                sum[static_cast<size_t>(offset) * 2 + static_cast<size_t>(i)] +=
+                    static_cast<int32_t>(double(samples[static_cast<size_t>(i)]) * volume / 255.0);
+            return;
+        }
         const double left = pan == kStereoPan ? 1.0 : std::min(1.0, (255 - pan) / 127.5);
         const double right = pan == kStereoPan ? 1.0 : std::min(1.0, pan / 127.5);
         for (int i = 0; i < frames; ++i) {
@@ -470,6 +481,44 @@ void TAudioEngine::mixLoop()
     std::vector<std::shared_ptr<Stream>> ended;
     int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
     Clock::time_point lastRewrite;
+    int64_t rewriteLead = 0; // frames: how long writing again took of late, and more
+    const int64_t rewriteSpan = static_cast<int64_t>(m_rate) * kRewriteSpanMs / 1000;
+    // Blocks the output held that a volume step took back: written again, at the volume then,
+    // before anything new is mixed.
+    std::deque<HeldBlock> replay;
+    uint64_t replayGeneration = 0;
+    // Writes a mixed block to the output and keeps it.
+    const auto writeBlock = [&](HeldBlock block, uint64_t generation) {
+        std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(block.frames) * 2, 0);
+        for (const Mixed &mixed : block.parts)
+            mixed.addTo(sum);
+        clampInto(sum, block.frames, out.data());
+        m_sink->write(out.data(), block.frames, generation);
+        wroteSinceIdle = true;
+        {
+            std::lock_guard written(m_mutex);
+            if (generation == m_generation) {
+                m_writtenFrames += block.frames;
+                for (const Mixed &mixed : block.parts) {
+                    Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                    if (mixed.frames > 0 && (mixed.fromVolume > 0 || mixed.volume > 0) && c.serial == mixed.serial)
+                        c.loudUntil = std::max(c.loudUntil, block.start + mixed.offset + mixed.frames);
+                }
+            }
+        }
+        m_heardWake.notify_all();
+        if (generation != heldGeneration) {
+            held.clear();
+            heldFrames = 0;
+            heldGeneration = generation;
+        }
+        heldFrames += block.frames;
+        held.push_back(std::move(block));
+        while (!held.empty() && heldFrames - held.front().frames >= heldLimit) {
+            heldFrames -= held.front().frames;
+            held.pop_front();
+        }
+    };
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     for (;;) {
         if (!pendingEnds.empty()) {
@@ -502,9 +551,8 @@ void TAudioEngine::mixLoop()
             for (const auto &entry : m_streams)
                 open.push_back(entry.first);
             lock.unlock();
-            const bool inTime = from >= written - m_sink->rewritable();
-            if (inTime)
-                silenceHeld(held, from, open, generation);
+            const bool inTime =
+                from >= written - m_sink->rewritable() && silenceHeld(held, from, open, generation);
             lock.lock();
             if (!inTime && generation == m_generation) {
                 // Too near the speaker to be taken back alone: all goes, and what was cut of the
@@ -528,7 +576,7 @@ void TAudioEngine::mixLoop()
         // at most (or every few ms while nothing is mixed), so that mixing goes on through a fade.
         const bool gainsDue = gainsSeen != m_gainChanges && Clock::now() - lastRewrite >= kRewriteInterval;
         if (gainsDue && heldGeneration == m_generation && !held.empty()) {
-            gainsSeen = m_gainChanges;
+            const uint64_t seenBefore = std::exchange(gainsSeen, m_gainChanges);
             lastRewrite = Clock::now();
             gainsNow = m_channels;
             std::vector<int> open;
@@ -536,24 +584,48 @@ void TAudioEngine::mixLoop()
                 open.push_back(entry.first);
             const uint64_t generation = m_generation;
             lock.unlock();
-            const int64_t room = m_sink->rewritable();
+            // What is written again is mixed first: it starts as far ahead of the speaker as
+            // that took the last times, so it is not late by then.
+            const int64_t room = m_sink->rewritable() - rewriteLead;
             size_t first = held.size();
             for (int64_t frames = 0; first > 0 && frames + held[first - 1].frames <= room;)
                 frames += held[--first].frames;
+            size_t last = first;
+            for (int64_t frames = 0; last < held.size() && (last == first || frames + held[last].frames <= rewriteSpan);)
+                frames += held[last++].frames;
             const bool rewritten = first < held.size();
-            if (rewritten)
-                rewriteHeld(held, first, gainsNow, open, generation);
-            lock.lock();
-            // The next block goes on from the volume the rewritten ones end at.
-            for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
-                Channel &c = m_channels[index];
-                if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
-                    c.mixedVolume = gainsNow[index].volume;
+            const bool taken = !rewritten || rewriteHeld(held, first, last, gainsNow, open, generation);
+            if (rewritten && taken && last < held.size()) {
+                // What followed is mixed again, at the volume now, before anything new.
+                if (replayGeneration != generation)
+                    replay.clear();
+                replayGeneration = generation;
+                replay.insert(replay.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(last)),
+                              std::make_move_iterator(held.end()));
+                for (size_t b = last; b < held.size(); ++b)
+                    heldFrames -= held[b].frames;
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(last), held.end());
             }
-            if (generation == m_generation)
-                noteLoudLocked(held);
-            m_gainsTaken = gainsSeen;
-            m_heardWake.notify_all();
+            const int64_t took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastRewrite).count() *
+                                 m_rate / 1000000;
+            rewriteLead = std::min<int64_t>(m_rate, taken ? std::max(2 * took, rewriteLead * 7 / 8)
+                                                          : std::max(2 * took, 2 * rewriteLead + m_rate / 100));
+            lock.lock();
+            if (taken) {
+                // The next block goes on from the volume the rewritten ones end at.
+                for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
+                    Channel &c = m_channels[index];
+                    if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
+                        c.mixedVolume = gainsNow[index].volume;
+                }
+                if (generation == m_generation)
+                    noteLoudLocked(held);
+                m_gainsTaken = gainsSeen;
+                m_heardWake.notify_all();
+            } else {
+                // The output moved on meanwhile: again, from further ahead.
+                gainsSeen = seenBefore;
+            }
         } else if (gainsDue) {
             gainsSeen = m_gainChanges;
             m_gainsTaken = gainsSeen;
@@ -561,14 +633,16 @@ void TAudioEngine::mixLoop()
         }
         const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
         const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
-        if (wroteSinceIdle && m_running && !anyActive()) {
+        if (replayGeneration != m_generation)
+            replay.clear();
+        if (wroteSinceIdle && m_running && !anyActive() && replay.empty()) {
             // What the output holds of the last frames plays out, however little.
             lock.unlock();
             m_sink->idle();
             wroteSinceIdle = false;
             continue;
         }
-        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite; };
+        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite || !replay.empty(); };
         // A step still to be written wakes the mixing too, though nothing is mixed: the end of a
         // track, mixed already, fades as well.
         const bool gainsWaiting = gainsSeen != m_gainChanges;
@@ -592,6 +666,33 @@ void TAudioEngine::mixLoop()
             return;
         if (m_silenceToWrite)
             continue;
+        if (replayGeneration != m_generation)
+            replay.clear();
+        if (!replay.empty()) {
+            HeldBlock block = std::move(replay.front());
+            replay.pop_front();
+            // Mixed again from the volume the block before it ends at to the volume now; what a
+            // stream closed since gave is heard no more.
+            std::erase_if(block.parts, [&](const Mixed &mixed) { return !findStream(mixed.stream); });
+            for (Mixed &mixed : block.parts) {
+                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                if (c.stream == 0 || c.serial != mixed.serial)
+                    continue;
+                mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
+                mixed.volume = c.volume;
+                mixed.pan = c.pan;
+            }
+            for (const Mixed &mixed : block.parts) {
+                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                if (c.stream != 0 && c.serial == mixed.serial)
+                    c.mixedVolume = c.volume;
+            }
+            block.start = m_writtenFrames;
+            const uint64_t generation = m_generation;
+            lock.unlock();
+            writeBlock(std::move(block), generation);
+            continue;
+        }
         if (m_silentFrom >= 0)
             writeOverSilenceLocked(held, heldFrames);
 
@@ -721,34 +822,10 @@ void TAudioEngine::mixLoop()
             }
         }
         int frames = 0;
-        std::fill(sum.begin(), sum.end(), 0);
-        for (size_t p = 0; p < count; ++p) {
-            parts[p].mixed.addTo(sum);
+        for (size_t p = 0; p < count; ++p)
             frames = std::max(frames, parts[p].mixed.offset + parts[p].mixed.frames);
-        }
-        clampInto(sum, frames, out.data());
         if (frames > 0) {
-            m_sink->write(out.data(), frames, generation);
-            wroteSinceIdle = true;
-            {
-                std::lock_guard written(m_mutex);
-                if (generation == m_generation) {
-                    m_writtenFrames += frames;
-                    for (size_t p = 0; p < count; ++p) {
-                        const Mixed &mixed = parts[p].mixed;
-                        Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
-                        if (mixed.frames > 0 && (mixed.fromVolume > 0 || mixed.volume > 0) && c.serial == mixed.serial)
-                            c.loudUntil = std::max(c.loudUntil, blockStart + mixed.offset + mixed.frames);
-                    }
-                }
-            }
-            m_heardWake.notify_all();
-            if (generation != heldGeneration) {
-                held.clear();
-                heldFrames = 0;
-                heldGeneration = generation;
-            }
-            HeldBlock &block = held.emplace_back();
+            HeldBlock block;
             block.start = blockStart;
             block.frames = frames;
             for (size_t p = 0; p < count; ++p) {
@@ -758,11 +835,7 @@ void TAudioEngine::mixLoop()
                 Mixed &kept = block.parts.emplace_back(mixed);
                 kept.samples.resize(static_cast<size_t>(mixed.frames) * 2);
             }
-            heldFrames += frames;
-            while (!held.empty() && heldFrames - held.front().frames >= heldLimit) {
-                heldFrames -= held.front().frames;
-                held.pop_front();
-            }
+            writeBlock(std::move(block), generation);
         }
         for (size_t p = 0; p < count; ++p)
             if (parts[p].ended)
@@ -774,23 +847,29 @@ void TAudioEngine::mixLoop()
     }
 }
 
-void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
-                               const std::vector<int> &open, uint64_t generation)
+bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last,
+                               const std::vector<Channel> &now, const std::vector<int> &open, uint64_t generation)
 {
     const auto live = [&](const Mixed &mixed) -> const Channel * {
         const Channel &c = now[static_cast<size_t>(mixed.channel)];
         return c.stream != 0 && c.serial == mixed.serial ? &c : nullptr;
     };
-    bool changed = false;
-    for (size_t b = first; b < held.size(); ++b) {
-        // A closed stream is heard no more.
-        const size_t before = held[b].parts.size();
-        std::erase_if(held[b].parts, [&](const Mixed &mixed) {
-            return std::find(open.begin(), open.end(), mixed.stream) == open.end();
-        });
-        changed = changed || held[b].parts.size() != before;
+    // A closed stream is heard no more.
+    const auto closed = [&](const Mixed &mixed) {
+        return std::find(open.begin(), open.end(), mixed.stream) == open.end();
+    };
+    // What the parts were, should the output refuse them.
+    struct Was {
+        Mixed *mixed;
+        int fromVolume, volume, pan;
+    };
+    std::vector<Was> was;
+    // What is taken back is mixed again anyway.
+    bool changed = last < held.size();
+    for (size_t b = first; b < last; ++b) {
         for (Mixed &mixed : held[b].parts) {
-            const Channel *c = live(mixed);
+            const Channel *c = closed(mixed) ? nullptr : live(mixed);
+            changed = changed || closed(mixed);
             if (!c)
                 continue;
             // The first block written again runs from where the one before it ended.
@@ -802,47 +881,73 @@ void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const 
                         if (before.channel == mixed.channel && before.serial == mixed.serial)
                             from = before.volume;
             }
-            changed = changed || mixed.fromVolume != from || mixed.volume != c->volume || mixed.pan != c->pan;
+            if (mixed.fromVolume == from && mixed.volume == c->volume && mixed.pan == c->pan)
+                continue;
+            changed = true;
+            was.push_back({&mixed, mixed.fromVolume, mixed.volume, mixed.pan});
             mixed.fromVolume = from;
             mixed.volume = c->volume;
             mixed.pan = c->pan;
         }
     }
     if (!changed)
-        return;
+        return true;
     int frames = 0;
-    for (size_t b = first; b < held.size(); ++b)
+    for (size_t b = first; b < last; ++b)
         frames += held[b].frames;
+    int64_t takeBack = 0;
+    for (size_t b = last; b < held.size(); ++b)
+        takeBack += held[b].frames;
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     std::vector<int32_t> sum;
     int at = 0;
-    for (size_t b = first; b < held.size(); ++b) {
+    for (size_t b = first; b < last; ++b) {
         sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
         for (const Mixed &mixed : held[b].parts)
-            mixed.addTo(sum);
+            if (!closed(mixed))
+                mixed.addTo(sum);
         clampInto(sum, held[b].frames, out.data() + static_cast<std::ptrdiff_t>(at) * 2);
         at += held[b].frames;
     }
-    m_sink->rewrite(out.data(), frames, generation);
+    bool written = false;
+    {
+        // The output and the count of what it took change together: no one reads one without
+        // the other.
+        std::lock_guard lock(m_mutex);
+        written = generation == m_generation && m_sink->rewrite(out.data(), frames, generation, takeBack);
+        if (written)
+            m_writtenFrames -= takeBack;
+    }
+    if (!written) {
+        for (const Was &part : was) {
+            part.mixed->fromVolume = part.fromVolume;
+            part.mixed->volume = part.volume;
+            part.mixed->pan = part.pan;
+        }
+        return false;
+    }
+    for (size_t b = first; b < last; ++b)
+        std::erase_if(held[b].parts, closed);
+    return true;
 }
 
-void TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open,
+bool TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open,
                                uint64_t generation)
 {
     size_t first = held.size();
     while (first > 0 && held[first - 1].start + held[first - 1].frames > from)
         --first;
-    bool changed = false;
+    // Nothing written after it: nothing to take back.
+    if (first == held.size())
+        return true;
+    std::vector<std::vector<Mixed>> kept;
     for (size_t b = first; b < held.size(); ++b) {
-        const size_t before = held[b].parts.size();
-        std::erase_if(held[b].parts, [&](const Mixed &mixed) {
+        kept.push_back(held[b].parts);
+        std::erase_if(kept.back(), [&](const Mixed &mixed) {
             return held[b].start + mixed.offset + mixed.frames > from &&
                    std::find(open.begin(), open.end(), mixed.stream) == open.end();
         });
-        changed = changed || held[b].parts.size() != before;
     }
-    if (!changed)
-        return;
     // The rest as it was mixed, so what stays is written again sample for sample.
     const int64_t begin = held[first].start;
     const int64_t end = held.back().start + held.back().frames;
@@ -850,11 +955,15 @@ void TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const 
     std::vector<int32_t> sum;
     for (size_t b = first; b < held.size(); ++b) {
         sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
-        for (const Mixed &mixed : held[b].parts)
+        for (const Mixed &mixed : kept[b - first])
             mixed.addTo(sum);
         clampInto(sum, held[b].frames, out.data() + (held[b].start - begin) * 2);
     }
-    m_sink->rewrite(out.data() + (from - begin) * 2, static_cast<int>(end - from), generation);
+    if (!m_sink->rewrite(out.data() + (from - begin) * 2, static_cast<int>(end - from), generation))
+        return false;
+    for (size_t b = first; b < held.size(); ++b)
+        held[b].parts = std::move(kept[b - first]);
+    return true;
 }
 
 void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)

@@ -148,13 +148,16 @@ private:
     struct HeldBlock;
     void decodeLoop();
     void mixLoop();
-    // Mixes the held blocks from `first` on again at the channels' volumes now and writes them
-    // in place of what the output holds of them.
-    void rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
+    // Mixes the held blocks [first, last) again at the channels' volumes now and writes them in
+    // place of what the output holds of them; what it holds of the later ones is taken back (to
+    // be mixed again). False, and nothing changed, when the output refused them (it moved on
+    // meanwhile).
+    bool rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last, const std::vector<Channel> &now,
                      const std::vector<int> &open, uint64_t generation);
     // Takes the parts of closed streams from the held blocks from output frame `from` on and
-    // writes what is left there again, as it was: silence where only they were.
-    void silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open, uint64_t generation);
+    // writes what is left there again, as it was: silence where only they were. False, and
+    // nothing changed, when the output refused it.
+    bool silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open, uint64_t generation);
     // Under the mutex, on the mixing thread: the output frames from m_silentFrom on hold nothing
     // to hear; what is mixed next goes in their place (or after a flush of them once they are
     // being heard).

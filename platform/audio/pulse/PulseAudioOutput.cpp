@@ -302,9 +302,15 @@ public:
                 [](pa_stream *, int, void *self) {
                     auto *sink = static_cast<PulseSink *>(self);
                     sink->m_timingAnswered = true;
+                    sink->m_timingAsked = false;
+                    sink->noteAnswer();
                     sink->wake();
                 },
                 this);
+            if (asked) {
+                m_timingAsked = true;
+                m_askedAt = Clock::now();
+            }
         }
         pa_threaded_mainloop_unlock(m_server.loop);
         if (!asked)
@@ -321,7 +327,16 @@ public:
         return queued;
     }
 
-    int64_t rewritable() override { return std::max<int64_t>(0, unplayed() - framesOf(kRewriteGuardUsec)); }
+    int64_t rewritable() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const int64_t room = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? rewritableLocked() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return room;
+    }
 
     void rewindWrite(int64_t frames) override
     {
@@ -333,20 +348,28 @@ public:
         m_written -= back;
     }
 
-    void rewrite(const int16_t *samples, int frames, uint64_t generation) override
+    bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t takeBack) override
     {
         std::lock_guard connection(m_connection);
-        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 ||
-            frames > m_written)
-            return;
+        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 || takeBack < 0 ||
+            frames + takeBack > m_written || m_rewindFrames > 0)
+            return false;
         const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
+        const int64_t back = (frames + takeBack) * static_cast<int64_t>(m_frameBytes);
         pa_threaded_mainloop_lock(m_server.loop);
-        // In place of the last frames written: the server plays the new ones from where it is.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY &&
-            pa_stream_write(m_server.stream, samples, bytes, nullptr, -static_cast<int64_t>(bytes),
-                            PA_SEEK_RELATIVE) < 0)
-            m_broken = true;
+        bool written = false;
+        // In place of frames written: the server plays the new ones from where it is, and what was
+        // written after them waits to be written again. Not when it may be mixing the first of
+        // them already: a rewrite half heard would be heard as a jump.
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY && frames + takeBack <= rewritableLocked()) {
+            written = pa_stream_write(m_server.stream, samples, bytes, nullptr, -back, PA_SEEK_RELATIVE) >= 0;
+            if (written)
+                m_written -= takeBack;
+            else
+                m_broken = true;
+        }
         pa_threaded_mainloop_unlock(m_server.loop);
+        return written;
     }
 
     void idle() override
@@ -388,6 +411,13 @@ private:
         return true;
     }
 
+    // Under the loop's lock: what can be written again. A server slow to answer (a busy machine)
+    // takes the new frames that much later: it may be mixing further on by then.
+    int64_t rewritableLocked()
+    {
+        return std::max<int64_t>(0, queuedFrames() - framesOf(kRewriteGuardUsec + m_answerUsec));
+    }
+
     // Under the loop's lock: how many of the frames written since the connection or the last
     // flush the server holds and has not yet mixed into the device.
     int64_t queuedFrames()
@@ -400,10 +430,13 @@ private:
             if (pa_operation *op = pa_stream_update_timing_info(
                     m_server.stream,
                     [](pa_stream *, int, void *self) {
-                        static_cast<PulseSink *>(self)->m_timingAsked = false;
+                        auto *sink = static_cast<PulseSink *>(self);
+                        sink->m_timingAsked = false;
+                        sink->noteAnswer();
                     },
                     this)) {
                 m_timingAsked = true;
+                m_askedAt = Clock::now();
                 pa_operation_unref(op);
             }
         }
@@ -420,6 +453,14 @@ private:
         const double played =
             std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
         return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
+    }
+
+    // Under the loop's lock, as the server answers a question on what it holds: how long it
+    // takes to answer, the longest of late (forgotten slowly).
+    void noteAnswer()
+    {
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_askedAt).count();
+        m_answerUsec = std::max<pa_usec_t>(pa_usec_t(std::max<int64_t>(took, 0)), m_answerUsec * 15 / 16);
     }
 
     int64_t framesOf(pa_usec_t usec) const
@@ -618,6 +659,8 @@ private:
     uint64_t m_generation = 0;
     bool m_timingAsked = false;      // under the loop's lock
     bool m_timingAnswered = false;   // under the loop's lock
+    Clock::time_point m_askedAt;     // under the loop's lock: when the server was last asked
+    pa_usec_t m_answerUsec = 0;      // under the loop's lock: how long it takes to answer
     int64_t m_written = 0;           // frames the server took since the connection or the last flush
     int64_t m_rewindFrames = 0;      // how far back the next write goes
     Clock::time_point m_firstWrite;  // of those

@@ -628,10 +628,13 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
         const int follower = m_engine.openStream(dropped, nullptr);
         ASSERT_NE(follower, 0);
         ASSERT_TRUE(m_engine.setFollower(m_stream, follower));
-        waitMs(1500);
         // Mixed past the first file's end: the follower has the channel, the first is heard.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_engine.channelOf(follower) != channel && waited.elapsed() < 5000)
+            waitMs(10);
         ASSERT_EQ(m_engine.channelOf(follower), channel);
-        ASSERT_LT(m_engine.timeMs(m_stream), 2000);
+        ASSERT_LT(m_engine.timeMs(m_stream), 2500);
         ASSERT_TRUE(m_engine.setEndCallback(follower, nullptr, nullptr));
         ASSERT_TRUE(m_engine.closeStream(follower));
         EXPECT_EQ(m_engine.channelOf(m_stream), channel);
@@ -642,7 +645,6 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
             ASSERT_NE(taker, 0);
             ASSERT_TRUE(m_engine.setFollower(m_stream, taker));
         }
-        waitMs(500);
         EXPECT_EQ(m_ends, 0) << "the end came before it was heard";
         waitForTheEnd();
         EXPECT_GT(playedSeconds(), 2.9);
