@@ -1585,6 +1585,9 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             trace(paused ? "pause" : "resume", channel);
         m_mixWake.notify_all();
         if (!pausing) {
+            // Let go at volume 0, it rises from silence to the volume it is given next.
+            if (c->paused && !paused && c->volume == 0)
+                c->mixedVolume = 0;
             c->paused = paused;
             return true;
         }

@@ -439,10 +439,12 @@ void TFMODClass::SetVolume(quint8 volume)
     if (!m_initialised)
         return;
     m_volume = volume;
-    if (m_stream != 0)
-        m_engine->setVolume(m_channel, volume);
+    // A start waiting at 0 for its fade-in is let go at 0 first: its first frames rise from
+    // silence to this step, however far a late fade has come by now.
     if (volume > 0)
         ReleaseSilentStart();
+    if (m_stream != 0)
+        m_engine->setVolume(m_channel, volume);
 }
 
 void TFMODClass::SetPosition(qint64 position, bool notify)
