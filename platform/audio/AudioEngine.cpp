@@ -23,7 +23,7 @@ constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
 // How much of what the output holds a volume step writes again at once; what it holds after that
 // is taken back and mixed again as the output takes it, so a step is quick to write however
 // slow the machine.
-constexpr int kRewriteSpanMs = 250;
+constexpr int kRewriteSpanMs = 100;
 // How long a pause or stop of a faded channel waits for its fade to be heard to silence.
 constexpr auto kSilenceWait = std::chrono::milliseconds(1000);
 using Clock = std::chrono::steady_clock;
@@ -608,8 +608,8 @@ void TAudioEngine::mixLoop()
             }
             const int64_t took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastRewrite).count() *
                                  m_rate / 1000000;
-            rewriteLead = std::min<int64_t>(m_rate, taken ? std::max(2 * took, rewriteLead * 7 / 8)
-                                                          : std::max(2 * took, 2 * rewriteLead + m_rate / 100));
+            rewriteLead = std::min<int64_t>(m_rate / 2, taken ? std::max(took * 3 / 2, rewriteLead * 3 / 4)
+                                                              : std::max(2 * took, 2 * rewriteLead + m_rate / 100));
             lock.lock();
             if (taken) {
                 // The next block goes on from the volume the rewritten ones end at.
@@ -1585,9 +1585,6 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             trace(paused ? "pause" : "resume", channel);
         m_mixWake.notify_all();
         if (!pausing) {
-            // Let go at volume 0, it rises from silence to the volume it is given next.
-            if (c->paused && !paused && c->volume == 0)
-                c->mixedVolume = 0;
             c->paused = paused;
             return true;
         }
@@ -1617,6 +1614,16 @@ bool TAudioEngine::setPaused(int channel, bool paused)
     }
     for (const auto &[stream, frame] : rewound)
         seekTo(stream, frame);
+    return true;
+}
+
+bool TAudioEngine::riseFromSilence(int channel)
+{
+    std::lock_guard lock(m_mutex);
+    Channel *c = findChannel(channel);
+    if (!c)
+        return false;
+    c->mixedVolume = 0;
     return true;
 }
 

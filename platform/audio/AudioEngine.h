@@ -126,10 +126,12 @@ public:
     int volume(int channel) const;
     bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
     // Pausing drops what the output still holds and takes the stream back to where the output
-    // stopped (at volume 0, once its fade is heard). A channel let go at volume 0 rises from
-    // silence to the volume it is given next. A channel plays its stream until the output has
-    // played it to its end.
+    // stopped (at volume 0, once its fade is heard). A channel plays its stream until the output
+    // has played it to its end.
     bool setPaused(int channel, bool paused);
+    // The channel's next frames rise from silence to its volume (a start or a resume that fades
+    // in), rather than going on from the volume it was last mixed at.
+    bool riseFromSilence(int channel);
     bool paused(int channel) const;
     bool isPlaying(int channel) const;
     // Source frames per second: the stream's own rate plays it at its speed, whatever the

@@ -303,7 +303,9 @@ bool TFMODClass::Unpause()
 void TFMODClass::ReleaseSilentStart()
 {
     m_silentStartTimer.stop();
-    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0)
+    // Its first frames rise from silence to the fade's step, however far a late fade has come.
+    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0 &&
+        m_engine->riseFromSilence(m_channel))
         m_engine->setPaused(m_channel, false);
 }
 
@@ -439,12 +441,10 @@ void TFMODClass::SetVolume(quint8 volume)
     if (!m_initialised)
         return;
     m_volume = volume;
-    // A start waiting at 0 for its fade-in is let go at 0 first: its first frames rise from
-    // silence to this step, however far a late fade has come by now.
-    if (volume > 0)
-        ReleaseSilentStart();
     if (m_stream != 0)
         m_engine->setVolume(m_channel, volume);
+    if (volume > 0)
+        ReleaseSilentStart();
 }
 
 void TFMODClass::SetPosition(qint64 position, bool notify)

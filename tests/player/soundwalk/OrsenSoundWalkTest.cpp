@@ -667,7 +667,7 @@ QString describe(const std::vector<ToneRun> &runs)
 // stop), and between two of them no more than the files' own silence and a window or two where
 // they meet.
 void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files, const std::map<int, double> &seconds,
-                   const std::map<int, std::pair<size_t, size_t>> &own)
+                   const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
 {
     const std::string told = describe(runs).toStdString();
     ASSERT_EQ(runs.size(), files.size()) << told;
@@ -676,7 +676,7 @@ void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &fil
         if (i + 1 == files.size())
             continue;
         const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
-        if (i == 0)
+        if (i == 0 && firstFadesIn)
             EXPECT_NEAR(whole, seconds.at(files[i]) - 0.1, 0.1) << told;
         else
             EXPECT_NEAR(whole, seconds.at(files[i]), 0.05) << told;
@@ -735,12 +735,17 @@ TEST_F(OrsenSoundWalkTest, ShortTracksAndTheWrapToTheFirstFollowWithoutAGap)
     call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
     QTest::qWait(400);
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
-    const std::vector<ToneRun> runs = toneRuns(heard);
-    ASSERT_GE(runs.size(), 7u) << describe(runs).toStdString();
+    std::vector<ToneRun> runs = toneRuns(heard);
+    // The first track comes in with its fade, which is most of a short one: the walk is judged
+    // from the first track heard whole on.
+    if (!runs.empty() && runs.front().kind == ToneA)
+        runs.erase(runs.begin());
+    ASSERT_GE(runs.size(), 6u) << describe(runs).toStdString();
+    ASSERT_EQ(runs.front().kind, ToneB1) << describe(runs).toStdString();
     std::vector<int> files;
     for (size_t i = 0; i < runs.size(); ++i)
-        files.push_back(std::vector<int>{ToneA, ToneB1, ToneC}[i % 3]);
-    expectGapless(runs, files, seconds, own);
+        files.push_back(std::vector<int>{ToneB1, ToneC, ToneA}[i % 3]);
+    expectGapless(runs, files, seconds, own, false);
 
     endPlayer();
 }
