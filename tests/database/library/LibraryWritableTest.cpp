@@ -81,7 +81,7 @@ TEST(LibraryWritableHelper, ReadOnlyLibrary)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     FakeSettings settings(data);
@@ -134,7 +134,7 @@ TEST(LibraryWritableHelper, ReadOnlyJournalFiles)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     FakeSettings settings(data);
@@ -187,7 +187,7 @@ TEST(LibraryWritableHelper, ReadOnlyStandardDatabase)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     const QString file = data + QStringLiteral("/") + TStandardDatabaseDataModule::FileName;
