@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -190,16 +191,25 @@ private:
 
     void load()
     {
-        auto held = std::make_unique<QFile>(m_file);
-        if (!held->open(QIODevice::ReadOnly)) {
-            if (held->exists())
-                throw ERegistryException(
-                    QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()),
-                    m_file);
+        // Missing is judged by the open's own error: asking again afterwards would take a
+        // file another process just saved for one that cannot be read.
+        const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error != ENOENT)
+                throw ERegistryException(QStringLiteral("Cannot read the key store file %1: %2")
+                                             .arg(m_file, QString::fromLocal8Bit(std::strerror(error))),
+                                         m_file);
             m_root = std::make_unique<Node>();
             m_stamp = FileStamp();
             m_held.reset();
             return;
+        }
+        auto held = std::make_unique<QFile>(m_file);
+        if (!held->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw ERegistryException(
+                QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()), m_file);
         }
         struct stat st;
         if (::fstat(held->handle(), &st) != 0)
