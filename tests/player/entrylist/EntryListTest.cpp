@@ -1034,10 +1034,12 @@ TEST_F(EntryListSoundTest, ARatingWhilePausedIsWrittenWithoutASound)
     ASSERT_TRUE(server().StartRecording());
     ASSERT_TRUE(trackcontrol::processUntil([] { return server().RecordedFrames() > 0; }));
     m_panel->RateFiles(file, 4, true);
-    listen(1200);
-    const QByteArray heard = server().StopRecording();
-    EXPECT_GT(heard.size(), zvtest::PulseServer::kRate * zvtest::PulseServer::kChannels * 2);
-    EXPECT_LT(peak(heard), 0.01);
+    // A second of what the sink played after the rating, however late the recorder runs.
+    const qint64 rated = server().FrameAt(zvtest::PulseServer::Clock::now());
+    ASSERT_GE(rated, 0);
+    EXPECT_TRUE(trackcontrol::processUntil(
+        [rated] { return server().RecordedFrames() >= rated + zvtest::PulseServer::kRate; }, 10000));
+    EXPECT_LT(peak(server().StopRecording()), 0.01);
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
     EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
     EXPECT_EQ(m_module->NowPlaying().Rating, 4);
