@@ -294,8 +294,8 @@ TEST(LibraryAddFiles, AStoredFileWhoseAlbumChangedIsFiledAsAFirstAddFilesIt)
                   QString::fromLatin1(c.expectedAlbum));
         EXPECT_EQ(lib.scalar("SELECT album FROM tblDetail WHERE filename = 'first.mp3'").toString(),
                   QString::fromLatin1(c.retaggedAlbum));
-        EXPECT_EQ(lib.column("SELECT album || ' ' || NumFiles FROM tblPictures ORDER BY Pic_ID"),
-                  c.expectedAlbums);
+        EXPECT_EQ(lib.column("SELECT album || ' ' || NumFiles FROM tblPictures ORDER BY Pic_ID").join(", "),
+                  c.expectedAlbums.join(", "));
         EXPECT_TRUE(lib.errorLogs.isEmpty());
     }
 }
@@ -315,8 +315,9 @@ TEST(LibraryAddFiles, AddingStoredAlbumsAgainKeepsNamesakesApartAndEmptiesOnlyWh
 
     EXPECT_FALSE(lib.module->AddFiles(1, {mine, yours, moving}, false, false));
     EXPECT_EQ(lib.column("SELECT p.album || ' ' || p.Artist FROM tblDetail d "
-                         "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.id"),
-              (QStringList{"Greatest Hits A", "Greatest Hits B", "Arrived C"}));
+                         "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.id")
+                  .join(", "),
+              "Greatest Hits A, Greatest Hits B, Arrived C");
     EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
                          "WHERE p.album = 'Leaving'")
                   .toInt(),

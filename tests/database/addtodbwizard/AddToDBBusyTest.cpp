@@ -174,7 +174,7 @@ TEST_F(BusyWizardTest, CancelWhileWaitingListsOnlyTheFilesNotInTheLibrary)
     EXPECT_TRUE(progress.StepLabel->text().contains(QStringLiteral("No file was added to the library.")))
         << qPrintable(progress.StepLabel->text());
     EXPECT_TRUE(progress.NotDoneList->isVisible());
-    EXPECT_EQ(progress.NotDoneList->toPlainText().split(QLatin1Char('\n')), fresh);
+    EXPECT_EQ(progress.NotDoneList->toPlainText(), fresh.join(QLatin1Char('\n')));
     ASSERT_TRUE(holder.Finished());
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 3);
 }

@@ -348,14 +348,14 @@ TEST_F(WizardTest, AFileAddedAgainAfterItsAlbumChangedGoesToTheNewAlbum)
     }
 
     EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 2);
-    EXPECT_EQ(
-        lib.column(QStringLiteral("SELECT d.filename || ' ' || d.album || ' on ' || p.Album FROM tblDetail d "
-                                  "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.filename")),
-        (QStringList{QStringLiteral("01 Track.mp3 New album on New album"),
-                     QStringLiteral("02 Track.mp3 Album 1 on Album 1")}));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT d.filename || ' ' || d.album || ' on ' || p.Album FROM tblDetail d "
+                                        "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.filename"))
+                  .join(QStringLiteral(", ")),
+              QStringLiteral("01 Track.mp3 New album on New album, 02 Track.mp3 Album 1 on Album 1"));
     EXPECT_EQ(lib.column(QStringLiteral("SELECT Album || ' ' || NumFiles || ' ' || Artist FROM tblPictures "
-                                        "ORDER BY Pic_ID")),
-              (QStringList{QStringLiteral("Album 1 1 Artist 1"), QStringLiteral("New album 1 Artist 1")}));
+                                        "ORDER BY Pic_ID"))
+                  .join(QStringLiteral(", ")),
+              QStringLiteral("Album 1 1 Artist 1, New album 1 Artist 1"));
 }
 
 namespace {

@@ -153,7 +153,8 @@ TEST_F(PicturesPageTest, AnAlbumIsNotGivenTheCoverBesideItsSiblingsFiles)
     QStringList shown;
     for (const TAlbumPictureRow &row : page->Pictures().Rows)
         shown << row.Album + QLatin1Char('=') + row.PictureFile;
-    EXPECT_EQ(shown, (QStringList{two + QLatin1Char('=') + sibling, one + QLatin1Char('=')}));
+    EXPECT_EQ(shown.join(QStringLiteral(", ")),
+              two + QLatin1Char('=') + sibling + QStringLiteral(", ") + one + QLatin1Char('='));
     EXPECT_EQ(page->SummaryPanel->text(), summary(2, 1));
 
     page = std::make_unique<TAddToDBPicturesWizardPageFrame>(nullptr);
