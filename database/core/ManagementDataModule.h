@@ -184,7 +184,8 @@ public:
     //
     // No add stores a file twice: a file the volume already holds under the same name
     // (compared exactly) gets its row written again from the file, as adding it would
-    // write it, and keeps its album; with checkDuplicates it is skipped instead. New
+    // write it, and keeps its album unless its album text or album id changed: then it
+    // is filed as a first add files it; with checkDuplicates it is skipped instead. New
     // files join the album of the already stored files of the list whose album text
     // they share, so adding the files of an add that was killed again completes its
     // albums rather than making them a second time.
@@ -210,9 +211,15 @@ public:
     QString StopReason() const { return m_stopReason; }
     // The files the last AddFileRecord never tried, once it stopped.
     const QStringList &NotTried() const { return m_notTried; }
-    // What the error page and its dialog say of a stopped add: the reason and the
-    // number of files that went in.
+    // What the error page and its dialog say of a stopped add: the reason and how
+    // many of the listed files went in, in the words of FilesAddedText.
     QString StoppedText() const;
+    // "N of M files were added to the library." and its forms for none and all: what
+    // every page that sums up an add says of it.
+    static QString FilesAddedText(int added, qsizetype total);
+    // The files of the last AddFileRecord that are not in the library because it
+    // stopped or they failed: the failed ones, then those never tried.
+    QStringList NotAdded() const { return m_errorList + m_notTried; }
     // Creates a new album for the tracks and returns its GUID; all of them or, when it
     // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
@@ -309,13 +316,24 @@ private:
     // The row adding the file writes, but for its volume and album; loads mp3.
     TDetailRow rowOfFile(const QString &fileName, bool copyRecordingYear, TMP3Object &mp3,
                          const TMediaObject &media, IFilenameTagParser *parser);
-    // The rows of the volume that hold the file under exactly this name, with their albums.
-    QList<QPair<int, int>> storedRows(int volumeId, const QString &fileName);
-    // Writes the stored rows of the file again, as adding it would write them; their
-    // albums stay and are counted again.
-    void rewriteStoredFile(const QList<QPair<int, int>> &rows, const QString &fileName,
-                           bool copyRecordingYear, TMP3Object &mp3, const TMediaObject &media,
+    // A row of the volume that holds a file, with its album.
+    struct TStoredRow {
+        int Id = -1;
+        int PictureId = -1; // -1: none
+        QString Album;      // the row's album text
+        QString AlbumGuid;  // of its album row; empty when that row is gone
+    };
+    // The rows of the volume that hold the file under exactly this name.
+    QList<TStoredRow> storedRows(int volumeId, const QString &fileName);
+    // Writes the stored rows of the file again, as adding it would write them. A row
+    // whose album text (or album id) the file no longer carries is filed as a first
+    // add files it; the others keep their albums. Both albums are counted again.
+    void rewriteStoredFile(const QList<TStoredRow> &rows, const QString &fileName, bool extractPictures,
+                           bool copyRecordingYear, int apicType, TMP3Object &mp3, const TMediaObject &media,
                            IFilenameTagParser *parser);
+    // The embedded picture of the type, exported for the album when it has none yet.
+    void extractAlbumPicture(const QString &guid, const QString &fileName, int apicType,
+                             const TMP3Object &mp3);
     // The albums of the listed files the volume holds already, by their stored album text.
     // Throws EManagementError when they cannot be read.
     void noteStoredAlbums(const QStringList &files, int volumeId);
@@ -372,6 +390,8 @@ private:
     QString m_stopReason;
     QStringList m_notTried;
     int m_insertedCount = 0;
+    // Files listed to the last AddFileRecord.
+    qsizetype m_listedCount = 0;
     int m_rewrittenCount = 0;
     int m_batchCount = 0;
     int m_lastFileId = -1;
