@@ -133,6 +133,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
             if (m_again && !reportedFrame(window).isNull()) {
                 // After what the window manager does with the window right now.
                 QTimer::singleShot(0, window, [window, again = std::exchange(m_again, {})] {
