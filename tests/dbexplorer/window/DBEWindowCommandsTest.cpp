@@ -141,6 +141,34 @@ TEST_F(DBEWindowCommandsTest, TheDatabaseListsMenuFollowsItsOwnRowsNotTheExplore
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// While the explorer is in use, rows selected in the database view's list (its
+// list filled and changed behind the explorer) leave the explorer's commands as
+// the explorer's own selection has them.
+TEST_F(DBEWindowCommandsTest, TheHiddenViewsListLeavesTheCommandsAlone)
+{
+    TZelvarMainForm &window = create(true);
+    storeFiles(QStringLiteral("Artist"));
+    TMP3ExplorerViewBaseFrame *files = explorer();
+    ASSERT_NE(files, nullptr);
+    clickRow(files->MP3ExplorerListView, *files->Container(), QStringLiteral("b.ogg"), Qt::LeftButton);
+    TActionDataModule *commands = ActionDataModule();
+    const auto states = [commands] {
+        return QList<bool>{commands->actProperties->isEnabled(), commands->actDeleteOgg->isEnabled(),
+                           commands->actDeleteID32->isEnabled(), commands->actNewSTE->isEnabled()};
+    };
+    const QList<bool> explorers = states();
+    EXPECT_EQ(explorers, (QList<bool>{true, true, false, false}));
+
+    View->BrowseByArtist(QStringLiteral("Artist"));
+    ASSERT_EQ(window.GetViewKind(), 1);
+    View->DBEListView->selectAll();
+    EXPECT_EQ(View->Container()->GetSelectedCount(), 2);
+    EXPECT_EQ(states(), explorers);
+    View->DBEListView->setCurrentIndex(
+        View->Container()->Model()->index(rowOf(*View->Container(), QStringLiteral("a.mp3")), 0));
+    EXPECT_EQ(states(), explorers);
+}
+
 // With nothing selected the deletions stay offered, as they select the files
 // themselves; a deletion with nothing to do for the files it got says so and
 // leaves them as they are.
