@@ -125,7 +125,7 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
     // The tag model's boxes are held back: each file's reason goes into the one
     // summary at the end.
     TTagModelMessageCollector collector;
-    QStringList keptOfWrittenFiles;
+    QStringList kept;
     {
         TJobProgressScope progress(host.progress(), kProgressDeletion, false);
         progress->SetProgressRange(int(files.size()));
@@ -153,10 +153,12 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
                 if (reason.isEmpty())
                     reason = QStringLiteral("The file was not changed.");
                 notWritten.append({fileName, reason});
-            } else {
-                keptOfWrittenFiles << collector.Messages;
+                // Those say the reason again.
+                collector.Messages.clear();
             }
             host.refreshFileRecord(fileName);
+            // What writing and reading the file again said besides.
+            kept << collector.Messages;
             progress->SetProgress(int(i), fileName);
             host.processEvents();
         }
@@ -166,7 +168,7 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         EventManager().Broadcast(ZvEvent::TagsSynchronised);
     EventManager().Broadcast(ZvEvent::TagUpdateFinished);
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not deleted:"), notWritten);
-    collector.Messages = keptOfWrittenFiles;
+    collector.Messages = kept;
     collector.ShowKept();
     return notWritten.isEmpty();
 }
