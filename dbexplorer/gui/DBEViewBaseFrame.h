@@ -214,6 +214,9 @@ private:
                           const QKeySequence &shortcut = {});
     void rebuildPlaylistMenu(const TPlaylistTarget &source);
     void setSubtrackMenus(bool subtrackSelected);
+    // The command list's commands that depend on the selection, from this list
+    // while this view is the one in use.
+    void enableCommandsForSelection();
 
     // DBEViewBaseFrameEvents.cpp
     void databaseSelectionChanged();

@@ -14,7 +14,6 @@
 #include "dbexplorer/gui/CLVDBEContainer.h"
 
 #include "controls/SharedMessageBoxes.h"
-#include "mainwindow/gui/SummaryRename.h"
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
@@ -33,6 +32,7 @@
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/SummaryFrame.h"
+#include "mainwindow/gui/SummaryRename.h"
 #include "mainwindow/gui/ViewManager.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/TagModelServices.h"
@@ -50,16 +50,6 @@
 #include <QScopeGuard>
 
 #include <optional>
-
-namespace {
-
-void enableAction(QAction *action, bool enabled)
-{
-    if (action)
-        action->setEnabled(enabled);
-}
-
-} // namespace
 
 // --- the list's signals
 
@@ -142,9 +132,7 @@ void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
     m_selectedItems.Count = count;
     m_selectedItems.FileAvailable = false;
     m_selectedItems.HasPictures = false;
-    QAction *properties = command("actProperties");
     if (count == 1) {
-        enableAction(properties, true);
         if (firstSelectedIsSubtrack()) {
             m_selectedItems.Count = 0;
         } else {
@@ -153,14 +141,10 @@ void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
             m_selectedItems.HasPictures = m_container->FirstSelectedHasPictures();
         }
     } else if (count > 1) {
-        if (firstSelectedIsSubtrack()) {
+        if (firstSelectedIsSubtrack())
             m_selectedItems.Count = 0;
-        } else {
-            enableAction(properties, false);
+        else
             m_container->GetSelectionSummary(m_selectedItems.Selection);
-        }
-    } else {
-        enableAction(properties, false);
     }
     if (broadcast)
         EventManager().Broadcast(ZvEvent::DatabaseSelectionChanged, &m_selectedItems);
@@ -210,30 +194,11 @@ void TDBEViewBaseFrame::databaseSelectionChanged()
     const bool oneFile = count == 1 && !subtrack;
     for (QAction *browse : {actBrowseArtistListView, actBrowseAlbumListView, actBrowseGenreListView})
         browse->setEnabled(oneFile);
-    enableAction(command("actRemapFilename"), oneFile);
-    enableAction(command("actRemapPath"), count > 0 && !subtrack);
     actDelete->setEnabled(count > 0 && !subtrack);
     updateMoveActions();
-    enableAction(command("actProperties"), oneFile && m_container->IsFirstSelectedAvailable());
     EventManager().Broadcast(ZvEvent::BrowseNodeFocused);
-
     setSubtrackMenus(subtrack);
-    static const char *const tagTools[] = {"actLyrics3TagEditor", "actSynchronizeTags", "actExportTags",
-                                           "actImportTags",       "actRemapPath",       "actRemapFilename",
-                                           "actMPEGAnalyzer",     "actFilenameChanger", "actExportPlaylist",
-                                           "actCDDBWizard",       "actFRWizard",        "actCopyFiles",
-                                           "actMoveFiles",        "actDeleteFiles",     "actNewSTE"};
-    if (subtrack || m_container->SelectionHasOtherItemTypes()) {
-        for (const char *name : tagTools)
-            enableAction(command(name), false);
-        enableAction(command("actDTEWizard"), true);
-        return;
-    }
-    for (const char *name : tagTools)
-        enableAction(command(name), true);
-    enableAction(command("actRemapFilename"), count == 1);
-    enableAction(command("actNewSTE"),
-                 count == 1 && m_container->IsFirstSelectedMPEG() && m_container->IsFirstSelectedAvailable());
+    enableCommandsForSelection();
 }
 
 void TDBEViewBaseFrame::browseNodeFocused()

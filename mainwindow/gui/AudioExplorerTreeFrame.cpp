@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
@@ -231,6 +232,18 @@ protected:
             return;
         }
         QTreeView::keyPressEvent(event);
+    }
+    // The Menu key and Shift+F10: the menu of the current folder, at its row.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (event->reason() != QContextMenuEvent::Keyboard) {
+            QTreeView::contextMenuEvent(event);
+            return;
+        }
+        // Without a current folder the menu comes for none, not for the top one.
+        const QRect row = visualRect(currentIndex()) & viewport()->rect();
+        m_frame->rightClicked(row.isValid() ? row.center() : QPoint(-1, -1));
+        event->accept();
     }
     void mousePressEvent(QMouseEvent *event) override
     {

@@ -60,6 +60,8 @@ const QString kViewName = QStringLiteral("AFE");
 const QString kFolderViewName = QStringLiteral("AFE Folder View");
 const QString kQuickTagViewName = QStringLiteral("AFE Quick Tag View");
 constexpr int kCloseButtonMargin = 60;
+// The view kind the command list knows the explorer by.
+constexpr int kExplorerView = 1;
 
 // The main window's actions that the view's menus, tool bar, summary and player use.
 const char *const kWindowActions[] = {"actCreateMP3ExplorerView",
@@ -824,25 +826,12 @@ void TMP3ExplorerViewBaseFrame::explorerSelectionChanged(const TSelectedItems &i
 
 // The commands follow the list that is shown; the status line and the moves are
 // the explorer's own.
-void TMP3ExplorerViewBaseFrame::updateCommands(const TSelectedItems &items) const
+void TMP3ExplorerViewBaseFrame::updateCommands(const TSelectedItems &) const
 {
     if (!isActiveView())
         return;
-    if (items.Count == 0) {
-        enableCommand("actProperties", false);
-    } else if (items.Count == 1) {
-        const bool ogg = items.Item.FileName.endsWith(QLatin1String(".OGG"), Qt::CaseInsensitive);
-        enableCommand("actDeleteOgg", ogg);
-        for (const char *name : {"actDeleteID31", "actDeleteID32", "actDeleteL3", "actDeleteAllTags"})
-            enableCommand(name, !ogg);
-        enableCommand("actTagRemoveWizard", true);
-        enableCommand("actProperties", true);
-    } else {
-        for (const char *name : {"actDeleteOgg", "actDeleteID31", "actDeleteID32", "actDeleteL3",
-                                 "actDeleteAllTags", "actTagRemoveWizard"})
-            enableCommand(name, true);
-    }
-    enableCommand("actNewSTE", items.Count == 1 && m_list->IsFirstSelectedMPEG());
+    if (TActionDataModule *module = ActionDataModule())
+        module->EnableForSelection(*m_list, kExplorerView);
 }
 
 void TMP3ExplorerViewBaseFrame::updateMoveActions()

@@ -14,7 +14,9 @@
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/EventNumbers.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ToolBarOverflow.h"
@@ -367,8 +369,20 @@ bool TQuickTagEditorFrame::Apply()
     edit.TrueID3v23 = ZvGlobal() && ZvGlobal()->Settings().GetTrueID3v23();
     TTagSideFileOutcome outcome;
     {
-        const TBusyCursor busy;
-        outcome = QuickTagApply(m_fileName, edit);
+        // The tag model's own boxes are held back: a file that was not written gets
+        // one error box, whichever step refused it.
+        TTagModelMessageCollector tagMessages;
+        {
+            const TBusyCursor busy;
+            outcome = QuickTagApply(m_fileName, edit);
+        }
+        if (outcome.Ok())
+            tagMessages.ShowKept();
+        // A file left in use is the user's own choice in the retry question.
+        else if (outcome.Kind != TTagSideFileOutcome::FileInUse)
+            showNotWritten(outcome.Error.isEmpty() && !tagMessages.Messages.isEmpty()
+                               ? tagMessages.Messages.last()
+                               : outcome.Error);
     }
     // Nothing reached the file: the edits stay for another try.
     if (outcome.Kind == TTagSideFileOutcome::ReadFailed ||
@@ -386,6 +400,14 @@ bool TQuickTagEditorFrame::Apply()
     EventManager().Broadcast(ZvEvent::QuickTagEditorApplied);
     m_applied = true;
     return outcome.Ok();
+}
+
+void TQuickTagEditorFrame::showNotWritten(const QString &reason) const
+{
+    const QString text = TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
+    MessageService::ShowError(text + QStringLiteral("\r\r") + m_fileName + QStringLiteral("\r") +
+                              (reason.isEmpty() ? QStringLiteral("The tags could not be written.") : reason));
 }
 
 void TQuickTagEditorFrame::broadcastOptions()
