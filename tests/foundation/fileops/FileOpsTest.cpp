@@ -342,3 +342,69 @@ TEST_F(FileOpsTest, AFailedWriteNamesTheFileThatCouldNotBeWritten)
     EXPECT_FALSE(QFileInfo::exists(at("dest/big.mp3")));
     EXPECT_EQ(QFileInfo(at("src/big.mp3")).size(), 256 * 1024);
 }
+
+namespace {
+
+// What the change hook heard, in order; the hook goes with the object.
+struct HeardChanges {
+    HeardChanges()
+    {
+        SetChangeHook([this](const TFileChange &change) { Changes << change; });
+    }
+    ~HeardChanges() { SetChangeHook({}); }
+    QList<TFileChange> Changes;
+};
+
+TFileChange moved(const QString &from, const QString &to)
+{
+    return {TFileChange::Moved, from, to};
+}
+
+} // namespace
+
+TEST_F(FileOpsTest, TheChangeHookHearsWhatWasMovedRenamedTrashedOrWrittenAndNothingElse)
+{
+    QDir().mkpath(at("other"));
+    HeardChanges heard;
+    ASSERT_TRUE(Rename(at("src/a.mp3"), "b.mp3").Succeeded());
+    ASSERT_TRUE(Move({at("src/b.mp3")}, at("dest")).value(0).Succeeded());
+    ASSERT_TRUE(CopyOrMoveTo(at("src/sub/"), at("other/sub"), true, TCollision::Fail).Succeeded());
+    ASSERT_TRUE(Copy({at("dest/b.mp3")}, at("other")).value(0).Succeeded());
+    ASSERT_TRUE(CreateFolder(at("dest"), "new").Succeeded());
+    // Failures and items left alone tell nothing.
+    EXPECT_FALSE(Rename(at("missing"), "x").Succeeded());
+    EXPECT_TRUE(Rename(at("other/sub"), "sub").Succeeded());
+    const TResults trashed = Trash({at("other/b.mp3"), at("missing")});
+    EXPECT_TRUE(trashed.value(0).Succeeded());
+    TellWritten(at("dest/../dest/b.mp3"));
+    TellWritten(QString());
+
+    const QList<TFileChange> expected = {
+        moved(at("src/a.mp3"), at("src/b.mp3")),
+        moved(at("src/b.mp3"), at("dest/b.mp3")),
+        moved(at("src/sub"), at("other/sub")),
+        {TFileChange::Removed, at("other/b.mp3"), QString()},
+        {TFileChange::Written, at("dest/b.mp3"), QString()},
+    };
+    ASSERT_EQ(heard.Changes.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(heard.Changes[i].Kind, expected[i].Kind) << i;
+        EXPECT_EQ(heard.Changes[i].Path, expected[i].Path) << i;
+        EXPECT_EQ(heard.Changes[i].Target, expected[i].Target) << i;
+    }
+}
+
+// The player's hook keeps hearing the moves and renames alone.
+TEST_F(FileOpsTest, TheMovedHookHearsOnlyMovesAndRenames)
+{
+    QStringList heard;
+    SetMovedHook([&heard](const QString &from, const QString &to) { heard << from + " > " + to; });
+    ASSERT_TRUE(Rename(at("src/a.mp3"), "b.mp3").Succeeded());
+    ASSERT_TRUE(Trash({at("src/b.mp3")}).value(0).Succeeded());
+    TellWritten(at("src/sub/b.mp3"));
+    ASSERT_TRUE(Move({at("src/sub")}, at("dest")).value(0).Succeeded());
+    SetMovedHook({});
+    ASSERT_TRUE(Rename(at("dest/sub"), "sub2").Succeeded());
+    EXPECT_EQ(heard, (QStringList{at("src/a.mp3") + " > " + at("src/b.mp3"),
+                                  at("src/sub") + " > " + at("dest/sub")}));
+}
