@@ -5,7 +5,10 @@
 
 #include "mainwindow/ExplorerTestFiles.h"
 
+#include "controls/CLVComboBoxEx.h"
+#include "controls/FolderDialog.h"
 #include "database/core/ManagementDataModule.h"
+#include "dbexplorer/core/CustomViewNode.h"
 #include "dbexplorer/core/DBEStatements.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
 #include "dbexplorer/gui/DBEListView.h"
@@ -14,9 +17,7 @@
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/CLVMP3Container.h"
 #include "mainwindow/gui/MP3ExplorerViewBaseFrame.h"
-#include "controls/CLVComboBoxEx.h"
 #include "tageditor/gui/QTEEmbedFrameUnit.h"
-
 #include "tagmodel/MP3Object.h"
 
 #include <QFileInfo>
@@ -121,6 +122,17 @@ protected:
         action->trigger();
     }
 
+    // The custom view's node of the folder among the nodes it has read.
+    QModelIndex customFolderNode(const QString &folder) const
+    {
+        TDBENewCustomViewFrame *custom = View->CustomView;
+        for (const QModelIndex &node : custom->Model()->AllNodes())
+            if (custom->Model()->Node(node)->Kind == CustomViewKind::Folder &&
+                custom->GetFolderPath(node, true, false) == folder)
+                return node;
+        return {};
+    }
+
     TMP3ExplorerViewBaseFrame *Explorer = nullptr;
     QString music;
     QString album;
@@ -180,7 +192,7 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheExplorerLeavesTheDatabaseList)
     EXPECT_TRUE(waitFor([&] { return databaseNames() == QStringList{"Two.mp3"}; }))
         << databaseNames().join(',').toStdString();
     Window->actCreateDBExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().contains(QStringLiteral("1"))) << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 1 items"))) << Window->HeaderText().toStdString();
     click(View->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(View->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))
         << View->StatusBar->currentMessage().toStdString();
@@ -201,7 +213,7 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheDatabaseViewLeavesTheExplorerLis
     EXPECT_TRUE(waitFor([&] { return explorerNames() == QStringList{"Two.mp3"}; }))
         << explorerNames().join(',').toStdString();
     Window->actCreateMP3ExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().contains(QStringLiteral("1"))) << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Window->HeaderText().startsWith(QStringLiteral("1 files in "))) << Window->HeaderText().toStdString();
     click(Explorer->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(Explorer->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))
         << Explorer->StatusBar->currentMessage().toStdString();
@@ -232,5 +244,38 @@ TEST_F(ViewsFollowChangesTest, ATitleSavedInTheDatabaseViewShowsInTheExplorer)
     EXPECT_TRUE(waitFor([&] { return cell(Explorer->Container(), "One.mp3", "cn_title") == "Uno"; }))
         << cell(Explorer->Container(), "One.mp3", "cn_title").toStdString();
     EXPECT_EQ(cell(Explorer->Container(), "Two.mp3", "cn_title"), QStringLiteral("Two"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The database view moves every file of the folder the custom view shows into
+// another folder (as the rename tool does when it sorts files into folders): the
+// custom view's folders follow, the old folder's node goes and the new one lists
+// the files.
+TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesMovedByAnotherCommand)
+{
+    start();
+    const QString other = music + QStringLiteral("/Other");
+    QDir().mkpath(other);
+    View->DBEListView->selectAll();
+    QTimer::singleShot(10, [other] {
+        auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
+        ASSERT_NE(browser, nullptr) << "no folder asked for";
+        ASSERT_TRUE(browser->SelectFolder(other));
+        browser->accept();
+    });
+    run("actMoveFiles");
+    ASSERT_TRUE(QFileInfo(other + QStringLiteral("/One.mp3")).isFile());
+
+    EXPECT_TRUE(waitFor([&] { return !customFolderNode(album).isValid(); })) << "the emptied folder stays";
+    const QModelIndex node = customFolderNode(other);
+    ASSERT_TRUE(node.isValid());
+    QTreeView *tree = View->CustomView->VST;
+    tree->scrollTo(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(node).center());
+    EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+    EXPECT_EQ(cell(View->Container(), "One.mp3", "cn_path"), other);
+    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 2 items"))) << Window->HeaderText().toStdString();
+    // The explorer, on the old folder, lets the files go.
+    EXPECT_TRUE(waitFor([&] { return explorerNames().isEmpty(); })) << explorerNames().join(',').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
