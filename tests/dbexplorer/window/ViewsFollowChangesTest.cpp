@@ -247,16 +247,17 @@ TEST_F(ViewsFollowChangesTest, ATitleSavedInTheDatabaseViewShowsInTheExplorer)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// The database view moves every file of the folder the custom view shows into
-// another folder (as the rename tool does when it sorts files into folders): the
-// custom view's folders follow, the old folder's node goes and the new one lists
-// the files.
-TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesMovedByAnotherCommand)
+// The explorer moves every file of the folder the custom view shows into another
+// folder: the library rows follow the files, and so do the custom view's folders:
+// the emptied folder's node goes (it would list nothing) and the new one lists the
+// files.
+TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesTheExplorerMoved)
 {
     start();
     const QString other = music + QStringLiteral("/Other");
     QDir().mkpath(other);
-    View->DBEListView->selectAll();
+    Window->actCreateMP3ExplorerView->trigger();
+    Explorer->MP3ExplorerListView->selectAll();
     QTimer::singleShot(10, [other] {
         auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
         ASSERT_NE(browser, nullptr) << "no folder asked for";
@@ -265,7 +266,9 @@ TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesMovedByAnotherCom
     });
     run("actMoveFiles");
     ASSERT_TRUE(QFileInfo(other + QStringLiteral("/One.mp3")).isFile());
+    ASSERT_TRUE(QFileInfo(other + QStringLiteral("/Two.mp3")).isFile());
 
+    Window->actCreateDBExplorerView->trigger();
     EXPECT_TRUE(waitFor([&] { return !customFolderNode(album).isValid(); })) << "the emptied folder stays";
     const QModelIndex node = customFolderNode(other);
     ASSERT_TRUE(node.isValid());
@@ -275,7 +278,5 @@ TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesMovedByAnotherCom
     EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
     EXPECT_EQ(cell(View->Container(), "One.mp3", "cn_path"), other);
     EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 2 items"))) << Window->HeaderText().toStdString();
-    // The explorer, on the old folder, lets the files go.
-    EXPECT_TRUE(waitFor([&] { return explorerNames().isEmpty(); })) << explorerNames().join(',').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
