@@ -736,8 +736,10 @@ void TDBENewCustomViewFrame::HandleEvent(quint8 event, QObject *sender)
 
 bool TDBENewCustomViewFrame::isShownSubView() const
 {
+    // The database view's kind of sub-view for this one.
+    constexpr int kCustomSubView = 7;
     auto *database = dynamic_cast<IDatabaseExplorer *>(m_owner.data());
-    return !database || database->GetSubViewKind() == 7;
+    return !database || database->GetSubViewKind() == kCustomSubView;
 }
 
 void TDBENewCustomViewFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)

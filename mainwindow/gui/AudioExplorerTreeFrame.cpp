@@ -681,6 +681,8 @@ bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
     bool listChanged = false;
     bool shownGone = false;
     const QString shownBefore = m_loadedFolder;
+    const QPersistentModelIndex focusedBefore = m_tree->currentIndex();
+    const bool hadFocus = focusedBefore.isValid();
     for (const TFileChange &change : changes) {
         // A folder's node is read again in its parent; files leave the tree alone.
         const bool treeHasIt = Model->LoadedIndexOfPath(change.Path).isValid();
@@ -744,11 +746,10 @@ bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
             BrowseTo(TRegZelvar::defaultRootFolder());
         return true;
     }
-    // The node of the folder shown, under its new name when it took one; focusing it
-    // loads nothing, the list holds it already.
-    if (!m_loadedFolder.isEmpty() &&
-        (m_loadedFolder != shownBefore || !m_tree->currentIndex().isValid() ||
-         folderOf(m_tree->currentIndex()) != m_loadedFolder))
+    // The node of the folder shown, under its new name when it took one, or again
+    // when the focused node went; focusing it loads nothing, the list holds it.
+    const bool focusLost = hadFocus && !focusedBefore.isValid();
+    if (!m_loadedFolder.isEmpty() && (m_loadedFolder != shownBefore || focusLost))
         BrowseTo(m_loadedFolder);
     if (m_explorer && (listChanged || m_loadedFolder != shownBefore))
         m_explorer->UpdateHeaderText(m_loadedWholeTree);
