@@ -1,6 +1,9 @@
 #include "foundation/core/FileOps.h"
+#include "foundation/core/TagSideFileCommit.h"
+#include "tagmodel/MP3Object.h"
 
 #include "support/TestEnv.h"
+#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -407,4 +410,24 @@ TEST_F(FileOpsTest, TheMovedHookHearsOnlyMovesAndRenames)
     ASSERT_TRUE(Rename(at("dest/sub"), "sub2").Succeeded());
     EXPECT_EQ(heard, (QStringList{at("src/a.mp3") + " > " + at("src/b.mp3"),
                                   at("src/sub") + " > " + at("dest/sub")}));
+}
+
+// The editors' way into a file tells the change hook once the tags are in, and not
+// when nothing was written.
+TEST_F(FileOpsTest, TagsCommittedByTheEditorsAreAnnouncedAsWritten)
+{
+    using namespace mp3fixture;
+    const QString song = at("src/song.mp3");
+    ASSERT_TRUE(zvtest::writeAll(song, id3v23(textFrame23("TIT2", "Old"), 64) + mpegFrames(6) + id3v1("Old", "A")));
+    TMP3Object tag;
+    ASSERT_TRUE(tag.LoadTagsChecked(song, true, true, false, true));
+    tag.SetID32Title(QStringLiteral("New"));
+    HeardChanges heard;
+    ASSERT_TRUE(CommitTagSideFiles(tag, song, true).Ok());
+    ASSERT_EQ(heard.Changes.size(), 1);
+    EXPECT_EQ(heard.Changes[0].Kind, TFileChange::Written);
+    EXPECT_EQ(heard.Changes[0].Path, song);
+
+    EXPECT_FALSE(CommitTagSideFiles(tag, at("src/gone.mp3"), true).Ok());
+    EXPECT_EQ(heard.Changes.size(), 1);
 }
