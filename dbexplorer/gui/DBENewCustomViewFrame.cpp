@@ -745,8 +745,8 @@ bool TDBENewCustomViewFrame::isShownSubView() const
 void TDBENewCustomViewFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
 {
     const TCustomViewNode *focused = FocusedNodeData();
-    QString focusFolder = focused && focused->Kind == K::Folder ? GetFolderPath(FocusedNode(), true, false)
-                                                                : QString();
+    QString focusFolder =
+        focused && focused->Kind == K::Folder ? GetFolderPath(FocusedNode(), true, false) : QString();
     bool focusMoved = false;
     bool placesChanged = false;
     for (const FileOps::TFileChange &change : changes) {
@@ -766,8 +766,9 @@ void TDBENewCustomViewFrame::followFileChanges(const QList<FileOps::TFileChange>
     bool outdated = false;
     try {
         const QList<QModelIndex> nodes = m_model->AllNodes();
-        outdated = std::any_of(nodes.cbegin(), nodes.cend(),
-                               [this](const QModelIndex &node) { return m_model->FolderChildrenOutdated(node); });
+        outdated = std::any_of(nodes.cbegin(), nodes.cend(), [this](const QModelIndex &node) {
+            return m_model->FolderChildrenOutdated(node);
+        });
     } catch (const EDatabaseError &e) {
         showError(e.message());
         return;

@@ -15,7 +15,8 @@ TFileChangeQueue::TFileChangeQueue(QObject *parent) : QObject(parent)
 void TFileChangeQueue::Add(const FileOps::TFileChange &change)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, change] { Add(change); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, change] { Add(change); }, Qt::QueuedConnection);
         return;
     }
     m_changes.append(change);

@@ -264,7 +264,8 @@ TEST_F(DBEViewTest, RowsFollowTheLibraryAfterTheProgramChangedTheirFiles)
     ASSERT_TRUE(FileOps::Trash({music + QStringLiteral("/Kept.mp3")}).value(0).Succeeded());
     ASSERT_TRUE(lib->db().Exec(QStringLiteral("DELETE FROM tblDetail WHERE id = ?"), {forgotten}));
     ASSERT_TRUE(FileOps::Trash({music + QStringLiteral("/Forgotten.mp3")}).value(0).Succeeded());
-    ASSERT_TRUE(FileOps::Rename(music + QStringLiteral("/Moved.mp3"), QStringLiteral("Renamed.mp3")).Succeeded());
+    ASSERT_TRUE(
+        FileOps::Rename(music + QStringLiteral("/Moved.mp3"), QStringLiteral("Renamed.mp3")).Succeeded());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model()->rowCount() == 2; }, 3000));
 
     EXPECT_EQ(model()->rowCount(), 2);

@@ -66,11 +66,12 @@ protected:
         TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
                                            "VALUES ('Music', 0)")));
-        ASSERT_TRUE(
-            db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
+        ASSERT_TRUE(db.Exec(
+            QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
         ASSERT_TRUE(ZvGlobal()->GetManagementDataModule()->AddFiles(1, {one, two}, false, false));
-        ASSERT_TRUE(waitFor([this] { return explorerNames() == QStringList({"One.mp3", "Two.mp3"}); }))
-            << explorerNames().join(',').toStdString();
+        ASSERT_TRUE(waitFor([this] {
+            return explorerNames() == QStringList({"One.mp3", "Two.mp3"});
+        })) << explorerNames().join(',').toStdString();
         View->ShowSubView(TDBEViewBaseFrame::CustomKind);
         ASSERT_TRUE(View->CustomView->FocusFolder(album));
         ASSERT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
@@ -163,7 +164,8 @@ TEST_F(ViewsFollowChangesTest, AFolderRenamedInTheCustomViewIsRenamedInTheExplor
     EXPECT_TRUE(waitFor([&] { return Explorer->GetCurrentFolder() == renamed + QLatin1Char('/'); }))
         << Explorer->GetCurrentFolder().toStdString();
     TAudioExplorerTreeFrame *tree = Explorer->FolderTree();
-    EXPECT_EQ(tree->Model->CaptionOf(tree->VirtualExplorerTreeview->currentIndex()), QStringLiteral("Best Of"));
+    EXPECT_EQ(tree->Model->CaptionOf(tree->VirtualExplorerTreeview->currentIndex()),
+              QStringLiteral("Best Of"));
     EXPECT_FALSE(tree->Model->IndexOfPath(album).isValid()) << "the old folder is still in the tree";
     EXPECT_EQ(explorerNames(), QStringList({"One.mp3", "Two.mp3"}));
     for (const char *file : {"One.mp3", "Two.mp3"})
@@ -192,7 +194,8 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheExplorerLeavesTheDatabaseList)
     EXPECT_TRUE(waitFor([&] { return databaseNames() == QStringList{"Two.mp3"}; }))
         << databaseNames().join(',').toStdString();
     Window->actCreateDBExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 1 items"))) << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 1 items")))
+        << Window->HeaderText().toStdString();
     click(View->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(View->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))
         << View->StatusBar->currentMessage().toStdString();
@@ -213,7 +216,8 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheDatabaseViewLeavesTheExplorerLis
     EXPECT_TRUE(waitFor([&] { return explorerNames() == QStringList{"Two.mp3"}; }))
         << explorerNames().join(',').toStdString();
     Window->actCreateMP3ExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().startsWith(QStringLiteral("1 files in "))) << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Window->HeaderText().startsWith(QStringLiteral("1 files in ")))
+        << Window->HeaderText().toStdString();
     click(Explorer->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(Explorer->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))
         << Explorer->StatusBar->currentMessage().toStdString();
@@ -277,6 +281,40 @@ TEST_F(ViewsFollowChangesTest, TheCustomViewsFoldersFollowFilesTheExplorerMoved)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(node).center());
     EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
     EXPECT_EQ(cell(View->Container(), "One.mp3", "cn_path"), other);
-    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 2 items"))) << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 2 items")))
+        << Window->HeaderText().toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The same while the database view shows its albums: the custom view follows when
+// the user turns to it.
+TEST_F(ViewsFollowChangesTest, AHiddenCustomViewFollowsWhenItIsShownAgain)
+{
+    start();
+    View->actAlbumView->trigger();
+    const QString other = music + QStringLiteral("/Other");
+    QDir().mkpath(other);
+    Window->actCreateMP3ExplorerView->trigger();
+    Explorer->MP3ExplorerListView->selectAll();
+    QTimer::singleShot(10, [other] {
+        auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
+        ASSERT_NE(browser, nullptr) << "no folder asked for";
+        ASSERT_TRUE(browser->SelectFolder(other));
+        browser->accept();
+    });
+    run("actMoveFiles");
+    ASSERT_TRUE(QFileInfo(other + QStringLiteral("/Two.mp3")).isFile());
+    ASSERT_TRUE(waitFor([&] { return explorerNames().isEmpty(); }));
+    EXPECT_TRUE(customFolderNode(album).isValid()) << "followed while hidden";
+
+    Window->actCreateDBExplorerView->trigger();
+    View->actNewCustomView->trigger();
+    EXPECT_FALSE(customFolderNode(album).isValid()) << "the emptied folder stays";
+    const QModelIndex node = customFolderNode(other);
+    ASSERT_TRUE(node.isValid());
+    QTreeView *tree = View->CustomView->VST;
+    tree->scrollTo(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(node).center());
+    EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

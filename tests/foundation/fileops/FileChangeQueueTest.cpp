@@ -1,9 +1,9 @@
 // The program's own changes to files reach the views as one broadcast per command,
 // after the command: not while it runs, not while a window of it is open.
 
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/AccountSetup.h"
 #include "foundation/core/EventManagerUnit.h"
-#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/KeyStore.h"
@@ -37,7 +37,8 @@ public:
             return;
         QStringList lines;
         for (const TFileChange &change : payload->Changes)
-            lines << QStringLiteral("%1 %2 %3").arg(int(change.Kind)).arg(change.Path, change.Target).trimmed();
+            lines
+                << QStringLiteral("%1 %2 %3").arg(int(change.Kind)).arg(change.Path, change.Target).trimmed();
         Batches << lines;
         if (During)
             std::exchange(During, {})();

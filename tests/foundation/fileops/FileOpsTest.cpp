@@ -418,7 +418,8 @@ TEST_F(FileOpsTest, TagsCommittedByTheEditorsAreAnnouncedAsWritten)
 {
     using namespace mp3fixture;
     const QString song = at("src/song.mp3");
-    ASSERT_TRUE(zvtest::writeAll(song, id3v23(textFrame23("TIT2", "Old"), 64) + mpegFrames(6) + id3v1("Old", "A")));
+    ASSERT_TRUE(
+        zvtest::writeAll(song, id3v23(textFrame23("TIT2", "Old"), 64) + mpegFrames(6) + id3v1("Old", "A")));
     TMP3Object tag;
     ASSERT_TRUE(tag.LoadTagsChecked(song, true, true, false, true));
     tag.SetID32Title(QStringLiteral("New"));

@@ -64,7 +64,10 @@ private:
 // The explorer view's part: the program's changes to files handed to its tree.
 class ChangeForwarder : public IEventListener {
 public:
-    explicit ChangeForwarder(TAudioExplorerTreeFrame *frame) : m_frame(frame) { EventManager().AddListener(this); }
+    explicit ChangeForwarder(TAudioExplorerTreeFrame *frame) : m_frame(frame)
+    {
+        EventManager().AddListener(this);
+    }
     ~ChangeForwarder() override { EventManager().RemoveListener(GetListenerName()); }
     QString GetListenerName() const override { return QStringLiteral("TreeFrameTestForwarder"); }
     void HandleEvent(quint8 event, QObject *sender) override
@@ -686,9 +689,8 @@ TEST_F(TreeFrameTest, FilesMovedIntoOrOutOfTheFolderShownComeAndGo)
     focus(music("Album"));
     ChangeForwarder forwarder(frame);
 
-    ASSERT_TRUE(FileOps::Move({music("Other/c.mp3"), music("Other/notes.txt")}, music("Album"))
-                    .value(1)
-                    .Succeeded());
+    ASSERT_TRUE(
+        FileOps::Move({music("Other/c.mp3"), music("Other/notes.txt")}, music("Album")).value(1).Succeeded());
     followed(forwarder);
     EXPECT_EQ(listed(), (QStringList{"a.mp3", "c.mp3"})) << "an audio file comes, a text file does not";
     EXPECT_EQ(titleOf("c.mp3"), "C");

@@ -176,7 +176,8 @@ TEST_F(ListItemModelTest, RowsFollowAMovedFileOrFolder)
     EXPECT_EQ(fullName(other), "/m/Album2/c.mp3");
     EXPECT_GE(changed.size(), 2);
 
-    EXPECT_EQ(m_model.FollowMove("/n/Best Of/a.mp3", "/n/Best Of/A side.mp3"), QList<QPersistentModelIndex>{a});
+    EXPECT_EQ(m_model.FollowMove("/n/Best Of/a.mp3", "/n/Best Of/A side.mp3"),
+              QList<QPersistentModelIndex>{a});
     EXPECT_EQ(m_model.ItemData(a)->FileName, "A side.mp3");
     EXPECT_TRUE(m_model.FollowMove("/nowhere", "/n").isEmpty());
 }
