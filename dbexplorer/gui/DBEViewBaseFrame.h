@@ -3,6 +3,7 @@
 #include "dbexplorer/core/DBEDataset.h"
 #include "dbexplorer/core/DBEViewQueries.h"
 
+#include "foundation/core/FileOps.h"
 #include "mainwindow/core/ListEventPayloads.h"
 #include "mainwindow/gui/MainViewBaseFrame.h"
 #include "mainwindow/gui/MiniPlayerSkin.h"
@@ -239,6 +240,11 @@ private:
     void updateMoveActions();
     void moveSelection(int delta);
     void rereadSelected(bool afterSync);
+    // What the program did to files: the rows of those files read again from the
+    // library, the gone ones dropped; they wait while the list fills or the window
+    // is busy.
+    void followFileChanges(const QList<FileOps::TFileChange> &changes);
+    void followPendingFileChanges();
 
     // DBEViewBaseFrame.cpp
     void createSubViews();
@@ -286,4 +292,6 @@ private:
     quint8 m_doubleClickAction = 0;
     bool m_skipNextRefresh = false;
     bool m_listPopupEnabled = true;
+    QList<FileOps::TFileChange> m_pendingFileChanges;
+    bool m_followScheduled = false;
 };

@@ -20,12 +20,14 @@
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
+#include "mainwindow/gui/FileChangeFollow.h"
 #include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
 #include "mainwindow/gui/ListItemModel.h"
@@ -48,8 +50,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <optional>
+#include <utility>
 
 // --- the list's signals
 
@@ -310,8 +314,53 @@ void TDBEViewBaseFrame::HandleEvent(quint8 event, QObject *sender)
         EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
         EventManager().Broadcast(ZvEvent::AlbumViewReload);
         break;
+    case ZvEvent::FilesChangedByProgram:
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender))
+            followFileChanges(changes->Changes);
+        break;
     default:
         break;
+    }
+}
+
+void TDBEViewBaseFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    FollowQuickTagEditorFile(*m_quickTagEditor, changes);
+    m_pendingFileChanges += changes;
+    followPendingFileChanges();
+}
+
+void TDBEViewBaseFrame::followPendingFileChanges()
+{
+    if (m_pendingFileChanges.isEmpty())
+        return;
+    if (m_container->IsLoading() || (m_main && m_main->IsBusy())) {
+        if (!std::exchange(m_followScheduled, true))
+            QTimer::singleShot(TFileChangeQueue::kHoldRetryMilliseconds, this, [this] {
+                m_followScheduled = false;
+                followPendingFileChanges();
+            });
+        return;
+    }
+    // The list keeps what the library keeps: a row whose file moved shows where the
+    // library has it now, one the library forgot goes, one whose file is gone and
+    // whose record stays is drawn as missing.
+    QList<QPersistentModelIndex> rows;
+    for (const FileOps::TFileChange &change : std::exchange(m_pendingFileChanges, {}))
+        rows += m_container->Model()->RowsAt(change.Path);
+    if (rows.isEmpty())
+        return;
+    try {
+        m_container->RequeryRows(*m_dataset, rows);
+    } catch (const EDatabaseError &e) {
+        MessageService::ShowError(e.message());
+    }
+    // The header line and the commands are the shown view's.
+    if (m_main && m_main->GetViewKind() == 2) {
+        UpdateHeaderText();
+        UpdateSelection(true, true);
+    } else {
+        browseNodeFocused();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 #include "AudioExplorerTreeFrame.h"
 #include "CLVMP3Container.h"
+#include "FileChangeFollow.h"
 #include "IMainForm.h"
 #include "InplacePlayerSubViewFrame.h"
 #include "PanelLayout.h"
@@ -19,6 +20,7 @@
 #include "controls/SharedMessageBoxes.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryRowsFollow.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -916,9 +918,22 @@ void TMP3ExplorerViewBaseFrame::HandleEvent(quint8 event, QObject *sender)
     case ZvEvent::ExplorerFolderFocused:
         selectionChanged(false);
         break;
+    case ZvEvent::FilesChangedByProgram:
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender))
+            followFileChanges(changes->Changes);
+        break;
     default:
         break;
     }
+}
+
+// What another view or command did to files: the quick tag editor keeps its file,
+// the tree and the list follow.
+void TMP3ExplorerViewBaseFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    if (m_quickTagEditor)
+        FollowQuickTagEditorFile(*m_quickTagEditor, changes);
+    m_folderTree->FollowFileChanges(changes);
 }
 
 void TMP3ExplorerViewBaseFrame::sideBarShownAgain()

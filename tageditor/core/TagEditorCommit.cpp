@@ -6,6 +6,7 @@
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
@@ -139,10 +140,12 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
     }
     if (IsOggFileName(fileName)) {
         QString reason;
-        if (commitOgg(fileName, id32Side, oggSide, reason))
+        if (commitOgg(fileName, id32Side, oggSide, reason)) {
             ++m_written;
-        else
+            FileOps::TellWritten(fileName);
+        } else {
             unwritten(fileName, reasonOf(reason, text(19, "The Vorbis comments could not be written.")));
+        }
         refreshFromFile(fileName);
         return;
     }
@@ -166,6 +169,7 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
         return;
     }
     ++m_written;
+    FileOps::TellWritten(fileName);
     // The Lyrics3 block goes in only behind tags that went in.
     if (QFileInfo::exists(lyrics3Side)) {
         TMP3Object lyrics3;
