@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
@@ -231,11 +232,10 @@ void retryStale()
     if (s.InHandler || s.Commands > 0 || (hasWindows() && QApplication::activeModalWidget()) ||
         library->DBEConnection().InTransaction())
         return;
-    int updated = 0;
-    {
-        const TLibraryQuietScope quiet;
-        updated = management->RefreshStaleFiles();
-    }
+    // Nobody waits for these tries: another program's write fails them at once.
+    ++s.Quiet;
+    const auto loud = qScopeGuard([&s] { --s.Quiet; });
+    const int updated = management->RefreshStaleFiles();
     if (updated > 0)
         EventManager().Broadcast(ZvEvent::FileDetailsChanged);
     if (management->StaleFiles().isEmpty() && s.Retry)
@@ -434,14 +434,4 @@ TLibraryCommandScope::~TLibraryCommandScope()
     if (std::uncaught_exceptions() > 0)
         return;
     say();
-}
-
-TLibraryQuietScope::TLibraryQuietScope()
-{
-    ++state().Quiet;
-}
-
-TLibraryQuietScope::~TLibraryQuietScope()
-{
-    --state().Quiet;
 }

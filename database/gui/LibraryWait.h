@@ -97,13 +97,3 @@ public:
     TLibraryCommandScope(const TLibraryCommandScope &) = delete;
     TLibraryCommandScope &operator=(const TLibraryCommandScope &) = delete;
 };
-
-// For its life a statement that meets another program's write fails at once, without a
-// word: for tries that nobody waits for.
-class TLibraryQuietScope {
-public:
-    TLibraryQuietScope();
-    ~TLibraryQuietScope();
-    TLibraryQuietScope(const TLibraryQuietScope &) = delete;
-    TLibraryQuietScope &operator=(const TLibraryQuietScope &) = delete;
-};
