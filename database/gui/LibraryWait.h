@@ -43,7 +43,7 @@ private:
 };
 
 // Who says that a statement waits, and takes its Cancel, in place of the wait window
-// (the add wizard's progress pages).
+// (the add wizard's progress pages); a stop requested there holds until the view goes.
 struct TLibraryWaitView {
     std::function<void(int seconds)> ShowWaiting;
     std::function<bool()> StopRequested;
@@ -53,10 +53,11 @@ namespace LibraryWait {
 
 // From now on every statement of the library that meets another program's write
 // waits for it in the wait window. Once the user chose Cancel there, each statement
-// that meets the write fails at once ("database is locked") until the program waits
-// for the user again, so a command stops waiting as a whole. A statement that an event
-// let through during a wait runs into fails at once as well. Without a window system
-// the connection's own timeout holds. Zelvar sets this up for every library it opens.
+// that meets the write fails at once ("database is locked") until the command ends or
+// the program waits for the user again, so a command stops waiting as a whole. A
+// statement that an event let through during a wait runs fails at once as well.
+// Without a window system the connection's own timeout holds. Zelvar sets this up for
+// every library it opens.
 void Install(TSqlConnection &library);
 // The library Install was given is closed: nothing is kept of it.
 void Forget();

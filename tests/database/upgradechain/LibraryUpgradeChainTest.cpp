@@ -563,9 +563,10 @@ TEST_F(LibraryUpgradeChain, AnOrphanDeleteKeptOutByAnotherProgramNamesTheLibrary
     ASSERT_TRUE(holder.Hold(path, dir.path()));
     EXPECT_FALSE(UpgradeLibraryDatabase(db, host, dataFolder()));
     ASSERT_FALSE(rec.Errors.isEmpty());
-    EXPECT_EQ(rec.Errors.first(), "Error deleting unused albums\r\rAnother program is writing to the library \"" +
-                                      QDir::toNativeSeparators(db.FileName()) +
-                                      "\". They are deleted at the next start.");
+    EXPECT_EQ(rec.Errors.first().toStdString(),
+              ("Error deleting unused albums\r\rAnother program is writing to the library \"" +
+               QDir::toNativeSeparators(db.FileName()) + "\". They are deleted at the next start.")
+                  .toStdString());
     db.Close();
     ASSERT_TRUE(holder.Finished());
     Peek peek(path);
