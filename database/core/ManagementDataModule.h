@@ -139,6 +139,26 @@ struct TManagementHost {
     TManagementHost &Complete();
 };
 
+// What bringing one file's library rows up to date came to.
+struct [[nodiscard]] TRowRefresh {
+    enum TOutcome {
+        Updated,    // every row of the file holds what the file holds now
+        NotStored,  // the library holds no row of the file: nothing to do
+        NotUpdated, // the rows keep what they held (Reason)
+    };
+    QString FileName;
+    TOutcome Outcome = NotStored;
+    // Why the rows were not updated, in SQLite's or the tag reader's words.
+    QString Reason;
+    // SQLite's result code when the library refused the change; 0 otherwise.
+    int Code = 0;
+
+    bool Done() const { return Outcome != NotUpdated; }
+    // Another program's write kept the change out: the rows are brought up to date
+    // once the library is free (RefreshStaleFiles).
+    bool LibraryBusy() const;
+};
+
 // One track of the audio-CD import, as its result page lists it.
 struct TAudioCDItem {
     QString Folder; // with or without a trailing separator
@@ -235,8 +255,26 @@ public:
     bool QuietAddProgress = false;
 
     // ---- refresh
-    void RefreshFileRecord(const QString &fileName, bool flag = false);
-    void RefreshFileRecords(const QStringList &files);
+    // Reads the file into every row stored under its name, all of them or none. Nothing
+    // is shown: the caller is told how it went and says what was not updated. A file
+    // whose rows another program's write kept out is remembered (StaleFiles).
+    TRowRefresh RefreshFileRecord(const QString &fileName, bool flag = false);
+    // The refreshes of the files that did not go in, in list order.
+    [[nodiscard]] QList<TRowRefresh> RefreshFileRecords(const QStringList &files);
+    // The files whose rows another program's write kept from being updated, oldest first.
+    const QStringList &StaleFiles() const { return m_staleFiles; }
+    // Brings the rows of the stale files up to date, in one transaction: the number of
+    // files now up to date, 0 while the library is still busy. A file that fails for
+    // another reason leaves the list (its caller said so when it failed first).
+    [[nodiscard]] int RefreshStaleFiles();
+    // The message that names the files whose rows were not updated, and why; empty when
+    // every refresh went in.
+    QString RowsNotUpdatedText(const QList<TRowRefresh> &refreshes) const;
+    // The library the module writes to.
+    QString LibraryFile() const { return m_db.FileName(); }
+    // Why one file's rows were not updated, as the user is told: another program's write
+    // is named with the library.
+    QString NotUpdatedReason(const TRowRefresh &refresh) const;
     // With uneditedFileName, a tag file made the same way from the file as it
     // stands, only the columns whose values the two differ in are written: what
     // the edit left alone keeps its stored form in the row.
@@ -389,6 +427,7 @@ private:
     QString m_lastBatchError;
     QString m_stopReason;
     QStringList m_notTried;
+    QStringList m_staleFiles;
     int m_insertedCount = 0;
     // Files listed to the last AddFileRecord.
     qsizetype m_listedCount = 0;

@@ -1,8 +1,8 @@
 #include "AddToDBProgressWizardPageFrame.h"
 
-#include "AddToDBLibraryWait.h"
 #include "AddToDBWizard.h"
 #include "DatabaseGuiContext.h"
+#include "LibraryWait.h"
 
 #include "database/core/DatabaseError.h"
 #include "database/core/ManagementDataModule.h"

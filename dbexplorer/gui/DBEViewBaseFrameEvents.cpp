@@ -19,6 +19,7 @@
 #include "database/core/DatabaseError.h"
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/RemoveItemsForm.h"
 #include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
@@ -623,6 +624,8 @@ void TDBEViewBaseFrame::rereadSelected(bool afterSync)
     TManagementDataModule *albums = management();
     if (!albums)
         return;
+    // The rows not read again are said once, after the progress window.
+    const TLibraryCommandScope library;
     m_container->SetLoading(true);
     IJobProgress &window = progress();
     if (afterSync) {
@@ -642,13 +645,13 @@ void TDBEViewBaseFrame::rereadSelected(bool afterSync)
             const TListItemData *item = m_container->ItemData(node);
             if (!item || item->IsSubtrack || !m_container->IsItemAvailable(node))
                 continue;
-            albums->RefreshFileRecord(item->FullName(), true);
+            LibraryWait::NoteNotUpdated(albums->RefreshFileRecord(item->FullName(), true));
         }
         albums->CommitAlbumChanges(true);
         // The rows show what is stored now.
         m_container->RequeryItems(*m_dataset);
     } catch (const EDatabaseError &e) {
-        MessageService::ShowError(e.message());
+        LibraryWait::Say(LibraryWait::FailureText(e));
     }
 }
 

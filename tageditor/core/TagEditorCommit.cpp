@@ -4,6 +4,7 @@
 
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/JobProgress.h"
+#include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/FileOps.h"
@@ -77,8 +78,12 @@ bool TTagEditorCommitter::commitOgg(const QString &fileName, const QString &id32
 
 void TTagEditorCommitter::refreshFromFile(const QString &fileName)
 {
-    if (Management)
-        Management->RefreshFileRecord(fileName, true);
+    if (!Management)
+        return;
+    const TRowRefresh refresh = Management->RefreshFileRecord(fileName, true);
+    if (!refresh.Done())
+        unwritten(fileName, text(18, "The library row was not updated:") + QLatin1Char(' ') +
+                                Management->NotUpdatedReason(refresh));
 }
 
 void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QString &idText,
@@ -103,8 +108,10 @@ void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QSt
     try {
         Management->RefreshFileRecordFromEditor(idText, id32Side, true, unedited);
     } catch (const std::exception &e) {
-        const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"),
-                                                           QString::fromLocal8Bit(e.what()));
+        QString why = QString::fromLocal8Bit(e.what());
+        if (const auto *library = dynamic_cast<const EDatabaseError *>(&e); library && IsLibraryBusy(library->code()))
+            why = LibraryBusyText(Management->LibraryFile());
+        const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"), why);
         Log(QStringLiteral("Tag editor: ") + fileName + QStringLiteral(": ") + reason, LogLevel::Error);
         unwritten(fileName, reason);
     }

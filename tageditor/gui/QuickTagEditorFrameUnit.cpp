@@ -12,6 +12,7 @@
 #include "controls/CLVTrackEx.h"
 #include "controls/EllipsLabel.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/MessageService.h"
@@ -389,13 +390,9 @@ bool TQuickTagEditorFrame::Apply()
         outcome.Kind == TTagSideFileOutcome::SideFileFailed)
         return false;
     if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr) {
-        try {
-            management->RefreshFileRecord(m_fileName, true);
-        } catch (const std::exception &e) {
-            Log(QStringLiteral("Quick tag editor: the library row of %1 was not refreshed: %2")
-                    .arg(m_fileName, QString::fromUtf8(e.what())),
-                LogLevel::Error);
-        }
+        // Said once the edit is over; a row another program's write kept out follows later.
+        const TLibraryCommandScope library;
+        LibraryWait::NoteNotUpdated(management->RefreshFileRecord(m_fileName, true));
     }
     EventManager().Broadcast(ZvEvent::QuickTagEditorApplied);
     m_applied = true;

@@ -143,8 +143,8 @@ TEST(LibraryAddFiles, MissingTextsAreStoredEmptyOnInsertAndRefresh)
     for (const QString &column : DetailColumns::EmptyTextColumns())
         assignments << column + QStringLiteral(" = NULL");
     ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblDetail SET ") + assignments.join(", ")));
-    lib.module->RefreshFileRecord(untagged);
-    lib.module->RefreshFileRecord(partly);
+    EXPECT_EQ(lib.module->RefreshFileRecord(untagged).Outcome, TRowRefresh::Updated);
+    EXPECT_EQ(lib.module->RefreshFileRecord(partly).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(nullTextColumns(lib), QStringList());
     EXPECT_EQ(lib.column("SELECT album FROM tblDetail ORDER BY id"), (QStringList{"", "Album"}));
     EXPECT_EQ(lib.column("SELECT artistsortorder FROM tblDetail ORDER BY id"), (QStringList{"", "Artist"}));
@@ -411,7 +411,7 @@ TEST(LibraryAddFiles, ASubtrackListBecomesMixRows)
 
     // The editor removes the mix tag; the refresh drops the rows and the flag.
     lib.write("mix.mp3", {"DJ", "Set", "Live", "", ""});
-    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.module->RefreshFileRecord(file).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 0);
     EXPECT_EQ(lib.count("tblMix"), 0);
     EXPECT_EQ(lib.count("tblDetail_mix"), 0);
@@ -455,7 +455,7 @@ TEST(LibraryAddFiles, NulInsideATextIsCutAlikeOnInsertAndRefresh)
     const QString inserted = lib.scalar("SELECT artist FROM tblDetail").toString();
     EXPECT_FALSE(inserted.contains(QChar(0)));
     EXPECT_EQ(inserted, "Art");
-    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.module->RefreshFileRecord(file).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(lib.scalar("SELECT artist FROM tblDetail").toString(), inserted);
     EXPECT_EQ(lib.scalar("SELECT artistsortorder FROM tblDetail").toString(), inserted);
 }
