@@ -100,7 +100,8 @@ bool holdsADTSFrames(QFile &file, qint64 pos, qint64 end)
         if (h.size() < 7 || b[0] != 0xFF || (b[1] & 0xF6) != 0xF0 || ((b[2] >> 2) & 0x0F) >= 13)
             return 0;
         // The fields every frame of one stream repeats: version, profile, rate, channels.
-        const QByteArray fixed = QByteArray(h.constData() + 1, 3).append(char(b[3] & 0xC0));
+        const QByteArray fixed =
+            QByteArray(1, char(b[1])).append(char(b[2] & 0xFD)).append(char(b[3] & 0xC0));
         if (first.isEmpty())
             first = fixed;
         else if (fixed != first)

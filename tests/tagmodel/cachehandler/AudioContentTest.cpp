@@ -39,16 +39,21 @@ QByteArray oggFirstPage(const QByteArray &packet)
     return oggtest::makePage(0x02, 0, 7, 0, oggtest::lacing(packet.size()), packet) + QByteArray(2000, 'a');
 }
 
-// AAC in count ADTS frames of length bytes each (MPEG-4 LC, 44.1 kHz, stereo, no CRC).
-QByteArray adtsFrames(int count, int length = 200)
+// AAC in count ADTS frames (MPEG-4 LC, 44.1 kHz, stereo, no CRC) of lengths from 200
+// bytes up, as an encoder's frames vary.
+QByteArray adtsFrames(int count)
 {
-    QByteArray frame("\xFF\xF1\x50\x80", 4);
-    frame[3] = char(quint8(frame[3]) | ((length >> 11) & 3));
-    frame.append(char((length >> 3) & 0xFF));
-    frame.append(char(((length & 7) << 5) | 0x1F));
-    frame.append(char(0xFC));
-    frame += QByteArray(length - 7, 'a');
-    return frame.repeated(count);
+    QByteArray out;
+    for (int f = 0; f < count; ++f) {
+        const int length = 200 + 37 * (f % 5);
+        QByteArray frame("\xFF\xF1\x50\x80", 4);
+        frame[3] = char(quint8(frame[3]) | ((length >> 11) & 3));
+        frame.append(char((length >> 3) & 0xFF));
+        frame.append(char(((length & 7) << 5) | 0x1F));
+        frame.append(char(0xFC));
+        out += frame + QByteArray(length - 7, 'a');
+    }
+    return out;
 }
 
 // MPEG-1 Layer III frames in free format (bit-rate field 0) of 300 bytes, every
