@@ -148,10 +148,11 @@ TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReas
     ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("40 of 41 files could not be rated."))) << qPrintable(lines[0]);
     for (const QString &song : songs) {
-        // The file, then why.
-        EXPECT_TRUE(lines[0].contains(song + QStringLiteral(": Couldn't save file: ") + song +
+        // Why, naming the file once.
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Couldn't save file: ") + song +
                                       QStringLiteral(" The file is write protected")))
             << qPrintable(song);
+        EXPECT_EQ(lines[0].count(song), 1) << qPrintable(song);
         EXPECT_EQ(zvtest::readAll(song), before);
     }
     EXPECT_EQ(shellexttest::ratingFrames(ownerWritable), QStringList{QStringLiteral("3")});
@@ -230,7 +231,7 @@ TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreen)
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(fits);
     EXPECT_TRUE(text.startsWith(QStringLiteral("300 of 300 files could not be rated."))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(songs.first() + QStringLiteral(": Couldn't save file: "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Couldn't save file: ") + songs.first())) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("lines not shown"))) << qPrintable(text);
 }
 
