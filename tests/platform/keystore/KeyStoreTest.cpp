@@ -429,6 +429,22 @@ TEST_F(KeyStoreTest, AFileSavedWhileItIsFoundMissingIsNoUnreadableFile)
     EXPECT_GT(saves.load(), 0);
 }
 
+// A folder where the file belongs opens for reading as well; it is no empty store.
+TEST_F(KeyStoreTest, AFolderWhereTheFileBelongsCannotBeRead)
+{
+    ASSERT_TRUE(QDir().mkpath(m_user));
+    KeyStore::resetCache();
+    try {
+        RegistryKey reg;
+        reg.openKeyReadOnly(QStringLiteral("Software"));
+        ADD_FAILURE() << "a folder was read as a store";
+    } catch (const ERegistryException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot read the key store file %1: Is a directory").arg(m_user));
+        EXPECT_EQ(error.unreadableFile(), m_user);
+    }
+    EXPECT_TRUE(QFileInfo(m_user).isDir());
+}
+
 TEST_F(KeyStoreTest, AnotherProcessWaitsForABatchAndKeepsItsChanges)
 {
     RegistryKey reg;
