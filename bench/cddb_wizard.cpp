@@ -65,7 +65,8 @@ struct WizardBench {
         }
         lib.module->AddFiles(1, files, false, false);
         TagToolsHost().RefreshFileRecord = [this](const QString &file) {
-            lib.module->RefreshFileRecord(file, true);
+            if (!lib.module->RefreshFileRecord(file, true).Done())
+                throw std::runtime_error("the library row of a file was not updated");
         };
     }
     ~WizardBench() { TagToolsHost() = TTagToolsHost(); }

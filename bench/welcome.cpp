@@ -44,7 +44,10 @@ BENCHMARK(BM_WelcomePage)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 // What the about box's timer does once: the frame, the surface, the repaint request.
 void BM_AboutBoxTick(benchmark::State &state)
 {
-    TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile());
+    if (QString why; !TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile(), &why)) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
     TAboutForm about(nullptr, 32);
     about.Timer1->stop();
     for (auto _ : state)

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -190,21 +191,36 @@ private:
 
     void load()
     {
-        auto held = std::make_unique<QFile>(m_file);
-        if (!held->open(QIODevice::ReadOnly)) {
-            if (held->exists())
-                throw ERegistryException(
-                    QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()),
-                    m_file);
+        // Missing is judged by the open's own error: asking again afterwards would take a
+        // file another process just saved for one that cannot be read.
+        const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_CLOEXEC);
+        const auto unreadable = [this](int error) {
+            return ERegistryException(QStringLiteral("Cannot read the key store file %1: %2")
+                                          .arg(m_file, QString::fromLocal8Bit(std::strerror(error))),
+                                      m_file);
+        };
+        if (fd < 0) {
+            const int error = errno;
+            if (error != ENOENT)
+                throw unreadable(error);
             m_root = std::make_unique<Node>();
             m_stamp = FileStamp();
             m_held.reset();
             return;
         }
-        struct stat st;
-        if (::fstat(held->handle(), &st) != 0)
-            throw ERegistryException(QStringLiteral("Cannot read the key store file %1.").arg(m_file),
-                                     m_file);
+        struct stat st {};
+        const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
+        if (statError != 0 || !S_ISREG(st.st_mode)) {
+            // A folder opens for reading too, and would read as an empty store.
+            ::close(fd);
+            throw unreadable(statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        }
+        auto held = std::make_unique<QFile>(m_file);
+        if (!held->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw ERegistryException(
+                QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()), m_file);
+        }
         const QByteArray bytes = held->readAll();
         KeyStoreFormat::ParseError error;
         auto root = KeyStoreFormat::parse(bytes, &error);

@@ -318,7 +318,11 @@ void TZvSxModule::RateSelectedFiles(int rating)
                 reasons << oneLine(text);
         if (reasons.isEmpty())
             reasons << oneLine(error.isEmpty() ? QStringLiteral("The tag could not be written.") : error);
-        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reasons.join(QLatin1Char(' ')));
+        // Named once: the tag model's words mostly name the file themselves.
+        const QString reason = reasons.join(QLatin1Char(' '));
+        failures << (reason.contains(name)
+                         ? reason
+                         : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reason));
     }
     if (failures.isEmpty())
         return;

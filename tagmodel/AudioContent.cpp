@@ -5,6 +5,7 @@
 #include "Lyrics3Object.h"
 #include "MPEGAudioType.h"
 #include "MusepackAudioType.h"
+#include "OggVorbisPages.h"
 #include "RegularFile.h"
 
 #include "platform/AsfHeader.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <functional>
 
 namespace {
 
@@ -22,13 +25,26 @@ constexpr qint64 kHeadSize = 64;
 QString kindText(TAudioContentKind kind)
 {
     switch (kind) {
+    case TAudioContentKind::NoAudio:
+        return QStringLiteral("no audio");
+    case TAudioContentKind::MPEG:
+        return QStringLiteral("MPEG audio");
+    case TAudioContentKind::Musepack:
+        return QStringLiteral("Musepack audio");
     case TAudioContentKind::OggVorbis:
         return QStringLiteral("Ogg Vorbis audio");
     case TAudioContentKind::WMA:
         return QStringLiteral("WMA audio");
-    default:
-        return QString();
+    case TAudioContentKind::Other:
+        break;
     }
+    return QStringLiteral("data of a kind it does not know");
+}
+
+void setKind(TAudioContent &content, TAudioContentKind kind, const QString &name = QString())
+{
+    content.Kind = kind;
+    content.Name = name.isEmpty() ? kindText(kind) : name;
 }
 
 // Kinds this program does not read, by their first bytes.
@@ -51,31 +67,134 @@ QString otherKindByHead(const QByteArray &head)
     }
     if (head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC"))
         return QStringLiteral("AIFF audio");
-    // ADTS: the sync word with the layer bits 00, which MPEG audio leaves unused.
-    if (head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xF6) == 0xF0)
-        return QStringLiteral("AAC audio");
     return QString();
 }
 
-// The first bytes of the first page's packet tell the codec of an Ogg stream.
-void classifyOgg(const QByteArray &head, TAudioContent &content)
+// Frames chained one behind the other from pos: each header must pass accept and
+// give the length of its frame (0 for none). Whether minFrames of them follow one
+// another, or fewer fill the bytes up to end exactly.
+bool framesChain(QFile &file, qint64 pos, qint64 end, int minFrames,
+                 const std::function<qint64(const QByteArray &header)> &lengthOf)
 {
-    const int segments = head.size() > 26 ? quint8(head[26]) : 0;
-    const QByteArray packet = head.size() > 27 + segments ? head.mid(27 + segments) : QByteArray();
-    if (packet.startsWith(QByteArrayView("\x01vorbis", 7))) {
-        content.Kind = TAudioContentKind::OggVorbis;
-        content.Name = kindText(content.Kind);
-        return;
+    for (int frames = 0; frames < minFrames; ++frames) {
+        if (pos == end && frames >= 2)
+            return true;
+        if (!file.seek(pos))
+            return false;
+        const qint64 length = lengthOf(file.read(16));
+        if (length <= 0 || pos + length > end)
+            return false;
+        pos += length;
     }
-    content.Kind = TAudioContentKind::Other;
-    if (packet.startsWith("OpusHead"))
-        content.Name = QStringLiteral("Ogg Opus audio");
-    else if (packet.startsWith("\177FLAC"))
-        content.Name = QStringLiteral("Ogg FLAC audio");
-    else if (packet.startsWith("Speex"))
-        content.Name = QStringLiteral("Ogg Speex audio");
-    else
-        content.Name = QStringLiteral("an Ogg stream that is no Vorbis audio");
+    return true;
+}
+
+// AAC in ADTS frames: the sync word with the layer bits 00 (which MPEG audio leaves
+// unused), and several frames of the same stream, each where the one before says it
+// ends. One damaged MPEG frame header reads like the first of them; the second tells.
+bool holdsADTSFrames(QFile &file, qint64 pos, qint64 end)
+{
+    QByteArray first;
+    return framesChain(file, pos, end, 3, [&](const QByteArray &h) -> qint64 {
+        const auto *b = reinterpret_cast<const uchar *>(h.constData());
+        if (h.size() < 7 || b[0] != 0xFF || (b[1] & 0xF6) != 0xF0 || ((b[2] >> 2) & 0x0F) >= 13)
+            return 0;
+        // The fields every frame of one stream repeats: version, profile, rate, channels.
+        const QByteArray fixed =
+            QByteArray(1, char(b[1])).append(char(b[2] & 0xFD)).append(char(b[3] & 0xC0));
+        if (first.isEmpty())
+            first = fixed;
+        else if (fixed != first)
+            return 0;
+        const qint64 length = (qint64(b[3] & 0x03) << 11) | (qint64(b[4]) << 3) | (b[5] >> 5);
+        const qint64 headerSize = (b[1] & 0x01) ? 7 : 9;
+        return length > headerSize ? length : 0;
+    });
+}
+
+// MPEG audio in free format: the bit-rate field 0, so the frame length is not in the
+// header and the reader of stream properties finds no frame. The same header repeats
+// at the encoder's fixed frame length (one padding slot more or less).
+bool holdsFreeFormatMPEG(QFile &file, qint64 pos, qint64 end)
+{
+    constexpr qint64 kSearch = 64 * 1024;
+    constexpr qint64 kMaxFrame = 8 * 1024;
+    if (!file.seek(pos))
+        return false;
+    const QByteArray bytes = file.read(qMin(end - pos, kSearch + 3 * kMaxFrame));
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto freeHeader = [&](qint64 at) {
+        return at + 4 <= bytes.size() && b[at] == 0xFF && (b[at + 1] & 0xE0) == 0xE0 &&
+               ((b[at + 1] >> 3) & 3) != 1 && ((b[at + 1] >> 1) & 3) != 0 && (b[at + 2] >> 4) == 0 &&
+               ((b[at + 2] >> 2) & 3) != 3;
+    };
+    // The same stream: all but the padding and private bits and the mode extension.
+    const auto sameStream = [&](qint64 a, qint64 c) {
+        return freeHeader(c) && b[a + 1] == b[c + 1] && (b[a + 2] & 0xFC) == (b[c + 2] & 0xFC) &&
+               (b[a + 3] & 0xCF) == (b[c + 3] & 0xCF);
+    };
+    for (qint64 at = 0; at < qMin<qint64>(bytes.size(), kSearch); ++at) {
+        if (!freeHeader(at))
+            continue;
+        const qint64 slot = ((b[at + 1] >> 1) & 3) == 3 ? 4 : 1; // layer I pads in four-byte slots
+        for (qint64 length = 24; length <= kMaxFrame && at + length + 4 <= bytes.size(); ++length) {
+            if (!sameStream(at, at + length))
+                continue;
+            // Two more frames, each of that length or one slot more or less.
+            qint64 next = at + length;
+            int found = 1;
+            for (; found < 3; ++found) {
+                qint64 step = -1;
+                for (const qint64 candidate : {length, length + slot, length - slot})
+                    if (sameStream(at, next + candidate)) {
+                        step = candidate;
+                        break;
+                    }
+                if (step < 0)
+                    break;
+                next += step;
+            }
+            if (found == 3)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The first packets of the streams the file begins with tell their codecs: the
+// file holds Ogg Vorbis when any of them is Vorbis (a Skeleton stream or another
+// stream may stand in front of it).
+void classifyOgg(QFile &file, qint64 pos, const QByteArray &head, TAudioContent &content)
+{
+    QList<QByteArray> packets;
+    for (const TOggPage &page : ReadOggBeginningPages(&file, pos))
+        packets << page.Body;
+    if (packets.isEmpty()) {
+        // Not even the first page is whole: its first bytes must do.
+        const int segments = head.size() > 26 ? quint8(head[26]) : 0;
+        if (head.size() > 27 + segments)
+            packets << head.mid(27 + segments);
+    }
+    QString other;
+    for (const QByteArray &packet : std::as_const(packets)) {
+        if (packet.startsWith(QByteArrayView("\x01vorbis", 7))) {
+            setKind(content, TAudioContentKind::OggVorbis);
+            return;
+        }
+        QString name;
+        if (packet.startsWith("OpusHead"))
+            name = QStringLiteral("Ogg Opus audio");
+        else if (packet.startsWith("\177FLAC"))
+            name = QStringLiteral("Ogg FLAC audio");
+        else if (packet.startsWith("Speex"))
+            name = QStringLiteral("Ogg Speex audio");
+        else if (packet.startsWith("\x80theora"))
+            name = QStringLiteral("Ogg Theora video");
+        if (other.isEmpty())
+            other = name;
+    }
+    setKind(content, TAudioContentKind::Other,
+            other.isEmpty() ? QStringLiteral("an Ogg stream that is no Vorbis audio") : other);
 }
 
 // A RIFF file holds MPEG audio when its WAVE format says so (or it is RIFF MP3).
@@ -83,10 +202,9 @@ void classifyRiff(QFile &file, qint64 start, TAudioContent &content)
 {
     file.seek(start);
     const QByteArray riff = file.read(4096);
-    content.Kind = TAudioContentKind::Other;
-    content.Name = QStringLiteral("RIFF data");
+    setKind(content, TAudioContentKind::Other, QStringLiteral("RIFF data"));
     if (riff.mid(8, 4) == "RMP3") {
-        content.Kind = TAudioContentKind::MPEG;
+        setKind(content, TAudioContentKind::MPEG);
         return;
     }
     if (riff.mid(8, 4) != "WAVE")
@@ -99,7 +217,7 @@ void classifyRiff(QFile &file, qint64 start, TAudioContent &content)
             const quint16 format = qFromLittleEndian<quint16>(riff.constData() + pos + 8);
             // 0x50 MPEG audio, 0x55 MPEG layer III.
             if (format == 0x50 || format == 0x55)
-                content.Kind = TAudioContentKind::MPEG;
+                setKind(content, TAudioContentKind::MPEG);
             return;
         }
         pos += 8 + qint64(size) + (size & 1);
@@ -184,34 +302,36 @@ TAudioContent ProbeAudioContent(const QString &fileName)
     if (lyrics3.FindTag(&file, hasID31 ? TID31Object::BlockSize : 0, pos))
         audioEnd -= lyrics3.TagSize;
     if (audioEnd <= pos || !file.seek(pos)) {
-        content.Kind = TAudioContentKind::NoAudio;
+        setKind(content, TAudioContentKind::NoAudio);
         return content;
     }
     const QByteArray head = file.read(kHeadSize);
 
-    if (head.startsWith("OggS")) {
-        classifyOgg(head, content);
-        return content;
-    }
-    if (head.startsWith(Asf::HeaderObject.ToBytes())) {
-        content.Kind = TAudioContentKind::WMA;
-        content.Name = kindText(content.Kind);
-        return content;
-    }
-    if (head.startsWith("MPCK") || head.startsWith("MP+")) {
-        content.Kind = TAudioContentKind::Musepack;
-        return content;
-    }
-    if (head.startsWith("RIFF")) {
-        classifyRiff(file, pos, content);
-        return content;
-    }
-    if (const QString other = otherKindByHead(head); !other.isEmpty()) {
-        content.Kind = TAudioContentKind::Other;
-        content.Name = other;
-        return content;
-    }
     try {
+        if (head.startsWith("OggS")) {
+            classifyOgg(file, pos, head, content);
+            return content;
+        }
+        if (head.startsWith(Asf::HeaderObject.ToBytes())) {
+            setKind(content, TAudioContentKind::WMA);
+            return content;
+        }
+        if (head.startsWith("MPCK") || head.startsWith("MP+")) {
+            setKind(content, TAudioContentKind::Musepack);
+            return content;
+        }
+        if (head.startsWith("RIFF")) {
+            classifyRiff(file, pos, content);
+            return content;
+        }
+        if (const QString other = otherKindByHead(head); !other.isEmpty()) {
+            setKind(content, TAudioContentKind::Other, other);
+            return content;
+        }
+        if (holdsADTSFrames(file, pos, audioEnd)) {
+            setKind(content, TAudioContentKind::Other, QStringLiteral("AAC audio"));
+            return content;
+        }
         // Musepack before version 7 has no signature: its reader's test decides,
         // as it does when the file is read.
         const QString ext = QFileInfo(fileName).suffix().toUpper();
@@ -219,28 +339,38 @@ TAudioContent ProbeAudioContent(const QString &fileName)
             TMPCAudioType musepack;
             musepack.ReadFromStream(&file, pos, hasID31, fileName);
             if (musepack.StreamVersion >= 4 && musepack.StreamVersion <= 6) {
-                content.Kind = TAudioContentKind::Musepack;
+                setKind(content, TAudioContentKind::Musepack);
                 return content;
             }
         }
         // MPEG audio as its reader finds it: past zero bytes and junk, or in the middle.
         TMPEGAudioType mpeg;
         if (mpeg.ReadFromStream(&file, pos, hasID31, fileName) == -1) {
-            content.Kind = TAudioContentKind::NoAudio;
+            setKind(content, TAudioContentKind::NoAudio);
             return content;
         }
-        if (mpeg.Frame.Found) {
-            content.Kind = TAudioContentKind::MPEG;
+        if (mpeg.Frame.Found || holdsFreeFormatMPEG(file, pos, audioEnd)) {
+            setKind(content, TAudioContentKind::MPEG);
             return content;
         }
     } catch (const EAudioStreamError &) {
         content.Unreadable = true;
         return content;
     }
-    content.Kind = TAudioContentKind::Other;
-    content.Name = QStringLiteral("data of a kind it does not know");
+    setKind(content, TAudioContentKind::Other);
     return content;
 }
+
+namespace {
+
+QString notWrittenText(const QString &fileName, const TAudioContent &content)
+{
+    return QStringLiteral("%1 was not changed: it holds %2, and tags are written only into MPEG audio, "
+                          "Musepack and Ogg Vorbis files.")
+        .arg(fileName, content.Name);
+}
+
+} // namespace
 
 QString WhyNoID3TagsMayBeWritten(const QString &fileName)
 {
@@ -262,7 +392,18 @@ QString WhyNoID3TagsMayBeWritten(const QString &fileName)
     case TAudioContentKind::Other:
         break;
     }
-    return QStringLiteral("%1 was not changed: it holds %2, and tags are written only into MPEG audio, "
-                          "Musepack and Ogg Vorbis files.")
+    return notWrittenText(fileName, content);
+}
+
+QString WhyNoVorbisCommentsMayBeWritten(const QString &fileName)
+{
+    const TAudioContent content = ProbeAudioContent(fileName);
+    if (content.Unreadable || content.Kind == TAudioContentKind::OggVorbis)
+        return QString();
+    if (content.Kind == TAudioContentKind::Other || content.Kind == TAudioContentKind::NoAudio)
+        return notWrittenText(fileName, content);
+    return QStringLiteral(
+               "%1 was not changed: it holds %2, not the Ogg Vorbis audio its name says; Vorbis comments "
+               "are written only into Ogg Vorbis files.")
         .arg(fileName, content.Name);
 }

@@ -19,7 +19,7 @@ enum class TAudioContentKind {
 
 struct TAudioContent {
     TAudioContentKind Kind = TAudioContentKind::Other;
-    // The kind in words for a message: "FLAC", "Ogg Opus", "unknown".
+    // The kind in words for a message: "MPEG audio", "FLAC audio", "Ogg Opus audio".
     QString Name;
     // Where the audio starts: behind the ID3v2 tags at the start of the file.
     qint64 AudioStart = 0;
@@ -36,3 +36,8 @@ TAudioContent ProbeAudioContent(const QString &fileName);
 // WMA), a kind this program does not read, or a damaged ID3v2 tag header. Empty
 // when they may, and when the file cannot be read (the write then says so).
 QString WhyNoID3TagsMayBeWritten(const QString &fileName);
+
+// Why Vorbis comments may not be written into the file: it holds no Ogg Vorbis
+// stream but another kind (said in words). Empty for an Ogg Vorbis file, and when
+// the file cannot be read.
+QString WhyNoVorbisCommentsMayBeWritten(const QString &fileName);

@@ -160,6 +160,13 @@ bool MP3ObjectInternal::MayWriteFile(TReadOnlyGuard &readOnly, const QString &fi
     return false;
 }
 
+QString MP3ObjectInternal::NamingFile(const QString &fileName, const QString &why)
+{
+    if (why.contains(fileName))
+        return why;
+    return why.isEmpty() ? fileName : fileName + QStringLiteral(": ") + why;
+}
+
 bool MP3ObjectInternal::EnoughFreeSpace(const QString &fileName, qint64 required, int *answer)
 {
     for (;;) {
@@ -617,8 +624,8 @@ bool TMP3Object::writeWhole(const QString &fileName, bool withID31, bool withID3
 {
     auto report = [&](const QString &message) {
         LastError = message;
-        TagModelServices::userInterface().showError(QString::fromLatin1(errorPrefix) + message + QStringLiteral("\r")
-                                                    + QStringLiteral(" File:") + fileName);
+        const QString file = message.contains(fileName) ? QString() : QStringLiteral("\r File:") + fileName;
+        TagModelServices::userInterface().showError(QString::fromLatin1(errorPrefix) + message + file);
         return false;
     };
 
@@ -728,8 +735,8 @@ bool TMP3Object::RewriteKeepingTags(const QString &fileName, bool keepID31, bool
     if (SafeFileRewrite::RewriteFile(fileName, pieces, &error))
         return true;
     LastError = error;
-    TagModelServices::userInterface().showError(QString::fromLatin1(kMsgWipeError) + error + QStringLiteral("\r File:")
-                                                + fileName);
+    const QString file = error.contains(fileName) ? QString() : QStringLiteral("\r File:") + fileName;
+    TagModelServices::userInterface().showError(QString::fromLatin1(kMsgWipeError) + error + file);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The frame-level accessors of the audio-file object: ID3v2 frames by role,
 // the ID3v2 frame lists, and the ID3v1 and Lyrics3 fields.
 
+#include "EmbeddedPictures.h"
 #include "MP3Object.h"
 #include "RegularFile.h"
 
@@ -574,31 +575,9 @@ QString TMP3Object::ExtractPictureToFolder(const QString &path, const QString &e
     };
     if (!validIndex(index, ID32->Pictures.size()))
         return failed(QStringLiteral("No picture at index %1").arg(index));
-    const TAPICFrame &picture = *ID32->Pictures[size_t(index)];
-    // The name is ours alone: a GUID and the extension of a known type, never
-    // anything the tag carries.
-    QString guid = picture.GetExportName();
-    if (QUuid::fromString(guid).isNull())
-        guid = QUuid::createUuid().toString().toUpper();
-    QString ext = picture.GetFileExtForMIME();
-    if (ext.isEmpty())
-        ext = PictureMIMEFromSignature(picture.Picture).section(QLatin1Char('/'), 1);
-    if (ext == QLatin1String("jpeg"))
-        ext = QStringLiteral("jpg");
-    if (ext.isEmpty())
-        ext = QStringLiteral("bin");
-    const QString folder = QFileInfo(path).absolutePath();
-    const QString target = QDir(folder).filePath(QStringLiteral("%1.%2").arg(guid, ext));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failed(out.errorString());
-    if (out.write(picture.Picture) != picture.Picture.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        return failed(why);
-    }
-    return target;
+    QString error;
+    const QString target = ExportPictureFrame(*ID32->Pictures[size_t(index)], path, error);
+    return target.isEmpty() ? failed(error) : target;
 }
 
 QString TMP3Object::ExtractPictureToFolder2(const QString &path, const QString &extra, int index) const

@@ -35,16 +35,17 @@ using SafeFileRewrite::TPiece;
 
 namespace {
 
-void showError(const QString &text)
+// Shows a failure of the write into fileName, the file named once.
+void showError(const QString &fileName, const QString &text)
 {
-    TagModelServices::userInterface().showError(text);
+    TagModelServices::userInterface().showError(MP3ObjectInternal::NamingFile(fileName, text));
 }
 
 // Keeps the failure in lastError and shows it; false, for the caller to answer.
-bool showFailure(QString &lastError, const QString &text)
+bool showFailure(QString &lastError, const QString &fileName, const QString &text)
 {
     lastError = text;
-    showError(text);
+    showError(fileName, text);
     return false;
 }
 
@@ -226,9 +227,9 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
         return true;
     if (oldSize - newSize > padSize) {
         if (TReadOnlyGuard(fileName).isReadOnly())
-            return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+            return showFailure(LastError, fileName, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
         if (!rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
-            showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + LastError);
+            showError(fileName, QStringLiteral("Error writing cached tag. 0 bytes written.\r") + LastError);
             return false;
         }
         return true;
@@ -255,7 +256,7 @@ bool TMP3Object::CommitID32File(const QString &fileName, const QString &sideFile
             return true;
         error = QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error;
     }
-    return showFailure(LastError, error);
+    return showFailure(LastError, fileName, error);
 }
 
 bool TMP3Object::CommitID32File(const TID32CommitArgs &args)
@@ -269,13 +270,13 @@ bool TMP3Object::CommitID32FileSameSize(const QString &fileName, const QString &
     // The side file's own header goes in whole: its version byte belongs to its frames.
     const QByteArray tag = readHead(sideFileName, size);
     if (tag.size() < 10 || !tag.startsWith("ID3"))
-        return showFailure(LastError, QStringLiteral("Error reading tag. 0 bytes read."));
+        return showFailure(LastError, fileName, QStringLiteral("Error reading tag. 0 bytes read."));
     if (TReadOnlyGuard(fileName).isReadOnly())
-        return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        return showFailure(LastError, fileName, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
     QString error;
     if (!writeAt(fileName, 0, tag, &error, deferredSync())) {
         LastError = error;
-        showError(QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error);
+        showError(fileName, QStringLiteral("Error writing cached tag. 0 bytes written.\r") + error);
         return false;
     }
     return true;
@@ -300,7 +301,8 @@ bool TMP3Object::CommitID32FileGrow(const QString &fileName, const QString &side
     if (TReadOnlyGuard(fileName).isReadOnly())
         LastError = QString::fromLatin1(kMsgWriteProtected).arg(fileName);
     if (!LastError.isEmpty() || !rewriteWithTag(fileName, sideFileName, padSize, newSize, oldSize)) {
-        TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file...\r") + LastError);
+        TagModelServices::userInterface().showInformation(QStringLiteral("Error saving tag for file...\r") +
+                                                          MP3ObjectInternal::NamingFile(fileName, LastError));
         return false;
     }
     return true;
@@ -317,13 +319,14 @@ bool TMP3Object::CommitID32Removal(const QString &fileName, qint64 oldSize)
         return false;
     }
     if (TReadOnlyGuard(fileName).isReadOnly())
-        return showFailure(LastError, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
+        return showFailure(LastError, fileName, QString::fromLatin1(kMsgWriteProtected).arg(fileName));
     QString error;
     if (oldSize > fileSize
         || !SafeFileRewrite::RewriteFileVerified(fileName, {TPiece::range(fileName, oldSize, fileSize - oldSize)},
                                                  &error)) {
-        return showFailure(LastError, QStringLiteral("Error saving tag for file...\r") + fileName
-                                          + QStringLiteral("\r") + error);
+        return showFailure(LastError, fileName,
+                           QStringLiteral("Error saving tag for file...\r") +
+                               MP3ObjectInternal::NamingFile(fileName, error));
     }
     return true;
 }
@@ -332,16 +335,16 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
 {
     LastError.clear();
     if (const QString why = WhyNoID3TagsMayBeWritten(fileName); !why.isEmpty())
-        return showFailure(LastError, why);
+        return showFailure(LastError, fileName, why);
     TReadOnlyGuard readOnly(fileName);
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
     const QByteArray block = readHead(sideFileName, TID31Object::BlockSize);
     if (block.size() != TID31Object::BlockSize || !block.startsWith("TAG"))
-        return showFailure(LastError, QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
+        return showFailure(LastError, fileName, QStringLiteral("Error reading ID3v1.x tag. 0 bytes read."));
     MP3ObjectInternal::TRawFile file(fileName, O_RDWR);
     if (!file.isOpen())
-        return showFailure(LastError, file.error());
+        return showFailure(LastError, fileName, file.error());
     const qint64 size = file.size();
     char mark[3] = {};
     const bool hasBlock = size >= TID31Object::BlockSize && file.readAt(size - TID31Object::BlockSize, mark, 3)
@@ -361,7 +364,8 @@ bool TMP3Object::CommitID31File(const QString &fileName, const QString &sideFile
         if (!hasBlock && !file.truncate(size))
             error += QStringLiteral("\r") + file.error();
         LastError = error;
-        showError(QStringLiteral("Error writing cached ID3v1 tag. %1 of %2 bytes written.\r%3\r File:%4")
+        showError(fileName,
+                  QStringLiteral("Error writing cached ID3v1 tag. %1 of %2 bytes written.\r%3\r File:%4")
                       .arg(written)
                       .arg(TID31Object::BlockSize)
                       .arg(error, fileName));
@@ -376,7 +380,7 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     if (!QFileInfo::exists(sideFileName))
         return true;
     if (const QString why = WhyNoID3TagsMayBeWritten(fileName); !why.isEmpty())
-        return showFailure(LastError, why);
+        return showFailure(LastError, fileName, why);
     TReadOnlyGuard readOnly(fileName);
     if (!MayWriteFile(readOnly, fileName, OverrideReadOnly, LastError))
         return false;
@@ -384,11 +388,11 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     Lyrics3SideFileSize = l3Size;
     const QByteArray lyrics = readHead(sideFileName, l3Size);
     if (lyrics.size() != l3Size || l3Size == 0)
-        return showFailure(LastError, QStringLiteral("Error reading L3 tag. 0 bytes read."));
+        return showFailure(LastError, fileName, QStringLiteral("Error reading L3 tag. 0 bytes read."));
 
     QFile file;
     if (QString why; !RegularFile::Open(file, fileName, QIODevice::ReadOnly, &why))
-        return showFailure(LastError, why);
+        return showFailure(LastError, fileName, why);
     const qint64 oldFileSize = file.size();
     QByteArray id31;
     qint64 tail = 0;
@@ -414,7 +418,7 @@ bool TMP3Object::CommitLyrics3File(const QString &fileName, const QString &sideF
     if (!SafeFileRewrite::RewriteFileVerified(fileName, {TPiece::range(fileName, 0, head), TPiece::literal(lyrics), TPiece::literal(id31)},
                                       &error)) {
         LastError = error;
-        showError(QStringLiteral("Error writing cached L3 tag. 0 bytes written.\r") + error);
+        showError(fileName, QStringLiteral("Error writing cached L3 tag. 0 bytes written.\r") + error);
         return false;
     }
     return true;

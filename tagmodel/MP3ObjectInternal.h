@@ -92,6 +92,10 @@ QByteArray ReadFileHead(const QString &fileName, qint64 count);
 // decoders take it for audio. Empty when a block may be appended.
 QString WhyNoID31BlockMayFollow(const QString &fileName);
 
+// A message that names the file once: why as it is when it names the file, else
+// "file: why".
+QString NamingFile(const QString &fileName, const QString &why);
+
 // Brings the data written into a file to the disk (its size included).
 bool SyncFileData(const QString &fileName, QString *error);
 

@@ -4,6 +4,9 @@
 
 #include "MP3Object.h"
 
+#include "AudioContent.h"
+#include "MP3ObjectInternal.h"
+
 #include "OggVorbisAudioTypeEx.h"
 #include "TagModelServices.h"
 
@@ -159,8 +162,8 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
     LastError.clear();
     const auto failed = [this, &fileName](const QString &why) {
         LastError = why;
-        TagModelServices::userInterface().showError(QStringLiteral("Error saving tag for file...\r") + fileName
-                                                    + QStringLiteral("\r") + why);
+        TagModelServices::userInterface().showError(QStringLiteral("Error saving tag for file...\r") +
+                                                    MP3ObjectInternal::NamingFile(fileName, why));
         return false;
     };
     try {
@@ -175,9 +178,13 @@ bool TMP3Object::CommitID32FileToOgg(const QString &fileName, const QString &sid
         if (!dynamic_cast<TOggVorbisAudioTypeEx *>(AudioType.get()))
             return failed(QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
         TOggVorbisAudioTypeEx *ogg = oggRead();
-        if (!ogg)
+        if (!ogg) {
+            // A file of another kind under an Ogg name is told by what it holds.
+            if (const QString why = WhyNoVorbisCommentsMayBeWritten(fileName); !why.isEmpty())
+                return failed(why);
             return failed(QStringLiteral("The Vorbis comments of %1 cannot be read; nothing was written.")
                               .arg(fileName));
+        }
 
         TMP3Object side(false, false, false);
         // A fresh object reads the side file as MPEG audio whatever its name.

@@ -85,19 +85,29 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
     info.FileSize = stream->size();
     info.ID3v2Size = GetID32SizeForOgg(stream);
 
-    TOggPage page;
-    if (!ReadOggPage(stream, info.ID3v2Size, page))
-        return false;
-    info.FirstPage = page.Header;
-    info.Serial = page.Header.Serial;
-
+    // The Vorbis stream among the streams the file begins with.
+    const QList<TOggPage> beginnings = ReadOggBeginningPages(stream, info.ID3v2Size);
+    const TOggPage *identPage = nullptr;
     TOggPacketAssembler assembler;
-    assembler.AddPage(page.Header, page.Body);
-    if (assembler.Packets.isEmpty())
+    for (const TOggPage &page : beginnings) {
+        const QByteArrayView first = QByteArrayView(page.Body).first(qMin<qint64>(page.Body.size(), 8));
+        if (first.startsWith("fishead"))
+            info.SkeletonVersion =
+                page.Body.size() >= 10 ? qFromLittleEndian<quint16>(page.Body.constData() + 8) : 1;
+        if (identPage || !first.startsWith(QByteArrayView(kIdentHeader, 7)))
+            continue;
+        assembler.AddPage(page.Header, page.Body);
+        if (!assembler.Packets.isEmpty() && assembler.Packets.first().Data.size() >= 30)
+            identPage = &page;
+        else
+            assembler = TOggPacketAssembler();
+    }
+    info.StreamCount = int(beginnings.size());
+    if (!identPage)
         return false;
+    info.FirstPage = identPage->Header;
+    info.Serial = identPage->Header.Serial;
     const TOggPacketAssembler::TPacket &ident = assembler.Packets.first();
-    if (ident.Data.size() < 30 || !ident.Data.startsWith(QByteArrayView(kIdentHeader, 7)))
-        return false;
     info.Identification = ident.Data;
     const auto *id = reinterpret_cast<const uchar *>(ident.Data.constData());
     info.Channels = id[11];
@@ -106,18 +116,24 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
     info.IdentAloneOnFirstPage = assembler.Packets.size() == 1 && ident.EndsPage;
     info.Valid = true;
 
-    // The comment and setup packets, from the pages of this stream that follow.
-    info.SecondPagePos = page.Position + page.Header.PageSize();
+    // The comment and setup packets, from the pages of this stream that follow;
+    // the pages of other streams among them are noted where they stand.
+    info.SecondPagePos = identPage->Position + identPage->Header.PageSize();
     qint64 pos = info.SecondPagePos;
     qint64 assembled = 0;
     bool firstOfRest = true;
+    QList<TOggVorbisFileInfo::THeaderPage> region;
     while (assembler.Packets.size() < 3 && pos < info.FileSize && assembled <= kMaxHeaderBytes) {
         TOggPage next;
         if (!ReadOggPage(stream, pos, next))
             break;
+        const bool vorbis = next.Header.Serial == info.Serial;
+        region.append({pos, next.Header.PageSize(), vorbis});
         pos += next.Header.PageSize();
-        if (next.Header.Serial != info.Serial) {
-            info.ForeignPagesInHeaders = true;
+        assembled += next.Body.size();
+        if (!vorbis) {
+            if (next.Header.Flags & TOggPageHeader::FlagFirst)
+                ++info.StreamCount;
             continue;
         }
         if (firstOfRest) {
@@ -127,7 +143,6 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
         }
         ++info.HeaderPageCount;
         info.LastHeaderPageFlags = next.Header.Flags;
-        assembled += next.Body.size();
         assembler.AddPage(next.Header, next.Body);
     }
 
@@ -141,6 +156,7 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
         // The page that completed the setup packet must hold nothing more.
         info.SetupEndsPage = setup.EndsPage && assembler.Packets.size() == 3;
         info.HeaderEnd = pos;
+        info.HeaderRegion = region;
     }
 
     findLastGranule(stream, info);

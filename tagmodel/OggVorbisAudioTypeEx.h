@@ -23,19 +23,29 @@ struct TOggVorbisFileInfo {
     TVorbisCommentPacket Comment;
     qint64 Samples = 0; // granule position of the last page, 0 when not found
 
-    // Layout of the header pages, for the rewrite.
+    // Layout of the header pages, for the rewrite. The Vorbis stream is the first of
+    // the streams beginning the file whose first packet is a Vorbis identification
+    // header; pages of other streams may stand in front of it and among its headers.
     quint32 Serial = 0;
-    qint64 SecondPagePos = -1; // where the pages after the first start
+    qint64 SecondPagePos = -1; // where the pages after the identification page start
     quint32 SecondPageSequence = 0;
     bool SecondPageContinues = false; // flagged as continuing a packet of the first page
     bool IdentAloneOnFirstPage = false;
     bool HeadersComplete = false; // comment and setup packets were assembled
     QByteArray SetupPacket;
     bool SetupEndsPage = false; // nothing else shares the setup packet's last page
-    bool ForeignPagesInHeaders = false;
     qint64 HeaderEnd = -1;   // file position behind the setup packet's last page
-    int HeaderPageCount = 0; // pages from SecondPagePos up to HeaderEnd
+    int HeaderPageCount = 0; // pages of the Vorbis stream from SecondPagePos up to HeaderEnd
     quint8 LastHeaderPageFlags = 0;
+    // Every page from SecondPagePos up to HeaderEnd, the Vorbis stream's and the others'.
+    struct THeaderPage {
+        qint64 Position = 0;
+        qint64 Size = 0;
+        bool Vorbis = false;
+    };
+    QList<THeaderPage> HeaderRegion;
+    int StreamCount = 0;     // streams begun up to HeaderEnd
+    int SkeletonVersion = 0; // major version of a Skeleton stream among them, 0 without one
 };
 
 // Size of a leading ID3v2 tag (0 when there is none or it claims more than the file).

@@ -3,6 +3,7 @@
 #include "OggVorbisAudioTypeEx.h"
 #include "RegularFile.h"
 
+#include "AudioContent.h"
 #include "SafeFileRewrite.h"
 
 #include <QFile>
@@ -18,58 +19,45 @@ bool fail(QString *errorText, const QString &text)
     return false;
 }
 
-// The pages behind the headers, with sequence numbers moved by delta where the
-// header pages changed in number. Pages of other streams and the trailing bytes
-// FindOggPageFault lets pass (an ID3v1 block) are copied unchanged. A page is
-// stamped with a new checksum only when its old one held: anything unexpected
-// (the file changed since it was checked) fails the copy.
+// The pages behind the headers, from headerEnd on, with the Vorbis stream's sequence
+// numbers moved by delta where its header pages changed in number. The pages are
+// walked from the first one (oggStart) with the walk of the page check, so the copy
+// takes every page of that stream for renumbering that the check counts as one run
+// of numbers with its headers: a later chain link of the serial keeps its own
+// numbers, as do the pages of other streams and the bytes behind the last page. A
+// page is stamped with a new checksum only when its old one held: anything
+// unexpected (the file changed since it was checked) fails the copy.
 // path names the file in is open on, for the plain copies.
-bool copyAudioPages(QFile &in, const QString &path, qint64 pos, quint32 serial, qint64 delta,
-                    SafeFileRewrite::TSink &out, QString *errorText)
+bool copyAudioPages(QFile &in, const QString &path, qint64 oggStart, qint64 headerEnd, quint32 serial,
+                    qint64 delta, SafeFileRewrite::TSink &out, QString *errorText)
 {
     const auto changed = [&] {
         return fail(errorText, QStringLiteral("The file changed while it was rewritten"));
     };
     const qint64 size = in.size();
     if (delta == 0)
-        return out.copyRange(path, pos, size - pos, errorText);
-    TOggPageWindow window(&in, pos);
-    while (pos < size) {
-        if (!window.Fill(pos, qMin<qint64>(size - pos, TOggPageHeader::FixedSize)))
-            return changed();
-        if (!window.From(pos).startsWith("OggS")) {
-            // Only the ID3v1 block the check allowed is no page.
-            if (size - pos != 128 || !window.From(pos).startsWith("TAG"))
+        return out.copyRange(path, headerEnd, size - headerEnd, errorText);
+    TOggPageWalk walk(&in, oggStart);
+    while (walk.Next()) {
+        const qint64 pos = walk.Position();
+        const qint64 pageSize = walk.Header().PageSize();
+        if (pos < headerEnd) {
+            if (pos + pageSize > headerEnd)
                 return changed();
-            break;
+            continue;
         }
-        if (!window.Fill(pos, TOggPageHeader::FixedSize))
-            return changed();
-        const int segments = quint8(window.From(pos).at(26));
-        if (!window.Fill(pos, TOggPageHeader::FixedSize + segments))
-            return changed();
-        TOggPageHeader header;
-        if (!ParseOggPageHeader(window.From(pos), header))
-            return changed();
-        const qint64 pageSize = header.PageSize();
-        if (!window.Fill(pos, pageSize) || !OggPageChecksumHolds(window.From(pos).first(pageSize)))
-            return changed();
-        QByteArray bytes = window.From(pos).first(pageSize).toByteArray();
-        if (header.Serial == serial) {
-            // A new chain link starts its own numbering: leave it and all behind it.
-            if (header.Flags & TOggPageHeader::FlagFirst)
-                break;
-            qToLittleEndian<quint32>(quint32(qint64(header.Sequence) + delta), bytes.data() + 18);
+        QByteArray bytes = walk.Bytes().toByteArray();
+        if (walk.Header().Serial == serial && walk.Link() == 0) {
+            qToLittleEndian<quint32>(quint32(qint64(walk.Header().Sequence) + delta), bytes.data() + 18);
             qToLittleEndian<quint32>(0, bytes.data() + 22);
             qToLittleEndian<quint32>(OggPageCRC(bytes), bytes.data() + 22);
         }
         if (!out.write(bytes))
             return false;
-        pos += pageSize;
-        if (header.Serial == serial && (header.Flags & TOggPageHeader::FlagLast))
-            break;
     }
-    return out.copyRange(path, pos, size - pos, errorText);
+    if (!walk.Fault().isEmpty() || walk.TrailingStart() < headerEnd)
+        return changed();
+    return out.copyRange(path, walk.TrailingStart(), size - walk.TrailingStart(), errorText);
 }
 
 // The value the reader shows for an entry.
@@ -133,8 +121,11 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
 
     TOggVorbisFileInfo info;
     try {
-        if (!ReadOggFileInfo(&in, info))
-            return fail(errorText, QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName));
+        if (!ReadOggFileInfo(&in, info)) {
+            const QString why = WhyNoVorbisCommentsMayBeWritten(fileName);
+            return fail(errorText,
+                        why.isEmpty() ? QStringLiteral("%1 is not an Ogg Vorbis file.").arg(fileName) : why);
+        }
     } catch (const EAudioStreamError &e) {
         return fail(errorText,
                     QStringLiteral("Cannot read %1: %2").arg(fileName, QString::fromStdString(e.what())));
@@ -147,13 +138,17 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
         return fail(
             errorText,
             QStringLiteral("The Vorbis headers of %1 are damaged; the file was not changed.").arg(fileName));
-    if (!info.IdentAloneOnFirstPage || info.SecondPageContinues || !info.SetupEndsPage ||
-        info.ForeignPagesInHeaders)
+    if (!info.IdentAloneOnFirstPage || info.SecondPageContinues || !info.SetupEndsPage)
         return fail(
             errorText,
-            QStringLiteral(
-                "The Vorbis header pages of %1 are laid out in an unsupported way; the file was not changed.")
-                .arg(fileName));
+            info.StreamCount > 1
+                ? QStringLiteral("%1 holds more than one stream, and the header pages of its Vorbis stream "
+                                 "are laid out in a way this program cannot rewrite; the file was not "
+                                 "changed.")
+                      .arg(fileName)
+                : QStringLiteral("The Vorbis header pages of %1 are laid out in an unsupported way; the "
+                                 "file was not changed.")
+                      .arg(fileName));
     // The pages behind the headers are copied, and renumbered when the headers take
     // another number of pages: a damaged page would then come out looking sound, and
     // a decoder that dropped it before would now play it. So every page must be sound.
@@ -191,16 +186,45 @@ bool WriteVorbisCommentsToFile(const TOggVorbisAudioTypeEx &object, const QStrin
     }
     const qint64 delta = qint64(pages.size()) - info.HeaderPageCount;
 
-    // The safe rewrite keeps the file as it was until the new one is complete.
+    // A Skeleton stream from version 4 on records byte positions of the file (its
+    // length, where content starts, an index of pages), which headers of another
+    // size would make wrong: its pages could not stay as they are.
+    qint64 oldHeaderBytes = 0;
+    for (const TOggVorbisFileInfo::THeaderPage &page : info.HeaderRegion)
+        oldHeaderBytes += page.Vorbis ? page.Size : 0;
+    qint64 newHeaderBytes = 0;
+    for (const TOggPage &page : pages)
+        newHeaderBytes += page.Header.PageSize();
+    if (info.SkeletonVersion >= 4 && newHeaderBytes != oldHeaderBytes)
+        return fail(errorText,
+                    QStringLiteral("%1 holds more than one stream: its Skeleton stream records where "
+                                   "the pages of the file lie, and new Vorbis comments would move them. "
+                                   "Its tags were not written; the file was not changed.")
+                        .arg(fileName));
+
+    // The safe rewrite keeps the file as it was until the new one is complete. The
+    // new header pages take the places of the old ones, in order, the pages of other
+    // streams among them staying where they were; pages beyond the old number
+    // follow the last of the old places.
     const auto writer = [&](SafeFileRewrite::TSink &out, QString *why) {
         if (!out.copyRange(path, 0, info.SecondPagePos, why))
             return false;
-        for (const TOggPage &page : pages) {
-            if (!out.write(page.Render()))
-                return false;
+        qsizetype next = 0;
+        int vorbisPagesLeft = info.HeaderPageCount;
+        for (const TOggVorbisFileInfo::THeaderPage &old : info.HeaderRegion) {
+            if (!old.Vorbis) {
+                if (!out.copyRange(path, old.Position, old.Size, why))
+                    return false;
+                continue;
+            }
+            const qsizetype upTo = --vorbisPagesLeft == 0 ? pages.size() : qMin(next + 1, pages.size());
+            for (; next < upTo; ++next) {
+                if (!out.write(pages.at(next).Render()))
+                    return false;
+            }
         }
         try {
-            return copyAudioPages(in, path, info.HeaderEnd, info.Serial, delta, out, why);
+            return copyAudioPages(in, path, info.ID3v2Size, info.HeaderEnd, info.Serial, delta, out, why);
         } catch (const EAudioStreamError &e) {
             *why = QString::fromStdString(e.what());
             return false;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -115,6 +116,19 @@ bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody)
     return true;
 }
 
+QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit)
+{
+    QList<TOggPage> pages;
+    TOggPage page;
+    while (pages.size() < limit && ReadOggPage(stream, pos, page)) {
+        if (!pages.isEmpty() && !(page.Header.Flags & TOggPageHeader::FlagFirst))
+            break;
+        pos += page.Header.PageSize();
+        pages.append(page);
+    }
+    return pages;
+}
+
 bool OggPageChecksumHolds(QByteArrayView page)
 {
     if (page.size() < TOggPageHeader::FixedSize)
@@ -139,64 +153,134 @@ bool TOggPageWindow::Fill(qint64 pos, qint64 need)
     return pos + need <= m_start + m_bytes.size();
 }
 
+namespace {
+
+QString atOffset(qint64 offset)
+{
+    return QStringLiteral("offset %1").arg(offset);
+}
+
+// Whether a whole page that holds its checksum starts anywhere in the bytes from pos
+// to the end of the device.
+bool holdsOggPage(QIODevice *stream, qint64 pos)
+{
+    constexpr qint64 kBlock = 1 << 20;
+    constexpr qint64 kOverlap = 3; // "OggS" may straddle two blocks
+    const qint64 size = stream->size();
+    for (qint64 start = pos; start < size; start += kBlock) {
+        const QByteArray block = ReadAudioStreamAt(stream, start, qMin(kBlock + kOverlap, size - start));
+        for (qsizetype i = block.indexOf("OggS"); i >= 0 && i < kBlock; i = block.indexOf("OggS", i + 1)) {
+            TOggPage page;
+            if (!ReadOggPage(stream, start + i, page))
+                continue;
+            const QByteArray bytes = page.Header.Serialize() + page.Body;
+            if (OggPageChecksumHolds(bytes))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TOggPageWalk::stop(const QString &fault)
+{
+    m_fault = fault;
+    m_pagePos = -1;
+    return false;
+}
+
+// Bytes that are no page may only end the file, and only once no stream still
+// needs pages: otherwise a page is damaged or missing there.
+bool TOggPageWalk::endsWithTrailingBytes()
+{
+    const qint64 size = m_stream->size();
+    const qint64 rest = size - m_pos;
+    if (m_index == 0)
+        return stop(QStringLiteral("there is no Ogg page at %1").arg(atOffset(m_pos)));
+    const bool id31 = rest == 128 && m_window.From(m_pos).startsWith("TAG");
+    const bool allEnded =
+        std::all_of(m_streams.cbegin(), m_streams.cend(), [](const TStream &s) { return s.Ended; });
+    if (id31 || (allEnded && !holdsOggPage(m_stream, m_pos))) {
+        m_trailing = m_pos;
+        return stop(QString());
+    }
+    return stop(QStringLiteral("page %1 does not lead to the next page: the %2 bytes at %3 are no Ogg page")
+                    .arg(m_index)
+                    .arg(rest)
+                    .arg(atOffset(m_pos)));
+}
+
+bool TOggPageWalk::Next()
+{
+    if (m_trailing >= 0 || !m_fault.isEmpty())
+        return false;
+    const qint64 size = m_stream->size();
+    if (m_pagePos >= 0)
+        m_pos = m_pagePos + m_header.PageSize();
+    if (m_pos >= size) {
+        m_trailing = size;
+        return stop(QString());
+    }
+    m_window.Fill(m_pos,
+                  qMin<qint64>(size - m_pos, 4 + TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments));
+    const QByteArrayView here = m_window.From(m_pos);
+    if (!here.startsWith("OggS"))
+        return endsWithTrailingBytes();
+    ++m_index;
+    TOggPageHeader header;
+    if (size - m_pos < TOggPageHeader::FixedSize || !ParseOggPageHeader(here, header)) {
+        if (size - m_pos >= TOggPageHeader::FixedSize && here.at(4) != 0)
+            return stop(QStringLiteral("page %1, at %2, has a version no Ogg page has")
+                            .arg(m_index)
+                            .arg(atOffset(m_pos)));
+        return stop(QStringLiteral("page %1, at %2, is cut short at the end of the file")
+                        .arg(m_index)
+                        .arg(atOffset(m_pos)));
+    }
+    const qint64 pageSize = header.PageSize();
+    if (!m_window.Fill(m_pos, pageSize))
+        return stop(QStringLiteral("page %1, at %2, is cut short at the end of the file")
+                        .arg(m_index)
+                        .arg(atOffset(m_pos)));
+    if (!OggPageChecksumHolds(m_window.From(m_pos).first(pageSize)))
+        return stop(QStringLiteral("page %1, at %2, does not hold the checksum of its bytes")
+                        .arg(m_index)
+                        .arg(atOffset(m_pos)));
+
+    const auto found = m_streams.find(header.Serial);
+    if (found == m_streams.end()) {
+        // A stream's first page starts its count, flagged as a beginning or not.
+        m_streams.insert(header.Serial, TStream{header.Sequence + 1, 0, false});
+    } else if ((header.Flags & TOggPageHeader::FlagFirst) && found->Ended) {
+        // A new chain link of the same serial, numbered on its own.
+        *found = TStream{header.Sequence + 1, found->Link + 1, false};
+    } else {
+        if (header.Sequence != found->NextSequence)
+            return stop(
+                QStringLiteral("page %1, at %2, is numbered %3 where %4 was due (a page is missing or out "
+                               "of place)")
+                    .arg(m_index)
+                    .arg(atOffset(m_pos))
+                    .arg(header.Sequence)
+                    .arg(found->NextSequence));
+        found->NextSequence = header.Sequence + 1;
+    }
+    TStream &stream = m_streams[header.Serial];
+    // A page behind one flagged as the end carries the stream on.
+    stream.Ended = header.Flags & TOggPageHeader::FlagLast;
+    m_link = stream.Link;
+    m_header = header;
+    m_pagePos = m_pos;
+    return true;
+}
+
 QString FindOggPageFault(QIODevice *stream, qint64 pos)
 {
-    const qint64 size = stream->size();
-    TOggPageWindow window(stream, pos);
-    const auto at = [](qint64 offset) { return QStringLiteral("offset %1").arg(offset); };
-
-    QHash<quint32, quint32> nextSequence; // by serial
-    int index = 0;                        // pages walked
-    while (pos < size) {
-        window.Fill(pos,
-                    qMin<qint64>(size - pos, 4 + TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments));
-        const QByteArrayView here = window.From(pos);
-        if (!here.startsWith("OggS")) {
-            const qint64 rest = size - pos;
-            if (index > 0 && rest == 128 && here.startsWith("TAG"))
-                return QString(); // an ID3v1 block behind the stream
-            return index == 0
-                       ? QStringLiteral("there is no Ogg page at %1").arg(at(pos))
-                       : QStringLiteral("page %1 does not lead to the next page: the %2 bytes at %3 are no "
-                                        "Ogg page")
-                             .arg(index)
-                             .arg(rest)
-                             .arg(at(pos));
-        }
-        ++index;
-        TOggPageHeader header;
-        if (size - pos < TOggPageHeader::FixedSize || !ParseOggPageHeader(here, header)) {
-            if (size - pos >= TOggPageHeader::FixedSize && here.at(4) != 0)
-                return QStringLiteral("page %1, at %2, has a version no Ogg page has")
-                    .arg(index)
-                    .arg(at(pos));
-            return QStringLiteral("page %1, at %2, is cut short at the end of the file")
-                .arg(index)
-                .arg(at(pos));
-        }
-        const qint64 pageSize = header.PageSize();
-        if (!window.Fill(pos, pageSize))
-            return QStringLiteral("page %1, at %2, is cut short at the end of the file")
-                .arg(index)
-                .arg(at(pos));
-        if (!OggPageChecksumHolds(window.From(pos).first(pageSize)))
-            return QStringLiteral("page %1, at %2, does not hold the checksum of its bytes")
-                .arg(index)
-                .arg(at(pos));
-        const auto expected = nextSequence.constFind(header.Serial);
-        if (!(header.Flags & TOggPageHeader::FlagFirst) && expected != nextSequence.cend() &&
-            header.Sequence != expected.value())
-            return QStringLiteral(
-                       "page %1, at %2, is numbered %3 where %4 was due (a page is missing or out of "
-                       "place)")
-                .arg(index)
-                .arg(at(pos))
-                .arg(header.Sequence)
-                .arg(expected.value());
-        nextSequence.insert(header.Serial, header.Sequence + 1);
-        pos += pageSize;
+    TOggPageWalk walk(stream, pos);
+    while (walk.Next()) {
     }
-    return QString();
+    return walk.Fault();
 }
 
 QByteArray OggLacingValues(qint64 packetLength)

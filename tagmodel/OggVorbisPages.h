@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 class QIODevice;
@@ -54,6 +56,12 @@ bool ParseOggPageHeader(QByteArrayView bytes, TOggPageHeader &header);
 // must lie inside the device). Throws EAudioStreamError on a device read error.
 bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody = true);
 
+// The page at pos and the pages behind it that begin a logical stream, at most
+// limit: the first page of every stream of a file's first chain link (Ogg puts
+// them all in front). Stops at the first page that is not whole. Throws
+// EAudioStreamError on a device read error.
+QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit = 64);
+
 // Whether a page (header, lacing values and body) holds the checksum of its bytes.
 bool OggPageChecksumHolds(QByteArrayView page);
 
@@ -74,12 +82,61 @@ private:
     QByteArray m_bytes;
 };
 
-// Walks every page from pos to the end of the device: each page must be whole,
-// start where the one before ended, hold the checksum of its bytes and, within its
-// logical stream, the sequence number after the one before (a page that begins a
-// stream starts its own count). Behind the last page only an ID3v1 block may
-// follow. The first fault in words, naming the page and its offset; empty when
-// there is none. Throws EAudioStreamError on a device read error.
+// Walks the pages from pos in file order, each checked as it comes: it must be
+// whole, start where the one before ended, hold the checksum of its bytes and,
+// within its logical stream, carry the sequence number after the one before. A
+// stream begins with its first page; a page flagged as beginning a stream that has
+// not ended continues it, while one that follows its stream's end begins a new
+// chain link of that serial with a count of its own. A page of a stream behind its
+// end-of-stream page (and not flagged as a beginning) carries the stream on and its
+// count. Behind the last page the walk ends at bytes that are no page: an ID3v1
+// block, or, where the last page of every stream is flagged as its end, any bytes
+// that hold no page (zeros, an APE tag). The check before a rewrite and the copy
+// that renumbers the pages behind new headers both walk with this one class, so a
+// file the copy writes passes the check.
+class TOggPageWalk {
+public:
+    TOggPageWalk(QIODevice *stream, qint64 pos) : m_stream(stream), m_window(stream, pos), m_pos(pos) {}
+
+    // Steps to the next page; false at the end of the pages, where Fault() says what
+    // is wrong (empty when nothing is). Throws EAudioStreamError on a device read error.
+    bool Next();
+
+    qint64 Position() const { return m_pagePos; }
+    const TOggPageHeader &Header() const { return m_header; }
+    // The whole page as stored.
+    QByteArrayView Bytes() const { return m_window.From(m_pagePos).first(m_header.PageSize()); }
+    // Which chain link of its serial the page belongs to: 0 for the first stream of that serial.
+    int Link() const { return m_link; }
+
+    QString Fault() const { return m_fault; }
+    // Where the bytes behind the last page begin (the device's size when there are none).
+    qint64 TrailingStart() const { return m_trailing; }
+
+private:
+    struct TStream {
+        quint32 NextSequence = 0;
+        int Link = 0;
+        bool Ended = false;
+    };
+    bool stop(const QString &fault);
+    bool endsWithTrailingBytes();
+
+    QIODevice *m_stream;
+    TOggPageWindow m_window;
+    qint64 m_pos;
+    qint64 m_pagePos = -1;
+    TOggPageHeader m_header;
+    int m_index = 0;
+    int m_link = 0;
+    QHash<quint32, TStream> m_streams;
+    QString m_fault;
+    qint64 m_trailing = -1;
+};
+
+// The first fault of the walk above from pos to the end of the device, in words
+// naming the page and its offset; empty when there is none. Throws
+// EAudioStreamError on a device read error.
 QString FindOggPageFault(QIODevice *stream, qint64 pos);
 
 // Lacing values of one packet: length div 255 values of 255, then length mod 255.

@@ -1,3 +1,4 @@
+#include "controls/ContextMenuKey.h"
 #include "foundation/gui/DesktopColormap.h"
 #include "foundation/gui/WindowFit.h"
 #include "platform/audio/pulse/PulseAudioOutput.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     TOrsenApplication app(argc, argv);
     DesktopColormap::Install();
     WindowFit::Install();
+    ContextMenuKey::Install();
     QCoreApplication::setApplicationName(QStringLiteral("orsen"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kOrsenVersion));
     // Sound goes to the desktop's sound server; the data module's engine finds it there.

@@ -1,3 +1,4 @@
+#include "controls/ContextMenuKey.h"
 #include "database/core/DatabaseError.h"
 #include "dbexplorer/gui/DBEViewBaseFrame.h"
 #include "discs/gui/InstallDiscTools.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     TZvApplication app(argc, argv);
     DesktopColormap::Install();
     WindowFit::Install();
+    ContextMenuKey::Install();
     // The about box, the welcome page's build label and the journal read it.
     QCoreApplication::setApplicationVersion(QString::fromLatin1(TZelvarMainForm::kVersion) + QStringLiteral(".0"));
     // Besides the application's own kinds, these may leave the program unstable.

@@ -3,6 +3,7 @@
 // asks for the context menu and invokes the chosen command.
 
 #include "platform/ShellMenuHost.h"
+#include "tagmodel/AudioContent.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -93,8 +95,9 @@ struct TLibrary {
 };
 
 // Right-click, then the command at captionPath, as the shell does it.
+// nothingText says why, when the extension offers nothing for the selection.
 int runMenuCommand(TLibrary &lib, const QUuid &clsid, const QStringList &names,
-                   const QStringList &captionPath, const QString &nothingText)
+                   const QStringList &captionPath, const std::function<QString()> &nothingText)
 {
     void *object = nullptr;
     if (ShellResult::Failed(lib.GetClassObject(&clsid, &ShellIID::ClassFactory, &object)) || !object) {
@@ -124,7 +127,7 @@ int runMenuCommand(TLibrary &lib, const QUuid &clsid, const QStringList &names,
     const std::uint32_t first = 1;
     const HRESULT query = menuHandler->QueryContextMenu(&menu, 0, first, 0x7FFF, ShellMenu::FlagNormal);
     if (query == ShellResult::NotImplemented) {
-        say(nothingText);
+        say(nothingText());
         return NothingToDo;
     }
     if (ShellResult::Failed(query)) {
@@ -133,12 +136,28 @@ int runMenuCommand(TLibrary &lib, const QUuid &clsid, const QStringList &names,
     }
     const TShellMenuItem *item = findItem(menu, captionPath);
     if (!item) {
-        say(nothingText);
+        say(nothingText());
         return NothingToDo;
     }
     TShellInvokeInfo info;
     info.Command = item->Id - first;
     return ShellResult::Succeeded(menuHandler->InvokeCommand(info)) ? Done : Failed;
+}
+
+// Why the extension offers no command for the first of the selected files: what the
+// file is, and which files the command takes.
+QString notSupportedText(const QString &name, const QString &takes)
+{
+    const QFileInfo info(name);
+    if (!info.exists())
+        return QStringLiteral("%1 is not a supported audio file: it does not exist.").arg(name);
+    if (info.isDir())
+        return QStringLiteral("%1 is not a supported audio file: it is a folder.").arg(name);
+    const TAudioContent content = ProbeAudioContent(name);
+    const QString holds = content.Unreadable ? QStringLiteral("it cannot be read")
+                                             : QStringLiteral("it holds %1").arg(content.Name);
+    return QStringLiteral("%1 is not a supported audio file: %2, and the extension %3.")
+        .arg(name, holds, takes);
 }
 
 QStringList namesAfter(const QStringList &args, int from)
@@ -192,7 +211,7 @@ int run(const QStringList &args)
             lib, kFoldersCLSID, names,
             {QStringLiteral("Zelvar 2"),
              recurse ? QStringLiteral("Add to Database (recurse)...") : QStringLiteral("Add to Database...")},
-            QStringLiteral("\"%1\" is not a folder.").arg(names.first()));
+            [&] { return QStringLiteral("\"%1\" is not a folder.").arg(names.first()); });
     }
 
     if (command == QLatin1String("add-files")) {
@@ -201,9 +220,12 @@ int run(const QStringList &args)
             return usage();
         if (!lib.load())
             return Failed;
-        return runMenuCommand(lib, kFilesCLSID, names,
-                              {QStringLiteral("Zelvar 2"), QStringLiteral("Add to Database...")},
-                              QStringLiteral("The first file is not a supported audio file."));
+        return runMenuCommand(
+            lib, kFilesCLSID, names, {QStringLiteral("Zelvar 2"), QStringLiteral("Add to Database...")}, [&] {
+                return notSupportedText(
+                    names.first(),
+                    QStringLiteral("adds only files named .mp3, .mp2, .mpc, .mp+, .ogg or .wma"));
+            });
     }
 
     if (command == QLatin1String("rate")) {
@@ -217,8 +239,11 @@ int run(const QStringList &args)
             return Failed;
         return runMenuCommand(
             lib, kFilesCLSID, names,
-            {QStringLiteral("Zelvar 2"), QStringLiteral("Rating"), QLatin1String(captions[rating])},
-            QStringLiteral("The first file is not a supported audio file."));
+            {QStringLiteral("Zelvar 2"), QStringLiteral("Rating"), QLatin1String(captions[rating])}, [&] {
+                return notSupportedText(names.first(),
+                                        QStringLiteral("rates MPEG audio, Musepack and Ogg Vorbis "
+                                                       "files named .mp3, .mp2, .mpc, .mp+ or .ogg"));
+            });
     }
     return usage();
 }

@@ -69,10 +69,13 @@ QString TAlbumMatcher::FolderName(const QString &fileName)
     return QString();
 }
 
-void TAlbumMatcher::runPass(Pass pass, const QStringList &candidates)
+void TAlbumMatcher::runPass(Pass pass, const QStringList &candidates,
+                            const std::function<bool(const QString &)> &offered)
 {
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const QString &candidate = candidates.at(i);
+        if (offered && !offered(candidate))
+            continue;
         switch (pass) {
         case Pass::FolderName:
             m_measure->TextB = FolderName(candidate);
@@ -96,7 +99,8 @@ void TAlbumMatcher::runPass(Pass pass, const QStringList &candidates)
     }
 }
 
-int TAlbumMatcher::Match(const QString &album, QStringList &candidates)
+int TAlbumMatcher::Match(const QString &album, QStringList &candidates,
+                         const std::function<bool(const QString &)> &offered)
 {
     m_measure->TextA = album;
     MatchIndex = -1;
@@ -107,7 +111,7 @@ int TAlbumMatcher::Match(const QString &album, QStringList &candidates)
     for (Pass pass : {Pass::FolderName, Pass::FileNameAlbum, Pass::FullPathAlbum}) {
         if (BestScore >= GoodEnough)
             break;
-        runPass(pass, candidates);
+        runPass(pass, candidates, offered);
     }
 
     if (BestScore < Threshold) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TRegZelvar;
@@ -47,8 +48,10 @@ public:
     // Reads the album of every candidate from its file name and from its full path.
     void Prepare(const QStringList &candidates);
     // The index in candidates of the picture chosen for the album, or -1; the chosen
-    // one leaves candidates (and the album texts read by Prepare).
-    int Match(const QString &album, QStringList &candidates);
+    // one leaves candidates (and the album texts read by Prepare). With offered, only
+    // the candidates it accepts are scored.
+    int Match(const QString &album, QStringList &candidates,
+              const std::function<bool(const QString &candidate)> &offered = {});
 
     double Threshold = 0.55;
     // The file chosen by the last Match; empty when it found none.
@@ -69,7 +72,8 @@ public:
 private:
     enum class Pass { FolderName, FileNameAlbum, FullPathAlbum };
     // Scores the candidates, taking each that beats the best so far.
-    void runPass(Pass pass, const QStringList &candidates);
+    void runPass(Pass pass, const QStringList &candidates,
+                 const std::function<bool(const QString &)> &offered);
     QString albumOf(const QString &text);
 
     std::unique_ptr<IFilenameTagParser> m_parser;

@@ -26,6 +26,15 @@ QString folderPart(const QString &path)
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The folder of a file as the library stores it: no trailing separator.
+QString storedFolderOf(const QString &file)
+{
+    QString folder = folderPart(file);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
 } // namespace
 
 QString UniqueCopyName(const QString &path)
@@ -58,6 +67,37 @@ int FindPictureInFolder(const QStringList &candidates, const QString &folder)
             return i;
     }
     return -1;
+}
+
+QStringList AlbumsInFolder(TSqlConnection &db, const QString &folder)
+{
+    QSqlQuery query = db.NewQuery();
+    if (!db.Run(query,
+                QStringLiteral("SELECT DISTINCT tblPictures.id_guid FROM tblDetail INNER JOIN tblPictures "
+                               "ON tblPictures.Pic_ID = tblDetail.PictureID WHERE tblDetail.path = ?"),
+                {folder}))
+        throw EDatabaseError(db.LastError());
+    QStringList guids;
+    while (query.next())
+        guids << query.value(0).toString().toUpper();
+    return guids;
+}
+
+void TPictureOwners::Load(const QStringList &candidates,
+                          const std::function<QStringList(const QString &)> &albumsInFolder)
+{
+    m_albumsByFolder.clear();
+    for (const QString &candidate : candidates) {
+        const QString folder = storedFolderOf(candidate);
+        if (!m_albumsByFolder.contains(folder))
+            m_albumsByFolder.insert(folder, albumsInFolder(folder));
+    }
+}
+
+bool TPictureOwners::MayGoTo(const QString &candidate, const QString &albumGuid) const
+{
+    const QStringList owners = m_albumsByFolder.value(storedFolderOf(candidate));
+    return owners.isEmpty() || owners.contains(albumGuid, Qt::CaseInsensitive);
 }
 
 std::optional<QString> FirstAlbumFolder(TSqlConnection &db, const TAlbumPictureRow &row, TAlbumRowKey key)
@@ -101,7 +141,8 @@ int TAlbumPictureList::CountWithoutPicture() const
 
 bool TAlbumPictureList::ProposeSinglePair(const QStringList &candidates)
 {
-    if (Rows.size() != 1 || candidates.size() != 1)
+    if (Rows.size() != 1 || candidates.size() != 1 ||
+        !Owners.MayGoTo(candidates.first(), Rows.first().AlbumGuid))
         return false;
     if (Rows.first().PictureFile.isEmpty())
         Rows.first().PictureFile = candidates.first();
@@ -118,9 +159,13 @@ void TAlbumPictureList::ProposeByFolder(
         const std::optional<QString> folder = firstFolder(row);
         if (!folder)
             continue;
-        const int found = FindPictureInFolder(candidates, *folder);
+        QStringList offered;
+        for (const QString &candidate : candidates)
+            if (Owners.MayGoTo(candidate, row.AlbumGuid))
+                offered << candidate;
+        const int found = FindPictureInFolder(offered, *folder);
         if (found >= 0)
-            row.PictureFile = candidates.at(found);
+            row.PictureFile = offered.at(found);
     }
 }
 
@@ -136,7 +181,10 @@ void TAlbumPictureList::ProposeByMatcher(const QStringList &candidates, TAlbumMa
         if (!row.PictureFile.isEmpty())
             continue;
         try {
-            if (matcher.Match(row.Album, working) >= 0) {
+            const auto offered = [this, &row](const QString &candidate) {
+                return Owners.MayGoTo(candidate, row.AlbumGuid);
+            };
+            if (matcher.Match(row.Album, working, offered) >= 0) {
                 row.PictureFile = matcher.MatchFile;
                 row.CloseCall = matcher.CloseCall;
                 row.NoMatch = false;

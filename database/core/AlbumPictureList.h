@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,11 +54,34 @@ int FindPictureInFolder(const QStringList &candidates, const QString &folder);
 // file. Throws EDatabaseError when the query fails.
 std::optional<QString> FirstAlbumFolder(TSqlConnection &db, const TAlbumPictureRow &row, TAlbumRowKey key);
 
+// The GUIDs of the albums whose files lie in the folder (stored form), upper case.
+// Throws EDatabaseError when the query fails.
+QStringList AlbumsInFolder(TSqlConnection &db, const QString &folder);
+
+// Whose a candidate picture is: one that lies beside the files of other albums only
+// belongs to those albums and is proposed to no other. A picture in a folder without
+// audio files (a cover above the album folders, a scans folder) or beside this
+// album's own files may go to it.
+class TPictureOwners {
+public:
+    // Looks up the folder of every candidate once; albumsInFolder may throw, which
+    // ends the look-up. Forgets what an earlier load found.
+    void Load(const QStringList &candidates,
+              const std::function<QStringList(const QString &folder)> &albumsInFolder);
+    // Nothing loaded: every candidate may go to every album.
+    bool MayGoTo(const QString &candidate, const QString &albumGuid) const;
+
+private:
+    QHash<QString, QStringList> m_albumsByFolder;
+};
+
 // The rows of the pictures page and the steps that propose, sort and store their
 // pictures. The page runs the steps in order and shows the summary between them.
+// Every proposing step offers a row only the candidates Owners lets it have.
 class TAlbumPictureList {
 public:
     QList<TAlbumPictureRow> Rows;
+    TPictureOwners Owners;
 
     // Nothing for an entry without album name.
     void AddAlbum(const TAddTempItem &entry, int volumeId);

@@ -264,6 +264,7 @@ std::optional<TLibraryProblem> TZelvarDataModule::openLibrary(const QString &fil
             return problemOf(TLibraryProblem::Damaged, file, reason);
         return unopenable(file, reason, code);
     }
+    m_host.LibraryOpened(m_connection);
     const TLibraryCheck check = CheckLibrary(m_connection);
     // Damage seen by a look only is not told: that the file must be made writable is.
     const bool lookOnlyDamage = check.Verdict == TLibraryCheck::Damaged && m_connection.IsLookOnly();
@@ -475,7 +476,7 @@ QSqlQuery TZelvarDataModule::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = m_connection.NewQuery();
     if (!m_connection.Run(query, sql, values))
-        throw EDatabaseError(m_connection.LastError());
+        throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
     return query;
 }
 

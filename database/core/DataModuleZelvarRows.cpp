@@ -119,21 +119,26 @@ void TZelvarDataModule::setOfMissingFiles(const QStringList &files, TDetailField
     const QVariant stored = row.Stored(field); // '' for an empty text
     const QString sql = QStringLiteral("UPDATE tblDetail SET %1 = ? WHERE path = ? AND filename = ?")
                             .arg(QLatin1String(DetailColumns::Of(field).Name));
+    QStringList missing;
+    for (const QString &file : files)
+        if (!QFileInfo::exists(file))
+            missing << file;
+    // Nothing to write: no transaction either, which would wait for another program's write.
+    if (missing.isEmpty())
+        return;
     TSqlAtomic atomic(m_connection);
     if (!atomic.Started())
-        throw EDatabaseError(m_connection.LastError());
+        throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
     QSqlQuery update = m_connection.NewQuery();
-    for (const QString &file : files) {
-        if (QFileInfo::exists(file))
-            continue;
+    for (const QString &file : std::as_const(missing)) {
         QString folder;
         QString name;
         TManagementDataModule::SplitFileName(file, folder, name);
         if (!m_connection.Run(update, sql, {stored, folder, name}))
-            throw EDatabaseError(m_connection.LastError());
+            throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
     }
     if (!atomic.Commit())
-        throw EDatabaseError(m_connection.LastError());
+        throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
 }
 
 void TZelvarDataModule::SetRatingOfFiles(const QStringList &files, int rating)

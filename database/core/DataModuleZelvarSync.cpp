@@ -2,6 +2,7 @@
 #include "DataModuleZelvar.h"
 #include "FileGatherer.h"
 #include "JobProgress.h"
+#include "LibraryBusy.h"
 #include "ManagementDataModule.h"
 #include "ReportPage.h"
 #include "VolumeReach.h"
@@ -32,6 +33,8 @@ enum SyncKind : quint8 {
     NotRemovedFile = 5,
     // Found, but could not be added.
     NotAddedFile = 6,
+    // Changed, but its row could not be updated.
+    NotUpdatedFile = 7,
 };
 
 struct StoredRow {
@@ -83,6 +86,10 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
 
     QList<SyncEntry> summary;
     QString failure;
+    const auto fail = [&failure](const QString &message) {
+        failure = failure.isEmpty() ? message : failure + QStringLiteral("\r\r") + message;
+    };
+    QList<TRowRefresh> notUpdated;
     {
         TJobProgressScope progressWindow(progress(), 14, false);
         management->ClearTempLists();
@@ -135,8 +142,11 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 known.insert(row.fileName);
                 const QFileInfo file(row.fileName);
                 if (row.stamp.isNull() || PackedFileDateTime(file.lastModified()) != row.stamp.toInt()) {
-                    summary.append({ChangedFile, row.fileName});
-                    management->RefreshFileRecord(row.fileName, true);
+                    // Listed as changed once its row holds the change.
+                    const TRowRefresh refresh = management->RefreshFileRecord(row.fileName, true);
+                    summary.append({refresh.Done() ? ChangedFile : NotUpdatedFile, row.fileName});
+                    if (!refresh.Done())
+                        notUpdated << refresh;
                 }
                 break;
             }
@@ -212,10 +222,12 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                 notRemoved << rows.at(i).fileName;
             }
         }
+        if (!notUpdated.isEmpty())
+            fail(management->RowsNotUpdatedText(notUpdated));
         if (!notRemoved.isEmpty())
-            failure = syncText(13, QStringLiteral("These files are missing, but their rows could not be "
+            fail(syncText(13, QStringLiteral("These files are missing, but their rows could not be "
                                                   "removed from the library:")) +
-                      QStringLiteral("\r\r") + notRemoved.join(QLatin1Char('\r'));
+                      QStringLiteral("\r\r") + notRemoved.join(QLatin1Char('\r')));
 
         QStringList newNames;
         QSet<QString> newSet;
@@ -285,13 +297,43 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                           QStringLiteral("\r\r") + notAdded.join(QLatin1Char('\r'));
             }
             if (!message.isEmpty())
-                failure = failure.isEmpty() ? message : failure + QStringLiteral("\r\r") + message;
+                fail(message);
         }
 
+        // Another program's write keeping these out is said, and the summary still shows
+        // what was done; any other failure ends the run.
+        const auto keptOut = [&](const QString &what, const EDatabaseError &e) {
+            if (!IsLibraryBusy(e.code()))
+                throw e;
+            fail(what + QStringLiteral("\r") + LibraryBusyText(m_connection.FileName()));
+        };
         const QDate today = now().date();
-        run(QStringLiteral("UPDATE tblAliases SET sync_timestamp = ? WHERE alias_id = ?"),
-            {today.year() * 10000 + today.month() * 100 + today.day(), volumeId});
-        management->CommitAlbumChanges(true);
+        if (!m_connection.Exec(QStringLiteral("UPDATE tblAliases SET sync_timestamp = ? WHERE alias_id = ?"),
+                               {today.year() * 10000 + today.month() * 100 + today.day(), volumeId}))
+            keptOut(syncText(17, QStringLiteral("The date of this synchronization was not stored:")),
+                    EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode()));
+        try {
+            management->CommitAlbumChanges(true);
+            QList<int> albums;
+            {
+                QSqlQuery q = run(QStringLiteral("SELECT pic_id FROM tblPictures WHERE pic_id IN "
+                                                 "(SELECT pictureid FROM tblDetail WHERE alias_id = ?) "
+                                                 "ORDER BY pic_id"),
+                                  {volumeId});
+                while (q.next())
+                    albums << q.value(0).toInt();
+            }
+            // One commit for all the totals rather than one per album.
+            TSqlAtomic totals(m_connection);
+            if (!totals.Started())
+                throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
+            for (int pictureId : std::as_const(albums))
+                management->UpdateAlbumTotals(pictureId);
+            if (!totals.Commit())
+                throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
+        } catch (const EDatabaseError &e) {
+            keptOut(syncText(18, QStringLiteral("The totals of the volume's albums were not counted again:")), e);
+        }
     }
 
     if (!failure.isEmpty())
@@ -302,22 +344,6 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                                  m_host.GetText(QStringLiteral("Synchronization"), 7),
                                  m_host.GetText(QStringLiteral("Synchronization"), 8));
     }
-
-    QList<int> albums;
-    {
-        QSqlQuery q =
-            run(QStringLiteral("SELECT pic_id FROM tblPictures WHERE pic_id IN "
-                               "(SELECT pictureid FROM tblDetail WHERE alias_id = ?) ORDER BY pic_id"),
-                {volumeId});
-        while (q.next())
-            albums << q.value(0).toInt();
-    }
-    // One commit for all the totals rather than one per album.
-    TSqlAtomic totals(m_connection);
-    for (int pictureId : std::as_const(albums))
-        management->UpdateAlbumTotals(pictureId);
-    if (totals.Started() && !totals.Commit())
-        throw EDatabaseError(m_connection.LastError());
 }
 
 QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
@@ -350,7 +376,9 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
             ReportPage::Section(syncText(15, QStringLiteral("Missing files whose rows could not be removed")),
                                 count, namesOf(NotRemovedFile)) +
             ReportPage::Section(syncText(16, QStringLiteral("Files that could not be added")), count,
-                                namesOf(NotAddedFile));
+                                namesOf(NotAddedFile)) +
+            ReportPage::Section(syncText(19, QStringLiteral("Changed files whose rows could not be updated")),
+                                count, namesOf(NotUpdatedFile));
     }
     page += ReportPage::End();
     QString error;

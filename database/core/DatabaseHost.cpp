@@ -38,6 +38,8 @@ TDatabaseHost &TDatabaseHost::Complete()
         AskChoice = [](const QString &text, const QStringList &buttons, int harmless) {
             return MessageService::AskChoice(TMessageKind::Error, text, buttons, harmless);
         };
+    if (!LibraryOpened)
+        LibraryOpened = [](TSqlConnection &) {};
     if (FatalEnding.isEmpty())
         FatalEnding = QStringLiteral("Zelvar will now close down.");
     return *this;

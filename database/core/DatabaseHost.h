@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class TSqlConnection;
+
 // What the database modules need from the program around them. The main program
 // hands in its settings store, message boxes and translated texts; the file-manager
 // extension and the tests hand in their own.
@@ -77,6 +79,10 @@ struct TDatabaseHost {
     // chosen. The default asks through the message service, which answers harmless where
     // no box can be shown.
     std::function<int(const QString &text, const QStringList &buttons, int harmless)> AskChoice;
+    // A library was opened, before anything is written to it: where the program sets up
+    // how its statements wait for another program's write. Nothing by default (the
+    // connection's own timeout).
+    std::function<void(TSqlConnection &library)> LibraryOpened;
     // The sentence that ends a message after which the work cannot go on.
     QString FatalEnding;
     // Where the templates "db.dat" and "zelvar2.dat" lie; empty means the

@@ -1,6 +1,7 @@
 #include "ManagementDataModule.h"
 #include "ReportPage.h"
 
+#include "tagmodel/EmbeddedPictures.h"
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/MediaObject.h"
 #include "tagmodel/SubtrackManager.h"
@@ -365,8 +366,9 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
             Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
                 LogLevel::Error);
             Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
-            m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) + QStringLiteral("\r\r") +
-                                  m_errorList.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + e.message());
+            m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) +
+                                  QStringLiteral("\r\r") + NotAdded().join(QLatin1Char('\r')) +
+                                  QStringLiteral("\r\r") + e.message());
         }
     }
     const bool result = m_insertedCount >= 1;
@@ -396,6 +398,7 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_albumList.Clear();
     m_newAlbumList.Clear();
     m_joinedAlbums.clear();
+    m_listedCount = files.size();
     m_batchCount = 0;
     m_lastBatchError.clear();
     m_stopReason.clear();
@@ -434,8 +437,9 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
             beginBatch();
             // Looked up inside the batch: another program adding the same files meanwhile
             // waits for it, and the batch sees what that program committed.
-            if (const QList<QPair<int, int>> stored = storedRows(volumeId, fileName); !stored.isEmpty()) {
-                rewriteStoredFile(stored, fileName, copyRecordingYear, mp3, media, parser.get());
+            if (const QList<TStoredRow> stored = storedRows(volumeId, fileName); !stored.isEmpty()) {
+                rewriteStoredFile(stored, fileName, extractPictures, copyRecordingYear, apicType, mp3, media,
+                                  parser.get());
                 ++m_rewrittenCount;
                 m_batchRewritten << fileName;
             } else {
@@ -562,66 +566,95 @@ void TManagementDataModule::addOneFile(const QString &fileName, int volumeId, bo
     row.Set(TDetailField::AliasId, volumeId);
     row.Set(TDetailField::PictureId, pictureId);
 
-    if (extractPictures) {
-        if (!guid.isEmpty() && !m_albumList.HasPictureFile(guid)) {
-            const int picture = mp3.FindPictureByType(apicType);
-            if (picture >= 0) {
-                const QString exported =
-                    mp3.ExtractPictureToFolder2(m_settings.GetTempFolder(), QString(), picture);
-                if (!exported.isEmpty())
-                    m_albumList.SetPictureFileByGuid(guid, exported);
-            }
-        }
-    }
+    if (extractPictures)
+        extractAlbumPicture(guid, fileName, apicType, mp3);
 
     insertDetailRow(row);
     if (mp3.HasMixTag())
         AddMixRows(m_lastFileId, mp3.GetMixTag());
 }
 
-QList<QPair<int, int>> TManagementDataModule::storedRows(int volumeId, const QString &fileName)
+void TManagementDataModule::extractAlbumPicture(const QString &guid, const QString &fileName, int apicType,
+                                                const TMP3Object &mp3)
+{
+    if (guid.isEmpty() || m_albumList.HasPictureFile(guid))
+        return;
+    QString exported;
+    if (const int picture = mp3.FindPictureByType(apicType); picture >= 0)
+        exported = mp3.ExtractPictureToFolder2(m_settings.GetTempFolder(), QString(), picture);
+    else if (mp3.FileTypeCode == kTypeOggVorbis)
+        // An Ogg file carries its cover in its comments.
+        exported = ExtractOggPictureToFolder(fileName, apicType, m_settings.GetTempFolder());
+    if (!exported.isEmpty())
+        m_albumList.SetPictureFileByGuid(guid, exported);
+}
+
+QList<TManagementDataModule::TStoredRow> TManagementDataModule::storedRows(int volumeId,
+                                                                           const QString &fileName)
 {
     QString folder;
     QString name;
     SplitFileName(fileName, folder, name);
     static const QString sql =
-        QStringLiteral("SELECT id, PictureID FROM tblDetail WHERE path = ? AND filename = ? AND alias_id = ? "
-                       "ORDER BY id");
+        QStringLiteral("SELECT d.id, d.PictureID, d.album, p.id_guid FROM tblDetail d "
+                       "LEFT JOIN tblPictures p ON p.Pic_ID = d.PictureID "
+                       "WHERE d.path = ? AND d.filename = ? AND d.alias_id = ? ORDER BY d.id");
     QSqlQuery &find = prepared(m_findStored, sql);
     execPrepared(find, {folder, name, volumeId});
-    QList<QPair<int, int>> rows;
+    QList<TStoredRow> rows;
     while (find.next())
-        rows.append({find.value(0).toInt(), find.value(1).isNull() ? -1 : find.value(1).toInt()});
+        rows.append({find.value(0).toInt(), find.value(1).isNull() ? -1 : find.value(1).toInt(),
+                     find.value(2).toString(), find.value(3).toString()});
     find.finish();
     return rows;
 }
 
-void TManagementDataModule::rewriteStoredFile(const QList<QPair<int, int>> &rows, const QString &fileName,
-                                              bool copyRecordingYear, TMP3Object &mp3,
-                                              const TMediaObject &media, IFilenameTagParser *parser)
+void TManagementDataModule::rewriteStoredFile(const QList<TStoredRow> &rows, const QString &fileName,
+                                              bool extractPictures, bool copyRecordingYear, int apicType,
+                                              TMP3Object &mp3, const TMediaObject &media,
+                                              IFilenameTagParser *parser)
 {
     const TDetailRow row = rowOfFile(fileName, copyRecordingYear, mp3, media, parser);
+    const QString album = row.Stored(TDetailField::Album).toString();
+    const QString albumId = mp3.GetAlbumID().trimmed();
     QStringList columns;
     QVariantList values;
     for (const TDetailColumn &column : DetailColumns::All()) {
-        // Where the row lies stays; the rest is what adding the file writes.
+        // Where the row lies is settled below; the rest is what adding the file writes.
         if (column.ColumnKind == TDetailColumn::FileName || column.Field == TDetailField::AliasId ||
             column.Field == TDetailField::PictureId || !row.Has(column.Field))
             continue;
         columns << QLatin1String(column.Name) + QStringLiteral(" = ?");
         values << row.Stored(column.Field);
     }
+    columns << QStringLiteral("PictureID = ?");
     const QString sql =
         QStringLiteral("UPDATE tblDetail SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", ")));
-    for (const auto &[rowId, pictureId] : rows) {
-        run(sql, values + QVariantList{rowId});
+    for (const TStoredRow &stored : rows) {
+        // A file still on its album keeps it, however that album came about; one whose
+        // album text or album id changed goes where a first add would put it.
+        const bool stays = stored.PictureId >= 0 && !stored.AlbumGuid.isEmpty() &&
+                           stored.Album.compare(album, Qt::CaseInsensitive) == 0 &&
+                           (albumId.isEmpty() || albumId.compare(stored.AlbumGuid, Qt::CaseInsensitive) == 0);
+        int pictureId = stored.PictureId;
+        if (!stays) {
+            QString guid;
+            pictureId = albumOfNewRow(album, mp3, guid);
+            if (extractPictures)
+                extractAlbumPicture(guid, fileName, apicType, mp3);
+        }
+        run(sql, values + QVariantList{pictureId, stored.Id});
         // Its subtracks are made again from the file, as for a new row.
-        DeleteFileMixes(rowId);
+        DeleteFileMixes(stored.Id);
         if (mp3.HasMixTag())
-            AddMixRows(rowId, mp3.GetMixTag());
-        if (pictureId >= 0) {
-            m_joinedAlbums.insert(pictureId);
-            m_batchAlbums.insert(pictureId);
+            AddMixRows(stored.Id, mp3.GetMixTag());
+        // The album it left is counted again too; one left empty keeps its totals until
+        // the orphan clean-up removes it.
+        for (const int counted : {stored.PictureId, pictureId}) {
+            if (counted >= 0) {
+                m_joinedAlbums.insert(counted);
+                m_batchAlbums.insert(counted);
+            }
         }
     }
 }
@@ -785,23 +818,35 @@ void TManagementDataModule::AddMixRows(int detailId, const QString &mixTag)
     }
 }
 
+QString TManagementDataModule::FilesAddedText(int added, qsizetype total)
+{
+    if (added <= 0)
+        return QStringLiteral("No file was added to the library.");
+    if (added == total)
+        return QStringLiteral("All %1 files were added to the library.").arg(added);
+    return QStringLiteral("%1 of %2 files were added to the library.").arg(added).arg(total);
+}
+
 QString TManagementDataModule::StoppedText() const
 {
-    return QStringLiteral("The add stopped: the library could not be written (%1). The %2 files added before "
-                          "are in the library with their albums.")
-        .arg(m_stopReason, QString::number(m_insertedCount));
+    return QStringLiteral("The add stopped: the library could not be written (%1). ").arg(m_stopReason) +
+           FilesAddedText(m_insertedCount, m_listedCount);
 }
 
 void TManagementDataModule::WriteAddErrorsPage()
 {
     QString page = ReportPage::Begin(QStringLiteral("Add errors"));
-    if (!m_stopReason.isEmpty())
-        page += ReportPage::Paragraph(QStringLiteral("The add stopped"), StoppedText());
-    page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
-                                QStringLiteral("%1 (%2 files)"), m_errorList) +
-            ReportPage::Section(QStringLiteral("These files were not tried"), QStringLiteral("%1 (%2 files)"),
-                                m_notTried) +
-            ReportPage::End();
+    if (m_stopReason.isEmpty()) {
+        page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
+                                    QStringLiteral("%1 (%2 files)"), m_errorList);
+    } else {
+        // The files of a batch the full disk took back caused no error of their own: every
+        // file that did not go in is listed once, under the count the wizard shows too.
+        page += ReportPage::Paragraph(QStringLiteral("The add stopped"), StoppedText()) +
+                ReportPage::Section(QStringLiteral("These files were not added"),
+                                    QStringLiteral("%1 (%2 files)"), NotAdded());
+    }
+    page += ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))
         throw EManagementError(error);

@@ -139,6 +139,26 @@ struct TManagementHost {
     TManagementHost &Complete();
 };
 
+// What bringing one file's library rows up to date came to.
+struct [[nodiscard]] TRowRefresh {
+    enum TOutcome {
+        Updated,    // every row of the file holds what the file holds now
+        NotStored,  // the library holds no row of the file: nothing to do
+        NotUpdated, // the rows keep what they held (Reason)
+    };
+    QString FileName;
+    TOutcome Outcome = NotStored;
+    // Why the rows were not updated, in SQLite's or the tag reader's words.
+    QString Reason;
+    // SQLite's result code when the library refused the change; 0 otherwise.
+    int Code = 0;
+
+    bool Done() const { return Outcome != NotUpdated; }
+    // Another program's write kept the change out: the rows are brought up to date
+    // once the library is free (RefreshStaleFiles).
+    bool LibraryBusy() const;
+};
+
 // One track of the audio-CD import, as its result page lists it.
 struct TAudioCDItem {
     QString Folder; // with or without a trailing separator
@@ -184,7 +204,8 @@ public:
     //
     // No add stores a file twice: a file the volume already holds under the same name
     // (compared exactly) gets its row written again from the file, as adding it would
-    // write it, and keeps its album; with checkDuplicates it is skipped instead. New
+    // write it, and keeps its album unless its album text or album id changed: then it
+    // is filed as a first add files it; with checkDuplicates it is skipped instead. New
     // files join the album of the already stored files of the list whose album text
     // they share, so adding the files of an add that was killed again completes its
     // albums rather than making them a second time.
@@ -210,9 +231,15 @@ public:
     QString StopReason() const { return m_stopReason; }
     // The files the last AddFileRecord never tried, once it stopped.
     const QStringList &NotTried() const { return m_notTried; }
-    // What the error page and its dialog say of a stopped add: the reason and the
-    // number of files that went in.
+    // What the error page and its dialog say of a stopped add: the reason and how
+    // many of the listed files went in, in the words of FilesAddedText.
     QString StoppedText() const;
+    // "N of M files were added to the library." and its forms for none and all: what
+    // every page that sums up an add says of it.
+    static QString FilesAddedText(int added, qsizetype total);
+    // The files of the last AddFileRecord that are not in the library because it
+    // stopped or they failed: the failed ones, then those never tried.
+    QStringList NotAdded() const { return m_errorList + m_notTried; }
     // Creates a new album for the tracks and returns its GUID; all of them or, when it
     // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
@@ -228,8 +255,26 @@ public:
     bool QuietAddProgress = false;
 
     // ---- refresh
-    void RefreshFileRecord(const QString &fileName, bool flag = false);
-    void RefreshFileRecords(const QStringList &files);
+    // Reads the file into every row stored under its name, all of them or none. Nothing
+    // is shown: the caller is told how it went and says what was not updated. A file
+    // whose rows another program's write kept out is remembered (StaleFiles).
+    TRowRefresh RefreshFileRecord(const QString &fileName, bool flag = false);
+    // The refreshes of the files that did not go in, in list order.
+    [[nodiscard]] QList<TRowRefresh> RefreshFileRecords(const QStringList &files);
+    // The files whose rows another program's write kept from being updated, oldest first.
+    const QStringList &StaleFiles() const { return m_staleFiles; }
+    // Brings the rows of the stale files up to date, in one transaction: the number of
+    // files now up to date, 0 while the library is still busy. A file that fails for
+    // another reason leaves the list (its caller said so when it failed first).
+    [[nodiscard]] int RefreshStaleFiles();
+    // The message that names the files whose rows were not updated, and why; empty when
+    // every refresh went in.
+    QString RowsNotUpdatedText(const QList<TRowRefresh> &refreshes) const;
+    // The library the module writes to.
+    QString LibraryFile() const { return m_db.FileName(); }
+    // Why one file's rows were not updated, as the user is told: another program's write
+    // is named with the library.
+    QString NotUpdatedReason(const TRowRefresh &refresh) const;
     // With uneditedFileName, a tag file made the same way from the file as it
     // stands, only the columns whose values the two differ in are written: what
     // the edit left alone keeps its stored form in the row.
@@ -309,13 +354,24 @@ private:
     // The row adding the file writes, but for its volume and album; loads mp3.
     TDetailRow rowOfFile(const QString &fileName, bool copyRecordingYear, TMP3Object &mp3,
                          const TMediaObject &media, IFilenameTagParser *parser);
-    // The rows of the volume that hold the file under exactly this name, with their albums.
-    QList<QPair<int, int>> storedRows(int volumeId, const QString &fileName);
-    // Writes the stored rows of the file again, as adding it would write them; their
-    // albums stay and are counted again.
-    void rewriteStoredFile(const QList<QPair<int, int>> &rows, const QString &fileName,
-                           bool copyRecordingYear, TMP3Object &mp3, const TMediaObject &media,
+    // A row of the volume that holds a file, with its album.
+    struct TStoredRow {
+        int Id = -1;
+        int PictureId = -1; // -1: none
+        QString Album;      // the row's album text
+        QString AlbumGuid;  // of its album row; empty when that row is gone
+    };
+    // The rows of the volume that hold the file under exactly this name.
+    QList<TStoredRow> storedRows(int volumeId, const QString &fileName);
+    // Writes the stored rows of the file again, as adding it would write them. A row
+    // whose album text (or album id) the file no longer carries is filed as a first
+    // add files it; the others keep their albums. Both albums are counted again.
+    void rewriteStoredFile(const QList<TStoredRow> &rows, const QString &fileName, bool extractPictures,
+                           bool copyRecordingYear, int apicType, TMP3Object &mp3, const TMediaObject &media,
                            IFilenameTagParser *parser);
+    // The embedded picture of the type, exported for the album when it has none yet.
+    void extractAlbumPicture(const QString &guid, const QString &fileName, int apicType,
+                             const TMP3Object &mp3);
     // The albums of the listed files the volume holds already, by their stored album text.
     // Throws EManagementError when they cannot be read.
     void noteStoredAlbums(const QStringList &files, int volumeId);
@@ -371,7 +427,10 @@ private:
     QString m_lastBatchError;
     QString m_stopReason;
     QStringList m_notTried;
+    QStringList m_staleFiles;
     int m_insertedCount = 0;
+    // Files listed to the last AddFileRecord.
+    qsizetype m_listedCount = 0;
     int m_rewrittenCount = 0;
     int m_batchCount = 0;
     int m_lastFileId = -1;

@@ -1,8 +1,10 @@
 // Row refresh, album bookkeeping, subtrack clean-up and the module's small queries.
 #include "ManagementDataModule.h"
+#include "LibraryBusy.h"
 #include "Megabytes.h"
 #include "VolumePaths.h"
 
+#include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/MediaObject.h"
 
@@ -38,47 +40,129 @@ QString TManagementDataModule::variousArtistsText() const
 
 // ---------------------------------------------------------------- refresh
 
-void TManagementDataModule::RefreshFileRecord(const QString &fileName, bool /*flag*/)
+bool TRowRefresh::LibraryBusy() const
 {
+    return Outcome == NotUpdated && IsLibraryBusy(Code);
+}
+
+TRowRefresh TManagementDataModule::RefreshFileRecord(const QString &fileName, bool /*flag*/)
+{
+    TRowRefresh result;
+    result.FileName = fileName;
+    const auto notUpdated = [&](const QString &reason, int code) {
+        result.Outcome = TRowRefresh::NotUpdated;
+        result.Reason = reason;
+        result.Code = code;
+        Log(QStringLiteral("The library rows of %1 were not updated: %2").arg(fileName, reason), LogLevel::Error);
+        if (result.LibraryBusy() && !m_staleFiles.contains(fileName))
+            m_staleFiles << fileName;
+        return result;
+    };
     QString folder;
     QString name;
     SplitFileName(fileName, folder, name);
-    QSqlQuery q =
-        run(QStringLiteral("SELECT id FROM tblDetail WHERE path = ? AND filename = ?"), {folder, name});
     QList<int> rows;
-    while (q.next())
-        rows << q.value(0).toInt();
-    q.finish();
-    if (rows.isEmpty())
-        return;
+    try {
+        QSqlQuery q =
+            run(QStringLiteral("SELECT id FROM tblDetail WHERE path = ? AND filename = ?"), {folder, name});
+        while (q.next())
+            rows << q.value(0).toInt();
+    } catch (const EDatabaseError &e) {
+        return notUpdated(e.message(), e.code());
+    }
+    if (rows.isEmpty()) {
+        m_staleFiles.removeAll(fileName);
+        return result;
+    }
 
     TMP3Object mp3(false, false, true);
+    if (!mp3.LoadTags(fileName, true, true, false, true))
+        return notUpdated(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file") : mp3.LastError, 0);
     TMediaObject media;
-    for (int rowId : rows) {
-        try {
-            beginBatch();
-            mp3.ResetTags();
-            if (!mp3.LoadTags(fileName, true, true, false, true))
-                throw EManagementError(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file")
-                                                               : mp3.LastError);
+    // All rows of the file or none: a row left behind would show the file half changed.
+    TSqlAtomic atomic(m_db);
+    try {
+        if (!atomic.Started())
+            throw EManagementError(m_db.LastError(), m_db.LastErrorCode());
+        for (int rowId : std::as_const(rows))
             refreshRow(mp3, media, rowId, fileName, fileName, true);
-        } catch (const EManagementError &e) {
-            // The box lets events through: the rows done so far are committed first.
-            commitBatch();
-            m_host.Base.ShowError(QStringLiteral("SetDatabaseData: EManagementError ") + e.message());
-        } catch (const std::exception &e) {
-            commitBatch();
-            m_host.Base.ShowError(QStringLiteral("SetDatabaseData: Exception ") +
-                                  QString::fromUtf8(e.what()));
-        }
+        if (!atomic.Commit())
+            throw EManagementError(m_db.LastError(), m_db.LastErrorCode());
+    } catch (const EDatabaseError &e) {
+        return notUpdated(e.message(), e.code());
+    } catch (const std::exception &e) {
+        return notUpdated(QString::fromUtf8(e.what()), 0);
     }
-    commitBatch();
+    m_staleFiles.removeAll(fileName);
+    result.Outcome = TRowRefresh::Updated;
+    return result;
 }
 
-void TManagementDataModule::RefreshFileRecords(const QStringList &files)
+QList<TRowRefresh> TManagementDataModule::RefreshFileRecords(const QStringList &files)
 {
+    QList<TRowRefresh> notUpdated;
     for (const QString &file : files)
-        RefreshFileRecord(file, false);
+        if (TRowRefresh refresh = RefreshFileRecord(file, false); !refresh.Done())
+            notUpdated << refresh;
+    return notUpdated;
+}
+
+int TManagementDataModule::RefreshStaleFiles()
+{
+    if (m_staleFiles.isEmpty())
+        return 0;
+    const QStringList stale = m_staleFiles;
+    // One try for them all while the library is still busy.
+    TSqlAtomic atomic(m_db);
+    if (!atomic.Started())
+        return 0;
+    int updated = 0;
+    for (const QString &file : stale) {
+        const TRowRefresh refresh = RefreshFileRecord(file, true);
+        if (refresh.Outcome == TRowRefresh::Updated)
+            ++updated;
+        else if (!refresh.Done() && !refresh.LibraryBusy())
+            m_staleFiles.removeAll(file);
+    }
+    if (!atomic.Commit()) {
+        // The rows went with the rollback: the files wait for the next try.
+        for (const QString &file : stale)
+            if (!m_staleFiles.contains(file))
+                m_staleFiles << file;
+        return 0;
+    }
+    return updated;
+}
+
+QString TManagementDataModule::NotUpdatedReason(const TRowRefresh &refresh) const
+{
+    return refresh.LibraryBusy() ? LibraryBusyText(LibraryFile()) : refresh.Reason;
+}
+
+QString TManagementDataModule::RowsNotUpdatedText(const QList<TRowRefresh> &refreshes) const
+{
+    QStringList busy;
+    QStringList failed;
+    for (const TRowRefresh &refresh : refreshes) {
+        if (refresh.Done())
+            continue;
+        if (refresh.LibraryBusy()) {
+            if (!busy.contains(refresh.FileName))
+                busy << refresh.FileName;
+        } else {
+            failed << refresh.FileName + QStringLiteral(": ") + refresh.Reason;
+        }
+    }
+    QStringList parts;
+    if (!busy.isEmpty())
+        parts << LibraryBusyText(LibraryFile()) +
+                     QStringLiteral(" The library rows of these files were not updated; they are brought "
+                                    "up to date once it has finished:\n\n") +
+                     busy.join(QLatin1Char('\n'));
+    if (!failed.isEmpty())
+        parts << QStringLiteral("The library rows of these files were not updated:\n\n") +
+                     failed.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void TManagementDataModule::RefreshFileRecordFromEditor(const QString &idText, const QString &fileName,

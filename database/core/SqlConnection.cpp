@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -43,13 +44,28 @@ TAccess writeAccess(const QString &path, int mode, QString *why)
     return TAccess::Refused;
 }
 
-// The look at a file that may not be written: no journal file is made beside it. A
-// journal that holds changes is read as well, through the files that stand already.
+// The look at a file that may not be written: no journal file is made beside it.
 QString lookOnlyName(const QString &absolutePath)
 {
-    if (QFileInfo(absolutePath + QStringLiteral("-wal")).size() > 0)
-        return absolutePath;
     return QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+}
+
+// SQLite reads a write-ahead journal only through an index file that it makes beside the
+// database, with the database's own mode: a look at an unwritable library whose journal
+// holds changes would leave a read-only index that refuses the user's program once the
+// library is writable again. So such a look goes to a copy of both in a folder of its own.
+std::unique_ptr<QTemporaryDir> copyWithJournal(const QString &absolutePath, QString *copy)
+{
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/~zvlook-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    *copy = folder->filePath(QFileInfo(absolutePath).fileName());
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        if (!QFile::copy(absolutePath + suffix, *copy + suffix) ||
+            !QFile::setPermissions(*copy + suffix, QFile::ReadOwner | QFile::WriteOwner))
+            return nullptr;
+    }
+    return folder;
 }
 
 } // namespace
@@ -58,16 +74,18 @@ QString TSqlConnection::WriteProblem(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QString file = info.absoluteFilePath();
+    // Every file that stands in the way is named at once: the user mends them in one go.
+    QStringList problems;
     QString why;
     switch (writeAccess(file, W_OK, &why)) {
     case TAccess::ReadOnlyDisk:
         return QStringLiteral("the file lies on a file system that is mounted read-only");
     case TAccess::Refused:
-        return QStringLiteral("the file may not be written (%1)").arg(why);
+        problems << QStringLiteral("the file may not be written (%1)").arg(why);
+        break;
     case TAccess::Allowed:
         break;
     }
-    QStringList problems;
     const QString folder = info.absolutePath();
     switch (writeAccess(folder, W_OK | X_OK, &why)) {
     case TAccess::ReadOnlyDisk:
@@ -177,9 +195,14 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
                                      ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         } else {
-            db.setDatabaseName(lookOnlyName(info.absoluteFilePath()));
+            QString copy;
+            if (QFileInfo(info.absoluteFilePath() + QStringLiteral("-wal")).size() > 0)
+                m_lookCopy = copyWithJournal(info.absoluteFilePath(), &copy);
+            // Without room for a copy the look does without the journal's last changes.
+            db.setDatabaseName(m_lookCopy ? copy : lookOnlyName(info.absoluteFilePath()));
             db.setConnectOptions(
-                QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+                m_lookCopy ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                           : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         }
         if (!db.open()) {
             fail(db.lastError());
@@ -269,6 +292,7 @@ void TSqlConnection::Close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    m_lookCopy.reset();
     m_inTransaction = false;
     m_fileName.clear();
     m_writeProblem.clear();

@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
+class QTemporaryDir;
+
 // One named SQLite connection to one database file. Values always travel as bound
 // parameters; identifiers are the callers' fixed texts.
 class TSqlConnection {
@@ -35,7 +39,8 @@ public:
     // later writer, also once the file is writable again. A file WriteProblem finds
     // fault with is therefore never opened for writing: TUse::Write fails at once (as
     // SQLITE_READONLY, with that reason), and the other uses look at the file without
-    // any journal file, so nothing is left beside it.
+    // any journal file, so nothing is left beside it; where its write-ahead journal
+    // holds changes, they look at a private copy of both, journal changes included.
     bool Open(const QString &fileName, TContent content = TContent::Any, TUse use = TUse::Write);
     // Switches an Open(..., TUse::CheckFirst) connection to the write-ahead journal, the
     // first change to the file's header, and makes sure the file can be written (SQLite
@@ -129,6 +134,8 @@ private:
     int m_lastErrorCode = 0;
     // Why the file opened for a look may not be written; BeginWriting fails with it.
     QString m_writeProblem;
+    // The copy a look reads where the file's journal holds changes; gone at Close.
+    std::unique_ptr<QTemporaryDir> m_lookCopy;
     bool m_inTransaction = false;
     bool m_owner = false;
 };

@@ -1,6 +1,7 @@
 #include "UpgradeDataModuleUnit.h"
 
 #include "DatabaseSchema.h"
+#include "LibraryBusy.h"
 #include "SqlConnection.h"
 
 #include "platform/AppFolders.h"
@@ -172,6 +173,7 @@ bool TUpgradeDataModule::DeleteOrphanPictures()
 {
     progress(13);
     QString error;
+    int code = 0;
     {
         TSqlTransaction transaction(m_connection);
         // NOT IN over the referenced ids is read once, where a per-row look-up would
@@ -183,9 +185,14 @@ bool TUpgradeDataModule::DeleteOrphanPictures()
             transaction.Commit())
             return true;
         error = m_connection.LastError();
+        code = m_connection.LastErrorCode();
     }
-    m_host.ShowError(QStringLiteral("Error deleting unused albums\r\r") + error);
     Log(QStringLiteral("Error: ") + error, LogLevel::Error);
+    // Every start tries again: albums kept a little longer do no harm.
+    m_host.ShowError(QStringLiteral("Error deleting unused albums\r\r") +
+                     (IsLibraryBusy(code) ? LibraryBusyText(m_connection.FileName()) +
+                                                QStringLiteral(" They are deleted at the next start.")
+                                          : error));
     return false;
 }
 

@@ -279,6 +279,13 @@ void TAddToDBPicturesWizardPageFrame::MatchPictures(const QStringList &candidate
     if (keepPreset)
         return;
     UpdateSummary();
+    const TDatabaseGuiContext &context = DatabaseGuiContext();
+    // A picture beside another album's files is that album's, whatever its name says.
+    if (TZelvarDataModule *main = context.Main) {
+        TSqlConnection &db = main->DBEConnection();
+        m_pictures.Owners.Load(candidates,
+                               [&db](const QString &folder) { return AlbumsInFolder(db, folder); });
+    }
     if (m_pictures.ProposeSinglePair(candidates)) {
         Model->AllChanged();
         UpdateSummary();
@@ -286,7 +293,6 @@ void TAddToDBPicturesWizardPageFrame::MatchPictures(const QStringList &candidate
         return;
     }
 
-    const TDatabaseGuiContext &context = DatabaseGuiContext();
     if (TZelvarDataModule *main = context.Main) {
         TSqlConnection &db = main->DBEConnection();
         changingRows([&] {

@@ -1,8 +1,8 @@
 #include "AddToDBProgressWizardPageFrame.h"
 
-#include "AddToDBLibraryWait.h"
 #include "AddToDBWizard.h"
 #include "DatabaseGuiContext.h"
+#include "LibraryWait.h"
 
 #include "database/core/DatabaseError.h"
 #include "database/core/ManagementDataModule.h"
@@ -15,19 +15,32 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qint64 kRepaintIntervalMs = 100;
 
-QString filesAddedText(int added, qsizetype total)
+// The files the volume does not hold: a file stored before the run is in the library
+// although the run did not get to it.
+QStringList notInLibrary(TManagementDataModule &management, int volumeId, const QStringList &files)
 {
-    if (added <= 0)
-        return QStringLiteral("No file was added to the library.");
-    if (added == total)
-        return QStringLiteral("All %1 files were added to the library.").arg(added);
-    return QStringLiteral("%1 of %2 files were added to the library.").arg(added).arg(total);
+    QStringList stored;
+    try {
+        management.GetVolumeFiles(volumeId, stored);
+    } catch (const EDatabaseError &e) {
+        Log(QStringLiteral("Add to database: the files already in the library could not be read: ") +
+                e.message(),
+            LogLevel::Error);
+        return files;
+    }
+    const QSet<QString> inLibrary(stored.cbegin(), stored.cend());
+    QStringList out;
+    for (const QString &file : files)
+        if (!inLibrary.contains(file))
+            out << file;
+    return out;
 }
 
 } // namespace
@@ -181,7 +194,8 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
     auto *wizard = dynamic_cast<IAddToDBWizard *>(Owner());
     if (!management || !wizard) {
         ShowFailure(heading,
-                    QStringLiteral("The library database is not open.\n\n") + filesAddedText(0, files.size()),
+                    QStringLiteral("The library database is not open.\n\n") +
+                        TManagementDataModule::FilesAddedText(0, files.size()),
                     files);
         return false;
     }
@@ -205,16 +219,20 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
         return true;
 
     const int added = adding ? management->InsertedCount() : 0;
-    const QStringList notAdded = adding ? management->ErrorList() + management->NotTried() : files;
-    QString why;
+    const QStringList notAdded =
+        notInLibrary(*management, wizard->GetVolumeId(), adding ? management->NotAdded() : files);
+    QString text;
     if (StopRequested())
-        why = QStringLiteral("The add was stopped while another program was writing to the library.");
+        text = QStringLiteral("The add was stopped while another program was writing to the library.\n\n") +
+               TManagementDataModule::FilesAddedText(added, files.size());
     else if (adding && !management->StopReason().isEmpty())
-        why = QStringLiteral("The add stopped: the library could not be written (%1).").arg(management->StopReason());
+        // Word for word what the results box of the add says.
+        text = management->StoppedText();
     else
-        why = QStringLiteral("The add failed: %1").arg(failure);
-    Log(QStringLiteral("Add to database: ") + why, LogLevel::Error);
-    ShowFailure(heading, why + QStringLiteral("\n\n") + filesAddedText(added, files.size()), notAdded);
+        text = QStringLiteral("The add failed: %1\n\n").arg(failure) +
+               TManagementDataModule::FilesAddedText(added, files.size());
+    Log(QStringLiteral("Add to database: ") + text, LogLevel::Error);
+    ShowFailure(heading, text, notAdded);
     return false;
 }
 

@@ -1,10 +1,10 @@
 #include "AddToDBWizardDialogBase.h"
 
-#include "AddToDBLibraryWait.h"
 #include "AddToDBPicturesWizardPageFrame.h"
 #include "AddToDBProgressWizardPageFrame.h"
 #include "DatabaseGuiContext.h"
 #include "DatabaseGuiHost.h"
+#include "LibraryWait.h"
 #include "SelectLibraryVolumePageFrame.h"
 
 #include "database/core/DatabaseError.h"
@@ -51,7 +51,8 @@ bool TAddToDBWizardDialogBase::runStep(TAddToDBStepProgressFrame *page, const QS
         connect(page, &TAddToDBStepProgressFrame::waitingChanged, CancelButton, &QWidget::setEnabled);
     QString failure;
     {
-        TAddToDBLibraryWait wait(*page);
+        TLibraryWaitScope wait({[page](int seconds) { page->ShowWaiting(seconds); },
+                                [page] { return page->StopRequested(); }});
         try {
             step();
         } catch (const EDatabaseError &e) {

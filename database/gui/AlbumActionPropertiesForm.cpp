@@ -39,7 +39,7 @@ TAlbumActionPropertiesForm::TAlbumActionPropertiesForm(QWidget *owner, const TAl
     DestinationAlbumComboBox = new QComboBox(ClientArea);
     DestinationAlbumComboBox->setObjectName(QStringLiteral("DestinationAlbumComboBox"));
     DestinationLabel->setBuddy(DestinationAlbumComboBox);
-    DetailsButton = new QPushButton(QStringLiteral("&Details..."), ClientArea);
+    DetailsButton = new QPushButton(QStringLiteral("De&tails..."), ClientArea);
     DetailsButton->setObjectName(QStringLiteral("DetailsButton"));
     grid->addWidget(albumCaption, 0, 0);
     grid->addWidget(DifferingAlbumLabel, 0, 1, 1, 2);

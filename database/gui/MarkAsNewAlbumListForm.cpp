@@ -1,6 +1,7 @@
 #include "MarkAsNewAlbumListForm.h"
 #include "AlbumDialogSupport.h"
 #include "DatabaseGuiHost.h"
+#include "LibraryWait.h"
 
 #include "database/core/AlbumDialogQueries.h"
 #include "database/core/DatabaseError.h"
@@ -77,7 +78,7 @@ void TMarkAsNewAlbumListForm::SelectAlbumName(const TIntegerList &pictureIds, QS
     try {
         form = std::make_unique<TMarkAsNewAlbumListForm>(QApplication::activeWindow(), pictureIds);
     } catch (const EDatabaseError &e) {
-        MakeGuiDatabaseHost().ShowError(e.message());
+        MakeGuiDatabaseHost().ShowError(LibraryWait::FailureText(e));
         return;
     }
     if (form->exec() != QDialog::Accepted)

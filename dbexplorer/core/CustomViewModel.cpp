@@ -739,12 +739,12 @@ void TCustomViewModel::AppendStoredQuery(const QString &name, const QString &fil
     AddNode(name, 20, 20, K::StoredQuery, root, qint32(m_storedQueryFiles.size() - 1), false);
 }
 
-// The drive level: the mount point holding each stored folder.
-void TCustomViewModel::loadMounts(const QModelIndex &parent)
+// The drive level: the mount point holding each stored folder, with its picture.
+std::vector<std::pair<QString, int>> TCustomViewModel::mountsOfFolders() const
 {
     const QList<TMountEntry> table = MountTable::Current();
     QSqlQuery query = TDBEDataset::Run(m_library.DBEConnection(), CustomViewStatements::Folders(filter()));
-    std::vector<std::unique_ptr<Item>> children;
+    std::vector<std::pair<QString, int>> mounts;
     QSet<QString> added;
     while (query.next()) {
         const TMountEntry mount = MountTable::MountOf(table, text(query, 0));
@@ -762,8 +762,17 @@ void TCustomViewModel::loadMounts(const QModelIndex &parent)
         case MountTable::TMountKind::Local:
             break;
         }
+        mounts.emplace_back(mount.MountPoint, image);
+    }
+    return mounts;
+}
+
+void TCustomViewModel::loadMounts(const QModelIndex &parent)
+{
+    std::vector<std::unique_ptr<Item>> children;
+    for (const auto &[mountPoint, image] : mountsOfFolders()) {
         auto child = std::make_unique<Item>();
-        child->Node = {mount.MountPoint, image, image, K::Folder, false, -1};
+        child->Node = {mountPoint, image, image, K::Folder, false, -1};
         child->HasChildren = true;
         children.push_back(std::move(child));
     }
@@ -772,7 +781,7 @@ void TCustomViewModel::loadMounts(const QModelIndex &parent)
 
 // One level of folders: the next name of every stored folder below this one that
 // lies on the same mount.
-void TCustomViewModel::loadFolders(const QModelIndex &parent)
+QStringList TCustomViewModel::subfolderNames(const QModelIndex &parent) const
 {
     const QString folder = GetFolderPath(parent, true, false);
     const QString prefix = folderPrefix(folder);
@@ -783,7 +792,7 @@ void TCustomViewModel::loadFolders(const QModelIndex &parent)
     const QList<TMountEntry> table = MountTable::Current();
     QSqlQuery query =
         TDBEDataset::Run(m_library.DBEConnection(), CustomViewStatements::FoldersUnder(folder, filter()));
-    std::vector<std::unique_ptr<Item>> children;
+    QStringList names;
     QSet<QString> added;
     while (query.next()) {
         const QString path = text(query, 0);
@@ -796,12 +805,41 @@ void TCustomViewModel::loadFolders(const QModelIndex &parent)
         if (name.isEmpty() || added.contains(name))
             continue;
         added.insert(name);
+        names << name;
+    }
+    return names;
+}
+
+void TCustomViewModel::loadFolders(const QModelIndex &parent)
+{
+    std::vector<std::unique_ptr<Item>> children;
+    for (const QString &name : subfolderNames(parent)) {
         auto child = std::make_unique<Item>();
         child->Node = {name, kFolderSelectedImage, kFolderImage, K::Folder, false, -1};
         child->HasChildren = true;
         children.push_back(std::move(child));
     }
     insertChildren(parent, std::move(children));
+}
+
+bool TCustomViewModel::FolderChildrenOutdated(const QModelIndex &index) const
+{
+    const TCustomViewNode *node = Node(index);
+    if (!node || !node->Loaded || (node->Kind != K::Folders && node->Kind != K::Folder))
+        return false;
+    QStringList wanted;
+    if (node->Kind == K::Folders) {
+        for (const auto &mount : mountsOfFolders())
+            wanted << mount.first;
+    } else {
+        wanted = subfolderNames(index);
+    }
+    QStringList shown;
+    for (int row = 0; row < rowCount(index); ++row)
+        shown << Node(this->index(row, 0, index))->Caption;
+    wanted.sort();
+    shown.sort();
+    return wanted != shown;
 }
 
 QString TCustomViewModel::GetFolderPath(const QModelIndex &index, bool excludeTrailingSeparator,

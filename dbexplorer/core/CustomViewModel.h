@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TZelvarDataModule;
@@ -102,6 +103,10 @@ public:
     // The files of the node (empty for a node that lists none); subtracks gets
     // the subtrack rows' statement of a stored query.
     TSqlStatement NodeStatement(const QModelIndex &index, TSqlStatement *subtracks = nullptr) const;
+    // Whether the library's folders now differ from the children a folder node (or
+    // the folders root) read; false for a node that has read none. Throws
+    // EDatabaseError.
+    bool FolderChildrenOutdated(const QModelIndex &index) const;
     // The header text for the node with count items.
     QString StatusText(const QModelIndex &index, int count) const;
     // The hierarchy levels' conditions of a kind-27 node and its ancestors.
@@ -144,6 +149,10 @@ private:
     void loadStoredQueries(const QModelIndex &parent);
     void loadMounts(const QModelIndex &parent);
     void loadFolders(const QModelIndex &parent);
+    // The mount points holding stored folders, with their pictures.
+    std::vector<std::pair<QString, int>> mountsOfFolders() const;
+    // The names of the folder node's children as the library has them now.
+    QStringList subfolderNames(const QModelIndex &parent) const;
     void loadHierarchy(const QModelIndex &parent);
 
     TZelvarDataModule &m_library;

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -255,15 +256,25 @@ bool TCLVDBEContainer::RequeryRecordById(const TDBEDataset &dataset, qint32 id)
 
 bool TCLVDBEContainer::RequeryItems(const TDBEDataset &dataset)
 {
+    QList<QPersistentModelIndex> selected;
+    for (const QModelIndex &node : SelectedNodes())
+        selected << QPersistentModelIndex(node);
+    return RequeryRows(dataset, selected);
+}
+
+bool TCLVDBEContainer::RequeryRows(const TDBEDataset &dataset, const QList<QPersistentModelIndex> &given)
+{
     if (!dataset.IsActive())
         return false;
     QList<QPersistentModelIndex> rows;
     QList<qint64> ids;
-    for (const QModelIndex &node : SelectedNodes()) {
+    QSet<const TListItemData *> seen;
+    for (const QPersistentModelIndex &node : given) {
         const TListItemData *data = ItemData(node);
-        if (!isRecordRow(node, data))
+        if (!isRecordRow(node, data) || seen.contains(data))
             continue;
-        rows << QPersistentModelIndex(node);
+        seen.insert(data);
+        rows << node;
         ids << data->Id;
     }
     if (rows.isEmpty())

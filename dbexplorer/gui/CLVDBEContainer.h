@@ -71,6 +71,8 @@ public:
     // Every selected row read again, the gone ones removed; true when any was.
     // Nothing happens without a statement.
     bool RequeryItems(const TDBEDataset &dataset);
+    // The same for these rows (top-level record rows; others are passed over).
+    bool RequeryRows(const TDBEDataset &dataset, const QList<QPersistentModelIndex> &rows);
 
     // Replaces the row's children by the file's subtracks.
     void LoadSubtracks(TSqlConnection &connection, const QModelIndex &parent, qint64 parentId);

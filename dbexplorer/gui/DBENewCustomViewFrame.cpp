@@ -3,8 +3,10 @@
 #include "FilterFrame.h"
 
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/DatabaseError.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "foundation/core/EventNumbers.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PathHelpers.h"
 #include "foundation/core/RegZelvar.h"
@@ -14,6 +16,7 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ToolFactory.h"
+#include "mainwindow/gui/ViewInterfaces.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAction>
@@ -29,6 +32,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace K = CustomViewKind;
 
@@ -112,7 +118,7 @@ TZelvarDataModule *libraryOf(TZelvarDataModule *given)
 } // namespace
 
 TDBENewCustomViewFrame::TDBENewCustomViewFrame(QWidget *owner, TZelvarDataModule *library)
-    : TSubViewFrame(owner)
+    : TSubViewFrame(owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("DBENewCustomViewFrame"));
     FormTranslation::MarkAsFrame(this);
@@ -416,6 +422,11 @@ void TDBENewCustomViewFrame::enableCommands(quint8 kind, const TCustomViewNode &
 
 void TDBENewCustomViewFrame::RequeryFocusedNode()
 {
+    if (std::exchange(m_foldersStale, false)) {
+        // The rebuild focuses and lists the node itself.
+        rebuildFollowing(std::exchange(m_focusAfterRebuild, {}));
+        return;
+    }
     const QModelIndex focused = FocusedNode();
     if (!focused.isValid())
         return;
@@ -714,7 +725,71 @@ void TDBENewCustomViewFrame::HandleEvent(quint8 event, QObject *sender)
             actDoRefresh->trigger();
         }
         break;
+    case ZvEvent::FilesChangedByProgram:
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender))
+            followFileChanges(changes->Changes);
+        break;
     default:
         break;
     }
+}
+
+bool TDBENewCustomViewFrame::isShownSubView() const
+{
+    // The database view's kind of sub-view for this one.
+    constexpr int kCustomSubView = 7;
+    auto *database = dynamic_cast<IDatabaseExplorer *>(m_owner.data());
+    return !database || database->GetSubViewKind() == kCustomSubView;
+}
+
+void TDBENewCustomViewFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    const TCustomViewNode *focused = FocusedNodeData();
+    QString focusFolder =
+        focused && focused->Kind == K::Folder ? GetFolderPath(FocusedNode(), true, false) : QString();
+    bool focusMoved = false;
+    bool placesChanged = false;
+    for (const FileOps::TFileChange &change : changes) {
+        if (change.Kind == FileOps::TFileChange::Written)
+            continue;
+        placesChanged = true;
+        if (change.Kind == FileOps::TFileChange::Moved && !focusFolder.isEmpty() &&
+            PathHelpers::IsSameOrBelow(focusFolder, change.Path)) {
+            focusFolder = PathHelpers::Rebase(focusFolder, change.Path, change.Target);
+            focusMoved = true;
+        }
+    }
+    if (!placesChanged)
+        return;
+    // The folder branch is behind when the library's folders (which the command that
+    // moved the files has kept in step) differ from the folder nodes read.
+    bool outdated = false;
+    try {
+        const QList<QModelIndex> nodes = m_model->AllNodes();
+        outdated = std::any_of(nodes.cbegin(), nodes.cend(), [this](const QModelIndex &node) {
+            return m_model->FolderChildrenOutdated(node);
+        });
+    } catch (const EDatabaseError &e) {
+        showError(e.message());
+        return;
+    }
+    if (!outdated)
+        return;
+    const QString toFocus = focusMoved ? focusFolder : QString();
+    if (!isShownSubView()) {
+        m_foldersStale = true;
+        if (focusMoved || m_focusAfterRebuild.isEmpty())
+            m_focusAfterRebuild = toFocus;
+        return;
+    }
+    rebuildFollowing(toFocus);
+}
+
+void TDBENewCustomViewFrame::rebuildFollowing(const QString &focusFolder)
+{
+    m_foldersStale = false;
+    m_focusAfterRebuild.clear();
+    refresh();
+    if (!focusFolder.isEmpty())
+        FocusFolder(focusFolder);
 }

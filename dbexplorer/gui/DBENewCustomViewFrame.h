@@ -4,9 +4,11 @@
 #include "dbexplorer/core/CustomViewQueryItem.h"
 
 #include "database/core/SqlCondition.h"
+#include "foundation/core/FileOps.h"
 #include "mainwindow/gui/SubViewFrame.h"
 
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -157,11 +159,22 @@ private:
     void createActions();
     void createToolBar();
     void refresh();
+    // Folders the program moved, renamed or trashed: the tree is built again (its
+    // state kept) and a focused folder that moved stays focused under its new name.
+    // While another sub-view is shown that waits until this one is shown again.
+    void followFileChanges(const QList<FileOps::TFileChange> &changes);
+    void rebuildFollowing(const QString &focusFolder);
+    bool isShownSubView() const;
     void enableCommands(quint8 kind, const TCustomViewNode &node);
     void showError(const QString &message);
     QModelIndex topLevelOf(const QModelIndex &node) const;
 
     std::unique_ptr<TCustomViewModel> m_model;
+    // The database view this is a sub-view of (null on its own).
+    QPointer<QWidget> m_owner;
+    // Folder changes waiting for the view to be shown; the folder to focus then.
+    bool m_foldersStale = false;
+    QString m_focusAfterRebuild;
     QMenu *m_nodeMenu = nullptr;
     bool m_treeLines = true;
 };

@@ -3,6 +3,7 @@
 #include "dbexplorer/core/DBEDataset.h"
 #include "dbexplorer/core/DBEViewQueries.h"
 
+#include "foundation/core/FileOps.h"
 #include "mainwindow/core/ListEventPayloads.h"
 #include "mainwindow/gui/MainViewBaseFrame.h"
 #include "mainwindow/gui/MiniPlayerSkin.h"
@@ -214,6 +215,9 @@ private:
                           const QKeySequence &shortcut = {});
     void rebuildPlaylistMenu(const TPlaylistTarget &source);
     void setSubtrackMenus(bool subtrackSelected);
+    // The command list's commands that depend on the selection, from this list
+    // while this view is the one in use.
+    void enableCommandsForSelection();
 
     // DBEViewBaseFrameEvents.cpp
     void databaseSelectionChanged();
@@ -236,6 +240,11 @@ private:
     void updateMoveActions();
     void moveSelection(int delta);
     void rereadSelected(bool afterSync);
+    // What the program did to files: the rows of those files read again from the
+    // library, the gone ones dropped; they wait while the list fills or the window
+    // is busy.
+    void followFileChanges(const QList<FileOps::TFileChange> &changes);
+    void followPendingFileChanges();
 
     // DBEViewBaseFrame.cpp
     void createSubViews();
@@ -283,4 +292,6 @@ private:
     quint8 m_doubleClickAction = 0;
     bool m_skipNextRefresh = false;
     bool m_listPopupEnabled = true;
+    QList<FileOps::TFileChange> m_pendingFileChanges;
+    bool m_followScheduled = false;
 };

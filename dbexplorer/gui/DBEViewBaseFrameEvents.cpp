@@ -14,25 +14,28 @@
 #include "dbexplorer/gui/CLVDBEContainer.h"
 
 #include "controls/SharedMessageBoxes.h"
-#include "mainwindow/gui/SummaryRename.h"
 #include "database/core/AlbumViewDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/JobProgress.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/UpdateSelectionItem.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/ActionDataModule.h"
+#include "mainwindow/gui/FileChangeFollow.h"
 #include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
 #include "mainwindow/gui/ListItemModel.h"
 #include "mainwindow/gui/QuickFilterFrame.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "mainwindow/gui/SummaryFrame.h"
+#include "mainwindow/gui/SummaryRename.h"
 #include "mainwindow/gui/ViewManager.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/TagModelServices.h"
@@ -48,18 +51,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <optional>
-
-namespace {
-
-void enableAction(QAction *action, bool enabled)
-{
-    if (action)
-        action->setEnabled(enabled);
-}
-
-} // namespace
+#include <utility>
 
 // --- the list's signals
 
@@ -142,9 +137,7 @@ void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
     m_selectedItems.Count = count;
     m_selectedItems.FileAvailable = false;
     m_selectedItems.HasPictures = false;
-    QAction *properties = command("actProperties");
     if (count == 1) {
-        enableAction(properties, true);
         if (firstSelectedIsSubtrack()) {
             m_selectedItems.Count = 0;
         } else {
@@ -153,14 +146,10 @@ void TDBEViewBaseFrame::UpdateSelection(bool broadcast)
             m_selectedItems.HasPictures = m_container->FirstSelectedHasPictures();
         }
     } else if (count > 1) {
-        if (firstSelectedIsSubtrack()) {
+        if (firstSelectedIsSubtrack())
             m_selectedItems.Count = 0;
-        } else {
-            enableAction(properties, false);
+        else
             m_container->GetSelectionSummary(m_selectedItems.Selection);
-        }
-    } else {
-        enableAction(properties, false);
     }
     if (broadcast)
         EventManager().Broadcast(ZvEvent::DatabaseSelectionChanged, &m_selectedItems);
@@ -210,30 +199,11 @@ void TDBEViewBaseFrame::databaseSelectionChanged()
     const bool oneFile = count == 1 && !subtrack;
     for (QAction *browse : {actBrowseArtistListView, actBrowseAlbumListView, actBrowseGenreListView})
         browse->setEnabled(oneFile);
-    enableAction(command("actRemapFilename"), oneFile);
-    enableAction(command("actRemapPath"), count > 0 && !subtrack);
     actDelete->setEnabled(count > 0 && !subtrack);
     updateMoveActions();
-    enableAction(command("actProperties"), oneFile && m_container->IsFirstSelectedAvailable());
     EventManager().Broadcast(ZvEvent::BrowseNodeFocused);
-
     setSubtrackMenus(subtrack);
-    static const char *const tagTools[] = {"actLyrics3TagEditor", "actSynchronizeTags", "actExportTags",
-                                           "actImportTags",       "actRemapPath",       "actRemapFilename",
-                                           "actMPEGAnalyzer",     "actFilenameChanger", "actExportPlaylist",
-                                           "actCDDBWizard",       "actFRWizard",        "actCopyFiles",
-                                           "actMoveFiles",        "actDeleteFiles",     "actNewSTE"};
-    if (subtrack || m_container->SelectionHasOtherItemTypes()) {
-        for (const char *name : tagTools)
-            enableAction(command(name), false);
-        enableAction(command("actDTEWizard"), true);
-        return;
-    }
-    for (const char *name : tagTools)
-        enableAction(command(name), true);
-    enableAction(command("actRemapFilename"), count == 1);
-    enableAction(command("actNewSTE"),
-                 count == 1 && m_container->IsFirstSelectedMPEG() && m_container->IsFirstSelectedAvailable());
+    enableCommandsForSelection();
 }
 
 void TDBEViewBaseFrame::browseNodeFocused()
@@ -345,8 +315,53 @@ void TDBEViewBaseFrame::HandleEvent(quint8 event, QObject *sender)
         EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
         EventManager().Broadcast(ZvEvent::AlbumViewReload);
         break;
+    case ZvEvent::FilesChangedByProgram:
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender))
+            followFileChanges(changes->Changes);
+        break;
     default:
         break;
+    }
+}
+
+void TDBEViewBaseFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    FollowQuickTagEditorFile(*m_quickTagEditor, changes);
+    m_pendingFileChanges += changes;
+    followPendingFileChanges();
+}
+
+void TDBEViewBaseFrame::followPendingFileChanges()
+{
+    if (m_pendingFileChanges.isEmpty())
+        return;
+    if (m_container->IsLoading() || (m_main && m_main->IsBusy())) {
+        if (!std::exchange(m_followScheduled, true))
+            QTimer::singleShot(TFileChangeQueue::kHoldRetryMilliseconds, this, [this] {
+                m_followScheduled = false;
+                followPendingFileChanges();
+            });
+        return;
+    }
+    // The list keeps what the library keeps: a row whose file moved shows where the
+    // library has it now, one the library forgot goes, one whose file is gone and
+    // whose record stays is drawn as missing.
+    QList<QPersistentModelIndex> rows;
+    for (const FileOps::TFileChange &change : std::exchange(m_pendingFileChanges, {}))
+        rows += m_container->Model()->RowsAt(change.Path);
+    if (rows.isEmpty())
+        return;
+    try {
+        m_container->RequeryRows(*m_dataset, rows);
+    } catch (const EDatabaseError &e) {
+        MessageService::ShowError(e.message());
+    }
+    // The header line and the commands are the shown view's.
+    if (m_main && m_main->GetViewKind() == 2) {
+        UpdateHeaderText();
+        UpdateSelection(true, true);
+    } else {
+        browseNodeFocused();
     }
 }
 
@@ -609,6 +624,8 @@ void TDBEViewBaseFrame::rereadSelected(bool afterSync)
     TManagementDataModule *albums = management();
     if (!albums)
         return;
+    // The rows not read again are said once, after the progress window.
+    const TLibraryCommandScope library;
     m_container->SetLoading(true);
     IJobProgress &window = progress();
     if (afterSync) {
@@ -628,13 +645,13 @@ void TDBEViewBaseFrame::rereadSelected(bool afterSync)
             const TListItemData *item = m_container->ItemData(node);
             if (!item || item->IsSubtrack || !m_container->IsItemAvailable(node))
                 continue;
-            albums->RefreshFileRecord(item->FullName(), true);
+            LibraryWait::NoteNotUpdated(albums->RefreshFileRecord(item->FullName(), true));
         }
         albums->CommitAlbumChanges(true);
         // The rows show what is stored now.
         m_container->RequeryItems(*m_dataset);
     } catch (const EDatabaseError &e) {
-        MessageService::ShowError(e.message());
+        LibraryWait::Say(LibraryWait::FailureText(e));
     }
 }
 

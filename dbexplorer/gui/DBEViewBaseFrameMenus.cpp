@@ -1,12 +1,14 @@
 // The database view's actions, menus and tool bar.
 #include "DBEViewBaseFrame.h"
 
+#include "CLVDBEContainer.h"
 #include "DBENewAlbumFrameFrame.h"
 #include "DBENewCustomViewFrame.h"
 #include "DBSearchMainForm.h"
 
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ActionImages.h"
+#include "mainwindow/gui/IMainForm.h"
 #include "mainwindow/gui/PlaylistTarget.h"
 #include "platform/LoggerUnit.h"
 
@@ -351,10 +353,17 @@ void TDBEViewBaseFrame::rebuildPlaylistMenu(const TPlaylistTarget &source)
     }
 }
 
+void TDBEViewBaseFrame::enableCommandsForSelection()
+{
+    constexpr int databaseView = 2;
+    // The explorer's menus share these commands: another view's list never sets them.
+    TActionDataModule *module = ActionDataModule();
+    if (module && m_main && m_main->GetViewKind() == databaseView)
+        module->EnableForSelection(*m_container, databaseView);
+}
+
 void TDBEViewBaseFrame::setSubtrackMenus(bool subtrackSelected)
 {
-    if (QAction *report = command("actBasicReport"))
-        report->setEnabled(!subtrackSelected);
     for (QMenu *menu : {AddMenu, BrowseMenu, RatingMenu, SwitchTagsMenu})
         menu->menuAction()->setEnabled(!subtrackSelected);
     m_listPopupEnabled = !subtrackSelected;

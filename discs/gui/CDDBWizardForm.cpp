@@ -105,7 +105,7 @@ TCDDBW_SelectTOCFrame::TCDDBW_SelectTOCFrame(QWidget *parent) : QFrame(parent)
     AudioFilesRadioButton =
         new QRadioButton(QStringLiteral("Get Disc Information from the Audio &files"), this);
     AudioFilesRadioButton->setObjectName(QStringLiteral("AudioFilesRadioButton"));
-    DirectReadingRadioButton = new QRadioButton(QStringLiteral("Direct &file reading."), this);
+    DirectReadingRadioButton = new QRadioButton(QStringLiteral("&Direct file reading."), this);
     DirectReadingRadioButton->setObjectName(QStringLiteral("DirectReadingRadioButton"));
     for (QRadioButton *button : {AudioCDRadioButton, AudioFilesRadioButton, DirectReadingRadioButton})
         layout->addWidget(button);

@@ -71,5 +71,8 @@ enum : quint8 {
     QuickTagEditorApplied = 66,
     DatabaseManagementClosed = 67,
     SettingsChanged = 68,
+    // Files and folders this program moved, renamed, trashed or wrote its tags into, since
+    // the last such event; every open list and tree follows them. TFileChangesEventObject
+    FilesChangedByProgram = 69,
 };
 }

@@ -33,16 +33,21 @@ QString shown(const Path &path)
     return QFile::decodeName(path);
 }
 
-TMovedHook &movedHook()
+TChangeHook &changeHook()
 {
-    static TMovedHook hook;
+    static TChangeHook hook;
     return hook;
+}
+
+void tell(TFileChange::TKind kind, const QString &path, const QString &target = QString())
+{
+    if (changeHook())
+        changeHook()(TFileChange{kind, path, target});
 }
 
 void tellMoved(const Path &from, const Path &to)
 {
-    if (movedHook())
-        movedHook()(shown(from), shown(to));
+    tell(TFileChange::Moved, shown(from), shown(to));
 }
 
 Path joined(const Path &folder, const Path &name)
@@ -616,6 +621,7 @@ TResults Trash(const QStringList &paths, const TProgress &progress)
         }
         if (QFile::moveToTrash(shown(path))) {
             result.Kind = TResultKind::Done;
+            tell(TFileChange::Removed, shown(path));
         } else {
             result.Kind = TResultKind::Failed;
             result.Error = text(8, "it could not be moved to the trash");
@@ -649,9 +655,30 @@ TItemResult Rename(const QString &path, const QString &newName)
     return result;
 }
 
+void SetChangeHook(TChangeHook hook)
+{
+    changeHook() = std::move(hook);
+}
+
 void SetMovedHook(TMovedHook hook)
 {
-    movedHook() = std::move(hook);
+    if (!hook) {
+        changeHook() = {};
+        return;
+    }
+    changeHook() = [hook = std::move(hook)](const TFileChange &change) {
+        if (change.Kind == TFileChange::Moved)
+            hook(change.Path, change.Target);
+    };
+}
+
+void TellWritten(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString clean =
+        shown(withoutTrailingSlashes(native(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))));
+    tell(TFileChange::Written, clean);
 }
 
 TItemResult CreateFolder(const QString &parentFolder, const QString &name)

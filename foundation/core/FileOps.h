@@ -67,11 +67,35 @@ TResults Trash(const QStringList &paths, const TProgress &progress = {});
 // number.
 QString TrashQuestion(const QStringList &paths);
 
-// Told after each file or folder this process moved or renamed (whole paths, before and
-// after): a program whose other programs hold files by their names passes the new names on.
-// An empty hook tells nobody.
+// What this process did to a file or folder. Paths are whole and clean, without a
+// trailing "/".
+struct TFileChange {
+    enum TKind {
+        Moved,   // moved or renamed: from Path to Target
+        Removed, // gone from its place (moved to the trash)
+        Written, // its contents were rewritten where it is (its tags saved)
+    };
+    TKind Kind = Moved;
+    QString Path;
+    QString Target; // Moved only
+
+    bool operator==(const TFileChange &) const = default;
+};
+
+// Told after each file or folder this process moved, renamed or trashed, and after each
+// file whose writer announced it (TellWritten): a program whose views or other programs
+// hold files by their names follows them. One hook per process; an empty hook tells
+// nobody.
+using TChangeHook = std::function<void(const TFileChange &change)>;
+void SetChangeHook(TChangeHook hook);
+
+// The moves and renames alone (whole paths, before and after), through the same one hook:
+// it takes the place of a change hook set before.
 using TMovedHook = std::function<void(const QString &from, const QString &to)>;
 void SetMovedHook(TMovedHook hook);
+
+// Code that rewrote a file where it is (a tag saved into it) tells the change hook.
+void TellWritten(const QString &path);
 
 // Renames a file or folder inside its folder. newName is a bare name: "/" or "\",
 // ".", ".." and empty names fail, and so does an existing target.

@@ -99,6 +99,12 @@ QString ModeAndOwner(const QString &path)
         .arg(mode, owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
 }
 
+QString DataFolderRefused(const QString &folder, const QString &problem)
+{
+    return QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but %2.")
+        .arg(native(QDir::cleanPath(folder)), problem);
+}
+
 QString OfFolder(const QString &folder)
 {
     return examine(folder).Text;

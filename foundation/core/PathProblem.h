@@ -22,4 +22,8 @@ QString OfFolder(const QString &folder);
 // otherwise that the file must be restored.
 QString NotFoundText(const QString &what, const QString &file, const QString &program);
 
+// "Zelvar 2 keeps its databases in the folder "F", but PROBLEM.": how every program names
+// a data folder it cannot use, with the problem as OfFolder gives it.
+QString DataFolderRefused(const QString &folder, const QString &problem);
+
 } // namespace PathProblem

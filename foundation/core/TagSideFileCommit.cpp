@@ -1,6 +1,7 @@
 #include "TagSideFileCommit.h"
 
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/FileOps.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 
@@ -50,11 +51,13 @@ TTagSideFileOutcome CommitTagSideFiles(TMP3Object &tag, const QString &fileName,
         if (!target.CommitID32FileToOgg(fileName, sides.ID32, sides.Ogg))
             return TTagSideFileOutcome::Failed(TTagSideFileOutcome::CommitFailed, target.LastError,
                                                kCommitFailed);
+        FileOps::TellWritten(fileName);
         return {};
     }
     const int result = handler.CommitTagFiles(fileName, sides.ID32, sides.ID31);
     if (result != kCommitDone)
         return TTagSideFileOutcome::Failed(TTagSideFileOutcome::CommitFailed, handler.LastError, result);
+    FileOps::TellWritten(fileName);
     return {};
 }
 

@@ -402,6 +402,12 @@ int TStartupManager::Execute()
         showInformation(why);
         return ExitCheckFailed;
     }
+    // Nothing is written into the data folder before it is known to take it.
+    if (const QString problem = PathProblem::OfFolder(DataFolder()); !problem.isEmpty()) {
+        showInformation(PathProblem::DataFolderRefused(DataFolder(), problem) +
+                        QStringLiteral("\r\rZelvar 2 must be able to read and write in that folder."));
+        return ExitCheckFailed;
+    }
 
     // Side files a killed run left in the cache folder; another program that works
     // with side files right now keeps them.

@@ -6,8 +6,13 @@
 // never below the window's minimum size (its layout's minimum), below which its controls would
 // overlap (the minimum its program gives it, else its layout's minimum). A window whose minimum
 // is larger than the area keeps its top left corner in it.
+//
+// What is fitted is the framed window: its title bar and borders count. A window manager frames
+// a window only after it was shown, so until then the frame it gives the program's other windows
+// stands in for it; once the window is framed, the window is placed again by the same rule.
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -23,22 +28,36 @@ QRect FittedFrame(const QRect &frame, const QSize &minimum, const QRect &area);
 // holding the centre of its frame, else its owner's, else the primary screen.
 QRect AvailableArea(const QWidget *window);
 
-// The window's outer rectangle: its frame position and its size with the window manager's frame
-// (when known).
+// The window manager's frame around the window: its own once the window stands framed, until
+// then the one it gave the window's owner, or another shown window of the program (none for a
+// window it leaves bare).
+QMargins FrameMargins(const QWidget *window);
+
+// The window's outer rectangle: its frame position and its size with that frame.
 QRect FrameRect(const QWidget *window);
 
 // Fits a top-level window into the available area of its screen. Windows maximised, minimised
 // or full screen, popups and tool tips are left as they are. withPlace false keeps the position
-// (for a dialog that the toolkit centres on its owner next, and keeps on the screen).
+// (for a dialog that the toolkit centres on its owner next, and keeps on the screen); once the
+// window manager framed the window it is moved too, where its frame reaches past the area.
 void FitToScreen(QWidget *window, bool withPlace = true);
+
+// Places the window's frame at corner with its inside at size (a place the program stored: the
+// frame's corner, the inside's size), fitted to the screen as FitToScreen does.
+void PlaceAt(QWidget *window, const QPoint &corner, const QSize &size);
 
 // Places window beside owner, on the first side where the room fits the window's minimum:
 // right, below, left, above; then fits it to the screen as FitToScreen does.
 void PlaceBeside(QWidget *window, const QWidget *owner);
 
+// Fits window to the screen, and where it then covers owner, places it beside owner as
+// PlaceBeside does. When no side of owner has room for it but the area would beside owner at
+// one of its edges, owner moves to the nearest such edge first.
+void KeepApart(QWidget *window, QWidget *owner);
+
 // From now on every top-level window the application shows is fitted as it opens (call once the
-// application exists). A window that places itself while showing or later calls FitToScreen or
-// PlaceBeside itself.
+// application exists). A window that places itself while showing or later calls FitToScreen,
+// PlaceAt, PlaceBeside or KeepApart itself.
 void Install();
 
 } // namespace WindowFit

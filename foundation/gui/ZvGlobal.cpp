@@ -2,6 +2,7 @@
 
 #include "GuiHelpers.h"
 
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/ICapitalizer.h"
@@ -13,6 +14,7 @@
 
 #include "platform/LoggerUnit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@
 
 namespace {
 TZvGlobal *g_instance = nullptr;
+// The program's own changes to files, on their way to the views.
+TFileChangeQueue *g_fileChanges = nullptr;
 
 TZvGlobal::CapitalizerFactory &capitalizerFactory()
 {
@@ -48,10 +52,19 @@ TZvGlobal *TZvGlobal::Create()
         g_instance = new TZvGlobal();
         g_instance->SetBusy(false);
         g_instance->SetPlayerLinkClosed(false);
-        // Whichever command moved or renamed a file, the player follows it to its new name.
-        FileOps::SetMovedHook([](const QString &from, const QString &to) {
-            if (g_instance)
-                g_instance->tellPlayerOfMove(from, to);
+        g_fileChanges = new TFileChangeQueue();
+        // The views read them once the command that made them is done: no busy
+        // command, no modal window of it left open.
+        g_fileChanges->SetHold([] {
+            return (g_instance && g_instance->IsBusy()) || QApplication::activeModalWidget() != nullptr;
+        });
+        // Whichever command moved or renamed a file, the player follows it to its new
+        // name at once; every open list and tree follows each change afterwards.
+        FileOps::SetChangeHook([](const FileOps::TFileChange &change) {
+            if (g_instance && change.Kind == FileOps::TFileChange::Moved)
+                g_instance->tellPlayerOfMove(change.Path, change.Target);
+            if (g_fileChanges)
+                g_fileChanges->Add(change);
         });
     }
     return g_instance;
@@ -59,7 +72,9 @@ TZvGlobal *TZvGlobal::Create()
 
 void TZvGlobal::Destroy()
 {
-    FileOps::SetMovedHook({});
+    FileOps::SetChangeHook({});
+    delete g_fileChanges;
+    g_fileChanges = nullptr;
     delete g_instance;
     g_instance = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <functional>
 
 struct TFolderTreeModel::Node {
     QString Caption;
@@ -286,38 +287,41 @@ void TFolderTreeModel::SetShowHidden(bool show)
     Refresh();
 }
 
-TFolderTreeModel::Node *TFolderTreeModel::childNamed(Node &node, const QString &name)
+TFolderTreeModel::Node *TFolderTreeModel::childNamed(Node &node, const QString &name, bool read)
 {
-    populate(node);
+    if (read)
+        populate(node);
     for (const auto &child : node.Children)
         if (child->Kind == TNodeKind::Folder && child->Caption == name)
             return child.get();
     return nullptr;
 }
 
-TFolderTreeModel::Node *TFolderTreeModel::descend(Node *from, const QString &fromPath, const QString &path)
+TFolderTreeModel::Node *TFolderTreeModel::descend(Node *from, const QString &fromPath, const QString &path,
+                                                  bool read)
 {
     if (!from)
         return nullptr;
     Node *node = from;
     const QStringList parts = path.mid(fromPath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
-        node = childNamed(*node, part);
+        node = childNamed(*node, part, read);
         if (!node)
             return nullptr;
     }
     return node;
 }
 
-QModelIndex TFolderTreeModel::IndexOfPath(const QString &path)
+TFolderTreeModel::Node *TFolderTreeModel::nodeOfPath(const QString &path, bool read)
 {
     const QString wanted = cleanAbsolute(path);
     if (wanted.isEmpty())
-        return QModelIndex();
+        return nullptr;
     Node *desktop = m_root->Children.front().get();
     if (wanted == m_desktopFolder)
-        return indexOf(desktop);
-    populate(*desktop);
+        return desktop;
+    if (read)
+        populate(*desktop);
     auto childOfKind = [](Node *parent, TNodeKind kind) -> Node * {
         for (const auto &child : parent->Children)
             if (child->Kind == kind)
@@ -325,17 +329,18 @@ QModelIndex TFolderTreeModel::IndexOfPath(const QString &path)
         return nullptr;
     };
     if (!m_desktopFolder.isEmpty() && m_desktopFolder != m_homeFolder && isBelow(wanted, m_desktopFolder)) {
-        if (Node *found = descend(desktop, m_desktopFolder, wanted))
-            return indexOf(found);
+        if (Node *found = descend(desktop, m_desktopFolder, wanted, read))
+            return found;
     }
     if (!m_homeFolder.isEmpty() && (wanted == m_homeFolder || isBelow(wanted, m_homeFolder))) {
-        if (Node *found = descend(childOfKind(desktop, TNodeKind::Home), m_homeFolder, wanted))
-            return indexOf(found);
+        if (Node *found = descend(childOfKind(desktop, TNodeKind::Home), m_homeFolder, wanted, read))
+            return found;
     }
     Node *computer = childOfKind(desktop, TNodeKind::Computer);
     if (!computer)
-        return QModelIndex();
-    populate(*computer);
+        return nullptr;
+    if (read)
+        populate(*computer);
     // The volume with the longest root that holds the folder; "/" holds them all.
     Node *volume = nullptr;
     for (const auto &child : computer->Children) {
@@ -343,9 +348,46 @@ QModelIndex TFolderTreeModel::IndexOfPath(const QString &path)
             (!volume || child->Path.size() > volume->Path.size()))
             volume = child.get();
     }
-    if (Node *found = descend(volume, volume ? volume->Path : QString(), wanted))
-        return indexOf(found);
-    return QModelIndex();
+    return descend(volume, volume ? volume->Path : QString(), wanted, read);
+}
+
+QModelIndex TFolderTreeModel::IndexOfPath(const QString &path)
+{
+    return indexOf(nodeOfPath(path, true));
+}
+
+QModelIndex TFolderTreeModel::LoadedIndexOfPath(const QString &path)
+{
+    return indexOf(nodeOfPath(path, false));
+}
+
+void TFolderTreeModel::ReadFoldersAgain(const QStringList &folders)
+{
+    QSet<QString> wanted;
+    for (const QString &folder : folders)
+        if (const QString clean = cleanAbsolute(folder); !clean.isEmpty())
+            wanted.insert(clean);
+    if (wanted.isEmpty())
+        return;
+    // A folder can show in two places (below the home folder and below "/"); each
+    // read node of it is read again. A node may go while an earlier one is read
+    // again, so they are looked for afresh each time.
+    std::function<Node *(Node &, const QString &, const QSet<const Node *> &)> find =
+        [&find](Node &node, const QString &path, const QSet<const Node *> &skip) -> Node * {
+        if (node.Path == path && node.Populated && !skip.contains(&node))
+            return &node;
+        for (const auto &child : node.Children)
+            if (Node *found = find(*child, path, skip))
+                return found;
+        return nullptr;
+    };
+    for (const QString &path : std::as_const(wanted)) {
+        QSet<const Node *> done;
+        while (Node *node = find(*m_root, path, done)) {
+            done.insert(node);
+            synchronise(*node);
+        }
+    }
 }
 
 QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex &parent) const

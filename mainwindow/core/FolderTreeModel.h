@@ -48,11 +48,17 @@ public:
     // folder is not in the tree (missing, or below a hidden folder while hidden
     // folders are not shown). A trailing "/" does not matter.
     QModelIndex IndexOfPath(const QString &path);
+    // The same without reading anything: invalid when the tree has not read the
+    // folder's node yet.
+    QModelIndex LoadedIndexOfPath(const QString &path);
 
     bool ShowHidden() const { return m_showHidden; }
     // Reads the folders again when the setting changes.
     void SetShowHidden(bool show);
     void Refresh();
+    // Reads the subfolders of these folders again, where the tree has read them
+    // already, as Refresh does for the whole tree; other nodes stay untouched.
+    void ReadFoldersAgain(const QStringList &folders);
 
     // The mounted volumes shown under "Computer" besides "/": root paths and
     // captions. Replaceable for tests; by default QStorageInfo's volumes that a
@@ -86,8 +92,11 @@ private:
     std::vector<Spec> childSpecs(const Node &node) const;
     void populate(Node &node);
     void synchronise(Node &node);
-    Node *childNamed(Node &node, const QString &name);
-    Node *descend(Node *from, const QString &fromPath, const QString &path);
+    // read: a node's children are read first when the tree has not read them yet;
+    // without it such a node has none.
+    Node *childNamed(Node &node, const QString &name, bool read);
+    Node *descend(Node *from, const QString &fromPath, const QString &path, bool read);
+    Node *nodeOfPath(const QString &path, bool read);
 
     QString m_desktopFolder;
     QString m_homeFolder;

@@ -11,6 +11,7 @@
 #include "controls/ImageList.h"
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
@@ -259,14 +260,20 @@ void TActionDataModule::connectHandlers()
 void TActionDataModule::launch(const QString &action)
 {
     const auto row = m_rows.find(action);
-    if (m_launcher && row != m_rows.end())
-        m_launcher->Launch(action, row->second);
+    if (!m_launcher || row == m_rows.end())
+        return;
+    const TLibraryCommandScope library;
+    m_launcher->Launch(action, row->second);
 }
 
 void TActionDataModule::runShowingErrors(const std::function<void()> &command)
 {
+    // What the command's writes to the library could not do is said once, at its end.
+    const TLibraryCommandScope library;
     try {
         command();
+    } catch (const EDatabaseError &e) {
+        LibraryWait::Say(LibraryWait::FailureText(e));
     } catch (const EColumnTemplateError &e) {
         MessageService::ShowError(e.message());
     } catch (const std::exception &e) {
@@ -279,8 +286,7 @@ void TActionDataModule::RefreshRecordsAndAlbums(const QStringList &files)
     TZvGlobal *global = ZvGlobal();
     if (TManagementDataModule *management = global ? global->GetManagementDataModule() : nullptr) {
         management->ClearTempLists();
-        for (const QString &file : files)
-            management->RefreshFileRecord(file, false);
+        LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
     }
     if (TAlbumDetailUpdateDataModule *albums = global ? global->GetAlbumDetailDataModule() : nullptr)
         albums->UpdateAlbumDetails(files);

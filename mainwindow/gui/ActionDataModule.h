@@ -17,6 +17,7 @@
 
 class IMainForm;
 class ITagUpdateManager;
+class TCLVContainer;
 class QAction;
 class QMenu;
 class QWidget;
@@ -95,6 +96,14 @@ public:
     TDesktopHooks Desktop;
     // Reads each file's library row again, then recounts their albums.
     void RefreshRecordsAndAlbums(const QStringList &files);
+
+    // ---- command states (ActionDataModuleStates.cpp)
+    // Enables the commands whose use depends on the selection from the list of the
+    // view whose menus are in use (1 explorer, 2 database view). Each view calls it
+    // while it is the active one, so that one view's list never decides the
+    // commands another view's menus offer. A tag kind is offered where a selected
+    // file can hold it.
+    void EnableForSelection(const TCLVContainer &list, int viewKind);
 
     // ---- tag batch commands (ActionDataModuleBatch.cpp)
     // Empties the field (ITagUpdateManager kind) in the tags of the selected files

@@ -11,6 +11,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ITagUpdateManager.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/MarkAsNewAlbumListForm.h"
 #include "database/gui/SelectAlbumBaseForm.h"
 #include "database/gui/ThumbnailCodec.h"
@@ -188,6 +189,18 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
                                        const QString &name, int pictureFrom, bool withName)
 {
     TManagementDataModule &albums = *management();
+    TZelvarDataModule *library = m_main->GetMainDataModule();
+    if (!library)
+        return;
+    // The library first: while another program writes to it, the files are not touched
+    // either, and nothing is left half done when the user stops the wait.
+    TSqlAtomic atomic(library->DBEConnection());
+    if (!atomic.Started()) {
+        const TSqlConnection &connection = library->DBEConnection();
+        LibraryWait::Say(markAsNewAlbumCaption() + QStringLiteral(": nothing was changed.\n\n") +
+                         LibraryWait::FailureText(EDatabaseError(connection.LastError(), connection.LastErrorCode())));
+        return;
+    }
     const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -212,6 +225,8 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
     albums.CommitAlbumChanges(true);
     for (int i = 0; i < oldAlbums.Count(); ++i)
         albums.UpdateAlbumTotals(oldAlbums.Get(i));
+    if (!atomic.Commit())
+        throw EDatabaseError(library->DBEConnection().LastError(), library->DBEConnection().LastErrorCode());
     m_main->RefreshActiveView(true);
 }
 

@@ -11,6 +11,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/FileGatherer.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/IntegerList.h"
@@ -190,7 +191,7 @@ void TActionDataModule::addLaunchRows()
                 return;
             const QStringList files = launch.ToolAs<ILyrics3Editor>().GetFiles();
             if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
-                management->RefreshFileRecords(files);
+                LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
             if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
                 albums->UpdateAlbumDetails(files);
         };
@@ -328,7 +329,7 @@ void TActionDataModule::addLaunchRows()
             TCLVContainer *list = launch.Container();
             if (management && list) {
                 management->ClearTempLists();
-                management->RefreshFileRecord(list->GetFirstSelectedFileName(), true);
+                LibraryWait::NoteNotUpdated(management->RefreshFileRecord(list->GetFirstSelectedFileName(), true));
                 management->CommitAlbumChanges(true);
             }
             launch.Main.RefreshActiveView(true);

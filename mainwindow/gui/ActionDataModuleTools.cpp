@@ -10,6 +10,7 @@
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/PictureDestDirForm.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -165,7 +166,7 @@ void TActionDataModule::actImportTagsExecute()
         return;
     if (m_main->GetViewKind() == 2 && ZvGlobal()) {
         if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
-            management->RefreshFileRecords(names);
+            LibraryWait::NoteNotUpdated(management->RefreshFileRecords(names));
         if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
             albums->UpdateAlbumDetails(names);
     }

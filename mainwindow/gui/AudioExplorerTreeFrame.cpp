@@ -4,6 +4,7 @@
 #include "ActionImages.h"
 #include "CLVMP3Container.h"
 #include "IMainForm.h"
+#include "ListItemModel.h"
 #include "PlaylistTarget.h"
 #include "ToolFactory.h"
 #include "ViewInterfaces.h"
@@ -15,6 +16,7 @@
 #include "database/core/LibraryRowsFollow.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/HelperRoutines.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PathHelpers.h"
@@ -26,12 +28,14 @@
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ToolBarOverflow.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "mainwindow/core/AudioFolderScan.h"
 #include "mainwindow/core/FolderTreeModel.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
@@ -47,6 +51,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -54,6 +59,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -231,6 +237,18 @@ protected:
             return;
         }
         QTreeView::keyPressEvent(event);
+    }
+    // The Menu key and Shift+F10: the menu of the current folder, at its row.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (event->reason() != QContextMenuEvent::Keyboard) {
+            QTreeView::contextMenuEvent(event);
+            return;
+        }
+        // Without a current folder the menu comes for none, not for the top one.
+        const QRect row = visualRect(currentIndex()) & viewport()->rect();
+        m_frame->rightClicked(row.isValid() ? row.center() : QPoint(-1, -1));
+        event->accept();
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -598,6 +616,159 @@ bool TAudioExplorerTreeFrame::BrowseTo(const QString &folder)
     return true;
 }
 
+// ---- following the program's own changes
+
+bool TAudioExplorerTreeFrame::listsFileAt(const QString &fileName) const
+{
+    const QString shown = PathHelpers::WithoutTrailingSlash(m_loadedFolder);
+    if (shown.isEmpty())
+        return false;
+    const QString folder = QFileInfo(fileName).path();
+    return m_loadedWholeTree ? PathHelpers::IsSameOrBelow(folder, shown) : folder == shown;
+}
+
+bool TAudioExplorerTreeFrame::addArrivedFiles(const QString &path)
+{
+    auto *list = qobject_cast<TCLVMP3Container *>(m_explorer ? m_explorer->GetContainer() : nullptr);
+    if (!list)
+        return false;
+    const QFileInfo arrived(path);
+    // The scan's own rules decide which files the list would have found there.
+    TAudioFolderScan scan;
+    if (arrived.isDir()) {
+        if (!m_loadedWholeTree || !listsFileAt(path + QStringLiteral("/x")))
+            return false;
+        scan.ScanTree(PathHelpers::WithTrailingSlash(path));
+    } else if (arrived.isFile() && listsFileAt(path)) {
+        scan.ScanFolder(PathHelpers::WithTrailingSlash(arrived.path()));
+        if (!scan.Files().contains(path))
+            return false;
+        scan.Files() = QStringList{path};
+    } else {
+        return false;
+    }
+    bool added = false;
+    for (const QString &file : std::as_const(scan.Files())) {
+        if (list->FindItemByFileName(file).isValid())
+            continue;
+        list->AddFile(file);
+        added = true;
+    }
+    return added;
+}
+
+void TAudioExplorerTreeFrame::FollowFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    m_pendingChanges += changes;
+    followPending();
+}
+
+bool TAudioExplorerTreeFrame::followingBlocked() const
+{
+    return m_scanRunning || m_refreshing || m_modelChanging || (m_explorer && m_explorer->IsBusy()) ||
+           (m_mainForm && m_mainForm->IsBusy());
+}
+
+void TAudioExplorerTreeFrame::followPending()
+{
+    if (m_pendingChanges.isEmpty())
+        return;
+    if (followingBlocked()) {
+        if (!std::exchange(m_followScheduled, true))
+            QTimer::singleShot(TFileChangeQueue::kHoldRetryMilliseconds, this, [this] {
+                m_followScheduled = false;
+                followPending();
+            });
+        return;
+    }
+    if (follow(std::exchange(m_pendingChanges, {})))
+        EventManager().Broadcast(ZvEvent::ExplorerFolderFocused);
+}
+
+bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
+{
+    using FileOps::TFileChange;
+    auto *list = m_explorer ? m_explorer->GetContainer() : nullptr;
+    TListItemModel *rows = list ? list->Model() : nullptr;
+    QStringList foldersToRead;
+    bool listChanged = false;
+    bool shownGone = false;
+    const QString shownBefore = m_loadedFolder;
+    const QPersistentModelIndex focusedBefore = m_tree->currentIndex();
+    const bool hadFocus = focusedBefore.isValid();
+    for (const TFileChange &change : changes) {
+        // A folder's node is read again in its parent; files leave the tree alone.
+        const bool treeHasIt = Model->LoadedIndexOfPath(change.Path).isValid();
+        switch (change.Kind) {
+        case TFileChange::Moved: {
+            if (treeHasIt || QFileInfo(change.Target).isDir())
+                foldersToRead << QFileInfo(change.Path).path() << QFileInfo(change.Target).path();
+            // The folder shown (or one it lies in) moved: the list stays on it.
+            for (QString *folder : {&m_loadedFolder, &m_currentFolder})
+                if (!folder->isEmpty() && PathHelpers::IsSameOrBelow(*folder, change.Path))
+                    *folder = PathHelpers::WithTrailingSlash(
+                        PathHelpers::Rebase(*folder, change.Path, change.Target));
+            if (!rows)
+                break;
+            const QList<QPersistentModelIndex> moved = rows->FollowMove(change.Path, change.Target);
+            for (const QPersistentModelIndex &row : moved)
+                if (row.isValid() && !listsFileAt(rows->ItemData(row)->FullName()))
+                    rows->RemoveRow(row);
+            listChanged = !moved.isEmpty() || listChanged;
+            if (moved.isEmpty() && addArrivedFiles(change.Target))
+                listChanged = true;
+            break;
+        }
+        case TFileChange::Removed:
+            if (treeHasIt)
+                foldersToRead << QFileInfo(change.Path).path();
+            if (!m_loadedFolder.isEmpty() && PathHelpers::IsSameOrBelow(m_loadedFolder, change.Path))
+                shownGone = true;
+            if (!rows)
+                break;
+            for (const QPersistentModelIndex &row : rows->RowsAt(change.Path)) {
+                rows->RemoveRow(row);
+                listChanged = true;
+            }
+            break;
+        case TFileChange::Written:
+            if (!rows)
+                break;
+            for (const QPersistentModelIndex &row : rows->RowsAt(change.Path)) {
+                list->RefreshItem(row);
+                listChanged = true;
+            }
+            break;
+        }
+    }
+
+    if (!foldersToRead.isEmpty()) {
+        m_modelChanging = true;
+        TFinally over([this] { m_modelChanging = false; });
+        Model->ReadFoldersAgain(foldersToRead);
+    }
+    if (shownGone) {
+        // The folder shown went with a folder the program trashed: its nearest
+        // parent that is still there is shown instead.
+        QString parent = PathHelpers::WithoutTrailingSlash(m_loadedFolder);
+        while (!parent.isEmpty() && parent != QLatin1String("/") && !QFileInfo(parent).isDir())
+            parent = QFileInfo(parent).path();
+        m_tree->setCurrentIndex(QModelIndex());
+        m_loadedFolder.clear();
+        if (!BrowseTo(parent))
+            BrowseTo(TRegZelvar::defaultRootFolder());
+        return true;
+    }
+    // The node of the folder shown, under its new name when it took one, or again
+    // when the focused node went; focusing it loads nothing, the list holds it.
+    const bool focusLost = hadFocus && !focusedBefore.isValid();
+    if (!m_loadedFolder.isEmpty() && (m_loadedFolder != shownBefore || focusLost))
+        BrowseTo(m_loadedFolder);
+    if (m_explorer && (listChanged || m_loadedFolder != shownBefore))
+        m_explorer->UpdateHeaderText(m_loadedWholeTree);
+    return listChanged || m_loadedFolder != shownBefore;
+}
+
 void TAudioExplorerTreeFrame::focusChanged(const QModelIndex &node)
 {
     if (!m_mainForm || !m_explorer || m_mainForm->IsBusy() || (ZvGlobal() && ZvGlobal()->IsPlayerLinkClosed()))
@@ -630,6 +801,8 @@ void TAudioExplorerTreeFrame::focusChanged(const QModelIndex &node)
         m_scanRunning = true;
         if (scanInto(folder, false)) {
             m_loadedFolder = folder;
+            const auto *explorerList = qobject_cast<TCLVMP3Container *>(container);
+            m_loadedWholeTree = explorerList && explorerList->IsRecursive();
             m_explorer->UpdateHeaderText(false);
             m_explorer->ClearSummary();
             return;
@@ -710,6 +883,7 @@ void TAudioExplorerTreeFrame::recurse()
         return;
     }
     m_loadedFolder = folder;
+    m_loadedWholeTree = true;
     m_explorer->UpdateHeaderText(true);
     m_explorer->ClearSummary();
 }

@@ -62,6 +62,14 @@ public:
     // when the folder is not in the tree.
     bool BrowseTo(const QString &folder);
 
+    // The program itself moved, renamed, trashed or wrote into these files and
+    // folders: the tree's folders, the list's rows and the folder shown follow them
+    // without the folder being read again (a folder shown that went is left for its
+    // nearest parent still there). While a scan or the window is busy they wait.
+    // A list that changed is announced as after a folder's focus (event 65).
+    void FollowFileChanges(const QList<FileOps::TFileChange> &changes);
+    int PendingFileChanges() const { return int(m_pendingChanges.size()); }
+
     // "/m/Music/Album/" and "/m/Music/Album" give "/m/Music/"; "/" gives "/".
     static QString GetParentFolder(const QString &path);
     // "/m/Best/" gives "Best".
@@ -122,6 +130,15 @@ private:
     void showFailures(const FileOps::TResults &results);
     // The library rows of the files moved follow them.
     void followMovedFiles(const FileOps::TResults &results);
+    bool followingBlocked() const;
+    void followPending();
+    // True when the list or its folder changed.
+    bool follow(const QList<FileOps::TFileChange> &changes);
+    // Whether the list shows a file of that name where it is now.
+    bool listsFileAt(const QString &fileName) const;
+    // The list takes the audio files that came to path (a file or a folder) and
+    // that it would have found there itself; true when any came.
+    bool addArrivedFiles(const QString &path);
 
     // Drag and drop: a drag of explorer rows or of a folder node over a node.
     // The folder a drop there would go to, empty when it cannot take one.
@@ -140,6 +157,10 @@ private:
     QString m_folderToSelect;
     bool m_rightClickPending = false;
     QString m_loadedFolder;
+    // The list holds the loaded folder's whole tree, not only its own files.
+    bool m_loadedWholeTree = false;
+    QList<FileOps::TFileChange> m_pendingChanges;
+    bool m_followScheduled = false;
     bool m_scanRunning = false;
     bool m_refreshing = false;
     // While the model changes, focus changes wait until it is whole again.

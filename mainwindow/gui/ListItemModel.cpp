@@ -1,5 +1,7 @@
 #include "ListItemModel.h"
 
+#include "foundation/core/PathHelpers.h"
+
 #include <algorithm>
 
 struct TListItemModel::Node {
@@ -239,6 +241,41 @@ void TListItemModel::RemoveChildren(const QModelIndex &row)
     beginRemoveRows(indexOf(node), 0, int(node->Children.size()) - 1);
     node->Children.clear();
     endRemoveRows();
+}
+
+QList<QPersistentModelIndex> TListItemModel::RowsAt(const QString &path)
+{
+    QList<QPersistentModelIndex> rows;
+    if (path.isEmpty())
+        return rows;
+    for (const auto &child : m_root->Children) {
+        ensureInitialized(child.get());
+        if (PathHelpers::IsSameOrBelow(child->Data.FullName(), path))
+            rows << QPersistentModelIndex(indexOf(child.get()));
+    }
+    return rows;
+}
+
+QList<QPersistentModelIndex> TListItemModel::FollowMove(const QString &from, const QString &to)
+{
+    const QList<QPersistentModelIndex> rows = RowsAt(from);
+    const auto follow = [&from, &to](TListItemData &data) {
+        const QString moved = PathHelpers::Rebase(data.FullName(), from, to);
+        const qsizetype slash = moved.lastIndexOf(QLatin1Char('/'));
+        data.Path = moved.left(slash + 1);
+        data.FileName = moved.mid(slash + 1);
+    };
+    for (const QPersistentModelIndex &row : rows) {
+        Node *node = nodeOf(row);
+        follow(node->Data);
+        for (const auto &child : node->Children)
+            if (PathHelpers::IsSameOrBelow(child->Data.FullName(), from))
+                follow(child->Data);
+        RowChanged(row);
+        if (!node->Children.empty() && columnCount() > 0)
+            emit dataChanged(index(0, 0, row), index(int(node->Children.size()) - 1, columnCount() - 1, row));
+    }
+    return rows;
 }
 
 void TListItemModel::ResetRow(const QModelIndex &row)

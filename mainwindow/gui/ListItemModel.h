@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QList>
 #include <QMap>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,13 @@ public:
     // Fills every bare row of all levels.
     void InitializeAll();
     bool IsInitialized(const QModelIndex &row) const;
+
+    // --- rows by their files (full names, compared exactly)
+    // The top-level rows whose file is path or lies below the folder path.
+    QList<QPersistentModelIndex> RowsAt(const QString &path);
+    // The rows at from (and their subtrack rows) name the same place below `to`:
+    // a file or a folder moved or renamed. Gives the top-level rows changed.
+    QList<QPersistentModelIndex> FollowMove(const QString &from, const QString &to);
 
     // The row's data (filled first); null for an invalid index. Any column of the row.
     TListItemData *ItemData(const QModelIndex &row);

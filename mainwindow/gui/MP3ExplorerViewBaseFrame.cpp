@@ -3,6 +3,7 @@
 #include "ActionDataModule.h"
 #include "AudioExplorerTreeFrame.h"
 #include "CLVMP3Container.h"
+#include "FileChangeFollow.h"
 #include "IMainForm.h"
 #include "InplacePlayerSubViewFrame.h"
 #include "PanelLayout.h"
@@ -19,6 +20,7 @@
 #include "controls/SharedMessageBoxes.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryRowsFollow.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -60,6 +62,8 @@ const QString kViewName = QStringLiteral("AFE");
 const QString kFolderViewName = QStringLiteral("AFE Folder View");
 const QString kQuickTagViewName = QStringLiteral("AFE Quick Tag View");
 constexpr int kCloseButtonMargin = 60;
+// The view kind the command list knows the explorer by.
+constexpr int kExplorerView = 1;
 
 // The main window's actions that the view's menus, tool bar, summary and player use.
 const char *const kWindowActions[] = {"actCreateMP3ExplorerView",
@@ -824,25 +828,12 @@ void TMP3ExplorerViewBaseFrame::explorerSelectionChanged(const TSelectedItems &i
 
 // The commands follow the list that is shown; the status line and the moves are
 // the explorer's own.
-void TMP3ExplorerViewBaseFrame::updateCommands(const TSelectedItems &items) const
+void TMP3ExplorerViewBaseFrame::updateCommands(const TSelectedItems &) const
 {
     if (!isActiveView())
         return;
-    if (items.Count == 0) {
-        enableCommand("actProperties", false);
-    } else if (items.Count == 1) {
-        const bool ogg = items.Item.FileName.endsWith(QLatin1String(".OGG"), Qt::CaseInsensitive);
-        enableCommand("actDeleteOgg", ogg);
-        for (const char *name : {"actDeleteID31", "actDeleteID32", "actDeleteL3", "actDeleteAllTags"})
-            enableCommand(name, !ogg);
-        enableCommand("actTagRemoveWizard", true);
-        enableCommand("actProperties", true);
-    } else {
-        for (const char *name : {"actDeleteOgg", "actDeleteID31", "actDeleteID32", "actDeleteL3",
-                                 "actDeleteAllTags", "actTagRemoveWizard"})
-            enableCommand(name, true);
-    }
-    enableCommand("actNewSTE", items.Count == 1 && m_list->IsFirstSelectedMPEG());
+    if (TActionDataModule *module = ActionDataModule())
+        module->EnableForSelection(*m_list, kExplorerView);
 }
 
 void TMP3ExplorerViewBaseFrame::updateMoveActions()
@@ -927,9 +918,22 @@ void TMP3ExplorerViewBaseFrame::HandleEvent(quint8 event, QObject *sender)
     case ZvEvent::ExplorerFolderFocused:
         selectionChanged(false);
         break;
+    case ZvEvent::FilesChangedByProgram:
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender))
+            followFileChanges(changes->Changes);
+        break;
     default:
         break;
     }
+}
+
+// What another view or command did to files: the quick tag editor keeps its file,
+// the tree and the list follow.
+void TMP3ExplorerViewBaseFrame::followFileChanges(const QList<FileOps::TFileChange> &changes)
+{
+    if (m_quickTagEditor)
+        FollowQuickTagEditorFile(*m_quickTagEditor, changes);
+    m_folderTree->FollowFileChanges(changes);
 }
 
 void TMP3ExplorerViewBaseFrame::sideBarShownAgain()

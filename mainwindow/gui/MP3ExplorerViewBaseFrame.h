@@ -4,6 +4,8 @@
 #include "MiniPlayerSkin.h"
 #include "ViewInterfaces.h"
 
+#include "foundation/core/FileOps.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
@@ -157,6 +159,7 @@ private:
     void showStatusText();
     void updateMoveActions();
     void sideBarShownAgain();
+    void followFileChanges(const QList<FileOps::TFileChange> &changes);
     void refreshQuickTagRow();
     void loadFirstSelectedIntoQuickTagEditor();
 

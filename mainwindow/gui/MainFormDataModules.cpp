@@ -13,6 +13,7 @@
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/LibraryDialogs.h"
 #include "database/gui/LibraryProblemDialog.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/ICapitalizer.h"
 #include "foundation/core/RegZelvar.h"
@@ -34,6 +35,8 @@ TDatabaseHost programHost()
     // The splash window shows the start-up progress texts.
     host.SetSplashStatus = host.PostProgress;
     host.ResolveLibraryProblem = &LibraryProblemDialog::Ask;
+    // Every write of the program waits for another program's in one way.
+    host.LibraryOpened = &LibraryWait::Install;
     // A library the program cannot work with ends the start before the window stands.
     host.Terminate = [](int exitCode) { throw EStartAborted(exitCode); };
     return host;
@@ -124,7 +127,11 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
 void TMainFormDataModules::createModules(QWidget *window, const TWindowHooks &hooks)
 {
     TZvGlobal *global = ZvGlobal();
-    m_main = std::make_unique<TZelvarDataModule>(*m_databaseSettings, QString(), programHost());
+    {
+        // Opening the library is one command: a Cancel of its wait holds for all of it.
+        const TLibraryCommandScope library;
+        m_main = std::make_unique<TZelvarDataModule>(*m_databaseSettings, QString(), programHost());
+    }
     journal("Created DBE Datamodule");
     TAlbumViewHost albumHost;
     albumHost.Base = programHost();
@@ -200,6 +207,7 @@ TMainFormDataModules::~TMainFormDataModules()
 void TMainFormDataModules::release()
 {
     DatabaseGuiContext() = TDatabaseGuiContext();
+    LibraryWait::Forget();
     if (TZvGlobal *global = ZvGlobal()) {
         global->SetMainWindowServices(TMainWindowServices());
         global->SetDataModuleFactory({});

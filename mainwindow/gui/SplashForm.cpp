@@ -10,10 +10,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
 #include <QUuid>
-
-#include <stdexcept>
 
 namespace {
 
@@ -30,7 +29,9 @@ TSplashForm::TSplashForm(QWidget *owner)
     setObjectName(QStringLiteral("SplashForm"));
     setFixedSize(400, 300);
     const QImage picture = SplashPicture();
-    WriteStrip(picture, StripFile());
+    // The strip only feeds the about box's animation: the start goes on without it.
+    if (QString why; !WriteStrip(picture, StripFile(), &why))
+        Log(why, LogLevel::Error);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -81,12 +82,19 @@ QString TSplashForm::StripFile()
     return QDir(TStartupManager::DataFolder()).filePath(QStringLiteral("spl.dat"));
 }
 
-void TSplashForm::WriteStrip(const QImage &picture, const QString &fileName)
+bool TSplashForm::WriteStrip(const QImage &picture, const QString &fileName, QString *why)
 {
     const QImage strip = picture.copy(0, 0, StripWidth, StripHeight).convertToFormat(QImage::Format_RGB888);
-    AppFolders::ensureFolder(QFileInfo(fileName).absolutePath());
-    if (!strip.save(fileName, "BMP"))
-        throw std::runtime_error(("Could not write the splash picture " + fileName).toStdString());
+    QSaveFile file(fileName);
+    if (!AppFolders::ensureFolder(QFileInfo(fileName).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        !strip.save(&file, "BMP") || !file.commit()) {
+        if (why)
+            *why = QStringLiteral("Could not write the splash picture %1: %2")
+                       .arg(fileName, file.errorString().isEmpty() ? QStringLiteral("its folder cannot be made")
+                                                                   : file.errorString());
+        return false;
+    }
+    return true;
 }
 
 void TSplashForm::HandleEvent(quint8 event, QObject *sender)

@@ -17,7 +17,7 @@ public:
     static constexpr int StripWidth = 400;
     static constexpr int StripHeight = 112;
 
-    // Throws std::runtime_error when "spl.dat" cannot be written.
+    // A "spl.dat" that cannot be written is logged; the splash shows all the same.
     explicit TSplashForm(QWidget *owner = nullptr);
     ~TSplashForm() override;
 
@@ -26,9 +26,9 @@ public:
     static QImage SplashPicture();
     // The data folder's "spl.dat".
     static QString StripFile();
-    // Saves the top 400 x 112 pixels of the picture as a 24-bit bitmap file;
-    // throws std::runtime_error when that fails.
-    static void WriteStrip(const QImage &picture, const QString &fileName);
+    // Saves the top 400 x 112 pixels of the picture as a 24-bit bitmap file; false, with
+    // the file and the reason in *why, when that fails.
+    [[nodiscard]] static bool WriteStrip(const QImage &picture, const QString &fileName, QString *why = nullptr);
 
     QString GetListenerName() const override { return m_listenerName; }
     void HandleEvent(quint8 event, QObject *sender) override;

@@ -589,10 +589,9 @@ void TZelvarMainForm::ApplyWindowPlacement(const QString &options)
         break;
     }
     setWindowState(Qt::WindowNoState);
-    move(placement.Left, placement.Top);
-    resize(placement.Width, placement.Height);
-    // Stored on another screen perhaps: the window stands where it is shown now.
-    WindowFit::FitToScreen(this);
+    // The stored corner is the frame's, as WindowPlacementText gives it. Stored on another
+    // screen perhaps: the window stands where it is shown now.
+    WindowFit::PlaceAt(this, QPoint(placement.Left, placement.Top), QSize(placement.Width, placement.Height));
 }
 
 QString TZelvarMainForm::WindowPlacementText() const

@@ -319,8 +319,9 @@ public:
     // Reads the playing file's tags again into the now-playing values and the active
     // playlist's entries of the file: a client wrote them while the file was let go of.
     void RereadPlayingFile();
-    // A file was renamed by another program (full paths): every entry of the file, the
-    // playing file and the engine's take the new name, so a play plays it there.
+    // A file or folder was renamed or moved (full paths), by the main program or by this one:
+    // every entry of it or below it, the playing file, the engine's and the preloaded follower
+    // take the new name, so a play plays it there.
     void FollowRenamedFile(const QString &oldName, const QString &newName);
     qint64 StoredPosition() const { return m_storedPosition; }
 
@@ -377,6 +378,9 @@ public:
     // is written; anything else means the file was not written and nothing may
     // show the new text as saved.
     int WriteMixTag(const QString &mixText);
+    // After StopAndStore of a paused file, for a write: the file open again at the stored
+    // position and paused, as its pause left it, without a sound.
+    void ResumeStoppedPaused();
 
     // --- IOrsenPlayerImpl ---------------------------------------------------------
     void HandleStreamEnd(int stream) override;

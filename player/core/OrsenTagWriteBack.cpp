@@ -1,6 +1,7 @@
 // The data module's tag write-back and the tag model's services as the player
 // sets them: ID3v2.4, read-only files written, 2048 bytes of padding, side files
-// in the player's temp folder, and the module as the player that a writer stops.
+// in the player's temp folder, and the module as the player that a writer stops
+// and takes the file back after the write.
 
 #include "OrsenDataModule.h"
 
@@ -77,4 +78,22 @@ int TOrsenDataModule::WriteMixTag(const QString &mixText)
     }
     Log(QStringLiteral("WriteMixTag"), LogLevel::End);
     return result;
+}
+
+void TOrsenDataModule::ResumeStoppedPaused()
+{
+    if (m_playingFile.isEmpty())
+        return;
+    const quint8 stoppedVolume = m_player->GetVolume();
+    m_changingTrack = true;
+    // Started at volume 0 the channel waits, unheard, for a fade-in; the pause keeps it waiting.
+    m_player->SetVolume(0);
+    m_player->PlayFileAt(m_playingFile, m_storedPosition);
+    m_player->PauseToggle();
+    m_player->UpdateLength();
+    m_changingTrack = false;
+    // Paused, it stands at 0 as its fade-out left it, and a resume fades in from there. A file
+    // that did not open again stays stopped, at the volume a stop leaves.
+    if (m_player->GetState() != TPlayerBaseClass::psPaused)
+        m_player->SetVolume(stoppedVolume);
 }

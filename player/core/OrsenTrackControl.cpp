@@ -619,28 +619,53 @@ void TOrsenDataModule::RereadPlayingFile()
 
 void TOrsenDataModule::FollowRenamedFile(const QString &oldName, const QString &newName)
 {
-    if (oldName.isEmpty() || newName.isEmpty() || oldName == newName)
+    const auto withoutEndSlash = [](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path;
+    };
+    const QString from = withoutEndSlash(oldName);
+    const QString to = withoutEndSlash(newName);
+    if (from.isEmpty() || to.isEmpty() || from == to)
         return;
-    trackLog(QStringLiteral("Renamed: %1 -> %2").arg(oldName, newName));
+    // A folder takes everything below it along: "/a/b" moves "/a/b/x.mp3", never "/a/bc/x.mp3".
+    // Names are compared exactly, as the file system tells them apart.
+    const auto followed = [&from, &to](const QString &name) {
+        if (name == from)
+            return to;
+        if (name.size() > from.size() && name.at(from.size()) == QLatin1Char('/') && name.startsWith(from))
+            return to + name.mid(from.size());
+        return QString();
+    };
+    trackLog(QStringLiteral("Renamed: %1 -> %2").arg(from, to));
     bool entriesFollowed = false;
     const TPlaylistCollection &playlists = m_playlistHandler->PlaylistCollection;
     for (int p = 0; p < playlists.Count(); ++p) {
         TPlaylistItem *playlist = playlists.GetItem(p);
         for (int i = 0; i < playlist->EntryCount(); ++i) {
             TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(i);
-            if (entry->Filename == oldName) {
-                entry->Filename = newName;
+            const QString moved = followed(entry->Filename);
+            if (!moved.isEmpty()) {
+                entry->Filename = moved;
                 entriesFollowed = true;
             }
         }
     }
-    m_player->FollowRenamedFile(oldName, newName);
-    const bool playingFollowed = m_playingFile == oldName;
-    if (playingFollowed)
-        m_playingFile = newName;
+    const QString engineFile = m_player->GetFileName();
+    const QString engineMoved = followed(engineFile);
+    if (!engineMoved.isEmpty())
+        m_player->FollowRenamedFile(engineFile, engineMoved);
+    // The follower continuous play holds ready is the same file under its new name: a play of
+    // that name takes it, and no play of the old one is tried.
+    const QString nextMoved = followed(m_player->PreloadedFile());
+    if (!nextMoved.isEmpty())
+        m_player->PreloadNext(nextMoved);
+    const QString playingMoved = followed(m_playingFile);
+    if (!playingMoved.isEmpty())
+        m_playingFile = playingMoved;
     if (entriesFollowed)
         RefreshPlaylistManagers();
-    if (entriesFollowed || playingFollowed)
+    if (entriesFollowed || !playingMoved.isEmpty() || !engineMoved.isEmpty())
         notifyClientsOfUpdate();
 }
 

@@ -936,8 +936,7 @@ QStringList TContentsEmbedPanel::rateFiles(const QStringList &fileNames, int rat
             if (state == TPlayerBaseClass::psPlaying) {
                 m_module.ResumeStopped();
             } else if (state == TPlayerBaseClass::psPaused) {
-                m_module.ResumeStopped();
-                m_module.PauseResume();
+                m_module.ResumeStoppedPaused();
             } else if (IOrsenMainFormInterface *window = m_module.MainForm()) {
                 window->ResetPosition();
             } else {
@@ -1049,15 +1048,9 @@ void TContentsEmbedPanel::MoveFiles()
     if (folder.isEmpty())
         return;
     const QStringList files = contentsDistinctFiles({entries.cbegin(), entries.cend()});
+    // The player follows each moved file to the name it got, as it follows the main program's
+    // moves (the program's moved hook): every entry of it, the playing file and the engine's.
     const FileOps::TResults results = FileOps::Move(files, folder, FileOps::TCollision::Rename);
-    // Each entry follows its own file: to the name it got, or nowhere.
-    for (const FileOps::TItemResult &result : results) {
-        if (!result.Succeeded())
-            continue;
-        for (TPlaylistEntryItem *entry : entries)
-            if (entry->Filename == result.Source)
-                entry->Filename = result.Target;
-    }
     const QString failures = FileOps::FailureText(results);
     if (!failures.isEmpty())
         MessageService::Show(

@@ -4,6 +4,7 @@
 #include "OrsenSplashFormUnit.h"
 #include "OrsenStartup.h"
 
+#include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/SettingsFailure.h"
 #include "foundation/gui/MessageBoxes.h"
@@ -124,6 +125,12 @@ TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
     return handOver;
 }
 
+void OrsenFollowMovedFile(const QString &from, const QString &to)
+{
+    if (TOrsenDataModule *module = TOrsenDataModule::Instance())
+        module->FollowRenamedFile(from, to);
+}
+
 bool OrsenStartJournal(const QStringList &arguments)
 {
     bool started = false;
@@ -160,6 +167,8 @@ int OrsenMain(const TOrsenHost &host)
     // Which output the engine takes, and why, goes into the player's journal.
     TAudioEngine::setJournal(
         [](const QString &text, bool warning) { Log(text, warning ? LogLevel::Warning : LogLevel::Info); });
+    // What the player moves itself (the manager's Move Files) it follows as it follows zelvar2's.
+    FileOps::SetMovedHook(OrsenFollowMovedFile);
     // Requests of later starts that come before the window are served once it exists.
     QPointer<TOrsenMainForm> verbWindow;
     QList<QStringList> pendingVerbs;
@@ -208,6 +217,7 @@ int OrsenMain(const TOrsenHost &host)
     TOrsenStartup::setMainWindowFactory({});
     TOrsenStartup::setSplashFactory({});
     Log(QStringLiteral("Orsen ends"), LogLevel::Info);
+    FileOps::SetMovedHook({});
     TAudioEngine::setJournal({});
     Logger::stopJournal();
     return code;

@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,10 +98,12 @@ TPlaylistManagerForm::TPlaylistManagerForm(TOrsenDataModule &module, QWidget *ow
         // Both windows still at the same stored corner (a first start): the manager would
         // cover the player, so it opens beside it (once the player has its size) at its
         // designed size.
-        m_placeBesideOwner = true;
+        m_firstPlace = TFirstPlace::BesideOwner;
     } else if (settings.PLMWidth > 0 && settings.PLMHeight > 0) {
-        setGeometry(settings.PLMLeft, settings.PLMTop, qMax(660, int(settings.PLMWidth)),
-                    qMax(418, int(settings.PLMHeight)));
+        // The stored corner is the frame's (as the window gives it back at exit); the size its
+        // inside's.
+        move(settings.PLMLeft, settings.PLMTop);
+        resize(qMax(660, int(settings.PLMWidth)), qMax(418, int(settings.PLMHeight)));
     }
     m_module.RegisterPlaylistManager(this);
     Translate();
@@ -1033,10 +1036,17 @@ void TPlaylistManagerForm::changeEvent(QEvent *event)
 void TPlaylistManagerForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_placeBesideOwner) {
-        m_placeBesideOwner = false;
-        // After the events in hand: the player takes its skin's size only then.
+    // After the events in hand: the player takes its skin's size only then. Stored places (from
+    // a larger screen perhaps) keep the player uncovered too: the manager stays above it.
+    switch (std::exchange(m_firstPlace, TFirstPlace::Done)) {
+    case TFirstPlace::BesideOwner:
         QTimer::singleShot(0, this, [this] { WindowFit::PlaceBeside(this, parentWidget()); });
+        break;
+    case TFirstPlace::ApartFromOwner:
+        QTimer::singleShot(0, this, [this] { WindowFit::KeepApart(this, parentWidget()); });
+        break;
+    case TFirstPlace::Done:
+        break;
     }
     Translate();
     ContentsEmbedPanel->FieldComboBox->setCurrentIndex(0);

@@ -238,7 +238,9 @@ private:
 
     TOrsenDataModule &m_module;
     QPointer<TOrsenDataModule> m_moduleAlive;
-    bool m_placeBesideOwner = false;
+    // How the window takes its place at its first show.
+    enum class TFirstPlace { BesideOwner, ApartFromOwner, Done };
+    TFirstPlace m_firstPlace = TFirstPlace::ApartFromOwner;
     TPlaylistTreeModel *m_model = nullptr;
     QAction *m_pluginsButtonAction = nullptr;
     QAction *m_dbQueryButtonAction = nullptr;

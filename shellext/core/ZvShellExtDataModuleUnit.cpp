@@ -68,9 +68,8 @@ void TZvShellExtDataModule::openStandard()
     if (problem.isEmpty() && !AppFolders::ensureFolder(QDir::cleanPath(folder)))
         problem = QStringLiteral("the folder could not be made");
     if (!problem.isEmpty())
-        throw EDatabaseError(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but %2.\r\rNothing "
-                                            "was added to the library.")
-                                 .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), problem));
+        throw EDatabaseError(PathProblem::DataFolderRefused(folder, problem) +
+                             QStringLiteral("\r\rNothing was added to the library."));
     const QString file = QDir(folder).filePath(TStandardDatabaseDataModule::FileName);
     if (!QFileInfo::exists(file)) {
         const QString source = m_host.templatePath(TStandardDatabaseDataModule::TemplateFileName);

@@ -1,18 +1,13 @@
 #include "ZvShellExtLibraryWait.h"
 
 #include "database/core/SqlConnection.h"
-#include "database/gui/AddToDBLibraryWait.h"
+#include "database/gui/LibraryWait.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -21,27 +16,6 @@
 namespace {
 
 constexpr int kTryMs = 100;
-
-class TLibraryWaitWindow : public QDialog {
-public:
-    TLibraryWaitWindow()
-    {
-        setObjectName(QStringLiteral("LibraryWaitWindow"));
-        setWindowTitle(QStringLiteral("Add to Database"));
-        setModal(true);
-        auto *layout = new QVBoxLayout(this);
-        Text = new QLabel(this);
-        Text->setObjectName(QStringLiteral("WaitLabel"));
-        Text->setWordWrap(true);
-        Text->setMinimumWidth(360);
-        layout->addWidget(Text);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-    QLabel *Text = nullptr;
-};
 
 struct TCloser {
     void operator()(sqlite3 *db) const { sqlite3_close(db); }
@@ -78,17 +52,11 @@ bool WaitUntilLibraryIsFree(const QString &file)
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
             waited.elapsed() < kLibraryQuietWaitMs)
             continue;
-        const QString text = LibraryWaitText(int(waited.elapsed() / 1000));
-        if (!window) {
-            window = std::make_unique<TLibraryWaitWindow>();
-            // Sized for its text before it is shown.
-            window->Text->setText(text);
-            window->adjustSize();
-            window->show();
-        }
-        window->Text->setText(text);
+        if (!window)
+            window = std::make_unique<TLibraryWaitWindow>(QStringLiteral("Add to Database"));
+        window->ShowWaiting(int(waited.elapsed() / 1000));
         QCoreApplication::processEvents();
-        if (window->result() == QDialog::Rejected && !window->isVisible())
+        if (window->Cancelled())
             return false;
         QThread::msleep(20);
     }

@@ -4,8 +4,10 @@
 
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/JobProgress.h"
+#include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
@@ -76,8 +78,12 @@ bool TTagEditorCommitter::commitOgg(const QString &fileName, const QString &id32
 
 void TTagEditorCommitter::refreshFromFile(const QString &fileName)
 {
-    if (Management)
-        Management->RefreshFileRecord(fileName, true);
+    if (!Management)
+        return;
+    const TRowRefresh refresh = Management->RefreshFileRecord(fileName, true);
+    if (!refresh.Done())
+        unwritten(fileName, text(18, "The library row was not updated:") + QLatin1Char(' ') +
+                                Management->NotUpdatedReason(refresh));
 }
 
 void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QString &idText,
@@ -102,8 +108,10 @@ void TTagEditorCommitter::refreshFromSideFile(const QString &fileName, const QSt
     try {
         Management->RefreshFileRecordFromEditor(idText, id32Side, true, unedited);
     } catch (const std::exception &e) {
-        const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"),
-                                                           QString::fromLocal8Bit(e.what()));
+        QString why = QString::fromLocal8Bit(e.what());
+        if (const auto *library = dynamic_cast<const EDatabaseError *>(&e); library && IsLibraryBusy(library->code()))
+            why = LibraryBusyText(Management->LibraryFile());
+        const QString reason = QStringLiteral("%1 %2").arg(text(18, "The library row was not updated:"), why);
         Log(QStringLiteral("Tag editor: ") + fileName + QStringLiteral(": ") + reason, LogLevel::Error);
         unwritten(fileName, reason);
     }
@@ -139,10 +147,12 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
     }
     if (IsOggFileName(fileName)) {
         QString reason;
-        if (commitOgg(fileName, id32Side, oggSide, reason))
+        if (commitOgg(fileName, id32Side, oggSide, reason)) {
             ++m_written;
-        else
+            FileOps::TellWritten(fileName);
+        } else {
             unwritten(fileName, reasonOf(reason, text(19, "The Vorbis comments could not be written.")));
+        }
         refreshFromFile(fileName);
         return;
     }
@@ -166,6 +176,7 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
         return;
     }
     ++m_written;
+    FileOps::TellWritten(fileName);
     // The Lyrics3 block goes in only behind tags that went in.
     if (QFileInfo::exists(lyrics3Side)) {
         TMP3Object lyrics3;

@@ -12,9 +12,12 @@
 #include "controls/CLVTrackEx.h"
 #include "controls/EllipsLabel.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/EventNumbers.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/ToolBarOverflow.h"
@@ -367,25 +370,41 @@ bool TQuickTagEditorFrame::Apply()
     edit.TrueID3v23 = ZvGlobal() && ZvGlobal()->Settings().GetTrueID3v23();
     TTagSideFileOutcome outcome;
     {
-        const TBusyCursor busy;
-        outcome = QuickTagApply(m_fileName, edit);
+        // The tag model's own boxes are held back: a file that was not written gets
+        // one error box, whichever step refused it.
+        TTagModelMessageCollector tagMessages;
+        {
+            const TBusyCursor busy;
+            outcome = QuickTagApply(m_fileName, edit);
+        }
+        if (outcome.Ok())
+            tagMessages.ShowKept();
+        // A file left in use is the user's own choice in the retry question.
+        else if (outcome.Kind != TTagSideFileOutcome::FileInUse)
+            showNotWritten(outcome.Error.isEmpty() && !tagMessages.Messages.isEmpty()
+                               ? tagMessages.Messages.last()
+                               : outcome.Error);
     }
     // Nothing reached the file: the edits stay for another try.
     if (outcome.Kind == TTagSideFileOutcome::ReadFailed ||
         outcome.Kind == TTagSideFileOutcome::SideFileFailed)
         return false;
     if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr) {
-        try {
-            management->RefreshFileRecord(m_fileName, true);
-        } catch (const std::exception &e) {
-            Log(QStringLiteral("Quick tag editor: the library row of %1 was not refreshed: %2")
-                    .arg(m_fileName, QString::fromUtf8(e.what())),
-                LogLevel::Error);
-        }
+        // Said once the edit is over; a row another program's write kept out follows later.
+        const TLibraryCommandScope library;
+        LibraryWait::NoteNotUpdated(management->RefreshFileRecord(m_fileName, true));
     }
     EventManager().Broadcast(ZvEvent::QuickTagEditorApplied);
     m_applied = true;
     return outcome.Ok();
+}
+
+void TQuickTagEditorFrame::showNotWritten(const QString &reason) const
+{
+    const QString text = TTranslationEngine::Create()->GetTextDef(
+        QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
+    MessageService::ShowError(text + QStringLiteral("\r\r") + m_fileName + QStringLiteral("\r") +
+                              (reason.isEmpty() ? QStringLiteral("The tags could not be written.") : reason));
 }
 
 void TQuickTagEditorFrame::broadcastOptions()

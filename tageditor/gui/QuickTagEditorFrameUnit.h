@@ -89,6 +89,8 @@ private:
     void createFieldPanel();
     void showNoFile();
     void broadcastOptions();
+    // One error box for the shown file, left as it was, with the reason.
+    void showNotWritten(const QString &reason) const;
     void updateFileNameAction();
     void keepCapitalizerPicture();
 

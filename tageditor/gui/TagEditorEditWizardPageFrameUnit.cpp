@@ -413,11 +413,17 @@ bool TTagEditorEditWizardPageFrame::IsAnyFieldModified() const
 
 namespace {
 
+// What the user can have changed in a field: the texts, numbers and choices of
+// its editors and the state of its check boxes. Editors the field hides are left
+// out, the line edit a combo box lets go of among them: it lives on, hidden,
+// until the event loop deletes it, and its going is no edit. A picture preview
+// changes only with its picture.
 void appendShownValues(const QWidget *widget, QStringList &values)
 {
     QList<const QWidget *> widgets{widget};
     for (const QWidget *child : widget->findChildren<QWidget *>())
-        widgets << child;
+        if (child->isVisibleTo(widget))
+            widgets << child;
     for (const QWidget *w : std::as_const(widgets)) {
         if (const auto *line = qobject_cast<const QLineEdit *>(w))
             values << line->text();
@@ -429,9 +435,10 @@ void appendShownValues(const QWidget *widget, QStringList &values)
             values << plain->toPlainText();
         else if (const auto *rich = qobject_cast<const QTextEdit *>(w))
             values << rich->toPlainText();
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-            values << QString::number(int(button->isChecked()) + 2 * int(button->isDown()));
-        else if (const auto *label = qobject_cast<const QLabel *>(w))
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(w);
+                 button && button->isCheckable())
+            values << QString::number(int(button->isChecked()));
+        else if (const auto *label = qobject_cast<const QLabel *>(w); label && w == widget)
             values << QString::number(label->pixmap().cacheKey());
     }
 }

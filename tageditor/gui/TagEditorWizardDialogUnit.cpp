@@ -623,9 +623,10 @@ void TTagEditorWizardDialog::commitFiles()
     committer.Commit(m_files, checked("actDatabaseMode"));
     m_unwritten = committer.Unwritten();
     m_committed = true;
+    // The same kind of box as every other editor's for a file that was not written.
     const QString report = committer.UnwrittenReport();
     if (!report.isEmpty())
-        MessageService::ShowInformation(report);
+        MessageService::ShowError(report);
 }
 
 void TTagEditorWizardDialog::done(int result)

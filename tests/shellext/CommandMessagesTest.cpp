@@ -10,13 +10,11 @@
 #include "database/core/RegZelvarDatabaseSettings.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/gui/MessageBoxes.h"
+#include "support/FileModesBind.h"
 
 #include <QMessageBox>
 #include <QScreen>
-#include <QTemporaryDir>
 
-#include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using shellexttest::clickSoon;
@@ -35,68 +33,26 @@ QStringList errorLines(const QString &errors)
     return lines;
 }
 
-// The host run as a user who may not write what the test made read-only: the test's own
-// user when it is an ordinary one; as root (which writes anything) the nobody user, in
-// a home of its own that nobody may use.
+// The host run bound by file modes as an ordinary user is: as root (which writes
+// anything) it keeps uid 0 but gives up overriding them, so it still reaches the build
+// tree wherever the checkout stands.
 class TOrdinaryUser {
 public:
-    TOrdinaryUser() : m_root(::geteuid() == 0), m_dir(QStringLiteral("/tmp/zvshellext-ordinary-XXXXXX")) {}
-
-    bool Root() const { return m_root; }
-    bool Valid() const { return !m_root || m_dir.isValid(); }
-    // Where the files go: reachable for the user the host runs as.
-    QString Folder(const QString &testFiles)
-    {
-        if (!m_root)
-            return testFiles;
-        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        const QString files = m_dir.filePath(QStringLiteral("files"));
-        QDir().mkpath(files);
-        return files;
-    }
     shellexttest::TRun Run(const QStringList &arguments)
     {
-        QProcessEnvironment env = shellexttest::hostEnvironment();
         QProcess process;
-        if (m_root) {
-            const QString home = m_dir.filePath(QStringLiteral("home"));
-            for (const char *sub : {"config", "data", "cache", "runtime", "t"})
-                QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
-            chownAll(home);
-            ::chmod(QFile::encodeName(home + QStringLiteral("/runtime")).constData(), 0700);
-            env.insert(QStringLiteral("HOME"), home);
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-            env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-            env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/t"));
-            for (const char *name : {"ZV_HKCU_FILE", "DBUS_SESSION_BUS_ADDRESS"})
-                env.remove(QLatin1String(name));
+        if (::geteuid() == 0)
             process.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                if (!zvtest::DropFileModeOverrides())
                     ::_exit(kCannotDrop);
             });
-        }
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(shellexttest::hostEnvironment());
         process.start(shellexttest::hostProgram(), arguments);
         return shellexttest::finished(process);
     }
 
-    // The exit code of a child that could not give up root.
+    // The exit code of a child that could not give up overriding file modes.
     static constexpr int kCannotDrop = 126;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-
-    static void chownAll(const QString &folder)
-    {
-        ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
-        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            chownAll(entry.absoluteFilePath());
-    }
-
-    bool m_root;
-    QTemporaryDir m_dir;
 };
 
 // Files and their folder made read-only, and writable again at the end.
@@ -174,8 +130,7 @@ TEST_F(ShellCommandMessages, ADamagedSettingsFileIsNamedByTheAddCommandsAndRegis
 TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReason)
 {
     TOrdinaryUser user;
-    ASSERT_TRUE(user.Valid());
-    const QString folder = user.Folder(Files + QStringLiteral("/locked"));
+    const QString folder = Files + QStringLiteral("/locked");
     QDir().mkpath(folder);
     QStringList songs = songsIn(folder, 41);
     const QString ownerWritable = songs.takeLast();
@@ -184,29 +139,23 @@ TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReas
 
     const auto result = user.Run(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + songs +
                                  QStringList{ownerWritable});
-    if (user.Root() && result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
-        GTEST_SKIP() << "root here cannot become an ordinary user";
+    if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+        GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP), so it writes "
+                        "read-only files and the check means nothing";
 
     EXPECT_EQ(result.ExitCode, 1) << qPrintable(result.Errors);
     const QStringList lines = errorLines(result.Errors);
     ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-    const int failed = user.Root() ? 41 : 40;
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("%1 of 41 files could not be rated.").arg(failed)))
-        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("40 of 41 files could not be rated."))) << qPrintable(lines[0]);
     for (const QString &song : songs) {
-        // The file, then why.
-        EXPECT_TRUE(lines[0].contains(song + QStringLiteral(": Couldn't save file: ") + song +
+        // Why, naming the file once.
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Couldn't save file: ") + song +
                                       QStringLiteral(" The file is write protected")))
             << qPrintable(song);
+        EXPECT_EQ(lines[0].count(song), 1) << qPrintable(song);
         EXPECT_EQ(zvtest::readAll(song), before);
     }
-    if (user.Root()) {
-        // Run as nobody, the root's file is no more writable than the others.
-        EXPECT_TRUE(lines[0].contains(ownerWritable + QStringLiteral(": "))) << qPrintable(lines[0]);
-        EXPECT_EQ(zvtest::readAll(ownerWritable), before);
-    } else {
-        EXPECT_EQ(shellexttest::ratingFrames(ownerWritable), QStringList{QStringLiteral("3")});
-    }
+    EXPECT_EQ(shellexttest::ratingFrames(ownerWritable), QStringList{QStringLiteral("3")});
     EXPECT_FALSE(lines[0].contains(QStringLiteral("The tag could not be written")));
 }
 
@@ -282,7 +231,7 @@ TEST_F(ShellCommandMessages, TheBoxOfALongListFitsTheScreen)
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(fits);
     EXPECT_TRUE(text.startsWith(QStringLiteral("300 of 300 files could not be rated."))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(songs.first() + QStringLiteral(": Couldn't save file: "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Couldn't save file: ") + songs.first())) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("lines not shown"))) << qPrintable(text);
 }
 

@@ -3,9 +3,13 @@
 
 #include "ShellExtTestSupport.h"
 
+#include "foundation/core/TagSideFileCommit.h"
 #include "platform/DesktopEntry.h"
 #include "shellext/ServiceMenus.h"
+#include "tagmodel/MP3Object.h"
+#include "tagmodel/oggwma/OggTestFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -197,6 +201,179 @@ TEST_F(ShellExtHostTest, AFileThatCannotBeRatedIsShownAndTheOthersAreStillRated)
     EXPECT_EQ(shellexttest::ratingFrames(first), QStringList{QStringLiteral("5")});
     EXPECT_EQ(shellexttest::ratingFrames(last), QStringList{QStringLiteral("5")});
     EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+// Files the extension offers no rating for, and files it refuses to rate: each is
+// named once, with what it holds, and stays as it was.
+TEST_F(ShellExtHostTest, RefusedFilesAreNamedOnceWithWhatTheyHold)
+{
+    const QByteArray flac = zvtest::readAll(zvtest::dataPath(QStringLiteral("tagwrite/tone.flac")));
+    ASSERT_TRUE(flac.startsWith("fLaC"));
+    const auto oggOf = [](const QByteArray &packet) {
+        return oggtest::makePage(0x02, 0, 77, 0, oggtest::lacing(packet.size()), packet) +
+               oggtest::makePage(0x04, 480, 77, 1, oggtest::lacing(300), QByteArray(300, 'p'));
+    };
+    const QByteArray opus = oggOf("OpusHead" + QByteArray(11, '\1'));
+    const QByteArray oggFlac = oggOf("\177FLAC\x01\x00" + QByteArray(40, '\1'));
+    QByteArray wave(
+        "RIFF\x24\x10\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0data", 40);
+    wave += QByteArray(4, '\0') + QByteArray(4096, 's');
+    const QByteArray mp4 = QByteArray("\0\0\0\x20"
+                                      "ftypM4A ",
+                                      12) +
+                           QByteArray(3000, 'q');
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Title"};
+    QByteArray damaged = oggtest::buildFile(spec);
+    const QList<oggtest::Page> pages = oggtest::walkPages(damaged);
+    qToLittleEndian<quint32>(0, damaged.data() + pages[4].offset + 22);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int exitCode;
+        const char *words;
+    } cases[] = {
+        // Offered nothing: the host says why.
+        {"song.flac", flac, 3, "it holds FLAC audio"},
+        {"song.m4a", mp4, 3, "it holds MP4 audio"},
+        {"song.wav", wave, 3, "it holds WAV audio"},
+        {"song.opus", opus, 3, "it holds Ogg Opus audio"},
+        {"song.oga", oggFlac, 3, "it holds Ogg FLAC audio"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QLatin1String(c.name), c.bytes);
+        const auto result = runHost({QStringLiteral("rate"), QStringLiteral("3"), path});
+        EXPECT_EQ(result.ExitCode, c.exitCode) << qPrintable(result.Errors);
+        EXPECT_TRUE(result.Errors.contains(QLatin1String(c.words))) << qPrintable(result.Errors);
+        EXPECT_EQ(result.Errors.count(path), 1) << qPrintable(result.Errors);
+        EXPECT_EQ(zvtest::readAll(path), c.bytes);
+        QFile::remove(path);
+    }
+
+    // Offered, and refused by the tag writers: one run over them all, each named once
+    // in its summary with its reason.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *words;
+    } refused[] = {
+        {"flac.mp3", flac, "it holds FLAC audio"},
+        {"opus.ogg", opus, "it holds Ogg Opus audio"},
+        {"flac.ogg", oggFlac, "it holds Ogg FLAC audio"},
+        {"damaged.ogg", damaged, "does not hold the checksum"},
+    };
+    QStringList paths;
+    for (const auto &r : refused)
+        paths << file(QLatin1String(r.name), r.bytes);
+    const auto result = runHost(QStringList{QStringLiteral("rate"), QStringLiteral("3")} + paths);
+    EXPECT_EQ(result.ExitCode, 1) << qPrintable(result.Errors);
+    EXPECT_TRUE(result.Errors.contains(QLatin1String("4 of 4 files could not be rated")))
+        << qPrintable(result.Errors);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(refused[i].name);
+        EXPECT_EQ(result.Errors.count(paths[i]), 1) << qPrintable(result.Errors);
+        // The reason follows the file's name, before the next file's.
+        const qsizetype from = result.Errors.indexOf(paths[i]);
+        const qsizetype to =
+            i + 1 < paths.size() ? result.Errors.indexOf(paths[i + 1]) : result.Errors.size();
+        EXPECT_TRUE(result.Errors.mid(from, to - from).contains(QLatin1String(refused[i].words)))
+            << qPrintable(result.Errors);
+        EXPECT_EQ(zvtest::readAll(paths[i]), refused[i].bytes);
+    }
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+// Ogg files as other programs leave them are rated as the editors write them: bytes
+// behind the last page stay, a Skeleton stream in front and a second stream keep
+// their pages.
+TEST_F(ShellExtHostTest, OggFilesOfOtherLayoutsAreRated)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Title", "ARTIST=Artist"};
+    const QByteArray ogg = oggtest::buildFile(spec);
+    const QByteArray trailing = QByteArray(300, '\0');
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"zeros.ogg", ogg + trailing},
+        {"skeleton.ogg", oggtest::withSkeleton(ogg, 3)},
+        {"two streams.ogg", oggtest::multiplexed(ogg, 0x0BADCAFE)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QLatin1String(c.name), c.bytes);
+        const auto result = runHost({QStringLiteral("rate"), QStringLiteral("4"), path});
+        ASSERT_EQ(result.ExitCode, 0) << qPrintable(result.Errors);
+        const QByteArray after = zvtest::readAll(path);
+        TMP3Object reader;
+        ASSERT_TRUE(reader.LoadTagsToWrite(path, false, false));
+        EXPECT_EQ(reader.GetRating(), 4);
+        EXPECT_EQ(reader.GetTitle(), QStringLiteral("Title"));
+        if (QByteArrayView(c.name) == "zeros.ogg")
+            EXPECT_TRUE(after.endsWith(trailing));
+        QList<QByteArray> otherBefore;
+        QList<QByteArray> otherAfter;
+        for (const oggtest::Page &page : oggtest::walkPages(c.bytes))
+            if (page.serial != spec.serial)
+                otherBefore << page.raw;
+        for (const oggtest::Page &page : oggtest::walkPages(after))
+            if (page.serial != spec.serial)
+                otherAfter << page.raw;
+        EXPECT_EQ(otherAfter, otherBefore);
+    }
+    EXPECT_EQ(shellexttest::sideFilesUnder(Home->path()), QStringList());
+}
+
+// An MP3 whose ID3v2 tag the reader warns about (a frame that runs past the tag's
+// end) is written by every writer alike: rated by the extension, its title set by
+// zvtagdump and by the editors' commit.
+TEST_F(ShellExtHostTest, AnMp3WithATagWarningGetsOneAnswerFromEveryWriter)
+{
+    using namespace mp3fixture;
+    QByteArray overrun = textFrame23("TIT2", "Song") + textFrame23("TPE1", "Artist");
+    overrun.replace(4, 4, QByteArray("\0\0\x01\0", 4)); // TIT2 claims 256 bytes
+    const QByteArray frames =
+        textFrame23("TIT2", "Song") + textFrame23("TPE1", "Artist") + txxxFrame23("Other", "kept");
+    QByteArray shortSize = id3v23(frames, 0) + mpegFrames(40);
+    shortSize.replace(6, 4, syncSafe(30)); // the tag's size ends inside its second frame
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a frame running past the tag", id3v23(overrun, 64) + mpegFrames(40)},
+        {"a tag size ending inside a frame", shortSize},
+    };
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/zvtagdump");
+    ASSERT_TRUE(QFileInfo::exists(tool));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rated = file(QStringLiteral("rated.mp3"), c.bytes);
+        const auto rate = runHost({QStringLiteral("rate"), QStringLiteral("5"), rated});
+        EXPECT_EQ(rate.ExitCode, 0) << qPrintable(rate.Errors);
+        EXPECT_EQ(shellexttest::ratingFrames(rated), QStringList{QStringLiteral("5")});
+
+        const QString dumped = file(QStringLiteral("dumped.mp3"), c.bytes);
+        const auto dump =
+            shellexttest::run(tool, {QStringLiteral("--set"), QStringLiteral("rating=5"), dumped});
+        EXPECT_EQ(dump.ExitCode, 0) << qPrintable(dump.Errors);
+        EXPECT_TRUE(dump.Errors.contains(QLatin1String("runs past the end")))
+            << "the reader warns: " << qPrintable(dump.Errors);
+        EXPECT_EQ(shellexttest::ratingFrames(dumped), QStringList{QStringLiteral("5")});
+
+        const QString edited = file(QStringLiteral("edited.mp3"), c.bytes);
+        TMP3Object object;
+        ASSERT_TRUE(object.LoadTagsToWrite(edited, true, true));
+        object.SetRating(5);
+        const TTagSideFileOutcome outcome = CommitTagSideFiles(object, edited, false);
+        EXPECT_TRUE(outcome.Ok()) << qPrintable(outcome.Error);
+        EXPECT_EQ(shellexttest::ratingFrames(edited), QStringList{QStringLiteral("5")});
+        // The audio is the same in all three.
+        const QByteArray audio = mpegFrames(40);
+        for (const QString &path : {rated, dumped, edited})
+            EXPECT_TRUE(zvtest::readAll(path).contains(audio)) << qPrintable(path);
+    }
 }
 
 TEST_F(ShellExtHostTest, CommandLineOutcomes)

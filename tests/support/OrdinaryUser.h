@@ -2,11 +2,13 @@
 
 // Checks of file modes, run as an ordinary user.
 
+#include "support/FileModesBind.h"
 #include "platform/AppFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,18 +16,15 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace zvtest {
 
-// Runs one test of this program again, in a process of its own, as an ordinary user:
-// root writes any file whatever its mode, so checks of file modes mean nothing as root.
-// When this program runs as an ordinary user already, the process runs as it does. The
-// test finds its folder (owned by that user) in ZV_ORDINARY_FOLDER and skips without it.
+// Runs one test of this program again, in a process of its own, bound by file modes as an
+// ordinary user is. As root, the process keeps uid 0 but gives up the capabilities that
+// override file modes (see FileModesBind.h): switching to another user would need the
+// build tree to be reachable by that user, which a checkout in a private folder is not.
+// The test finds its folder in ZV_ORDINARY_FOLDER and skips without it.
 class OrdinaryUser {
 public:
     static constexpr const char *FolderVariable = "ZV_ORDINARY_FOLDER";
@@ -33,36 +32,29 @@ public:
     static QString HelperFolder() { return qEnvironmentVariable(FolderVariable); }
 
     OrdinaryUser()
+        : m_root(::geteuid() == 0), m_dir(QDir::tempPath() + QStringLiteral("/zv-ordinary-XXXXXX"))
     {
-        m_root = ::geteuid() == 0;
-        if (m_root) {
-            const struct passwd *nobody = ::getpwnam("nobody");
-            m_uid = nobody ? nobody->pw_uid : 65534;
-            m_gid = nobody ? nobody->pw_gid : 65534;
-        }
-        // The test's own scratch folder lies below one only root may enter.
-        m_dir = std::make_unique<QTemporaryDir>((m_root ? QStringLiteral("/tmp") : QDir::tempPath()) +
-                                                QStringLiteral("/zv-ordinary-XXXXXX"));
-        m_ok = m_dir->isValid();
-        for (const char *sub : {"", "/home", "/config", "/data", "/cache", "/runtime", "/tmp", "/work"}) {
-            const QString path = m_dir->path() + QLatin1String(sub);
-            m_ok = m_ok && QDir().mkpath(path) &&
-                   (!m_root || ::chown(QFile::encodeName(path).constData(), m_uid, m_gid) == 0);
-        }
-        m_ok = m_ok && QFile::setPermissions(m_dir->path() + QStringLiteral("/runtime"),
+        m_ok = m_dir.isValid();
+        for (const char *sub : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp", "/work"})
+            m_ok = m_ok && QDir().mkpath(m_dir.path() + QLatin1String(sub));
+        m_ok = m_ok && QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
                                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // A helper may leave read-only folders behind; the scratch folder goes all the same.
+    ~OrdinaryUser() { makeWritable(m_dir.path()); }
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
 
     bool ok() const { return m_ok; }
     // The helper's folder for its files.
-    QString folder() const { return m_dir->path() + QStringLiteral("/work"); }
+    QString folder() const { return m_dir.path() + QStringLiteral("/work"); }
 
     // Runs the test (Suite.Name) with the extra variables; true when it ran and passed.
-    // *skipWhy is set when no process can run as an ordinary user here.
+    // *skipWhy is set when no process can be bound by file modes here.
     bool run(const QString &test, const QProcessEnvironment &extra, QString *output, QString *skipWhy)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = m_dir->path();
+        const QString home = m_dir.path();
         env.insert(QStringLiteral("HOME"), home + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -78,20 +70,18 @@ public:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setWorkingDirectory(folder());
-        if (m_root) {
-            const uid_t uid = m_uid;
-            const gid_t gid = m_gid;
-            process.setChildProcessModifier([uid, gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+        if (m_root)
+            process.setChildProcessModifier([] {
+                if (!DropFileModeOverrides())
                     ::_exit(kCannotDrop);
             });
-        }
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
         const bool finished = process.waitForFinished(300000);
         *output = QString::fromLocal8Bit(process.readAll());
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kCannotDrop &&
             output->isEmpty()) {
-            *skipWhy = QStringLiteral("this root may not become an ordinary user (setuid refused)");
+            *skipWhy = QStringLiteral("this root may not give up overriding file modes (no CAP_SETPCAP), so "
+                                      "it writes read-only files and the check means nothing");
             return false;
         }
         if (!finished) {
@@ -105,10 +95,17 @@ public:
 
 private:
     static constexpr int kCannotDrop = 126;
-    bool m_root = false;
-    uid_t m_uid = 0;
-    gid_t m_gid = 0;
-    std::unique_ptr<QTemporaryDir> m_dir;
+
+    static void makeWritable(const QString &folder)
+    {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QFileInfo &entry :
+             QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+            makeWritable(entry.absoluteFilePath());
+    }
+
+    bool m_root;
+    QTemporaryDir m_dir;
     bool m_ok = false;
 };
 

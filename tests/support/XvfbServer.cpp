@@ -75,15 +75,20 @@ XvfbServer::ChildRun XvfbServer::RunThisProgramOn(const QString &display, const 
     return run;
 }
 
+void EndServerProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
 void XvfbServer::Stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
     // Ended as a server ends, it leaves no lock behind for the next one to trip over.
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    EndServerProcess(m_process);
 }
 
 } // namespace zvtest

@@ -8,6 +8,9 @@
 
 namespace zvtest {
 
+// Ends a server process as a server ends (asked first, killed when it does not end in time).
+void EndServerProcess(QProcess &process);
+
 class XvfbServer {
 public:
     ~XvfbServer() { Stop(); }

@@ -5,6 +5,7 @@
 #include "TagToolsHost.h"
 
 #include "foundation/core/CLVHelpersUnit.h"
+#include "foundation/core/FileOps.h"
 #include "platform/LoggerUnit.h"
 #include "platform/TextCodecs.h"
 #include "tagmodel/CacheHandler.h"
@@ -160,8 +161,10 @@ TID3Merge::TResult TID3Merge::MergeFile(const QString &fileName, const TID3Merge
         return TResult::NotWritten;
     const int result = intoV1 ? handler.CommitTagFiles(fileName, QString(), side.Name)
                               : handler.CommitTagFiles(fileName, side.Name, QString());
-    if (result == kCommitDone)
+    if (result == kCommitDone) {
+        FileOps::TellWritten(fileName);
         return TResult::Merged;
+    }
     Log(QStringLiteral("tags of %1 not merged: %2").arg(fileName, handler.LastError), LogLevel::Error);
     return result == kCommitAbort ? TResult::Aborted : TResult::NotWritten;
 }

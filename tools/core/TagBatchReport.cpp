@@ -8,12 +8,26 @@ constexpr int kNamedFiles = 30;
 
 } // namespace
 
-void ReportFilesNotWritten(const QString &what, const QStringList &files)
+void ReportFilesNotWritten(const QString &what, const QList<TFileNotWritten> &files)
 {
     if (files.isEmpty())
         return;
-    QStringList lines = files.mid(0, kNamedFiles);
+    QStringList lines;
+    for (const TFileNotWritten &file : files.mid(0, kNamedFiles)) {
+        lines << file.FileName;
+        // A reason of several lines (the tag model's) as one line under its file.
+        if (const QString reason = MessageService::DisplayText(file.Reason).simplified(); !reason.isEmpty())
+            lines << QStringLiteral("    ") + reason;
+    }
     if (files.size() > kNamedFiles)
         lines << QStringLiteral("... and %1 more").arg(files.size() - kNamedFiles);
     MessageService::ShowError(what + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+}
+
+void ReportFilesNotWritten(const QString &what, const QStringList &files)
+{
+    QList<TFileNotWritten> named;
+    for (const QString &file : files)
+        named.append({file, QString()});
+    ReportFilesNotWritten(what, named);
 }

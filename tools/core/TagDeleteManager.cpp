@@ -7,21 +7,24 @@
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
-#include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/TagModelServices.h"
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kProgressDeletion = 3;
 
-// Waits until the file may be written; says so when it stays in use.
-bool waitForFileToDelete(const QString &fileName)
+// Waits until the file may be written. When it stays in use, says so: into
+// reason when one is asked for, else in a box.
+bool waitForFileToDelete(const QString &fileName, QString *reason)
 {
     TCacheHandler handler;
     if (handler.WaitUntilFileFree(fileName))
@@ -29,31 +32,49 @@ bool waitForFileToDelete(const QString &fileName)
     QString text = TTranslationEngine::Create()->GetTextDef(
         QStringLiteral("Misc Strings"), 73,
         QStringLiteral("The tags of %s were not saved: the file stayed in use."));
-    MessageService::ShowInformation(text.replace(QLatin1String("%s"), fileName));
+    text.replace(QLatin1String("%s"), fileName);
+    if (reason)
+        *reason = text;
+    else
+        MessageService::ShowInformation(text);
     return false;
+}
+
+// Files the batch can do something for: Ogg files in Ogg mode, else the files
+// that can hold ID3 and Lyrics3 tags.
+bool anyFileToDo(const QStringList &files, const TTagDeleteKinds &kinds)
+{
+    return std::any_of(files.begin(), files.end(), [&kinds](const QString &file) {
+        return kinds.Ogg ? IsOggFileName(file) : !IsOggFileName(file) && !IsWMAFileName(file);
+    });
 }
 
 } // namespace
 
-bool TTagDeleteManager::DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3)
+bool TTagDeleteManager::DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3,
+                                   QString *reason)
 {
-    if (!waitForFileToDelete(fileName))
+    if (!waitForFileToDelete(fileName, reason))
         return false;
     TMP3Object tag(false, false, TagModelServices::overrideReadonly());
     if (tag.RewriteKeepingTags(fileName, keepID31, keepID32, keepLyrics3))
         return true;
     Log(QStringLiteral("tags of %1 not deleted: %2").arg(fileName, tag.LastError), LogLevel::Error);
+    if (reason)
+        *reason = tag.LastError;
     return false;
 }
 
-bool TTagDeleteManager::DeleteOggTags(const QString &fileName)
+bool TTagDeleteManager::DeleteOggTags(const QString &fileName, QString *reason)
 {
-    if (!waitForFileToDelete(fileName))
+    if (!waitForFileToDelete(fileName, reason))
         return false;
     QString error;
     if (ClearOggComments(fileName, TagModelServices::overrideReadonly(), &error))
         return true;
     Log(QStringLiteral("comments of %1 not deleted: %2").arg(fileName, error), LogLevel::Error);
+    if (reason)
+        *reason = error;
     return false;
 }
 
@@ -92,7 +113,19 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
     host.clearTempLists();
     if (files.isEmpty())
         return true;
-    QStringList notWritten;
+    if (!anyFileToDo(files, kinds)) {
+        MessageService::ShowInformation(
+            kinds.Ogg
+                ? QStringLiteral("None of the selected files is an Ogg Vorbis file: no tags were deleted.")
+                : QStringLiteral("None of the selected files can hold ID3 or Lyrics3 tags (Ogg Vorbis "
+                                 "and WMA files keep theirs in their own form): no tags were deleted."));
+        return true;
+    }
+    QList<TFileNotWritten> notWritten;
+    // The tag model's boxes are held back: each file's reason goes into the one
+    // summary at the end.
+    TTagModelMessageCollector collector;
+    QStringList kept;
     {
         TJobProgressScope progress(host.progress(), kProgressDeletion, false);
         progress->SetProgressRange(int(files.size()));
@@ -105,16 +138,27 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         } albums{host, files};
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
+            collector.Messages.clear();
             bool written = true;
+            QString reason;
             if (kinds.Ogg) {
                 if (IsOggFileName(fileName))
-                    written = DeleteOggTags(fileName);
+                    written = DeleteOggTags(fileName, &reason);
             } else {
-                written = DeleteTags(fileName, !kinds.ID32, !kinds.ID31, !kinds.Lyrics3);
+                written = DeleteTags(fileName, !kinds.ID32, !kinds.ID31, !kinds.Lyrics3, &reason);
             }
-            if (!written)
-                notWritten << fileName;
+            if (!written) {
+                if (reason.isEmpty() && !collector.Messages.isEmpty())
+                    reason = collector.Messages.last();
+                if (reason.isEmpty())
+                    reason = QStringLiteral("The file was not changed.");
+                notWritten.append({fileName, reason});
+                // Those say the reason again.
+                collector.Messages.clear();
+            }
             host.refreshFileRecord(fileName);
+            // What writing and reading the file again said besides.
+            kept << collector.Messages;
             progress->SetProgress(int(i), fileName);
             host.processEvents();
         }
@@ -124,5 +168,7 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         EventManager().Broadcast(ZvEvent::TagsSynchronised);
     EventManager().Broadcast(ZvEvent::TagUpdateFinished);
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not deleted:"), notWritten);
+    collector.Messages = kept;
+    collector.ShowKept();
     return notWritten.isEmpty();
 }

@@ -21,13 +21,19 @@ public:
     // The batch over files already checked and collected: progress window,
     // each file's record read again, the album details recomputed, then event
     // TagsSynchronised (28) in the database view and TagUpdateFinished (64).
-    // False when a file kept its tags (all such files are named in one message).
+    // False when a file kept its tags: all such files are named in one message,
+    // each with its reason. When no file can hold the kinds asked for (no Ogg
+    // file in Ogg mode, only Ogg and WMA files otherwise) that is said instead,
+    // and nothing is touched.
     static bool DeleteTagsOfFiles(const QStringList &files, bool databaseView, const TTagDeleteKinds &kinds);
     // Rewrites the file with only the kept kinds, once it is free ("Misc
-    // Strings" 73 when it stays in use). The rewrite's result.
-    static bool DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3);
-    // Empties every known Vorbis comment, once the file is free.
-    static bool DeleteOggTags(const QString &fileName);
+    // Strings" 73 when it stays in use). The rewrite's result. With reason, why a
+    // file was not rewritten goes there instead of into a box of its own (the
+    // tag model's own boxes are its caller's to hold back).
+    static bool DeleteTags(const QString &fileName, bool keepID32, bool keepID31, bool keepLyrics3,
+                           QString *reason = nullptr);
+    // Empties every known Vorbis comment, once the file is free; reason as above.
+    static bool DeleteOggTags(const QString &fileName, QString *reason = nullptr);
     // Empties every Vorbis comment of an Ogg file through a fresh work file;
     // false with the tag model's reason in error when it could not.
     static bool ClearOggComments(const QString &fileName, bool overrideReadonly, QString *error);

@@ -3,6 +3,7 @@
 #include "TagBatchReport.h"
 #include "TagToolsHost.h"
 
+#include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PathHelpers.h"
 #include "platform/LoggerUnit.h"
@@ -130,7 +131,9 @@ bool ImportTags(const QList<TTagImportRow> &rows)
                 continue;
             }
             const int result = handler.CommitTagFiles(row.FileName, row.ID32File, row.ID31File);
-            if (result != kCommitDone) {
+            if (result == kCommitDone) {
+                FileOps::TellWritten(row.FileName);
+            } else {
                 Log(QStringLiteral("tags not imported into %1: %2").arg(row.FileName, handler.LastError),
                     LogLevel::Error);
                 notWritten << row.FileName;

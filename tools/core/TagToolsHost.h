@@ -18,7 +18,8 @@ struct TTagToolsHost {
     std::function<IJobProgress *()> Progress;
     // Resets the library's batch lists (albums touched, picture ids).
     std::function<void()> ClearTempLists;
-    // Reads one file's tags into its library record again.
+    // Reads one file's tags into its library record again; a record that could not be
+    // written is the program's to say (once per command) and to bring up to date later.
     std::function<void(const QString &fileName)> RefreshFileRecord;
     // Recomputes the album rows of those files.
     std::function<void(const QStringList &files)> UpdateAlbumDetails;

@@ -491,4 +491,8 @@ void TBasicReportBaseForm::PreviewReport()
     }
     PreviewWindow->show();
     PreviewWindow->raise();
+    // The keys go to the preview, Esc there closing it alone, also where no window
+    // manager hands a window that opens the keyboard.
+    PreviewWindow->activateWindow();
+    PreviewView->setFocus();
 }

@@ -27,6 +27,7 @@
 #include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/GeneralDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/gui/DatabaseToolAdapters.h"
@@ -73,7 +74,7 @@ void installTagToolsHost()
     };
     host.RefreshFileRecord = [](const QString &fileName) {
         if (TManagementDataModule *management = ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr)
-            management->RefreshFileRecord(fileName, true);
+            LibraryWait::NoteNotUpdated(management->RefreshFileRecord(fileName, true));
     };
     host.UpdateAlbumDetails = [](const QStringList &files) {
         if (TAlbumDetailUpdateDataModule *albums =

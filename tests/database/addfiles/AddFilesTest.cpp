@@ -3,6 +3,7 @@
 
 #include "database/core/DetailColumns.h"
 #include "tagmodel/SubtrackManager.h"
+#include "tagmodel/oggwma/OggPictureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,8 @@ TEST(LibraryAddFiles, MissingTextsAreStoredEmptyOnInsertAndRefresh)
     for (const QString &column : DetailColumns::EmptyTextColumns())
         assignments << column + QStringLiteral(" = NULL");
     ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblDetail SET ") + assignments.join(", ")));
-    lib.module->RefreshFileRecord(untagged);
-    lib.module->RefreshFileRecord(partly);
+    EXPECT_EQ(lib.module->RefreshFileRecord(untagged).Outcome, TRowRefresh::Updated);
+    EXPECT_EQ(lib.module->RefreshFileRecord(partly).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(nullTextColumns(lib), QStringList());
     EXPECT_EQ(lib.column("SELECT album FROM tblDetail ORDER BY id"), (QStringList{"", "Album"}));
     EXPECT_EQ(lib.column("SELECT artistsortorder FROM tblDetail ORDER BY id"), (QStringList{"", "Artist"}));
@@ -250,6 +251,84 @@ TEST(LibraryAddFiles, NewFilesJoinTheAlbumOfTheStoredFilesTheyAreAddedWith)
     EXPECT_EQ(lib.module->AlbumList().GetGuidByAlbum(QStringLiteral("Kept Album")), guid);
 }
 
+// A stored file added again is filed as a first add files it once its album text or
+// album id changed; otherwise it stays on its album, even one that shares its name with
+// another. The album it left is counted again.
+TEST(LibraryAddFiles, AStoredFileWhoseAlbumChangedIsFiledAsAFirstAddFilesIt)
+{
+    struct Case {
+        const char *name;
+        const char *retaggedAlbum;  // the first file's new album text
+        bool withOtherAlbumId;      // the first file carries the album id of "Other"
+        const char *expectedAlbum;  // the album row the first file ends on
+        QStringList expectedAlbums; // every album row's name and count of files
+    };
+    const Case cases[] = {
+        {"album text changed", "New", false, "New", {"Old 1", "Other 1", "New 1"}},
+        {"changed to the text of a listed stored file", "Other", false, "Other", {"Old 1", "Other 2"}},
+        {"changed only in case", "OLD", false, "Old", {"Old 2", "Other 1"}},
+        {"album id of another album", "Old", true, "Other", {"Old 1", "Other 2"}},
+        {"unchanged", "Old", false, "Old", {"Old 2", "Other 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        const QString first = lib.write("first.mp3", {"A", "T1", "Old", "", ""});
+        const QString second = lib.write("second.mp3", {"A", "T2", "Old", "", ""});
+        const QString other = lib.write("other.mp3", {"B", "T3", "Other", "", ""});
+        ASSERT_TRUE(lib.module->AddFiles(1, {first, second}, false, false));
+        ASSERT_TRUE(lib.module->AddFiles(1, {other}, false, false));
+        const QString otherGuid =
+            lib.scalar("SELECT id_guid FROM tblPictures WHERE album = 'Other'").toString();
+        QList<QPair<QByteArray, QByteArray>> userTexts;
+        if (c.withOtherAlbumId)
+            userTexts.append({kAlbumID, otherGuid.toLatin1()});
+        lib.write("first.mp3", {"A", "T1", c.retaggedAlbum, "", "", userTexts});
+
+        EXPECT_FALSE(lib.module->AddFiles(1, {first, other}, false, false));
+        EXPECT_EQ(lib.module->RewrittenCount(), 2);
+        EXPECT_EQ(lib.count("tblDetail"), 3);
+        EXPECT_EQ(lib.scalar("SELECT p.album FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
+                             "WHERE d.filename = 'first.mp3'")
+                      .toString(),
+                  QString::fromLatin1(c.expectedAlbum));
+        EXPECT_EQ(lib.scalar("SELECT album FROM tblDetail WHERE filename = 'first.mp3'").toString(),
+                  QString::fromLatin1(c.retaggedAlbum));
+        EXPECT_EQ(lib.column("SELECT album || ' ' || NumFiles FROM tblPictures ORDER BY Pic_ID").join(", "),
+                  c.expectedAlbums.join(", "));
+        EXPECT_TRUE(lib.errorLogs.isEmpty());
+    }
+}
+
+// Two albums of one name, stored by two adds, stay two albums when their files are
+// added again together; an album whose every file moved keeps no file and goes with
+// the next orphan clean-up.
+TEST(LibraryAddFiles, AddingStoredAlbumsAgainKeepsNamesakesApartAndEmptiesOnlyWhatMoved)
+{
+    Library lib;
+    const QString mine = lib.write("mine.mp3", {"A", "T", "Greatest Hits", "", ""});
+    const QString yours = lib.write("yours.mp3", {"B", "T", "Greatest Hits", "", ""});
+    const QString moving = lib.write("moving.mp3", {"C", "T", "Leaving", "", ""});
+    for (const QString &file : {mine, yours, moving})
+        ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
+    lib.write("moving.mp3", {"C", "T", "Arrived", "", ""});
+
+    EXPECT_FALSE(lib.module->AddFiles(1, {mine, yours, moving}, false, false));
+    EXPECT_EQ(lib.column("SELECT p.album || ' ' || p.Artist FROM tblDetail d "
+                         "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.id")
+                  .join(", "),
+              "Greatest Hits A, Greatest Hits B, Arrived C");
+    EXPECT_EQ(lib.scalar("SELECT count(*) FROM tblDetail d JOIN tblPictures p ON p.Pic_ID = d.PictureID "
+                         "WHERE p.album = 'Leaving'")
+                  .toInt(),
+              0);
+    // The new album is offered on the pictures page as a first add's would be.
+    EXPECT_FALSE(lib.module->AlbumList().GetGuidByAlbum(QStringLiteral("Arrived")).isEmpty());
+    lib.module->DeleteOrphanPictures();
+    EXPECT_EQ(lib.column("SELECT album FROM tblPictures ORDER BY Pic_ID"),
+              (QStringList{"Greatest Hits", "Greatest Hits", "Arrived"}));
+}
+
 // File names differ by their letters' case on Linux: two names, two files.
 TEST(LibraryAddFiles, NamesThatDifferOnlyInCaseAreTwoFiles)
 {
@@ -332,7 +411,7 @@ TEST(LibraryAddFiles, ASubtrackListBecomesMixRows)
 
     // The editor removes the mix tag; the refresh drops the rows and the flag.
     lib.write("mix.mp3", {"DJ", "Set", "Live", "", ""});
-    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.module->RefreshFileRecord(file).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(lib.scalar("SELECT mixmaster FROM tblDetail").toInt(), 0);
     EXPECT_EQ(lib.count("tblMix"), 0);
     EXPECT_EQ(lib.count("tblDetail_mix"), 0);
@@ -376,7 +455,7 @@ TEST(LibraryAddFiles, NulInsideATextIsCutAlikeOnInsertAndRefresh)
     const QString inserted = lib.scalar("SELECT artist FROM tblDetail").toString();
     EXPECT_FALSE(inserted.contains(QChar(0)));
     EXPECT_EQ(inserted, "Art");
-    lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(lib.module->RefreshFileRecord(file).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(lib.scalar("SELECT artist FROM tblDetail").toString(), inserted);
     EXPECT_EQ(lib.scalar("SELECT artistsortorder FROM tblDetail").toString(), inserted);
 }
@@ -474,6 +553,41 @@ TEST(LibraryAddFiles, TheFirstFrontCoverOfAnAlbumIsExtracted)
     EXPECT_EQ(albums.Items(0).Artist, "A"); // filled in by the album commit
     // Only the first front cover: one picture file in the folder.
     EXPECT_EQ(QDir(lib.home.file("temp")).entryList({"*.jpg"}, QDir::Files).size(), 1);
+}
+
+// An Ogg file carries its cover in a Vorbis comment (a FLAC picture block in base64):
+// it is taken out for its album as an MP3's attached picture is, the back cover is not.
+TEST(LibraryAddFiles, TheFrontCoverInAnOggFilesCommentsIsExtracted)
+{
+    Library lib;
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(5000, 'o');
+    const QByteArray backJpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(50, 'b');
+    const auto ogg = [&lib](const QString &name, const QList<QByteArray> &entries) {
+        const QString path = lib.home.file(QStringLiteral("music/") + name);
+        EXPECT_TRUE(zvtest::writeAll(path, oggtest::oggWithComments(entries)));
+        return path;
+    };
+    const QByteArray back =
+        "METADATA_BLOCK_PICTURE=" + oggtest::flacPictureBlock(4, "image/jpeg", "Back", backJpeg).toBase64();
+    const QStringList files = {
+        ogg(QStringLiteral("o1.ogg"), {"ARTIST=A", "ALBUM=Ogg Covered", back}),
+        ogg(QStringLiteral("o2.ogg"),
+            {"ARTIST=A", "ALBUM=Ogg Covered", back, oggtest::frontCoverEntry(jpeg)}),
+        ogg(QStringLiteral("o3.ogg"), {"ARTIST=B", "ALBUM=Ogg Bare", back}),
+    };
+    ASSERT_TRUE(lib.module->AddFiles(1, files, false, true));
+    EXPECT_TRUE(lib.module->ErrorList().isEmpty());
+    TAddTempList &albums = lib.module->AlbumList();
+    ASSERT_EQ(albums.Count(), 2);
+    const QString covered = albums.Items(0).PictureFile;
+    EXPECT_EQ(albums.Items(0).AlbumName, QStringLiteral("Ogg Covered"));
+    ASSERT_FALSE(covered.isEmpty());
+    EXPECT_TRUE(covered.startsWith(lib.home.file("temp/")));
+    EXPECT_EQ(zvtest::readAll(covered), jpeg);
+    EXPECT_EQ(albums.Items(1).AlbumName, QStringLiteral("Ogg Bare"));
+    EXPECT_TRUE(albums.Items(1).PictureFile.isEmpty());
+    EXPECT_EQ(QDir(lib.home.file("temp")).entryList({"*.jpg"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(lib.rec.Errors.isEmpty());
 }
 
 TEST(LibraryAddFiles, RowsAreCommittedInGroupsAndEventsRunNowAndThen)

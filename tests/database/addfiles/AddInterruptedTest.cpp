@@ -83,8 +83,12 @@ TEST(LibraryAddInterrupted, AFullDiskStopsTheAddWithItsReasonAndKeepsWhatWentIn)
     EXPECT_TRUE(lib.errorLogs[0].subtitle.contains("database or disk is full")) << lib.errorLogs[0].subtitle.toStdString();
     const QString page = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
     EXPECT_TRUE(page.contains("database or disk is full"));
-    EXPECT_TRUE(page.contains(QStringLiteral("The %1 files added before are in the library").arg(stored)));
-    EXPECT_TRUE(page.contains(QStringLiteral("These files were not tried (%1 files)").arg(lib.module->NotTried().size())));
+    // One count of what went in, in the words the wizard's page uses; the files of the
+    // batch the full disk took back caused no error of their own.
+    EXPECT_TRUE(page.contains(QStringLiteral("%1 of 300 files were added to the library.").arg(stored)));
+    EXPECT_TRUE(page.contains(QStringLiteral("These files were not added (%1 files)").arg(300 - stored)));
+    EXPECT_FALSE(page.contains(QStringLiteral("caused errors")));
+    EXPECT_EQ(lib.module->NotAdded(), lib.module->ErrorList() + lib.module->NotTried());
 }
 
 // A kill in the middle of an add leaves what its committed batches wrote: taken as the

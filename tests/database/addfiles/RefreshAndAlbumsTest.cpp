@@ -2,11 +2,19 @@
 // audio-CD insert and the small album queries.
 #include "AddFilesSupport.h"
 
+#include "database/addtodbwizard/LibraryLockHolder.h"
+
 #include "tagmodel/SubtrackManager.h"
 
 #include <gtest/gtest.h>
 
 using namespace addfiles;
+
+// The other program, run from this test program.
+TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
+{
+    locktest::HoldLibraryIfAsked();
+}
 
 namespace {
 
@@ -38,7 +46,9 @@ TEST(RowRefresh, EveryRowOfAFileOnTwoVolumesIsUpdated)
     ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
     ASSERT_TRUE(lib.module->AddFiles(2, {file}, false, false));
     lib.write("both.mp3", {"New", "Other", "Album", "1991", "04/10"});
-    lib.module->RefreshFileRecord(file);
+    const TRowRefresh refresh = lib.module->RefreshFileRecord(file);
+    EXPECT_EQ(refresh.Outcome, TRowRefresh::Updated);
+    EXPECT_EQ(refresh.FileName, file);
     EXPECT_EQ(lib.column("SELECT artist FROM tblDetail"), (QStringList{"New", "New"}));
     EXPECT_EQ(lib.column("SELECT title FROM tblDetail"), (QStringList{"Other", "Other"}));
     EXPECT_EQ(lib.column("SELECT recyear FROM tblDetail"), (QStringList{"1991", "1991"}));
@@ -55,23 +65,69 @@ TEST(RowRefresh, AFileWithoutRowChangesNothing)
     const QString stored = lib.write("stored.mp3", {"A", "T", "X", "", ""});
     ASSERT_TRUE(lib.module->AddFiles(1, {stored}, false, false));
     const QString other = lib.write("other.mp3", {"B", "T", "X", "", ""});
-    lib.module->RefreshFileRecords({other, lib.home.file("music/gone.mp3")});
+    EXPECT_EQ(lib.module->RefreshFileRecord(other).Outcome, TRowRefresh::NotStored);
+    EXPECT_TRUE(lib.module->RefreshFileRecords({other, lib.home.file("music/gone.mp3")}).isEmpty());
     EXPECT_EQ(lib.count("tblDetail"), 1);
     EXPECT_EQ(lib.scalar("SELECT artist FROM tblDetail").toString(), "A");
     EXPECT_TRUE(lib.rec.Errors.isEmpty());
 }
 
-TEST(RowRefresh, AFileThatCannotBeReadIsReportedPerRow)
+// The caller is told, and says it once for all its files: the module shows nothing.
+TEST(RowRefresh, AFileThatCannotBeReadIsToldToTheCaller)
 {
     Library lib;
     const QString file = lib.write("vanishing.mp3", {"A", "T", "X", "", ""});
     ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
     ASSERT_TRUE(lib.module->AddFiles(2, {file}, false, false));
     QFile::remove(file);
-    lib.module->RefreshFileRecord(file);
-    ASSERT_EQ(lib.rec.Errors.size(), 2);
-    EXPECT_TRUE(lib.rec.Errors[0].startsWith("SetDatabaseData: "));
+    const QList<TRowRefresh> refused = lib.module->RefreshFileRecords({file});
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].Outcome, TRowRefresh::NotUpdated);
+    EXPECT_EQ(refused[0].FileName, file);
+    EXPECT_FALSE(refused[0].Reason.isEmpty());
+    EXPECT_FALSE(refused[0].LibraryBusy());
+    EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join("|").toStdString();
     EXPECT_EQ(lib.column("SELECT artist FROM tblDetail"), (QStringList{"A", "A"}));
+    // Not the library's fault: nothing to try again later.
+    EXPECT_TRUE(lib.module->StaleFiles().isEmpty());
+    const QString text = lib.module->RowsNotUpdatedText(refused);
+    EXPECT_TRUE(text.startsWith("The library rows of these files were not updated:")) << text.toStdString();
+    EXPECT_TRUE(text.contains(file + ": " + refused[0].Reason)) << text.toStdString();
+}
+
+// Another program writes to the library and nobody waits for it here: the rows keep their
+// values, the caller is told why, and the files wait until the library is free again.
+TEST(RowRefresh, RowsAnotherProgramsWriteKeptOutFollowOnceTheLibraryIsFree)
+{
+    Library lib;
+    const QString first = lib.write("first.mp3", {"Old", "T", "X", "", ""});
+    const QString second = lib.write("second.mp3", {"Old", "T", "X", "", ""});
+    ASSERT_TRUE(lib.module->AddFiles(1, {first, second}, false, false));
+    lib.write("first.mp3", {"New", "T", "X", "", ""});
+    lib.write("second.mp3", {"New", "T", "X", "", ""});
+    ASSERT_TRUE(lib.db().Exec("PRAGMA busy_timeout = 0"));
+    locktest::TLockHolder holder;
+    ASSERT_TRUE(holder.Hold(lib.db().FileName(), lib.home.path()));
+
+    const TRowRefresh refused = lib.module->RefreshFileRecord(first);
+    EXPECT_EQ(refused.Outcome, TRowRefresh::NotUpdated);
+    EXPECT_TRUE(refused.LibraryBusy()) << refused.Reason.toStdString();
+    const QList<TRowRefresh> refusedToo = lib.module->RefreshFileRecords({second});
+    ASSERT_EQ(refusedToo.size(), 1);
+    EXPECT_EQ(lib.module->StaleFiles(), (QStringList{first, second}));
+    EXPECT_EQ(lib.module->RefreshStaleFiles(), 0);
+    EXPECT_EQ(lib.module->StaleFiles(), (QStringList{first, second}));
+    EXPECT_EQ(lib.column("SELECT artist FROM tblDetail ORDER BY id"), (QStringList{"Old", "Old"}));
+    EXPECT_TRUE(lib.rec.Errors.isEmpty()) << lib.rec.Errors.join("|").toStdString();
+    const QString text = lib.module->RowsNotUpdatedText({refused, refusedToo[0]});
+    EXPECT_EQ(text, "Another program is writing to the library \"" + lib.db().FileName() +
+                        "\". The library rows of these files were not updated; they are brought up to "
+                        "date once it has finished:\n\n" + first + "\n" + second);
+
+    ASSERT_TRUE(holder.Finished());
+    EXPECT_EQ(lib.module->RefreshStaleFiles(), 2);
+    EXPECT_TRUE(lib.module->StaleFiles().isEmpty());
+    EXPECT_EQ(lib.column("SELECT artist FROM tblDetail ORDER BY id"), (QStringList{"New", "New"}));
 }
 
 TEST(RowRefresh, TheEditorsRefreshKeepsTheSubtracks)
@@ -95,7 +151,8 @@ TEST(RowRefresh, TheEditorsRefreshKeepsTheSubtracks)
     EXPECT_EQ(lib.scalar("SELECT filesize FROM tblDetail").toInt(), 5);
     EXPECT_NE(size, 5);
 
-    lib.module->RefreshFileRecord(file); // the ordinary refresh rebuilds them the same way
+    // The ordinary refresh rebuilds them the same way.
+    EXPECT_EQ(lib.module->RefreshFileRecord(file).Outcome, TRowRefresh::Updated);
     EXPECT_EQ(lib.count("tblMix"), 2);
     EXPECT_EQ(lib.scalar("SELECT filesize FROM tblDetail").toLongLong(), QFileInfo(file).size());
 

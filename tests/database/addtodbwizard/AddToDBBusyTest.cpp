@@ -143,3 +143,98 @@ TEST_F(BusyWizardTest, AnAddThatStopsOnAFullLibraryEndsOnThePageWithWhatWentIn)
             << qPrintable(file);
     EXPECT_EQ(wizard->CancelButton->text(), QStringLiteral("Close"));
 }
+
+// Cancel while the add waits for the other program: the page lists as not added only the
+// files that are not in the library, not those an earlier add stored.
+TEST_F(BusyWizardTest, CancelWhileWaitingListsOnlyTheFilesNotInTheLibrary)
+{
+    writeAlbums(2, 3);
+    setPictureOptions(false, false);
+    QStringList stored;
+    QStringList fresh;
+    for (int t = 1; t <= 3; ++t) {
+        stored << albumFolder(1) + QStringLiteral("/0%1 Track.mp3").arg(t);
+        fresh << albumFolder(2) + QStringLiteral("/0%1 Track.mp3").arg(t);
+    }
+    ASSERT_TRUE(lib.module->AddFiles(1, stored, false, false));
+    showPreset(1, 1);
+    addFolder(music(QStringLiteral("Albums")));
+    ASSERT_EQ(rows().size(), 6);
+    ASSERT_TRUE(hold());
+    watch([&] {
+        if (!wizard->ProgressPage()->Waiting())
+            return false;
+        QTest::mouseClick(wizard->CancelButton, Qt::LeftButton);
+        return true;
+    });
+    next();
+
+    TAddToDBProgressWizardPageFrame &progress = *wizard->ProgressPage();
+    ASSERT_TRUE(progress.Failed());
+    EXPECT_TRUE(progress.StepLabel->text().contains(QStringLiteral("No file was added to the library.")))
+        << qPrintable(progress.StepLabel->text());
+    EXPECT_TRUE(progress.NotDoneList->isVisible());
+    EXPECT_EQ(progress.NotDoneList->toPlainText(), fresh.join(QLatin1Char('\n')));
+    ASSERT_TRUE(holder.Finished());
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 3);
+}
+
+// A data disk that fills up during the add (a small file system of the test's own, where
+// it may mount one): the results box and the page give one count of what went in, and
+// list the same files as not added.
+TEST_F(WizardTest, AFullDataDiskGivesOneCountInTheResultsBoxAndOnThePage)
+{
+    const QString disk = lib.home.file(QStringLiteral("smalldisk"));
+    QDir().mkpath(disk);
+    dbtest::Mounts mounts;
+    if (!mounts.SmallDisk(disk, QStringLiteral("1m")))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    // The library moves onto the small disk; the wizard finds it there.
+    const QString source = lib.db().FileName();
+    lib.module.reset();
+    lib.zelvar.reset();
+    const QString library = disk + QStringLiteral("/dbe.zdf");
+    ASSERT_TRUE(QFile::copy(source, library));
+    lib.settings.RecentDatabase = library;
+    lib.zelvar = std::make_unique<TZelvarDataModule>(lib.settings, QString(), dbtest::recordingHost(lib.rec));
+    ASSERT_TRUE(lib.zelvar->IsConnected()) << lib.zelvar->FailureText().toStdString();
+    TManagementHost host;
+    host.Base = dbtest::recordingHost(lib.rec);
+    host.ShowErrorLog = [this](const QString &f, const QString &c, const QString &s) {
+        lib.errorLogs.append({f, c, s});
+    };
+    lib.module = std::make_unique<TManagementDataModule>(lib.db(), lib.management, host);
+    DatabaseGuiContext().Main = &lib.data();
+    DatabaseGuiContext().Management = lib.module.get();
+    {
+        // All but a little room for the library's journal.
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(filler.size() - 64 * 1024));
+    }
+    writeAlbums(3, 100);
+    setPictureOptions(false, false);
+    showPreset(1, 1);
+    addFolder(music(QStringLiteral("Albums")));
+    next();
+
+    const int stored = lib.count(QStringLiteral("tblDetail"));
+    ASSERT_LT(stored, 300);
+    TAddToDBProgressWizardPageFrame &progress = *wizard->ProgressPage();
+    ASSERT_TRUE(progress.Failed());
+    const QString count = TManagementDataModule::FilesAddedText(stored, 300);
+    EXPECT_TRUE(progress.StepLabel->text().contains(count)) << qPrintable(progress.StepLabel->text());
+    EXPECT_EQ(progress.NotDoneList->toPlainText().split(QLatin1Char('\n')).size(), 300 - stored);
+
+    ASSERT_EQ(lib.errorLogs.size(), 1);
+    const QString box = QString::fromUtf8(zvtest::readAll(lib.errorLogs[0].file));
+    EXPECT_TRUE(box.contains(count)) << qPrintable(box.left(2000));
+    EXPECT_TRUE(box.contains(QStringLiteral("These files were not added (%1 files)").arg(300 - stored)))
+        << qPrintable(box.left(2000));
+    EXPECT_FALSE(box.contains(QStringLiteral("caused errors"))) << "the full disk caused them, not the files";
+    wizard.reset();
+}

@@ -5,6 +5,7 @@
 #include "AddToDBWizardSupport.h"
 
 #include "foundation/core/RegZelvar.h"
+#include "tagmodel/oggwma/OggPictureFiles.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -322,6 +323,163 @@ TEST_F(WizardTest, TheDuplicatesBoxSkipsFilesTheVolumeHasAlready)
         lib.write(QStringLiteral("d/a.mp3"), {"A", "Retitled", "Dup", "", "1"});
     }
     EXPECT_EQ(lib.scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE album = 'Dup'")).toInt(), 2);
+}
+
+// A file added, given another album in its tags and added again (existing files not
+// skipped) is filed as a first add files it: on a new album of that name. The album it
+// left keeps its other file and is counted again.
+TEST_F(WizardTest, AFileAddedAgainAfterItsAlbumChangedGoesToTheNewAlbum)
+{
+    writeAlbums(1, 2);
+    setPictureOptions(false, false);
+    const QString retagged = albumFolder(1) + QStringLiteral("/01 Track.mp3");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        showPreset(1, 1,
+                   TAddToDBWizardDialog::CreateWithFiles(
+                       nullptr, {retagged, albumFolder(1) + QStringLiteral("/02 Track.mp3")}, QString()));
+        if (run == 1)
+            files().AvoidDuplicatesCheckBox->click();
+        next();
+        ASSERT_TRUE(wizard->IsFinishing());
+        wizard.reset();
+        lib.write(QStringLiteral("Albums/Album 1/01 Track.mp3"),
+                  {"Artist 1", "Track 1", "New album", "2001", "1"});
+    }
+
+    EXPECT_EQ(lib.count(QStringLiteral("tblDetail")), 2);
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT d.filename || ' ' || d.album || ' on ' || p.Album FROM tblDetail d "
+                                        "JOIN tblPictures p ON p.Pic_ID = d.PictureID ORDER BY d.filename"))
+                  .join(QStringLiteral(", ")),
+              QStringLiteral("01 Track.mp3 New album on New album, 02 Track.mp3 Album 1 on Album 1"));
+    EXPECT_EQ(lib.column(QStringLiteral("SELECT Album || ' ' || NumFiles || ' ' || Artist FROM tblPictures "
+                                        "ORDER BY Pic_ID"))
+                  .join(QStringLiteral(", ")),
+              QStringLiteral("Album 1 1 Artist 1, New album 1 Artist 1"));
+}
+
+namespace {
+
+// The collection of the six artists: each has an album whose cover is embedded in its
+// files and one whose cover is the folder.jpg beside its files. The files of three
+// artists are Ogg Vorbis, the others' MP3.
+struct Collection {
+    struct Album {
+        QString name;
+        QString folder;
+        quint32 colour = 0;
+        bool embedded = false;
+    };
+    QList<Album> albums;
+
+    const Album *find(const QString &name) const
+    {
+        for (const Album &album : albums)
+            if (album.name == name)
+                return &album;
+        return nullptr;
+    }
+};
+
+// The colour of the middle of a stored thumbnail.
+quint32 thumbnailColour(const QByteArray &thumbnail)
+{
+    const JpegCodec::TPixels pixels = JpegCodec::DecodeScaled(thumbnail, QSize(64, 64));
+    if (pixels.IsNull())
+        return 0xFFFFFFFFu;
+    return pixels.Data[size_t(pixels.Height / 2) * size_t(pixels.Width) + size_t(pixels.Width / 2)] &
+           0xFFFFFFu;
+}
+
+int colourDistance(quint32 a, quint32 b)
+{
+    int d = 0;
+    for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return d;
+}
+
+} // namespace
+
+// Six artists with two albums each: the covers embedded in the files (an MP3's attached
+// picture, an Ogg file's METADATA_BLOCK_PICTURE comment) and the folder.jpg beside the
+// files of the others. Every album gets its own picture, never its sibling's.
+TEST_F(WizardTest, EveryAlbumGetsItsOwnCoverWhetherEmbeddedInMp3OrOggOrBesideItsFiles)
+{
+    Collection collection;
+    const char *artists[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"};
+    for (int a = 0; a < 6; ++a) {
+        const QString artist = QString::fromLatin1(artists[a]);
+        const bool ogg = a % 2 == 1;
+        for (int n = 1; n <= 2; ++n) {
+            Collection::Album album;
+            album.name = artist + (n == 1 ? QStringLiteral(" Album One") : QStringLiteral(" Album Two"));
+            album.folder = QStringLiteral("Collection/%1/%2").arg(artist, album.name);
+            album.colour = QColor::fromHsv((a * 60 + (n - 1) * 30) % 360, 255, 230).rgb() & 0xFFFFFFu;
+            album.embedded = n == 1;
+            const QByteArray picture = albumview::solidJpeg(48, 48, album.colour);
+            for (int t = 1; t <= 2; ++t) {
+                const QString file = QStringLiteral("%1/%2 Track.%3")
+                                         .arg(album.folder)
+                                         .arg(t, 2, 10, QLatin1Char('0'))
+                                         .arg(ogg ? QStringLiteral("ogg") : QStringLiteral("mp3"));
+                if (ogg) {
+                    QList<QByteArray> entries = {
+                        "ARTIST=" + artist.toLatin1(), "ALBUM=" + album.name.toLatin1(),
+                        "TITLE=Track " + QByteArray::number(t), "TRACKNUMBER=" + QByteArray::number(t)};
+                    if (album.embedded)
+                        entries << oggtest::frontCoverEntry(picture);
+                    const QString path = music(file);
+                    QDir().mkpath(QFileInfo(path).absolutePath());
+                    ASSERT_TRUE(zvtest::writeAll(path, oggtest::oggWithComments(entries)));
+                } else {
+                    addfiles::Tags tags(artist.toLatin1(), "Track " + QByteArray::number(t),
+                                        album.name.toLatin1(), "2001", QByteArray::number(t));
+                    if (album.embedded)
+                        tags.extraFrames = frontCoverFrame(picture);
+                    lib.write(file, tags);
+                }
+            }
+            if (!album.embedded)
+                cover(album.folder + QStringLiteral("/folder.jpg"), album.colour);
+            collection.albums << album;
+        }
+    }
+    showPreset(1, 1);
+    addFolder(music(QStringLiteral("Collection")));
+    ASSERT_EQ(rows().size(), 24);
+    next();
+
+    ASSERT_EQ(page(), TAddToDBWizardDialog::PicturesPageIndex) << qPrintable(wizard->FailureText());
+    TAddToDBPicturesWizardPageFrame &picturesPage = *wizard->PicturesPage();
+    ASSERT_EQ(picturesPage.RowCount(), 12);
+    for (const TAlbumPictureRow &row : picturesPage.Pictures().Rows) {
+        SCOPED_TRACE(row.Album.toStdString());
+        const Collection::Album *album = collection.find(row.Album);
+        ASSERT_TRUE(album);
+        if (album->embedded) {
+            EXPECT_TRUE(row.PictureFile.startsWith(lib.home.file(QStringLiteral("temp/"))))
+                << row.PictureFile.toStdString();
+            EXPECT_EQ(zvtest::readAll(row.PictureFile), albumview::solidJpeg(48, 48, album->colour));
+        } else {
+            EXPECT_EQ(row.PictureFile, music(album->folder + QStringLiteral("/folder.jpg")));
+        }
+    }
+    EXPECT_EQ(picturesPage.SummaryPanel->text(),
+              FormatLogText(m_engine->GetText(QStringLiteral("Misc Strings"), 76), {12, 0}));
+
+    next();
+    ASSERT_TRUE(wizard->IsFinishing());
+    EXPECT_EQ(albumsWithThumbnail(), 12);
+    for (const Collection::Album &album : collection.albums) {
+        SCOPED_TRACE(album.name.toStdString());
+        const quint32 colour = thumbnailColour(
+            lib.scalar(QStringLiteral("SELECT Picture FROM tblPictures WHERE Album = ?"), {album.name})
+                .toByteArray());
+        EXPECT_LE(colourDistance(colour, album.colour), 24)
+            << QString::number(colour, 16).toStdString() << " for "
+            << QString::number(album.colour, 16).toStdString();
+    }
 }
 
 TEST_F(WizardTest, TheRunFunctionShowsTheWizardAndTellsWhetherItFinished)

@@ -12,6 +12,7 @@
 #include "database/gui/ViewAlbumContentsForm.h"
 
 #include "controls/CLVCustomImageList.h"
+#include "support/Mnemonics.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -182,6 +183,33 @@ TEST_F(HandlingDialogTest, ChangeOpensTheActionEditorWhichPicksTheFirstDestinati
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].DestinationId, z);
     EXPECT_EQ(items[0].Action, TSplitStorageItem::ExistingAlbum);
+}
+
+// Every letter underlined in these dialogs is one control's, whichever of their
+// choices shows which controls.
+TEST_F(HandlingDialogTest, NoDialogUnderlinesALetterTwice)
+{
+    TAlbumHandlerForm handler(nullptr, x);
+    handler.show();
+    for (QRadioButton *choice : {handler.DivideRadioButton, handler.RenameRadioButton}) {
+        choice->click();
+        EXPECT_EQ(zvtest::MnemonicClashes(&handler), QString()) << choice->objectName().toStdString();
+    }
+    TIntegerList ids;
+    ids.Add(z);
+    TAlbumActionPropertiesForm editor(nullptr, {"Y", TSplitStorageItem::NewAlbum, -1}, {"Z - A (3 tracks)"},
+                                      ids);
+    editor.show();
+    for (int action : {0, 1}) {
+        editor.ActionComboBox->setCurrentIndex(action);
+        EXPECT_EQ(zvtest::MnemonicClashes(&editor), QString()) << action;
+    }
+    TViewAlbumContentsForm contents(nullptr, z);
+    contents.show();
+    EXPECT_EQ(zvtest::MnemonicClashes(&contents), QString());
+    TAutoMergeActionDialog merge;
+    merge.show();
+    EXPECT_EQ(zvtest::MnemonicClashes(&merge), QString());
 }
 
 TEST_F(HandlingDialogTest, TheActionEditorCancelledChangesNothing)

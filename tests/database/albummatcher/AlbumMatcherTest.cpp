@@ -137,6 +137,27 @@ TEST(AlbumMatcherTest, AMatchedPictureIsNotOfferedAgain)
     EXPECT_EQ(matcher.Match(QStringLiteral("Third"), candidates), -1);
 }
 
+// A candidate the album may not have is never scored for it and stays offered to the others.
+TEST(AlbumMatcherTest, OnlyTheOfferedCandidatesAreScored)
+{
+    TAlbumMatcher matcher(QString(), TAlbumMatcherSettings{});
+    ScriptedMeasure *measure =
+        inject(matcher, {{QStringLiteral("Sibling"), 0.95}, {QStringLiteral("Own"), 0.7}});
+    QStringList candidates{QStringLiteral("/m/Sibling/s.jpg"), QStringLiteral("/m/Own/o.jpg")};
+    matcher.Prepare(candidates);
+    const auto notSibling = [](const QString &candidate) {
+        return !candidate.contains(QLatin1String("Sibling"));
+    };
+    EXPECT_EQ(matcher.Match(QStringLiteral("Album"), candidates, notSibling), 1);
+    EXPECT_EQ(matcher.MatchFile, QStringLiteral("/m/Own/o.jpg"));
+    EXPECT_FALSE(measure->Asked.contains(QStringLiteral("Sibling")));
+    EXPECT_EQ(candidates, QStringList{QStringLiteral("/m/Sibling/s.jpg")});
+
+    EXPECT_EQ(matcher.Match(QStringLiteral("Album"), candidates, notSibling), -1);
+    EXPECT_EQ(candidates.size(), 1) << "nothing offered, nothing taken";
+    EXPECT_EQ(matcher.Match(QStringLiteral("Album"), candidates), 0);
+}
+
 TEST(AlbumMatcherTest, PassesStopAtGoodEnough)
 {
     QStringList log;

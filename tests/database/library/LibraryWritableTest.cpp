@@ -81,7 +81,7 @@ TEST(LibraryWritableHelper, ReadOnlyLibrary)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     FakeSettings settings(data);
@@ -134,7 +134,7 @@ TEST(LibraryWritableHelper, ReadOnlyJournalFiles)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     FakeSettings settings(data);
@@ -181,13 +181,119 @@ TEST(LibraryWritable, JournalFilesThatCannotBeWrittenAreNamed)
     ZV_RUN_AS_ORDINARY_USER("LibraryWritableHelper.ReadOnlyJournalFiles", QProcessEnvironment());
 }
 
+
+namespace {
+
+// A library whose write-ahead journal still holds a commit, as a writer killed before
+// its checkpoint leaves it: the two files copied while that writer has them open.
+void leaveJournalWithChanges(const QString &library, const QString &scratch)
+{
+    const QString open = scratch + QStringLiteral("/open.zdf");
+    ASSERT_TRUE(QFile::copy(library, open));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("killed"));
+        db.setDatabaseName(open);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char *sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "INSERT INTO tblCollections (DisplayName) VALUES ('In the journal')"})
+            ASSERT_TRUE(query.exec(QLatin1String(sql))) << sql;
+        ASSERT_GT(QFileInfo(open + QStringLiteral("-wal")).size(), 0);
+        for (const char *suffix : {"", "-wal"}) {
+            QFile::remove(library + QLatin1String(suffix));
+            ASSERT_TRUE(QFile::copy(open + QLatin1String(suffix), library + QLatin1String(suffix)));
+            ASSERT_TRUE(QFile::setPermissions(library + QLatin1String(suffix), kWritable));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("killed"));
+}
+
+} // namespace
+
+// Run as an ordinary user by LibraryWritable.AReadOnlyLibraryWithAFullJournalIsLookedAtWithoutAFileLeft.
+TEST(LibraryWritableHelper, ReadOnlyLibraryWithJournal)
+{
+    const QString folder = zvtest::OrdinaryUser::HelperFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
+    ZV_ASSERT_FILE_MODES_BIND();
+    const QString data = folder + QStringLiteral("/data");
+    const QString scratch = folder + QStringLiteral("/scratch");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    FakeSettings settings(data);
+    const QString library = data + QStringLiteral("/dbe.zdf");
+    {
+        Recorder rec;
+        auto module = openLibrary(settings, rec);
+        ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+    }
+    leaveJournalWithChanges(library, scratch);
+    const QString wal = library + QStringLiteral("-wal");
+    ASSERT_FALSE(QFileInfo::exists(library + QStringLiteral("-shm")));
+
+    ASSERT_TRUE(QFile::setPermissions(library, kReadOnly));
+    const std::string before = folderState(data);
+    {
+        // The look reads what the journal holds, and leaves nothing beside the file.
+        TSqlConnection look(QStringLiteral("look"));
+        ASSERT_TRUE(look.Open(library, TSqlConnection::TContent::Tables, TSqlConnection::TUse::CheckFirst))
+            << look.LastError().toStdString();
+        EXPECT_TRUE(look.IsLookOnly());
+        EXPECT_EQ(look.Scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = ?"),
+                              {QStringLiteral("In the journal")})
+                      .toInt(),
+                  1);
+    }
+    EXPECT_EQ(folderState(data), before);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Recorder rec;
+        auto module = openLibrary(settings, rec);
+        expectRefused(rec, *module, library, QStringLiteral("the file may not be written (r--r--r--, owner "));
+        module.reset();
+        EXPECT_EQ(folderState(data), before);
+    }
+
+    // Journal unwritable as well: the first message names both.
+    ASSERT_TRUE(QFile::setPermissions(wal, kReadOnly));
+    {
+        Recorder rec;
+        auto module = openLibrary(settings, rec);
+        expectRefused(rec, *module, library, QStringLiteral("the file may not be written (r--r--r--, owner "));
+        EXPECT_TRUE(rec.Errors.value(0).contains(wal + QStringLiteral(" (r--r--r--, owner ")))
+            << rec.Errors.value(0).toStdString();
+    }
+
+    // Mended as the message says: it opens with the journal's changes and takes more.
+    ASSERT_TRUE(QFile::setPermissions(library, kWritable));
+    ASSERT_TRUE(QFile::setPermissions(wal, kWritable));
+    Recorder rec;
+    auto module = openLibrary(settings, rec);
+    ASSERT_TRUE(module->IsConnected()) << module->FailureText().toStdString();
+    EXPECT_TRUE(rec.Errors.isEmpty()) << rec.Errors.join(QStringLiteral("\n")).toStdString();
+    TSqlConnection &db = module->DBEConnection();
+    EXPECT_EQ(db.Scalar(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = ?"),
+                        {QStringLiteral("In the journal")})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Written')")))
+        << db.LastError().toStdString();
+}
+
+TEST(LibraryWritable, AReadOnlyLibraryWithAFullJournalIsLookedAtWithoutAFileLeft)
+{
+    ZV_RUN_AS_ORDINARY_USER("LibraryWritableHelper.ReadOnlyLibraryWithJournal", QProcessEnvironment());
+}
+
 // Run as an ordinary user by LibraryWritable.AReadOnlyStandardDatabaseIsRefusedAndOpensOnceWritable.
 TEST(LibraryWritableHelper, ReadOnlyStandardDatabase)
 {
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by LibraryWritable";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString data = folder + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(data));
     const QString file = data + QStringLiteral("/") + TStandardDatabaseDataModule::FileName;

@@ -3,6 +3,7 @@
 // window and the failures on the way.
 #include "LibraryQueriesSupport.h"
 
+#include "database/addtodbwizard/LibraryLockHolder.h"
 #include "database/core/VolumeReach.h"
 #include "platform/MountTable.h"
 
@@ -13,6 +14,12 @@
 #include <gtest/gtest.h>
 
 using libraryqueries::Library;
+
+// The other program, run from this test program.
+TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
+{
+    locktest::HoldLibraryIfAsked();
+}
 
 namespace {
 
@@ -121,6 +128,47 @@ TEST(VolumeSync, AChangedFileIsReadAgain)
     EXPECT_EQ(lib.storedNames().size(), 6);
     // Read again, the row's stamp is the file's: the next run finds nothing.
     EXPECT_TRUE(lib.sync(false).contains("Synchronization 6"));
+}
+
+// Another program writes to the library all along, and nobody waits for it here: a
+// changed file whose row kept its old values is not listed as changed. It is named once,
+// with the library and the other program, and the summary shows what was done.
+TEST(VolumeSync, ChangedFilesWhoseRowsWereNotUpdatedAreNotListedAsChanged)
+{
+    SyncLibrary lib;
+    lib.sync(false);
+    for (int i : {1, 4}) {
+        zvtest::writeAll(lib.files[i], addfiles::mp3({"Artist", "Retitled", "Vol", "2001", ""}));
+        touch(lib.files[i], 3600);
+    }
+    ASSERT_TRUE(lib.db().Exec("PRAGMA busy_timeout = 0"));
+    locktest::TLockHolder holder;
+    ASSERT_TRUE(holder.Hold(lib.db().FileName(), lib.home.path()));
+    lib.rec.Errors.clear();
+    lib.clock = lib.clock.addDays(1);
+
+    const QString page = lib.sync(false);
+
+    EXPECT_FALSE(page.contains("Synchronization 2 (")) << page.toStdString();
+    const QString notUpdated = section(page, 19, 2);
+    EXPECT_TRUE(notUpdated.contains("<li>" + lib.files[1] + "<br>")) << page.toStdString();
+    EXPECT_TRUE(notUpdated.contains("<li>" + lib.files[4] + "<br>")) << page.toStdString();
+    ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
+    const QString message = lib.rec.Errors[0];
+    EXPECT_TRUE(message.contains("Another program is writing to the library \"" + lib.db().FileName() + "\"."))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(lib.files[1] + "\n" + lib.files[4])) << message.toStdString();
+    EXPECT_FALSE(message.contains(lib.files[0])) << message.toStdString();
+    EXPECT_EQ(lib.column("SELECT title FROM tblDetail ORDER BY filename"),
+              (QStringList{"Title 0", "Title 1", "Title 2", "Title 3", "Title 4", "Title 5"}));
+    // Not stamped as synchronised on a day it was not.
+    EXPECT_EQ(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 1").toInt(), 20240307);
+
+    // Once the other program has finished, the rows follow the files.
+    ASSERT_TRUE(holder.Finished());
+    EXPECT_EQ(lib.module->RefreshStaleFiles(), 2);
+    EXPECT_EQ(lib.column("SELECT title FROM tblDetail ORDER BY filename"),
+              (QStringList{"Title 0", "Retitled", "Title 2", "Title 3", "Retitled", "Title 5"}));
 }
 
 TEST(VolumeSync, AMissingFileGoesOnlyWithRemoveMissing)

@@ -147,7 +147,7 @@ TEST(DatabaseFilesHelper, ImportReadOnly)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by DatabaseFilesTest";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString outside = folder + QStringLiteral("/elsewhere");
     const QString source = outside + QStringLiteral("/shared.zdf");
     dbtest::makeLibraryFile(source, [](TSqlConnection &db) {

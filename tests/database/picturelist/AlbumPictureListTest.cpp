@@ -257,6 +257,78 @@ TEST(AlbumPictureList, OneFailingRowLeavesTheOthersMatching)
     EXPECT_FALSE(list.Rows[0].NoMatch) << "the failed row keeps its state";
 }
 
+// A picture that lies beside the files of other albums only is theirs: no other album
+// gets it in any phase, however close its name. One in a folder without audio files
+// (above the album folders, a scans folder) or beside the album's own files may go to it.
+TEST(AlbumPictureList, APictureBesideAnotherAlbumsFilesGoesToNoOtherAlbum)
+{
+    albumview::Fixture lib;
+    struct A {
+        const char *name;
+        const char *folder;
+    };
+    const A albums[] = {
+        {"Delta Album One", "/c/Delta/Delta Album One"},
+        {"Delta Album Two", "/c/Delta/Delta Album Two"},
+        {"Parent", "/c/Parent/CD1"},
+        {"Scanned", "/c/Scanned"},
+        {"Mixed", "/c/Mix"},
+        {"Also Mixed", "/c/Mix"},
+        {"Upper", "/c/Upper"},
+        {"Lower", "/c/Upper/Lower"},
+    };
+    TAlbumPictureList list;
+    for (const A &a : albums) {
+        const QString guid = QStringLiteral("{%1}").arg(QLatin1String(a.name)).toUpper();
+        const int id = lib.album(QLatin1String(a.name), QStringLiteral("Artist"), guid);
+        lib.file(id, albumview::File(QStringLiteral("1.mp3")).Path(QLatin1String(a.folder)));
+        lib.db().Exec(QStringLiteral("UPDATE tblDetail SET album = ? WHERE PictureID = ?"),
+                      {QLatin1String(a.name), id});
+        list.AddAlbum(
+            TAddTempItem{QStringLiteral("Artist"), QLatin1String(a.name), QString(), guid.toLower()}, 1);
+    }
+    const QString two = QStringLiteral("/c/Delta/Delta Album Two/folder.jpg");
+    const QString above = QStringLiteral("/c/Parent/cover.jpg");
+    const QString scans = QStringLiteral("/c/Scanned/Scans/front.jpg");
+    const QString mixed = QStringLiteral("/c/Mix/folder.jpg");
+    const QString lower = QStringLiteral("/c/Upper/Lower/folder.jpg");
+    const QStringList candidates{two, above, scans, mixed, lower};
+    list.Owners.Load(candidates, [&lib](const QString &folder) { return AlbumsInFolder(lib.db(), folder); });
+
+    const struct {
+        QString candidate;
+        const char *album;
+        bool mayGo;
+    } cases[] = {
+        {two, "Delta Album Two", true}, {two, "Delta Album One", false}, {above, "Parent", true},
+        {above, "Scanned", true},       {scans, "Scanned", true},        {mixed, "Mixed", true},
+        {mixed, "Also Mixed", true},    {mixed, "Upper", false},         {lower, "Lower", true},
+        {lower, "Upper", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(list.Owners.MayGoTo(c.candidate, QStringLiteral("{%1}").arg(QLatin1String(c.album))),
+                  c.mayGo)
+            << c.candidate.toStdString() << " to " << c.album;
+
+    // One row, one candidate of another album: no pair.
+    TAlbumPictureList single;
+    single.Rows << list.Rows.first();
+    single.Owners = list.Owners;
+    EXPECT_FALSE(single.ProposeSinglePair({two}));
+    EXPECT_EQ(pictures(single), QStringList{QString()});
+
+    list.ProposeByFolder(candidates, [&lib](const TAlbumPictureRow &r) {
+        return FirstAlbumFolder(lib.db(), r, TAlbumRowKey::AlbumAndVolume);
+    });
+    EXPECT_EQ(pictures(list), (QStringList{QString(), two, above, scans, mixed, mixed, QString(), lower}))
+        << "Upper's folder holds Lower's folder and its picture, which stays Lower's";
+    const auto matcher = plainMatcher();
+    list.ProposeByMatcher(candidates, *matcher, {});
+    EXPECT_EQ(list.Rows[0].PictureFile, QString()) << "not its sibling's cover, however close the names";
+    EXPECT_TRUE(list.Rows[0].NoMatch);
+    EXPECT_EQ(list.Rows[6].PictureFile, QString());
+}
+
 TEST(AlbumPictureList, SortingPutsMatchesFirstAndKeepsTheOrderOfEachKind)
 {
     TAlbumPictureList list = rowsOf({QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("m1"),

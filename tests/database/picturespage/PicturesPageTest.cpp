@@ -137,6 +137,33 @@ TEST_F(PicturesPageTest, FolderPhaseComesBeforeScoringAndMatchingSortsTheRows)
     EXPECT_EQ(TAlbumPictureModel::NoMatchColor, QColor(245, 205, 205));
 }
 
+// The folder.jpg beside one album's files is that album's: its sibling, whose cover
+// is only embedded in files that gave none, gets no picture rather than this one,
+// however close the two names, and alone on the page does not take it either.
+TEST_F(PicturesPageTest, AnAlbumIsNotGivenTheCoverBesideItsSiblingsFiles)
+{
+    const QString one = QStringLiteral("Delta Album One");
+    const QString two = QStringLiteral("Delta Album Two");
+    album(one, QStringLiteral("{%1}").arg(one), {music(QStringLiteral("Delta/") + one)});
+    album(two, QStringLiteral("{%1}").arg(two), {music(QStringLiteral("Delta/") + two)});
+    const QString sibling = cover(QStringLiteral("Delta/%1/folder.jpg").arg(two));
+    addRow(one);
+    addRow(two);
+    page->MatchPictures({sibling}, false);
+    QStringList shown;
+    for (const TAlbumPictureRow &row : page->Pictures().Rows)
+        shown << row.Album + QLatin1Char('=') + row.PictureFile;
+    EXPECT_EQ(shown.join(QStringLiteral(", ")),
+              two + QLatin1Char('=') + sibling + QStringLiteral(", ") + one + QLatin1Char('='));
+    EXPECT_EQ(page->SummaryPanel->text(), summary(2, 1));
+
+    page = std::make_unique<TAddToDBPicturesWizardPageFrame>(nullptr);
+    addRow(one);
+    page->MatchPictures({sibling}, false);
+    EXPECT_EQ(pictures(*page), QStringList{QString()});
+    EXPECT_EQ(page->SummaryPanel->text(), summary(1, 1));
+}
+
 TEST_F(PicturesPageTest, DeleteClearsTheFocusedRowAndClearAllEveryRow)
 {
     addRow(QStringLiteral("A"), QStringLiteral("/p/a.jpg"));

@@ -142,7 +142,7 @@ TEST(SqlConnectionHelper, UnwritableFiles)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by SqlConnection";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString file = folder + QStringLiteral("/w.db");
     makeWalDatabase(file);
     ASSERT_EQ(filesIn(folder), "w.db");

@@ -2,6 +2,8 @@
 // version ends up, what the steps do to the rows, and how failures are handled.
 #include "UpgradeFixtures.h"
 
+#include "database/addtodbwizard/LibraryLockHolder.h"
+
 #include "database/core/DetailColumns.h"
 #include "database/core/Megabytes.h"
 #include "database/core/UpgradeDataModuleUnit.h"
@@ -19,6 +21,12 @@
 #include <QTemporaryDir>
 
 using namespace dbtest;
+
+// The other program, run from this test program.
+TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
+{
+    locktest::HoldLibraryIfAsked();
+}
 
 namespace {
 
@@ -538,6 +546,29 @@ TEST_F(LibraryUpgradeChain, AFailingOrphanDeleteIsReported)
     ASSERT_EQ(rec.Errors.size(), 1);
     EXPECT_TRUE(rec.Errors.first().startsWith("Error deleting unused albums\r\r"));
     EXPECT_TRUE(rec.Errors.first().contains("kept by trigger"));
+    Peek peek(path);
+    EXPECT_EQ(peek.count("tblPictures"), 1);
+}
+
+// Another program writes to the library while it is opened, and nobody waits for it here:
+// the message names the library and the other program, and the albums stay for the next
+// start.
+TEST_F(LibraryUpgradeChain, AnOrphanDeleteKeptOutByAnotherProgramNamesTheLibrary)
+{
+    const QString path = fixture("zv1.762", {"INSERT INTO tblPictures (Album) VALUES ('orphan')"});
+    TSqlConnection db(QStringLiteral("DBEConnection"));
+    ASSERT_TRUE(db.Open(path)) << db.LastError().toStdString();
+    ASSERT_TRUE(db.Exec("PRAGMA busy_timeout = 0"));
+    locktest::TLockHolder holder;
+    ASSERT_TRUE(holder.Hold(path, dir.path()));
+    EXPECT_FALSE(UpgradeLibraryDatabase(db, host, dataFolder()));
+    ASSERT_FALSE(rec.Errors.isEmpty());
+    EXPECT_EQ(rec.Errors.first().toStdString(),
+              ("Error deleting unused albums\r\rAnother program is writing to the library \"" +
+               QDir::toNativeSeparators(db.FileName()) + "\". They are deleted at the next start.")
+                  .toStdString());
+    db.Close();
+    ASSERT_TRUE(holder.Finished());
     Peek peek(path);
     EXPECT_EQ(peek.count("tblPictures"), 1);
 }

@@ -109,6 +109,42 @@ TEST_F(CustomViewTreeTest, FoldersGroupUnderTheirMountAndCompareWholeNames)
     EXPECT_FALSE(model->hasChildren(x));
 }
 
+// After files moved in the library a folder node read before says whether its
+// children still match; nodes not read yet and other kinds never do.
+TEST_F(CustomViewTreeTest, AFolderNodeKnowsWhenTheLibrarysFoldersBelowItChanged)
+{
+    MountTable::SetTableForTests([] { return QList<TMountEntry>{{"/", "ext4", "/dev/sda1"}}; });
+    const qint64 a = file(QStringLiteral("/m/Album"), QStringLiteral("1.mp3"));
+    file(QStringLiteral("/m/Album"), QStringLiteral("2.mp3"));
+    file(QStringLiteral("/m/Other/x"), QStringLiteral("3.mp3"));
+    roots();
+    const QModelIndex folders = root(K::Folders);
+    EXPECT_FALSE(model->FolderChildrenOutdated(folders)) << "not read yet";
+    const QModelIndex m = child(child(folders, QStringLiteral("/")), QStringLiteral("m"));
+    EXPECT_EQ(children(m), (QStringList{"Album", "Other"}));
+    const QModelIndex other = child(m, QStringLiteral("Other"));
+    const auto outdated = [this](const QModelIndex &node) { return model->FolderChildrenOutdated(node); };
+    EXPECT_FALSE(outdated(folders));
+    EXPECT_FALSE(outdated(m));
+    EXPECT_FALSE(outdated(other)) << "never expanded";
+    EXPECT_FALSE(outdated(root(K::Artists)));
+
+    // One file of two leaves the folder: the folders stay the same.
+    auto moveRow = [this](qint64 id, const QString &path) {
+        ASSERT_TRUE(lib->db().Exec(QStringLiteral("UPDATE tblDetail SET path = ? WHERE id = ?"), {path, id}));
+    };
+    moveRow(a, QStringLiteral("/m/Other"));
+    EXPECT_FALSE(outdated(m));
+    // The last one leaves: the node of Album is out of date, and so is one of a new folder.
+    const qint64 last =
+        lib->db().Scalar(QStringLiteral("SELECT id FROM tblDetail WHERE filename = '2.mp3'")).toLongLong();
+    moveRow(last, QStringLiteral("/m/Best Of"));
+    EXPECT_TRUE(outdated(m));
+    EXPECT_FALSE(outdated(folders));
+    moveRow(last, QStringLiteral("/n"));
+    EXPECT_TRUE(outdated(child(folders, QStringLiteral("/")))) << "a new folder below the root";
+}
+
 TEST_F(CustomViewTreeTest, FolderPathsReplaceBracketsOnlyWhenAsked)
 {
     MountTable::SetTableForTests([] { return QList<TMountEntry>{{"/", "ext4", ""}}; });

@@ -3,6 +3,7 @@
 #include "DBEViewTestSupport.h"
 
 #include "database/gui/RemoveItemsForm.h"
+#include "foundation/core/FileOps.h"
 #include "mainwindow/gui/SummaryFrame.h"
 
 #include <QFile>
@@ -238,3 +239,43 @@ TEST_F(DBEViewDeleteTest, RereadingTheSelectedFilesShowsTheirNewTags)
 }
 
 } // namespace
+
+// Files another part of the program moved, renamed or trashed: each row shows what
+// the library holds then (a record whose file went is drawn missing, a record the
+// library forgot leaves the list), and the quick tag editor keeps its file.
+TEST_F(DBEViewTest, RowsFollowTheLibraryAfterTheProgramChangedTheirFiles)
+{
+    useFakeQuickTagEditor();
+    createView();
+    const qint64 kept = file(QStringLiteral("Kept.mp3"), {}, true);
+    const qint64 forgotten = file(QStringLiteral("Forgotten.mp3"), {}, true);
+    file(QStringLiteral("Moved.mp3"), {}, true);
+    listAll();
+    ASSERT_EQ(model()->rowCount(), 3);
+    const auto row = [this](const QString &name) {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (rowFileName(r) == name)
+                return model()->ItemData(model()->index(r, 0));
+        return static_cast<TListItemData *>(nullptr);
+    };
+    ASSERT_TRUE(row(QStringLiteral("Kept.mp3"))->FileExists);
+    editor_->FileName = music + QStringLiteral("/Moved.mp3");
+
+    ASSERT_TRUE(FileOps::Trash({music + QStringLiteral("/Kept.mp3")}).value(0).Succeeded());
+    ASSERT_TRUE(lib->db().Exec(QStringLiteral("DELETE FROM tblDetail WHERE id = ?"), {forgotten}));
+    ASSERT_TRUE(FileOps::Trash({music + QStringLiteral("/Forgotten.mp3")}).value(0).Succeeded());
+    ASSERT_TRUE(
+        FileOps::Rename(music + QStringLiteral("/Moved.mp3"), QStringLiteral("Renamed.mp3")).Succeeded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model()->rowCount() == 2; }, 3000));
+
+    EXPECT_EQ(model()->rowCount(), 2);
+    ASSERT_NE(row(QStringLiteral("Kept.mp3")), nullptr);
+    EXPECT_EQ(row(QStringLiteral("Kept.mp3"))->Id, kept);
+    EXPECT_FALSE(row(QStringLiteral("Kept.mp3"))->FileExists) << "its record stays, its file went";
+    EXPECT_EQ(row(QStringLiteral("Forgotten.mp3")), nullptr);
+    // The library was not told of the rename: the row names the file as the record does.
+    ASSERT_NE(row(QStringLiteral("Moved.mp3")), nullptr);
+    EXPECT_FALSE(row(QStringLiteral("Moved.mp3"))->FileExists);
+    EXPECT_EQ(editor_->FileName, music + QStringLiteral("/Renamed.mp3"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}

@@ -1,30 +1,24 @@
-// The Alt keys of the program's window while the database view is shown: one
-// letter for one thing, so that Alt and a letter does what its underline says.
+// The keys of the program's window while the database view is shown: one letter
+// for one thing, so that Alt and a letter does what its underline says; the menu keys.
 #include "DBEWindowTestSupport.h"
 
+#include "controls/ContextMenuKey.h"
 #include "dbexplorer/gui/AlbumFilterFrame.h"
+#include "dbexplorer/gui/DBEListView.h"
+#include "dbexplorer/gui/DBENewAlbumFrameFrame.h"
 #include "dbexplorer/gui/DBENewCustomViewFrame.h"
 #include "dbexplorer/gui/FilterFrame.h"
 
 #include "mainwindow/gui/QuickFilterFrame.h"
+#include "support/Mnemonics.h"
 
 #include <QComboBox>
 #include <QMenu>
+#include <QTreeView>
+
+#include <functional>
 
 using namespace dbewindowtest;
-
-namespace {
-
-QString clashes(const QMap<QChar, QStringList> &letters)
-{
-    QStringList out;
-    for (auto it = letters.begin(); it != letters.end(); ++it)
-        if (it.value().size() > 1)
-            out << QStringLiteral("Alt+%1: %2").arg(it.key()).arg(it.value().join(QStringLiteral(", ")));
-    return out.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 // With each side-bar view and the quick filter shown, no letter is underlined twice.
 TEST_F(DBEWindowTest, NoLetterIsUnderlinedTwiceInTheWindow)
@@ -48,7 +42,7 @@ TEST_F(DBEWindowTest, NoLetterIsUnderlinedTwiceInTheWindow)
         SCOPED_TRACE(c.name);
         View->ShowSubView(c.kind);
         QCoreApplication::processEvents();
-        EXPECT_EQ(clashes(visibleMnemonics(&window)), QString()) << c.name;
+        EXPECT_EQ(zvtest::MnemonicClashes(&window), QString()) << c.name;
     }
 }
 
@@ -85,5 +79,52 @@ TEST_F(DBEWindowTest, AltFOpensTheFileMenuAndTheFilterHasItsOwnKey)
         EXPECT_TRUE(mainformtest::waitFor([&] { return filter->TypeComboBox->hasFocus(); }));
         EXPECT_EQ(filter->TypeComboBox->currentIndex(), field);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// Shift+F10 opens the menu of each list and tree of the view for its current row,
+// as the Menu key and a right click do.
+TEST_F(DBEWindowTest, ShiftF10OpensTheMenuOfEachListAndTree)
+{
+    ContextMenuKey::Install();
+    firstStart();
+    addAlbums(3);
+    struct Case {
+        const char *name;
+        int subView;
+        std::function<QTreeView *()> tree;
+        std::function<QMenu *()> menu;
+    };
+    const Case cases[] = {
+        {"album list", TDBEViewBaseFrame::AlbumKind, [this] { return View->AlbumView->VDT; },
+         [this] { return View->AlbumView->AlbumPopupMenu; }},
+        {"file list", TDBEViewBaseFrame::AlbumKind,
+         [this] {
+             View->BrowseByArtist(QStringLiteral("Artist"));
+             return static_cast<QTreeView *>(View->DBEListView);
+         },
+         [this] { return View->ListViewPopupMenu; }},
+        {"custom view tree", TDBEViewBaseFrame::CustomKind, [this] { return View->CustomView->VST; },
+         [this] { return View->CustomView->NodePopupMenu(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        View->ShowSubView(c.subView);
+        QCoreApplication::processEvents();
+        QTreeView *tree = c.tree();
+        ASSERT_GT(tree->model()->rowCount(), 0);
+        tree->setFocus();
+        // The first row that has a menu (not every node of the custom view has one).
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            tree->setCurrentIndex(tree->model()->index(row, 0));
+            if (c.menu())
+                break;
+        }
+        ASSERT_NE(c.menu(), nullptr);
+        QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+        QWidget *shown = QApplication::activePopupWidget();
+        ASSERT_NE(shown, nullptr) << "no menu";
+        EXPECT_EQ(shown, c.menu());
+        shown->close();
     }
 }

@@ -12,12 +12,7 @@
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "tageditor/gui/QuickTagEditorFrameUnit.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMap>
 #include <QMenuBar>
-#include <QRegularExpression>
 
 namespace dbewindowtest {
 
@@ -72,36 +67,6 @@ protected:
                                "PictureID) VALUES (1, '/music', ?, ?, 'Artist', ?)"),
                 {QStringLiteral("%1.mp3").arg(i), QStringLiteral("Album %1").arg(i), q.lastInsertId()}));
         }
-    }
-
-    // The letters of the window's Alt keys the user can see, each with what it
-    // belongs to: menu titles, labels of fields, buttons and boxes.
-    static QMap<QChar, QStringList> visibleMnemonics(QWidget *window)
-    {
-        QMap<QChar, QStringList> letters;
-        const auto add = [&letters](const QString &text, const QString &owner) {
-            static const QRegularExpression mnemonic(QStringLiteral("&([^&\\s])"));
-            const QRegularExpressionMatch match =
-                mnemonic.match(QString(text).replace(QStringLiteral("&&"), QString()));
-            if (match.hasMatch())
-                letters[match.captured(1).at(0).toUpper()]
-                    << owner + QStringLiteral(" \"") + text + QLatin1Char('"');
-        };
-        if (auto *mainWindow = qobject_cast<QMainWindow *>(window))
-            for (QAction *menu : mainWindow->menuBar()->actions())
-                if (menu->isVisible())
-                    add(menu->text(), QStringLiteral("menu"));
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(window))
-                continue;
-            if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
-                add(label->text(), label->objectName());
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                add(button->text(), button->objectName());
-            else if (auto *box = qobject_cast<QGroupBox *>(w))
-                add(box->title(), box->objectName());
-        }
-        return letters;
     }
 
     TDBEViewBaseFrame *View = nullptr;

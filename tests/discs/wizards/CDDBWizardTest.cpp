@@ -13,6 +13,7 @@
 #include "foundation/core/SecretStore.h"
 #include "foundation/gui/TitlePanel.h"
 #include "mainwindow/gui/ToolFactory.h"
+#include "support/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -160,6 +161,21 @@ TEST_F(CDDBWizardTest, SkippingTheWelcomeBackAndCancel)
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(wizard->result(), QDialog::Rejected);
+}
+
+// On each step the wizard shows, every underlined letter is one control's.
+TEST_F(CDDBWizardTest, EachStepUnderlinesALetterOnce)
+{
+    scriptHandlers();
+    settings().SetCDDBSkipFirstStep(false);
+    open({track(QStringLiteral("1.mp3"), 20, "A"), track(QStringLiteral("2.mp3"), 20, "B")});
+    for (const int step : {int(TCDDBW_BaseForm::WelcomeStep), int(TCDDBW_BaseForm::SourceStep),
+                           int(TCDDBW_BaseForm::ResultsStep)}) {
+        if (step != TCDDBW_BaseForm::WelcomeStep)
+            next();
+        ASSERT_EQ(wizard->Step(), step);
+        EXPECT_EQ(zvtest::MnemonicClashes(wizard.get()), QString()) << step;
+    }
 }
 
 TEST_F(CDDBWizardTest, AFailedLookUpSaysWhyAndGoesBackToTheSourceStep)

@@ -56,7 +56,9 @@ protected:
             return QuestionAnswer;
         });
         TTagToolsHost &host = TagToolsHost();
-        host.RefreshFileRecord = [this](const QString &file) { lib.module->RefreshFileRecord(file, true); };
+        host.RefreshFileRecord = [this](const QString &file) {
+            EXPECT_TRUE(lib.module->RefreshFileRecord(file, true).Done()) << qPrintable(file);
+        };
     }
     void TearDown() override
     {

@@ -1,6 +1,9 @@
 #include "foundation/core/FileOps.h"
+#include "foundation/core/TagSideFileCommit.h"
+#include "tagmodel/MP3Object.h"
 
 #include "support/TestEnv.h"
+#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -341,4 +344,91 @@ TEST_F(FileOpsTest, AFailedWriteNamesTheFileThatCouldNotBeWritten)
     EXPECT_EQ(FailureText(results), at("src/big.mp3") + ": " + results[0].Error);
     EXPECT_FALSE(QFileInfo::exists(at("dest/big.mp3")));
     EXPECT_EQ(QFileInfo(at("src/big.mp3")).size(), 256 * 1024);
+}
+
+namespace {
+
+// What the change hook heard, in order; the hook goes with the object.
+struct HeardChanges {
+    HeardChanges()
+    {
+        SetChangeHook([this](const TFileChange &change) { Changes << change; });
+    }
+    ~HeardChanges() { SetChangeHook({}); }
+    QList<TFileChange> Changes;
+};
+
+TFileChange moved(const QString &from, const QString &to)
+{
+    return {TFileChange::Moved, from, to};
+}
+
+} // namespace
+
+TEST_F(FileOpsTest, TheChangeHookHearsWhatWasMovedRenamedTrashedOrWrittenAndNothingElse)
+{
+    QDir().mkpath(at("other"));
+    HeardChanges heard;
+    ASSERT_TRUE(Rename(at("src/a.mp3"), "b.mp3").Succeeded());
+    ASSERT_TRUE(Move({at("src/b.mp3")}, at("dest")).value(0).Succeeded());
+    ASSERT_TRUE(CopyOrMoveTo(at("src/sub/"), at("other/sub"), true, TCollision::Fail).Succeeded());
+    ASSERT_TRUE(Copy({at("dest/b.mp3")}, at("other")).value(0).Succeeded());
+    ASSERT_TRUE(CreateFolder(at("dest"), "new").Succeeded());
+    // Failures and items left alone tell nothing.
+    EXPECT_FALSE(Rename(at("missing"), "x").Succeeded());
+    EXPECT_TRUE(Rename(at("other/sub"), "sub").Succeeded());
+    const TResults trashed = Trash({at("other/b.mp3"), at("missing")});
+    EXPECT_TRUE(trashed.value(0).Succeeded());
+    TellWritten(at("dest/../dest/b.mp3"));
+    TellWritten(QString());
+
+    const QList<TFileChange> expected = {
+        moved(at("src/a.mp3"), at("src/b.mp3")),
+        moved(at("src/b.mp3"), at("dest/b.mp3")),
+        moved(at("src/sub"), at("other/sub")),
+        {TFileChange::Removed, at("other/b.mp3"), QString()},
+        {TFileChange::Written, at("dest/b.mp3"), QString()},
+    };
+    ASSERT_EQ(heard.Changes.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(heard.Changes[i].Kind, expected[i].Kind) << i;
+        EXPECT_EQ(heard.Changes[i].Path, expected[i].Path) << i;
+        EXPECT_EQ(heard.Changes[i].Target, expected[i].Target) << i;
+    }
+}
+
+// The player's hook keeps hearing the moves and renames alone.
+TEST_F(FileOpsTest, TheMovedHookHearsOnlyMovesAndRenames)
+{
+    QStringList heard;
+    SetMovedHook([&heard](const QString &from, const QString &to) { heard << from + " > " + to; });
+    ASSERT_TRUE(Rename(at("src/a.mp3"), "b.mp3").Succeeded());
+    ASSERT_TRUE(Trash({at("src/b.mp3")}).value(0).Succeeded());
+    TellWritten(at("src/sub/b.mp3"));
+    ASSERT_TRUE(Move({at("src/sub")}, at("dest")).value(0).Succeeded());
+    SetMovedHook({});
+    ASSERT_TRUE(Rename(at("dest/sub"), "sub2").Succeeded());
+    EXPECT_EQ(heard, (QStringList{at("src/a.mp3") + " > " + at("src/b.mp3"),
+                                  at("src/sub") + " > " + at("dest/sub")}));
+}
+
+// The editors' way into a file tells the change hook once the tags are in, and not
+// when nothing was written.
+TEST_F(FileOpsTest, TagsCommittedByTheEditorsAreAnnouncedAsWritten)
+{
+    using namespace mp3fixture;
+    const QString song = at("src/song.mp3");
+    ASSERT_TRUE(
+        zvtest::writeAll(song, id3v23(textFrame23("TIT2", "Old"), 64) + mpegFrames(6) + id3v1("Old", "A")));
+    TMP3Object tag;
+    ASSERT_TRUE(tag.LoadTagsChecked(song, true, true, false, true));
+    tag.SetID32Title(QStringLiteral("New"));
+    HeardChanges heard;
+    ASSERT_TRUE(CommitTagSideFiles(tag, song, true).Ok());
+    ASSERT_EQ(heard.Changes.size(), 1);
+    EXPECT_EQ(heard.Changes[0].Kind, TFileChange::Written);
+    EXPECT_EQ(heard.Changes[0].Path, song);
+
+    EXPECT_FALSE(CommitTagSideFiles(tag, at("src/gone.mp3"), true).Ok());
+    EXPECT_EQ(heard.Changes.size(), 1);
 }

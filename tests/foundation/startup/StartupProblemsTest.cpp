@@ -55,7 +55,7 @@ TEST(PathProblemHelper, FolderWithoutPermission)
     const QString folder = zvtest::OrdinaryUser::HelperFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "run as an ordinary user by PathProblem";
-    ASSERT_NE(::geteuid(), 0u);
+    ZV_ASSERT_FILE_MODES_BIND();
     const QString locked = folder + QStringLiteral("/locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -108,4 +108,40 @@ TEST(SettingsFailure, SaysWhatToDoWithTheFileThatCannotBeRead)
               QStringLiteral("Zelvar 2 could not read its settings:\r\rInvalid data type for 'Last View'"));
     qunsetenv("ZV_HKCU_FILE");
     KeyStore::resetCache();
+}
+
+// Run as an ordinary user by SettingsFailure.AFileTheUserMayNotReadIsMendedByItsReadRight.
+TEST(SettingsFailureHelper, UnreadableFile)
+{
+    const QString folder = zvtest::OrdinaryUser::HelperFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run as an ordinary user by SettingsFailure";
+    ZV_ASSERT_FILE_MODES_BIND();
+    const QString user = folder + QStringLiteral("/registry.zks");
+    const QByteArray intact = "[Software\\Calverin Design]\n";
+    ASSERT_TRUE(zvtest::writeAll(user, intact));
+    ASSERT_TRUE(QFile::setPermissions(user, QFileDevice::Permissions()));
+    qputenv("ZV_HKCU_FILE", QFile::encodeName(user));
+    KeyStore::resetCache();
+    QString text;
+    try {
+        RegistryKey reg;
+        reg.openKey(QStringLiteral("Software\\Calverin Design"), false);
+        ADD_FAILURE() << "a file nobody may read was read";
+    } catch (const ERegistryException &error) {
+        text = SettingsFailureText(QStringLiteral("Zelvar 2"), error);
+    }
+    EXPECT_TRUE(text.contains(user + QStringLiteral(": Permission denied"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("It may not be read (---------, owner "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("chmod u+rw \"%1\"").arg(user))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Move it aside"))) << text.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(zvtest::readAll(user), intact);
+    qunsetenv("ZV_HKCU_FILE");
+    KeyStore::resetCache();
+}
+
+TEST(SettingsFailure, AFileTheUserMayNotReadIsMendedByItsReadRight)
+{
+    ZV_RUN_AS_ORDINARY_USER("SettingsFailureHelper.UnreadableFile", QProcessEnvironment());
 }

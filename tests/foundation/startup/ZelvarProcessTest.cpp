@@ -2,6 +2,7 @@
 #include "StartupFixture.h"
 
 #include "platform/AppFolders.h"
+#include "support/FileModesBind.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -53,6 +54,24 @@ protected:
         EXPECT_TRUE(p->waitForStarted(30000));
         return p;
     }
+
+    // As start, bound by file modes as an ordinary user is (root keeps its uid but gives
+    // up overriding them); false when this root may not give that up.
+    QProcess *startBoundByModes(const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        auto *p = new QProcess;
+        m_processes << p;
+        p->setProcessEnvironment(env);
+        if (::geteuid() == 0)
+            p->setChildProcessModifier([] {
+                if (!zvtest::DropFileModeOverrides())
+                    ::_exit(kCannotDrop);
+            });
+        p->start(programPath(), arguments);
+        EXPECT_TRUE(p->waitForStarted(30000));
+        return p;
+    }
+    static constexpr int kCannotDrop = 126;
 
     QString journalText() const { return m_env->journalText(); }
 
@@ -120,6 +139,51 @@ TEST_F(ZelvarProcessTest, ADataFolderThatIsAFileIsNamedAndKept)
         << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("You must restore this file"))) << errors.toStdString();
     EXPECT_EQ(zvtest::readAll(m_env->dataFolder()), QByteArray("the user's notes"));
+}
+
+// A data folder the user may not write: the start names it with its mode and owner, as
+// the extension does, before anything is written there (no splash picture, no journal
+// files), and never as an unexpected error.
+TEST_F(ZelvarProcessTest, ADataFolderTheUserMayNotWriteIsNamedBeforeAnythingIsWrittenThere)
+{
+    const QString data = m_env->dataFolder();
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString standard = data + QStringLiteral("/zelvar2.mdb");
+    ASSERT_TRUE(QFile::copy(m_env->resources(QStringLiteral("zelvar2.dat")), standard));
+    ASSERT_TRUE(QFile::setPermissions(standard, QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(data, readOnly));
+    const QStringList before = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QProcess *p = startBoundByModes({}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    ASSERT_TRUE(QFile::setPermissions(data, readOnly | QFile::WriteOwner));
+    if (p->exitCode() == kCannotDrop && errors.isEmpty())
+        GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but you may "
+                                               "not read and write in %1 (r-xr-xr-x, owner ")
+                                    .arg(data)))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 must be able to read and write in that folder.")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
+    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// The splash picture's strip cannot be written (a folder stands where it belongs): the
+// program starts all the same.
+TEST_F(ZelvarProcessTest, ASplashPictureThatCannotBeWrittenDoesNotStopTheStart)
+{
+    ASSERT_TRUE(QDir().mkpath(m_env->dataFolder() + QStringLiteral("/spl.dat")));
+    QProcess *p = start({QStringLiteral("-LOG_STARTUP")}, environment());
+    ASSERT_TRUE(waitForJournal(QStringLiteral("Init instance")))
+        << journalText().toStdString() << p->readAllStandardError().toStdString();
+    EXPECT_EQ(p->state(), QProcess::Running);
+    EXPECT_TRUE(journalText().contains(QStringLiteral("Could not write the splash picture"))) << journalText().toStdString();
 }
 
 // A damaged settings file: the start stops with the file, the line and why, the file is

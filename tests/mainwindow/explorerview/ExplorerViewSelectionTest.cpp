@@ -1,8 +1,12 @@
 // What the view makes of the list's selection: the selection event, the commands'
 // enabled states, the status line, the moves, ratings, release types and
-// qualities handed to the command list, browsing and the double-click action.
+// qualities handed to the command list, browsing and the double-click action;
+// the menu keys.
 
 #include "ExplorerViewTestSupport.h"
+
+#include "controls/ContextMenuKey.h"
+#include "mainwindow/gui/AudioExplorerTreeFrame.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -306,3 +310,32 @@ TEST_F(ExplorerViewSelectionTest, ANewFolderClearsTheMoveActionsAndTheSelection)
 }
 
 } // namespace
+
+// Shift+F10 opens the menu of the file list and of the folder tree for their
+// current rows, as the Menu key and a right click do.
+TEST_F(ExplorerViewSelectionTest, ShiftF10OpensTheMenusOfTheListAndTheFolderTree)
+{
+    ContextMenuKey::Install();
+    QTreeView *folders = View->FolderTree()->VirtualExplorerTreeview;
+    const struct {
+        const char *name;
+        QTreeView *tree;
+        QMenu *menu;
+    } cases[] = {
+        {"file list", list(), View->ListviewPopupMenu},
+        {"folder tree", folders, View->FolderTree()->TreeViewPopupMenu},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.tree->model()->rowCount(), 0);
+        c.tree->setFocus();
+        c.tree->setCurrentIndex(c.tree->model()->index(0, 0));
+        const QModelIndex current = c.tree->currentIndex();
+        QTest::keyClick(c.tree, Qt::Key_F10, Qt::ShiftModifier);
+        QWidget *shown = QApplication::activePopupWidget();
+        ASSERT_NE(shown, nullptr) << "no menu";
+        EXPECT_EQ(shown, c.menu);
+        shown->close();
+        EXPECT_EQ(c.tree->currentIndex(), current) << "the key moves nothing";
+    }
+}

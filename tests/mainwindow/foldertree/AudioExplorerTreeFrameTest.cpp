@@ -6,6 +6,8 @@
 #include "foundation/helpers/UrlCatcher.h"
 
 #include "database/gui/GeneralDataModule.h"
+#include "foundation/core/FileChangeQueue.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/RegZelvar.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/ToolFactory.h"
@@ -59,6 +61,29 @@ private:
     bool m_hasFiles;
 };
 
+// The explorer view's part: the program's changes to files handed to its tree.
+class ChangeForwarder : public IEventListener {
+public:
+    explicit ChangeForwarder(TAudioExplorerTreeFrame *frame) : m_frame(frame)
+    {
+        EventManager().AddListener(this);
+    }
+    ~ChangeForwarder() override { EventManager().RemoveListener(GetListenerName()); }
+    QString GetListenerName() const override { return QStringLiteral("TreeFrameTestForwarder"); }
+    void HandleEvent(quint8 event, QObject *sender) override
+    {
+        if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender);
+            changes && event == ZvEvent::FilesChangedByProgram) {
+            ++Batches;
+            m_frame->FollowFileChanges(changes->Changes);
+        }
+    }
+    int Batches = 0;
+
+private:
+    TAudioExplorerTreeFrame *m_frame;
+};
+
 class TreeFrameTest : public FolderTreeTest {
 protected:
     void initialize()
@@ -94,6 +119,20 @@ protected:
         QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, modifiers);
         QApplication::sendEvent(viewport, &dropped);
         return dropped.isAccepted();
+    }
+    // Until the tree took the program's changes made since the last call.
+    void followed(ChangeForwarder &forwarder)
+    {
+        const int before = forwarder.Batches;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return forwarder.Batches > before; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PendingFileChanges() == 0; }, 3000));
+    }
+    QString titleOf(const QString &fileName) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (model()->ItemData(model()->index(r, 0))->FileName == fileName)
+                return model()->ItemData(model()->index(r, 0))->Title;
+        return QStringLiteral("<no row>");
     }
     void selectRows(const QStringList &fileNames)
     {
@@ -604,4 +643,116 @@ TEST_F(TreeFrameTest, ADeepFolderShowsItsWholeNameAtTheFirstStartWidth)
         EXPECT_GE(place.left(), 0);
         EXPECT_LE(place.left() + wanted, tree()->viewport()->width()) << "the name runs off the side";
     }
+}
+
+// Another view renamed the folder the tree shows: the tree and the list take the
+// new name without the folder being scanned again.
+TEST_F(TreeFrameTest, TheFolderShownFollowsARenameMadeElsewhere)
+{
+    song("Album/a.mp3", "A");
+    song("Album/b.mp3", "B");
+    initialize();
+    focus(music("Album"));
+    ChangeForwarder forwarder(frame);
+    main.Calls.clear();
+    explorer.Calls.clear();
+    events.Clear();
+
+    ASSERT_TRUE(FileOps::Rename(music("Album"), "Best Of").Succeeded());
+    followed(forwarder);
+    EXPECT_EQ(frame->CurrentFolder(), music("Best Of/"));
+    EXPECT_EQ(frame->LoadedFolder(), music("Best Of/"));
+    EXPECT_EQ(frame->Model->CaptionOf(tree()->currentIndex()), "Best Of");
+    EXPECT_FALSE(node(music("Album")).isValid());
+    EXPECT_EQ(listed(), (QStringList{"a.mp3", "b.mp3"}));
+    for (int r = 0; r < model()->rowCount(); ++r)
+        EXPECT_EQ(model()->ItemData(model()->index(r, 0))->Path, music("Best Of/"));
+    EXPECT_TRUE(statusTexts(1).isEmpty()) << "scanned again: " << statusTexts(1).join(';').toStdString();
+    EXPECT_TRUE(explorer.Calls.contains("UpdateHeaderText(false)"));
+    EXPECT_EQ(events.Count(ZvEvent::ExplorerFolderFocused), 1);
+
+    // A folder above it moves: the same.
+    QDir().mkpath(m_home->file("Archive"));
+    ASSERT_TRUE(FileOps::Move({music()}, m_home->file("Archive")).value(0).Succeeded());
+    followed(forwarder);
+    EXPECT_EQ(frame->CurrentFolder(), m_home->file("Archive/Music/Best Of/"));
+    EXPECT_EQ(model()->ItemData(model()->index(0, 0))->Path, m_home->file("Archive/Music/Best Of/"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(TreeFrameTest, FilesMovedIntoOrOutOfTheFolderShownComeAndGo)
+{
+    song("Album/a.mp3", "A");
+    song("Other/c.mp3", "C");
+    zvtest::writeAll(music("Other/notes.txt"), QByteArray(1000, 'x'));
+    initialize();
+    focus(music("Album"));
+    ChangeForwarder forwarder(frame);
+
+    ASSERT_TRUE(
+        FileOps::Move({music("Other/c.mp3"), music("Other/notes.txt")}, music("Album")).value(1).Succeeded());
+    followed(forwarder);
+    EXPECT_EQ(listed(), (QStringList{"a.mp3", "c.mp3"})) << "an audio file comes, a text file does not";
+    EXPECT_EQ(titleOf("c.mp3"), "C");
+
+    ASSERT_TRUE(FileOps::Rename(music("Album/c.mp3"), "d.mp3").Succeeded());
+    ASSERT_TRUE(FileOps::Move({music("Album/a.mp3")}, music("Other")).value(0).Succeeded());
+    followed(forwarder);
+    EXPECT_EQ(listed(), QStringList{"d.mp3"});
+    EXPECT_EQ(titleOf("d.mp3"), "C");
+
+    ASSERT_TRUE(FileOps::Trash({music("Album/d.mp3")}).value(0).Succeeded());
+    followed(forwarder);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(frame->CurrentFolder(), music("Album/"));
+}
+
+TEST_F(TreeFrameTest, AFolderShownThatWasTrashedGivesWayToItsParent)
+{
+    song("Album/CD1/a.mp3", "A");
+    song("top.mp3", "Top");
+    initialize();
+    focus(music("Album/CD1"));
+    ChangeForwarder forwarder(frame);
+
+    ASSERT_TRUE(FileOps::Trash({music("Album")}).value(0).Succeeded());
+    followed(forwarder);
+    EXPECT_EQ(frame->CurrentFolder(), music() + "/");
+    EXPECT_EQ(listed(), QStringList{"top.mp3"});
+    EXPECT_FALSE(node(music("Album")).isValid());
+}
+
+TEST_F(TreeFrameTest, ARowShowsTheTagsWrittenIntoItsFile)
+{
+    song("Album/a.mp3", "Old title");
+    song("Album/b.mp3", "B");
+    initialize();
+    focus(music("Album"));
+    ChangeForwarder forwarder(frame);
+    ASSERT_EQ(titleOf("a.mp3"), "Old title");
+
+    ASSERT_TRUE(zvtest::writeAll(music("Album/a.mp3"), explorertest::mp3File("New title")));
+    FileOps::TellWritten(music("Album/a.mp3"));
+    followed(forwarder);
+    EXPECT_EQ(titleOf("a.mp3"), "New title");
+    EXPECT_EQ(titleOf("b.mp3"), "B");
+}
+
+// While a command keeps the window busy the tree waits, then follows.
+TEST_F(TreeFrameTest, ChangesWaitWhileTheWindowIsBusy)
+{
+    song("Album/a.mp3", "A");
+    initialize();
+    focus(music("Album"));
+    ChangeForwarder forwarder(frame);
+
+    main.Busy = true;
+    ASSERT_TRUE(FileOps::Rename(music("Album/a.mp3"), "b.mp3").Succeeded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forwarder.Batches == 1; }, 3000));
+    QTest::qWait(4 * TFileChangeQueue::kHoldRetryMilliseconds);
+    EXPECT_EQ(listed(), QStringList{"a.mp3"});
+    EXPECT_EQ(frame->PendingFileChanges(), 1);
+    main.Busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PendingFileChanges() == 0; }, 3000));
+    EXPECT_EQ(listed(), QStringList{"b.mp3"});
 }

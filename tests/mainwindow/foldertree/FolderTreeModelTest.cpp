@@ -128,6 +128,34 @@ TEST_F(FolderTreeModelTest, RefreshKeepsTheNodesThatStay)
     EXPECT_TRUE(model->canFetchMore(model->IndexOfPath(home.file("Music/track3"))));
 }
 
+// What the program moved or renamed is read again where it was and where it went;
+// nothing the tree never read is read for it, and the other nodes stay.
+TEST_F(FolderTreeModelTest, ReadingSomeFoldersAgainLeavesTheRestOfTheTree)
+{
+    QDir().mkpath(home.file("Music/Abba/Gold"));
+    QDir().mkpath(home.file("Music/track10/Live"));
+    EXPECT_FALSE(model->LoadedIndexOfPath(home.file("Music/Abba")).isValid()) << "nothing read yet";
+    const QPersistentModelIndex gold = model->IndexOfPath(home.file("Music/Abba/Gold"));
+    const QPersistentModelIndex track10 = model->IndexOfPath(home.file("Music/track10"));
+    ASSERT_TRUE(gold.isValid());
+    EXPECT_EQ(model->LoadedIndexOfPath(home.file("Music/Abba/Gold/")), QModelIndex(gold));
+    EXPECT_FALSE(model->LoadedIndexOfPath(home.file("Music/track10/Live")).isValid());
+    EXPECT_TRUE(model->canFetchMore(track10)) << "its folders were never read";
+
+    ASSERT_TRUE(QDir().rename(home.file("Music/Abba/Gold"), home.file("Music/Abba/Platinum")));
+    QDir().mkpath(home.file("Music/track10/Studio"));
+    QDir().mkpath(home.file("Music/Zappa"));
+    model->ReadFoldersAgain({home.file("Music/Abba"), home.file("Music/track10"), home.file("nowhere")});
+
+    EXPECT_FALSE(gold.isValid());
+    EXPECT_EQ(captions(model->IndexOfPath(home.file("Music/Abba"))), QStringList{"Platinum"});
+    ASSERT_TRUE(track10.isValid());
+    EXPECT_TRUE(model->canFetchMore(track10)) << "still unread";
+    EXPECT_FALSE(captions(track10.parent()).contains("Zappa")) << "Music itself was not asked for";
+    model->ReadFoldersAgain({home.file("Music")});
+    EXPECT_TRUE(captions(track10.parent()).contains("Zappa"));
+}
+
 TEST(FolderTreePaths, ParentAndLastFolderName)
 {
     const struct {

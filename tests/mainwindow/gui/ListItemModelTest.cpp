@@ -143,3 +143,41 @@ TEST_F(ListItemModelTest, SortingKeepsWhatViewsHoldOnRows)
     EXPECT_EQ(m_model.rowCount(), 0);
     EXPECT_FALSE(held.isValid());
 }
+
+// Rows found by their files follow a file or a folder that moved, their subtracks
+// with them; a folder whose name merely starts the same is another folder.
+TEST_F(ListItemModelTest, RowsFollowAMovedFileOrFolder)
+{
+    const auto file = [this](const QString &path, const QString &name) {
+        TListItemData r;
+        r.Path = path;
+        r.FileName = name;
+        return m_model.AppendRow(r);
+    };
+    const QPersistentModelIndex a = file("/m/Album/", "a.mp3");
+    const QPersistentModelIndex deep = file("/m/Album/CD1/", "b.mp3");
+    const QPersistentModelIndex other = file("/m/Album2/", "c.mp3");
+    TListItemData part = *m_model.ItemData(deep);
+    part.IsSubtrack = true;
+    m_model.AppendRow(part, deep);
+    const auto fullName = [this](const QModelIndex &row) { return m_model.ItemData(row)->FullName(); };
+
+    EXPECT_EQ(m_model.RowsAt("/m/Album"), (QList<QPersistentModelIndex>{a, deep}));
+    EXPECT_EQ(m_model.RowsAt("/m/Album/a.mp3"), QList<QPersistentModelIndex>{a});
+    EXPECT_TRUE(m_model.RowsAt("/m/Alb").isEmpty());
+    EXPECT_TRUE(m_model.RowsAt(QString()).isEmpty());
+
+    QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(m_model.FollowMove("/m/Album", "/n/Best Of"), (QList<QPersistentModelIndex>{a, deep}));
+    EXPECT_EQ(fullName(a), "/n/Best Of/a.mp3");
+    EXPECT_EQ(m_model.ItemData(a)->Path, "/n/Best Of/");
+    EXPECT_EQ(fullName(deep), "/n/Best Of/CD1/b.mp3");
+    EXPECT_EQ(fullName(m_model.index(0, 0, deep)), "/n/Best Of/CD1/b.mp3");
+    EXPECT_EQ(fullName(other), "/m/Album2/c.mp3");
+    EXPECT_GE(changed.size(), 2);
+
+    EXPECT_EQ(m_model.FollowMove("/n/Best Of/a.mp3", "/n/Best Of/A side.mp3"),
+              QList<QPersistentModelIndex>{a});
+    EXPECT_EQ(m_model.ItemData(a)->FileName, "A side.mp3");
+    EXPECT_TRUE(m_model.FollowMove("/nowhere", "/n").isEmpty());
+}

@@ -141,7 +141,7 @@ protected:
 
 TEST_F(AboutFormTest, AnimatesTheStripTheSplashWrote)
 {
-    TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile());
+    ASSERT_TRUE(TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile()));
     TAboutForm about(nullptr, 32);
     about.Timer1->stop();
     ASSERT_TRUE(about.Animate());
@@ -182,7 +182,7 @@ TEST_F(AboutFormTest, AMissingStripKeepsTheBoxClosedWithAMessage)
 
 TEST_F(AboutFormTest, SystemInfoAndTheCaptionShowTheVersion)
 {
-    TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile());
+    ASSERT_TRUE(TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile()));
     TAboutForm about(nullptr, 32);
     about.Timer1->stop();
     about.show();
@@ -198,7 +198,7 @@ TEST_F(AboutFormTest, SystemInfoAndTheCaptionShowTheVersion)
 // The command's about box is this one, shown modally until OK.
 TEST_F(AboutFormTest, TheAboutCommandShowsTheBox)
 {
-    TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile());
+    ASSERT_TRUE(TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile()));
     TActionDataModule module(&Main);
     bool shown = false;
     QTimer::singleShot(0, [&shown] {

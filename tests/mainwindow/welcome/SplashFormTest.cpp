@@ -71,15 +71,26 @@ TEST_F(SplashFormTest, ShowsTheProgressTexts)
     EXPECT_EQ(splash.StatusLabel->text(), QStringLiteral("Connecting To Database"));
 }
 
-TEST_F(SplashFormTest, AStripThatCannotBeWrittenKeepsTheSplashFromOpening)
+// The strip only feeds the about box: where it cannot be written the splash shows all
+// the same, and the reason names the file.
+TEST_F(SplashFormTest, AStripThatCannotBeWrittenDoesNotKeepTheSplashFromOpening)
 {
     const QString blocker = m_home->file(QStringLiteral("a file"));
     ASSERT_TRUE(zvtest::writeAll(blocker, "not a folder"));
     TRegZelvar settings;
     settings.WriteStringValue(TRegZelvar::rootKey() + QStringLiteral("\\Preferences\\Paths"),
                               QStringLiteral("Data"), blocker + QStringLiteral("/data"));
-    EXPECT_THROW(TSplashForm splash, std::runtime_error);
-    EXPECT_EQ(TSplashForm::Instance(), nullptr);
+    {
+        TSplashForm splash;
+        EXPECT_EQ(TSplashForm::Instance(), &splash);
+        EXPECT_EQ(splash.Image1->pixmap().size(), QSize(400, 300));
+    }
+    QString why;
+    EXPECT_FALSE(TSplashForm::WriteStrip(TSplashForm::SplashPicture(), TSplashForm::StripFile(), &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Could not write the splash picture ") + blocker +
+                               QStringLiteral("/data/spl.dat: ")))
+        << why.toStdString();
+    EXPECT_EQ(zvtest::readAll(blocker), QByteArray("not a folder"));
 }
 
 // Handed to the start-up in place of its plain splash, it shows the progress and

@@ -78,11 +78,14 @@ TEST(WindowFitRule, BesideItsOwnerOnTheFirstSideWithRoomAndWithinTheScreen)
         owner.setGeometry(c.Owner);
         owner.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        windowfit::Settle(&owner);
         std::unique_ptr<QWidget> window(windowOf(c.Minimum, c.Size));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Not fitted as it opens: the rule comes next.
+        windowfit::Settle(window.get(), false);
         WindowFit::PlaceBeside(window.get(), &owner);
-        QCoreApplication::processEvents();
+        windowfit::Settle(window.get());
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame)) << windowfit::describe(frame).toStdString();
         EXPECT_GE(window->width(), c.Minimum.width());
@@ -110,6 +113,7 @@ TEST(WindowFitRule, EveryWindowShownIsFittedAsItOpens)
     owner.resize(790, 590);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    windowfit::Settle(&owner);
     auto *dialog = new QDialog(&owner);
     auto *layout = new QVBoxLayout(dialog);
     auto *content = new QWidget(dialog);
@@ -119,6 +123,7 @@ TEST(WindowFitRule, EveryWindowShownIsFittedAsItOpens)
     for (QWidget *window : {stored.get(), wide.get(), static_cast<QWidget *>(dialog)}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        windowfit::Settle(window);
         EXPECT_EQ(windowfit::Faults(window), QStringList()) << window->metaObject()->className();
         EXPECT_GE(window->width(), window->minimumSizeHint().width());
         window->hide();

@@ -3,9 +3,12 @@
 // Windows looked at as a user on a small screen sees them: the window, and each button it
 // shows, inside the screen's available area. The test programs run on an offscreen screen of
 // 800 x 600 (screen-800x600.json, given by ctest) and fit windows as both programs do
-// (WindowFit::Install in their main()).
+// (WindowFit::Install in their main()); and again on an X server of that size with a window
+// manager, which frames every window with a title bar and borders (RunUnderWindowManager).
 
 #include "foundation/gui/WindowFit.h"
+
+#include "player/XvfbDisplay.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -14,6 +17,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QStringList>
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace windowfit {
@@ -84,11 +89,17 @@ inline QStringList Faults(const QWidget *window)
     return faults;
 }
 
-// The cases a run looks at: those whose name holds ZV_WINDOWFIT_ONLY, all without it.
+// The cases a run looks at: those whose name holds one of the comma-separated texts of
+// ZV_WINDOWFIT_ONLY, all without it (or with "*").
 inline bool Chosen(const char *name)
 {
     const QString only = qEnvironmentVariable("ZV_WINDOWFIT_ONLY");
-    return only.isEmpty() || QString::fromUtf8(name).contains(only, Qt::CaseInsensitive);
+    if (only.isEmpty() || only == QLatin1String("*"))
+        return true;
+    const QStringList texts = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(texts.cbegin(), texts.cend(), [name](const QString &text) {
+        return QString::fromUtf8(name).contains(text.trimmed(), Qt::CaseInsensitive);
+    });
 }
 
 inline bool waitFor(const std::function<bool()> &done, int ms = 30000)
@@ -99,6 +110,71 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 30000)
         QThread::msleep(2);
     }
     return done();
+}
+
+// Set in a run of this program on a desktop with a window manager (RunUnderWindowManager).
+constexpr const char *kUnderWindowManager = "ZV_WINDOWFIT_UNDER_WM";
+
+inline bool UnderWindowManager()
+{
+    return qEnvironmentVariableIsSet(kUnderWindowManager);
+}
+
+// The window as a user sees it once it stands. Under a window manager: framed (a window it
+// decorates), then placed as the program places it: its frame still, with no fault left (a
+// window fitted to the screen) or none gone for a while. Elsewhere once the events in hand are
+// done.
+inline void Settle(QWidget *window, bool fitted = true)
+{
+    QCoreApplication::processEvents();
+    if (!UnderWindowManager() || !window)
+        return;
+    const bool decorated = (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog) &&
+                           !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (decorated)
+        waitFor([window] { return window->frameGeometry() != window->geometry(); }, 10000);
+    // Placed again once framed: the frame stands still, inside the screen, or stays as it is.
+    QRect last = window->frameGeometry();
+    QDeadlineTimer still(50);
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+        if (window->frameGeometry() != last) {
+            last = window->frameGeometry();
+            still.setRemainingTime(50);
+        } else if (still.hasExpired() && (!fitted || Faults(window).isEmpty())) {
+            return;
+        }
+    }
+}
+
+// Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
+// window manager (openbox) started here: the same windows, framed; of a walk through many
+// windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY given to the test program
+// chooses others, "*" all).
+inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {})
+{
+    const QByteArray chosen = qgetenv("ZV_WINDOWFIT_ONLY");
+    if (chosen.isEmpty() && !cases.isEmpty())
+        qputenv("ZV_WINDOWFIT_ONLY", cases.join(QLatin1Char(',')).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (chosen.isEmpty())
+            qunsetenv("ZV_WINDOWFIT_ONLY");
+    });
+    zvtest::XvfbServer server;
+    const QString display = server.Start(QStringLiteral("800x600x24"));
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    orsentest::DesktopWindowManager windowManager;
+    if (const QString why = windowManager.Start(display); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const zvtest::XvfbServer::ChildRun run =
+        zvtest::XvfbServer::RunThisProgramOn(display, kUnderWindowManager, filter);
+    EXPECT_TRUE(run.ended) << "did not end in time: " << run.output.toStdString();
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // A filter that matched nothing passes too.
+    EXPECT_FALSE(run.output.contains(QLatin1String("Running 0 tests"))) << run.output.toStdString();
 }
 
 inline QWidget *newWindow(const QSet<QWidget *> &before)
@@ -146,7 +222,7 @@ inline bool OpenAndLook(const std::function<void()> &open, const std::function<v
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         // What the window does right after showing (placing itself beside another) is done;
         // ZV_WINDOWFIT_LINGER_MS keeps it up, for a screenshot of a run on a real display.
-        QCoreApplication::processEvents();
+        Settle(window);
         if (const int linger = qEnvironmentVariableIntValue("ZV_WINDOWFIT_LINGER_MS"); linger > 0)
             QTest::qWait(linger);
         look(window);

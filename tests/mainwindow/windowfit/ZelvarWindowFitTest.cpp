@@ -383,10 +383,41 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
+// The corner the main window stood at when it closed is where its frame stands at the next
+// start, and what it stores again (not a title bar's height higher at each start).
+TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
+{
+    settings().SetWindowOptions(QStringLiteral("0|5|10|790|560"));
+    create(true);
+    windowfit::Settle(Window.get());
+    EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(5, 10))
+        << windowfit::describe(Window->frameGeometry()).toStdString();
+    EXPECT_EQ(Window->WindowPlacementText(), QStringLiteral("0|5|10|790|560"));
+}
+
+// The same windows on a desktop with a window manager, which frames each: the frame, title bar
+// and borders included, stands on the screen.
+TEST(ZelvarWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame)
+{
+    if (windowfit::UnderWindowManager())
+        GTEST_SKIP() << "this is the run under the window manager";
+    // Of every kind: windows the toolkit centres on the main window, windows larger than the
+    // screen, wizards, windows that place themselves, a splash window the window manager leaves
+    // bare, a message box.
+    windowfit::RunUnderWindowManager(
+        QStringLiteral("WindowFitRule.*:ZelvarWindowFitTest.*"),
+        {QStringLiteral("welcome page"), QStringLiteral("splash"), QStringLiteral("about box"),
+         QStringLiteral("settings"), QStringLiteral("backup"), QStringLiteral("statistics"),
+         QStringLiteral("add to database wizard"), QStringLiteral("tag editor"),
+         QStringLiteral("MPEG analyzer"), QStringLiteral("CD writing wizard"), QStringLiteral("list report"),
+         QStringLiteral("playlist export"), QStringLiteral("new playlist"), QStringLiteral("folder browser"),
+         QStringLiteral("message box")});
+}
+
 // The program as a user starts it on a desktop of 800 x 600, its place stored on a screen of
 // 1280 x 1024: every window it shows (the main window, then the welcome page of a first run)
-// stands on the screen.
-TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
+// stands on the screen; with a window manager, framed.
+void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
 {
     zvtest::ScopedHome home;
     QTemporaryDir runtime;
@@ -402,6 +433,11 @@ TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
     zvtest::XvfbServer server;
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    orsentest::DesktopWindowManager windowManager;
+    if (withWindowManager) {
+        if (const QString why = windowManager.Start(display); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display);
@@ -448,6 +484,16 @@ TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
         program.kill();
         program.waitForFinished(10000);
     }
+}
+
+TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(false);
+}
+
+TEST(ZelvarProgramWindowFit, UnderAWindowManagerEveryWindowItShowsStandsOnTheScreenWithItsFrame)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(true);
 }
 
 } // namespace

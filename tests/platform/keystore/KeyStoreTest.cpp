@@ -15,7 +15,9 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -387,6 +389,60 @@ TEST_F(KeyStoreTest, TwoProcessesWritingAtOnceLoseNothing)
         EXPECT_EQ(reg.readInteger(QStringLiteral("a%1").arg(i)), i);
         EXPECT_EQ(reg.readInteger(QStringLiteral("b%1").arg(i)), i);
     }
+}
+
+// Another program's first save lands while this one finds no file yet: a missing file is
+// an empty store, never one that "cannot be read". The other side puts a whole file in
+// place and takes it away again, as fast as it can.
+TEST_F(KeyStoreTest, AFileSavedWhileItIsFoundMissingIsNoUnreadableFile)
+{
+    const QByteArray whole = "[Software\\Calverin Design]\n";
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread other([&] {
+        const QByteArray path = QFile::encodeName(m_user);
+        const QByteArray next = path + ".next";
+        while (!stop) {
+            FILE *file = std::fopen(next.constData(), "wb");
+            if (!file)
+                break;
+            std::fwrite(whole.constData(), 1, whole.size(), file);
+            std::fclose(file);
+            std::rename(next.constData(), path.constData());
+            std::remove(path.constData());
+            ++saves;
+        }
+    });
+    QString failure;
+    for (int i = 0; i < 20000 && failure.isEmpty(); ++i) {
+        KeyStore::resetCache();
+        try {
+            RegistryKey reg;
+            reg.openKeyReadOnly(QStringLiteral("Software\\Calverin Design"));
+        } catch (const ERegistryException &error) {
+            failure = error.message();
+        }
+    }
+    stop = true;
+    other.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GT(saves.load(), 0);
+}
+
+// A folder where the file belongs opens for reading as well; it is no empty store.
+TEST_F(KeyStoreTest, AFolderWhereTheFileBelongsCannotBeRead)
+{
+    ASSERT_TRUE(QDir().mkpath(m_user));
+    KeyStore::resetCache();
+    try {
+        RegistryKey reg;
+        reg.openKeyReadOnly(QStringLiteral("Software"));
+        ADD_FAILURE() << "a folder was read as a store";
+    } catch (const ERegistryException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot read the key store file %1: Is a directory").arg(m_user));
+        EXPECT_EQ(error.unreadableFile(), m_user);
+    }
+    EXPECT_TRUE(QFileInfo(m_user).isDir());
 }
 
 TEST_F(KeyStoreTest, AnotherProcessWaitsForABatchAndKeepsItsChanges)

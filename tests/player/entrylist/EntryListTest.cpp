@@ -5,6 +5,7 @@
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenColumnChooser.h"
+#include "player/gui/OrsenProgram.h"
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
@@ -16,15 +17,18 @@
 
 #include "controls/CLVDragTree.h"
 #include "foundation/core/ColumnTemplate.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/GuiHelpers.h"
 #include "platform/XmlDocument.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/pulse/PulseAudioOutput.h"
 
 #include "EntryListTestSupport.h"
 #include "player/OrsenTestEnv.h"
 #include "player/trackcontrol/TrackControlFixtures.h"
+#include "support/PulseServer.h"
 #include "tageditor/TagLibView.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
@@ -34,6 +38,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -52,6 +57,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 using namespace mp3fixture;
 
@@ -131,6 +140,7 @@ protected:
         m_world.SetStorePath(QStringLiteral("data/store.ops"));
         m_language = TTranslationEngine::Create();
         m_language->LoadLanguageFile(m_world.Resources() + QStringLiteral("/languages/english.etf"));
+        beforeModule();
         TOrsenHost host;
         host.Engine = &m_engine;
         m_module = std::make_unique<TOrsenDataModule>(nullptr, std::move(host));
@@ -140,9 +150,14 @@ protected:
         m_module->SetMainForm(&m_window);
         m_panel->resize(900, 600);
         m_panel->SetFolderChooser([this](const QString &) { return m_chosenFolder; });
+        // The program's module, told of the files it moves itself, as the program sets it up.
+        TOrsenDataModule::SetInstance(m_module.get());
+        FileOps::SetMovedHook(OrsenFollowMovedFile);
     }
     void TearDown() override
     {
+        FileOps::SetMovedHook({});
+        TOrsenDataModule::SetInstance(nullptr);
         m_module->UnregisterPlaylistManager(&m_manager);
         m_panel.reset();
         m_module->Stop();
@@ -151,6 +166,9 @@ protected:
         TContentsEmbedPanel::SetPlaylistExportCreator({});
         m_language->LoadLanguageFile(QString());
     }
+
+    // Before the module (and its engine's output) is made.
+    virtual void beforeModule() {}
 
     QString write(const QString &relative, const QByteArray &bytes)
     {
@@ -949,6 +967,94 @@ TEST_F(EntryListTest, RatingThePlayingFileStopsWritesAndResumesWhereItWas)
     EXPECT_EQ(playlist->CurrentEntry()->Rating, 4);
 }
 
+// The list over the sound server's device output, heard through a private PulseAudio server's
+// null sink (one server for the program's tests).
+class EntryListSoundTest : public EntryListTest {
+protected:
+    static zvtest::PulseServer &server()
+    {
+        static zvtest::PulseServer instance;
+        return instance;
+    }
+    void beforeModule() override
+    {
+        ASSERT_TRUE(server().Ready()) << server().Error().toStdString();
+        m_pulse.emplace(server().Address());
+        qunsetenv("ZV_AUDIO_OUTPUT");
+        TPulseAudioDeviceOutput::install();
+    }
+    void TearDown() override
+    {
+        EntryListTest::TearDown();
+        server().StopRecording();
+        TAudioEngine::setDeviceOutput(nullptr);
+        m_pulse.reset();
+        qputenv("ZV_AUDIO_OUTPUT", "null");
+    }
+    // The loudest sample of a recording, as a part of full scale.
+    static double peak(const QByteArray &recording)
+    {
+        int loudest = 0;
+        const auto *samples = reinterpret_cast<const qint16 *>(recording.constData());
+        for (qsizetype i = 0; i < recording.size() / 2; ++i)
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        return loudest / 32768.0;
+    }
+    static void listen(int milliseconds)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        trackcontrol::processUntil([&] { return waited.elapsed() >= milliseconds; }, milliseconds + 1000);
+    }
+
+    std::optional<zvtest::ScopedPulseServer> m_pulse;
+};
+
+// A rating key pressed while the track is paused (the main window hands it to the list): the
+// rating is written, and the player takes the file back paused where it was without a sound;
+// the resume goes on from there.
+TEST_F(EntryListSoundTest, ARatingWhilePausedIsWrittenWithoutASound)
+{
+    const QString file = m_world.File(QStringLiteral("rate/tone.mp3"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::tone(440.0, 8.0), file.toStdString(), "libmp3lame"), std::string());
+    playlistOf({{file, QStringLiteral("T"), QStringLiteral("tone"), 8}});
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    listen(1000);
+    m_module->PauseResume();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    m_module->Player()->UpdatePosition();
+    const qint64 pausedAt = m_module->StreamPosition();
+    ASSERT_GT(pausedAt, 0);
+    // The pause's own end has left the server before the listening starts.
+    listen(500);
+
+    ASSERT_TRUE(server().StartRecording());
+    ASSERT_TRUE(trackcontrol::processUntil([] { return server().RecordedFrames() > 0; }));
+    m_panel->RateFiles(file, 4, true);
+    // A second of what the sink played after the rating, however late the recorder runs.
+    const qint64 rated = server().FrameAt(zvtest::PulseServer::Clock::now());
+    ASSERT_GE(rated, 0);
+    EXPECT_TRUE(trackcontrol::processUntil(
+        [rated] { return server().RecordedFrames() >= rated + zvtest::PulseServer::kRate; }, 10000));
+    EXPECT_LT(peak(server().StopRecording()), 0.01);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
+    EXPECT_EQ(taglibview::readMpeg(file).Text(QStringLiteral("TXXX:#Zelvar2 Rating")), QStringLiteral("4"));
+    EXPECT_EQ(m_module->NowPlaying().Rating, 4);
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+
+    ASSERT_TRUE(server().StartRecording());
+    m_module->PauseResume();
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_TRUE(trackcontrol::processUntil([] { return peak(server().Recorded()) > 0.1; }));
+    server().StopRecording();
+    // From where it was paused (the tag grew in front of the sound: within a few per cent).
+    m_module->Player()->UpdatePosition();
+    EXPECT_GT(m_module->StreamPosition(), pausedAt - m_module->StreamLength() / 20);
+}
+
 // --- files -------------------------------------------------------------------------------
 
 TEST_F(EntryListTest, AMoveFollowsEachFileToItsNewNameAndLeavesFailedOnesAlone)
@@ -970,6 +1076,99 @@ TEST_F(EntryListTest, AMoveFollowsEachFileToItsNewNameAndLeavesFailedOnesAlone)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
     EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
+}
+
+// The manager's Move Files of the playing file, MP3 or Ogg: the player follows it as it follows
+// the main program's moves (the entry, the file it plays and the one its Play button takes), so
+// the sound goes on, and Stop and then Play plays the file at its new place.
+TEST_F(EntryListTest, MovingThePlayingFileKeepsItAndStopThenPlayPlaysItThere)
+{
+    const QString mpeg =
+        write(QStringLiteral("move/playing.mp3"), id3v23(textFrame23("TIT2", "p"), 64) + trackcontrol::encodedAudio(6.0));
+    const QString ogg = m_world.File(QStringLiteral("move/playing.ogg"));
+    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 6.0), ogg.toStdString(), "libvorbis"), std::string());
+    const QString target = m_world.File(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    m_chosenFolder = target;
+    for (const QString &file : {mpeg, ogg}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString there = target + QLatin1Char('/') + QFileInfo(file).fileName();
+        TPlaylistItem *playlist =
+            playlistOf({{file, QStringLiteral("P"), QStringLiteral("p"), 6}}, QFileInfo(file).suffix());
+        m_panel->ContentsTree->SelectPositions({0});
+        m_panel->PlaySelected();
+        ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+        ASSERT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
+
+        m_panel->ContentsTree->SelectPositions({0});
+        ASSERT_TRUE(m_panel->actMove->isEnabled());
+        m_panel->actMove->trigger();
+        ASSERT_TRUE(QFileInfo::exists(there));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, there);
+        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+        EXPECT_EQ(m_module->PlayingFile(), there);
+        // What the bus's PlayingFilename tells, and the main window's Play takes.
+        EXPECT_EQ(m_module->Player()->GetFileName(), there);
+
+        m_module->Stop();
+        m_module->Play(m_module->Player()->GetFileName(), 0);
+        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+        EXPECT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
+        EXPECT_EQ(m_module->PlayingFile(), there);
+        EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
+        m_module->Stop();
+    }
+}
+
+// The main program renames the album's folder while its first track plays: its Rename Folder
+// reaches the player as the folder's two names, as a rename in the player's own process does
+// through the file operations. Every entry below the folder, the playing file and the follower
+// that continuous play holds ready take the new folder; a folder whose name only begins alike,
+// or differs in case, keeps its own. Continuous play goes on to track 2 there, and Play plays it.
+TEST_F(EntryListTest, AFolderRenamedUnderThePlayingAlbumIsFollowedAndContinuousPlayGoesOn)
+{
+    const QString album = m_world.File(QStringLiteral("music/Album"));
+    const QString one =
+        write(QStringLiteral("music/Album/1.mp3"), id3v23(textFrame23("TIT2", "one"), 64) + trackcontrol::encodedAudio(2.5));
+    const QString two =
+        write(QStringLiteral("music/Album/2.mp3"), id3v23(textFrame23("TIT2", "two"), 64) + trackcontrol::encodedAudio(3.0));
+    const QString alike = mp3(QStringLiteral("music/Albums/3.mp3"), "A", "alike");
+    const QString otherCase = mp3(QStringLiteral("music/album/4.mp3"), "A", "other case");
+    TPlaylistItem *playlist = playlistOf({{one, QStringLiteral("A"), QStringLiteral("one"), 3},
+                                          {two, QStringLiteral("A"), QStringLiteral("two"), 3},
+                                          {alike, QStringLiteral("A"), QStringLiteral("alike"), 1},
+                                          {otherCase, QStringLiteral("A"), QStringLiteral("other case"), 1}});
+    m_module->Settings().Continious = true;
+    m_panel->ContentsTree->SelectPositions({0});
+    m_panel->PlaySelected();
+    ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    ASSERT_TRUE(trackcontrol::processUntil([&] { return m_module->Player()->PreloadedFile() == two; }));
+
+    const FileOps::TItemResult renamed = FileOps::Rename(album, QStringLiteral("Album (2001)"));
+    ASSERT_TRUE(renamed.Succeeded()) << renamed.Error.toStdString();
+    const QString folder = renamed.Target;
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, folder + QStringLiteral("/1.mp3"));
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(1)->Filename, folder + QStringLiteral("/2.mp3"));
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(2)->Filename, alike);
+    EXPECT_EQ(playlist->EntryCollection.GetEntry(3)->Filename, otherCase);
+    EXPECT_EQ(m_module->PlayingFile(), folder + QStringLiteral("/1.mp3"));
+    EXPECT_EQ(m_module->Player()->GetFileName(), folder + QStringLiteral("/1.mp3"));
+    EXPECT_EQ(m_module->Player()->PreloadedFile(), folder + QStringLiteral("/2.mp3"));
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+
+    EXPECT_TRUE(trackcontrol::processUntil(
+        [&] { return m_module->PlayingFile() == folder + QStringLiteral("/2.mp3") && m_module->IsPlaying(); },
+        10000))
+        << m_module->PlayingFile().toStdString();
+    EXPECT_EQ(playlist->CurrentEntry(), playlist->EntryCollection.GetEntry(1));
+    EXPECT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
+
+    m_module->Stop();
+    m_module->Play(m_module->Player()->GetFileName(), 0);
+    EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
+    EXPECT_EQ(m_module->PlayingFile(), folder + QStringLiteral("/2.mp3"));
+    EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
 }
 
 TEST_F(EntryListTest, ACopyLeavesTheEntriesAndRenamesOnCollision)

@@ -361,8 +361,10 @@ TEST_F(MainFormManagerTest, AtFirstTheManagerOpensBesideThePlayerAndLaterWhereIt
         int plmLeft, plmTop, mainLeft, mainTop;
         bool beside;
     };
-    // Both at one corner (the first start's defaults) vs. places the user chose.
-    for (const Case &c : {Case{0, 0, 0, 0, true}, Case{120, 80, 120, 80, true}, Case{500, 40, 0, 0, false}}) {
+    // Both at one corner (the first start's defaults) vs. places the user chose (within the
+    // screen, clear of the player).
+    for (const Case &c :
+         {Case{0, 0, 0, 0, true}, Case{120, 80, 120, 80, true}, Case{100, 200, 0, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.plmLeft << "," << c.plmTop);
         writeSettings([&c](TOrsenSettings &s) {
             s.PlaylistManager = true;
@@ -387,7 +389,8 @@ TEST_F(MainFormManagerTest, AtFirstTheManagerOpensBesideThePlayerAndLaterWhereIt
                                         << player.y() << " " << player.width() << "x" << player.height();
             EXPECT_TRUE(manager->screen()->availableGeometry().contains(placed));
         } else {
-            EXPECT_EQ(manager->geometry().topLeft(), QPoint(c.plmLeft, c.plmTop));
+            // The stored corner is the frame's, as the window gives it back at exit.
+            EXPECT_EQ(manager->frameGeometry().topLeft(), QPoint(c.plmLeft, c.plmTop));
         }
     }
 }

@@ -1,11 +1,13 @@
 // The playlist manager window: its cards, the selection, new/edit/delete/import, the
-// actions' states, dragging entries onto cards, pictures and hiding the window.
+// actions' states, dragging entries onto cards, pictures, hiding the window and its
+// menu keys.
 #include "ManagerTestSupport.h"
 
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "controls/CaptionPanel.h"
+#include "controls/ContextMenuKey.h"
 #include "controls/NewPlaylistDialogBaseForm.h"
 #include "foundation/gui/TitlePanel.h"
 #include "player/core/OrsenSettings.h"
@@ -16,6 +18,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -747,4 +750,34 @@ TEST_F(PlaylistManagerTest, CancellingNewPlaylistKeepsTheSelectedCardsPicture)
     m_form->actNewPlaylist->trigger();
     EXPECT_EQ(item->PictureFilename, cover);
     EXPECT_FALSE(m_form->Node(m_form->RowOf(item->ID())).Thumbnail.isNull());
+}
+
+// Shift+F10 opens the menu of the cards and of the entry list for their current
+// rows, as the Menu key and a right click do.
+TEST_F(PlaylistManagerTest, ShiftF10OpensTheMenusOfTheCardsAndTheEntries)
+{
+    ContextMenuKey::Install();
+    select(playlist(QStringLiteral("Rock"), {QStringLiteral("/x/a.mp3"), QStringLiteral("/x/b.mp3")}));
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    const struct {
+        const char *name;
+        QTreeView *tree;
+        QMenu *menu;
+    } cases[] = {
+        {"cards", m_form->PlaylistTree, m_form->LeftPopupMenu},
+        {"entries", m_form->ContentsEmbedPanel->ContentsTree, m_form->ContentsEmbedPanel->GridPopupMenu},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.tree->model()->rowCount(), 0);
+        c.tree->setFocus();
+        c.tree->setCurrentIndex(c.tree->model()->index(0, 0));
+        QTest::keyClick(c.tree, Qt::Key_F10, Qt::ShiftModifier);
+        QWidget *shown = QApplication::activePopupWidget();
+        ASSERT_NE(shown, nullptr) << "no menu";
+        EXPECT_EQ(shown, c.menu);
+        shown->close();
+    }
 }

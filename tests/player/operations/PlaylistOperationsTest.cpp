@@ -506,6 +506,53 @@ struct FakeReader : IPlaylistFileReader {
     QString GetEntryTitle(int index) const override { return titles.value(index); }
 };
 
+// A folder renamed or moved (by the main program, or by the player's own file operations)
+// reaches the module as the folder's two names: the entries below it, in every playlist, take
+// the new folder; a name that only begins alike, differs in case or lies below another folder
+// of that name stays. An end slash on either name changes nothing.
+TEST_F(PlaylistOperationsTest, ARenamedFolderTakesAlongExactlyWhatLiesBelowIt)
+{
+    auto module = create();
+    const struct {
+        const char *before;
+        const char *after;
+    } names[] = {
+        {"/m/Album/1.mp3", "/m/Album (2001)/1.mp3"},
+        {"/m/Album/CD 2/1.mp3", "/m/Album (2001)/CD 2/1.mp3"},
+        {"/m/Album", "/m/Album (2001)"},
+        {"/m/Albums/1.mp3", "/m/Albums/1.mp3"},
+        {"/m/Album.mp3", "/m/Album.mp3"},
+        {"/m/album/1.mp3", "/m/album/1.mp3"},
+        {"/x/m/Album/1.mp3", "/x/m/Album/1.mp3"},
+    };
+    TPlaylistItem *first = module->AddPlaylist(QStringLiteral("First"), QString(), QString());
+    TPlaylistItem *second = module->AddPlaylist(QStringLiteral("Second"), QString(), QString());
+    for (const auto &name : names)
+        first->AddEntry(QString::fromUtf8(name.before), QString(), QString(), QString(), QString(), QString(),
+                        QString(), QString(), quint8(0), 0, quint32(1), quint32(128), QString(), quint32(0));
+    second->AddEntry(QString::fromUtf8(names[1].before), QString(), QString(), QString(), QString(), QString(),
+                     QString(), QString(), quint8(0), 0, quint32(1), quint32(128), QString(), quint32(0));
+    const auto filesOf = [](const TPlaylistItem *playlist) {
+        QStringList files;
+        for (int i = 0; i < playlist->EntryCount(); ++i)
+            files << playlist->EntryCollection.GetEntry(i)->Filename;
+        return files;
+    };
+    QStringList before;
+    QStringList after;
+    for (const auto &name : names) {
+        before << QString::fromUtf8(name.before);
+        after << QString::fromUtf8(name.after);
+    }
+
+    module->FollowRenamedFile(QStringLiteral("/m/Album"), QStringLiteral("/m/Album (2001)"));
+    EXPECT_EQ(filesOf(first), after);
+    EXPECT_EQ(filesOf(second), QStringList{after.at(1)});
+    module->FollowRenamedFile(QStringLiteral("/m/Album (2001)/"), QStringLiteral("/m/Album/"));
+    EXPECT_EQ(filesOf(first), before);
+    EXPECT_EQ(filesOf(second), QStringList{before.at(1)});
+}
+
 TEST(PlaylistFileNames, RelativeNamesLieBesideThePlaylistAndStreamsKeepTheirTitle)
 {
     FakeReader reader;

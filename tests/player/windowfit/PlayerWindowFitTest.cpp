@@ -35,6 +35,22 @@ namespace {
 using windowfit::Faults;
 using windowfit::OpenAndLook;
 
+// The places a previous run stored: the player's corner, the manager's frame corner and inside
+// size.
+void storePlaces(TOrsenSettings &settings, const QPoint &player, const QRect &manager)
+{
+    settings.MainFormLeft = player.x();
+    settings.MainFormTop = player.y();
+    settings.PLMLeft = manager.x();
+    settings.PLMTop = manager.y();
+    settings.PLMWidth = manager.width();
+    settings.PLMHeight = manager.height();
+}
+
+// What a run on a screen of 1280 x 1024 left: both windows far off a smaller screen.
+const QPoint kPlayerOnALargerScreen(1100, 900);
+const QRect kManagerOnALargerScreen(312, 500, 962, 520);
+
 class PlayerWindowFitTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,12 +131,24 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(manager));
         // It places itself once the player has its skin's size.
         QCoreApplication::processEvents();
+        windowfit::Settle(manager);
+        windowfit::Settle(&window);
         return manager;
     }
 
     static std::string text(const QStringList &faults)
     {
         return faults.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // Both windows on the screen, and the manager, which stays above the player, not over it.
+    static void expectStandingApart(const TOrsenMainForm &window, const TPlaylistManagerForm &manager)
+    {
+        EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
+        EXPECT_TRUE(Faults(&manager).isEmpty()) << "the manager: " << text(Faults(&manager));
+        EXPECT_FALSE(manager.frameGeometry().intersects(window.frameGeometry()))
+            << windowfit::describe(manager.frameGeometry()).toStdString() << " over the player at "
+            << windowfit::describe(window.frameGeometry()).toStdString();
     }
 
     mainformtest::SkinnedWorld m_world;
@@ -133,29 +161,60 @@ TEST_F(PlayerWindowFitTest, AtTheFirstStartBothWindowsStandOnTheScreenTheManager
     mainformtest::FakeEngineForm window;
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
-    EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
-    EXPECT_TRUE(Faults(manager).isEmpty()) << "the manager: " << text(Faults(manager));
-    EXPECT_FALSE(manager->frameGeometry().intersects(window.frameGeometry()))
-        << windowfit::describe(manager->frameGeometry()).toStdString() << " over the player at "
-        << windowfit::describe(window.frameGeometry()).toStdString();
+    expectStandingApart(window, *manager);
 }
 
-// The places a user left the windows in on a screen of 1280 x 1024.
-TEST_F(PlayerWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
+// The places a user left the windows in: on a screen of 1280 x 1024, or with the manager over
+// the player (which then would stay hidden under it).
+TEST_F(PlayerWindowFitTest, StoredPlacesOpenWithinThisScreenTheManagerApartFromThePlayer)
+{
+    struct StoredCase {
+        const char *Name;
+        QPoint Player;
+        QRect Manager;
+    };
+    const StoredCase cases[] = {
+        {"stored on a screen of 1280 x 1024", kPlayerOnALargerScreen, kManagerOnALargerScreen},
+        // No side of the player has room for the manager: the player goes to the nearest edge.
+        {"the player in the middle of this screen", QPoint(262, 240), QRect(50, 60, 700, 420)},
+    };
+    for (const StoredCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        writeSettings([&c](TOrsenSettings &s) { storePlaces(s, c.Player, c.Manager); });
+        mainformtest::FakeEngineForm window;
+        TPlaylistManagerForm *manager = showBoth(window);
+        ASSERT_NE(manager, nullptr);
+        expectStandingApart(window, *manager);
+    }
+}
+
+// Where the two stored places keep the player uncovered, both windows stand there: the manager's
+// frame at its stored corner (as the window gives it back at exit, not a title bar's height
+// higher at each start), its inside at its stored size.
+TEST_F(PlayerWindowFitTest, StoredPlacesThatFitStayAsTheyWere)
 {
     writeSettings([](TOrsenSettings &s) {
-        s.MainFormLeft = 1100;
-        s.MainFormTop = 900;
-        s.PLMLeft = 312;
-        s.PLMTop = 500;
-        s.PLMWidth = 962;
-        s.PLMHeight = 520;
+        storePlaces(s, QPoint(0, 0), QRect(20, 150, 700, 420));
+        // Framed, the window's bottom comes near the screen's: no magnet pulls it there.
+        s.ScreenSnap = false;
     });
     mainformtest::FakeEngineForm window;
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
-    EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
-    EXPECT_TRUE(Faults(manager).isEmpty()) << "the manager: " << text(Faults(manager));
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+    EXPECT_EQ(manager->frameGeometry().topLeft(), QPoint(20, 150))
+        << windowfit::describe(manager->frameGeometry()).toStdString();
+    EXPECT_EQ(QPoint(manager->Left(), manager->Top()), QPoint(20, 150));
+    EXPECT_EQ(manager->size(), QSize(700, 420));
+}
+
+// The same windows on a desktop with a window manager, which frames each: the frame, title bar
+// and borders included, stands on the screen, and the manager beside the player.
+TEST(PlayerWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame)
+{
+    if (windowfit::UnderWindowManager())
+        GTEST_SKIP() << "this is the run under the window manager";
+    windowfit::RunUnderWindowManager(QStringLiteral("PlayerWindowFitTest.*"));
 }
 
 TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsButtonsShown)
@@ -198,15 +257,28 @@ TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsBu
     }
 }
 
-// The program as a user starts it with fresh settings on a desktop of 800 x 600: the player and
-// its manager both stand on the screen.
-TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
+// The program as a user starts it on a desktop of 800 x 600: the player and its manager both
+// stand on the screen, the manager not over the player; with a window manager, framed. The
+// places are fresh settings', or stored on a screen of 1280 x 1024.
+void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool storedOnALargerScreen)
 {
     qputenv("ZV_NO_MESSAGE_BOXES", "1");
     orsentest::OrsenProgramWorld world;
+    if (storedOnALargerScreen) {
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        storePlaces(settings, kPlayerOnALargerScreen, kManagerOnALargerScreen);
+        QDir().mkpath(world->DataFolder());
+        WriteStore(world->SettingsFile(), settings);
+    }
     zvtest::XvfbServer server;
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    orsentest::DesktopWindowManager windowManager;
+    if (withWindowManager) {
+        if (const QString why = windowManager.Start(display); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
     const QString service =
         QStringLiteral("com.calverin.OrsenWindowFit%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -223,7 +295,7 @@ TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
     const QString managerTitle = QStringLiteral("Orsen - Playlist Manager");
     const QRect screen(0, 0, 800, 600);
     QList<orsentest::ShownWindow> shown;
-    // Both windows up (the splash gone), and the manager placed beside the player.
+    // Both windows up (the splash gone), the manager placed beside the player.
     const auto standing = [&] {
         shown = orsentest::ShownWindows(display);
         bool manager = false;
@@ -234,7 +306,7 @@ TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
         for (const orsentest::ShownWindow &w : shown)
             if (!screen.contains(w.Frame))
                 return false;
-        return true;
+        return !shown[0].Frame.intersects(shown[1].Frame);
     };
     const QDeadlineTimer deadline(90000);
     bool both = false;
@@ -259,6 +331,21 @@ TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
         player.kill();
         player.waitForFinished(10000);
     }
+}
+
+TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
+{
+    bothWindowsOfTheProgramStandOnTheScreen(false, false);
+}
+
+TEST(PlayerProgramWindowFit, UnderAWindowManagerBothWindowsStandOnTheScreenWithTheirFrames)
+{
+    bothWindowsOfTheProgramStandOnTheScreen(true, false);
+}
+
+TEST(PlayerProgramWindowFit, UnderAWindowManagerPlacesStoredOnALargerScreenOpenApartOnThisOne)
+{
+    bothWindowsOfTheProgramStandOnTheScreen(true, true);
 }
 
 } // namespace

@@ -305,6 +305,42 @@ TEST_F(QuickTagEditorTest, TypingAndCtrlSWriteTheTitleOnceRefreshTheRowAndBroadc
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A file the editor cannot write, whatever refuses it, gets one error box naming
+// it and why, and stays as it was.
+TEST_F(QuickTagEditorTest, AFileThatWasNotWrittenGetsOneErrorBox)
+{
+    QList<TMessageKind> kinds;
+    MessageService::setHandler([&](TMessageKind kind, const QString &, const QString &text) {
+        kinds << kind;
+        Messages << text;
+    });
+    const struct {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"FLAC audio under an MP3 name", "flac.mp3", QByteArray("fLaC\0\0\0\x22") + QByteArray(600, '\x11'),
+         "FLAC audio"},
+        {"an Ogg file whose pages end early", "broken.ogg", editfixtures::oggFile().left(60), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_lib->home.file(QStringLiteral("music/") + QLatin1String(c.file));
+        ASSERT_TRUE(zvtest::writeAll(path, c.bytes));
+        kinds.clear();
+        Messages.clear();
+        editor->LoadFile(path, nullptr, -1);
+        typeInto(panel().TitleComboBox, QStringLiteral("Typed title"));
+        ctrlS();
+        EXPECT_EQ(zvtest::readAll(path), c.bytes);
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_EQ(kinds, QList<TMessageKind>{TMessageKind::Error});
+        EXPECT_TRUE(Messages[0].contains(path)) << Messages[0].toStdString();
+        EXPECT_TRUE(Messages[0].contains(QLatin1String(c.reason))) << Messages[0].toStdString();
+    }
+}
+
 TEST_F(QuickTagEditorTest, TheRatingPickedIsWrittenAsItsNumber)
 {
     const QString path = rich(QStringLiteral("song.mp3"));

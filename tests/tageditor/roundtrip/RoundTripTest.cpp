@@ -243,7 +243,7 @@ protected:
         const TTagSideFileOutcome outcome = QuickTagApply(path, edit);
         ASSERT_TRUE(outcome.Ok()) << outcome.Error.toStdString();
         // As the quick editor does after its write.
-        m_lib->module->RefreshFileRecord(path, true);
+        ASSERT_TRUE(m_lib->module->RefreshFileRecord(path, true).Done());
     }
 
     void checkOnlyTheTitleChanged(const TFixture &fixture, const QString &path, const QByteArray &bytes,

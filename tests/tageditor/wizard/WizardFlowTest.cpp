@@ -149,6 +149,73 @@ TEST_F(WizardTest, EscAsksOnlyAfterTheUserChangedAField)
     }
 }
 
+// As a new user goes: the options at their first-start values, the adjust step
+// passed by keys or by clicks (or skipped), and the pauses in which the event loop
+// runs. Esc on an untouched file closes at once; after typing it asks.
+TEST_F(WizardTest, EscAfterTheAdjustStepAsksOnlyAfterAnEdit)
+{
+    TRegZelvar &store = settings();
+    store.SetDynamicAutoIncTrack(true);
+    store.SetDynamicGetOrgFilename(true);
+    store.SetDynamicAutoSetSortOrder(true);
+    const QString first = mp3(QStringLiteral("one.mp3"), "One");
+    const QString second = mp3(QStringLiteral("two.mp3"), "Two");
+    const auto focused = [this] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()
+                                           : static_cast<QWidget *>(m_dialog.get());
+    };
+    const auto pause = [] { QTest::qWait(50); };
+    struct Case {
+        const char *name;
+        bool skipAdjust;
+        std::function<void()> toFirstFile;
+    };
+    const Case cases[] = {
+        {"Alt+N on both steps", false,
+         [&] {
+             // The button shows itself pressed for a moment before it acts.
+             for (const int page : {1, 2}) {
+                 QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return m_dialog->GetPageIndex() == page; }));
+             }
+         }},
+        {"Next clicked on both steps", false,
+         [&] {
+             next();
+             pause();
+             next();
+         }},
+        {"adjust step skipped", true, [] {}},
+    };
+    for (const Case &c : cases) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (typed ? ", typed" : ", untouched"));
+            store.SetDynamicSkipSecondStep(c.skipAdjust);
+            store.SetDoNotShowFirstPage(TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Dynamic"),
+                                        c.skipAdjust);
+            Questions.clear();
+            open({first, second});
+            c.toFirstFile();
+            ASSERT_EQ(m_dialog->GetPageIndex(), 2);
+            pause();
+            if (typed) {
+                type("TITL", QStringLiteral("Typed"));
+                pause();
+            }
+            Answer = false;
+            QTest::keyClick(focused(), Qt::Key_Escape);
+            EXPECT_EQ(Questions.size(), typed ? 1 : 0);
+            EXPECT_EQ(m_dialog->isVisible(), typed) << "No keeps the dialog open";
+            if (typed) {
+                Answer = true;
+                QTest::keyClick(focused(), Qt::Key_Escape);
+                EXPECT_FALSE(m_dialog->isVisible());
+            }
+            m_dialog.reset();
+        }
+    }
+}
+
 TEST_F(WizardTest, FinishWithoutChangesWritesNothingAndCancels)
 {
     const QString only = mp3(QStringLiteral("only.mp3"), "Only");

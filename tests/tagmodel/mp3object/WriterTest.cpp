@@ -126,7 +126,8 @@ TEST_F(MP3ObjectWrite, FailuresLeaveTheOriginalByteForByte)
         SafeFileRewrite::testHooks() = SafeFileRewrite::TTestHooks();
         ASSERT_EQ(ui.errors.size(), 1);
         EXPECT_TRUE(ui.errors.first().startsWith(QStringLiteral("MP3Object: SaveFile Error: \r")));
-        EXPECT_TRUE(ui.errors.first().endsWith(QStringLiteral(" File:") + path));
+        // The file is named once, by the reason or behind it.
+        EXPECT_EQ(ui.errors.first().count(path), 1) << ui.errors.first().toStdString();
         EXPECT_EQ(zvtest::readAll(path), original);
         EXPECT_EQ(folderEntries(dir.path()), before);
     }

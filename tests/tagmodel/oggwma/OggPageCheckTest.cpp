@@ -2,30 +2,15 @@
 // files of every layout pass, and each kind of damage is found and named with its
 // page and offset.
 
+#include "OggPageCheck.h"
 #include "OggTestFiles.h"
-
-#include "tagmodel/OggVorbisPages.h"
-
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
-namespace oggpagecheck {
-
 using namespace oggtest;
-
-QString faultOf(QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return FindOggPageFault(&buffer, bytes.indexOf("OggS"));
-}
-
-} // namespace oggpagecheck
 
 TEST(OggPageCheck, SoundFilesOfEveryLayoutPass)
 {
-    using namespace oggpagecheck;
     FileSpec spec;
     spec.entries = {"TITLE=t"};
     FileSpec other = spec;
@@ -41,6 +26,12 @@ TEST(OggPageCheck, SoundFilesOfEveryLayoutPass)
     FileSpec tagged = spec;
     tagged.prefix = id3v2Tag(300, false);
     tagged.suffix = QByteArray("TAG") + QByteArray(125, ' ');
+    const QByteArray ape = QByteArray("APETAGEX") + QByteArray(24, '\x01') + "item" + QByteArray("APETAGEX") +
+                           QByteArray(24, '\x01');
+    // A stream's end flagged on a middle page, and a beginning flagged on another:
+    // the stream runs on, its pages numbered on.
+    const qsizetype middle = a.size() - 3;
+    const qsizetype last = a.size() - 1;
     const struct {
         const char *name;
         QByteArray bytes;
@@ -50,14 +41,21 @@ TEST(OggPageCheck, SoundFilesOfEveryLayoutPass)
         {"two chained streams", one + buildFile(other)},
         {"two chained streams of one serial", one + one},
         {"two streams interleaved", interleaved},
+        {"zero bytes behind the ended stream", one + QByteArray(4096, '\0')},
+        {"an APE tag behind the ended stream", one + ape},
+        {"an end flag on a middle page", withPageFlags(one, int(middle), 0x04)},
+        {"a beginning flag on a middle page", withPageFlags(one, int(middle), 0x02)},
+        {"end and beginning flags on a middle page", withPageFlags(one, int(middle), 0x06)},
+        {"the end flag on a middle page, none on the last",
+         withPageFlags(withPageFlags(one, int(middle), 0x04), int(last), 0)},
+        {"a Skeleton stream in front", withSkeleton(one, 3)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(faultOf(c.bytes), QString()) << c.name;
+        EXPECT_EQ(pageFault(c.bytes), QString()) << c.name;
 }
 
 TEST(OggPageCheck, EachDamageIsFoundAndNamed)
 {
-    using namespace oggpagecheck;
     FileSpec spec;
     spec.entries = {"TITLE=t"};
     spec.audioPages = 6;
@@ -82,6 +80,8 @@ TEST(OggPageCheck, EachDamageIsFoundAndNamed)
     restampPage(renumbered, audio.offset);
     QByteArray junkBetween = good;
     junkBetween.insert(audio.offset, "junk");
+    QByteArray renumberedBeginning = good;
+    renumberedBeginning.replace(audio.offset, audio.raw.size(), restamped(audio, audio.serial, 0, 0x02));
     QByteArray version = good;
     version[audio.offset + 4] = 1;
     restampPage(version, audio.offset);
@@ -103,11 +103,16 @@ TEST(OggPageCheck, EachDamageIsFoundAndNamed)
         {"the last page cut short", good.left(good.size() - 10), "cut short", pages.last().offset},
         {"the file cut inside a page header", good.left(pages.last().offset + 20), "cut short",
          pages.last().offset},
-        {"other bytes behind the last page", good + "trailing", "no Ogg page", good.size()},
+        {"other bytes behind the last page of a stream that has not ended",
+         withPageFlags(good, int(pages.size() - 1), 0) + "trailing", "no Ogg page", good.size()},
+        {"a page behind other bytes behind the last page", good + "trailing" + pages.last().raw,
+         "no Ogg page", good.size()},
+        {"a page flagged as a beginning but numbered anew in a stream that has not ended",
+         renumberedBeginning, "numbered 0 where 4 was due", audio.offset},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString fault = faultOf(c.bytes);
+        const QString fault = pageFault(c.bytes);
         EXPECT_TRUE(fault.contains(QLatin1String(c.words))) << fault.toStdString();
         if (c.offset >= 0)
             EXPECT_TRUE(fault.contains(QStringLiteral("offset %1").arg(c.offset))) << fault.toStdString();

@@ -270,4 +270,127 @@ inline QByteArray id3v2Tag(quint32 size, bool footer)
     return t;
 }
 
+// How many pages from the first hold the three Vorbis headers of a one-stream file.
+inline int headerPageCount(const QList<Page> &pages)
+{
+    int packets = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        for (const char c : pages[i].segments)
+            packets += quint8(c) < 255 ? 1 : 0;
+        if (packets >= 3)
+            return i + 1;
+    }
+    return int(pages.size());
+}
+
+// The page as stored with another serial, sequence number and flags, its checksum set anew.
+inline QByteArray restamped(const Page &page, quint32 serial, quint32 sequence, quint8 flags)
+{
+    return makePage(flags, page.granule, serial, sequence, page.segments, page.body);
+}
+
+// The file with one page's flags set to flags, its checksum set anew (as a program
+// that kept the page whole would leave it).
+inline QByteArray withPageFlags(const QByteArray &file, int index, quint8 flags)
+{
+    const Page page = walkPages(file).at(index);
+    QByteArray out = file;
+    out.replace(page.offset, page.raw.size(), restamped(page, page.serial, page.sequence, flags));
+    return out;
+}
+
+// A one-stream file laid out anew: its comment and setup headers together on one
+// page of exactly 255 lacing values, a filler comment making up the room, so that a
+// comment packet grown by up to 254 bytes needs one page more. The audio pages follow
+// renumbered.
+inline QByteArray withFullHeaderPage(const QByteArray &file)
+{
+    const QList<Page> pages = walkPages(file);
+    const int headers = headerPageCount(pages);
+    const QList<QByteArray> packets = packetsOf(pages.mid(0, headers));
+    QByteArray comment = packets.at(1);
+    const QByteArray setup = packets.at(2);
+    const qint64 setupLacing = setup.size() / 255 + 1;
+    // A comment of this length ends with 254 bytes in its last lacing value.
+    const qint64 target = (254 - setupLacing) * 255 + 254;
+    const qint64 vendorLength = qFromLittleEndian<quint32>(comment.constData() + 7);
+    const qint64 countAt = 11 + vendorLength;
+    const QByteArray name = "ZZ_FILLER=";
+    const qint64 fill = target - comment.size() - 4 - name.size();
+    QByteArray entry;
+    putLE32(entry, quint32(name.size() + fill));
+    entry += name + QByteArray(fill, 'f');
+    comment.insert(comment.size() - 1, entry); // in front of the framing bit
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(comment.constData() + countAt) + 1,
+                             comment.data() + countAt);
+    QByteArray out = pages[0].raw;
+    out += makePage(0, 0, pages[0].serial, 1, lacing(comment.size()) + lacing(setup.size()), comment + setup);
+    for (int i = headers; i < pages.size(); ++i)
+        out += restamped(pages[i], pages[i].serial, quint32(i - headers + 2), pages[i].flags);
+    return out;
+}
+
+// A Skeleton stream of the given major version with the file's stream: its head page
+// in front, a bone page for the Vorbis stream behind the identification page, and its
+// end page behind the Vorbis headers, as muxers lay them out.
+inline QByteArray withSkeleton(const QByteArray &file, quint16 version, quint32 serial = 0x5E1E7011)
+{
+    const QList<Page> pages = walkPages(file);
+    const int headers = headerPageCount(pages);
+    QByteArray head("fishead\0", 8);
+    char v[2];
+    qToLittleEndian<quint16>(version, v);
+    head.append(v, 2);
+    head.append(QByteArray(2, '\0')); // minor version
+    head.append(QByteArray(8, '\0')); // presentation time numerator
+    QByteArray one(8, '\0');
+    one[0] = 1;
+    head += one;                       // ... and denominator
+    head += QByteArray(8, '\0') + one; // base time
+    head += QByteArray(20, '\0');      // UTC
+    if (version >= 4)
+        head += QByteArray(16, '\0'); // segment length and content offset
+    QByteArray bone("fisbone\0", 8);
+    putLE32(bone, 44);              // offset of the message headers
+    putLE32(bone, pages[0].serial); // the stream described
+    putLE32(bone, 3);               // its header packets
+    char rate[8];
+    qToLittleEndian<quint64>(44100, rate);
+    bone.append(rate, 8);        // granule rate numerator ...
+    bone += one;                 // ... and denominator
+    bone += QByteArray(8, '\0'); // base granule
+    putLE32(bone, 2);            // preroll
+    bone += QByteArray(4, '\0'); // granule shift and padding
+    bone += "Content-Type: audio/vorbis\r\n";
+    QByteArray out = makePage(0x02, 0, serial, 0, lacing(head.size()), head);
+    out += pages[0].raw;
+    out += makePage(0, 0, serial, 1, lacing(bone.size()), bone);
+    for (int i = 1; i < headers; ++i)
+        out += pages[i].raw;
+    out += makePage(0x04, 0, serial, 2, QByteArray(1, '\0'), QByteArray());
+    for (int i = headers; i < pages.size(); ++i)
+        out += pages[i].raw;
+    return out;
+}
+
+// Two Vorbis streams multiplexed: the file's and a copy of it under otherSerial,
+// their identification pages first, then their other headers, then their audio
+// pages alternating.
+inline QByteArray multiplexed(const QByteArray &file, quint32 otherSerial)
+{
+    const QList<Page> pages = walkPages(file);
+    const int headers = headerPageCount(pages);
+    const auto other = [&](int i) {
+        return restamped(pages[i], otherSerial, pages[i].sequence, pages[i].flags);
+    };
+    QByteArray out = pages[0].raw + other(0);
+    for (int i = 1; i < headers; ++i)
+        out += pages[i].raw;
+    for (int i = 1; i < headers; ++i)
+        out += other(i);
+    for (int i = headers; i < pages.size(); ++i)
+        out += pages[i].raw + other(i);
+    return out;
+}
+
 } // namespace oggtest

@@ -1,3 +1,4 @@
+#include "OggPageCheck.h"
 #include "OggTestFiles.h"
 #include "support/TestEnv.h"
 
@@ -33,6 +34,17 @@ protected:
         auto ogg = std::make_unique<TOggVorbisAudioTypeEx>();
         ogg->ReadFromStream(nullptr, 0, false, path);
         return ogg;
+    }
+
+    // Sets the title and writes; the error text, empty when written.
+    static QString writeTitle(const QString &path, const QString &title)
+    {
+        auto ogg = load(path);
+        SetVorbisComment(*ogg, QStringLiteral("TITLE"), title);
+        QString error;
+        if (!WriteVorbisCommentsToFile(*ogg, path, QString(), &error))
+            return error.isEmpty() ? QStringLiteral("failed without a reason") : error;
+        return QString();
     }
 
     // The comment packet's entries as stored in the file.
@@ -326,4 +338,233 @@ TEST_F(OggVorbisRewrite, AFailedStepOfTheSafeRewriteLeavesTheFile)
         EXPECT_EQ(zvtest::readAll(path), before) << step;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("song.ogg")}) << step;
     }
+}
+
+// Files laid out as other programs leave them: bytes behind the last page, stream
+// flags on middle pages, a Skeleton stream in front, a second stream multiplexed.
+// Whatever the rewrite writes must pass the page check it makes before a rewrite,
+// and every page it does not own stays as it was.
+namespace ogglayoutrewrite {
+
+// The pages of one serial, in file order.
+QList<Page> pagesOfSerial(const QByteArray &file, quint32 serial)
+{
+    QList<Page> out;
+    for (const Page &page : walkPages(file, file.indexOf("OggS")))
+        if (page.serial == serial)
+            out << page;
+    return out;
+}
+
+// As stored.
+QList<QByteArray> rawPagesOfSerial(const QByteArray &file, quint32 serial)
+{
+    QList<QByteArray> out;
+    for (const Page &page : pagesOfSerial(file, serial))
+        out << page.raw;
+    return out;
+}
+
+QList<quint32> sequencesOf(const QByteArray &file, quint32 serial)
+{
+    QList<quint32> out;
+    for (const Page &page : pagesOfSerial(file, serial))
+        out << page.sequence;
+    return out;
+}
+
+QList<quint32> counting(quint32 from, qsizetype count)
+{
+    QList<quint32> out;
+    for (qsizetype i = 0; i < count; ++i)
+        out << from + quint32(i);
+    return out;
+}
+
+// A title that makes the headers take more pages where they fill theirs, and one
+// that fits where the old stood.
+const QString kLongTitle(3000, QLatin1Char('L'));
+const QString kShortTitle = QStringLiteral("Short");
+
+} // namespace ogglayoutrewrite
+
+TEST_F(OggVorbisRewrite, BytesBehindTheEndedStreamStayAsTheyAre)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old", "ARTIST=Artist"};
+    const QByteArray ogg = buildFile(spec);
+    QByteArray ape = QByteArray("APETAGEX") + QByteArray(24, '\x02');
+    ape += QByteArray("\x05\0\0\0\0\0\0\0Title\0Value", 19) + ape;
+    const struct {
+        const char *name;
+        QByteArray suffix;
+    } cases[] = {
+        {"300 zero bytes", QByteArray(300, '\0')},
+        {"4096 zero bytes", QByteArray(4096, '\0')},
+        {"an APE tag", ape},
+        {"an APE tag and an ID3v1 block", ape + "TAG" + QByteArray(125, ' ')},
+    };
+    for (const auto &c : cases) {
+        for (const QString &title : {kShortTitle, kLongTitle}) {
+            SCOPED_TRACE(std::string(c.name) + (title == kLongTitle ? ", headers grown" : ", headers kept"));
+            const QByteArray before = ogg + c.suffix;
+            ASSERT_EQ(pageFault(before), QString());
+            const QString path = put(before);
+            ASSERT_EQ(writeTitle(path, title), QString());
+            const QByteArray after = zvtest::readAll(path);
+            EXPECT_TRUE(after.endsWith(c.suffix)) << "the bytes behind the last page changed";
+            qint64 end = 0;
+            walkPages(after, 0, &end);
+            EXPECT_EQ(end, after.size() - c.suffix.size());
+            EXPECT_EQ(pageFault(after), QString());
+            EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("TITLE")), title);
+            EXPECT_EQ(sequencesOf(after, spec.serial), counting(0, sequencesOf(after, spec.serial).size()));
+        }
+    }
+}
+
+// The end or beginning of the stream flagged on a middle page (its checksum set anew,
+// so the page is whole): the pages behind it still belong to the stream, and where
+// the headers take another number of pages they are renumbered with the rest. The
+// written file passes the page check, and so a second write goes in too.
+TEST_F(OggVorbisRewrite, FlagsOnMiddlePagesAreRenumberedWithTheirStream)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old"};
+    spec.audioPages = 6;
+    // The headers fill their one page: a longer title needs a page more.
+    const QByteArray good = withFullHeaderPage(buildFile(spec));
+    const int pages = int(walkPages(good).size());
+    const int middle = pages - 3;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"an end flag", withPageFlags(good, middle, 0x04)},
+        {"a beginning flag", withPageFlags(good, middle, 0x02)},
+        {"both flags", withPageFlags(good, middle, 0x06)},
+        {"an end flag and none on the last page",
+         withPageFlags(withPageFlags(good, middle, 0x04), pages - 1, 0)},
+        {"an end flag on two pages", withPageFlags(withPageFlags(good, middle, 0x04), middle + 1, 0x04)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pageFault(c.bytes), QString());
+        const QString path = put(c.bytes);
+        ASSERT_EQ(writeTitle(path, kLongTitle), QString());
+        const QByteArray grown = zvtest::readAll(path);
+        EXPECT_EQ(pageFault(grown), QString());
+        const QList<Page> after = walkPages(grown);
+        ASSERT_GT(after.size(), pages);
+        EXPECT_EQ(sequencesOf(grown, spec.serial), counting(0, after.size()));
+        // The flags stay where they were, on the same audio pages.
+        const QList<Page> before = walkPages(c.bytes);
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(after[after.size() - k].flags, before[before.size() - k].flags);
+            EXPECT_EQ(after[after.size() - k].body, before[before.size() - k].body);
+        }
+
+        ASSERT_EQ(writeTitle(path, kShortTitle), QString()) << "a second write";
+        const QByteArray shrunk = zvtest::readAll(path);
+        EXPECT_EQ(pageFault(shrunk), QString());
+        EXPECT_EQ(sequencesOf(shrunk, spec.serial), counting(0, walkPages(shrunk).size()));
+    }
+}
+
+// A second chain link of the same serial numbers its pages on its own: the copy
+// leaves them as they are.
+TEST_F(OggVorbisRewrite, ALaterChainLinkOfTheSameSerialKeepsItsPages)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old"};
+    const QByteArray link = buildFile(spec);
+    const QString path = put(link + link);
+    ASSERT_EQ(writeTitle(path, kLongTitle), QString());
+    const QByteArray after = zvtest::readAll(path);
+    EXPECT_TRUE(after.endsWith(link));
+    EXPECT_EQ(pageFault(after), QString());
+}
+
+TEST_F(OggVorbisRewrite, TheVorbisStreamBehindASkeletonStreamIsReadAndWritten)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old", "ARTIST=Artist"};
+    const QByteArray plain = buildFile(spec);
+    const QByteArray before = withSkeleton(plain, 3);
+    const quint32 skeleton = walkPages(before).first().serial;
+    ASSERT_NE(skeleton, spec.serial);
+    ASSERT_EQ(pageFault(before), QString());
+    const QString path = put(before);
+    {
+        const auto ogg = load(path);
+        EXPECT_EQ(GetVorbisComment(*ogg, QStringLiteral("TITLE")), QStringLiteral("Old"));
+        EXPECT_EQ(GetVorbisComment(*ogg, QStringLiteral("ARTIST")), QStringLiteral("Artist"));
+        EXPECT_EQ(ogg->GetSampleRate(), 44100u);
+        EXPECT_EQ(ogg->Samples, 4 * 110250);
+    }
+    for (const QString &title : {kShortTitle, kLongTitle, kShortTitle}) {
+        SCOPED_TRACE(title.size());
+        ASSERT_EQ(writeTitle(path, title), QString());
+        const QByteArray after = zvtest::readAll(path);
+        EXPECT_EQ(pageFault(after), QString());
+        EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("TITLE")), title);
+        EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("ARTIST")), QStringLiteral("Artist"));
+        // The Skeleton stream's pages stay byte for byte: its head first, its end
+        // behind every Vorbis header page and in front of the audio.
+        EXPECT_EQ(rawPagesOfSerial(after, skeleton), rawPagesOfSerial(before, skeleton));
+        const QList<Page> pages = walkPages(after);
+        EXPECT_EQ(pages.first().serial, skeleton);
+        qsizetype skeletonEnd = -1;
+        qsizetype lastHeader = -1;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (pages[i].serial == skeleton && (pages[i].flags & 0x04))
+                skeletonEnd = i;
+            if (pages[i].serial == spec.serial && pages[i].granule == 0)
+                lastHeader = i;
+        }
+        EXPECT_GT(skeletonEnd, lastHeader);
+        EXPECT_EQ(sequencesOf(after, spec.serial), counting(0, sequencesOf(after, spec.serial).size()));
+    }
+}
+
+TEST_F(OggVorbisRewrite, TheFirstOfTwoMultiplexedVorbisStreamsIsWrittenAndTheOtherKept)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old"};
+    const quint32 other = 0x0BADCAFE;
+    const QByteArray before = multiplexed(buildFile(spec), other);
+    ASSERT_EQ(pageFault(before), QString());
+    const QString path = put(before);
+    EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("TITLE")), QStringLiteral("Old"));
+    for (const QString &title : {kShortTitle, kLongTitle}) {
+        SCOPED_TRACE(title.size());
+        ASSERT_EQ(writeTitle(path, title), QString());
+        const QByteArray after = zvtest::readAll(path);
+        EXPECT_EQ(pageFault(after), QString());
+        EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("TITLE")), title);
+        EXPECT_EQ(rawPagesOfSerial(after, other), rawPagesOfSerial(before, other));
+        EXPECT_EQ(sequencesOf(after, spec.serial), counting(0, sequencesOf(after, spec.serial).size()));
+    }
+}
+
+// A Skeleton stream from version 4 on records byte positions of the file: a write
+// that would move them is refused, saying why.
+TEST_F(OggVorbisRewrite, ASkeletonThatRecordsBytePositionsRefusesAWriteThatMovesThem)
+{
+    using namespace ogglayoutrewrite;
+    FileSpec spec;
+    spec.entries = {"TITLE=Old"};
+    const QByteArray before = withSkeleton(buildFile(spec), 4);
+    const QString path = put(before);
+    EXPECT_EQ(GetVorbisComment(*load(path), QStringLiteral("TITLE")), QStringLiteral("Old"));
+    const QString error = writeTitle(path, kShortTitle);
+    EXPECT_TRUE(error.contains(QLatin1String("more than one stream")) && error.contains(path))
+        << error.toStdString();
+    EXPECT_EQ(zvtest::readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -9,6 +9,7 @@
 #include "tagmodel/oggwma/OggTestFiles.h"
 
 #include "DecodedAudio.h"
+#include "WriteTestFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <id3v2tag.h>
+#include <mpegfile.h>
 #include <vorbisfile.h>
 #include <xiphcomment.h>
 
@@ -58,27 +61,14 @@ QByteArray changed(QByteArray bytes, qint64 at, char mask = 0x20)
 
 } // namespace damagedrefusal
 
-class DamagedFileRefusal : public ::testing::Test {
+class DamagedFileRefusal : public TagWriteTest {
 protected:
-    QString put(const QByteArray &bytes, const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(zvtest::writeAll(path, bytes));
-        return path;
-    }
     // Nothing but the file itself is left in its folder.
     void expectAlone(const QString &path)
     {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{QFileInfo(path).fileName()});
     }
-
-    decodedaudio::TQuietDecoderLog quiet;
-    zvtest::ScopedHome home; // settings and side files
-    mp3fixture::ScriptedUi ui;
-    mp3fixture::DefaultSettings settings;
-    TagModelServices::ScopedServices services{&settings, &ui};
-    QTemporaryDir dir;
 };
 
 TEST_F(DamagedFileRefusal, AnOggFileWithOneDamagedPageIsRefusedWhole)
@@ -351,8 +341,87 @@ TEST_F(DamagedFileRefusal, ZvTagDumpSaysWhyOnItsOwnLinesAndChangesNothing)
         EXPECT_TRUE(result.Errors.contains(path) && result.Errors.contains(QLatin1String(c.words)))
             << result.Errors.toStdString();
         EXPECT_FALSE(result.Errors.contains(QLatin1Char('\r'))) << result.Errors.toStdString();
+        EXPECT_EQ(result.Errors.count(path), 1) << "the file is named once: " << result.Errors.toStdString();
         EXPECT_TRUE(zvtest::readAll(path) == c.bytes) << "the file changed";
         QFile::remove(path);
+    }
+}
+
+// Streams of other codecs under an Ogg Vorbis name are refused by what they hold, as
+// they are under their own names, by the editors and by zvtagdump alike.
+TEST_F(DamagedFileRefusal, OggStreamsOfOtherCodecsAreRefusedSayingWhatTheyHold)
+{
+    using namespace damagedrefusal;
+    const auto firstPage = [](const QByteArray &packet) {
+        return oggtest::makePage(0x02, 0, 77, 0, oggtest::lacing(packet.size()), packet) +
+               oggtest::makePage(0, 0, 77, 1, oggtest::lacing(300), QByteArray(300, 'p'));
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *words;
+    } cases[] = {
+        {"song.ogg", firstPage("OpusHead" + QByteArray(11, '\1')), "Ogg Opus audio"},
+        {"song.ogg", firstPage("\177FLAC\x01\x00" + QByteArray(40, '\1')), "Ogg FLAC audio"},
+        {"song.ogg", fixture("tone.flac"), "FLAC audio"},
+        {"song.opus", firstPage("OpusHead" + QByteArray(11, '\1')), "Ogg Opus audio"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.words);
+        const QString path = put(c.bytes, QLatin1String(c.name));
+        const editflow::TEditResult edit = editflow::changeTitle(path, QStringLiteral("X"));
+        EXPECT_NE(edit.Commit, kCommitDone);
+        EXPECT_TRUE(edit.Error.contains(QLatin1String(c.words)) && edit.Error.contains(path))
+            << edit.Error.toStdString();
+        const TRun tool = run(zvtagdump(), {QStringLiteral("--set"), QStringLiteral("title=X"), path});
+        EXPECT_EQ(tool.Exit, 1);
+        EXPECT_TRUE(tool.Errors.contains(QLatin1String(c.words))) << tool.Errors.toStdString();
+        EXPECT_EQ(tool.Errors.count(path), 1) << tool.Errors.toStdString();
+        EXPECT_TRUE(zvtest::readAll(path) == c.bytes) << "the file changed";
+        expectAlone(path);
+        QFile::remove(path);
+    }
+}
+
+// MPEG audio that a two-byte look would take for another kind or for none: a first
+// frame header with one bit flipped (its layer bits 00, as ADTS headers have them),
+// and frames in free format (no bit rate in the header). Decoders play them, and a
+// title goes in with the audio kept.
+TEST_F(DamagedFileRefusal, MpegAudioIsKnownByItsFramesNotByItsFirstBytes)
+{
+    using namespace damagedrefusal;
+    const QByteArray good = fixture("id3v24-chapters.mp3");
+    const qint64 firstFrame = 10 + 256;
+    ASSERT_EQ(quint8(good[firstFrame]), 0xFF);
+    QByteArray layerBits = good;
+    layerBits[firstFrame + 1] = char(quint8(layerBits[firstFrame + 1]) & ~0x06);
+    // Every frame header's bit-rate field set to 0, the frames as they were.
+    QByteArray freeFormat = good;
+    int frames = 0;
+    for (qint64 at = firstFrame; at + 4 <= good.size() - 128 && quint8(good[at]) == 0xFF; ++frames) {
+        const quint8 rate = quint8(good[at + 2]);
+        ASSERT_EQ(rate >> 4, 5) << "64 kbit/s";
+        freeFormat[at + 2] = char(rate & 0x0F);
+        at += 208 + ((rate >> 1) & 1);
+    }
+    ASSERT_GE(frames, 10);
+    for (const auto &[name, bytes] : {std::pair{"the layer bits of the first header 00", layerBits},
+                                      std::pair{"free format", freeFormat}}) {
+        SCOPED_TRACE(name);
+        const QString path = put(bytes, QStringLiteral("song.mp3"));
+        const QString copy = put(bytes, QStringLiteral("copy.mp3"));
+        const editflow::TEditResult result = editflow::changeTitle(path, QStringLiteral("New title"));
+        ASSERT_EQ(result.Commit, kCommitDone) << result.Error.toStdString();
+        const QByteArray after = zvtest::readAll(path);
+        // The audio, between the tag and the ID3v1 block (which takes the title too).
+        const QByteArray audio = bytes.mid(firstFrame, bytes.size() - firstFrame - 128);
+        EXPECT_TRUE(after.right(128 + audio.size()).left(audio.size()) == audio) << "the audio changed";
+        EXPECT_EQ(decodedaudio::decode(path), decodedaudio::decode(copy));
+        TagLib::MPEG::File taglib(QFile::encodeName(path).constData(), false);
+        ASSERT_TRUE(taglib.ID3v2Tag());
+        EXPECT_EQ(taglib.ID3v2Tag()->title(), TagLib::String("New title"));
+        QFile::remove(path);
+        QFile::remove(copy);
     }
 }
 

@@ -1,14 +1,19 @@
 // Files as users have them are often a little damaged. A title written into each of
 // a few hundred damaged copies of a real file, the way the editors and zvtagdump
 // write it, must either be refused with the file left byte for byte, or keep the
-// audio the player's decoder gets from the file exactly as it was.
+// audio the player's decoder gets from the file exactly as it was; and an Ogg file
+// written must pass the page check the writer makes before it writes. One Ogg seed
+// has headers that fill their page, and its title makes them take one more, so
+// that every page behind them is renumbered.
 
 #include "support/TestEnv.h"
 #include "tagmodel/cachehandler/EditFlow.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
+#include "tagmodel/oggwma/OggPageCheck.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 
 #include "DecodedAudio.h"
+#include "WriteTestFixture.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -20,7 +25,9 @@
 
 namespace mutatedwrite {
 
-enum class TKind { Mp3, Ogg, Musepack };
+// OggGrown: an Ogg file whose headers fill their page, damaged also by stream flags
+// set on its pages (their checksums set anew), as other programs leave them.
+enum class TKind { Mp3, Ogg, Musepack, OggGrown };
 
 // Where a mutation can do the most harm: fields that say how long something is,
 // where something starts, or that it is whole.
@@ -269,6 +276,21 @@ private:
         }
     }
 
+    // The end or beginning of a stream flagged on a page, or the end flag taken off
+    // the last page; the checksum set anew, so the page stays whole.
+    QString streamFlags(QByteArray &file, const TLayout &layout)
+    {
+        if (layout.Pages.size() < 3)
+            return common(file);
+        const int index = int(2 + pick(layout.Pages.size() - 2));
+        const qint64 at = layout.Pages.at(index).Offset;
+        const char flags[] = {0x04, 0x02, 0x06, 0x00};
+        const char set = flags[pick(std::size(flags))];
+        file[at + 5] = char((quint8(file[at + 5]) & ~0x06) | set);
+        oggtest::restampPage(file, at);
+        return QStringLiteral("stream flags of page %1 set to %2").arg(index).arg(int(set));
+    }
+
     QString once(TKind kind, QByteArray &file)
     {
         const TLayout layout = layoutOf(file);
@@ -279,6 +301,8 @@ private:
             return ogg(file, layout);
         case TKind::Musepack:
             return musepack(file, layout);
+        case TKind::OggGrown:
+            return pick(3) == 0 ? streamFlags(file, layout) : ogg(file, layout);
         }
         return QString();
     }
@@ -288,39 +312,43 @@ private:
 
 } // namespace mutatedwrite
 
-class MutatedFileWrite : public ::testing::Test {
-protected:
-    decodedaudio::TQuietDecoderLog quiet;
-    zvtest::ScopedHome home;
-    mp3fixture::ScriptedUi ui;
-    mp3fixture::DefaultSettings settings;
-    TagModelServices::ScopedServices services{&settings, &ui};
-    QTemporaryDir dir;
-};
-
+using MutatedFileWrite = TagWriteTest;
 
 TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
 {
     using namespace mutatedwrite;
+    const QString title = QStringLiteral("Mutant title");
+    // Ninety characters: the headers that filled their page take one more.
+    const QString longTitle =
+        QStringLiteral("A mutant title of ninety characters, long enough that the comment "
+                       "header needs a page more");
+    const auto fixture = [](const char *name) {
+        return zvtest::readAll(zvtest::dataPath(QLatin1String(name)));
+    };
     const struct {
         TKind kind;
         const char *fixture;
+        QByteArray original;
         const char *extension;
+        QString title;
+        int mutants = 100;
     } seeds[] = {
-        {TKind::Mp3, "tagwrite/id3v24-chapters.mp3", "mp3"},
-        {TKind::Ogg, "tagwrite/vorbis-two-header-pages.ogg", "ogg"},
-        {TKind::Musepack, "musepack/sv8-ape.mpc", "mpc"},
+        {TKind::Mp3, "tagwrite/id3v24-chapters.mp3", fixture("tagwrite/id3v24-chapters.mp3"), "mp3", title},
+        {TKind::Ogg, "tagwrite/vorbis-two-header-pages.ogg", fixture("tagwrite/vorbis-two-header-pages.ogg"),
+         "ogg", title},
+        {TKind::Musepack, "musepack/sv8-ape.mpc", fixture("musepack/sv8-ape.mpc"), "mpc", title},
+        {TKind::OggGrown, "tagwrite/vorbis-two-header-pages.ogg, headers filling their page",
+         oggtest::withFullHeaderPage(fixture("tagwrite/vorbis-two-header-pages.ogg")), "ogg", longTitle, 60},
     };
     constexpr quint32 kSeed = 125;
-    constexpr int kMutantsPerKind = 100;
     // Each kind on its own (its own seed): a failure in one leaves the others tried.
     const auto tryKind = [&](const auto &seed, quint32 kindSeed) {
         TMutator mutator(kindSeed);
-        const QByteArray original = zvtest::readAll(zvtest::dataPath(QLatin1String(seed.fixture)));
+        const QByteArray &original = seed.original;
         ASSERT_FALSE(original.isEmpty()) << seed.fixture;
         int refused = 0;
         int written = 0;
-        for (int i = 0; i < kMutantsPerKind; ++i) {
+        for (int i = 0; i < seed.mutants; ++i) {
             QByteArray mutant = original;
             const QString done = mutator.mutate(seed.kind, mutant);
             SCOPED_TRACE(QStringLiteral("%1, mutant %2 (seed %3): %4")
@@ -332,7 +360,7 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
             const QString path = dir.filePath(QStringLiteral("mutant.%1").arg(QLatin1String(seed.extension)));
             ASSERT_TRUE(zvtest::writeAll(path, mutant));
 
-            const editflow::TEditResult result = editflow::changeTitle(path, QStringLiteral("Mutant title"));
+            const editflow::TEditResult result = editflow::changeTitle(path, seed.title);
 
             const QByteArray after = zvtest::readAll(path);
             if (result.Commit != kCommitDone) {
@@ -352,6 +380,10 @@ TEST_F(MutatedFileWrite, ATitleGoesInOnlyWhereTheDecodedAudioStaysTheSame)
             ASSERT_EQ(now.Error.empty(), was.Error.empty()) << was.Error << " / " << now.Error;
             ASSERT_EQ(now.Pcm.size(), was.Pcm.size()) << "the decoded audio changed in length";
             ASSERT_TRUE(now.Pcm == was.Pcm) << "the decoded audio changed";
+            if (seed.kind == TKind::Ogg || seed.kind == TKind::OggGrown) {
+                // What the writer wrote passes its own check, so the next write goes in.
+                ASSERT_EQ(oggtest::pageFault(after), QString());
+            }
         }
         // Both ways were taken, so the property was tried on writes that went in.
         EXPECT_GE(refused, 3) << seed.fixture;

@@ -6,6 +6,7 @@
 
 #include "controls/CLVHTMLColorEdit.h"
 #include "mainwindow/gui/HtmlView.h"
+#include "support/XvfbServer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -207,6 +208,52 @@ TEST_F(BasicReportDialogTest, PreviewShowsTheReportInTheView)
     EXPECT_TRUE(page.contains(QStringLiteral("two.mp3"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("<b>&"))) << page.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(ZvGlobal()->GetTempFolder()).filePath(QStringLiteral("~brep.html"))));
+}
+
+// On a plain X server, where no window manager hands the keyboard to a window that
+// opens, the preview takes the keys as it opens: Esc there closes the preview alone,
+// and the dialog behind it stays with the choices made in it. This program runs
+// again on an X server of the test's own for it.
+constexpr char kPreviewOnXChild[] = "ZV_REPORT_PREVIEW_ON_X";
+
+TEST(BasicReportPreviewOnX, EscInThePreviewClosesOnlyThePreview)
+{
+    if (qEnvironmentVariableIsSet(kPreviewOnXChild))
+        GTEST_SKIP() << "this is the child on the X server";
+    zvtest::XvfbServer server;
+    const QString display = server.Start();
+    ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+    const zvtest::XvfbServer::ChildRun child = zvtest::XvfbServer::RunThisProgramOn(
+        display, kPreviewOnXChild, QStringLiteral("BasicReportDialogTest.OnXThePreviewTakesTheKeys"), 120000);
+    ASSERT_TRUE(child.ended) << "the child did not end";
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
+}
+
+TEST_F(BasicReportDialogTest, OnXThePreviewTakesTheKeys)
+{
+    if (!qEnvironmentVariableIsSet(kPreviewOnXChild))
+        GTEST_SKIP() << "runs on the X server the test above starts";
+    auto form = open(1);
+    // Modal, as the report command shows it.
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    selectRows({1});
+    QTest::mouseClick(form->TextRadioButton, Qt::LeftButton);
+    form->SeparatorEdit->setText(QStringLiteral("|"));
+    QTest::mouseClick(form->PreviewReportButton, Qt::LeftButton);
+    ASSERT_TRUE(form->PreviewWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PreviewWindow));
+    // The X server's keys go to the window with the keyboard.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form->PreviewWindow; }, 3000));
+    QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_FALSE(form->PreviewWindow->isVisible());
+    EXPECT_TRUE(form->isVisible()) << "the report dialog stays";
+    EXPECT_TRUE(form->TextRadioButton->isChecked());
+    EXPECT_EQ(form->SeparatorEdit->text(), QStringLiteral("|"));
 }
 
 } // namespace

@@ -116,6 +116,74 @@ TEST_F(TagDelete, AFailedRewriteIsReportedNotTakenForDone)
     EXPECT_FALSE(messages[0].contains(open));
 }
 
+// Delete All Tags over MPEG, Ogg and damaged files: the MPEG file loses its tags,
+// the others stay as they are, and one box names each of them with its reason;
+// the tag model shows none of its own.
+TEST_F(TagDelete, FilesLeftAsTheyWereAreNamedWithTheirReasonsInOneBox)
+{
+    const QString mp3 = write(QStringLiteral("a.mp3"), TParts().whole());
+    const QString ogg = write(QStringLiteral("b.ogg"), editfixtures::oggFile());
+    const QString other = write(QStringLiteral("c.OGG"), editfixtures::oggFile());
+    // Its ID3v2 tag claims a megabyte: where the audio starts is not known.
+    const QString damaged =
+        write(QStringLiteral("d.mp3"), QByteArray("ID3\x03\x00\x00\x00\x40\x00\x00", 10) +
+                                           textFrame23("TIT2", "Damaged") + mpegFrames(10));
+    const QByteArray oggBytes = bytes(ogg);
+    const QByteArray damagedBytes = bytes(damaged);
+    ASSERT_FALSE(
+        TTagDeleteManager::DeleteTagsOfFiles({mp3, ogg, other, damaged}, false, {true, true, true, false}));
+    EXPECT_EQ(bytes(mp3), TParts().Audio);
+    EXPECT_EQ(bytes(ogg), oggBytes);
+    EXPECT_EQ(bytes(damaged), damagedBytes);
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+    EXPECT_TRUE(ui.infos.isEmpty()) << ui.infos.join('\n').toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n---\n").toStdString();
+    const QStringList lines = messages[0].split(QLatin1Char('\n'));
+    const auto reasonOf = [&lines](const QString &file) {
+        const qsizetype at = lines.indexOf(file);
+        return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
+    };
+    EXPECT_FALSE(lines.contains(mp3));
+    for (const QString &file : {ogg, other})
+        EXPECT_TRUE(reasonOf(file).contains(QLatin1String("Ogg Vorbis audio, which takes no ID3 tags")))
+            << file.toStdString();
+    EXPECT_TRUE(reasonOf(damaged).contains(QLatin1String("ID3v2 tag claims"))) << messages[0].toStdString();
+    EXPECT_EQ(refreshed, (QStringList{mp3, ogg, other, damaged}));
+}
+
+// A tag kind none of the files can hold is said once; no file is touched or read.
+TEST_F(TagDelete, AKindNoFileCanHoldIsSaidOnceAndTouchesNothing)
+{
+    const QString mp3 = write(QStringLiteral("a.mp3"), TParts().whole());
+    const QString ogg = write(QStringLiteral("b.ogg"), editfixtures::oggFile());
+    const QByteArray mp3Bytes = bytes(mp3);
+    const QByteArray oggBytes = bytes(ogg);
+    const struct {
+        const char *name;
+        TTagDeleteKinds kinds;
+        QStringList files;
+        const char *said;
+    } cases[] = {
+        {"Ogg comments of an MPEG file", {false, false, false, true}, {mp3}, "is an Ogg Vorbis file"},
+        {"ID3v2 of an Ogg file", {true, false, false, false}, {ogg}, "can hold ID3 or Lyrics3 tags"},
+        {"all tags of an Ogg file", {true, true, true, false}, {ogg}, "can hold ID3 or Lyrics3 tags"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        refreshed.clear();
+        progress.Kinds.clear();
+        EXPECT_TRUE(TTagDeleteManager::DeleteTagsOfFiles(c.files, false, c.kinds));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
+        EXPECT_TRUE(refreshed.isEmpty());
+        EXPECT_TRUE(progress.Kinds.isEmpty());
+    }
+    EXPECT_EQ(bytes(mp3), mp3Bytes);
+    EXPECT_EQ(bytes(ogg), oggBytes);
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
 TEST_F(TagDelete, PicturesGoWithoutSideFilesBesideTheAudio)
 {
     const TParts p;

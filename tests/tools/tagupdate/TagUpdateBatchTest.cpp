@@ -189,7 +189,9 @@ TEST_F(TagUpdateBatch, WithRefreshTheLibraryRowShowsTheNewValue)
     addfiles::Library lib;
     const QString file = lib.write(QStringLiteral("row.mp3"), {"Artist", "Title", "Album", "2001", "3"});
     ASSERT_TRUE(lib.module->AddFiles(1, {file}, false, false));
-    TagToolsHost().RefreshFileRecord = [&lib](const QString &f) { lib.module->RefreshFileRecord(f, true); };
+    TagToolsHost().RefreshFileRecord = [&lib](const QString &f) {
+        EXPECT_EQ(lib.module->RefreshFileRecord(f, true).Outcome, TRowRefresh::Updated);
+    };
     ASSERT_TRUE(manager.UpdateFiles({file}, QStringLiteral("Renamed"), QString(), K::Title, true));
     EXPECT_EQ(lib.scalar(QStringLiteral("SELECT title FROM tblDetail")).toString(), QStringLiteral("Renamed"));
     EXPECT_EQ(lib.scalar(QStringLiteral("SELECT artist FROM tblDetail")).toString(), QStringLiteral("Artist"));

@@ -1,0 +1,100 @@
+#pragma once
+
+// How the programs wait when another program writes to the library: SQLite lets a
+// statement wait for the other program's write only a few seconds by itself. Here a
+// statement waits as long as it takes; after a moment a window (or the add wizard's
+// page) says so and offers Cancel, and the program paints meanwhile. What the writes
+// of a command could not do is said once, when the command ends.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class EDatabaseError;
+class QLabel;
+class TSqlConnection;
+struct TRowRefresh;
+struct sqlite3;
+
+// How long a wait for another program's write goes unsaid: a lock let go at once is no news.
+inline constexpr qint64 kLibraryQuietWaitMs = 300;
+
+// What a window says while it waits for another program's write on the library.
+QString LibraryWaitText(int seconds);
+
+// The small window of such a wait: its text and Cancel.
+class TLibraryWaitWindow : public QDialog {
+public:
+    explicit TLibraryWaitWindow(const QString &caption);
+    // The wait has lasted this long; the first call shows the window, sized for its text.
+    void ShowWaiting(int seconds);
+    // Cancel or the window's close box was chosen.
+    bool Cancelled() const { return m_cancelled; }
+
+    QLabel *Text = nullptr;
+
+protected:
+    void reject() override;
+
+private:
+    bool m_cancelled = false;
+};
+
+// Who says that a statement waits, and takes its Cancel, in place of the wait window
+// (the add wizard's progress pages); a stop requested there holds until the view goes.
+struct TLibraryWaitView {
+    std::function<void(int seconds)> ShowWaiting;
+    std::function<bool()> StopRequested;
+};
+
+namespace LibraryWait {
+
+// From now on every statement of the library that meets another program's write
+// waits for it in the wait window. Once the user chose Cancel there, each statement
+// that meets the write fails at once ("database is locked") until the command ends or
+// the program waits for the user again, so a command stops waiting as a whole. A
+// statement that an event let through during a wait runs fails at once as well.
+// Without a window system the connection's own timeout holds. Zelvar sets this up for
+// every library it opens.
+void Install(TSqlConnection &library);
+// The library Install was given is closed: nothing is kept of it.
+void Forget();
+
+// Refreshes of rows that did not go in. They are said once, by name, when the command
+// ends (outside a command: once the program waits for the user again); rows that another
+// program's write kept out are brought up to date in the background once it is free.
+void NoteNotUpdated(const TRowRefresh &refresh);
+void NoteNotUpdated(const QList<TRowRefresh> &refreshes);
+// A failure said with the rest of the command's, in one message.
+void Say(const QString &text);
+// A failure of the library as the user is told of it: another program's write is named
+// as such, with the library.
+QString FailureText(const EDatabaseError &e);
+
+} // namespace LibraryWait
+
+// For its life, the library's waits (on the GUI context's main module's connection) are
+// shown by the view rather than the wait window; the wait is set up for the time when
+// the program has not done so.
+class TLibraryWaitScope {
+public:
+    explicit TLibraryWaitScope(TLibraryWaitView view);
+    ~TLibraryWaitScope();
+    TLibraryWaitScope(const TLibraryWaitScope &) = delete;
+    TLibraryWaitScope &operator=(const TLibraryWaitScope &) = delete;
+
+private:
+    sqlite3 *m_installed = nullptr;
+};
+
+// One command of the user: what its writes to the library could not do is said once,
+// when the outermost command ends.
+class TLibraryCommandScope {
+public:
+    TLibraryCommandScope();
+    ~TLibraryCommandScope();
+    TLibraryCommandScope(const TLibraryCommandScope &) = delete;
+    TLibraryCommandScope &operator=(const TLibraryCommandScope &) = delete;
+};
