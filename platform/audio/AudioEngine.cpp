@@ -15,7 +15,18 @@
 namespace {
 constexpr int kMixFrames = 1024;    // one mixing block
 constexpr int kDecodeFrames = 4096; // one decoding step
-constexpr int kPrefillFrames = 2048;
+// Decoded at once when a stream opens or moves, so the output is filled that far at a start or a
+// seek however long the decoding thread then waits for the processor on a busy machine.
+constexpr int kPrefillMs = 250;
+// A volume step reaches what the output holds at most this often while nothing is mixed.
+constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
+// How much of what the output holds a volume step writes again at once; what it holds after that
+// is taken back and mixed again as the output takes it, so a step is quick to write however
+// slow the machine.
+constexpr int kRewriteSpanMs = 100;
+// How long a pause or stop of a faded channel waits for its fade to be heard to silence.
+constexpr auto kSilenceWait = std::chrono::milliseconds(1000);
+using Clock = std::chrono::steady_clock;
 
 std::mutex gDeviceOutputMutex;
 std::shared_ptr<IAudioDeviceOutput> gDeviceOutput;
@@ -133,6 +144,8 @@ struct TAudioEngine::Channel {
     // The stream the follower took over from, heard up to output frame previousUntil.
     int previous = 0;
     int64_t previousUntil = 0;
+    // Output frame (since the last flush) up to which its frames in the output are above silence.
+    int64_t loudUntil = 0;
     int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
@@ -147,6 +160,7 @@ struct TAudioEngine::Channel {
 // step can be written again into what the output still holds.
 struct TAudioEngine::Mixed {
     int channel = -1;
+    int stream = 0;
     uint64_t serial = 0;
     int fromVolume = 255; // the gain runs from this volume before the first frame...
     int volume = 255;     // ...to this one at the last, so a step makes no click
@@ -157,10 +171,21 @@ struct TAudioEngine::Mixed {
 
     void addTo(std::vector<int32_t> &sum) const
     {
+        if (fromVolume == volume && pan == kStereoPan) {
+            // A steady volume (all but the first block written again at a step) is quick to mix.
+            for (int i = 0; i < frames * 2; ++i)
+                sum[static_cast<size_t>(offset) * 2 + static_cast<size_t>(i)] +=
+                    static_cast<int32_t>(double(samples[static_cast<size_t>(i)]) * volume / 255.0);
+            return;
+        }
         const double left = pan == kStereoPan ? 1.0 : std::min(1.0, (255 - pan) / 127.5);
         const double right = pan == kStereoPan ? 1.0 : std::min(1.0, pan / 127.5);
         for (int i = 0; i < frames; ++i) {
-            const double gain = (fromVolume + (volume - fromVolume) * double(i + 1) / frames) / 255.0;
+            // Straight from one volume to the other, but eased at silence: a fade to 0 (or from
+            // it) ends (or starts) without a corner the ear takes for a click.
+            const double t = double(i + 1) / frames;
+            const double shape = volume == 0 ? 1 - (1 - t) * (1 - t) : fromVolume == 0 ? t * t : t;
+            const double gain = (fromVolume + (volume - fromVolume) * shape) / 255.0;
             const auto at = static_cast<size_t>(offset + i) * 2;
             sum[at] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2] * gain * left);
             sum[at + 1] += static_cast<int32_t>(samples[static_cast<size_t>(i) * 2 + 1] * gain * right);
@@ -169,6 +194,7 @@ struct TAudioEngine::Mixed {
 };
 
 struct TAudioEngine::HeldBlock {
+    int64_t start = 0; // its first output frame since the flush
     int frames = 0;
     std::vector<Mixed> parts;
 };
@@ -376,8 +402,8 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
         m_streams.emplace(stream->id, stream);
     }
     trace("open", stream->id);
-    // The first block is there before the stream can start, so output begins at once.
-    fillStream(stream, kPrefillFrames);
+    // The first frames are there before the stream can start, so output begins at once.
+    fillStream(stream, m_rate * kPrefillMs / 1000);
     m_decodeWake.notify_one();
     return stream->id;
 }
@@ -454,6 +480,46 @@ void TAudioEngine::mixLoop()
     std::vector<PendingEnd> pendingEnds;
     std::vector<std::shared_ptr<Stream>> ended;
     int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
+    Clock::time_point lastRewrite;
+    int64_t rewriteLead = 0; // frames: how long writing again took of late, and more
+    const int64_t rewriteSpan = static_cast<int64_t>(m_rate) * kRewriteSpanMs / 1000;
+    // Blocks the output held that a volume step took back: written again, at the volume then,
+    // before anything new is mixed.
+    std::deque<HeldBlock> replay;
+    uint64_t replayGeneration = 0;
+    // Writes a mixed block to the output and keeps it.
+    const auto writeBlock = [&](HeldBlock block, uint64_t generation) {
+        std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(block.frames) * 2, 0);
+        for (const Mixed &mixed : block.parts)
+            mixed.addTo(sum);
+        clampInto(sum, block.frames, out.data());
+        m_sink->write(out.data(), block.frames, generation);
+        wroteSinceIdle = true;
+        {
+            std::lock_guard written(m_mutex);
+            if (generation == m_generation) {
+                m_writtenFrames += block.frames;
+                for (const Mixed &mixed : block.parts) {
+                    Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                    if (mixed.frames > 0 && (mixed.fromVolume > 0 || mixed.volume > 0) && c.serial == mixed.serial)
+                        c.loudUntil = std::max(c.loudUntil, block.start + mixed.offset + mixed.frames);
+                }
+            }
+        }
+        m_heardWake.notify_all();
+        if (generation != heldGeneration) {
+            held.clear();
+            heldFrames = 0;
+            heldGeneration = generation;
+        }
+        heldFrames += block.frames;
+        held.push_back(std::move(block));
+        while (!held.empty() && heldFrames - held.front().frames >= heldLimit) {
+            heldFrames -= held.front().frames;
+            held.pop_front();
+        }
+    };
+    std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     for (;;) {
         if (!pendingEnds.empty()) {
             {
@@ -475,49 +541,160 @@ void TAudioEngine::mixLoop()
             ended.clear();
         }
         std::unique_lock lock(m_mutex);
+        if (std::exchange(m_silenceToWrite, false) && m_silentFrom >= 0 && heldGeneration == m_generation &&
+            !held.empty()) {
+            // A follower dropped before it was heard: its frames go from what the output holds.
+            const int64_t from = m_silentFrom;
+            const int64_t written = m_writtenFrames;
+            const uint64_t generation = m_generation;
+            std::vector<int> open;
+            for (const auto &entry : m_streams)
+                open.push_back(entry.first);
+            lock.unlock();
+            const bool inTime =
+                from >= written - m_sink->rewritable() && silenceHeld(held, from, open, generation);
+            lock.lock();
+            if (!inTime && generation == m_generation) {
+                // Too near the speaker to be taken back alone: all goes, and what was cut of the
+                // streams still heard is mixed again from where the output stopped.
+                flushLocked();
+                for (const auto &entry : m_streams)
+                    if (entry.second->channel >= 0 && entry.second->heardAtCut != entry.second->playedFrame)
+                        rewound.emplace_back(entry.second, entry.second->heardAtCut);
+            }
+            if (!rewound.empty()) {
+                lock.unlock();
+                for (const auto &[stream, frame] : rewound)
+                    seekTo(stream, frame);
+                rewound.clear();
+                continue;
+            }
+            noteLoudLocked(held);
+            m_heardWake.notify_all();
+        }
         // A volume or pan step is written again into what the output still holds, once a block
-        // at most, so that mixing goes on through a fade.
-        if (gainsSeen != m_gainChanges && heldGeneration == m_generation && !held.empty()) {
-            gainsSeen = m_gainChanges;
+        // at most (or every few ms while nothing is mixed), so that mixing goes on through a fade.
+        const bool gainsDue = gainsSeen != m_gainChanges && Clock::now() - lastRewrite >= kRewriteInterval;
+        if (gainsDue && heldGeneration == m_generation && !held.empty()) {
+            const uint64_t seenBefore = std::exchange(gainsSeen, m_gainChanges);
+            lastRewrite = Clock::now();
             gainsNow = m_channels;
+            std::vector<int> open;
+            for (const auto &entry : m_streams)
+                open.push_back(entry.first);
             const uint64_t generation = m_generation;
             lock.unlock();
-            const int64_t room = m_sink->rewritable();
+            // What is written again is mixed first: it starts as far ahead of the speaker as
+            // that took the last times, so it is not late by then.
+            const int64_t room = m_sink->rewritable() - rewriteLead;
             size_t first = held.size();
             for (int64_t frames = 0; first > 0 && frames + held[first - 1].frames <= room;)
                 frames += held[--first].frames;
+            size_t last = first;
+            for (int64_t frames = 0; last < held.size() && (last == first || frames + held[last].frames <= rewriteSpan);)
+                frames += held[last++].frames;
             const bool rewritten = first < held.size();
-            if (rewritten)
-                rewriteHeld(held, first, gainsNow, generation);
-            lock.lock();
-            // The next block goes on from the volume the rewritten ones end at.
-            for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
-                Channel &c = m_channels[index];
-                if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
-                    c.mixedVolume = gainsNow[index].volume;
+            const bool taken = !rewritten || rewriteHeld(held, first, last, gainsNow, open, generation);
+            if (rewritten && taken && last < held.size()) {
+                // What followed is mixed again, at the volume now, before anything new.
+                if (replayGeneration != generation)
+                    replay.clear();
+                replayGeneration = generation;
+                replay.insert(replay.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(last)),
+                              std::make_move_iterator(held.end()));
+                for (size_t b = last; b < held.size(); ++b)
+                    heldFrames -= held[b].frames;
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(last), held.end());
             }
-        } else {
+            const int64_t took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastRewrite).count() *
+                                 m_rate / 1000000;
+            rewriteLead = std::min<int64_t>(m_rate / 2, taken ? std::max(took * 3 / 2, rewriteLead * 3 / 4)
+                                                              : std::max(2 * took, 2 * rewriteLead + m_rate / 100));
+            lock.lock();
+            if (taken) {
+                // The next block goes on from the volume the rewritten ones end at.
+                for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
+                    Channel &c = m_channels[index];
+                    if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
+                        c.mixedVolume = gainsNow[index].volume;
+                }
+                if (generation == m_generation)
+                    noteLoudLocked(held);
+                m_gainsTaken = gainsSeen;
+                m_heardWake.notify_all();
+            } else {
+                // The output moved on meanwhile: again, from further ahead.
+                gainsSeen = seenBefore;
+            }
+        } else if (gainsDue) {
             gainsSeen = m_gainChanges;
+            m_gainsTaken = gainsSeen;
+            m_heardWake.notify_all();
         }
         const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
         const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
-        if (wroteSinceIdle && m_running && !anyActive()) {
+        if (replayGeneration != m_generation)
+            replay.clear();
+        if (wroteSinceIdle && m_running && !anyActive() && replay.empty()) {
             // What the output holds of the last frames plays out, however little.
             lock.unlock();
             m_sink->idle();
             wroteSinceIdle = false;
             continue;
         }
-        const auto woken = [&] { return !m_running || anyActive(); };
-        if (!pendingEnds.empty()) {
-            // Until the soonest end is heard, and then look again.
-            const auto wait = std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate);
-            if (!m_mixWake.wait_for(lock, wait + std::chrono::milliseconds(1), woken))
+        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite || !replay.empty(); };
+        // A step still to be written wakes the mixing too, though nothing is mixed: the end of a
+        // track, mixed already, fades as well.
+        const bool gainsWaiting = gainsSeen != m_gainChanges;
+        if (!pendingEnds.empty() || gainsWaiting) {
+            // Until the soonest end is heard or the step is due, and then look again.
+            auto until = Clock::now() + std::chrono::hours(1);
+            if (!pendingEnds.empty())
+                until = Clock::now() +
+                        std::chrono::microseconds(std::min<int64_t>(untilNextEnd, m_rate) * 1000000 / m_rate) +
+                        std::chrono::milliseconds(1);
+            if (gainsWaiting)
+                until = std::min(until, lastRewrite + kRewriteInterval);
+            if (!m_mixWake.wait_until(lock, until, woken))
+                continue;
+        } else {
+            m_mixWake.wait(lock, [&] { return woken() || gainsSeen != m_gainChanges; });
+            if (!woken())
                 continue;
         }
-        m_mixWake.wait(lock, woken);
         if (!m_running)
             return;
+        if (m_silenceToWrite)
+            continue;
+        if (replayGeneration != m_generation)
+            replay.clear();
+        if (!replay.empty()) {
+            HeldBlock block = std::move(replay.front());
+            replay.pop_front();
+            // Mixed again from the volume the block before it ends at to the volume now; what a
+            // stream closed since gave is heard no more.
+            std::erase_if(block.parts, [&](const Mixed &mixed) { return !findStream(mixed.stream); });
+            for (Mixed &mixed : block.parts) {
+                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                if (c.stream == 0 || c.serial != mixed.serial)
+                    continue;
+                mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
+                mixed.volume = c.volume;
+                mixed.pan = c.pan;
+            }
+            for (const Mixed &mixed : block.parts) {
+                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
+                if (c.stream != 0 && c.serial == mixed.serial)
+                    c.mixedVolume = c.volume;
+            }
+            block.start = m_writtenFrames;
+            const uint64_t generation = m_generation;
+            lock.unlock();
+            writeBlock(std::move(block), generation);
+            continue;
+        }
+        if (m_silentFrom >= 0)
+            writeOverSilenceLocked(held, heldFrames);
 
         // A stream short of decoded frames waits for them rather than leaving a gap.
         bool starving = false;
@@ -556,6 +733,7 @@ void TAudioEngine::mixLoop()
                 part.stream = stream;
                 Mixed &mixed = part.mixed;
                 mixed.channel = index;
+                mixed.stream = stream->id;
                 mixed.serial = c.serial;
                 mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
                 mixed.volume = c.volume;
@@ -644,26 +822,11 @@ void TAudioEngine::mixLoop()
             }
         }
         int frames = 0;
-        std::fill(sum.begin(), sum.end(), 0);
-        for (size_t p = 0; p < count; ++p) {
-            parts[p].mixed.addTo(sum);
+        for (size_t p = 0; p < count; ++p)
             frames = std::max(frames, parts[p].mixed.offset + parts[p].mixed.frames);
-        }
-        clampInto(sum, frames, out.data());
         if (frames > 0) {
-            m_sink->write(out.data(), frames, generation);
-            wroteSinceIdle = true;
-            {
-                std::lock_guard written(m_mutex);
-                if (generation == m_generation)
-                    m_writtenFrames += frames;
-            }
-            if (generation != heldGeneration) {
-                held.clear();
-                heldFrames = 0;
-                heldGeneration = generation;
-            }
-            HeldBlock &block = held.emplace_back();
+            HeldBlock block;
+            block.start = blockStart;
             block.frames = frames;
             for (size_t p = 0; p < count; ++p) {
                 const Mixed &mixed = parts[p].mixed;
@@ -672,11 +835,7 @@ void TAudioEngine::mixLoop()
                 Mixed &kept = block.parts.emplace_back(mixed);
                 kept.samples.resize(static_cast<size_t>(mixed.frames) * 2);
             }
-            heldFrames += frames;
-            while (!held.empty() && heldFrames - held.front().frames >= heldLimit) {
-                heldFrames -= held.front().frames;
-                held.pop_front();
-            }
+            writeBlock(std::move(block), generation);
         }
         for (size_t p = 0; p < count; ++p)
             if (parts[p].ended)
@@ -688,17 +847,29 @@ void TAudioEngine::mixLoop()
     }
 }
 
-void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
-                               uint64_t generation)
+bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last,
+                               const std::vector<Channel> &now, const std::vector<int> &open, uint64_t generation)
 {
     const auto live = [&](const Mixed &mixed) -> const Channel * {
         const Channel &c = now[static_cast<size_t>(mixed.channel)];
         return c.stream != 0 && c.serial == mixed.serial ? &c : nullptr;
     };
-    bool changed = false;
-    for (size_t b = first; b < held.size(); ++b) {
+    // A closed stream is heard no more.
+    const auto closed = [&](const Mixed &mixed) {
+        return std::find(open.begin(), open.end(), mixed.stream) == open.end();
+    };
+    // What the parts were, should the output refuse them.
+    struct Was {
+        Mixed *mixed;
+        int fromVolume, volume, pan;
+    };
+    std::vector<Was> was;
+    // What is taken back is mixed again anyway.
+    bool changed = last < held.size();
+    for (size_t b = first; b < last; ++b) {
         for (Mixed &mixed : held[b].parts) {
-            const Channel *c = live(mixed);
+            const Channel *c = closed(mixed) ? nullptr : live(mixed);
+            changed = changed || closed(mixed);
             if (!c)
                 continue;
             // The first block written again runs from where the one before it ended.
@@ -710,28 +881,153 @@ void TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, const 
                         if (before.channel == mixed.channel && before.serial == mixed.serial)
                             from = before.volume;
             }
-            changed = changed || mixed.fromVolume != from || mixed.volume != c->volume || mixed.pan != c->pan;
+            if (mixed.fromVolume == from && mixed.volume == c->volume && mixed.pan == c->pan)
+                continue;
+            changed = true;
+            was.push_back({&mixed, mixed.fromVolume, mixed.volume, mixed.pan});
             mixed.fromVolume = from;
             mixed.volume = c->volume;
             mixed.pan = c->pan;
         }
     }
     if (!changed)
-        return;
+        return true;
     int frames = 0;
-    for (size_t b = first; b < held.size(); ++b)
+    for (size_t b = first; b < last; ++b)
         frames += held[b].frames;
+    int64_t takeBack = 0;
+    for (size_t b = last; b < held.size(); ++b)
+        takeBack += held[b].frames;
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     std::vector<int32_t> sum;
     int at = 0;
-    for (size_t b = first; b < held.size(); ++b) {
+    for (size_t b = first; b < last; ++b) {
         sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
         for (const Mixed &mixed : held[b].parts)
-            mixed.addTo(sum);
+            if (!closed(mixed))
+                mixed.addTo(sum);
         clampInto(sum, held[b].frames, out.data() + static_cast<std::ptrdiff_t>(at) * 2);
         at += held[b].frames;
     }
-    m_sink->rewrite(out.data(), frames, generation);
+    bool written = false;
+    {
+        // The output and the count of what it took change together: no one reads one without
+        // the other.
+        std::lock_guard lock(m_mutex);
+        written = generation == m_generation && m_sink->rewrite(out.data(), frames, generation, takeBack);
+        if (written)
+            m_writtenFrames -= takeBack;
+    }
+    if (!written) {
+        for (const Was &part : was) {
+            part.mixed->fromVolume = part.fromVolume;
+            part.mixed->volume = part.volume;
+            part.mixed->pan = part.pan;
+        }
+        return false;
+    }
+    for (size_t b = first; b < last; ++b)
+        std::erase_if(held[b].parts, closed);
+    return true;
+}
+
+bool TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open,
+                               uint64_t generation)
+{
+    size_t first = held.size();
+    while (first > 0 && held[first - 1].start + held[first - 1].frames > from)
+        --first;
+    // Nothing written after it: nothing to take back.
+    if (first == held.size())
+        return true;
+    std::vector<std::vector<Mixed>> kept;
+    for (size_t b = first; b < held.size(); ++b) {
+        kept.push_back(held[b].parts);
+        std::erase_if(kept.back(), [&](const Mixed &mixed) {
+            return held[b].start + mixed.offset + mixed.frames > from &&
+                   std::find(open.begin(), open.end(), mixed.stream) == open.end();
+        });
+    }
+    // The rest as it was mixed, so what stays is written again sample for sample.
+    const int64_t begin = held[first].start;
+    const int64_t end = held.back().start + held.back().frames;
+    std::vector<int16_t> out(static_cast<size_t>(end - begin) * 2);
+    std::vector<int32_t> sum;
+    for (size_t b = first; b < held.size(); ++b) {
+        sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
+        for (const Mixed &mixed : kept[b - first])
+            mixed.addTo(sum);
+        clampInto(sum, held[b].frames, out.data() + (held[b].start - begin) * 2);
+    }
+    if (!m_sink->rewrite(out.data() + (from - begin) * 2, static_cast<int>(end - from), generation))
+        return false;
+    for (size_t b = first; b < held.size(); ++b)
+        held[b].parts = std::move(kept[b - first]);
+    return true;
+}
+
+void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
+{
+    for (size_t index = 0; index < m_channels.size(); ++index) {
+        Channel &c = m_channels[index];
+        if (c.stream == 0)
+            continue;
+        int64_t loud = 0;
+        for (const HeldBlock &block : held)
+            for (const Mixed &mixed : block.parts)
+                if (mixed.channel == static_cast<int>(index) && mixed.serial == c.serial && mixed.frames > 0 &&
+                    (mixed.fromVolume > 0 || mixed.volume > 0))
+                    loud = std::max(loud, block.start + mixed.offset + mixed.frames);
+        c.loudUntil = loud;
+    }
+}
+
+void TAudioEngine::writeOverSilenceLocked(std::deque<HeldBlock> &held, int64_t &heldFrames)
+{
+    const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
+    if (std::none_of(m_channels.begin(), m_channels.end(), active))
+        return;
+    const int64_t from = std::exchange(m_silentFrom, -1);
+    if (heardIndexLocked() >= from) {
+        // The silence is being heard: it goes, and what comes now follows at once. Whatever
+        // took over from a stream there took over from one heard to its end.
+        flushLocked();
+        for (Channel &c : m_channels)
+            c.previous = 0;
+        return;
+    }
+    // The new frames go in the silence's place, as near its start as the output lets them.
+    const int64_t to = std::max(from, m_writtenFrames - m_sink->rewritable());
+    if (to >= m_writtenFrames)
+        return;
+    m_sink->rewindWrite(m_writtenFrames - to);
+    m_writtenFrames = to;
+    while (!held.empty() && held.back().start >= to) {
+        heldFrames -= held.back().frames;
+        held.pop_back();
+    }
+    if (!held.empty() && held.back().start + held.back().frames > to) {
+        HeldBlock &block = held.back();
+        const int keep = static_cast<int>(to - block.start);
+        heldFrames -= block.frames - keep;
+        block.frames = keep;
+        std::erase_if(block.parts, [keep](const Mixed &mixed) { return mixed.offset >= keep; });
+        for (Mixed &mixed : block.parts)
+            if (mixed.offset + mixed.frames > keep) {
+                mixed.frames = keep - mixed.offset;
+                mixed.samples.resize(static_cast<size_t>(mixed.frames) * 2);
+            }
+    }
+    for (auto &entry : m_streams) {
+        auto &anchors = entry.second->anchors;
+        while (!anchors.empty() && anchors.back().first > to)
+            anchors.pop_back();
+    }
+    for (Channel &c : m_channels) {
+        c.loudUntil = std::min(c.loudUntil, to);
+        if (c.previous != 0 && c.previousUntil >= from)
+            c.previousUntil = to;
+    }
 }
 
 void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
@@ -817,7 +1113,11 @@ int64_t TAudioEngine::flushLocked()
         stream.heardAtCut = frameAtLocked(stream, cut);
         stream.anchors.clear();
     }
+    for (Channel &c : m_channels)
+        c.loudUntil = 0;
     m_writtenFrames = 0;
+    m_silentFrom = -1;
+    m_silenceToWrite = false;
     return cut;
 }
 
@@ -854,23 +1154,27 @@ bool TAudioEngine::queuedLocked(const Stream &stream) const
 
 void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
 {
-    std::lock_guard decoding(s->decodeMutex);
-    s->decoder->seekToFrame(frame);
-    std::lock_guard lock(m_mutex);
-    if (queuedLocked(*s))
-        flushLocked();
-    s->ring.clear();
-    s->ringStart = 0;
-    s->decodeEnded = false;
-    s->playedFrame = frame;
-    s->anchors.clear();
-    if (s->channel >= 0) {
-        Channel &c = m_channels[s->channel];
-        c.fraction = 0;
-        c.mixedVolume = -1;
-        // Mixed to its end and still heard, it plays on from here.
-        c.draining = false;
+    {
+        std::lock_guard decoding(s->decodeMutex);
+        s->decoder->seekToFrame(frame);
+        std::lock_guard lock(m_mutex);
+        if (queuedLocked(*s))
+            flushLocked();
+        s->ring.clear();
+        s->ringStart = 0;
+        s->decodeEnded = false;
+        s->playedFrame = frame;
+        s->anchors.clear();
+        if (s->channel >= 0) {
+            Channel &c = m_channels[s->channel];
+            c.fraction = 0;
+            c.mixedVolume = -1;
+            // Mixed to its end and still heard, it plays on from here.
+            c.draining = false;
+        }
     }
+    // As at an open: the output is filled that far at once.
+    fillStream(s, m_rate * kPrefillMs / 1000);
     m_decodeWake.notify_all();
 }
 
@@ -900,6 +1204,7 @@ std::vector<std::pair<std::shared_ptr<TAudioEngine::Stream>, int64_t>> TAudioEng
 
 bool TAudioEngine::stopStream(int stream)
 {
+    awaitSilence(channelOf(stream));
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);
@@ -916,6 +1221,7 @@ bool TAudioEngine::stopStream(int stream)
 
 bool TAudioEngine::closeStream(int stream)
 {
+    awaitSilence(channelOf(stream));
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard callbacks(m_callbackMutex);
@@ -923,12 +1229,77 @@ bool TAudioEngine::closeStream(int stream)
         std::lock_guard lock(m_mutex);
         if (!findStream(stream))
             return false;
-        rewound = quietLocked(stream);
+        if (!dropUnheardFollowerLocked(stream))
+            rewound = quietLocked(stream);
         closeLocked(stream);
     }
     for (const auto &[other, frame] : rewound)
         seekTo(other, frame);
     return true;
+}
+
+bool TAudioEngine::dropUnheardFollowerLocked(int stream)
+{
+    const auto s = findStream(stream);
+    if (!s || s->channel < 0)
+        return false;
+    Channel &c = m_channels[static_cast<size_t>(s->channel)];
+    const auto before = findStream(c.previous);
+    if (c.stream != stream || !before || c.paused || heardIndexLocked() >= c.previousUntil)
+        return false;
+    // The stream before it is mixed to its end and still heard: it keeps the channel until then.
+    c.stream = before->id;
+    c.previous = 0;
+    c.draining = true;
+    c.fraction = 0;
+    before->channel = s->channel;
+    s->channel = -1;
+    m_silentFrom = m_silentFrom >= 0 ? std::min(m_silentFrom, c.previousUntil) : c.previousUntil;
+    m_silenceToWrite = true;
+    m_mixWake.notify_all();
+    return true;
+}
+
+void TAudioEngine::awaitSilence(int channel)
+{
+    const auto deadline = Clock::now() + kSilenceWait;
+    std::unique_lock lock(m_mutex);
+    const Channel *c = findChannel(channel);
+    if (!c || c->paused || c->volume > 0 || !m_sink || !m_running)
+        return;
+    const uint64_t serial = c->serial;
+    const uint64_t generation = m_generation;
+    // The output's word on what it played is a few ms rough.
+    const int64_t margin = m_rate / 100;
+    while (Clock::now() < deadline) {
+        c = findChannel(channel);
+        if (!c || c->serial != serial || c->paused || c->volume > 0 || m_generation != generation || !m_running)
+            return;
+        if (m_gainsTaken != m_gainChanges) {
+            // The last step is not in the output yet.
+            m_heardWake.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(5)));
+            continue;
+        }
+        const int64_t loud = c->loudUntil;
+        if (loud <= 0)
+            return;
+        // Asked of the output itself: on a busy machine its last word may be old.
+        const int64_t written = m_writtenFrames;
+        lock.unlock();
+        const int64_t heard = written - m_sink->unplayedNow();
+        lock.lock();
+        if (heard >= loud + margin)
+            return;
+        const auto rest = std::chrono::microseconds((loud + margin - heard) * 1000000 / m_rate);
+        m_heardWake.wait_until(lock, std::min(deadline, Clock::now() + std::max<Clock::duration>(
+                                                                           rest, std::chrono::milliseconds(2))));
+    }
+}
+
+int TAudioEngine::channelOfLocked(int stream) const
+{
+    const auto s = findStream(stream);
+    return s ? s->channel : -1;
 }
 
 void TAudioEngine::closeLocked(int stream)
@@ -1042,8 +1413,9 @@ bool TAudioEngine::setFollower(int stream, int follower)
     if (follower != 0 && (!f || f == s || f->channel >= 0))
         return false;
     if (f && s->channel >= 0 && m_channels[s->channel].draining) {
-        // Mixed to its end already and still heard: the follower goes on after its last frame.
-        handOverLocked(*s, *f, m_writtenFrames);
+        // Mixed to its end already and still heard: the follower goes on after its last frame,
+        // in place of the silence a follower dropped before it left there.
+        handOverLocked(*s, *f, m_silentFrom >= 0 ? m_silentFrom : m_writtenFrames);
         m_mixWake.notify_all();
         m_decodeWake.notify_all();
         return true;
@@ -1084,8 +1456,7 @@ std::shared_ptr<TAudioEngine::Stream> TAudioEngine::giveBackLocked(int channel)
 int TAudioEngine::channelOf(int stream) const
 {
     std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    return s ? s->channel : -1;
+    return channelOfLocked(stream);
 }
 
 int TAudioEngine::createDsp(int stream, DspCallback callback, int priority, void *userData)
@@ -1171,6 +1542,7 @@ bool TAudioEngine::setVolume(int channel, int volume)
     if (c->volume != value) {
         c->volume = value;
         ++m_gainChanges;
+        m_mixWake.notify_all();
         trace("volume", value);
     }
     return true;
@@ -1193,12 +1565,15 @@ bool TAudioEngine::setPan(int channel, int pan)
     if (c->pan != value) {
         c->pan = value;
         ++m_gainChanges;
+        m_mixWake.notify_all();
     }
     return true;
 }
 
 bool TAudioEngine::setPaused(int channel, bool paused)
 {
+    if (paused)
+        awaitSilence(channel);
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> rewound;
     {
         std::lock_guard lock(m_mutex);
@@ -1213,6 +1588,13 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             c->paused = paused;
             return true;
         }
+        // Faded out, the channel was silent in the output from loudUntil on: the resume goes on
+        // from there, so nothing is lost in the silence before the cut.
+        std::map<int, int64_t> silentAt;
+        if (c->volume == 0 && c->loudUntil > 0)
+            for (const int id : {c->stream, c->previous})
+                if (const auto s = findStream(id))
+                    silentAt[id] = frameAtLocked(*s, c->loudUntil);
         // The output falls silent at once; what it dropped is heard again on resume, from its
         // volume then rather than from the one heard before the pause.
         const int64_t cut = flushLocked();
@@ -1223,12 +1605,25 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             if (const auto follower = giveBackLocked(channel))
                 rewound.emplace_back(follower, 0);
         c->previous = 0;
-        const auto s = findStream(c->stream);
-        if (s && s->heardAtCut != s->playedFrame)
-            rewound.emplace_back(s, s->heardAtCut);
+        if (const auto s = findStream(c->stream)) {
+            const auto silent = silentAt.find(s->id);
+            const int64_t from = silent != silentAt.end() ? std::min(silent->second, s->heardAtCut) : s->heardAtCut;
+            if (from != s->playedFrame)
+                rewound.emplace_back(s, from);
+        }
     }
     for (const auto &[stream, frame] : rewound)
         seekTo(stream, frame);
+    return true;
+}
+
+bool TAudioEngine::riseFromSilence(int channel)
+{
+    std::lock_guard lock(m_mutex);
+    Channel *c = findChannel(channel);
+    if (!c)
+        return false;
+    c->mixedVolume = 0;
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     // output installed the engine then plays unheard and keeps asking for the device, as it does
     // for one lost while playing; without one it plays into the null sink.
     bool setOutput(int kind);
+    // The kind asks for a device and a device output is there to give it: a false setOutput then
+    // means its server does not answer yet, not that there is no device.
+    bool deviceChosen() const { return m_useDevice; }
     void setDriver(int index) { m_driver = index; }
     void setBufferSize(int ms) { m_bufferMs = ms > 0 ? ms : 100; }
     // Empty on success, else why output cannot start (the engine then stays closed).
@@ -87,7 +90,10 @@ public:
     int openStream(const QString &fileName, QString *error);
     // The channel, or -1. Started paused, a channel can be set up before it is heard.
     int play(int stream, int channel = kFree, bool paused = false);
-    // Stopping, closing or seeking a stream that is heard drops what the output still holds.
+    // Stopping, closing or seeking a stream that is heard drops what the output still holds. A
+    // channel faded to volume 0 is first heard down to its silence (a little while at most), so
+    // the drop cuts no sound. Closing a follower that took over the channel but is not heard yet
+    // takes only its own frames from the output: the stream before it plays on to its end.
     bool stopStream(int stream);
     bool closeStream(int stream);
     int64_t length(int stream) const;   // units
@@ -120,8 +126,12 @@ public:
     int volume(int channel) const;
     bool setPan(int channel, int pan);       // 0 left - 255 right, or kStereoPan
     // Pausing drops what the output still holds and takes the stream back to where the output
-    // stopped. A channel plays its stream until the output has played it to its end.
+    // stopped (at volume 0, once its fade is heard). A channel plays its stream until the output
+    // has played it to its end.
     bool setPaused(int channel, bool paused);
+    // The channel's next frames rise from silence to its volume (a start or a resume that fades
+    // in), rather than going on from the volume it was last mixed at.
+    bool riseFromSilence(int channel);
     bool paused(int channel) const;
     bool isPlaying(int channel) const;
     // Source frames per second: the stream's own rate plays it at its speed, whatever the
@@ -141,10 +151,22 @@ private:
     struct HeldBlock;
     void decodeLoop();
     void mixLoop();
-    // Mixes the held blocks from `first` on again at the channels' volumes now and writes them
-    // in place of what the output holds of them.
-    void rewriteHeld(std::deque<HeldBlock> &held, size_t first, const std::vector<Channel> &now,
-                     uint64_t generation);
+    // Mixes the held blocks [first, last) again at the channels' volumes now and writes them in
+    // place of what the output holds of them; what it holds of the later ones is taken back (to
+    // be mixed again). False, and nothing changed, when the output refused them (it moved on
+    // meanwhile).
+    bool rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last, const std::vector<Channel> &now,
+                     const std::vector<int> &open, uint64_t generation);
+    // Takes the parts of closed streams from the held blocks from output frame `from` on and
+    // writes what is left there again, as it was: silence where only they were. False, and
+    // nothing changed, when the output refused it.
+    bool silenceHeld(std::deque<HeldBlock> &held, int64_t from, const std::vector<int> &open, uint64_t generation);
+    // Under the mutex, on the mixing thread: the output frames from m_silentFrom on hold nothing
+    // to hear; what is mixed next goes in their place (or after a flush of them once they are
+    // being heard).
+    void writeOverSilenceLocked(std::deque<HeldBlock> &held, int64_t &heldFrames);
+    // Under the mutex: how far each channel's frames in the held blocks are heard above silence.
+    void noteLoudLocked(const std::deque<HeldBlock> &held);
     bool fillStream(const std::shared_ptr<Stream> &stream, int maxFrames);
     void fireEnd(const std::shared_ptr<Stream> &stream);
     std::shared_ptr<Stream> findStream(int stream) const;
@@ -155,6 +177,14 @@ private:
     // streams it held some of, with the frame each goes on from (seek them without the mutex).
     std::vector<std::pair<std::shared_ptr<Stream>, int64_t>> quietLocked(int stream);
     void closeLocked(int stream);
+    // Under the mutex: when `stream` is a follower that took over its channel and is not heard
+    // yet, gives the channel back to the stream before it, which plays on to its end, and has
+    // the mixing write silence over the follower's frames; false otherwise.
+    bool dropUnheardFollowerLocked(int stream);
+    // Returns once the channel, at volume 0, is heard to silence in the output, or after a
+    // while; at once for a channel that is not at 0.
+    void awaitSilence(int channel);
+    int channelOfLocked(int stream) const;
     // Under the mutex: `to` takes over the channel of `from`, with its volume and pan, and is
     // heard from output frame heardFrom on.
     void handOverLocked(Stream &from, Stream &to, int64_t heardFrom);
@@ -186,6 +216,12 @@ private:
     int m_nextDsp = 1;
     uint64_t m_nextSerial = 0;  // of a channel's play
     uint64_t m_gainChanges = 0; // volume or pan steps of any channel
+    uint64_t m_gainsTaken = 0;  // ...that the mixing has written into the output
+    std::condition_variable m_heardWake; // the mixing wrote or wrote again
+    // The output's frames from here on (since the last flush) are not to be heard: a follower
+    // dropped before it was heard; -1: none. The mixing writes silence there and goes on there.
+    int64_t m_silentFrom = -1;
+    bool m_silenceToWrite = false;
 
     int m_outputKind = FSOUND_OUTPUT_NOSOUND;
     bool m_useDevice = false;

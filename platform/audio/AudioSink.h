@@ -29,16 +29,27 @@ public:
     virtual void idle() {}
     // How many frames written are not played yet, about (none: played as written).
     virtual int64_t unplayed() { return 0; }
+    // The same, asked of the output now rather than taken from its last word: may wait a moment
+    // for its answer.
+    virtual int64_t unplayedNow() { return unplayed(); }
     // How many of the last frames written since the last flush are still far enough from the
     // speaker to be written again; 0 when the output cannot take frames back.
     virtual int64_t rewritable() { return 0; }
-    // Puts `samples` in place of the last `frames` frames written (at most rewritable()): a
-    // volume step is heard soon, however much the output holds. Dropped when `generation` is not
-    // the one of the last flush.
-    virtual void rewrite(const int16_t *samples, int frames, uint64_t generation)
+    // Puts `samples` in place of the `frames` frames written before the last `takeBack` ones (in
+    // all at most rewritable()), and takes those back: the next write goes where they began, and
+    // they are not played unless written again. A volume step is heard soon, however much the
+    // output holds. False, and nothing written, when the first of them may be being played
+    // already (the output moved on since rewritable()), or `generation` is not the one of the
+    // last flush.
+    virtual bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t takeBack = 0)
     {
-        (void)samples, (void)frames, (void)generation;
+        (void)samples, (void)frames, (void)generation, (void)takeBack;
+        return false;
     }
+    // The next write goes in place of the last `frames` frames written (at most rewritable()),
+    // and what is written from there on follows it: what was there is played only where nothing
+    // new comes. Dropped by a flush.
+    virtual void rewindWrite(int64_t frames) { (void)frames; }
     // False while the output plays unheard (its device not there yet, or gone); it keeps time.
     virtual bool heard() const { return true; }
 

@@ -17,6 +17,15 @@
 
 namespace {
 const QString kOrsenCaption = QStringLiteral("Orsen");
+const QString kNoDeviceText = QStringLiteral("Could not find a proper output device.\r"
+                                             "The application may start correctly anyway, but\r"
+                                             "not work correctly when files are beeing played.\r"
+                                             "\r"
+                                             "It is recommended that you check that your\r"
+                                             "soundcard is properly installed and working");
+const QString kServerLateText = QStringLiteral("The sound server is not running yet.\r"
+                                               "Orsen plays without sound until it comes, and is heard as soon "
+                                               "as it is there.");
 
 // The data module's link for the end-of-stream callback, and the object on the GUI thread
 // that the callback posts to. Held while a callback posts, so clearing it waits for one.
@@ -146,18 +155,16 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     m_outputRate = outputRate;
     m_bufferSize = bufferSize;
 
-    if (!m_engine->setOutput(outputType))
-        MessageService::Show(TMessageKind::Information,
-                             QStringLiteral("Could not find a proper output device.\r"
-                                            "The application may start correctly anyway, but\r"
-                                            "not work correctly when files are beeing played.\r"
-                                            "\r"
-                                            "It is recommended that you check that your\r"
-                                            "soundcard is properly installed and working"),
-                             kOrsenCaption);
+    const bool found = m_engine->setOutput(outputType);
     m_engine->setDriver(driverIndex);
     m_engine->setBufferSize(bufferSize);
     const QString error = m_engine->init(outputRate);
+    // A server that is only late (a login whose player starts first) is asked for again while
+    // playing; no device at all is said as ever.
+    if (!found)
+        MessageService::Show(TMessageKind::Information,
+                             m_engine->deviceChosen() ? kServerLateText : kNoDeviceText,
+                             kOrsenCaption);
     if (!error.isEmpty()) {
         MessageService::Show(TMessageKind::Error, error, kOrsenCaption);
         return;
@@ -296,7 +303,9 @@ bool TFMODClass::Unpause()
 void TFMODClass::ReleaseSilentStart()
 {
     m_silentStartTimer.stop();
-    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0)
+    // Its first frames rise from silence to the fade's step, however far a late fade has come.
+    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0 &&
+        m_engine->riseFromSilence(m_channel))
         m_engine->setPaused(m_channel, false);
 }
 

@@ -190,7 +190,8 @@ TOrsenDataModule::~TOrsenDataModule()
 
     // 6.-8.
     m_closing = true;
-    const quint8 volume = m_player->GetVolume();
+    // The user's volume, whatever a pause or a fade left the engine at; muted, what is heard.
+    const quint8 volume = m_muted ? m_player->GetVolume() : m_volume;
     if (m_settings->FadeWhenClosing && m_player->IsPlaying())
         fadeOut();
 

@@ -454,6 +454,10 @@ private:
     void fadeIn();
     void fadeOutForStop();
     void sleepStep();
+    // The volume a start or resume begins at: where the fade-in starts, never above the user's.
+    quint8 fadeStart() const;
+    // Opens the file continuous play goes on with (or drops it when there is none now).
+    void prepareFollower();
     void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
     // Rebuilds the active playlist's order when its entries changed since it was built.
     void orderFollowsActive();

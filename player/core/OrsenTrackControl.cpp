@@ -129,9 +129,7 @@ void TOrsenDataModule::fadeOutForStop()
 {
     if (m_faded)
         return;
-    // Muted, the engine stands at 0: the volume to come back to is the one of mute time.
-    if (!m_muted)
-        m_volume = m_player->GetVolume();
+    // The volume to come back to is the user's (m_volume), whatever a fade left the engine at.
     if (m_player->IsPlaying()) {
         const int from = m_player->GetVolume();
         m_fadeValue = quint8(from);
@@ -213,7 +211,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_changingTrack = true;
     m_player->UpdatePosition();
     // The new channel starts where the fade-in starts, not at full volume for a moment.
-    m_player->SetVolume(quint8(std::min<int>(m_fadeValue, m_player->GetVolume())));
+    m_player->SetVolume(fadeStart());
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     fadeIn();
@@ -224,6 +222,8 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_player->SetTotalSeconds(trackSeconds(length, m_player->StreamSeconds()));
     followTrackMilliseconds();
     m_changingTrack = false;
+    // A short track is mixed to its end at once: what follows it is there from its start.
+    prepareFollower();
 
     try {
         readNowPlaying(fileName, true);
@@ -555,8 +555,13 @@ void TOrsenDataModule::PauseResume()
     case TPlayerBaseClass::psPlaying:
         fadeOutForStop();
         m_player->PauseToggle();
+        // Paused, the engine holds the user's volume again (the bus and the slider read it
+        // there); the resume fades in to it from silence.
+        if (m_player->GetState() == TPlayerBaseClass::psPaused && !m_muted)
+            m_player->SetVolume(m_volume);
         break;
     case TPlayerBaseClass::psPaused:
+        m_player->SetVolume(fadeStart());
         m_player->PauseToggle();
         fadeIn();
         break;
@@ -577,11 +582,12 @@ void TOrsenDataModule::ResumeStopped()
     if (m_playingFile.isEmpty())
         return;
     m_changingTrack = true;
-    m_player->SetVolume(quint8(std::min<int>(m_fadeValue, m_player->GetVolume())));
+    m_player->SetVolume(fadeStart());
     m_player->PlayFileAt(m_playingFile, m_storedPosition);
     m_player->UpdateLength();
     m_changingTrack = false;
     fadeIn();
+    prepareFollower();
 }
 
 void TOrsenDataModule::RereadPlayingFile()
@@ -667,8 +673,20 @@ void TOrsenDataModule::FollowRenamedFile(const QString &oldName, const QString &
 
 void TOrsenDataModule::SetVolume(int sliderValue)
 {
-    const int value = qBound(0, sliderValue, 255);
-    m_player->SetVolume(quint8(m_volumeInverted ? 255 - value : value));
+    const auto value = quint8(m_volumeInverted ? 255 - qBound(0, sliderValue, 255) : qBound(0, sliderValue, 255));
+    // Muted, the volume heard changes for now, and unmuting returns to the one of mute time.
+    if (!m_muted) {
+        // The user's volume: every fade returns to it and the exit saves it, whatever the state.
+        m_volume = value;
+        if (m_player->GetState() == TPlayerBaseClass::psPlaying && !m_faded)
+            m_fadeValue = value;
+    }
+    m_player->SetVolume(value);
+}
+
+quint8 TOrsenDataModule::fadeStart() const
+{
+    return quint8(std::min<int>({m_fadeValue, m_volume, m_player->GetVolume()}));
 }
 
 quint8 TOrsenDataModule::GetVolume() const
@@ -867,16 +885,22 @@ void TOrsenDataModule::TrackFinished()
         Stop();
 }
 
-void TOrsenDataModule::PositionTick()
+void TOrsenDataModule::prepareFollower()
 {
-    m_player->UpdatePosition();
-    m_player->UpdateLength();
     // Continuous play's next file waits in the engine and follows the end without a gap.
     const IPlaylistManager *manager = FindPlaylistManager();
     m_player->PreloadNext(m_settings->Continious && !m_closing && !m_skipNextTrackFinished
                               ? followingFile(m_playlistHandler->PlaylistCollection, m_activePlaylist, m_playingFile,
                                               manager && manager->GetRepeatPlaylist(), m_settings->Random)
                               : QString());
+}
+
+void TOrsenDataModule::PositionTick()
+{
+    m_player->UpdatePosition();
+    m_player->UpdateLength();
+    // The playlist may have changed under the playing track: what follows it follows that.
+    prepareFollower();
     followTrackMilliseconds();
     if (m_clientTimerEvent)
         m_clientTimerEvent();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +33,8 @@ constexpr int kUnheardBufferMs = 100;
 constexpr pa_usec_t kTimingFreshUsec = 30 * PA_USEC_PER_MSEC;
 // What is never written again: the server may be mixing it into the device already.
 constexpr pa_usec_t kRewriteGuardUsec = 30 * PA_USEC_PER_MSEC;
+// How long a question on what the server holds waits for its answer.
+constexpr auto kAnswerTimeout = std::chrono::milliseconds(100);
 
 QByteArray clientName()
 {
@@ -205,7 +208,9 @@ public:
                         m_broken = true;
                     } else if (const size_t take = std::min(room, left) / m_frameBytes * m_frameBytes;
                                take > 0) {
-                        if (pa_stream_write(m_server.stream, data, take, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                        // A rewind asked for lands the first frames back there.
+                        const int64_t back = std::exchange(m_rewindFrames, 0) * static_cast<int64_t>(m_frameBytes);
+                        if (pa_stream_write(m_server.stream, data, take, nullptr, -back, PA_SEEK_RELATIVE) < 0) {
                             m_broken = true;
                         } else {
                             data += take;
@@ -253,6 +258,7 @@ public:
                         m_broken = true;
                 }
                 m_written = 0;
+                m_rewindFrames = 0;
                 pa_threaded_mainloop_unlock(m_server.loop);
             }
             m_unheard.flush(generation);
@@ -282,22 +288,88 @@ public:
         return queued;
     }
 
-    int64_t rewritable() override { return std::max<int64_t>(0, unplayed() - framesOf(kRewriteGuardUsec)); }
-
-    void rewrite(const int16_t *samples, int frames, uint64_t generation) override
+    int64_t unplayedNow() override
     {
         std::lock_guard connection(m_connection);
-        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 ||
-            frames > m_written)
-            return;
-        const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
         pa_threaded_mainloop_lock(m_server.loop);
-        // In place of the last frames written: the server plays the new ones from where it is.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY &&
-            pa_stream_write(m_server.stream, samples, bytes, nullptr, -static_cast<int64_t>(bytes),
-                            PA_SEEK_RELATIVE) < 0)
-            m_broken = true;
+        pa_operation *asked = nullptr;
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+            m_timingAnswered = false;
+            asked = pa_stream_update_timing_info(
+                m_server.stream,
+                [](pa_stream *, int, void *self) {
+                    auto *sink = static_cast<PulseSink *>(self);
+                    sink->m_timingAnswered = true;
+                    sink->m_timingAsked = false;
+                    sink->noteAnswer();
+                    sink->wake();
+                },
+                this);
+            if (asked) {
+                m_timingAsked = true;
+                m_askedAt = Clock::now();
+            }
+        }
         pa_threaded_mainloop_unlock(m_server.loop);
+        if (!asked)
+            return 0;
+        // A server too busy to answer soon is taken at its last word.
+        waitUntil(
+            m_server,
+            [&] { return m_timingAnswered || pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
+            Clock::now() + kAnswerTimeout);
+        pa_threaded_mainloop_lock(m_server.loop);
+        pa_operation_unref(asked);
+        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return queued;
+    }
+
+    int64_t rewritable() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const int64_t room = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? rewritableLocked() : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return room;
+    }
+
+    void rewindWrite(int64_t frames) override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken || frames <= 0)
+            return;
+        const int64_t back = std::min(frames, m_written);
+        m_rewindFrames += back;
+        m_written -= back;
+    }
+
+    bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t takeBack) override
+    {
+        std::lock_guard connection(m_connection);
+        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 || takeBack < 0 ||
+            frames + takeBack > m_written || m_rewindFrames > 0)
+            return false;
+        const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
+        const int64_t back = (frames + takeBack) * static_cast<int64_t>(m_frameBytes);
+        pa_threaded_mainloop_lock(m_server.loop);
+        bool written = false;
+        // In place of frames written: the server plays the new ones from where it is, and what was
+        // written after them waits to be written again. Not when it may be mixing the first of
+        // them already: a rewrite half heard would be heard as a jump.
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY && frames + takeBack <= rewritableLocked()) {
+            written = pa_stream_write(m_server.stream, samples, bytes, nullptr, -back, PA_SEEK_RELATIVE) >= 0;
+            if (written)
+                m_written -= takeBack;
+            else
+                m_broken = true;
+        }
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return written;
     }
 
     void idle() override
@@ -332,10 +404,18 @@ private:
         }
         m_server = fresh;
         m_written = 0;
+        m_rewindFrames = 0;
         m_timingAsked = false;
         m_broken = false;
         m_lost = false;
         return true;
+    }
+
+    // Under the loop's lock: what can be written again. A server slow to answer (a busy machine)
+    // takes the new frames that much later: it may be mixing further on by then.
+    int64_t rewritableLocked()
+    {
+        return std::max<int64_t>(0, queuedFrames() - framesOf(kRewriteGuardUsec + m_answerUsec));
     }
 
     // Under the loop's lock: how many of the frames written since the connection or the last
@@ -350,17 +430,21 @@ private:
             if (pa_operation *op = pa_stream_update_timing_info(
                     m_server.stream,
                     [](pa_stream *, int, void *self) {
-                        static_cast<PulseSink *>(self)->m_timingAsked = false;
+                        auto *sink = static_cast<PulseSink *>(self);
+                        sink->m_timingAsked = false;
+                        sink->noteAnswer();
                     },
                     this)) {
                 m_timingAsked = true;
+                m_askedAt = Clock::now();
                 pa_operation_unref(op);
             }
         }
         if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt &&
             !timing->read_index_corrupt) {
+            // What a rewind still to be written will write over does not count.
             const int64_t held =
-                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes);
+                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes) - m_rewindFrames;
             return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
         }
         // Without a fresh word (just after a start or a flush): it plays no faster than real time.
@@ -369,6 +453,14 @@ private:
         const double played =
             std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
         return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
+    }
+
+    // Under the loop's lock, as the server answers a question on what it holds: how long it
+    // takes to answer, the longest of late (forgotten slowly).
+    void noteAnswer()
+    {
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_askedAt).count();
+        m_answerUsec = std::max<pa_usec_t>(pa_usec_t(std::max<int64_t>(took, 0)), m_answerUsec * 15 / 16);
     }
 
     int64_t framesOf(pa_usec_t usec) const
@@ -566,7 +658,11 @@ private:
     Connection m_server;
     uint64_t m_generation = 0;
     bool m_timingAsked = false;      // under the loop's lock
+    bool m_timingAnswered = false;   // under the loop's lock
+    Clock::time_point m_askedAt;     // under the loop's lock: when the server was last asked
+    pa_usec_t m_answerUsec = 0;      // under the loop's lock: how long it takes to answer
     int64_t m_written = 0;           // frames the server took since the connection or the last flush
+    int64_t m_rewindFrames = 0;      // how far back the next write goes
     Clock::time_point m_firstWrite;  // of those
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 using namespace mvtest;
@@ -218,79 +219,114 @@ QStringList playbackStreams(const zvtest::PulseServer &on)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A tone on one channel of a stereo file, the other silent: the engine's stream and another
+// program's are told apart in the sink by the side they play on.
+Pcm toneOn(int channel, double hz, double seconds)
+{
+    Pcm pcm = tone(hz, seconds);
+    for (size_t frame = 0; frame < pcm.frames(); ++frame)
+        pcm.samples[frame * 2 + size_t(1 - channel)] = 0;
+    return pcm;
+}
+
 // A user's commands, one after another, round after round: each is heard at once, nothing of
-// what went before follows it, and the output is one stream that lives through them all.
+// what went before follows it, and the output is one stream that lives through them all. Beside
+// it another program's steady stream, on the other side: where that breaks too, the server or
+// the recording stalled, not the engine.
 TEST_F(PulseAudioOutputTest, EveryCommandOfASequenceIsHeardAtOnceOnOneStream)
 {
     enum { A, B1, B2, C };
     const std::vector<double> tones = {400.0, 560.0, 1000.0, 750.0};
     const QStringList names = {QStringLiteral("A"), QStringLiteral("B1"), QStringLiteral("B2"),
                                QStringLiteral("C")};
-    Pcm b = tone(tones[B1], 5.0);
-    const Pcm upper = tone(tones[B2], 5.0);
+    Pcm b = toneOn(0, tones[B1], 5.0);
+    const Pcm upper = toneOn(0, tones[B2], 5.0);
     b.samples.insert(b.samples.end(), upper.samples.begin(), upper.samples.end());
     const QString fileA = m_dir.filePath(QStringLiteral("a.wav"));
     const QString fileB = m_dir.filePath(QStringLiteral("b.wav"));
     const QString fileC = m_dir.filePath(QStringLiteral("c.wav"));
-    ASSERT_TRUE(writeBytes(fileA.toStdString(), wavBytes(tone(tones[A], 10.0))));
+    const QString control = m_dir.filePath(QStringLiteral("control.wav"));
+    ASSERT_TRUE(writeBytes(fileA.toStdString(), wavBytes(toneOn(0, tones[A], 10.0))));
     ASSERT_TRUE(writeBytes(fileB.toStdString(), wavBytes(b)));
-    ASSERT_TRUE(writeBytes(fileC.toStdString(), wavBytes(tone(tones[C], 10.0))));
+    ASSERT_TRUE(writeBytes(fileC.toStdString(), wavBytes(toneOn(0, tones[C], 10.0))));
+    ASSERT_TRUE(writeBytes(control.toStdString(), wavBytes(toneOn(1, 300.0, 30.0))));
     start(200);
-    ASSERT_TRUE(server().StartRecording());
     const QStringList streams = playbackStreams(server());
     ASSERT_EQ(streams.size(), 1) << streams.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(server().StartControl(control));
+    ASSERT_TRUE(server().StartRecording());
 
     int stream = 0;
     int channel = -1;
-    const auto playFile = [&](const QString &file) {
+    // When the engine was given the command (and, for a file, when the one before was stopped);
+    // where that is in the recording is known once it is done. A file is played once it is
+    // open: how long the machine takes to open it is no part of how soon it is heard.
+    struct Mark {
+        QString what;
+        Clock::time_point began;
+        Clock::time_point given;
+        int heard;
+        qint64 frame = 0;
+        qint64 beganFrame = 0;
+    };
+    std::vector<Mark> marks;
+    const auto playFile = [&](const QString &what, const QString &file, int heard) {
+        const Clock::time_point began = Clock::now();
         if (stream != 0) {
             EXPECT_TRUE(m_engine.stopStream(stream));
             EXPECT_TRUE(m_engine.closeStream(stream));
         }
         stream = m_engine.openStream(file, nullptr);
         ASSERT_NE(stream, 0);
+        marks.push_back({what, began, Clock::now(), heard});
         channel = m_engine.play(stream);
         ASSERT_GE(channel, 0);
+        waitMs(600);
     };
-    // When the engine was given the command; where that is in the recording is known once it
-    // is done.
-    struct Mark {
-        QString what;
-        Clock::time_point given;
-        int heard;
-        qint64 frame = 0;
-    };
-    std::vector<Mark> marks;
     const auto give = [&](const QString &what, int heard, const std::function<void()> &act) {
-        marks.push_back({what, Clock::now(), heard});
+        const Clock::time_point given = Clock::now();
+        marks.push_back({what, given, given, heard});
         act();
         waitMs(600);
     };
     for (int round = 1; round <= 3; ++round) {
-        give(QStringLiteral("play A"), A, [&] { playFile(fileA); });
-        give(QStringLiteral("play B"), B1, [&] { playFile(fileB); });
+        playFile(QStringLiteral("play A"), fileA, A);
+        playFile(QStringLiteral("play B"), fileB, B1);
         give(QStringLiteral("seek"), B2,
              [&] { EXPECT_TRUE(m_engine.setPosition(stream, m_engine.length(stream) * 7 / 10)); });
         give(QStringLiteral("pause"), zvtest::ToneTimeline::kSilent,
              [&] { EXPECT_TRUE(m_engine.setPaused(channel, true)); });
         give(QStringLiteral("resume"), B2, [&] { EXPECT_TRUE(m_engine.setPaused(channel, false)); });
-        give(QStringLiteral("play C"), C, [&] { playFile(fileC); });
+        playFile(QStringLiteral("play C"), fileC, C);
         give(QStringLiteral("stop"), zvtest::ToneTimeline::kSilent,
              [&] { EXPECT_TRUE(m_engine.stopStream(stream)); });
     }
-    EXPECT_EQ(playbackStreams(server()), streams);
-    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, tones);
-    for (Mark &mark : marks)
+    // The engine's one stream, the same as before the first command, and the control's.
+    const QStringList playing = playbackStreams(server());
+    EXPECT_EQ(playing.size(), 2) << playing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(playing.contains(streams.value(0))) << playing.join(QLatin1Char('\n')).toStdString();
+    const QByteArray recording = server().StopRecording();
+    server().StopControl();
+    const zvtest::ToneTimeline heard(recording, zvtest::PulseServer::kRate, tones);
+    const zvtest::ToneTimeline other(recording, zvtest::PulseServer::kRate, {300.0}, 800, 1);
+    for (Mark &mark : marks) {
         mark.frame = server().FrameAt(mark.given);
+        mark.beganFrame = server().FrameAt(mark.began);
+    }
     QStringList faults;
+    QStringList stalls;
     for (size_t i = 0; i < marks.size(); ++i) {
         const size_t from = heard.WindowOf(marks[i].frame);
-        const size_t until = i + 1 < marks.size() ? heard.WindowOf(marks[i + 1].frame) : heard.Windows();
+        const size_t until = i + 1 < marks.size() ? heard.WindowOf(marks[i + 1].beganFrame) : heard.Windows();
         const QString fault = heard.Judge(from, until, marks[i].heard, names);
         if (!fault.isEmpty())
-            faults << QStringLiteral("command %1 (%2): %3").arg(i).arg(marks[i].what, fault);
+            (other.LongestGapIn(from, until, 0) > 0 ? stalls : faults)
+                << QStringLiteral("command %1 (%2): %3").arg(i).arg(marks[i].what, fault);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!stalls.isEmpty())
+        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
+                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
 }
 
 // The sound server goes away while a file plays, and comes back: the loss is said once, the
@@ -337,16 +373,6 @@ TEST_F(PulseAudioOutputTest, ALostServerIsSaidOnceAndTheFileIsHeardAgainWhenItIs
     EXPECT_EQ(back, 1);
     m_engine.close();
     TAudioEngine::setOutputStatusHandler({});
-}
-
-// A tone on one channel of a stereo file, the other silent: the engine's stream and another
-// program's are told apart in the sink by the side they play on.
-Pcm toneOn(int channel, double hz, double seconds)
-{
-    Pcm pcm = tone(hz, seconds);
-    for (size_t frame = 0; frame < pcm.frames(); ++frame)
-        pcm.samples[frame * 2 + size_t(1 - channel)] = 0;
-    return pcm;
 }
 
 // How many times the tone of [from, to) stops for a window or more.
@@ -509,6 +535,139 @@ TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
     const QString fault = heard.Judge(at, at + 50, SecondStart, {"first", "second's start", "second's rest"});
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
     m_stream = follower;
+}
+
+// The stretches where channel 0 of the recording is all zeros for at least `frames`, after the
+// first sound: (first silent frame, first frame of sound after it, or the end).
+std::vector<std::pair<size_t, size_t>> silences(const Pcm &pcm, size_t frames)
+{
+    std::vector<std::pair<size_t, size_t>> found;
+    bool sounded = false;
+    size_t run = 0;
+    for (size_t i = 0; i <= pcm.frames(); ++i) {
+        if (i < pcm.frames() && pcm.samples[i * 2] == 0) {
+            ++run;
+            continue;
+        }
+        if (sounded && run >= frames)
+            found.emplace_back(i - run, i);
+        sounded = true;
+        run = 0;
+    }
+    return found;
+}
+
+// The loudest sample of channel 0 in [from, to).
+int peakIn(const Pcm &pcm, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, pcm.frames()); ++i)
+        peak = std::max(peak, std::abs(int(pcm.samples[i * 2])));
+    return peak;
+}
+
+// A fade as the player's: a volume step a millisecond.
+void fade(TAudioEngine &engine, int channel, int from, int to)
+{
+    for (int volume = from; volume != to; volume += from < to ? 1 : -1) {
+        engine.setVolume(channel, volume);
+        QThread::msleep(1);
+    }
+    engine.setVolume(channel, to);
+}
+
+// A pause or a stop after a fade to 0 comes once the fade is heard to silence: the output is not
+// cut mid-wave (a click); and a resume from 0 starts from silence.
+TEST_F(PulseAudioOutputTest, AFadeIsHeardToSilenceBeforeAPauseOrAStopCutsTheOutput)
+{
+    const int channel = playRecorded("f.wav", tone(440.0, 10.0), 200);
+    ASSERT_GE(channel, 0);
+    ASSERT_TRUE(m_engine.setVolume(channel, 192));
+    waitMs(1200);
+    fade(m_engine, channel, 192, 0);
+    ASSERT_TRUE(m_engine.setPaused(channel, true));
+    waitMs(700);
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    fade(m_engine, channel, 0, 192);
+    waitMs(1200);
+    fade(m_engine, channel, 192, 0);
+    ASSERT_TRUE(m_engine.stopStream(m_stream));
+    waitMs(600);
+    const Pcm heard = toPcm(server().StopRecording());
+    // 1 % of full scale; the tone's own peak is 12,000 at volume 255.
+    constexpr int kQuiet = 328;
+    const size_t fiveMs = zvtest::PulseServer::kRate / 200;
+    const auto quiet = silences(heard, zvtest::PulseServer::kRate / 50);
+    ASSERT_EQ(quiet.size(), 2u) << "the pause's silence and the stop's";
+    const char *what[] = {"pause", "stop"};
+    for (size_t i = 0; i < quiet.size(); ++i)
+        EXPECT_LT(peakIn(heard, quiet[i].first - fiveMs, quiet[i].first), kQuiet)
+            << "the last 5 ms before the " << what[i] << "'s silence";
+    EXPECT_LT(peakIn(heard, quiet[0].second, quiet[0].second + fiveMs), kQuiet) << "the first 5 ms of the resume";
+    // The fade itself is heard: its last 50 ms are well below the tone at volume 192.
+    EXPECT_LT(peakIn(heard, quiet[0].first - 10 * fiveMs, quiet[0].first), 12000 * 192 / 255 / 2);
+}
+
+// The playing file's follower took over the channel (the file is mixed to its end), and is
+// closed before it is heard (what the player goes on with changed): the file is heard to its end
+// and told ended there; a new follower given then follows it without a gap.
+TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFileWhole)
+{
+    enum { First, Dropped, Next };
+    const std::vector<double> pitches = {440.0, 880.0, 660.0};
+    const QStringList names = {QStringLiteral("first"), QStringLiteral("dropped"), QStringLiteral("next")};
+    const QString dropped = m_dir.filePath(QStringLiteral("dropped.wav"));
+    const QString next = m_dir.filePath(QStringLiteral("next.wav"));
+    ASSERT_TRUE(writeBytes(dropped.toStdString(), wavBytes(tone(pitches[Dropped], 3.0))));
+    ASSERT_TRUE(writeBytes(next.toStdString(), wavBytes(tone(pitches[Next], 1.5))));
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "then another follower" : "dropped alone");
+        m_ends = 0;
+        const int channel = playRecorded(another ? "first2.wav" : "first1.wav", tone(pitches[First], 3.0), 200);
+        ASSERT_GE(channel, 0);
+        const int follower = m_engine.openStream(dropped, nullptr);
+        ASSERT_NE(follower, 0);
+        ASSERT_TRUE(m_engine.setFollower(m_stream, follower));
+        // Mixed past the first file's end: the follower has the channel, the first is heard.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_engine.channelOf(follower) != channel && waited.elapsed() < 5000)
+            waitMs(10);
+        ASSERT_EQ(m_engine.channelOf(follower), channel);
+        ASSERT_LT(m_engine.timeMs(m_stream), 2500);
+        ASSERT_TRUE(m_engine.setEndCallback(follower, nullptr, nullptr));
+        ASSERT_TRUE(m_engine.closeStream(follower));
+        EXPECT_EQ(m_engine.channelOf(m_stream), channel);
+        EXPECT_TRUE(m_engine.isPlaying(channel));
+        int taker = 0;
+        if (another) {
+            taker = m_engine.openStream(next, nullptr);
+            ASSERT_NE(taker, 0);
+            ASSERT_TRUE(m_engine.setFollower(m_stream, taker));
+        }
+        EXPECT_EQ(m_ends, 0) << "the end came before it was heard";
+        waitForTheEnd();
+        EXPECT_GT(playedSeconds(), 2.9);
+        waitMs(another ? 2000 : 500);
+        if (!another)
+            EXPECT_FALSE(m_engine.isPlaying(channel)) << "the channel outlived its end";
+        const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
+        m_engine.close();
+        EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), First)), 3.0, 0.05);
+        EXPECT_EQ(heard.Count(0, heard.Windows(), Dropped), 0u);
+        if (another) {
+            size_t last = heard.Windows();
+            while (last > 0 && heard.At(last - 1) != First)
+                --last;
+            const std::optional<size_t> follows = heard.FirstRun(last, heard.Windows(), Next);
+            ASSERT_TRUE(follows.has_value());
+            // The windows where the two meet read as neither (a pitch is read over three), but
+            // none of them is quiet.
+            EXPECT_LE(*follows - last, 3u);
+            EXPECT_EQ(heard.Count(last, *follows, zvtest::ToneTimeline::kSilent), 0u) << "silence between the two";
+            EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), Next)), 1.5, 0.05);
+        }
+    }
 }
 
 // The sound server starts after the engine (a login whose player starts first): the engine

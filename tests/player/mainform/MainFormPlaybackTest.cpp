@@ -1,6 +1,7 @@
 #include "MainFormSupport.h"
 
 #include "player/core/FMODClass.h"
+#include "platform/audio/AudioEngine.h"
 
 #include "foundation/core/TranslationEngine.h"
 
@@ -66,6 +67,43 @@ TEST_F(MainFormPlaybackTest, PlayPauseAndStopDriveTheEngine)
     EXPECT_TRUE(waitFor(
         [&] { return form.CommandLabel->text() == m_engine->GetText(QStringLiteral("PlayerCmd"), 4); }));
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
+// The slider shows what plays: the volume put there while playing, paused or stopped is the one
+// the next track, the resume and the next start play at, and the slider stays where it was put.
+TEST_F(MainFormPlaybackTest, TheSlidersVolumeIsTheOneEveryChangeOfTrackPlaysAt)
+{
+    TOrsenMainForm form;
+    form.show();
+    TOrsenDataModule *module = form.DataModule();
+    TFMODClass *engine = module->Player();
+    const QString second = m_world.File(QStringLiteral("second.wav"));
+    ASSERT_TRUE(mvtest::writeBytes(second.toStdString(), mvtest::wavBytes(mvtest::clickTrack(100.0, 3.0))));
+    const auto playing = [&] {
+        return waitFor([&] { return engine->GetState() == TPlayerBaseClass::psPlaying && engine->IsPlaying(); });
+    };
+    const auto heardAt = [&] { return TAudioEngine::instance().volume(engine->Channel()); };
+    module->Play(m_wav, 0);
+    ASSERT_TRUE(playing());
+
+    form.VolDIBSlider->SetPosition(117);
+    module->Play(second, 0);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(heardAt(), 117);
+
+    QTest::mouseClick(form.PauseDIBButton, Qt::LeftButton);
+    form.VolDIBSlider->SetPosition(60);
+    QTest::mouseClick(form.PlayDIBButton, Qt::LeftButton);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(heardAt(), 60);
+
+    QTest::mouseClick(form.StopDIBButton, Qt::LeftButton);
+    form.VolDIBSlider->SetPosition(200);
+    module->Play(m_wav, 0);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(heardAt(), 200);
+    EXPECT_EQ(form.VolDIBSlider->Position(), 200);
+    EXPECT_EQ(engine->GetVolume(), 200);
 }
 
 TEST_F(MainFormPlaybackTest, MuteRemembersTheVolumeAndTheSliderEndsIt)

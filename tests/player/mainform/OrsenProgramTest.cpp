@@ -581,6 +581,7 @@ mvtest::Pcm recordedPcm(const QByteArray &bytes)
 }
 
 const char kNoDevice[] = "Could not find a proper output device.";
+const char kServerLate[] = "The sound server is not running yet.";
 
 // The player as a user starts it with a file: its sound reaches the desktop's sound server
 // (here a private PulseAudio with a null sink, whose monitor the test records).
@@ -611,6 +612,7 @@ TEST_F(OrsenProgramTest, AFilesToneReachesTheDesktopsSoundServer)
     ASSERT_TRUE(player->waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
     EXPECT_FALSE(errors.contains(QLatin1String(kNoDevice))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String(kServerLate))) << errors.toStdString();
 
     // Loud enough at the engine's volume (192 of 255), at its pitch, about the file's length
     // (less the start of its fade-in, which the output's buffer takes at the fade's first
@@ -650,7 +652,10 @@ TEST_F(OrsenProgramTest, WithoutASoundServerThePlayerSaysSoOnceAndPlaysSilently)
     player->terminate();
     ASSERT_TRUE(player->waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(player->readAllStandardError());
-    EXPECT_EQ(errors.count(QLatin1String(kNoDevice)), 1) << errors.toStdString();
+    // No server answers where the desktop's would be: it is not running (yet), which is what is
+    // said, not that there is no device.
+    EXPECT_EQ(errors.count(QLatin1String(kServerLate)), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String(kNoDevice)), 0) << errors.toStdString();
 }
 
 // A named pipe in a playlist: the player refuses it at once and stays at the user's call.

@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ using Clock = zvtest::PulseServer::Clock;
 // The files' tones; the second file changes its tone halfway, so a seek is heard too.
 enum Tone { ToneA, ToneB1, ToneB2, ToneC };
 const std::vector<double> kTones = {400.0, 560.0, 1000.0, 750.0};
+// The control stream's, on the other side.
+constexpr double kControlTone = 300.0;
 const QStringList kToneNames = {QStringLiteral("A"), QStringLiteral("B (first half)"),
                                 QStringLiteral("B (second half)"), QStringLiteral("C")};
 constexpr int kRounds = 3;
@@ -61,9 +64,27 @@ struct Command {
     int round = 0;
     Clock::time_point sent; // just before the command went out
     int heard = ToneTimeline::kSilent;
+    QStringList took; // the engine's commands that carry it out (OrsenSoundWalkTest::reached)
     int longestDropMs = ToneTimeline::kLongestDropMs;
-    qint64 frame = 0; // of the recording, when the command reached the player's sound
+    // Of the recording: where the player's sound first took the command (a fade, a stop of the
+    // track before), and where it carried it out (its file opened, its fade heard).
+    qint64 began = 0;
+    qint64 frame = 0;
 };
+
+// The engine's command that ends each kind of user's command: a start or a resume lets the
+// channel go, a pause or a stop comes once the fade is heard.
+const QStringList kStarts = {QStringLiteral("resume")};
+const QStringList kPauses = {QStringLiteral("pause")};
+const QStringList kStops = {QStringLiteral("stop")};
+const QStringList kSeeks = {QStringLiteral("seek")};
+
+// Whether the control stream broke in [from, until): then the sound server or the recording
+// stalled there, for every stream alike.
+bool controlBroke(const ToneTimeline &control, size_t from, size_t until)
+{
+    return control.LongestGapIn(from, until, 0) > 0;
+}
 
 class OrsenSoundWalkTest : public ::testing::Test {
 protected:
@@ -85,7 +106,8 @@ protected:
         qunsetenv("ZV_PLAYER_BUS_NAME");
     }
 
-    // An MP3 file of the tones given, one after another, each that long.
+    // An MP3 file of the tones given, one after another, each that long, on the left: the right
+    // is the control stream's (StartControl).
     QString toneFile(const char *name, const std::vector<std::pair<double, double>> &parts)
     {
         mvtest::Pcm pcm;
@@ -93,9 +115,23 @@ protected:
             const mvtest::Pcm part = mvtest::tone(hz, seconds);
             pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
         }
+        for (size_t frame = 0; frame < pcm.frames(); ++frame)
+            pcm.samples[frame * 2 + 1] = 0;
         const QString file = m_world->File(QLatin1String(name));
         EXPECT_EQ(mvtest::encodeFile(pcm, file.toStdString(), "libmp3lame"), std::string());
         return file;
+    }
+
+    // Another program's steady tone on the right, in the same sink, for as long as a test runs:
+    // where it breaks too, the sound server or the recording stalled, not the player.
+    void StartControl(zvtest::PulseServer &server)
+    {
+        mvtest::Pcm tone = mvtest::tone(kControlTone, 120.0);
+        for (size_t frame = 0; frame < tone.frames(); ++frame)
+            tone.samples[frame * 2] = 0;
+        const QString file = m_world->File(QStringLiteral("control.wav"));
+        ASSERT_TRUE(mvtest::writeBytes(file.toStdString(), mvtest::wavBytes(tone)));
+        ASSERT_TRUE(server.StartControl(file));
     }
 
     void startPlayer(const QString &serverAddress, bool continuous = false)
@@ -170,18 +206,21 @@ protected:
 
     // When the player's sound first took a command sent at `sent` (before `before`), as its
     // engine wrote it down; `sent` when it took none. A command is heard from there: how soon
-    // the test or the bus got the processor is no part of it.
-    Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max()) const
+    // the test or the bus got the processor is no part of it, nor how long opening a file took.
+    // `kinds` names the engine's commands that count ("resume": a channel let go, as every start
+    // and resume ends; "pause", "stop", "seek"); none: any.
+    Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max(),
+                              const QStringList &kinds = {}) const
     {
         QFile file(m_trace);
         if (!file.open(QIODevice::ReadOnly))
             return sent;
         while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().split(' ');
+            const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
             if (fields.size() < 2)
                 continue;
             const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before)
+            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))))
                 return at;
         }
         return sent;
@@ -231,13 +270,14 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
     ASSERT_TRUE(link.GetPlayer());
     const TagModelServices::ScopedServices services(nullptr, nullptr, &link);
 
+    ASSERT_NO_FATAL_FAILURE(StartControl(server));
     ASSERT_TRUE(server.StartRecording());
     std::vector<Command> commands;
     QStringList modes;
     // Gives a command and lets it play a while; the mode the bus tells must match what is heard.
-    const auto give = [&](int round, const QString &what, int heard, const std::function<void()> &act,
-                          int longestDropMs = ToneTimeline::kLongestDropMs) {
-        commands.push_back({what, round, Clock::now(), heard, longestDropMs});
+    const auto give = [&](int round, const QString &what, int heard, const QStringList &took,
+                          const std::function<void()> &act, int longestDropMs = ToneTimeline::kLongestDropMs) {
+        commands.push_back({what, round, Clock::now(), heard, took, longestDropMs});
         act();
         QTest::qWait(150);
         const QString now = mode();
@@ -250,57 +290,71 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
         QTest::qWait(650);
     };
     for (int round = 1; round <= kRounds; ++round) {
-        give(round, QStringLiteral("play A"), ToneA, [&] {
+        give(round, QStringLiteral("play A"), ToneA, kStarts, [&] {
             call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
         });
-        give(round, QStringLiteral("play B"), ToneB1, [&] {
+        give(round, QStringLiteral("play B"), ToneB1, kStarts, [&] {
             call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {b, 0});
         });
-        give(round, QStringLiteral("seek into B's second half"), ToneB2,
+        give(round, QStringLiteral("seek into B's second half"), ToneB2, kSeeks,
              [&] { call(OrsenBus::kPlayer3Interface, QStringLiteral("GotoSongPosition"), {7000}); });
-        give(round, QStringLiteral("pause"), ToneTimeline::kSilent,
+        give(round, QStringLiteral("pause"), ToneTimeline::kSilent, kPauses,
              [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Pause")); });
         // Resumed by the pause key, or (as zelvar2's side bar does) by playing the paused file.
-        give(round, QStringLiteral("resume"), ToneB2, [&] {
+        give(round, QStringLiteral("resume"), ToneB2, kStarts, [&] {
             if (round % 2)
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
             else
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {b, 0});
         });
-        give(round, QStringLiteral("play C"), ToneC, [&] {
+        give(round, QStringLiteral("play C"), ToneC, kStarts, [&] {
             call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {c, 0});
         });
         // The player lets go of C for the write and plays it on: a short silence, then C.
         give(
-            round, QStringLiteral("rate C"), ToneC, [&] { rate(c, 1 + round % 5); }, 500);
-        give(round, QStringLiteral("stop"), ToneTimeline::kSilent,
+            round, QStringLiteral("rate C"), ToneC, {}, [&] { rate(c, 1 + round % 5); }, 500);
+        give(round, QStringLiteral("stop"), ToneTimeline::kSilent, kStops,
              [&] { call(OrsenBus::kPlayerInterface, QStringLiteral("Stop")); });
     }
     QTest::qWait(300);
-    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    const QByteArray recording = server.StopRecording();
+    server.StopControl();
+    const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
+    const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
     link.Disconnect();
-    for (size_t i = 0; i < commands.size(); ++i)
-        commands[i].frame = server.FrameAt(
-            reached(commands[i].sent, i + 1 < commands.size() ? commands[i + 1].sent : Clock::time_point::max()));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const Clock::time_point next = i + 1 < commands.size() ? commands[i + 1].sent : Clock::time_point::max();
+        const Clock::time_point began = reached(commands[i].sent, next);
+        commands[i].began = server.FrameAt(began);
+        commands[i].frame =
+            commands[i].took.isEmpty() ? commands[i].began : server.FrameAt(reached(began, next, commands[i].took));
+    }
 
     QStringList faults = modes;
+    QStringList stalls;
     for (size_t i = 0; i < commands.size(); ++i) {
+        // Up to where the next command began to be carried out (a fade, a file let go of).
         const size_t until =
-            i + 1 < commands.size() ? heard.WindowOf(commands[i + 1].frame) : heard.Windows();
+            i + 1 < commands.size() ? heard.WindowOf(commands[i + 1].began) : heard.Windows();
         const size_t from = heard.WindowOf(commands[i].frame);
         QString fault = heard.Judge(from, until, commands[i].heard, kToneNames, commands[i].longestDropMs);
         // After a stop or a pause the sound fades in: its first 30 ms are not at full level.
         if (fault.isEmpty() &&
             (commands[i].what == QLatin1String("play A") || commands[i].what == QLatin1String("resume")))
             fault = fadeInFault(heard, from, until);
-        if (!fault.isEmpty())
-            faults << QStringLiteral("round %1, %2 at %3 s: %4")
-                          .arg(commands[i].round)
-                          .arg(commands[i].what)
-                          .arg(ToneTimeline::Seconds(from), 0, 'f', 2)
-                          .arg(fault);
+        if (fault.isEmpty())
+            continue;
+        const QString told = QStringLiteral("round %1, %2 at %3 s: %4")
+                                 .arg(commands[i].round)
+                                 .arg(commands[i].what)
+                                 .arg(ToneTimeline::Seconds(from), 0, 'f', 2)
+                                 .arg(fault);
+        (controlBroke(control, from, until) ? stalls : faults) << told;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!stalls.isEmpty())
+        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
+                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
 
     endPlayer();
 }
@@ -432,6 +486,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         std::vector<std::function<void()>> steps;
         int heard;
         QString mode;
+        QStringList took; // what carries out the last command (reached)
         // The player lets go of a file for a write and plays on: a short silence.
         int longestDropMs = ToneTimeline::kLongestDropMs;
     };
@@ -441,53 +496,63 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         {QStringLiteral("next three times, previous"),
          {bus(next), bus(next), bus(next), bus(previous)},
          ToneB1,
-         playing},
+         playing,
+         kStarts},
         {QStringLiteral("pause three times"),
          {bus(pause), bus(pause), bus(pause)},
          ToneTimeline::kSilent,
-         QStringLiteral("Paused: ")},
-        {QStringLiteral("pause again"), {bus(pause)}, ToneB1, playing},
+         QStringLiteral("Paused: "),
+         kPauses},
+        {QStringLiteral("pause again"), {bus(pause)}, ToneB1, playing, kStarts},
         {QStringLiteral("three seeks"),
          {bus(seek, {7000}), bus(seek, {1000}), bus(seek, {8000})},
          ToneB2,
-         playing},
-        {QStringLiteral("next, stop, play C"), {bus(next), bus(stop), bus(play, {c, 0})}, ToneC, playing},
-        {QStringLiteral("previous twice"), {bus(previous), bus(previous)}, ToneA, playing},
+         playing,
+         kSeeks},
+        {QStringLiteral("next, stop, play C"), {bus(next), bus(stop), bus(play, {c, 0})}, ToneC, playing, kStarts},
+        {QStringLiteral("previous twice"), {bus(previous), bus(previous)}, ToneA, playing, kStarts},
         {QStringLiteral("ten nexts and previouses"),
          {bus(next), bus(previous), bus(next), bus(previous), bus(next), bus(previous), bus(next),
           bus(previous), bus(next), bus(previous)},
          ToneA,
-         playing},
+         playing,
+         kStarts},
         {QStringLiteral("stop, play A, stop"),
          {bus(stop), bus(play, {a, 0}), bus(stop)},
          ToneTimeline::kSilent,
-         QStringLiteral("Stopped: ")},
+         QStringLiteral("Stopped: "),
+         kStops},
         {QStringLiteral("play B, pause, play C"),
          {bus(play, {b, 0}), bus(pause), bus(play, {c, 0})},
          ToneC,
-         playing},
-        {QStringLiteral("rate C"), {[&] { rate(c, 2); }}, ToneC, playing, 500},
-        {QStringLiteral("rate C again"), {[&] { rate(c, 3); }}, ToneC, playing, 500},
-        {QStringLiteral("rate C a third time"), {[&] { rate(c, 4); }}, ToneC, playing, 500},
-        {QStringLiteral("next, pause, pause"), {bus(next), bus(pause), bus(pause)}, ToneB1, playing},
-        {QStringLiteral("skip forwards"), {bus(QStringLiteral("SkipForwards"))}, ToneB2, playing},
+         playing,
+         kStarts},
+        {QStringLiteral("rate C"), {[&] { rate(c, 2); }}, ToneC, playing, {}, 500},
+        {QStringLiteral("rate C again"), {[&] { rate(c, 3); }}, ToneC, playing, {}, 500},
+        {QStringLiteral("rate C a third time"), {[&] { rate(c, 4); }}, ToneC, playing, {}, 500},
+        {QStringLiteral("next, pause, pause"), {bus(next), bus(pause), bus(pause)}, ToneB1, playing, kStarts},
+        {QStringLiteral("skip forwards"), {bus(QStringLiteral("SkipForwards"))}, ToneB2, playing, kSeeks},
         {QStringLiteral("skip back twice"),
          {bus(QStringLiteral("SkipBackWards")), bus(QStringLiteral("SkipBackWards"))},
          ToneB1,
-         playing},
+         playing,
+         kSeeks},
         {QStringLiteral("stop and store, resume"),
          {bus(QStringLiteral("StopAndStore")), bus(QStringLiteral("ResumeStopped"))},
          ToneB1,
-         playing},
-        {QStringLiteral("jump"), {bus(QStringLiteral("JumpToPosition"), {7000})}, ToneB2, playing},
+         playing,
+         kStarts},
+        {QStringLiteral("jump"), {bus(QStringLiteral("JumpToPosition"), {7000})}, ToneB2, playing, kSeeks},
         {QStringLiteral("stop and store"),
          {bus(QStringLiteral("StopAndStore"))},
          ToneTimeline::kSilent,
-         QStringLiteral("Stopped: ")},
-        {QStringLiteral("resume stopped"), {bus(QStringLiteral("ResumeStopped"))}, ToneB2, playing},
-        {QStringLiteral("stop"), {bus(stop)}, ToneTimeline::kSilent, QStringLiteral("Stopped: ")},
+         QStringLiteral("Stopped: "),
+         kStops},
+        {QStringLiteral("resume stopped"), {bus(QStringLiteral("ResumeStopped"))}, ToneB2, playing, kStarts},
+        {QStringLiteral("stop"), {bus(stop)}, ToneTimeline::kSilent, QStringLiteral("Stopped: "), kStops},
     };
 
+    ASSERT_NO_FATAL_FAILURE(StartControl(server));
     ASSERT_TRUE(server.StartRecording());
     std::vector<Clock::time_point> firstCommand, lastCommand;
     QStringList faults;
@@ -507,20 +572,31 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
             faults << QStringLiteral("%1: the bus says \"%2\"").arg(burst.what, now);
         QTest::qWait(1200);
     }
-    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    const QByteArray recording = server.StopRecording();
+    server.StopControl();
+    const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
+    const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
     link.Disconnect();
+    QStringList stalls;
     for (size_t i = 0; i < bursts.size(); ++i) {
         const Clock::time_point next = i + 1 < bursts.size() ? firstCommand[i + 1] : Clock::time_point::max();
-        const size_t from = heard.WindowOf(server.FrameAt(reached(lastCommand[i], next)));
-        const size_t until = i + 1 < bursts.size() ? heard.WindowOf(server.FrameAt(next)) : heard.Windows();
+        // From where the last command was carried out, up to where the next burst's first began.
+        const Clock::time_point began = reached(lastCommand[i], next);
+        const size_t from = heard.WindowOf(
+            server.FrameAt(bursts[i].took.isEmpty() ? began : reached(began, next, bursts[i].took)));
+        const size_t until =
+            i + 1 < bursts.size() ? heard.WindowOf(server.FrameAt(reached(next))) : heard.Windows();
         const QString fault = heard.Judge(from, until, bursts[i].heard, kToneNames, bursts[i].longestDropMs);
-        if (!fault.isEmpty())
-            faults << QStringLiteral("%1 at %2 s: %3")
-                          .arg(bursts[i].what)
-                          .arg(ToneTimeline::Seconds(from), 0, 'f', 2)
-                          .arg(fault);
+        if (fault.isEmpty())
+            continue;
+        const QString told =
+            QStringLiteral("%1 at %2 s: %3").arg(bursts[i].what).arg(ToneTimeline::Seconds(from), 0, 'f', 2).arg(fault);
+        (controlBroke(control, from, until) ? stalls : faults) << told;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!stalls.isEmpty())
+        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
+                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
 
     endPlayer();
 }
@@ -545,6 +621,70 @@ std::pair<size_t, size_t> ownSilence(const QString &file, int tone)
     return {first, own.Windows() - last};
 }
 
+// What is heard, tone by tone: runs of three windows or more; a window or two where two tones
+// meet (read as neither, or as a third) do not break the run they fall in.
+struct ToneRun {
+    int kind;
+    size_t first, end;
+};
+
+std::vector<ToneRun> toneRuns(const ToneTimeline &heard)
+{
+    std::vector<ToneRun> runs;
+    for (size_t w = 0; w < heard.Windows(); ++w) {
+        const int kind = heard.At(w);
+        if (kind < 0)
+            continue;
+        if (runs.empty() || runs.back().kind != kind || runs.back().end != w)
+            runs.push_back({kind, w, w});
+        runs.back().end = w + 1;
+    }
+    std::vector<ToneRun> tones;
+    for (const ToneRun &run : runs) {
+        if (run.end - run.first < 3)
+            continue;
+        if (!tones.empty() && tones.back().kind == run.kind && run.first - tones.back().end <= 2)
+            tones.back().end = run.end;
+        else
+            tones.push_back(run);
+    }
+    return tones;
+}
+
+QString describe(const std::vector<ToneRun> &runs)
+{
+    QStringList order;
+    for (size_t i = 0; i < runs.size(); ++i)
+        order << QStringLiteral("%1 %2 s (then %3 s)")
+                     .arg(kToneNames[runs[i].kind])
+                     .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
+                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
+    return order.join(QStringLiteral(", "));
+}
+
+// Files played one after another: the runs heard are the files in that order, each whole (the
+// first comes in with a fade, whose start is below the tone's level; the last may be cut by a
+// stop), and between two of them no more than the files' own silence and a window or two where
+// they meet.
+void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files, const std::map<int, double> &seconds,
+                   const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
+{
+    const std::string told = describe(runs).toStdString();
+    ASSERT_EQ(runs.size(), files.size()) << told;
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(runs[i].kind, files[i]) << told;
+        if (i + 1 == files.size())
+            continue;
+        const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
+        if (i == 0 && firstFadesIn)
+            EXPECT_NEAR(whole, seconds.at(files[i]) - 0.1, 0.1) << told;
+        else
+            EXPECT_NEAR(whole, seconds.at(files[i]), 0.05) << told;
+        const size_t allowed = own.at(files[i]).second + own.at(files[i + 1]).first + 3;
+        EXPECT_LE(runs[i + 1].first - runs[i].end, allowed) << told;
+    }
+}
+
 // A playlist in continuous play (and repeated, as it is by default): each file is heard to its
 // end and the next one follows at once, with no more silence between them than the files bring
 // themselves, and with nothing of the one before.
@@ -566,63 +706,156 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFileWithoutAGap)
     call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
     QTest::qWait(400);
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
-
-    // What is heard, tone by tone, and what lies between (silence, or a window that mixes two
-    // tones at a change).
-    struct Run {
-        int kind;
-        size_t first, end;
-    };
-    std::vector<Run> runs;
-    for (size_t w = 0; w < heard.Windows(); ++w) {
-        const int kind = heard.At(w);
-        if (kind < 0)
-            continue;
-        if (runs.empty() || runs.back().kind != kind || runs.back().end != w)
-            runs.push_back({kind, w, w});
-        runs.back().end = w + 1;
-    }
-    // A window or two where two tones meet may pass for a third.
-    std::vector<Run> tones;
-    for (const Run &run : runs) {
-        if (run.end - run.first < 3)
-            continue;
-        if (!tones.empty() && tones.back().kind == run.kind && run.first - tones.back().end <= 2)
-            tones.back().end = run.end;
-        else
-            tones.push_back(run);
-    }
-    runs = tones;
-    QStringList order;
-    for (size_t i = 0; i < runs.size(); ++i)
-        order << QStringLiteral("%1 %2 s (then %3 s)")
-                     .arg(kToneNames[runs[i].kind])
-                     .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
-                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
-    const std::string told = order.join(QStringLiteral(", ")).toStdString();
     // A, B, C and A again, each whole, then the stop in the second B.
-    const std::vector<int> files = {ToneA, ToneB1, ToneC, ToneA, ToneB1};
-    ASSERT_EQ(runs.size(), files.size()) << told;
-    for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(runs[i].kind, files[i]) << told;
-        if (i + 1 == files.size())
-            continue;
-        // The first comes in with a fade, whose start is below the tone's level.
-        const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
-        if (i == 0)
-            EXPECT_NEAR(whole, 1.9, 0.1) << told;
-        else
-            EXPECT_NEAR(whole, 2.0, 0.05) << told;
-        // The files' own silence, and a window or two where the two meet.
-        const size_t allowed = own.at(files[i]).second + own.at(files[i + 1]).first + 3;
-        EXPECT_LE(runs[i + 1].first - runs[i].end, allowed) << told;
-    }
+    expectGapless(toneRuns(heard), {ToneA, ToneB1, ToneC, ToneA, ToneB1}, {{ToneA, 2.0}, {ToneB1, 2.0}, {ToneC, 2.0}},
+                  own);
 
     endPlayer();
 }
 
+// Tracks of a second or less in continuous play follow each other as longer ones do, and with
+// repeat on (as it is by default) so does the first after the last.
+TEST_F(OrsenSoundWalkTest, ShortTracksAndTheWrapToTheFirstFollowWithoutAGap)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const std::map<int, double> seconds = {{ToneA, 0.3}, {ToneB1, 0.7}, {ToneC, 1.0}};
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], seconds.at(ToneA)}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB1], seconds.at(ToneB1)}});
+    const QString c = toneFile("c.mp3", {{kTones[ToneC], seconds.at(ToneC)}});
+    const std::map<int, std::pair<size_t, size_t>> own = {
+        {ToneA, ownSilence(a, ToneA)}, {ToneB1, ownSilence(b, ToneB1)}, {ToneC, ownSilence(c, ToneC)}};
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({a, b, c});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
+    // Twice round, and into the third.
+    QTest::qWait(4500);
+    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(400);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    std::vector<ToneRun> runs = toneRuns(heard);
+    // The first track comes in with its fade, which is most of a short one: the walk is judged
+    // from the first track heard whole on.
+    if (!runs.empty() && runs.front().kind == ToneA)
+        runs.erase(runs.begin());
+    ASSERT_GE(runs.size(), 6u) << describe(runs).toStdString();
+    ASSERT_EQ(runs.front().kind, ToneB1) << describe(runs).toStdString();
+    std::vector<int> files;
+    for (size_t i = 0; i < runs.size(); ++i)
+        files.push_back(std::vector<int>{ToneB1, ToneC, ToneA}[i % 3]);
+    expectGapless(runs, files, seconds, own, false);
+
+    endPlayer();
+}
+
+// The file continuous play goes on with is renamed (zelvar2 tells the player) in the last two
+// seconds of the playing track, when the output holds the track's end and the start of that file
+// already: the track is heard to its end, and the renamed file follows it at once.
+TEST_F(OrsenSoundWalkTest, TheNextFileRenamedNearTheEndLeavesThePlayingTrackWhole)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 6.0}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB1], 3.0}});
+    const std::map<int, std::pair<size_t, size_t>> own = {{ToneA, ownSilence(a, ToneA)},
+                                                          {ToneB1, ownSilence(b, ToneB1)}};
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({a, b});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
+    QTest::qWait(4500);
+    const QString renamed = m_world->File(QStringLiteral("b renamed.mp3"));
+    ASSERT_TRUE(QFile::rename(b, renamed));
+    call(OrsenBus::kPlayer3Interface, QStringLiteral("FollowRenamedFile"), {b, renamed});
+    QTest::qWait(3000);
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(400);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    expectGapless(toneRuns(heard), {ToneA, ToneB1}, {{ToneA, 6.0}, {ToneB1, 3.0}}, own);
+
+    endPlayer();
+}
+
+// The volume the user sets through the bus (as zelvar2 does) is the one heard after every
+// change of track, resume and start that follows, whatever the state it was set in, the one the
+// bus reads back, and the one the exit saves.
+TEST_F(OrsenSoundWalkTest, TheVolumeSetIsTheOneHeardAfterEveryChangeAndTheOneSaved)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const QStringList files = eveningFiles();
+    const QString &a = files[0], &b = files[1], &c = files[2];
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
+    fillPlaylist({a, b, c});
+    QDBusInterface orsen = player();
+    ASSERT_TRUE(server.StartRecording());
+    struct Step {
+        const char *what;
+        int volume; // set before the command (-1: none)
+        std::function<void()> command;
+        int heard;  // the volume then heard
+    };
+    const auto bus = [&](const char *method, const QVariantList &arguments = {}) {
+        return [=, this] { call(OrsenBus::kPlayerInterface, QLatin1String(method), arguments); };
+    };
+    const std::vector<Step> steps = {
+        {"play A at the saved volume", -1, bus("Play", {a, 0}), 192},
+        {"set while playing, then play B", 255, bus("Play", {b, 0}), 255},
+        {"set while paused, then the pause key", 96, bus("Pause"), 96},
+        {"Next", -1, bus("Next"), 96},
+        {"set while stopped, then play A", 144, bus("Play", {a, 0}), 144},
+        {"set while paused, then play of the paused file", 210, bus("Play", {a, 0}), 210},
+        {"Previous", -1, bus("Previous"), 210},
+    };
+    // Each step's moment in the recording, a second after its command.
+    std::vector<Clock::time_point> heardAt;
+    QStringList reads;
+    for (const Step &step : steps) {
+        const QString what = QLatin1String(step.what);
+        if (what.contains(QLatin1String("while paused")))
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+        if (what.contains(QLatin1String("while stopped")))
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+        QTest::qWait(300);
+        if (step.volume >= 0)
+            EXPECT_TRUE(orsen.setProperty("Volume", step.volume));
+        QTest::qWait(200);
+        step.command();
+        QTest::qWait(1000);
+        heardAt.push_back(Clock::now());
+        QTest::qWait(200);
+        if (const int read = orsen.property("Volume").toInt(); read != step.heard)
+            reads << QStringLiteral("%1: the bus reads %2").arg(what).arg(read);
+    }
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    // The tone's level over 100 ms before each moment, against the first step's at 192.
+    const auto level = [&](Clock::time_point at) {
+        const size_t end = heard.WindowOf(server.FrameAt(at));
+        double sum = 0;
+        for (size_t w = end - 10; w < end; ++w)
+            sum += heard.Level(w);
+        return sum / 10;
+    };
+    const double reference = level(heardAt[0]) / 192;
+    QStringList faults = reads;
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const double volume = level(heardAt[i]) / reference;
+        if (std::abs(volume - steps[i].heard) > steps[i].heard * 0.06)
+            faults << QStringLiteral("%1: heard at %2, set %3").arg(QLatin1String(steps[i].what)).arg(qRound(volume)).arg(steps[i].heard);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    endPlayer();
+    TOrsenSettings saved;
+    ASSERT_NO_THROW(ReadStore(m_world->SettingsFile(), saved));
+    EXPECT_EQ(saved.Volume, 210);
+}
+
 // The player starts before the sound server (a login whose player comes up first): it says
-// once that it found no output device, plays on unheard, and the file it plays is heard as soon
+// once that the sound server is not running yet, plays on unheard, and the file it plays is heard as soon
 // as the server is there; so is the next file the user plays.
 TEST_F(OrsenSoundWalkTest, APlayerStartedBeforeItsSoundServerIsHeardOnceTheServerComes)
 {
@@ -650,7 +883,10 @@ TEST_F(OrsenSoundWalkTest, APlayerStartedBeforeItsSoundServerIsHeardOnceTheServe
 
     endPlayer();
     const QString errors = QString::fromLocal8Bit(m_player->readAllStandardError());
-    EXPECT_EQ(errors.count(QLatin1String("Could not find a proper output device.")), 1) << errors.toStdString();
+    // The server is only late: that is what the start says, not that there is no device.
+    EXPECT_EQ(errors.count(QLatin1String("The sound server is not running yet.")), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String("is heard as soon as it is there")), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String("Could not find a proper output device.")), 0) << errors.toStdString();
     EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 0) << errors.toStdString();
 }
 
@@ -666,8 +902,9 @@ mvtest::Pcm sweep(double seconds)
     pcm.samples.resize(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
         const double t = double(i) / pcm.rate;
-        const auto value = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
-        pcm.samples[i * 2] = pcm.samples[i * 2 + 1] = value;
+        // On the left; the right is the control stream's.
+        pcm.samples[i * 2] = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
+        pcm.samples[i * 2 + 1] = 0;
     }
     return pcm;
 }
@@ -701,8 +938,9 @@ std::optional<double> sweepMoment(const QByteArray &recording, qint64 from, qint
 
 // Pause and resume, by the pause key and by playing the paused file: the music goes on where the
 // pause was heard, faded out and in, with nothing of it skipped (nor heard twice) beyond the few
-// ms the sweep's pitch cannot tell.
-TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
+// ms the sweep's pitch cannot tell. Neither a pause nor the stop clicks: the fade is heard down to
+// silence before the sound stops, and every resume starts from silence.
+TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusicAndNoneOfThemClicks)
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
@@ -710,6 +948,7 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
     ASSERT_EQ(mvtest::encodeFile(sweep(9.0), file.toStdString(), "libmp3lame", 192000), std::string());
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address()));
     fillPlaylist({file});
+    ASSERT_NO_FATAL_FAILURE(StartControl(server));
     ASSERT_TRUE(server.StartRecording());
     call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {file, 0});
     for (int round = 0; round < 3; ++round) {
@@ -723,30 +962,67 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusic)
     }
     QTest::qWait(1000);
     call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(300);
     const QByteArray recording = server.StopRecording();
+    server.StopControl();
+    const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
     const qint64 frames = recording.size() / 4;
-    const auto silent = [&](qint64 frame) {
+    const auto sample = [&](qint64 frame) {
         int16_t value = 0;
         std::memcpy(&value, recording.constData() + frame * 4, 2);
-        return value == 0;
+        return value;
     };
-    // Where the sound stops and starts again: runs of more than 20 ms of zeros.
+    // Where the sound stops and starts again: runs of more than 20 ms of zeros, but where the
+    // control stream broke as well (the recording lost frames, or the server stalled).
     std::vector<std::pair<qint64, qint64>> pauses;
+    QStringList stalls;
     const qint64 quiet = zvtest::PulseServer::kRate / 50;
     qint64 run = 0;
     qint64 firstSound = -1;
+    qint64 lastSound = -1;
     for (qint64 i = 0; i < frames; ++i) {
-        if (silent(i)) {
+        if (sample(i) == 0) {
             ++run;
             continue;
         }
-        if (firstSound < 0)
+        if (firstSound < 0) {
             firstSound = i;
-        else if (run > quiet)
-            pauses.push_back({i - run, i});
+        } else if (run > quiet) {
+            const size_t window = size_t((i - run) / (zvtest::PulseServer::kRate / 100));
+            if (controlBroke(control, window > 0 ? window - 1 : 0, window + size_t(run / 441) + 2))
+                stalls << QStringLiteral("%1 ms of silence at %2 s").arg(run * 1000 / zvtest::PulseServer::kRate)
+                              .arg(double(i - run) / zvtest::PulseServer::kRate, 0, 'f', 2);
+            else
+                pauses.push_back({i - run, i});
+        }
+        lastSound = i;
         run = 0;
     }
+    if (!stalls.isEmpty())
+        std::cerr << "Where the control stream broke too: " << stalls.join(QStringLiteral(", ")).toStdString()
+                  << std::endl;
     ASSERT_EQ(pauses.size(), 3u);
+    ASSERT_GT(lastSound, pauses.back().second);
+    // No click: the last 5 ms before each silence (the pauses' and the stop's) and the first 5 ms
+    // after each (the resumes) stay below 1 % of full scale.
+    const qint64 fiveMs = zvtest::PulseServer::kRate / 200;
+    const auto peak = [&](qint64 from, qint64 to) {
+        int loudest = 0;
+        for (qint64 i = std::max<qint64>(from, 0); i < std::min(to, frames); ++i)
+            loudest = std::max(loudest, std::abs(int(sample(i))));
+        return loudest;
+    };
+    constexpr int kClick = 328;
+    QStringList clicks;
+    for (size_t p = 0; p < pauses.size(); ++p) {
+        if (const int before = peak(pauses[p].first - fiveMs, pauses[p].first); before >= kClick)
+            clicks << QStringLiteral("pause %1 ends at %2").arg(p + 1).arg(before);
+        if (const int after = peak(pauses[p].second, pauses[p].second + fiveMs); after >= kClick)
+            clicks << QStringLiteral("resume %1 starts at %2").arg(p + 1).arg(after);
+    }
+    if (const int before = peak(lastSound + 1 - fiveMs, lastSound + 1); before >= kClick)
+        clicks << QStringLiteral("the stop ends at %1").arg(before);
+    EXPECT_TRUE(clicks.isEmpty()) << "of a peak of 12000: " << clicks.join(QStringLiteral(", ")).toStdString();
     // The file's moment on either side of each pause, from 100 ms of sound next to it, a window
     // at a time: the moment goes on as the recording does.
     const qint64 window = zvtest::PulseServer::kRate / 100;

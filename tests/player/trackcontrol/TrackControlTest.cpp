@@ -84,6 +84,44 @@ TEST_F(TrackControlTest, ContinuousPlayAtTheEndOfTheOrderMovesOn)
     }
 }
 
+// What continuous play goes on with is open in the engine as soon as a track starts, before any
+// tick: a track shorter than the tick is mixed to its end at once and needs it then. With repeat
+// on, the last entry's follower is the first.
+TEST_F(TrackControlTest, TheFollowerIsReadyAsSoonAsATrackStarts)
+{
+    struct Case {
+        const char *name;
+        bool continuous;
+        bool repeat;
+        int play;         // the entry played
+        const char *then; // the file preloaded right away, "" for none
+    };
+    const Case cases[] = {
+        {"the next entry", true, true, 0, "s2.mp3"},
+        {"the wrap to the first", true, true, 2, "s1.mp3"},
+        {"the one playlist starting again", true, false, 2, "s1.mp3"},
+        {"nothing without continuous play", false, true, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start([&](TOrsenSettings &s) { s.Continious = c.continuous; });
+        m_manager.repeat = c.repeat;
+        TPlaylistItem *list = playlist(QStringLiteral("Short"), {mp3(QStringLiteral("s1.mp3"), 0.7),
+                                                                 mp3(QStringLiteral("s2.mp3"), 0.7),
+                                                                 mp3(QStringLiteral("s3.mp3"), 0.7)});
+        m_module->SetActive(list);
+        m_module->PlayEntryAt(c.play);
+        EXPECT_EQ(QFileInfo(m_module->Player()->PreloadedFile()).fileName(), QLatin1String(c.then));
+        if (c.continuous) {
+            // And so on after each change of track.
+            m_module->Next();
+            const int after = (c.play + 2) % 3;
+            EXPECT_EQ(m_module->Player()->PreloadedFile(), list->EntryCollection.GetEntry(after)->Filename);
+        }
+        stop();
+    }
+}
+
 TEST_F(TrackControlTest, PlayingAPlaylistFilledWhileActivePlaysItsFirstEntry)
 {
     start();
@@ -160,7 +198,9 @@ TEST_F(TrackControlTest, PlayOfThePausedFileResumesItWithAFadeIn)
     m_sleeps = 0;
     m_module->PauseResume();
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
-    EXPECT_EQ(m_module->GetVolume(), 0);
+    // Faded out and paused; the volume read is still the user's, the one the resume returns to.
+    EXPECT_TRUE(m_engine.paused(m_module->Player()->Channel()));
+    EXPECT_EQ(m_module->GetVolume(), 192);
     EXPECT_EQ(m_sleeps, 192);
 
     m_sleeps = 0;
@@ -212,6 +252,80 @@ TEST_F(TrackControlTest, VolumeMuteAndTheInvertedSlider)
     m_module->SetVolumeInverted(false);
     m_module->SetVolume(200);
     EXPECT_EQ(m_module->GetVolume(), 200);
+}
+
+// The volume the user sets, in any state, is the one every later start, change of track and
+// resume plays at (after its fade-in), the one read back, and the one the exit saves.
+TEST_F(TrackControlTest, TheVolumeTheUserSetLastIsTheOnePlayedReadAndSaved)
+{
+    enum TState { Waiting, Playing, Paused, Stopped };
+    struct Case {
+        const char *what;
+        TState state;
+        std::function<void(TOrsenDataModule &, const QStringList &)> then;
+        bool playsAfter = true;
+    };
+    const auto playEntry = [](int index) {
+        return [index](TOrsenDataModule &m, const QStringList &) { m.PlayEntryAt(index); };
+    };
+    const auto next = [](TOrsenDataModule &m, const QStringList &) { m.Next(); };
+    const auto previous = [](TOrsenDataModule &m, const QStringList &) { m.Previous(); };
+    const auto pauseKey = [](TOrsenDataModule &m, const QStringList &) { m.PauseResume(); };
+    const auto playByName = [](int index) {
+        return [index](TOrsenDataModule &m, const QStringList &files) { m.Play(files[index], 0); };
+    };
+    const std::vector<Case> cases = {
+        {"set while playing, then another entry", Playing, playEntry(2)},
+        {"set while playing, then Next", Playing, next},
+        {"set while playing, then Previous", Playing, previous},
+        {"set while playing, then a file that cannot play", Playing, playByName(3), false},
+        {"set while paused, then the pause key", Paused, pauseKey},
+        {"set while paused, then Play of the paused file", Paused, playByName(1)},
+        {"set while paused, then Next", Paused, next},
+        {"set while stopped, then Play", Stopped, playByName(1)},
+        {"set while stopped, then Next", Stopped, next},
+        {"set while stopped and stored, then the resume", Stopped,
+         [](TOrsenDataModule &m, const QStringList &) { m.ResumeStopped(); }},
+        {"set while waiting, then the first play", Waiting, playEntry(0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        const QStringList files = {mp3(QStringLiteral("v1.mp3"), 8.0), mp3(QStringLiteral("v2.mp3"), 8.0),
+                                   mp3(QStringLiteral("v3.mp3"), 8.0),
+                                   m_world.WriteFile(QStringLiteral("v4.mp3"), QByteArray("No audio.\n").repeated(64))};
+        m_module->SetActive(playlist(QStringLiteral("A"), files));
+        if (c.state != Waiting) {
+            m_module->PlayEntryAt(1);
+            ASSERT_TRUE(waitPlaying());
+            ASSERT_EQ(m_module->GetVolume(), 192);
+        }
+        if (c.state == Paused)
+            m_module->PauseResume();
+        if (c.state == Stopped)
+            m_module->StopAndStore();
+        m_module->SetVolume(91);
+        EXPECT_EQ(m_module->GetVolume(), 91);
+
+        c.then(*m_module, files);
+        if (c.playsAfter) {
+            ASSERT_TRUE(waitPlaying());
+            // What the channel plays at, after the fade-in.
+            EXPECT_EQ(m_engine.volume(m_module->Player()->Channel()), 91);
+        }
+        EXPECT_EQ(m_module->GetVolume(), 91);
+        EXPECT_EQ(m_module->RememberedVolume(), 91);
+        // And once more, as the player's next pause and resume would.
+        if (c.playsAfter) {
+            m_module->PauseResume();
+            m_module->PauseResume();
+            EXPECT_EQ(m_engine.volume(m_module->Player()->Channel()), 91);
+        }
+        stop();
+        TOrsenSettings saved;
+        ASSERT_NO_THROW(ReadStore(m_world.SettingsFile(), saved));
+        EXPECT_EQ(saved.Volume, 91);
+    }
 }
 
 TEST_F(TrackControlTest, AStopFadesOutToSilenceAndPutsTheVolumeBack)
