@@ -284,14 +284,19 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             QString message;
             if (!reason.isEmpty()) {
                 Log(QStringLiteral("SynchronizeVolume: ") + reason, LogLevel::Error);
+                if (management->StoppedByAnotherProgram())
+                    reason = LibraryBusyText(m_connection.FileName());
                 // The files go in in batches, each committed on its own: what went in
                 // before the failure stays.
                 message = QStringLiteral("An error occured while adding the new files\r"
                                          "%1 of the %2 new files were added; the others are not in the "
-                                         "library.\r\rActive file: ")
+                                         "library.")
                               .arg(newNames.size() - notAddedSet.size())
-                              .arg(newNames.size()) +
-                          management->CurrentFile() + QStringLiteral("\r\rError:\r") + reason;
+                              .arg(newNames.size());
+                // Stopped before its first file, the add was at none.
+                if (const QString active = management->CurrentFile(); !active.isEmpty())
+                    message += QStringLiteral("\r\rActive file: ") + active;
+                message += QStringLiteral("\r\rError:\r") + reason;
             } else if (!notAdded.isEmpty()) {
                 message = syncText(14, QStringLiteral("These files could not be added to the library:")) +
                           QStringLiteral("\r\r") + notAdded.join(QLatin1Char('\r'));

@@ -1,4 +1,5 @@
 #include "ManagementDataModule.h"
+#include "LibraryBusy.h"
 #include "ReportPage.h"
 
 #include "tagmodel/EmbeddedPictures.h"
@@ -239,7 +240,7 @@ void TManagementDataModule::dropBatch(const QString &reason, int code)
     Log(QStringLiteral("Error: the files could not be written into the library: ") + reason, LogLevel::Error);
     m_lastBatchError = reason.isEmpty() ? QStringLiteral("The files could not be committed.") : reason;
     if (stopsTheAdd(code) && m_stopReason.isEmpty())
-        m_stopReason = m_lastBatchError;
+        stopWith(m_lastBatchError, code);
     // The rows went with the rollback: their files are not in the library, and the
     // album rows made for them are gone too.
     m_errorList << m_batchFiles << m_batchRewritten;
@@ -247,6 +248,17 @@ void TManagementDataModule::dropBatch(const QString &reason, int code)
     m_rewrittenCount -= int(m_batchRewritten.size());
     m_batchCount -= int(m_batchFiles.size());
     forgetAlbumsSince(m_albumsBeforeBatch, m_idsBeforeBatch);
+}
+
+void TManagementDataModule::stopWith(const QString &reason, int code)
+{
+    m_stopReason = reason;
+    m_stopCode = code;
+}
+
+bool TManagementDataModule::StoppedByAnotherProgram() const
+{
+    return !m_stopReason.isEmpty() && IsLibraryBusy(m_stopCode);
 }
 
 void TManagementDataModule::rollBackBatch(const QString &reason, int code)
@@ -257,7 +269,7 @@ void TManagementDataModule::rollBackBatch(const QString &reason, int code)
         m_db.RollbackTrans();
         dropBatch(reason, code);
     } else if (stopsTheAdd(code) && m_stopReason.isEmpty()) {
-        m_stopReason = reason;
+        stopWith(reason, code);
     }
     m_batchFiles.clear();
     m_batchRewritten.clear();
@@ -402,6 +414,8 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_batchCount = 0;
     m_lastBatchError.clear();
     m_stopReason.clear();
+    m_stopCode = 0;
+    m_currentFile.clear();
     m_notTried.clear();
 
     // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
@@ -501,7 +515,7 @@ qint64 TManagementDataModule::markAddRun(int fileCount)
         return query.lastInsertId().toLongLong();
     Log(QStringLiteral("The add could not be marked as under way: ") + m_db.LastError(), LogLevel::Error);
     if (stopsTheAdd(m_db.LastErrorCode()))
-        m_stopReason = m_db.LastError();
+        stopWith(m_db.LastError(), m_db.LastErrorCode());
     return -1;
 }
 

@@ -221,7 +221,7 @@ public:
     QString TempFolder() const;
     // The host's error-log dialog in its information mode, modal.
     void ShowErrorLog(const QString &file, const QString &caption, const QString &subtitle);
-    // The file AddFileRecord was adding last.
+    // The file AddFileRecord was adding last; empty when it stopped before its first file.
     QString CurrentFile() const { return m_currentFile; }
     // Why the last batch of AddFileRecord that could not be committed failed; empty
     // when every batch of its last run went in.
@@ -229,6 +229,8 @@ public:
     // Why the last AddFileRecord stopped before its end (SQLite's words: "database or
     // disk is full"); empty when it went through its list.
     QString StopReason() const { return m_stopReason; }
+    // The last AddFileRecord stopped because another program kept its write out.
+    bool StoppedByAnotherProgram() const;
     // The files the last AddFileRecord never tried, once it stopped.
     const QStringList &NotTried() const { return m_notTried; }
     // What the error page and its dialog say of a stopped add: the reason and how
@@ -406,6 +408,7 @@ private:
     void dropBatch(const QString &reason, int code);
     // Rolls back the open batch after a statement failed.
     void rollBackBatch(const QString &reason, int code);
+    void stopWith(const QString &reason, int code);
     // A row of tblAddRuns for the time the add runs (its id, or -1 inside a caller's
     // transaction or when it could not be written).
     qint64 markAddRun(int fileCount);
@@ -426,6 +429,7 @@ private:
     QString m_currentFile;
     QString m_lastBatchError;
     QString m_stopReason;
+    int m_stopCode = 0;
     QStringList m_notTried;
     QStringList m_staleFiles;
     int m_insertedCount = 0;

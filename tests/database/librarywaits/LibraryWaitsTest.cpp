@@ -313,6 +313,49 @@ TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
         15000));
 }
 
+// A new file the synchronisation finds while another program writes: the wait, and when it is
+// cancelled the box says who kept the file out, and the summary does not list it as added.
+TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheOtherProgram)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    const QString added = explorertest::put(m_home->path(), QStringLiteral("music/Album/new.mp3"),
+                                            explorertest::mp3File(QByteArray("New song")));
+    const QString summaryPage = ZvGlobal()->GetTempFolder() + QStringLiteral("~syncmry.html");
+    QFile::remove(summaryPage);
+    ASSERT_TRUE(hold());
+    WaitWatch watch;
+    watch.OnShown = &WaitWatch::Cancel;
+    watch.AtDeadline = [this] { Holder.Release(); };
+    watch.DeadlineMs = 30000;
+    QString summary;
+    watch.OnSummary = [&](QWidget *window) {
+        summary = QString::fromUtf8(zvtest::readAll(summaryPage));
+        Holder.Release();
+        static_cast<QDialog *>(window)->accept();
+    };
+
+    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
+    form.FolderListBox->clear();
+    form.FolderListBox->addItem(QFileInfo(files[0]).path());
+    form.show();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+
+    ASSERT_TRUE(Holder.Finished());
+    EXPECT_GE(watch.Shown, 1);
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_TRUE(summary.contains(QStringLiteral("Files that could not be added (1 items)"))) << qPrintable(summary);
+    const QString busy = QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName());
+    const QString joined = Messages.join(QStringLiteral("\n----\n"));
+    EXPECT_TRUE(joined.contains(QStringLiteral("0 of the 1 new files were added"))) << qPrintable(joined);
+    // Said of the add itself, not only of the steps after it; and no file of an earlier add is
+    // named as the one it was at.
+    EXPECT_TRUE(joined.contains(QStringLiteral("Error:\r") + busy)) << qPrintable(joined);
+    EXPECT_FALSE(joined.contains(QStringLiteral("Active file"))) << qPrintable(joined);
+    EXPECT_TRUE(summary.contains(added)) << qPrintable(summary);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);
