@@ -318,11 +318,7 @@ void TZvSxModule::RateSelectedFiles(int rating)
                 reasons << oneLine(text);
         if (reasons.isEmpty())
             reasons << oneLine(error.isEmpty() ? QStringLiteral("The tag could not be written.") : error);
-        // Named once: the tag model's words mostly name the file themselves.
-        const QString reason = reasons.join(QLatin1Char(' '));
-        failures << (reason.contains(name)
-                         ? reason
-                         : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reason));
+        failures << MessageService::FileAndReason(QDir::toNativeSeparators(name), reasons.join(QLatin1Char(' ')));
     }
     if (failures.isEmpty())
         return;

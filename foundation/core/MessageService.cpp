@@ -91,6 +91,15 @@ QString MessageService::DisplayText(const QString &text)
     return out;
 }
 
+QString MessageService::FileAndReason(const QString &fileName, const QString &reason, const QString &separator)
+{
+    // Line breaks only: a file's name keeps its own spaces.
+    const QString said = DisplayText(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    if (said.isEmpty())
+        return fileName;
+    return said.contains(fileName) ? said : fileName + separator + said;
+}
+
 MessageService::TPostponedBoxes::TPostponedBoxes()
 {
     ++t_postponedBoxes;

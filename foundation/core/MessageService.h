@@ -79,4 +79,10 @@ int AskChoice(TMessageKind kind, const QString &text, const QStringList &buttons
 // "\r\n", "\n\r" and "\r" become "\n".
 QString DisplayText(const QString &text);
 
+// A file a command left as it was and why, for a list in one message: the reason alone
+// when it names the file already (the tag model's words mostly do), else the file, the
+// separator and the reason. A reason of several lines becomes one.
+QString FileAndReason(const QString &fileName, const QString &reason,
+                      const QString &separator = QStringLiteral(": "));
+
 } // namespace MessageService

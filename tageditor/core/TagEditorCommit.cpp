@@ -8,6 +8,7 @@
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/FileOps.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/TagSideFileCommit.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
@@ -44,7 +45,8 @@ QString TTagEditorCommitter::UnwrittenReport() const
     QString report = TTranslationEngine::Create()->GetTextDef(
         QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
     for (const TTagEditorUnwrittenFile &file : m_unwritten)
-        report += QStringLiteral("\r\r") + file.FileName + QStringLiteral("\r") + file.Reason;
+        report += QStringLiteral("\r\r") +
+                  MessageService::FileAndReason(file.FileName, file.Reason, QStringLiteral("\r"));
     return report;
 }
 

@@ -403,8 +403,11 @@ void TQuickTagEditorFrame::showNotWritten(const QString &reason) const
 {
     const QString text = TTranslationEngine::Create()->GetTextDef(
         QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
-    MessageService::ShowError(text + QStringLiteral("\r\r") + m_fileName + QStringLiteral("\r") +
-                              (reason.isEmpty() ? QStringLiteral("The tags could not be written.") : reason));
+    MessageService::ShowError(
+        text + QStringLiteral("\r\r") +
+        MessageService::FileAndReason(
+            m_fileName, reason.isEmpty() ? QStringLiteral("The tags could not be written.") : reason,
+            QStringLiteral("\r")));
 }
 
 void TQuickTagEditorFrame::broadcastOptions()

@@ -13,12 +13,9 @@ void ReportFilesNotWritten(const QString &what, const QList<TFileNotWritten> &fi
     if (files.isEmpty())
         return;
     QStringList lines;
-    for (const TFileNotWritten &file : files.mid(0, kNamedFiles)) {
-        lines << file.FileName;
-        // A reason of several lines (the tag model's) as one line under its file.
-        if (const QString reason = MessageService::DisplayText(file.Reason).simplified(); !reason.isEmpty())
-            lines << QStringLiteral("    ") + reason;
-    }
+    // A reason of several lines (the tag model's) as one line under its file.
+    for (const TFileNotWritten &file : files.mid(0, kNamedFiles))
+        lines << MessageService::FileAndReason(file.FileName, file.Reason, QStringLiteral("\n    "));
     if (files.size() > kNamedFiles)
         lines << QStringLiteral("... and %1 more").arg(files.size() - kNamedFiles);
     MessageService::ShowError(what + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));

@@ -133,7 +133,7 @@ TEST_F(CommitTest, AReadOnlyFileIsNamedKeepsItsBytesAndItsRowTakesTheEdit)
     EXPECT_EQ(rowTitle(index), QStringLiteral("New"));
     const QString report = committer.UnwrittenReport();
     EXPECT_TRUE(report.startsWith(QStringLiteral("These files were not written:"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(files.GetFileName(index)));
+    EXPECT_EQ(report.count(files.GetFileName(index)), 1) << report.toStdString();
     EXPECT_TRUE(QFileInfo::exists(files.GetL3CacheName(index)));
 }
 
@@ -166,6 +166,35 @@ TEST_F(CommitTest, OggFailuresAreNamedWithTheirReasonAndTheRowIsReadFromTheFile)
     EXPECT_EQ(committer.Unwritten().at(0).Reason, QStringLiteral("Injected failure"));
     EXPECT_EQ(committer.Unwritten().at(1).Reason, QStringLiteral("the comment packet would not fit"));
     EXPECT_EQ(committer.WrittenCount(), 0);
+}
+
+// The tag model's refusals name their file themselves: the report names each file once,
+// with what stopped it.
+TEST_F(CommitTest, RefusedFilesAreNamedOnceWithWhatStoppedThem)
+{
+    const QString flac = lib.home.file(QStringLiteral("music/flac.mp3"));
+    const QByteArray flacBytes = QByteArray("fLaC\0\0\0\x22", 8) + QByteArray(600, '\x11');
+    ASSERT_TRUE(zvtest::writeAll(flac, flacBytes));
+    files.AddFile(flac, -1);
+    edit(0, QStringLiteral("Edited"));
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=Ogg"};
+    QByteArray oggBytes = oggtest::buildFile(spec);
+    oggBytes[oggBytes.size() - 1] = char(oggBytes.back() ^ 0x40); // its last page's checksum fails
+    const QString ogg = lib.home.file(QStringLiteral("music/damaged.ogg"));
+    ASSERT_TRUE(zvtest::writeAll(ogg, oggBytes));
+    files.AddFile(ogg, -1);
+    edit(1, QStringLiteral("Edited"));
+
+    committer.Commit(files, false);
+
+    EXPECT_EQ(zvtest::readAll(flac), flacBytes);
+    EXPECT_EQ(zvtest::readAll(ogg), oggBytes);
+    ASSERT_EQ(unwrittenNames(), (QStringList{QStringLiteral("flac.mp3"), QStringLiteral("damaged.ogg")}));
+    const QString report = committer.UnwrittenReport();
+    EXPECT_EQ(report.count(flac), 1) << report.toStdString();
+    EXPECT_EQ(report.count(ogg), 1) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("it holds FLAC audio"))) << report.toStdString();
 }
 
 TEST_F(CommitTest, WMAEntriesMissingFilesAndDatabaseModeOnlyRefreshRows)

@@ -306,7 +306,7 @@ TEST_F(QuickTagEditorTest, TypingAndCtrlSWriteTheTitleOnceRefreshTheRowAndBroadc
 }
 
 // A file the editor cannot write, whatever refuses it, gets one error box naming
-// it and why, and stays as it was.
+// it once and why, and stays as it was.
 TEST_F(QuickTagEditorTest, AFileThatWasNotWrittenGetsOneErrorBox)
 {
     QList<TMessageKind> kinds;
@@ -336,7 +336,8 @@ TEST_F(QuickTagEditorTest, AFileThatWasNotWrittenGetsOneErrorBox)
         EXPECT_EQ(zvtest::readAll(path), c.bytes);
         ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
         EXPECT_EQ(kinds, QList<TMessageKind>{TMessageKind::Error});
-        EXPECT_TRUE(Messages[0].contains(path)) << Messages[0].toStdString();
+        // Named once, with what it is.
+        EXPECT_EQ(Messages[0].count(path), 1) << Messages[0].toStdString();
         EXPECT_TRUE(Messages[0].contains(QLatin1String(c.reason))) << Messages[0].toStdString();
     }
 }

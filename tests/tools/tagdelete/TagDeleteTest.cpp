@@ -139,9 +139,13 @@ TEST_F(TagDelete, FilesLeftAsTheyWereAreNamedWithTheirReasonsInOneBox)
     EXPECT_TRUE(ui.infos.isEmpty()) << ui.infos.join('\n').toStdString();
     ASSERT_EQ(messages.size(), 1) << messages.join("\n---\n").toStdString();
     const QStringList lines = messages[0].split(QLatin1Char('\n'));
-    const auto reasonOf = [&lines](const QString &file) {
-        const qsizetype at = lines.indexOf(file);
-        return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
+    // Each file named once, with its reason on its line or the line under it.
+    const auto reasonOf = [&](const QString &file) {
+        EXPECT_EQ(messages[0].count(file), 1) << messages[0].toStdString();
+        for (qsizetype at = 0; at < lines.size(); ++at)
+            if (lines.at(at).startsWith(file))
+                return lines.at(at) == file && at + 1 < lines.size() ? lines.at(at + 1) : lines.at(at);
+        return QString();
     };
     EXPECT_FALSE(lines.contains(mp3));
     for (const QString &file : {ogg, other})
