@@ -149,6 +149,9 @@ struct TAudioEngine::Channel {
     int frequency = 0; // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
+    // Mixed now: taken, not paused, not played out to its end.
+    bool active() const { return stream != 0 && !paused && !draining; }
+
     // Frames of the stream (already at the output rate) per output frame.
     double speed(const Stream &stream) const
     {
@@ -168,6 +171,14 @@ struct TAudioEngine::Mixed {
     int offset = 0; // of its first frame in the block
     int frames = 0;
     std::vector<int16_t> samples; // after the DSP units, before volume and pan
+
+    // It leaves something above silence in the output.
+    bool audible() const { return frames > 0 && (fromVolume > 0 || volume > 0); }
+    // Its stream is none of `open` (closed since it was mixed): it is heard no more.
+    bool closedAmong(const std::vector<int> &open) const
+    {
+        return std::find(open.begin(), open.end(), stream) == open.end();
+    }
 
     void addTo(std::vector<int32_t> &sum) const
     {
@@ -501,7 +512,7 @@ void TAudioEngine::mixLoop()
                 m_writtenFrames += block.frames;
                 for (const Mixed &mixed : block.parts) {
                     Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
-                    if (mixed.frames > 0 && (mixed.fromVolume > 0 || mixed.volume > 0) && c.serial == mixed.serial)
+                    if (mixed.audible() && c.serial == mixed.serial)
                         c.loudUntil = std::max(c.loudUntil, block.start + mixed.offset + mixed.frames);
                 }
             }
@@ -547,9 +558,7 @@ void TAudioEngine::mixLoop()
             const int64_t from = m_silentFrom;
             const int64_t written = m_writtenFrames;
             const uint64_t generation = m_generation;
-            std::vector<int> open;
-            for (const auto &entry : m_streams)
-                open.push_back(entry.first);
+            const std::vector<int> open = openStreamsLocked();
             lock.unlock();
             const bool inTime =
                 from >= written - m_sink->rewritable() && silenceHeld(held, from, open, generation);
@@ -579,9 +588,7 @@ void TAudioEngine::mixLoop()
             const uint64_t seenBefore = std::exchange(gainsSeen, m_gainChanges);
             lastRewrite = Clock::now();
             gainsNow = m_channels;
-            std::vector<int> open;
-            for (const auto &entry : m_streams)
-                open.push_back(entry.first);
+            const std::vector<int> open = openStreamsLocked();
             const uint64_t generation = m_generation;
             lock.unlock();
             // What is written again is mixed first: it starts as far ahead of the speaker as
@@ -631,8 +638,9 @@ void TAudioEngine::mixLoop()
             m_gainsTaken = gainsSeen;
             m_heardWake.notify_all();
         }
-        const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
-        const auto anyActive = [&] { return std::any_of(m_channels.begin(), m_channels.end(), active); };
+        const auto anyActive = [&] {
+            return std::any_of(m_channels.begin(), m_channels.end(), [](const Channel &c) { return c.active(); });
+        };
         if (replayGeneration != m_generation)
             replay.clear();
         if (wroteSinceIdle && m_running && !anyActive() && replay.empty()) {
@@ -699,7 +707,7 @@ void TAudioEngine::mixLoop()
         // A stream short of decoded frames waits for them rather than leaving a gap.
         bool starving = false;
         for (const Channel &c : m_channels) {
-            if (!active(c))
+            if (!c.active())
                 continue;
             const auto stream = findStream(c.stream);
             if (!stream)
@@ -718,7 +726,7 @@ void TAudioEngine::mixLoop()
         const int64_t blockStart = m_writtenFrames;
         for (int index = 0; index < kChannelCount; ++index) {
             Channel &c = m_channels[index];
-            if (!active(c))
+            if (!c.active())
                 continue;
             auto stream = findStream(c.stream);
             if (!stream) {
@@ -855,9 +863,7 @@ bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t
         return c.stream != 0 && c.serial == mixed.serial ? &c : nullptr;
     };
     // A closed stream is heard no more.
-    const auto closed = [&](const Mixed &mixed) {
-        return std::find(open.begin(), open.end(), mixed.stream) == open.end();
-    };
+    const auto closed = [&](const Mixed &mixed) { return mixed.closedAmong(open); };
     // What the parts were, should the output refuse them.
     struct Was {
         Mixed *mixed;
@@ -944,8 +950,7 @@ bool TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const 
     for (size_t b = first; b < held.size(); ++b) {
         kept.push_back(held[b].parts);
         std::erase_if(kept.back(), [&](const Mixed &mixed) {
-            return held[b].start + mixed.offset + mixed.frames > from &&
-                   std::find(open.begin(), open.end(), mixed.stream) == open.end();
+            return held[b].start + mixed.offset + mixed.frames > from && mixed.closedAmong(open);
         });
     }
     // The rest as it was mixed, so what stays is written again sample for sample.
@@ -975,8 +980,7 @@ void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
         int64_t loud = 0;
         for (const HeldBlock &block : held)
             for (const Mixed &mixed : block.parts)
-                if (mixed.channel == static_cast<int>(index) && mixed.serial == c.serial && mixed.frames > 0 &&
-                    (mixed.fromVolume > 0 || mixed.volume > 0))
+                if (mixed.channel == static_cast<int>(index) && mixed.serial == c.serial && mixed.audible())
                     loud = std::max(loud, block.start + mixed.offset + mixed.frames);
         c.loudUntil = loud;
     }
@@ -984,8 +988,7 @@ void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
 
 void TAudioEngine::writeOverSilenceLocked(std::deque<HeldBlock> &held, int64_t &heldFrames)
 {
-    const auto active = [](const Channel &c) { return c.stream != 0 && !c.paused && !c.draining; };
-    if (std::none_of(m_channels.begin(), m_channels.end(), active))
+    if (std::none_of(m_channels.begin(), m_channels.end(), [](const Channel &c) { return c.active(); }))
         return;
     const int64_t from = std::exchange(m_silentFrom, -1);
     if (heardIndexLocked() >= from) {
@@ -1294,6 +1297,15 @@ void TAudioEngine::awaitSilence(int channel)
         m_heardWake.wait_until(lock, std::min(deadline, Clock::now() + std::max<Clock::duration>(
                                                                            rest, std::chrono::milliseconds(2))));
     }
+}
+
+std::vector<int> TAudioEngine::openStreamsLocked() const
+{
+    std::vector<int> open;
+    open.reserve(m_streams.size());
+    for (const auto &entry : m_streams)
+        open.push_back(entry.first);
+    return open;
 }
 
 int TAudioEngine::channelOfLocked(int stream) const

@@ -185,6 +185,8 @@ private:
     // while; at once for a channel that is not at 0.
     void awaitSilence(int channel);
     int channelOfLocked(int stream) const;
+    // Under the mutex: the ids of the streams open now.
+    std::vector<int> openStreamsLocked() const;
     // Under the mutex: `to` takes over the channel of `from`, with its volume and pan, and is
     // heard from output frame heardFrom on.
     void handOverLocked(Stream &from, Stream &to, int64_t heardFrom);
