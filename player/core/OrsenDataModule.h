@@ -473,6 +473,9 @@ private:
     // Rebuilds the active playlist's order when its entries changed since it was built.
     void orderFollowsActive();
     void readNowPlaying(const QString &fileName, bool withMixFlag);
+    // The rating a file's tags hold, read as it starts: every entry of the file shows it, as
+    // the main window's stars do (another program may have rated it since it was added).
+    void entriesTakeFileRating(const QString &fileName, quint8 rating);
     void tellPlaylistSwitched();
     void notifyClientsOfUpdate();
     void installTagModelServices();
