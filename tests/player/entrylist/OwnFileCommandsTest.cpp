@@ -5,14 +5,7 @@
 
 #include "ProgramRun.h"
 
-#include "player/OrsenProgramWorld.h"
-#include "player/core/OrsenSettings.h"
-#include "player/core/PlayerBaseClass.h"
-#include "player/core/PlaylistHandler.h"
-#include "player/core/PlaylistStore.h"
 #include "player/gui/OrsenSkinControls.h"
-#include "player/trackcontrol/TrackControlFixtures.h"
-#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,70 +13,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace mp3fixture;
-
 namespace {
 
-class OwnFileCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_world->SetStorePath(QStringLiteral("data/store.ops")); }
-
-    // A file of that many seconds of sound with its title in an ID3v2 tag.
-    QString mp3(const QString &relative, const QByteArray &title, double seconds = 6.0)
-    {
-        return m_world->WriteFile(relative,
-                                  id3v23(textFrame23("TIT2", title), 64) + trackcontrol::encodedAudio(seconds));
-    }
-    QString ogg(const QString &relative, double seconds = 6.0)
-    {
-        const QString file = m_world->File(relative);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        EXPECT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, seconds), file.toStdString(), "libvorbis"),
-                  std::string());
-        return file;
-    }
-    // What a previous run left: the active playlist "Mine" of those files (6 s each) and the
-    // playlist manager open.
-    void previousRun(const QStringList &files)
-    {
-        TPlaylistHandler store;
-        TPlaylistItem *mine = store.PlaylistCollection.Add(QStringLiteral("Mine"), QString(), QString());
-        for (const QString &file : files)
-            mine->AddEntry(file, QStringLiteral("Band"), QFileInfo(file).completeBaseName(), QString(), QString(),
-                           QString(), QString(), QString(), quint8(0), 0, 6, quint32(128), QString(),
-                           quint32(0));
-        QDir().mkpath(m_world->File(QStringLiteral("data")));
-        WriteStore(m_world->File(QStringLiteral("data/store.ops")), store);
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.ActivePlaylistName = QStringLiteral("Mine");
-        settings.PlaylistManager = true;
-        settings.Continious = false;
-        QDir().mkpath(m_world->DataFolder());
-        WriteStore(m_world->SettingsFile(), settings);
-    }
-    // The manager's entry list shows "Mine", and the row is played from it as a double click
-    // plays it.
-    static void playRow(TContentsEmbedPanel &panel, TOrsenDataModule &module, int row)
-    {
-        panel.ContentsTree->SelectPositions({row});
-        panel.PlaySelected();
-        ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
-        ASSERT_TRUE(trackcontrol::processUntil([&] { return module.StreamPosition() > 0; }));
-    }
-    // The entries' files, one a line.
-    static std::string entryFiles(const TPlaylistItem &playlist)
-    {
-        QStringList files;
-        for (int i = 0; i < playlist.EntryCount(); ++i)
-            files << playlist.EntryCollection.GetEntry(i)->Filename;
-        return lines(files);
-    }
-    static std::string lines(const QStringList &files) { return files.join(QLatin1Char('\n')).toStdString(); }
-
-    orsentest::OrsenProgramWorld m_world;
-    entrylisttest::ProgramRun m_program;
-};
+using OwnFileCommandsTest = entrylisttest::ProgramTest;
 
 // The manager's Delete Files of the playing file, answered Yes: the entry and the file go and
 // the sound plays on. Stop, then Play (the key x, or the Play button) plays the playlist's entry
@@ -141,11 +73,7 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
     EXPECT_TRUE(m_program.Ran);
     EXPECT_EQ(code, 0);
     // The store the exit saved lacks both.
-    TPlaylistHandler saved;
-    ReadStore(m_world->File(QStringLiteral("data/store.ops")), saved);
-    const int mine = saved.PlaylistCollection.IndexOfName(QStringLiteral("Mine"));
-    ASSERT_GE(mine, 0);
-    EXPECT_EQ(entryFiles(*saved.PlaylistCollection.GetItem(mine)), lines({files[0], files[2], files[4]}));
+    EXPECT_EQ(savedEntries(QStringLiteral("Mine")), lines({files[0], files[2], files[4]}));
 }
 
 // The manager's Move Files of the playing file, MP3 or Ogg: the player follows it (the entry,
@@ -224,3 +152,4 @@ TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedO
 }
 
 } // namespace
+

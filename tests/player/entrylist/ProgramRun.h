@@ -6,7 +6,12 @@
 // program sets up for itself (the file operations' hook among it) is there as for a user, and
 // nothing of it is set up by the test.
 
+#include "player/OrsenProgramWorld.h"
 #include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenSettings.h"
+#include "player/core/PlayerBaseClass.h"
+#include "player/core/PlaylistHandler.h"
+#include "player/core/PlaylistStore.h"
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenMainFormUnit.h"
@@ -17,9 +22,14 @@
 
 #include "foundation/core/MessageService.h"
 
+#include "player/trackcontrol/TrackControlFixtures.h"
+#include "tagmodel/mp3object/Mp3ObjectFixtures.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace entrylisttest {
 
@@ -127,6 +138,88 @@ private:
             box->button(Answer)->click();
         }
     }
+};
+
+// A world for the program and its run, with files and a previous run's store and settings.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_world->SetStorePath(QStringLiteral("data/store.ops")); }
+
+    // A file of that many seconds of sound with its title in an ID3v2 tag.
+    QString mp3(const QString &relative, const QByteArray &title, double seconds = 6.0)
+    {
+        return m_world->WriteFile(relative, mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", title), 64) +
+                                                trackcontrol::encodedAudio(seconds));
+    }
+    QString ogg(const QString &relative, double seconds = 6.0)
+    {
+        const QString file = m_world->File(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        EXPECT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, seconds), file.toStdString(), "libvorbis"),
+                  std::string());
+        return file;
+    }
+    // What a previous run left: the active playlist "Mine" of those files (6 s each, rated
+    // none), a playlist "Other" of the others when there are any, and the playlist manager open.
+    void previousRun(const QStringList &mine, const QStringList &other = {})
+    {
+        TPlaylistHandler store;
+        for (const auto &[name, files] : {std::pair{QStringLiteral("Mine"), mine}, std::pair{QStringLiteral("Other"), other}}) {
+            if (files.isEmpty() && name != QLatin1String("Mine"))
+                continue;
+            TPlaylistItem *playlist = store.PlaylistCollection.Add(name, QString(), QString());
+            for (const QString &file : files)
+                playlist->AddEntry(file, QStringLiteral("Band"), QFileInfo(file).completeBaseName(), QString(),
+                                   QString(), QString(), QString(), QString(), quint8(0), 0, 6, quint32(128),
+                                   QString(), quint32(0));
+        }
+        QDir().mkpath(m_world->File(QStringLiteral("data")));
+        WriteStore(m_world->File(QStringLiteral("data/store.ops")), store);
+        TOrsenSettings settings;
+        settings.SetDefaults();
+        settings.ActivePlaylistName = QStringLiteral("Mine");
+        settings.PlaylistManager = true;
+        settings.Continious = false;
+        QDir().mkpath(m_world->DataFolder());
+        WriteStore(m_world->SettingsFile(), settings);
+    }
+    // The entries' files of the playlist of that name in the store the run's exit saved, one a
+    // line, each followed by its rating when asked.
+    std::string savedEntries(const QString &playlist, bool withRatings = false) const
+    {
+        TPlaylistHandler saved;
+        ReadStore(m_world->File(QStringLiteral("data/store.ops")), saved);
+        const int index = saved.PlaylistCollection.IndexOfName(playlist);
+        if (index < 0)
+            return "no playlist " + playlist.toStdString();
+        const TPlaylistItem &item = *saved.PlaylistCollection.GetItem(index);
+        QStringList entries;
+        for (int i = 0; i < item.EntryCount(); ++i) {
+            const TPlaylistEntryItem &entry = *item.EntryCollection.GetEntry(i);
+            entries << (withRatings ? QStringLiteral("%1 %2").arg(entry.Filename).arg(entry.Rating) : entry.Filename);
+        }
+        return lines(entries);
+    }
+    // The row of the manager's entry list played as a double click plays it.
+    static void playRow(TContentsEmbedPanel &panel, TOrsenDataModule &module, int row)
+    {
+        panel.ContentsTree->SelectPositions({row});
+        panel.PlaySelected();
+        ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+        ASSERT_TRUE(trackcontrol::processUntil([&] { return module.StreamPosition() > 0; }));
+    }
+    // The entries' files, one a line.
+    static std::string entryFiles(const TPlaylistItem &playlist)
+    {
+        QStringList files;
+        for (int i = 0; i < playlist.EntryCount(); ++i)
+            files << playlist.EntryCollection.GetEntry(i)->Filename;
+        return lines(files);
+    }
+    static std::string lines(const QStringList &files) { return files.join(QLatin1Char('\n')).toStdString(); }
+
+    orsentest::OrsenProgramWorld m_world;
+    ProgramRun m_program;
 };
 
 } // namespace entrylisttest
