@@ -27,23 +27,28 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
                                mp3(QStringLiteral("music/C4.mp3"), "c4")};
     previousRun(files);
     const struct {
-        const char *play;
+        const char *what;
+        bool button;        // the Play button, else the key x
         int row;            // played and deleted
         QString trashed;    // its file
         QString thenPlayed; // what Play plays after the stop
     } cases[] = {
-        {"key x", 1, files[1], files[2]},
-        {"Play button", 2, files[3], files[4]}, // C1 has gone: C3 stands at row 2
+        {"key x", false, 1, files[1], files[2]},
+        {"Play button", true, 2, files[3], files[4]}, // C1 has gone: C3 stands at row 2
+        // The last entry of the only playlist: its order has ended, and begins again, as Next
+        // finds it there.
+        {"the last entry", false, 2, files[4], files[0]},
     };
 
-    const int code = m_program.Run([&](TOrsenMainForm &window, TPlaylistManagerForm &manager) {
-        TOrsenDataModule &module = *window.DataModule();
-        TContentsEmbedPanel &panel = *manager.ContentsEmbedPanel;
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
         TPlaylistItem *mine = module.ActivePlaylist();
         ASSERT_NE(mine, nullptr);
         ASSERT_EQ(module.SelectedPlaylist(), mine);
         for (const auto &c : cases) {
-            SCOPED_TRACE(c.play);
+            SCOPED_TRACE(c.what);
             m_world->Messages.clear();
             playRow(panel, module, c.row);
             ASSERT_EQ(module.PlayingFile().toStdString(), c.trashed.toStdString());
@@ -58,10 +63,10 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
 
             QTest::keyClick(&window, Qt::Key_V);
             ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psStopped);
-            if (QLatin1String(c.play) == QLatin1String("key x"))
-                QTest::keyClick(&window, Qt::Key_X);
-            else
+            if (c.button)
                 QTest::mouseClick(window.PlayDIBButton, Qt::LeftButton);
+            else
+                QTest::keyClick(&window, Qt::Key_X);
             EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
             EXPECT_EQ(module.PlayingFile().toStdString(), c.thenPlayed.toStdString());
             EXPECT_EQ(module.Player()->GetFileName().toStdString(), c.thenPlayed.toStdString());
@@ -72,8 +77,8 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
     });
     EXPECT_TRUE(m_program.Ran);
     EXPECT_EQ(code, 0);
-    // The store the exit saved lacks both.
-    EXPECT_EQ(savedEntries(QStringLiteral("Mine")), lines({files[0], files[2], files[4]}));
+    // The store the exit saved lacks them.
+    EXPECT_EQ(savedEntries(QStringLiteral("Mine")), lines({files[0], files[2]}));
 }
 
 // The manager's Move Files of the playing file, MP3 or Ogg: the player follows it (the entry,
@@ -86,9 +91,10 @@ TEST_F(OwnFileCommandsTest, MoveFilesOfThePlayingFileIsFollowedAndStopThenPlayPl
     const QString target = m_world->File(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().mkpath(target));
 
-    const int code = m_program.Run([&](TOrsenMainForm &window, TPlaylistManagerForm &manager) {
-        TOrsenDataModule &module = *window.DataModule();
-        TContentsEmbedPanel &panel = *manager.ContentsEmbedPanel;
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
         TPlaylistItem *mine = module.ActivePlaylist();
         ASSERT_NE(mine, nullptr);
         panel.SetFolderChooser([&target](const QString &) { return target; });
@@ -131,10 +137,9 @@ TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedO
     mp3(QStringLiteral("target/a.mp3"), "taken");
     previousRun({a, b, gone});
 
-    const int code = m_program.Run([&](TOrsenMainForm &window, TPlaylistManagerForm &manager) {
-        TOrsenDataModule &module = *window.DataModule();
-        TContentsEmbedPanel &panel = *manager.ContentsEmbedPanel;
-        TPlaylistItem *mine = module.ActivePlaylist();
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TContentsEmbedPanel &panel = program.Panel;
+        TPlaylistItem *mine = program.Module.ActivePlaylist();
         ASSERT_NE(mine, nullptr);
         panel.SetFolderChooser([&target](const QString &) { return target; });
         m_world->Messages.clear();

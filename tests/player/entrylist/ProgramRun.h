@@ -44,9 +44,17 @@
 
 namespace entrylisttest {
 
+// The program as its steps find it.
+struct TRunning {
+    TOrsenMainForm &Window;
+    TPlaylistManagerForm &Manager;
+    TOrsenDataModule &Module;
+    TContentsEmbedPanel &Panel; // the manager's entry list
+};
+
 class ProgramRun {
 public:
-    using Steps = std::function<void(TOrsenMainForm &window, TPlaylistManagerForm &manager)>;
+    using Steps = std::function<void(const TRunning &program)>;
 
     // The program's exit code; the steps ran when Ran is set.
     int Run(const Steps &steps)
@@ -86,7 +94,7 @@ public:
                     if (closing)
                         closing->close();
                 });
-                steps(*window, *manager);
+                steps({*window, *manager, *window->DataModule(), *manager->ContentsEmbedPanel});
             });
         });
         poll.start(20);

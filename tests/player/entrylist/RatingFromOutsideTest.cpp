@@ -23,9 +23,10 @@ TEST_F(RatingFromOutsideTest, TheManagersRowsShowTheRatingTheFileGotOutsideAsThe
     const QString rated = mp3(QStringLiteral("music/C1.mp3"), "c1");
     previousRun({first, rated}, {rated});
 
-    const int code = m_program.Run([&](TOrsenMainForm &window, TPlaylistManagerForm &manager) {
-        TOrsenDataModule &module = *window.DataModule();
-        TContentsEmbedPanel &panel = *manager.ContentsEmbedPanel;
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
         const auto shownRating = [&panel](int row) {
             return panel.Model->CellText(*panel.Model->TopLevelRow(row), ContentsColumn::Rating).toStdString();
         };
