@@ -22,9 +22,10 @@ using OwnFileCommandsTest = entrylisttest::ProgramTest;
 // after it, as after any removal of the playing entry, and says nothing of the trashed file.
 TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNextEntry)
 {
-    const QStringList files = {mp3(QStringLiteral("music/C0.mp3"), "c0"), mp3(QStringLiteral("music/C1.mp3"), "c1"),
-                               mp3(QStringLiteral("music/C2.mp3"), "c2"), mp3(QStringLiteral("music/C3.mp3"), "c3"),
-                               mp3(QStringLiteral("music/C4.mp3"), "c4")};
+    const QStringList files = {
+        mp3(QStringLiteral("music/C0.mp3"), "c0"), mp3(QStringLiteral("music/C1.mp3"), "c1"),
+        mp3(QStringLiteral("music/C2.mp3"), "c2"), mp3(QStringLiteral("music/C3.mp3"), "c3"),
+        mp3(QStringLiteral("music/C4.mp3"), "c4")};
     previousRun(files);
     const struct {
         const char *what;
@@ -55,8 +56,9 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
 
             entrylisttest::ProgramRun::ChooseFromRowMenu(panel, c.row, QStringLiteral("Delete Files..."));
             ASSERT_FALSE(m_program.Asked.isEmpty());
-            EXPECT_EQ(m_program.Asked.last(),
-                      QStringLiteral("Do you want to move %1 to the trash?").arg(QFileInfo(c.trashed).fileName()));
+            EXPECT_EQ(
+                m_program.Asked.last(),
+                QStringLiteral("Do you want to move %1 to the trash?").arg(QFileInfo(c.trashed).fileName()));
             EXPECT_FALSE(QFileInfo::exists(c.trashed));
             EXPECT_EQ(entryFiles(*mine).find(c.trashed.toStdString()), std::string::npos);
             EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
@@ -86,7 +88,8 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
 // (the key x) plays the file at its new place.
 TEST_F(OwnFileCommandsTest, MoveFilesOfThePlayingFileIsFollowedAndStopThenPlayPlaysItThere)
 {
-    const QStringList files = {mp3(QStringLiteral("move/playing.mp3"), "p"), ogg(QStringLiteral("move/playing.ogg"))};
+    const QStringList files = {mp3(QStringLiteral("move/playing.mp3"), "p"),
+                               ogg(QStringLiteral("move/playing.ogg"))};
     previousRun(files);
     const QString target = m_world->File(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().mkpath(target));
@@ -157,4 +160,3 @@ TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedO
 }
 
 } // namespace
-

@@ -83,7 +83,8 @@ public:
             if (Ran)
                 return;
             auto *window = qobject_cast<TOrsenMainForm *>(TOrsenStartup::MainWindow());
-            auto *manager = window ? dynamic_cast<TPlaylistManagerForm *>(window->FindPlaylistManager()) : nullptr;
+            auto *manager =
+                window ? dynamic_cast<TPlaylistManagerForm *>(window->FindPlaylistManager()) : nullptr;
             if (!manager || !window->isVisible() || !manager->isVisible())
                 return;
             Ran = true;
@@ -172,14 +173,15 @@ protected:
     void previousRun(const QStringList &mine, const QStringList &other = {})
     {
         TPlaylistHandler store;
-        for (const auto &[name, files] : {std::pair{QStringLiteral("Mine"), mine}, std::pair{QStringLiteral("Other"), other}}) {
+        for (const auto &[name, files] :
+             {std::pair{QStringLiteral("Mine"), mine}, std::pair{QStringLiteral("Other"), other}}) {
             if (files.isEmpty() && name != QLatin1String("Mine"))
                 continue;
             TPlaylistItem *playlist = store.PlaylistCollection.Add(name, QString(), QString());
             for (const QString &file : files)
-                playlist->AddEntry(file, QStringLiteral("Band"), QFileInfo(file).completeBaseName(), QString(),
-                                   QString(), QString(), QString(), QString(), quint8(0), 0, 6, quint32(128),
-                                   QString(), quint32(0));
+                playlist->AddEntry(file, QStringLiteral("Band"), QFileInfo(file).completeBaseName(),
+                                   QString(), QString(), QString(), QString(), QString(), quint8(0), 0, 6,
+                                   quint32(128), QString(), quint32(0));
         }
         QDir().mkpath(m_world->File(QStringLiteral("data")));
         WriteStore(m_world->File(QStringLiteral("data/store.ops")), store);
@@ -204,7 +206,8 @@ protected:
         QStringList entries;
         for (int i = 0; i < item.EntryCount(); ++i) {
             const TPlaylistEntryItem &entry = *item.EntryCollection.GetEntry(i);
-            entries << (withRatings ? QStringLiteral("%1 %2").arg(entry.Filename).arg(entry.Rating) : entry.Filename);
+            entries << (withRatings ? QStringLiteral("%1 %2").arg(entry.Filename).arg(entry.Rating)
+                                    : entry.Filename);
         }
         return lines(entries);
     }

@@ -28,7 +28,8 @@ TEST_F(RatingFromOutsideTest, TheManagersRowsShowTheRatingTheFileGotOutsideAsThe
         TOrsenDataModule &module = program.Module;
         TContentsEmbedPanel &panel = program.Panel;
         const auto shownRating = [&panel](int row) {
-            return panel.Model->CellText(*panel.Model->TopLevelRow(row), ContentsColumn::Rating).toStdString();
+            return panel.Model->CellText(*panel.Model->TopLevelRow(row), ContentsColumn::Rating)
+                .toStdString();
         };
         const QStringList names = panel.Model->RatingNames();
         ASSERT_EQ(names.size(), 6);
