@@ -154,21 +154,24 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { m_world->SetStorePath(QStringLiteral("data/store.ops")); }
 
-    // A file of that many seconds of sound with its title in an ID3v2 tag.
-    QString mp3(const QString &relative, const QByteArray &title, double seconds = 6.0)
+    // Long enough that no track ends by itself while a test works with it on a busy machine.
+    static constexpr int kSeconds = 20;
+
+    // A file of kSeconds of sound with its title in an ID3v2 tag.
+    QString mp3(const QString &relative, const QByteArray &title)
     {
         return m_world->WriteFile(relative, mp3fixture::id3v23(mp3fixture::textFrame23("TIT2", title), 64) +
-                                                trackcontrol::encodedAudio(seconds));
+                                                trackcontrol::encodedAudio(kSeconds));
     }
-    QString ogg(const QString &relative, double seconds = 6.0)
+    QString ogg(const QString &relative)
     {
         const QString file = m_world->File(relative);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        EXPECT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, seconds), file.toStdString(), "libvorbis"),
+        EXPECT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, kSeconds), file.toStdString(), "libvorbis"),
                   std::string());
         return file;
     }
-    // What a previous run left: the active playlist "Mine" of those files (6 s each, rated
+    // What a previous run left: the active playlist "Mine" of those files (kSeconds each, rated
     // none), a playlist "Other" of the others when there are any, and the playlist manager open.
     void previousRun(const QStringList &mine, const QStringList &other = {})
     {
@@ -180,8 +183,8 @@ protected:
             TPlaylistItem *playlist = store.PlaylistCollection.Add(name, QString(), QString());
             for (const QString &file : files)
                 playlist->AddEntry(file, QStringLiteral("Band"), QFileInfo(file).completeBaseName(),
-                                   QString(), QString(), QString(), QString(), QString(), quint8(0), 0, 6,
-                                   quint32(128), QString(), quint32(0));
+                                   QString(), QString(), QString(), QString(), QString(), quint8(0), 0,
+                                   kSeconds, quint32(128), QString(), quint32(0));
         }
         QDir().mkpath(m_world->File(QStringLiteral("data")));
         WriteStore(m_world->File(QStringLiteral("data/store.ops")), store);
