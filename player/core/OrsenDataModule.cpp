@@ -4,7 +4,9 @@
 #include "OrsenTagModelServices.h"
 
 #include "database/core/ManagementDataModule.h"
+#include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
@@ -351,6 +353,40 @@ void TOrsenDataModule::setButton(void (IOrsenMainFormInterface::*set)(bool), boo
         (m_mainForm->*set)(down);
     else
         moduleLog(QStringLiteral("No main window for its %1 button").arg(QLatin1String(what)));
+}
+
+// --- files this program changed ---------------------------------------------------
+
+void TOrsenDataModule::FollowFileChange(const FileOps::TFileChange &change)
+{
+    switch (change.Kind) {
+    case FileOps::TFileChange::Moved:
+        FollowRenamedFile(change.Path, change.Target);
+        break;
+    case FileOps::TFileChange::Removed:
+        FollowRemovedFile(change.Path);
+        break;
+    case FileOps::TFileChange::Written:
+        break;
+    }
+}
+
+void TOrsenDataModule::FollowRemovedFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString engineFile = m_player->GetFileName();
+    const bool engineLetGo = !engineFile.isEmpty() && PathHelpers::IsSameOrBelow(engineFile, path);
+    moduleLog(QStringLiteral("Removed: %1").arg(path));
+    // The open stream plays on to its end; a later play of the engine's file (the main window's
+    // Play after a stop) finds no name and takes the playlist's current entry instead.
+    if (engineLetGo)
+        m_player->FollowRenamedFile(engineFile, QString());
+    const QString follower = m_player->PreloadedFile();
+    if (!follower.isEmpty() && PathHelpers::IsSameOrBelow(follower, path))
+        prepareFollower();
+    if (engineLetGo)
+        notifyClientsOfUpdate();
 }
 
 // --- services --------------------------------------------------------------------

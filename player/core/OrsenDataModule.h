@@ -37,6 +37,9 @@ class TMP3Object;
 class TOrsenTagModelServices;
 class TSubtrackManager;
 struct TFilenameTagFields;
+namespace FileOps {
+struct TFileChange;
+}
 
 // The values of one new playlist entry, as the tags or a caller give them.
 struct TOrsenEntryValues {
@@ -323,6 +326,14 @@ public:
     // every entry of it or below it, the playing file, the engine's and the preloaded follower
     // take the new name, so a play plays it there.
     void FollowRenamedFile(const QString &oldName, const QString &newName);
+    // A file or folder this program removed (moved to the trash): the sound of a file it held
+    // plays on from what is open, but nothing plays the removed file again. The engine names
+    // no file any more, so the main window's Play takes the playlist's current entry, and the
+    // follower continuous play held ready is chosen anew.
+    void FollowRemovedFile(const QString &path);
+    // What this program did to a file (the file operations' change hook): moves and removals
+    // are followed as above.
+    void FollowFileChange(const FileOps::TFileChange &change);
     qint64 StoredPosition() const { return m_storedPosition; }
 
     // Slider units 0-255; the engine takes 255 minus the value while inverted.
@@ -462,6 +473,9 @@ private:
     // Rebuilds the active playlist's order when its entries changed since it was built.
     void orderFollowsActive();
     void readNowPlaying(const QString &fileName, bool withMixFlag);
+    // The rating a file's tags hold, read as it starts: every entry of the file shows it, as
+    // the main window's stars do (another program may have rated it since it was added).
+    void entriesTakeFileRating(const QString &fileName, quint8 rating);
     void tellPlaylistSwitched();
     void notifyClientsOfUpdate();
     void installTagModelServices();

@@ -9,6 +9,7 @@
 #include "database/core/ManagementDataModule.h"
 #include "database/core/RecursiveScan.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RatingTag.h"
 #include "foundation/core/TranslationEngine.h"
 #include "platform/LoggerUnit.h"
 #include "tagmodel/MP3Object.h"
@@ -630,6 +631,27 @@ void TOrsenDataModule::RefreshEntry(TMP3Object &reader, TPlaylistEntryItem *entr
     entry->Track = v.Track;
     entry->Genre = reader.GetGenre();
     entry->Rating = v.Rating;
+}
+
+void TOrsenDataModule::entriesTakeFileRating(const QString &fileName, quint8 rating)
+{
+    // A kind that keeps no rating (WMA) reads as none: its entries keep what they were given.
+    if (fileName.isEmpty() || !KeepsRating(fileName))
+        return;
+    bool changed = false;
+    const TPlaylistCollection &playlists = m_playlistHandler->PlaylistCollection;
+    for (int p = 0; p < playlists.Count(); ++p) {
+        TPlaylistItem *playlist = playlists.GetItem(p);
+        for (int i = 0; i < playlist->EntryCount(); ++i) {
+            TPlaylistEntryItem *entry = playlist->EntryCollection.GetEntry(i);
+            if (entry->Filename == fileName && entry->Rating != rating) {
+                entry->Rating = rating;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        RefreshPlaylistManagers();
 }
 
 // --- outside lists ---------------------------------------------------------------

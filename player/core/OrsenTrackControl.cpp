@@ -336,6 +336,8 @@ void TOrsenDataModule::readNowPlaying(const QString &fileName, bool withMixFlag)
     if (!m_nowPlaying.PictureFile.isEmpty() && m_nowPlaying.PictureFile != values.PictureFile)
         QFile::remove(m_nowPlaying.PictureFile);
     m_nowPlaying = values;
+    if (loaded)
+        entriesTakeFileRating(fileName, values.Rating);
     if (!loaded)
         throw std::runtime_error(readError.toStdString());
     // A damaged tag still gives what could be read; the user hears of the rest.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <numeric>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -171,7 +172,11 @@ void TPlaylistItem::RebuildShuffledOrder(bool reset)
 
 int TPlaylistItem::CurrentOrderEntry()
 {
-    m_positionAhead = false;
+    // A removed current entry was the order's last: the order has ended, as Next finds it.
+    if (std::exchange(m_positionAhead, false) && m_orderPosition >= m_playOrder.Count()) {
+        m_orderPosition = -1;
+        return -1;
+    }
     if (m_orderPosition == -1) {
         m_orderPosition = 0;
         if (m_playOrder.Count() > 0 && entryFileExists(m_playOrder[0]))

@@ -100,6 +100,14 @@ void orsenStartFailure(const QString &text)
     TOrsenStartup::FreeSplash();
 }
 
+// Each file or folder the program moves, renames or trashes itself (the playlist manager's Move
+// Files and Delete Files) is followed by its data module, as the main program's moves are.
+void followFileChange(const FileOps::TFileChange &change)
+{
+    if (TOrsenDataModule *module = TOrsenDataModule::Instance())
+        module->FollowFileChange(change);
+}
+
 } // namespace
 
 TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
@@ -125,11 +133,6 @@ TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
     return handOver;
 }
 
-void OrsenFollowMovedFile(const QString &from, const QString &to)
-{
-    if (TOrsenDataModule *module = TOrsenDataModule::Instance())
-        module->FollowRenamedFile(from, to);
-}
 
 bool OrsenStartJournal(const QStringList &arguments)
 {
@@ -167,8 +170,9 @@ int OrsenMain(const TOrsenHost &host)
     // Which output the engine takes, and why, goes into the player's journal.
     TAudioEngine::setJournal(
         [](const QString &text, bool warning) { Log(text, warning ? LogLevel::Warning : LogLevel::Info); });
-    // What the player moves itself (the manager's Move Files) it follows as it follows zelvar2's.
-    FileOps::SetMovedHook(OrsenFollowMovedFile);
+    // What the player moves or trashes itself (the manager's Move Files and Delete Files) it
+    // follows, as it follows zelvar2's moves.
+    FileOps::SetChangeHook(followFileChange);
     // Requests of later starts that come before the window are served once it exists.
     QPointer<TOrsenMainForm> verbWindow;
     QList<QStringList> pendingVerbs;
@@ -217,7 +221,7 @@ int OrsenMain(const TOrsenHost &host)
     TOrsenStartup::setMainWindowFactory({});
     TOrsenStartup::setSplashFactory({});
     Log(QStringLiteral("Orsen ends"), LogLevel::Info);
-    FileOps::SetMovedHook({});
+    FileOps::SetChangeHook({});
     TAudioEngine::setJournal({});
     Logger::stopJournal();
     return code;

@@ -22,10 +22,6 @@ struct TOrsenVerbHandOver {
 };
 TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments);
 
-// Each file or folder the program moves or renames itself (the playlist manager's Move
-// Files) is followed by its data module, as the main program's moves are.
-void OrsenFollowMovedFile(const QString &from, const QString &to);
-
 // The program's exit code; 0 at once when another player runs (it was asked to
 // restore its window, or took this start's files; 1 when it did not take them or an
 // argument was not a file it plays).

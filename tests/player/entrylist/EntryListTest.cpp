@@ -5,7 +5,6 @@
 #include "player/gui/CLVDragVirtualStringTree.h"
 #include "player/gui/ContentsEmbedPanel.h"
 #include "player/gui/OrsenColumnChooser.h"
-#include "player/gui/OrsenProgram.h"
 #include "player/gui/PlaylistContentsModel.h"
 
 #include "player/core/OrsenDataModule.h"
@@ -150,14 +149,9 @@ protected:
         m_module->SetMainForm(&m_window);
         m_panel->resize(900, 600);
         m_panel->SetFolderChooser([this](const QString &) { return m_chosenFolder; });
-        // The program's module, told of the files it moves itself, as the program sets it up.
-        TOrsenDataModule::SetInstance(m_module.get());
-        FileOps::SetMovedHook(OrsenFollowMovedFile);
     }
     void TearDown() override
     {
-        FileOps::SetMovedHook({});
-        TOrsenDataModule::SetInstance(nullptr);
         m_module->UnregisterPlaylistManager(&m_manager);
         m_panel.reset();
         m_module->Stop();
@@ -1057,75 +1051,11 @@ TEST_F(EntryListSoundTest, ARatingWhilePausedIsWrittenWithoutASound)
 
 // --- files -------------------------------------------------------------------------------
 
-TEST_F(EntryListTest, AMoveFollowsEachFileToItsNewNameAndLeavesFailedOnesAlone)
-{
-    const QString a = mp3(QStringLiteral("src/a.mp3"), "A", "a");
-    const QString b = mp3(QStringLiteral("src/b.mp3"), "B", "b");
-    const QString target = m_world.File(QStringLiteral("target"));
-    mp3(QStringLiteral("target/a.mp3"), "Taken", "taken");
-    TPlaylistItem *playlist = playlistOf(
-        {{a, QStringLiteral("A"), QStringLiteral("a"), 1},
-         {b, QStringLiteral("B"), QStringLiteral("b"), 1},
-         {m_world.File(QStringLiteral("src/gone.mp3")), QStringLiteral("G"), QStringLiteral("g"), 1}});
-    m_panel->ContentsTree->SelectPositions({0, 1, 2});
-    m_chosenFolder = target;
-    m_panel->MoveFiles();
-    EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, target + QStringLiteral("/a (2).mp3"));
-    EXPECT_EQ(playlist->EntryCollection.GetEntry(1)->Filename, target + QStringLiteral("/b.mp3"));
-    EXPECT_EQ(playlist->EntryCollection.GetEntry(2)->Filename, m_world.File(QStringLiteral("src/gone.mp3")));
-    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
-    EXPECT_EQ(m_world.Count(TMessageKind::Error), 1);
-    EXPECT_TRUE(m_world.AllTexts().contains(QStringLiteral("gone.mp3")));
-}
-
-// The manager's Move Files of the playing file, MP3 or Ogg: the player follows it as it follows
-// the main program's moves (the entry, the file it plays and the one its Play button takes), so
-// the sound goes on, and Stop and then Play plays the file at its new place.
-TEST_F(EntryListTest, MovingThePlayingFileKeepsItAndStopThenPlayPlaysItThere)
-{
-    const QString mpeg =
-        write(QStringLiteral("move/playing.mp3"), id3v23(textFrame23("TIT2", "p"), 64) + trackcontrol::encodedAudio(6.0));
-    const QString ogg = m_world.File(QStringLiteral("move/playing.ogg"));
-    ASSERT_EQ(mvtest::encodeFile(mvtest::clickTrack(120.0, 6.0), ogg.toStdString(), "libvorbis"), std::string());
-    const QString target = m_world.File(QStringLiteral("moved"));
-    ASSERT_TRUE(QDir().mkpath(target));
-    m_chosenFolder = target;
-    for (const QString &file : {mpeg, ogg}) {
-        SCOPED_TRACE(file.toStdString());
-        const QString there = target + QLatin1Char('/') + QFileInfo(file).fileName();
-        TPlaylistItem *playlist =
-            playlistOf({{file, QStringLiteral("P"), QStringLiteral("p"), 6}}, QFileInfo(file).suffix());
-        m_panel->ContentsTree->SelectPositions({0});
-        m_panel->PlaySelected();
-        ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-        ASSERT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
-
-        m_panel->ContentsTree->SelectPositions({0});
-        ASSERT_TRUE(m_panel->actMove->isEnabled());
-        m_panel->actMove->trigger();
-        ASSERT_TRUE(QFileInfo::exists(there));
-        EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, there);
-        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-        EXPECT_EQ(m_module->PlayingFile(), there);
-        // What the bus's PlayingFilename tells, and the main window's Play takes.
-        EXPECT_EQ(m_module->Player()->GetFileName(), there);
-
-        m_module->Stop();
-        m_module->Play(m_module->Player()->GetFileName(), 0);
-        EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-        EXPECT_TRUE(trackcontrol::processUntil([&] { return m_module->StreamPosition() > 0; }));
-        EXPECT_EQ(m_module->PlayingFile(), there);
-        EXPECT_TRUE(m_world.Messages.empty()) << m_world.AllTexts().toStdString();
-        m_module->Stop();
-    }
-}
-
 // The main program renames the album's folder while its first track plays: its Rename Folder
-// reaches the player as the folder's two names, as a rename in the player's own process does
-// through the file operations. Every entry below the folder, the playing file and the follower
-// that continuous play holds ready take the new folder; a folder whose name only begins alike,
-// or differs in case, keeps its own. Continuous play goes on to track 2 there, and Play plays it.
+// reaches the player as the folder's two names (the bus's FollowRenamedFile). Every entry below
+// the folder, the playing file and the follower that continuous play holds ready take the new
+// folder; a folder whose name only begins alike, or differs in case, keeps its own. Continuous
+// play goes on to track 2 there, and Play plays it.
 TEST_F(EntryListTest, AFolderRenamedUnderThePlayingAlbumIsFollowedAndContinuousPlayGoesOn)
 {
     const QString album = m_world.File(QStringLiteral("music/Album"));
@@ -1148,6 +1078,7 @@ TEST_F(EntryListTest, AFolderRenamedUnderThePlayingAlbumIsFollowedAndContinuousP
     const FileOps::TItemResult renamed = FileOps::Rename(album, QStringLiteral("Album (2001)"));
     ASSERT_TRUE(renamed.Succeeded()) << renamed.Error.toStdString();
     const QString folder = renamed.Target;
+    m_module->FollowRenamedFile(album, folder);
     EXPECT_EQ(playlist->EntryCollection.GetEntry(0)->Filename, folder + QStringLiteral("/1.mp3"));
     EXPECT_EQ(playlist->EntryCollection.GetEntry(1)->Filename, folder + QStringLiteral("/2.mp3"));
     EXPECT_EQ(playlist->EntryCollection.GetEntry(2)->Filename, alike);

@@ -1,0 +1,162 @@
+// The playlist manager's own Move Files and Delete Files as a user meets them: the program
+// started by its own start code, the commands chosen from a row's context menu, and the main
+// window's Play key and button afterwards. The player follows what it moved or trashed itself
+// only through what its start sets up, so these fail when the program loses that.
+
+#include "ProgramRun.h"
+
+#include "player/gui/OrsenSkinControls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OwnFileCommandsTest = entrylisttest::ProgramTest;
+
+// The manager's Delete Files of the playing file, answered Yes: the entry and the file go and
+// the sound plays on. Stop, then Play (the key x, or the Play button) plays the playlist's entry
+// after it, as after any removal of the playing entry, and says nothing of the trashed file.
+TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNextEntry)
+{
+    const QStringList files = {
+        mp3(QStringLiteral("music/C0.mp3"), "c0"), mp3(QStringLiteral("music/C1.mp3"), "c1"),
+        mp3(QStringLiteral("music/C2.mp3"), "c2"), mp3(QStringLiteral("music/C3.mp3"), "c3"),
+        mp3(QStringLiteral("music/C4.mp3"), "c4")};
+    previousRun(files);
+    const struct {
+        const char *what;
+        bool button;        // the Play button, else the key x
+        int row;            // played and deleted
+        QString trashed;    // its file
+        QString thenPlayed; // what Play plays after the stop
+    } cases[] = {
+        {"key x", false, 1, files[1], files[2]},
+        {"Play button", true, 2, files[3], files[4]}, // C1 has gone: C3 stands at row 2
+        // The last entry of the only playlist: its order has ended, and begins again, as Next
+        // finds it there.
+        {"the last entry", false, 2, files[4], files[0]},
+    };
+
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
+        TPlaylistItem *mine = module.ActivePlaylist();
+        ASSERT_NE(mine, nullptr);
+        ASSERT_EQ(module.SelectedPlaylist(), mine);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            m_world->Messages.clear();
+            playRow(panel, module, c.row);
+            ASSERT_EQ(module.PlayingFile().toStdString(), c.trashed.toStdString());
+
+            entrylisttest::ProgramRun::ChooseFromRowMenu(panel, c.row, QStringLiteral("Delete Files..."));
+            ASSERT_FALSE(m_program.Asked.isEmpty());
+            EXPECT_EQ(
+                m_program.Asked.last(),
+                QStringLiteral("Do you want to move %1 to the trash?").arg(QFileInfo(c.trashed).fileName()));
+            EXPECT_FALSE(QFileInfo::exists(c.trashed));
+            EXPECT_EQ(entryFiles(*mine).find(c.trashed.toStdString()), std::string::npos);
+            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+
+            QTest::keyClick(&window, Qt::Key_V);
+            ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psStopped);
+            if (c.button)
+                QTest::mouseClick(window.PlayDIBButton, Qt::LeftButton);
+            else
+                QTest::keyClick(&window, Qt::Key_X);
+            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+            EXPECT_EQ(module.PlayingFile().toStdString(), c.thenPlayed.toStdString());
+            EXPECT_EQ(module.Player()->GetFileName().toStdString(), c.thenPlayed.toStdString());
+            EXPECT_TRUE(trackcontrol::processUntil([&] { return module.StreamPosition() > 0; }));
+            EXPECT_EQ(m_world->Count(TMessageKind::Error), 0) << m_world->AllTexts().toStdString();
+            QTest::keyClick(&window, Qt::Key_V);
+        }
+    });
+    EXPECT_TRUE(m_program.Ran);
+    EXPECT_EQ(code, 0);
+    // The store the exit saved lacks them.
+    EXPECT_EQ(savedEntries(QStringLiteral("Mine")), lines({files[0], files[2]}));
+}
+
+// The manager's Move Files of the playing file, MP3 or Ogg: the player follows it (the entry,
+// the file it plays and the one its Play takes), so the sound goes on, and Stop and then Play
+// (the key x) plays the file at its new place.
+TEST_F(OwnFileCommandsTest, MoveFilesOfThePlayingFileIsFollowedAndStopThenPlayPlaysItThere)
+{
+    const QStringList files = {mp3(QStringLiteral("move/playing.mp3"), "p"),
+                               ogg(QStringLiteral("move/playing.ogg"))};
+    previousRun(files);
+    const QString target = m_world->File(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
+        TPlaylistItem *mine = module.ActivePlaylist();
+        ASSERT_NE(mine, nullptr);
+        panel.SetFolderChooser([&target](const QString &) { return target; });
+        for (int row = 0; row < int(files.size()); ++row) {
+            const QString file = files[row];
+            SCOPED_TRACE(file.toStdString());
+            const QString there = target + QLatin1Char('/') + QFileInfo(file).fileName();
+            playRow(panel, module, row);
+
+            entrylisttest::ProgramRun::ChooseFromRowMenu(panel, row, QStringLiteral("Move Files..."));
+            ASSERT_TRUE(QFileInfo::exists(there));
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_EQ(mine->EntryCollection.GetEntry(row)->Filename.toStdString(), there.toStdString());
+            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+            EXPECT_EQ(module.PlayingFile().toStdString(), there.toStdString());
+            // What the bus's PlayingFilename tells, and the main window's Play takes.
+            EXPECT_EQ(module.Player()->GetFileName().toStdString(), there.toStdString());
+
+            QTest::keyClick(&window, Qt::Key_V);
+            QTest::keyClick(&window, Qt::Key_X);
+            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+            EXPECT_TRUE(trackcontrol::processUntil([&] { return module.StreamPosition() > 0; }));
+            EXPECT_EQ(module.PlayingFile().toStdString(), there.toStdString());
+            EXPECT_TRUE(m_world->Messages.empty()) << m_world->AllTexts().toStdString();
+            QTest::keyClick(&window, Qt::Key_V);
+        }
+    });
+    EXPECT_TRUE(m_program.Ran);
+    EXPECT_EQ(code, 0);
+}
+
+// Move Files of several rows: each entry takes the name its file got (a taken name gets a
+// number), and an entry whose file was already gone keeps its name and is said once.
+TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedOnesAlone)
+{
+    const QString a = mp3(QStringLiteral("src/a.mp3"), "a");
+    const QString b = mp3(QStringLiteral("src/b.mp3"), "b");
+    const QString gone = m_world->File(QStringLiteral("src/gone.mp3"));
+    const QString target = m_world->File(QStringLiteral("target"));
+    mp3(QStringLiteral("target/a.mp3"), "taken");
+    previousRun({a, b, gone});
+
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TContentsEmbedPanel &panel = program.Panel;
+        TPlaylistItem *mine = program.Module.ActivePlaylist();
+        ASSERT_NE(mine, nullptr);
+        panel.SetFolderChooser([&target](const QString &) { return target; });
+        m_world->Messages.clear();
+        panel.ContentsTree->SelectPositions({0, 1, 2});
+        // The right click on a selected row keeps the selection.
+        entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 1, QStringLiteral("Move Files..."));
+        EXPECT_EQ(entryFiles(*mine),
+                  lines({target + QStringLiteral("/a (2).mp3"), target + QStringLiteral("/b.mp3"), gone}));
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
+        EXPECT_EQ(m_world->Count(TMessageKind::Error), 1);
+        EXPECT_TRUE(m_world->AllTexts().contains(QStringLiteral("gone.mp3")));
+    });
+    EXPECT_TRUE(m_program.Ran);
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
