@@ -12,6 +12,7 @@
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/LibraryDialogs.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/ThumbnailCodec.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -67,16 +68,27 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
     if (!FilenameParserFactory())
         SetFilenameParserFactory(&MakeFilenameToTag);
 
-    // Opening the library brings it up to date, which writes to it.
-    if (!WaitUntilLibraryIsFree(TRegZelvarDatabaseSettings(store).GetRecentDatabase())) {
+    // Opening the library brings it up to date, which writes to it: it waits for another
+    // program's write as every later statement does, in one window for all of it.
+    m_wait = std::make_unique<TShellLibraryWait>(QStringLiteral("Add to Database"));
+    m_wait->BeginOpening();
+    try {
+        m_data = std::make_unique<TZvShellExtDataModule>(store, m_wait->Host(MakeGuiDatabaseHost()));
+        m_data->Connect();
+    } catch (...) {
+        m_wait->EndOpening(true);
+        LibraryWait::Forget();
+        throw;
+    }
+    if (m_wait->EndOpening()) {
         const QString stopped =
-            QStringLiteral("The add was stopped while another program was writing to the library. Nothing was "
-                           "added to the library.");
-        MessageService::WriteLine(TMessageKind::Error, stopped);
+            QStringLiteral("The add was stopped while another program was writing to the library \"%1\". "
+                           "Nothing was added to the library.")
+                .arg(QDir::toNativeSeparators(m_data->Main().DBEConnection().FileName()));
+        MessageService::ShowError(stopped);
+        LibraryWait::Forget();
         throw EDatabaseReported(stopped);
     }
-    m_data = std::make_unique<TZvShellExtDataModule>(store, MakeGuiDatabaseHost());
-    m_data->Connect();
     m_managementSettings = std::make_unique<TManagementSettings>(store);
     m_codec = std::make_unique<TThumbnailCodec>();
     TManagementHost managementHost = MakeGuiManagementHost();
@@ -113,4 +125,6 @@ TZvShellExtDatabaseSession::~TZvShellExtDatabaseSession()
     m_management.reset();
     m_codec.reset();
     m_data.reset();
+    LibraryWait::Forget();
+    m_wait.reset();
 }
