@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 // Settings the main program never wrote (their keys missing) read as defaults here:
 // adding files must not fail over them.
@@ -72,9 +73,12 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
     // program's write as every later statement does, in one window for all of it.
     m_wait = std::make_unique<TShellLibraryWait>(QStringLiteral("Add to Database"));
     m_wait->BeginOpening();
+    const QString library = TRegZelvarDatabaseSettings(store).GetRecentDatabase();
     try {
-        m_data = std::make_unique<TZvShellExtDataModule>(store, m_wait->Host(MakeGuiDatabaseHost()));
-        m_data->Connect();
+        if (m_wait->WaitUntilFree(library)) {
+            m_data = std::make_unique<TZvShellExtDataModule>(store, m_wait->Host(MakeGuiDatabaseHost()));
+            m_data->Connect();
+        }
     } catch (...) {
         m_wait->EndOpening(true);
         LibraryWait::Forget();
@@ -84,7 +88,7 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
         const QString stopped =
             QStringLiteral("The add was stopped while another program was writing to the library \"%1\". "
                            "Nothing was added to the library.")
-                .arg(QDir::toNativeSeparators(m_data->Main().DBEConnection().FileName()));
+                .arg(QDir::toNativeSeparators(QFileInfo(library).absoluteFilePath()));
         MessageService::ShowError(stopped);
         LibraryWait::Forget();
         throw EDatabaseReported(stopped);

@@ -1,13 +1,29 @@
 #include "ZvShellExtLibraryWait.h"
 
+#include "database/core/SqlConnection.h"
 #include "database/gui/LibraryWait.h"
 #include "foundation/core/MessageService.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <utility>
+
+namespace {
+
+constexpr int kTryMs = 100;
+
+struct TCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+
+} // namespace
 
 struct TShellLibraryWait::THeld {
     bool Holding = false;
@@ -62,6 +78,42 @@ void TShellLibraryWait::BeginOpening()
 {
     m_opening = true;
     m_held->Holding = true;
+}
+
+bool TShellLibraryWait::WaitUntilFree(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !TSqlConnection::WriteProblem(info.absoluteFilePath()).isEmpty())
+        return true;
+    sqlite3 *opened = nullptr;
+    const int open = sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &opened,
+                                     SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, TCloser> db(opened);
+    if (open != SQLITE_OK)
+        return true;
+    // A connection that cannot wait a moment per try leaves the waiting to the opening.
+    if (sqlite3_busy_timeout(db.get(), kTryMs) != SQLITE_OK)
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int begin = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) & 0xFF;
+        if (begin == SQLITE_OK) {
+            // Nothing was written; should the rollback fail, closing lets go all the same.
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return true;
+        }
+        if (begin != SQLITE_BUSY && begin != SQLITE_LOCKED)
+            return true;
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+            waited.elapsed() < kLibraryQuietWaitMs)
+            continue;
+        showWaiting();
+        QCoreApplication::processEvents();
+        if (stopRequested())
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 bool TShellLibraryWait::EndOpening(bool failed)

@@ -32,6 +32,11 @@ public:
     // The library is opened from now until EndOpening: one wait, however often the other
     // program lets go and writes again, and a Cancel that holds for all of it.
     void BeginOpening();
+    // Before the opening: while another program writes to the file, waits until it has
+    // finished (the opening's first change, to the file's journal, cannot wait for it).
+    // False when the user cancelled. A file that is missing, that may not be written or
+    // that is no database is left to the opening, which says what is wrong with it.
+    bool WaitUntilFree(const QString &file);
     // The opening is over. True when the user cancelled a wait of it: the messages it
     // held then only go to standard error (they are about what the cancelled wait left
     // undone), and the caller says that the command stopped. Otherwise, and with
