@@ -85,10 +85,13 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
         throw;
     }
     if (m_wait->EndOpening()) {
+        // The library the opening made, when there was none before the wait.
+        const QString opened = m_data && m_data->IsConnected() ? m_data->Main().DBEConnection().FileName()
+                                                               : QFileInfo(library).absoluteFilePath();
         const QString stopped =
             QStringLiteral("The add was stopped while another program was writing to the library \"%1\". "
                            "Nothing was added to the library.")
-                .arg(QDir::toNativeSeparators(QFileInfo(library).absoluteFilePath()));
+                .arg(QDir::toNativeSeparators(opened));
         MessageService::ShowError(stopped);
         LibraryWait::Forget();
         throw EDatabaseReported(stopped);
