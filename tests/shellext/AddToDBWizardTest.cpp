@@ -235,20 +235,7 @@ TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
     ASSERT_TRUE(zvtest::writeAll(Files + QStringLiteral("/notes.txt"), "text"));
     picture(QStringLiteral("sub/cover.jpg"), 0x445566);
 
-    int pages = 0;
-    std::function<void()> drive = [&] {
-        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
-        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
-            if (wizard)
-                wizard->reject();
-            return;
-        }
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-        if (wizard->isVisible())
-            QTimer::singleShot(0, drive);
-    };
-    QTimer::singleShot(0, drive);
-
+    const shellexttest::TNextUntilClosed next;
     TZvSxModule module;
     module.FoldersSxContextMenu->SelectedNames = {Files};
     module.actAddToDatabaseRecursiveExecute();
@@ -276,24 +263,11 @@ TEST_F(ShellAddTest, AddFilesThroughTheMenuCommandTakesOnlyTheAudioFiles)
 
     QStringList listed;
     QStringList pictures;
-    int pages = 0;
-    std::function<void()> drive = [&] {
-        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
-        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
-            if (wizard)
-                wizard->reject();
-            return;
-        }
-        if (pages == 1) {
-            wizard->FilesPage()->GetFileNames(listed);
-            pictures = wizard->FilesPage()->PictureFiles;
-        }
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-        if (wizard->isVisible())
-            QTimer::singleShot(0, drive);
+    shellexttest::TNextUntilClosed next;
+    next.OnFirstPage = [&](TZvShellExtAddToDBWizardDialog &wizard) {
+        wizard.FilesPage()->GetFileNames(listed);
+        pictures = wizard.FilesPage()->PictureFiles;
     };
-    QTimer::singleShot(0, drive);
-
     TZvSxModule module;
     module.FilesSxContextMenu->SelectedNames = {a, notes, b};
     module.actAddToDatabaseExecute();
@@ -381,19 +355,7 @@ TEST_F(ShellAddTest, FilesTheLibraryHoldsAlreadyAreLeftAsTheyWereAndTheAddSaysSo
     const auto add = [this](const QStringList &files) {
         // One library connection at a time.
         Data.reset();
-        int pages = 0;
-        std::function<void()> drive = [&] {
-            auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
-            if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
-                if (wizard)
-                    wizard->reject();
-                return;
-            }
-            QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-            if (wizard->isVisible())
-                QTimer::singleShot(0, drive);
-        };
-        QTimer::singleShot(0, drive);
+        const shellexttest::TNextUntilClosed next;
         TZvSxModule module;
         module.FilesSxContextMenu->SelectedNames = files;
         module.actAddToDatabaseExecute();
