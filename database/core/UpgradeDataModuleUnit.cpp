@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 const QString TUpgradeDataModule::CurrentVersion = QStringLiteral("zv1.762");
@@ -169,11 +171,10 @@ TVersionStepRunner::Outcome TUpgradeDataModule::RunStep(const TVersionStep &step
     return runner.Run(step);
 }
 
-bool TUpgradeDataModule::DeleteOrphanPictures()
+TUpgradeDataModule::TCleanUp TUpgradeDataModule::DeleteOrphanPictures()
 {
     progress(13);
     QString error;
-    int code = 0;
     {
         TSqlTransaction transaction(m_connection);
         // NOT IN over the referenced ids is read once, where a per-row look-up would
@@ -183,17 +184,15 @@ bool TUpgradeDataModule::DeleteOrphanPictures()
                 QStringLiteral("DELETE FROM tblPictures WHERE Pic_ID NOT IN "
                                "(SELECT PictureID FROM tblDetail WHERE PictureID IS NOT NULL)")) &&
             transaction.Commit())
-            return true;
+            return TCleanUp::Done;
         error = m_connection.LastError();
-        code = m_connection.LastErrorCode();
     }
     Log(QStringLiteral("Error: ") + error, LogLevel::Error);
-    // Every start tries again: albums kept a little longer do no harm.
-    m_host.ShowError(QStringLiteral("Error deleting unused albums\r\r") +
-                     (IsLibraryBusy(code) ? LibraryBusyText(m_connection.FileName()) +
-                                                QStringLiteral(" They are deleted at the next start.")
-                                          : error));
-    return false;
+    // Every open tries again: albums kept a little longer do no harm.
+    if (IsLibraryBusy(m_connection.LastErrorCode()))
+        return TCleanUp::KeptOut;
+    m_host.ShowError(QStringLiteral("Error deleting unused albums\r\r") + error);
+    return TCleanUp::Failed;
 }
 
 TLibraryCheck CheckLibrary(TSqlConnection &connection)
@@ -249,6 +248,34 @@ TLibraryCheck CheckLibraryFile(const QString &fileName)
     }
     return CheckLibrary(file);
 }
+
+namespace {
+
+// Whether the library lacks a table or index of the script, read without writing: the
+// script only makes what is missing, and its transaction would wait for another
+// program's write for nothing. A statement of another kind counts as lacking.
+bool lacksSchemaObjects(TSqlConnection &connection, const QString &script)
+{
+    static const QRegularExpression makes(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(TABLE|INDEX)\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSqlQuery query = connection.NewQuery();
+    if (!connection.Run(query, QStringLiteral("SELECT type, name FROM sqlite_master")))
+        return true;
+    QSet<QString> present;
+    while (query.next())
+        present.insert(query.value(0).toString().toLower() + QLatin1Char(' ') +
+                       query.value(1).toString().toLower());
+    for (const QString &statement : TSqlConnection::SplitStatements(script)) {
+        const QRegularExpressionMatch match = makes.match(statement);
+        if (!match.hasMatch() ||
+            !present.contains(match.captured(1).toLower() + QLatin1Char(' ') + match.captured(2).toLower()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
                                          const QString &dataFolder, bool checked)
@@ -306,23 +333,46 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
                 failed();
         }
     }
-    if (!upgrade.DeleteOrphanPictures())
+    // Another program's write met by a clean-up, once its wait is over (or cancelled),
+    // keeps the clean-ups out for this time and fails none: the library is whole without
+    // them, and every open tries again. It is said once, at the end, so that nothing in
+    // between lets a second wait start.
+    const QString busy = LibraryBusyText(connection.FileName());
+    switch (upgrade.DeleteOrphanPictures()) {
+    case TUpgradeDataModule::TCleanUp::Done:
+        break;
+    case TUpgradeDataModule::TCleanUp::KeptOut:
+        outcome.KeptOut = QStringLiteral("Error deleting unused albums\r\r") + busy +
+                          QStringLiteral(" They are deleted at the next start.");
+        break;
+    case TUpgradeDataModule::TCleanUp::Failed:
         failed();
+        break;
+    }
 
     if (upgrade.GetVersion() == std::optional<QString>(TUpgradeDataModule::CurrentVersion)) {
         QString error;
-        if (!DatabaseSchema::Apply(connection, DatabaseSchema::LibraryScript(), &error)) {
+        const QString script = DatabaseSchema::LibraryScript();
+        if (lacksSchemaObjects(connection, script) && !DatabaseSchema::Apply(connection, script, &error)) {
             Log(QStringLiteral("Checking the library tables failed: ") + error, LogLevel::Error);
             failed();
         }
-        if (!upgrade.MendEmptyTexts())
-            failed();
+        // After a clean-up kept out, the next would only meet the same write.
+        if (outcome.KeptOut.isEmpty() && !upgrade.MendEmptyTexts()) {
+            if (IsLibraryBusy(connection.LastErrorCode()))
+                outcome.KeptOut = QStringLiteral("Error mending the empty texts of the library's files\r\r") +
+                                  busy + QStringLiteral(" They are mended at the next start.");
+            else
+                failed();
+        }
     } else {
         Log(QStringLiteral("The library database stays at version \"%1\"")
                 .arg(upgrade.GetVersion().value_or(QString())),
             LogLevel::Error);
         failed();
     }
+    if (!outcome.KeptOut.isEmpty())
+        host.ShowError(outcome.KeptOut);
     // A statement may meet damage that the check did not see (an index that no longer
     // matches its table).
     if (!outcome.Ok && !outcome.Damaged && TSqlConnection::IsDamage(connection.LastErrorCode())) {

@@ -41,9 +41,11 @@ public:
 
     TVersionStepRunner::Outcome RunStep(const TVersionStep &step);
 
-    // Removes every album row that no file references; a failure is shown and
-    // journalled, and the result is false.
-    bool DeleteOrphanPictures();
+    // Removes every album row that no file references. A failure is journalled; one
+    // that another program's write caused (its wait over or cancelled) is KeptOut and
+    // left to the caller to say, any other is shown as well.
+    enum class TCleanUp { Done, KeptOut, Failed };
+    TCleanUp DeleteOrphanPictures();
 
     // A file's text columns hold '' for no value: NULLs that older versions or other
     // programs wrote become '', and a file table made before its text columns had that
@@ -130,12 +132,15 @@ struct TLibraryUpgradeOutcome {
     bool StepsSkipped = false;
     // The first failure's reason, in SQLite's words.
     QString Reason;
+    // A clean-up another program's write kept out, as it was shown; it is no failure.
+    QString KeptOut;
 };
 
 // The driver, run every time the library database has been opened: the check of the
 // file (CheckLibrary, unless the caller made it already), the safety copy, the steps
-// that are due, the orphan albums, and the tables and indexes of the current schema.
-// Each failure is in the journal; the steps show their own.
+// that are due, the orphan albums, the tables and indexes of the current schema that
+// are missing, and the files' empty texts. Each failure is in the journal; the steps
+// show their own, and a clean-up that another program's write kept out is said once.
 // dataFolder as for TUpgradeDataModule.
 TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHost &host,
                                          const QString &dataFolder = QString(), bool checked = false);

@@ -9,8 +9,19 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+QString userName(uid_t uid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+} // namespace
 
 QString SettingsFailureText(const QString &program, const ERegistryException &error)
 {
@@ -19,15 +30,37 @@ QString SettingsFailureText(const QString &program, const ERegistryException &er
     if (file.isEmpty())
         return text;
     text += QStringLiteral("\r\rThe file is kept as it is. ");
+    const bool usersOwn = QFileInfo(file).absoluteFilePath() ==
+                          QFileInfo(KeyStore::hiveFile(RegistryHive::CurrentUser)).absoluteFilePath();
     // A file the user may not read is mended by its read right, not by moving it aside.
     const QByteArray name = QFile::encodeName(file);
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && ::access(name.constData(), R_OK) != 0 && errno == EACCES)
+    const bool unreadable = ::stat(name.constData(), &st) == 0 && ::access(name.constData(), R_OK) != 0 &&
+                            errno == EACCES;
+    const uid_t me = ::geteuid();
+    if (unreadable && st.st_uid == me)
         return text + QStringLiteral("It may not be read (%1): give its owner the right to read and write it "
                                      "again (for example: chmod u+rw \"%2\") and start %3 again.")
                           .arg(PathProblem::ModeAndOwner(file), file, program);
-    if (QFileInfo(file).absoluteFilePath() !=
-        QFileInfo(KeyStore::hiveFile(RegistryHive::CurrentUser)).absoluteFilePath())
+    // The user's file owned by another user (a start under sudo leaves one): its owner
+    // may read it, and only an administrator can give it back; its folder too, when that
+    // went along.
+    if (unreadable && usersOwn) {
+        const QString owner = userName(st.st_uid);
+        const QString user = userName(me);
+        const QString folder = QFileInfo(file).absolutePath();
+        struct stat folderStat {};
+        if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 && folderStat.st_uid != me)
+            return text + QStringLiteral("It may not be read (%1): it and its folder belong to %2, not to you "
+                                         "(%3). They must be given back to you, which only an administrator "
+                                         "can do (for example: sudo chown -R %3 \"%4\"); then start %5 again.")
+                              .arg(PathProblem::ModeAndOwner(file), owner, user, folder, program);
+        return text + QStringLiteral("It may not be read (%1): it belongs to %2, not to you (%3). It must be "
+                                     "given back to you, which only an administrator can do (for example: "
+                                     "sudo chown %3 \"%4\"); then start %5 again.")
+                          .arg(PathProblem::ModeAndOwner(file), owner, user, file, program);
+    }
+    if (!usersOwn)
         return text +
                QStringLiteral("It comes with the installation: install %1 again to restore it.").arg(program);
     return text +

@@ -8,5 +8,6 @@ class ERegistryException;
 // words (the file, and for a damaged one its line and why), that the file is kept as
 // it is, and how to start again: for the user's own settings file, moving it aside
 // starts the program with its default settings; the installation's file is restored by
-// installing again. program is the name the user knows ("Zelvar 2").
+// installing again. A file the user may not read is named with its mode and owner: its
+// read right is given back, or, when another user owns it, the file itself. program is the name the user knows ("Zelvar 2").
 QString SettingsFailureText(const QString &program, const ERegistryException &error);

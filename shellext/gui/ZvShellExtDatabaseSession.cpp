@@ -12,6 +12,7 @@
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/DatabaseGuiHost.h"
 #include "database/gui/LibraryDialogs.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/ThumbnailCodec.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 // Settings the main program never wrote (their keys missing) read as defaults here:
 // adding files must not fail over them.
@@ -67,16 +69,33 @@ TZvShellExtDatabaseSession::TZvShellExtDatabaseSession(TRegZelvar &store)
     if (!FilenameParserFactory())
         SetFilenameParserFactory(&MakeFilenameToTag);
 
-    // Opening the library brings it up to date, which writes to it.
-    if (!WaitUntilLibraryIsFree(TRegZelvarDatabaseSettings(store).GetRecentDatabase())) {
+    // Opening the library brings it up to date, which writes to it: it waits for another
+    // program's write as every later statement does, in one window for all of it.
+    m_wait = std::make_unique<TShellLibraryWait>(QStringLiteral("Add to Database"));
+    m_wait->BeginOpening();
+    const QString library = TRegZelvarDatabaseSettings(store).GetRecentDatabase();
+    try {
+        if (m_wait->WaitUntilFree(library)) {
+            m_data = std::make_unique<TZvShellExtDataModule>(store, m_wait->Host(MakeGuiDatabaseHost()));
+            m_data->Connect();
+        }
+    } catch (...) {
+        m_wait->EndOpening(true);
+        LibraryWait::Forget();
+        throw;
+    }
+    if (m_wait->EndOpening()) {
+        // The library the opening made, when there was none before the wait.
+        const QString opened = m_data && m_data->IsConnected() ? m_data->Main().DBEConnection().FileName()
+                                                               : QFileInfo(library).absoluteFilePath();
         const QString stopped =
-            QStringLiteral("The add was stopped while another program was writing to the library. Nothing was "
-                           "added to the library.");
-        MessageService::WriteLine(TMessageKind::Error, stopped);
+            QStringLiteral("The add was stopped while another program was writing to the library \"%1\". "
+                           "Nothing was added to the library.")
+                .arg(QDir::toNativeSeparators(opened));
+        MessageService::ShowError(stopped);
+        LibraryWait::Forget();
         throw EDatabaseReported(stopped);
     }
-    m_data = std::make_unique<TZvShellExtDataModule>(store, MakeGuiDatabaseHost());
-    m_data->Connect();
     m_managementSettings = std::make_unique<TManagementSettings>(store);
     m_codec = std::make_unique<TThumbnailCodec>();
     TManagementHost managementHost = MakeGuiManagementHost();
@@ -113,4 +132,6 @@ TZvShellExtDatabaseSession::~TZvShellExtDatabaseSession()
     m_management.reset();
     m_codec.reset();
     m_data.reset();
+    LibraryWait::Forget();
+    m_wait.reset();
 }

@@ -9,6 +9,7 @@
 class TAlbumViewDataModule;
 class TManagementDataModule;
 class TRegZelvar;
+class TShellLibraryWait;
 class TThumbnailCodec;
 class TZvShellExtDataModule;
 
@@ -27,6 +28,8 @@ public:
 private:
     class TManagementSettings;
 
+    // First made, last gone: the modules' statements wait in it.
+    std::unique_ptr<TShellLibraryWait> m_wait;
     std::unique_ptr<TZvShellExtDataModule> m_data;
     std::unique_ptr<TManagementSettings> m_managementSettings;
     std::unique_ptr<TThumbnailCodec> m_codec;

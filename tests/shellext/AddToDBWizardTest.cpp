@@ -19,6 +19,7 @@
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "database/core/UpgradeDataModuleUnit.h"
 #include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "platform/JpegCodec.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -233,20 +235,7 @@ TEST_F(ShellAddTest, AddFolderRecursiveThroughTheMenuCommand)
     ASSERT_TRUE(zvtest::writeAll(Files + QStringLiteral("/notes.txt"), "text"));
     picture(QStringLiteral("sub/cover.jpg"), 0x445566);
 
-    int pages = 0;
-    std::function<void()> drive = [&] {
-        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
-        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
-            if (wizard)
-                wizard->reject();
-            return;
-        }
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-        if (wizard->isVisible())
-            QTimer::singleShot(0, drive);
-    };
-    QTimer::singleShot(0, drive);
-
+    const shellexttest::TNextUntilClosed next;
     TZvSxModule module;
     module.FoldersSxContextMenu->SelectedNames = {Files};
     module.actAddToDatabaseRecursiveExecute();
@@ -274,24 +263,11 @@ TEST_F(ShellAddTest, AddFilesThroughTheMenuCommandTakesOnlyTheAudioFiles)
 
     QStringList listed;
     QStringList pictures;
-    int pages = 0;
-    std::function<void()> drive = [&] {
-        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
-        if (!wizard || !wizard->NextButton->isEnabled() || ++pages > 5) {
-            if (wizard)
-                wizard->reject();
-            return;
-        }
-        if (pages == 1) {
-            wizard->FilesPage()->GetFileNames(listed);
-            pictures = wizard->FilesPage()->PictureFiles;
-        }
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-        if (wizard->isVisible())
-            QTimer::singleShot(0, drive);
+    shellexttest::TNextUntilClosed next;
+    next.OnFirstPage = [&](TZvShellExtAddToDBWizardDialog &wizard) {
+        wizard.FilesPage()->GetFileNames(listed);
+        pictures = wizard.FilesPage()->PictureFiles;
     };
-    QTimer::singleShot(0, drive);
-
     TZvSxModule module;
     module.FilesSxContextMenu->SelectedNames = {a, notes, b};
     module.actAddToDatabaseExecute();
@@ -360,4 +336,64 @@ TEST_F(ShellAddTest, AnOlderLibraryIsUpgradedToTheMainProgramsTablesWhenOpened)
         scalar(QStringLiteral("SELECT artist FROM tblDetail WHERE filename = ?"), {QStringLiteral("01.mp3")})
             .toString(),
         QStringLiteral("Ann"));
+}
+
+// zelvar2's own wizard leaves "Do not add existing files" on, and the extension's hidden box
+// takes it: a file added again after its album changed is left as it was, and the add says
+// so, with how many of the listed files that were and their names, rather than close
+// without a word.
+TEST_F(ShellAddTest, FilesTheLibraryHoldsAlreadyAreLeftAsTheyWereAndTheAddSaysSo)
+{
+    rememberLibraryAndVolume();
+    Store->SetALWAddDuplicates(true);
+    Data.reset();
+    QStringList messages;
+    MessageService::setHandler(
+        [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
+    const auto restore = qScopeGuard([] { MessageService::setHandler({}); });
+    // "Add to Database..." on the files, Next until the wizard closes.
+    const auto add = [this](const QStringList &files) {
+        // One library connection at a time.
+        Data.reset();
+        const shellexttest::TNextUntilClosed next;
+        TZvSxModule module;
+        module.FilesSxContextMenu->SelectedNames = files;
+        module.actAddToDatabaseExecute();
+    };
+    const QString a = song(QStringLiteral("again/a.mp3"), "Old Album", 1);
+    add({a});
+    ASSERT_EQ(messages, QStringList());
+    ASSERT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'a.mp3'")).toString(),
+              QStringLiteral("Old Album"));
+
+    // Retagged, and added again alone, then with a new file.
+    song(QStringLiteral("again/a.mp3"), "New Album", 1);
+    const QString b = song(QStringLiteral("again/b.mp3"), "New Album", 2);
+    const QString rows = QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added.");
+    add({a});
+    add({a, b});
+    const QStringList said = {
+        QStringLiteral("The file was already in the library and was left as it was:\r\r") + a + rows,
+        QStringLiteral("1 of the 2 files was already in the library and was left as it was:\r\r") + a + rows};
+    EXPECT_EQ(messages.join(QStringLiteral("\n----\n")).toStdString(),
+              said.join(QStringLiteral("\n----\n")).toStdString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'a.mp3'")).toString(),
+              QStringLiteral("Old Album"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'b.mp3'")).toString(),
+              QStringLiteral("New Album"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+}
+
+// Many files left as they were: the count, the first ten names and how many more.
+TEST(ShellAddText, ManyFilesLeftAsTheyWereNameTheFirstTen)
+{
+    QStringList stored;
+    for (int i = 0; i < 12; ++i)
+        stored << QStringLiteral("/m/%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    const QString text = TZvShellExtAddToDBWizardDialog::LeftAsTheyWereText(stored, 12);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("All 12 files were already in the library and were left as they "
+                                               "were:\r\r/m/00.mp3\r")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("/m/09.mp3\rand 2 more\r\r"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("/m/10.mp3"))) << qPrintable(text);
 }

@@ -3,6 +3,7 @@
 // with a row written) until the test lets it go. The add waits for it and says so, and
 // goes on once the library is free; stopped while it waits, it writes nothing and the
 // page says what happened. An add that stops on a full library fails the command.
+#include "BatchWriter.h"
 #include "ShellAddTestSupport.h"
 
 #include "ZvSxModuleUnit.h"
@@ -10,6 +11,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/addtodbwizard/LibraryLockHolder.h"
 #include "database/gui/AddToDBProgressWizardPageFrame.h"
+#include "foundation/core/MessageService.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,6 +25,12 @@ namespace {
 TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
 {
     locktest::HoldLibraryIfAsked();
+}
+
+// The other program that writes in two batches.
+TEST(LibraryBatchWriter, WriteTwoBatches)
+{
+    batchtest::WriteTwoBatchesIfAsked();
 }
 
 using locktest::kHeldName;
@@ -205,13 +213,24 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForALibraryHeldBeforeItStarts)
             }
             return false;
         });
+        QStringList messages;
+        MessageService::setHandler(
+            [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
         TZvSxModule module;
         module.FilesSxContextMenu->SelectedNames = songs;
         if (stop)
             EXPECT_THROW(module.actAddToDatabaseExecute(), ESxCommandFailed);
         else
             EXPECT_NO_THROW(module.actAddToDatabaseExecute());
+        MessageService::setHandler({});
         ASSERT_TRUE(holder.Finished());
+        // Stopped: one message, of the stop, naming the library; nothing of what the
+        // opening left for later.
+        EXPECT_EQ(messages.join(QStringLiteral("\n----\n")),
+                  stop ? QStringLiteral("The add was stopped while another program was writing to the library "
+                                        "\"%1\". Nothing was added to the library.")
+                             .arg(libraryPath())
+                       : QString());
 
         EXPECT_TRUE(waitText.contains(QStringLiteral("Another program is writing to the library")))
             << qPrintable(waitText);
@@ -222,6 +241,79 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForALibraryHeldBeforeItStarts)
         ASSERT_TRUE(peek.db().Exec(QStringLiteral("DELETE FROM tblDetail")));
         ASSERT_TRUE(peek.db().Exec(QStringLiteral("DELETE FROM tblPictures")));
     }
+}
+
+// Another program writes to the library in two batches, 60 to 80 ms apart, when the command
+// starts: its opening of the library waits for the second batch too (longer than a
+// statement waits by itself), in the one window of the first, and the files are added;
+// nothing is said to have failed, and both batches of the other program stay.
+TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow)
+{
+    rememberLibraryAndVolume();
+    Data.reset();
+    QStringList songs;
+    for (int i = 0; i < 5; ++i)
+        songs << song(QStringLiteral("batch/%1.mp3").arg(i), "Album", i + 1);
+    QStringList messages;
+    MessageService::setHandler(
+        [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
+    batchtest::TBatchWriter writer;
+    ASSERT_TRUE(writer.Start(libraryPath(), Home->path()));
+
+    QElapsedTimer firstShown;
+    QElapsedTimer secondWriting;
+    bool wizardShown = false;
+    QTimer timer;
+    watch(timer, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("LibraryWaitWindow") && window->isVisible() &&
+                !firstShown.isValid())
+                firstShown.start();
+        // The first batch ends a moment after the window came up; the second is held
+        // longer than a statement waits by itself, twice over.
+        if (firstShown.isValid() && firstShown.elapsed() > 1000)
+            writer.Commit(1);
+        if (writer.Writing(2) && !secondWriting.isValid())
+            secondWriting.start();
+        if (secondWriting.isValid() && secondWriting.elapsed() > 12000)
+            writer.Commit(2);
+        if (auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
+            wizard && !wizardShown) {
+            wizardShown = true;
+            clickSoon(wizard->NextButton);
+        }
+        return false;
+    });
+    // Every time a wait window comes up, also between two looks.
+    struct TCountShows : QObject {
+        int *Count;
+        explicit TCountShows(int *count) : Count(count) { qApp->installEventFilter(this); }
+        ~TCountShows() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("LibraryWaitWindow"))
+                ++*Count;
+            return false;
+        }
+    };
+    int shows = 0;
+    {
+        const TCountShows counting(&shows);
+        TZvSxModule module;
+        module.FilesSxContextMenu->SelectedNames = songs;
+        EXPECT_NO_THROW(module.actAddToDatabaseExecute());
+    }
+    MessageService::setHandler({});
+    ASSERT_TRUE(writer.Finished());
+
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QStringLiteral("\n----\n")));
+    EXPECT_TRUE(wizardShown);
+    EXPECT_EQ(shows, 1) << "one wait window for both batches";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDetail")), 5);
+    for (int batch = 1; batch <= 2; ++batch)
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = '%1'")
+                            .arg(batchtest::BatchName(batch))),
+                  1);
 }
 
 // Stopped at the progress page through the file manager's command: the command fails

@@ -120,7 +120,7 @@ TEST_F(ShellDatabaseProblems, ALibraryInAReadOnlyFolderSaysTheFolderCannotBeWrit
             dbtest::Peek open(running, QStringLiteral("running"));
             ASSERT_TRUE(
                 open.db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('new')")));
-            for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
                 QFile::remove(path + suffix);
                 ASSERT_TRUE(QFile::copy(running + suffix, path + suffix)) << suffix.toStdString();
             }

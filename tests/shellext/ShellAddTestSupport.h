@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -53,6 +54,36 @@ inline void onNextShellModal(const std::function<void(QWidget *)> &action)
 {
     QTimer::singleShot(0, [action] { action(QApplication::activeModalWidget()); });
 }
+
+// While it lives: clicks Next on the wizard a command shows, page after page, until it
+// closes; a wizard that cannot go on, or still stands after five pages, is cancelled.
+// OnFirstPage looks at the wizard before the first click.
+class TNextUntilClosed {
+public:
+    TNextUntilClosed() { QTimer::singleShot(0, [this] { drive(); }); }
+    TNextUntilClosed(const TNextUntilClosed &) = delete;
+    TNextUntilClosed &operator=(const TNextUntilClosed &) = delete;
+
+    std::function<void(TZvShellExtAddToDBWizardDialog &)> OnFirstPage;
+
+private:
+    void drive()
+    {
+        auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
+        if (!wizard || !wizard->NextButton->isEnabled() || ++m_pages > 5) {
+            if (wizard)
+                wizard->reject();
+            return;
+        }
+        if (m_pages == 1 && OnFirstPage)
+            OnFirstPage(*wizard);
+        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
+        if (wizard->isVisible())
+            QTimer::singleShot(0, [this] { drive(); });
+    }
+
+    int m_pages = 0;
+};
 
 class ShellAddTest : public shellexttest::ShellExtTest {
 protected:

@@ -551,22 +551,27 @@ TEST_F(LibraryUpgradeChain, AFailingOrphanDeleteIsReported)
 }
 
 // Another program writes to the library while it is opened, and nobody waits for it here:
-// the message names the library and the other program, and the albums stay for the next
-// start.
-TEST_F(LibraryUpgradeChain, AnOrphanDeleteKeptOutByAnotherProgramNamesTheLibrary)
+// a library that needs no upgrade still opens, the one message names the library and the
+// other program, and the albums stay for the next start; nothing else is tried that would
+// meet the same write.
+TEST_F(LibraryUpgradeChain, AnOrphanDeleteKeptOutByAnotherProgramNamesTheLibraryAndFailsNothing)
 {
-    const QString path = fixture("zv1.762", {"INSERT INTO tblPictures (Album) VALUES ('orphan')"});
+    const QString path = freshLibrary();
+    {
+        Peek peek(path);
+        ASSERT_TRUE(peek.db().Exec("INSERT INTO tblPictures (Album) VALUES ('orphan')"));
+    }
     TSqlConnection db(QStringLiteral("DBEConnection"));
     ASSERT_TRUE(db.Open(path)) << db.LastError().toStdString();
     ASSERT_TRUE(db.Exec("PRAGMA busy_timeout = 0"));
     locktest::TLockHolder holder;
     ASSERT_TRUE(holder.Hold(path, dir.path()));
-    EXPECT_FALSE(UpgradeLibraryDatabase(db, host, dataFolder()));
-    ASSERT_FALSE(rec.Errors.isEmpty());
-    EXPECT_EQ(rec.Errors.first().toStdString(),
-              ("Error deleting unused albums\r\rAnother program is writing to the library \"" +
-               QDir::toNativeSeparators(db.FileName()) + "\". They are deleted at the next start.")
-                  .toStdString());
+    const TLibraryUpgradeOutcome outcome = RunLibraryUpgrade(db, host, dataFolder());
+    EXPECT_TRUE(outcome.Ok) << outcome.Reason.toStdString();
+    const QString said = "Error deleting unused albums\r\rAnother program is writing to the library \"" +
+                         QDir::toNativeSeparators(db.FileName()) + "\". They are deleted at the next start.";
+    EXPECT_EQ(rec.Errors, QStringList{said});
+    EXPECT_EQ(outcome.KeptOut, said);
     db.Close();
     ASSERT_TRUE(holder.Finished());
     Peek peek(path);

@@ -7,10 +7,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
 #include <functional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace zvstartup;
 
@@ -223,6 +227,71 @@ TEST_F(ZelvarProcessTest, ADamagedSettingsFileIsNamedWithItsLineAndMovingItAside
         << journalText().toStdString() << again->readAllStandardError().toStdString();
     EXPECT_EQ(again->state(), QProcess::Running);
     EXPECT_EQ(zvtest::readAll(hive + QStringLiteral(".damaged")), damaged);
+}
+
+// The settings file a start under sudo leaves: another user owns it (mode 600), so the
+// user may not read it, and no chmod of the user's can change that. The start names the
+// owner and says that the file (and its folder, when that went along) must be given back to
+// this user, by an administrator; both are kept as they are.
+TEST_F(ZelvarProcessTest, ASettingsFileOfAnotherUserNamesItsOwnerAndIsToBeGivenBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the settings file to another user here";
+    const struct passwd *other = ::getpwnam("nobody");
+    ASSERT_NE(other, nullptr);
+    const uid_t otherUid = other->pw_uid;
+    const gid_t otherGid = other->pw_gid;
+    const QString owner = QString::fromLocal8Bit(other->pw_name);
+    const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString hive = m_env->userHive();
+    const QString folder = QFileInfo(hive).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray settings = "# Settings of the Calverin Design programs (HKCU)\n"
+                                "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
+                                "\"Show Folders\"=dword:00000001\n";
+    ASSERT_TRUE(zvtest::writeAll(hive, settings));
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner));
+    const QString byAdministrator = QStringLiteral("which only an administrator can do (for example: ");
+    struct TCase {
+        const char *name;
+        bool folderToo;
+        QString says;
+    };
+    const TCase cases[] = {
+        {"the file", false,
+         QStringLiteral("It may not be read (rw-------, owner %1): it belongs to %1, not to you (%2). It must be "
+                        "given back to you, %3sudo chown %2 \"%4\"); then start Zelvar 2 again.")
+             .arg(owner, user, byAdministrator, hive)},
+        {"the file and its folder", true,
+         QStringLiteral("It may not be read (rw-------, owner %1): it and its folder belong to %1, not to you "
+                        "(%2). They must be given back to you, %3sudo chown -R %2 \"%4\"); then start Zelvar 2 "
+                        "again.")
+             .arg(owner, user, byAdministrator, folder)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(QFile::encodeName(hive).constData(), otherUid, otherGid), 0);
+        if (c.folderToo)
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), otherUid, otherGid), 0);
+        const auto back = qScopeGuard([&] {
+            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+            EXPECT_EQ(::chown(QFile::encodeName(hive).constData(), 0, 0), 0);
+        });
+
+        QProcess *p = startBoundByModes({}, environment());
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+        if (p->exitCode() == kCannotDrop && errors.isEmpty())
+            GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not read its settings:"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.says)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("chmod"))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
+        EXPECT_EQ(QFileInfo(hive).ownerId(), otherUid);
+    }
+    EXPECT_EQ(zvtest::readAll(hive), settings);
 }
 
 TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStart)
