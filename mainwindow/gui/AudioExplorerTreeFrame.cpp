@@ -762,7 +762,9 @@ bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
     const bool focusLost = hadFocus && !focusedBefore.isValid();
     if (!m_loadedFolder.isEmpty() && (m_loadedFolder != shownBefore || focusLost))
         BrowseTo(m_loadedFolder);
-    if (m_explorer && (listChanged || m_loadedFolder != shownBefore))
+    // The header counts what the list holds now, also when the command that made the
+    // changes took its rows out of the list itself.
+    if (m_explorer)
         m_explorer->UpdateHeaderText(m_loadedWholeTree);
     return listChanged || m_loadedFolder != shownBefore;
 }
