@@ -140,9 +140,4 @@ void Follow(const FileOps::TFileChange &change)
         LibraryWait::RetryWhenFree(&retryWaiting);
 }
 
-int Waiting()
-{
-    return int(state().Waiting.size());
-}
-
 } // namespace LibraryFollowsFiles

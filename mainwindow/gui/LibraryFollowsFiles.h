@@ -12,7 +12,5 @@ namespace LibraryFollowsFiles {
 
 // The program's follower (TMainWindowServices::FollowFileChange).
 void Follow(const FileOps::TFileChange &change);
-// Changes whose rows still wait for the library.
-int Waiting();
 
 } // namespace LibraryFollowsFiles
