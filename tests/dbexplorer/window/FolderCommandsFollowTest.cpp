@@ -9,10 +9,8 @@
 #include "dbexplorer/gui/DBENewAlbumFrameFrame.h"
 #include "foundation/core/FileChangeQueue.h"
 #include "mainwindow/gui/SummaryFrame.h"
-#include "tools/gui/FileRenameWizardCustomFolderFrame.h"
-#include "tools/gui/FileRenameWizardDialog.h"
+#include "tools/RenameWizardDriver.h"
 #include "tools/gui/FilenameChangerToolBaseForm.h"
-#include "tools/gui/FilerenameWizardPreviewFrame.h"
 #include "tools/gui/InstallTagTools.h"
 #include "tools/gui/MPEGAnalyzeForm.h"
 
@@ -24,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
 
 #include <functional>
 
@@ -159,6 +156,18 @@ protected:
         loop.exec();
     }
 
+    // "name=title" of each row of the folder, by name.
+    QStringList rowsIn(const QString &folder)
+    {
+        QStringList rows;
+        TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
+        QSqlQuery query = db.NewQuery();
+        EXPECT_TRUE(db.Run(query, QStringLiteral("SELECT filename, title FROM tblDetail WHERE path = ? ORDER BY 1"),
+                           {folder}));
+        while (query.next())
+            rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+        return rows;
+    }
     // The full names the library's rows hold, sorted.
     QStringList storedPaths()
     {
@@ -599,35 +608,14 @@ TEST_F(FolderCommandsFollowTest, TheRenameWizardMovesEachRowOnceIntoANameJustLef
     selectAll(Explorer->MP3ExplorerListView);
     bool driven = false;
     whenAsked<TFileRenameWizardDialog>([&driven](TFileRenameWizardDialog *wizard) {
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // welcome
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // a new template
-        TFileRenameWizardCustomFolderFrame &page = *wizard->Structure();
-        page.EditFields = [](TFRW_NodeInfo &fields) {
-            fields.Fields = {TFRW_Field{QStringLiteral("Title"), QString(), QString(), QString(), 0}};
-            return true;
-        };
-        page.actAddFile->trigger();
-        page.MoveRadioButton->click();
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-        ASSERT_EQ(wizard->GetPageIndex(), TFileRenameWizardDialog::PreviewPage);
-        TFilerenameWizardPreviewFrame &preview = *wizard->Preview();
-        preview.Model->item(0, 0)->setText(QStringLiteral("c.mp3"));
-        preview.Model->item(2, 0)->setText(QStringLiteral("b.mp3"));
-        QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // Finish
+        renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("c.mp3"), QStringLiteral("b.mp3")});
         driven = true;
     });
     run("actFRWizard");
     settle();
     ASSERT_TRUE(driven);
     ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/c.mp3")).isFile());
-    TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
-    QSqlQuery query = db.NewQuery();
-    ASSERT_TRUE(
-        db.Run(query, QStringLiteral("SELECT filename, title FROM tblDetail WHERE path = ? ORDER BY 1"), {folder}));
-    QStringList rows;
-    while (query.next())
-        rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
-    EXPECT_EQ(rows, QStringList({"b.mp3=BB", "c.mp3=B"}));
+    EXPECT_EQ(rowsIn(folder), QStringList({"b.mp3=BB", "c.mp3=B"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -668,14 +656,7 @@ TEST_F(FolderCommandsFollowTest, ARenameIntoANameJustLeftMovesEachRowOnce)
         settle();
         ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/.mp3")).isFile());
         ASSERT_TRUE(QFileInfo(b).isFile());
-        TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
-        QSqlQuery query = db.NewQuery();
-        ASSERT_TRUE(db.Run(query, QStringLiteral("SELECT filename, title FROM tblDetail WHERE path = ? ORDER BY 1"),
-                           {folder}));
-        QStringList rows;
-        while (query.next())
-            rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
-        EXPECT_EQ(rows, QStringList({".mp3=B", "b.mp3=BB"}));
+        EXPECT_EQ(rowsIn(folder), QStringList({".mp3=B", "b.mp3=BB"}));
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     }
 }
