@@ -1,8 +1,10 @@
 #include "LibraryRowsFollow.h"
 
 #include "ManagementDataModule.h"
+#include "SqlCondition.h"
 #include "SqlConnection.h"
 
+#include "foundation/core/PathHelpers.h"
 #include "platform/LoggerUnit.h"
 
 #include <QSet>
@@ -47,6 +49,38 @@ QStringList FollowMovedFiles(TSqlConnection &db, const QList<TMovedFile> &moved)
     return notStored;
 }
 
+int FollowMovedFolder(TSqlConnection &db, const QString &from, const QString &to, QString &error)
+{
+    const QString source = PathHelpers::WithoutTrailingSlash(from);
+    const QString target = PathHelpers::WithoutTrailingSlash(to);
+    if (source.isEmpty() || source == QLatin1String("/") || target.isEmpty()) {
+        error = QStringLiteral("not a folder");
+        return -1;
+    }
+    // substr and length count characters alike, whatever the folder holds.
+    const auto rewrite = [&](const QString &table, const QString &column, int *rows) {
+        const TSqlCondition below = TSqlCondition::PathUnder(column, source);
+        QSqlQuery query = db.NewQuery();
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 = ? || substr(%2, length(?) + 1)").arg(table, column);
+        if (!db.Run(query, sql + below.Where(), QVariantList{target, source} + below.Values()))
+            return false;
+        if (rows)
+            *rows = query.numRowsAffected();
+        return true;
+    };
+    int rows = 0;
+    TSqlAtomic atomic(db);
+    if (!atomic.Started() || !rewrite(QStringLiteral("tblDetail"), QStringLiteral("path"), &rows) ||
+        !rewrite(QStringLiteral("tblVolumePaths"), QStringLiteral("path"), nullptr) ||
+        !rewrite(QStringLiteral("tblPictures"), QStringLiteral("OriginalLocation"), nullptr) ||
+        !atomic.Commit()) {
+        error = db.LastError();
+        return -1;
+    }
+    return rows;
+}
+
 QStringList ForgetRemovedFiles(TSqlConnection &db, TManagementDataModule *albums, const QStringList &files)
 {
     if (files.isEmpty())
@@ -65,14 +99,18 @@ QStringList ForgetRemovedFiles(TSqlConnection &db, TManagementDataModule *albums
     for (const QString &file : files) {
         QString folder, name;
         TManagementDataModule::SplitFileName(file, folder, name);
+        // A removed folder takes the rows of everything below it along.
+        TSqlCondition at("path = ? AND filename = ?", {folder, name});
+        if (PathHelpers::WithoutTrailingSlash(file) != QLatin1String("/"))
+            at = at.Or(TSqlCondition::PathUnder(QStringLiteral("path"), file));
         if (!db.Run(query,
-                    QStringLiteral("SELECT DISTINCT PictureID FROM tblDetail WHERE path = ? AND filename = ? "
-                                   "AND PictureID IS NOT NULL"),
-                    {folder, name}))
+                    QStringLiteral("SELECT DISTINCT PictureID FROM tblDetail") + at.Where() +
+                        QStringLiteral(" AND PictureID IS NOT NULL"),
+                    at.Values()))
             return failed();
         while (query.next())
             counted.insert(query.value(0).toInt());
-        if (!db.Exec(QStringLiteral("DELETE FROM tblDetail WHERE path = ? AND filename = ?"), {folder, name}))
+        if (!db.Exec(QStringLiteral("DELETE FROM tblDetail") + at.Where(), at.Values()))
             return failed();
     }
     for (const int pictureId : std::as_const(counted)) {

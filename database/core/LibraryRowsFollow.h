@@ -23,9 +23,18 @@ struct TMovedFile {
 // A file without a row is no failure.
 QStringList FollowMovedFiles(TSqlConnection &db, const QList<TMovedFile> &moved);
 
-// The rows of the removed files go, in one transaction, and the albums they were
-// counted in are counted again (with albums; an album left without files counts
-// none). Gives the files whose rows are still there: all of them on a failure.
+// Every file row stored at the folder from or below it (path equal to from, or
+// starting with from + "/") gets that leading part replaced by to; so do the
+// volumes' stored folders (synchronisation reads them) and the albums' original
+// picture files there. One transaction: all of them or none. Rows of a sibling
+// such as from + "2" stay. The number of file rows changed, or -1 with the reason
+// in error.
+int FollowMovedFolder(TSqlConnection &db, const QString &from, const QString &to, QString &error);
+
+// The rows of the removed files go, and so do the rows below a removed folder, in
+// one transaction; the albums they were counted in are counted again (with albums;
+// an album left without files counts none). Gives the paths whose rows are still
+// there: all of them on a failure.
 QStringList ForgetRemovedFiles(TSqlConnection &db, TManagementDataModule *albums, const QStringList &files);
 
 } // namespace LibraryRowsFollow

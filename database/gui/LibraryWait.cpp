@@ -83,6 +83,7 @@ struct TState {
 
     QStringList Failures;
     QList<TRowRefresh> NotUpdated;
+    std::vector<std::function<bool()>> Retries;
     bool SayPosted = false;
 };
 
@@ -218,12 +219,18 @@ void sayNow()
         MessageService::ShowError(parts.join(QStringLiteral("\n\n")));
 }
 
+bool staleRows()
+{
+    const TManagementDataModule *management = DatabaseGuiContext().Management;
+    return management && !management->StaleFiles().isEmpty();
+}
+
 void retryStale()
 {
     TState &s = state();
     TManagementDataModule *management = DatabaseGuiContext().Management;
     TZelvarDataModule *library = DatabaseGuiContext().Main;
-    if (!management || !library || management->StaleFiles().isEmpty()) {
+    if (!library || (!staleRows() && s.Retries.empty())) {
         if (s.Retry)
             s.Retry->stop();
         return;
@@ -235,18 +242,24 @@ void retryStale()
     // Nobody waits for these tries: another program's write fails them at once.
     ++s.Quiet;
     const auto loud = qScopeGuard([&s] { --s.Quiet; });
-    const int updated = management->RefreshStaleFiles();
-    if (updated > 0)
-        EventManager().Broadcast(ZvEvent::FileDetailsChanged);
-    if (management->StaleFiles().isEmpty() && s.Retry)
+    // The other work first, in the order it was kept out: a file's rows follow it
+    // before they are read again.
+    auto retries = std::exchange(s.Retries, {});
+    std::erase_if(retries, [](const std::function<bool()> &retry) { return retry(); });
+    s.Retries.insert(s.Retries.begin(), retries.begin(), retries.end());
+    if (staleRows()) {
+        const int updated = management->RefreshStaleFiles();
+        if (updated > 0)
+            EventManager().Broadcast(ZvEvent::FileDetailsChanged);
+    }
+    if (!staleRows() && s.Retries.empty() && s.Retry)
         s.Retry->stop();
 }
 
 void retryLater()
 {
     TState &s = state();
-    const TManagementDataModule *management = DatabaseGuiContext().Management;
-    if (!management || management->StaleFiles().isEmpty() || !QCoreApplication::instance())
+    if ((!staleRows() && s.Retries.empty()) || !QCoreApplication::instance())
         return;
     if (!s.Retry) {
         s.Retry = new QTimer(QCoreApplication::instance());
@@ -363,6 +376,15 @@ void LibraryWait::NoteNotUpdated(const QList<TRowRefresh> &refreshes)
 {
     for (const TRowRefresh &refresh : refreshes)
         NoteNotUpdated(refresh);
+}
+
+void LibraryWait::RetryWhenFree(std::function<bool()> retry)
+{
+    if (!retry)
+        return;
+    state().Retries.push_back(std::move(retry));
+    retryLater();
+    watchIdle();
 }
 
 void LibraryWait::Say(const QString &text)

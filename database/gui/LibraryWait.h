@@ -67,6 +67,10 @@ void Forget();
 // program's write kept out are brought up to date in the background once it is free.
 void NoteNotUpdated(const TRowRefresh &refresh);
 void NoteNotUpdated(const QList<TRowRefresh> &refreshes);
+// Other work another program's write kept out of the library, tried again quietly
+// with those rows (and before them) while nothing else is under way, until it
+// answers that nothing is left to do.
+void RetryWhenFree(std::function<bool()> retry);
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);
 // A failure of the library as the user is told of it: another program's write is named

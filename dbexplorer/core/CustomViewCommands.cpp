@@ -7,6 +7,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/ITagUpdateManager.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/PathHelpers.h"
@@ -116,7 +117,7 @@ TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QSt
                            const QString &warning = QString())
 {
     QString error;
-    const int rows = RewriteStoredPaths(db, oldPath, newPath, error);
+    const int rows = LibraryRowsFollow::FollowMovedFolder(db, oldPath, newPath, error);
     if (rows >= 0) {
         TOutcome outcome;
         outcome.Ok = true;
@@ -139,38 +140,6 @@ TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QSt
 }
 
 } // namespace
-
-int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString &newPath, QString &error)
-{
-    const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
-    const QString to = PathHelpers::WithoutTrailingSlash(newPath);
-    if (from.isEmpty() || from == QLatin1String("/") || to.isEmpty()) {
-        error = QStringLiteral("not a folder");
-        return -1;
-    }
-    // substr and length count characters alike, whatever the folder holds.
-    const auto rewrite = [&](const QString &table, const QString &column, int *rows) {
-        const TSqlCondition below = TSqlCondition::PathUnder(column, from);
-        QSqlQuery query = db.NewQuery();
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 = ? || substr(%2, length(?) + 1)").arg(table, column);
-        if (!db.Run(query, sql + below.Where(), QVariantList{to, from} + below.Values()))
-            return false;
-        if (rows)
-            *rows = query.numRowsAffected();
-        return true;
-    };
-    int rows = 0;
-    TSqlAtomic atomic(db);
-    if (!atomic.Started() || !rewrite(QStringLiteral("tblDetail"), QStringLiteral("path"), &rows) ||
-        !rewrite(QStringLiteral("tblVolumePaths"), QStringLiteral("path"), nullptr) ||
-        !rewrite(QStringLiteral("tblPictures"), QStringLiteral("OriginalLocation"), nullptr) ||
-        !atomic.Commit()) {
-        error = db.LastError();
-        return -1;
-    }
-    return rows;
-}
 
 TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName)
 {

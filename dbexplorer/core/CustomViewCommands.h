@@ -58,14 +58,6 @@ struct TOutcome {
 
 // ---- folders
 
-// Every file row stored at oldPath or below it (path equal to oldPath, or
-// starting with oldPath + "/") gets that leading part replaced by newPath; so do
-// the volumes' stored folders (synchronisation reads them) and the albums'
-// original picture files there. One transaction: all of them or none. Rows of a
-// sibling such as oldPath + "2" stay. The number of file rows changed, or -1 with
-// the reason in error.
-int RewriteStoredPaths(TSqlConnection &db, const QString &oldPath, const QString &newPath, QString &error);
-
 // Renames the folder on disk to newName (a bare name: no "/", not "." or "..",
 // not empty) and then rewrites its stored paths. An existing target is never
 // replaced. When the rewrite fails the folder is moved back and the outcome says

@@ -524,6 +524,8 @@ bool TCustomViewCommandsGui::RenameFolderTo(const QString &name)
     TZelvarDataModule *db = library();
     if (node.Kind != FolderNode || node.IsDrive || !db)
         return false;
+    // The command stores the new place itself, and moves the folder back when it cannot.
+    const TLibraryRowsKept kept;
     const TOutcome outcome = CustomViewCommands::RenameFolder(db->DBEConnection(), node.FolderPath, name);
     if (!outcome.Ok) {
         MessageService::ShowError(outcome.Error);
@@ -549,6 +551,7 @@ bool TCustomViewCommandsGui::MoveFolderTo(const QString &destinationFolder)
     TZelvarDataModule *db = library();
     if (node.Kind != FolderNode || node.IsDrive || !db)
         return false;
+    const TLibraryRowsKept kept;
     const TOutcome outcome =
         CustomViewCommands::MoveFolder(db->DBEConnection(), node.FolderPath, destinationFolder);
     if (!outcome.Ok) {
@@ -574,6 +577,8 @@ void TCustomViewCommandsGui::PathDelete()
         if (TRemoveItemsForm::AskForPath(count, databaseOnly) != QDialog::Accepted)
             return;
         const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
+        // The rows go before their files, and come back for files that stay.
+        const TLibraryRowsKept kept;
         const TOutcome outcome = DeleteFolderFiles(*db, management(), node.FolderPath, databaseOnly);
         if (!outcome.Error.isEmpty())
             MessageService::ShowError(outcome.Error);
@@ -679,6 +684,7 @@ bool TCustomViewCommandsGui::Drop(const QList<qint64> &ids, const TCVNode &sourc
         case FolderNode: {
             if (source.Kind != FolderNode)
                 return false;
+            const TLibraryRowsKept kept;
             const FileOps::TResults results = DropOnFolder(*db, files, source.FolderPath, target.FolderPath);
             if (const QString failures = FileOps::FailureText(results); !failures.isEmpty())
                 MessageService::ShowError(failures);

@@ -25,6 +25,7 @@
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/EventNumbers.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/PluginManager.h"
@@ -70,6 +71,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -845,6 +848,15 @@ void TDBENewAlbumFrameFrame::HandleEvent(quint8 event, QObject *sender)
             if (isVisible())
                 LoadAllThumbnails();
             break;
+        case ZvEvent::FilesChangedByProgram:
+            // Files trashed by any command were counted out of their albums: the list
+            // and the focused album's card count again.
+            if (auto *changes = qobject_cast<TFileChangesEventObject *>(sender);
+                changes && std::any_of(changes->Changes.cbegin(), changes->Changes.cend(), [](const auto &c) {
+                    return c.Kind == FileOps::TFileChange::Removed;
+                }))
+                ReloadAlbums();
+            break;
         default:
             break;
         }
@@ -1220,6 +1232,7 @@ void TDBENewAlbumFrameFrame::deleteAlbum()
     if (!library)
         return;
     // Rows first, then the files: no row is left naming a file in the trash.
+    const TLibraryRowsKept kept;
     const CustomViewCommands::TOutcome outcome =
         CustomViewCommands::DeleteAlbumAndFiles(*library, *module, management(), pictureId, databaseOnly);
     if (!outcome.Ok) {

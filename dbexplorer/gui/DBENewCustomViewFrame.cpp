@@ -104,6 +104,9 @@ protected:
     {
         *m_rightButtonDown = event->button() == Qt::RightButton;
         QTreeView::mousePressEvent(event);
+        // Only the focus change of the press itself lists nothing: the menu it opens
+        // gets no release here, and the node a command of that menu focuses is listed.
+        *m_rightButtonDown = false;
     }
 
 private:

@@ -566,6 +566,8 @@ void TDBEViewBaseFrame::UpdateHeaderText()
                           : QStringLiteral("%1 - %2 %3")
                                 .arg(title, QString::number(count),
                                      global ? global->GetDatabaseViewText(22) : QString());
+    } else if (m_subViewKind == QuickTagKind) {
+        text = m_quickTagEditor->GetStatusText();
     } else if (m_currentSubViewFrame) {
         m_currentSubViewFrame->GetStatusText(count, text);
     } else {
@@ -576,6 +578,10 @@ void TDBEViewBaseFrame::UpdateHeaderText()
 
 void TDBEViewBaseFrame::broadcastStatusText(const QString &text)
 {
+    // The header line is the shown view's: a hidden view that follows a change says
+    // nothing above the other view's list.
+    if (m_main && m_main->GetViewKind() != 2)
+        return;
     TGeneralEventObject payload(text);
     EventManager().Broadcast(ZvEvent::StatusText, &payload);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/FileOps.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -60,6 +62,21 @@ struct TMainWindowServices {
     std::function<void()> ClearBatchLists;
     // Recomputes the album details of the files (full paths).
     std::function<void(const QStringList &files)> UpdateAlbumDetails;
+    // The library's rows follow a file or folder the program moved, renamed or
+    // trashed, whichever command did it (see TLibraryRowsKept).
+    std::function<void(const FileOps::TFileChange &change)> FollowFileChange;
+};
+
+// For its life, the command that holds it keeps the library's rows of the files it
+// moves, renames or trashes itself (by their row ids, with its own undo): the
+// program's follower leaves its changes alone, so no row follows twice.
+class TLibraryRowsKept {
+public:
+    TLibraryRowsKept();
+    ~TLibraryRowsKept();
+    TLibraryRowsKept(const TLibraryRowsKept &) = delete;
+    TLibraryRowsKept &operator=(const TLibraryRowsKept &) = delete;
+    static bool Active();
 };
 
 // The three shared data modules, owned as one set.
@@ -320,6 +337,7 @@ public:
 private:
     // Passes a file this program moved or renamed on to the player; a failure is said.
     void tellPlayerOfMove(const QString &from, const QString &to);
+    void followInLibrary(const FileOps::TFileChange &change);
 
     QString categoryText(const char *category, int id);
     void deleteInCache(const QStringList &patterns);

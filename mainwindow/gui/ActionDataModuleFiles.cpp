@@ -126,6 +126,7 @@ void TActionDataModule::actMoveFilesExecute()
     QStringList rowsLeft;
     {
         const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
+        const TLibraryRowsKept kept;
         QStringList names;
         list->GetSelectedFileNames(names, true, false);
         const QHash<QString, qint32> ids = database ? selectedIds(*list) : QHash<QString, qint32>();
@@ -183,39 +184,30 @@ void TActionDataModule::actDeleteFilesExecute()
     QString databaseError;
     {
         const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
-        const QHash<QString, qint32> ids = database ? selectedIds(*list) : QHash<QString, qint32>();
+        const TLibraryRowsKept kept;
         const FileOps::TResults results = Desktop.Trash ? Desktop.Trash(names) : FileOps::Trash(names);
         failures = failureBox(fileCommandText(3, "These files could not be moved to the trash:"), results);
         QStringList trashed;
-        QList<qint64> trashedIds;
         for (const FileOps::TItemResult &result : results) {
-            if (!result.Succeeded())
-                continue;
-            trashed << result.Source;
-            if (ids.contains(result.Source))
-                trashedIds << ids.value(result.Source);
+            if (result.Succeeded())
+                trashed << result.Source;
         }
         TZelvarDataModule *library = m_main->GetMainDataModule();
         bool rowsDeleted = true;
-        if (database) {
-            if (library && !library->DeleteFileRecords(trashedIds)) {
-                rowsDeleted = false;
-                databaseError =
-                    fileCommandText(5, "The library rows of the deleted files could not be removed: %s")
-                        .replace(QStringLiteral("%s"), library->DBEConnection().LastError());
-            }
-        } else if (library && library->DBEConnection().IsOpen()) {
-            // The library forgets these very files (by their names: the explorer's
-            // row ids are only row numbers), and their albums are counted again.
+        if (library && library->DBEConnection().IsOpen()) {
+            // The library forgets these very files in either view (by their names: the
+            // explorer's row ids are only row numbers), and their albums are counted
+            // again, so an album's card counts what is left.
             const QStringList left = LibraryRowsFollow::ForgetRemovedFiles(
                 library->DBEConnection(), ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr, trashed);
+            rowsDeleted = left.isEmpty();
             if (!left.isEmpty())
                 databaseError = fileCommandText(7, "These files were moved to the trash, but their library "
                                                    "rows could not be removed:") +
                                 QStringLiteral("\n\n") + left.join(QLatin1Char('\n'));
         }
         // The list keeps what the library keeps; the explorer shows the disk.
-        if (rowsDeleted)
+        if (rowsDeleted || !database)
             for (const QString &name : trashed)
                 list->DeleteItemByFileName(name);
     }

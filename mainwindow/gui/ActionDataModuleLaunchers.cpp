@@ -215,6 +215,12 @@ void TActionDataModule::addLaunchRows()
         // a refresh inside the run changes nothing, and its header would go on
         // counting the rows it had before.
         auto reloadExplorer = std::make_shared<bool>(false);
+        // The rows of the moved files follow them below, once, in the wizard's order.
+        auto kept = std::make_shared<std::optional<TLibraryRowsKept>>();
+        row.Prepare = [kept](TLaunch &) {
+            kept->emplace();
+            return true;
+        };
         row.Succeeded = [reloadExplorer](TLaunch &launch) {
             const IFileRenameWizard &wizard = launch.ToolAs<IFileRenameWizard>();
             const TToolFileList &files = wizard.GetFileList();
@@ -237,7 +243,8 @@ void TActionDataModule::addLaunchRows()
             launch.Main.RefreshActiveView(true);
             broadcast({ZvEvent::FilesRenamedOrAdded, ZvEvent::FileDetailsChanged});
         };
-        row.Finally = [reloadExplorer](TLaunch &launch) {
+        row.Finally = [reloadExplorer, kept](TLaunch &launch) {
+            kept->reset();
             if (std::exchange(*reloadExplorer, false))
                 launch.Main.RefreshAudioExplorer();
         };

@@ -10,10 +10,8 @@
 #include "ViewInterfaces.h"
 
 #include "controls/FolderDialog.h"
-#include "database/core/DataModuleZelvar.h"
 #include "database/core/FileGatherer.h"
 #include "database/core/JobProgress.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/gui/GeneralDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/FileChangeQueue.h"
@@ -764,7 +762,9 @@ bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
     const bool focusLost = hadFocus && !focusedBefore.isValid();
     if (!m_loadedFolder.isEmpty() && (m_loadedFolder != shownBefore || focusLost))
         BrowseTo(m_loadedFolder);
-    if (m_explorer && (listChanged || m_loadedFolder != shownBefore))
+    // The header counts what the list holds now, also when the command that made the
+    // changes took its rows out of the list itself.
+    if (m_explorer)
         m_explorer->UpdateHeaderText(m_loadedWholeTree);
     return listChanged || m_loadedFolder != shownBefore;
 }
@@ -1193,10 +1193,9 @@ void TAudioExplorerTreeFrame::drop(QDropEvent *event)
         return;
     }
     const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
+    // The library's rows follow what moved, with the player, as for every file command.
     const FileOps::TResults results =
         FileOps::CopyOrMove(localFiles(event->mimeData()), target, !copy, FileOps::TCollision::Fail);
-    if (!copy)
-        followMovedFiles(results);
     if (source != m_tree && !copy && m_explorer) {
         TCLVContainer *list = m_explorer->GetContainer();
         for (const FileOps::TItemResult &result : results)
@@ -1208,20 +1207,6 @@ void TAudioExplorerTreeFrame::drop(QDropEvent *event)
     event->setDropAction(source == m_tree ? (copy ? Qt::CopyAction : Qt::MoveAction) : Qt::CopyAction);
     event->accept();
     showFailures(results);
-}
-
-void TAudioExplorerTreeFrame::followMovedFiles(const FileOps::TResults &results)
-{
-    TZelvarDataModule *library = m_mainForm ? m_mainForm->GetMainDataModule() : nullptr;
-    if (!library || !library->DBEConnection().IsOpen())
-        return;
-    QList<LibraryRowsFollow::TMovedFile> moved;
-    for (const FileOps::TItemResult &result : results)
-        if (result.Succeeded())
-            moved.append({result.Source, result.Target});
-    const QStringList left = LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), moved);
-    if (!left.isEmpty())
-        MessageService::ShowError(LibraryRowsLeftText(left));
 }
 
 void TAudioExplorerTreeFrame::rightClicked(const QPoint &position)

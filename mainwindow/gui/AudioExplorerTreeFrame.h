@@ -128,8 +128,6 @@ private:
     void burnContents();
     void transferFolder(const QString &source, const QString &destination, bool move);
     void showFailures(const FileOps::TResults &results);
-    // The library rows of the files moved follow them.
-    void followMovedFiles(const FileOps::TResults &results);
     bool followingBlocked() const;
     void followPending();
     // True when the list or its folder changed.

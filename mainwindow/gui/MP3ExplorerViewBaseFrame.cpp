@@ -1111,6 +1111,8 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     const QString oldName = m_list->GetFirstSelectedFileName();
     if (oldName.isEmpty())
         return;
+    // The row of this very file follows it below, and a failure is said there.
+    const TLibraryRowsKept kept;
     const auto refuse = [](const QString &why) {
         QString text = TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Shared Messages"), 9, QString::fromUtf8(SharedMessages::UnableToRenameSelected));
@@ -1135,7 +1137,6 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     m_list->RenameFirstSelected(rename.NewFileName);
     if (m_shownSubView == kQuickTagSubView && m_quickTagEditor)
         loadFirstSelectedIntoQuickTagEditor();
-    // The library row of this very file follows it.
     TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr;
     if (library && library->DBEConnection().IsOpen() &&
         !LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), {{oldName, rename.Target}}).isEmpty())

@@ -1,5 +1,6 @@
 #include "MainFormDataModules.h"
 
+#include "LibraryFollowsFiles.h"
 #include "ToolFactory.h"
 
 #include "database/core/AlbumDetailUpdateDataModule.h"
@@ -111,6 +112,7 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
         if (m_albumDetail)
             m_albumDetail->UpdateAlbumDetails(files);
     };
+    services.FollowFileChange = &LibraryFollowsFiles::Follow;
     global->SetMainWindowServices(services);
     try {
         createModules(window, hooks);

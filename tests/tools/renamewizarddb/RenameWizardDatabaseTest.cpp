@@ -4,9 +4,7 @@
 
 #include "database/addfiles/AddFilesSupport.h"
 
-#include "tools/gui/FileRenameWizardCustomFolderFrame.h"
-#include "tools/gui/FileRenameWizardDialog.h"
-#include "tools/gui/FilerenameWizardPreviewFrame.h"
+#include "tools/RenameWizardDriver.h"
 #include "tools/gui/InstallTagTools.h"
 
 #include <QComboBox>
@@ -51,27 +49,7 @@ protected:
     {
         bool driven = false;
         whenShown<TFileRenameWizardDialog>([&](TFileRenameWizardDialog *wizard) {
-            QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // welcome
-            QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // a new template
-            TFileRenameWizardCustomFolderFrame &page = *wizard->Structure();
-            page.EditFields = [](TFRW_NodeInfo &fields) {
-                fields.Fields = {TFRW_Field{QStringLiteral("Title"), QString(), QString(), QString(), 0}};
-                return true;
-            };
-            page.actAddFile->trigger();
-            if (move)
-                page.MoveRadioButton->click();
-            QTest::mouseClick(wizard->NextButton, Qt::LeftButton);
-            ASSERT_EQ(wizard->GetPageIndex(), TFileRenameWizardDialog::PreviewPage);
-            TFilerenameWizardPreviewFrame &preview = *wizard->Preview();
-            for (int i = 0; i < typed.size(); ++i)
-                preview.Model->item(i * 2, 0)->setText(typed.at(i));
-            if (actionTexts) {
-                for (int i = 0; i < typed.size(); ++i)
-                    *actionTexts << preview.Model->item(i * 2, 1)->text();
-                *actionTexts << preview.ActionComboBox->itemText(0);
-            }
-            QTest::mouseClick(wizard->NextButton, Qt::LeftButton); // Finish
+            renamewizardtest::FinishWithTypedNames(wizard, move, typed, actionTexts);
             driven = true;
         });
         run("actFRWizard");
