@@ -8,7 +8,9 @@
 #include "mainwindow/gui/QuickFilterFrame.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
