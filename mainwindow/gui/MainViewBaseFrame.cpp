@@ -139,15 +139,17 @@ void TMainViewBaseFrame::SetSideBarWidth(int width)
 }
 
 // The splitter has a meaningful size only while it is shown: the width is kept here
-// and given to it whenever it is laid out.
+// and given to it whenever it is laid out. It is given whole even where the splitter
+// has less room (a narrow window, or sizes not yet laid out after a switch): the
+// splitter squeezes the side bar for as long as it must and gives it its width back
+// once there is room, where a cut-down width would stay.
 void TMainViewBaseFrame::ApplySideBarWidth()
 {
     const QList<int> sizes = MainSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (!MainSplitter->isVisible() || total <= 0)
         return;
-    const int width = qMin(m_sideBarWidth, total);
-    MainSplitter->setSizes({width, total - width});
+    MainSplitter->setSizes({m_sideBarWidth, qMax(1, total - m_sideBarWidth)});
 }
 
 bool TMainViewBaseFrame::eventFilter(QObject *watched, QEvent *event)

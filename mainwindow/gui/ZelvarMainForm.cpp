@@ -106,10 +106,12 @@ TZelvarMainForm::TZelvarMainForm(QWidget *owner)
         Log(QStringLiteral("SC %1").arg(++number), LogLevel::Info);
     }
 
-    // 6. The application's name is the caption, so the desktop adds nothing to it.
+    // 6. With a display name the desktop would add it to every title that does not
+    // end in it: the boxes, titled with the product name, would read "Zelvar 2 —
+    // Zelvar 2 v1.7.7". Each window's title stands as it is given.
     const QString caption = QLatin1String(kProductName) + QStringLiteral(" v") + QLatin1String(kVersion);
     setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(caption);
+    QGuiApplication::setApplicationDisplayName(QString());
     mainFormJournal("App title");
     StatusPanels[0]->setText(
         TTranslationEngine::Create()->GetTextDef(QStringLiteral("ZelvarMainForm"), 4, QString()));
@@ -379,7 +381,7 @@ void TZelvarMainForm::createMenus()
     EditEmbedItem = menu(nullptr, "EditEmbedItem", "&Edit ");
     ToolsEmbedItem = menu(nullptr, "ToolsEmbedItem", "&Tools ");
     View1 = menu(nullptr, "View1", "&View ");
-    PlayEmbedItem = menu(nullptr, "PlayEmbedItem", "Play ");
+    PlayEmbedItem = menu(nullptr, "PlayEmbedItem", "&Play ");
     Help1 = menu(nullptr, "Help1", "&Help ");
     for (QMenu *m : {FileEmbedItem, EditEmbedItem, ToolsEmbedItem, View1, PlayEmbedItem, Help1})
         bar->addMenu(m);

@@ -116,7 +116,7 @@ TQTEEmbedFrame::TQTEEmbedFrame(QWidget *owner) : QFrame(owner)
         addCombo(F::Preference, "PreferenceCLVComboBoxEx", "PreferenceLabel", QStringLiteral("Preference:"));
     SituationCLVComboBoxEx =
         addCombo(F::Situation, "SituationCLVComboBoxEx", "SituationLabel", QStringLiteral("&Situation:"));
-    TempoCLVComboBoxEx = addCombo(F::Tempo, "TempoCLVComboBoxEx", "TempoLabel", QStringLiteral("Tem&po:"));
+    TempoCLVComboBoxEx = addCombo(F::Tempo, "TempoCLVComboBoxEx", "TempoLabel", QStringLiteral("Tempo:"));
 
     RatingImageList = new TImageList(kStars * 16, 16, this);
     RatingImageList->setObjectName(QStringLiteral("RatingImageList"));

@@ -1,6 +1,7 @@
 #include "FilenameToTag.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
 #include "platform/XmlDocument.h"
 
 #include <QDir>
@@ -268,8 +269,11 @@ const QString &TFilenameToTagSubClass::Sentinel()
 TFilenameToTagSubClass::TFilenameToTagSubClass(const QString &settingsFolder, bool combineFolderPrefixes)
     : CombineFolderPrefixes(combineFolderPrefixes)
 {
-    SettingsFolder = settingsFolder;
-    if (!SettingsFolder.isEmpty() && !SettingsFolder.endsWith(QLatin1Char('/')))
+    // Without a folder the file would land wherever the process was started: it
+    // goes to the folder the "Template Path" setting names by default.
+    SettingsFolder = settingsFolder.isEmpty() ? TRegZelvar::defaultDataSubfolder(QStringLiteral("fn2t"))
+                                              : settingsFolder;
+    if (!SettingsFolder.endsWith(QLatin1Char('/')))
         SettingsFolder += QLatin1Char('/');
     LoadLists();
 }

@@ -80,7 +80,7 @@ public:
     int MatchMode = 0;
     bool CombineFolderPrefixes = false;
     bool SaveOnDestroy = false;
-    // Ends with '/' unless empty.
+    // Ends with '/'; an empty folder given stands for the default of "Template Path".
     QString SettingsFolder;
 
     // 0: caseless, shortest values, found anywhere; 1: the same, fitting from the

@@ -12,6 +12,7 @@
 #include "platform/LoggerUnit.h"
 #include "tagmodel/CacheHandler.h"
 #include "tagmodel/MP3Object.h"
+#include "tagmodel/MP3ObjectConstUnit.h"
 #include "tagmodel/TagModelServices.h"
 
 #include <QFile>
@@ -47,6 +48,47 @@ bool anyFileToDo(const QStringList &files, const TTagDeleteKinds &kinds)
     return std::any_of(files.begin(), files.end(), [&kinds](const QString &file) {
         return kinds.Ogg ? IsOggFileName(file) : !IsOggFileName(file) && !IsWMAFileName(file);
     });
+}
+
+// Whether the file holds one of the MPEG kinds asked for; one that cannot be read
+// is left to the rewrite, which says why.
+bool holdsAKindToDelete(const QString &fileName, const TTagDeleteKinds &kinds)
+{
+    TMP3Object probe(false, false, false);
+    if (!probe.LoadTags(fileName, false, false, false, false))
+        return true;
+    const quint8 held = probe.GetTagPresence();
+    using namespace MP3ObjectConst;
+    return (kinds.ID32 && (held & kHasID32)) || (kinds.ID31 && (held & kHasID31)) ||
+           (kinds.Lyrics3 && (held & kHasLyrics3));
+}
+
+// "ID3 v1.x", "ID3 v2.x or Lyrics3 v2.0", ... as the commands name the kinds.
+QString kindNames(const TTagDeleteKinds &kinds)
+{
+    QStringList names;
+    if (kinds.ID32)
+        names << QStringLiteral("ID3 v2.x");
+    if (kinds.ID31)
+        names << QStringLiteral("ID3 v1.x");
+    if (kinds.Lyrics3)
+        names << QStringLiteral("Lyrics3 v2.0");
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+void reportNothingToDelete(const QStringList &files, const TTagDeleteKinds &kinds)
+{
+    if (files.isEmpty())
+        return;
+    constexpr int kNamed = 30;
+    QStringList lines = files.mid(0, kNamed);
+    if (files.size() > kNamed)
+        lines << QStringLiteral("... and %1 more").arg(files.size() - kNamed);
+    MessageService::ShowInformation(
+        QStringLiteral("There was nothing to delete: these files hold no %1 tag and were left as they were.")
+            .arg(kindNames(kinds)) +
+        QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -126,6 +168,8 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
     // summary at the end.
     TTagModelMessageCollector collector;
     QStringList kept;
+    // Files without a kind to delete keep every byte and their time.
+    QStringList nothingToDelete;
     {
         TJobProgressScope progress(host.progress(), kProgressDeletion, false);
         progress->SetProgressRange(int(files.size()));
@@ -144,6 +188,9 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
             if (kinds.Ogg) {
                 if (IsOggFileName(fileName))
                     written = DeleteOggTags(fileName, &reason);
+            } else if (!IsOggFileName(fileName) && !IsWMAFileName(fileName) &&
+                       !holdsAKindToDelete(fileName, kinds)) {
+                nothingToDelete << fileName;
             } else {
                 written = DeleteTags(fileName, !kinds.ID32, !kinds.ID31, !kinds.Lyrics3, &reason);
             }
@@ -168,6 +215,7 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         EventManager().Broadcast(ZvEvent::TagsSynchronised);
     EventManager().Broadcast(ZvEvent::TagUpdateFinished);
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not deleted:"), notWritten);
+    reportNothingToDelete(nothingToDelete, kinds);
     collector.Messages = kept;
     collector.ShowKept();
     return notWritten.isEmpty();

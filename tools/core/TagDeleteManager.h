@@ -24,7 +24,8 @@ public:
     // False when a file kept its tags: all such files are named in one message,
     // each with its reason. When no file can hold the kinds asked for (no Ogg
     // file in Ogg mode, only Ogg and WMA files otherwise) that is said instead,
-    // and nothing is touched.
+    // and nothing is touched. A file that holds none of the kinds asked for is
+    // not rewritten; such files are named in a message of their own.
     static bool DeleteTagsOfFiles(const QStringList &files, bool databaseView, const TTagDeleteKinds &kinds);
     // Rewrites the file with only the kept kinds, once it is free ("Misc
     // Strings" 73 when it stays in use). The rewrite's result. With reason, why a

@@ -7,10 +7,13 @@
 
 #include "foundation/helpers/UrlCatcher.h"
 #include "platform/FolderChangeWatcher.h"
+#include "support/Mnemonics.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -297,6 +300,26 @@ TEST_F(MainFormCommandsTest, ThePlayMenuOffersTheVolumeControlOnlyWhenItsProgram
         emit Window->PlayEmbedItem->aboutToShow();
         EXPECT_EQ(Window->actVolume->isVisible(), shown) << program;
     }
+}
+
+// Every menu of the menu bar opens with Alt and a letter no other menu has; Alt+P
+// opens Play.
+TEST_F(MainFormCommandsTest, EveryMenuOfTheMenuBarHasALetterOfItsOwn)
+{
+    open();
+    press(Qt::Key_F6);
+    QStringList withoutLetter;
+    for (QAction *menu : Window->menuBar()->actions())
+        if (menu->isVisible() && !QRegularExpression(QStringLiteral("&[^&\\s]")).match(menu->text()).hasMatch())
+            withoutLetter << menu->text();
+    EXPECT_EQ(withoutLetter, QStringList());
+    EXPECT_EQ(zvtest::MnemonicClashes(Window.get()), QString());
+
+    QTest::keyClick(Window.get(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([this] { return QApplication::activePopupWidget() == Window->PlayEmbedItem; }))
+        << "Alt+P opens Play";
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 } // namespace

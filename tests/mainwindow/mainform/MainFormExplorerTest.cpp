@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTreeView>
 #include <QTemporaryDir>
 
@@ -142,6 +143,58 @@ TEST_F(MainFormExplorerTest, NoTwoActionsOfTheWindowShareAKeyAndF5Refreshes)
     const auto *slot = Window->findChild<QAction *>(QStringLiteral("miView1"));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+}
+
+// The side bar keeps the width the user dragged it to: a narrow window squeezes it
+// for as long as there is no room, and neither that nor a switch of the view or of
+// the side bar's sub-view (F7, F6, Ctrl+2, Ctrl+1) makes the squeezed width its own.
+TEST_F(MainFormExplorerTest, TheSideBarKeepsItsWidthAcrossViewSwitches)
+{
+    settings().SetLastView(1);
+    settings().SetShowFolders(true);
+    create(true);
+    ASSERT_TRUE(waitFor([&] { return Window->GetViewKind() == 1; }));
+    auto *view = qobject_cast<TMP3ExplorerViewBaseFrame *>(Window->ExplorerView());
+    ASSERT_NE(view, nullptr);
+    auto *folders = view->findChild<TAudioExplorerTreeFrame *>();
+    ASSERT_NE(folders, nullptr);
+    const auto settle = [] { waitFor([] { return false; }, 100); };
+    const auto press = [this, &settle](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(Window.get());
+        QTest::keyClick(Window.get(), Qt::Key(key), modifiers);
+        settle();
+    };
+
+    Window->resize(1400, Window->height());
+    settle();
+    // The user drags the side bar's edge far to the right.
+    QWidget *edge = view->MainSplitter->handle(1);
+    const QPoint grip = edge->rect().center();
+    QTest::mousePress(edge, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(edge, grip + QPoint(600, 0));
+    QTest::mouseRelease(edge, Qt::LeftButton, {}, grip + QPoint(600, 0));
+    settle();
+    const int dragged = view->LeftrmPanel->width();
+    ASSERT_GT(dragged, 800);
+
+    Window->resize(790, Window->height());
+    settle();
+    EXPECT_LT(view->LeftrmPanel->width(), dragged) << "a narrow window has no room for it";
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_F7, Qt::NoModifier}, std::pair{Qt::Key_F6, Qt::NoModifier},
+                                         std::pair{Qt::Key_2, Qt::ControlModifier},
+                                         std::pair{Qt::Key_1, Qt::ControlModifier}})
+        press(key, modifiers);
+    ASSERT_EQ(Window->GetViewKind(), 1);
+    ASSERT_TRUE(folders->isVisible());
+
+    Window->resize(1400, Window->height());
+    settle();
+    EXPECT_EQ(view->LeftrmPanel->width(), dragged);
+    EXPECT_EQ(folders->width(), dragged);
+    press(Qt::Key_F7);
+    press(Qt::Key_F6);
+    EXPECT_EQ(view->LeftrmPanel->width(), dragged);
+    EXPECT_EQ(view->SideBarWidth(), dragged);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "tools/core/FilenameToTag.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 
@@ -324,6 +329,40 @@ TEST_F(FilenameToTagTest, UnreadableSettingsFileStopsTheEngineWithAReason)
     const QString blocker = home.file(QStringLiteral("blocker"));
     ASSERT_TRUE(zvtest::writeAll(blocker, "x"));
     EXPECT_THROW(TFilenameToTag(nullptr, blocker + QStringLiteral("/folder"), false), EFilenameToTagError);
+}
+
+// A caller without a template folder (the add wizard's, a stand-in settings store's):
+// the parser the program installs writes its settings into the folder "Template
+// Path" names by default, never into the folder the program was started from.
+TEST_F(FilenameToTagTest, WithoutAFolderTheSettingsGoWhereTemplatePathPointsNotIntoTheWorkingFolder)
+{
+    const QString started = home.file(QStringLiteral("started here"));
+    ASSERT_TRUE(QDir().mkpath(started));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
+    const auto leftThere = [&started] {
+        return QDir(started).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ');
+    };
+    const std::unique_ptr<IFilenameTagParser> parser = MakeFilenameToTag(QString());
+    ASSERT_TRUE(parser);
+    TFilenameTagFields fields;
+    EXPECT_TRUE(parser->ParseFileName(QStringLiteral("07 - Abba - Waterloo.mp3"), fields));
+    EXPECT_EQ(fields.Title, QStringLiteral("Waterloo"));
+    EXPECT_EQ(leftThere(), QString()) << leftThere().toStdString();
+
+    const QString defaultFolder = TRegZelvar::AddTrailingBackslash(TRegZelvar::defaultDataSubfolder(QStringLiteral("fn2t")));
+    EXPECT_TRUE(QFileInfo::exists(defaultFolder + QStringLiteral("fn2tsettings.xml")));
+    // What an engine without a folder saves, the settings page's engine reads.
+    {
+        TFilenameToTag engine(nullptr, QString(), false);
+        QString error;
+        ASSERT_TRUE(engine.SaveUserTemplates({QStringLiteral("%art = %tit")}, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(TFilenameToTag(nullptr, defaultFolder, false).UserTemplates.join(u'|'), QStringLiteral("%art = %tit"));
+    EXPECT_EQ(leftThere(), QString()) << leftThere().toStdString();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "mainwindow/gui/ToolFactory.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 
@@ -77,6 +79,37 @@ TEST_F(TagCommandsTest, DeleteID3v1TagsRemovesTheirBlocks)
         EXPECT_TRUE(tags.Has("TIT2"));
     }
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+}
+
+// A file without an ID3v1 tag keeps every byte and its time, and the user is told
+// that there was nothing to delete in it; the files that have one lose it.
+TEST_F(TagCommandsTest, DeleteID3v1TagsLeavesAFileWithoutOneAsItIsAndSaysSo)
+{
+    const QByteArray bare = id3v23(textFrame23("TIT2", "Bare") + textFrame23("TPE1", "Artist"), 512) + mpegFrames(30);
+    const QString without = explorertest::put(m_music.path(), QStringLiteral("Bare.mp3"), bare);
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(1000000000);
+    {
+        QFile file(without);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    load();
+    ASSERT_EQ(model()->rowCount(), 3);
+    list()->selectAll();
+    command("actDeleteID31")->trigger();
+
+    EXPECT_EQ(zvtest::readAll(without), bare);
+    EXPECT_EQ(QFileInfo(without).lastModified(), written)
+        << QFileInfo(without).lastModified().toString(Qt::ISODate).toStdString();
+    for (const QString &file : Files)
+        EXPECT_FALSE(readMpeg(file).HasID3v1) << file.toStdString();
+    ASSERT_EQ(messageTexts().size(), 1) << messageTexts().join('\n').toStdString();
+    const QString said = messageTexts()[0];
+    EXPECT_TRUE(said.contains(QLatin1String("nothing to delete"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("ID3 v1.x"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(without)) << said.toStdString();
+    for (const QString &file : Files)
+        EXPECT_FALSE(said.contains(file)) << said.toStdString();
 }
 
 TEST_F(TagCommandsTest, InTheDatabaseViewMissingFilesAreSaidAndNothingChanges)

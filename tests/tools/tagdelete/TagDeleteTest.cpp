@@ -5,6 +5,9 @@
 
 #include "tools/core/TagDeleteManager.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <sys/stat.h>
 
 namespace {
@@ -45,6 +48,45 @@ TEST_F(TagDelete, EachKindGoesAndTheOthersStayByteForByte)
         EXPECT_EQ(bytes(path), c.expected);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// A file that holds none of the kinds asked for is not rewritten: its bytes and its
+// time stay, and one message names it with the kinds it lacks.
+TEST_F(TagDelete, AFileWithoutTheKindsAskedForIsLeftAsItIsAndNamed)
+{
+    const TParts p;
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(1000000000);
+    const struct {
+        const char *name;
+        TTagDeleteKinds kinds;
+        QByteArray bytes;
+        const char *said;
+    } cases[] = {
+        {"ID3v2", {true, false, false, false}, p.Audio + p.Lyrics3 + p.ID31, "no ID3 v2.x tag"},
+        {"ID3v1", {false, true, false, false}, p.ID32 + p.Audio + p.Lyrics3, "no ID3 v1.x tag"},
+        {"Lyrics3", {false, false, true, false}, p.ID32 + p.Audio + p.ID31, "no Lyrics3 v2.0 tag"},
+        {"all", {true, true, true, false}, p.Audio, "no ID3 v2.x, ID3 v1.x or Lyrics3 v2.0 tag"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        refreshed.clear();
+        const QString path = write(QStringLiteral("bare.mp3"), c.bytes);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        EXPECT_TRUE(TTagDeleteManager::DeleteTagsOfFiles({path}, false, c.kinds));
+        EXPECT_EQ(bytes(path), c.bytes);
+        EXPECT_EQ(QFileInfo(path).lastModified(), written)
+            << QFileInfo(path).lastModified().toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+        EXPECT_EQ(refreshed, QStringList{path});
+    }
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
 }
 
 TEST_F(TagDelete, OggModeLeavesMpegFilesAloneButCountsThem)
