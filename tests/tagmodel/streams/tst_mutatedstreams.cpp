@@ -1,5 +1,7 @@
 #include "Mutator.h"
 #include "MpegFixtures.h"
+#include "MusepackFixtures.h"
+#include "support/TestEnv.h"
 #include "tagmodel/MPEGAudioType.h"
 #include "tagmodel/MusepackAudioType.h"
 
@@ -73,5 +75,27 @@ TEST(MutatedInput, MusepackReaderNeverCrashes)
         TMPCAudioType audio;
         readMutated(audio, input, mutator.next(3) == 0 ? mutator.next(input.size() + 40) : 0, i % 2);
         expectSaneFigures(audio, input);
+    }
+}
+
+// Version 8: the encoder's own file and built streams, damaged every way the
+// mutator knows; packets whose sizes point anywhere must not loop or run past the end.
+TEST(MutatedInput, MusepackVersion8ReaderNeverCrashes)
+{
+    using namespace mpcfixture;
+    const QByteArray seeds[] = {
+        zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-ape.mpc"))),
+        sv8Stream({48000ull * 10800, 0, 1, 2, true}, 3000, sv8Packet("XY", "abc", 3)),
+        sv8Stream({32000, 500, 3, 1, false}, 100).left(40),
+    };
+    ASSERT_TRUE(seeds[0].startsWith("MPCK"));
+    Mutator mutator(88);
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray input = mutator.mutate(seeds[i % std::size(seeds)]);
+        TMPCAudioType audio;
+        readMutated(audio, input, mutator.next(4) == 0 ? mutator.next(input.size() + 40) : 0, i % 2);
+        expectSaneFigures(audio, input);
+        if (audio.StreamVersion == 8)
+            EXPECT_EQ(audio.GetFileSize(), input.size());
     }
 }
