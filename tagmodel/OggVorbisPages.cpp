@@ -181,6 +181,25 @@ bool holdsOggPage(QIODevice *stream, qint64 pos)
     return false;
 }
 
+// Whether the bytes from pos to the end are zero bytes, then at most an APE tag and
+// an ID3v1 block: what tools leave behind a stream, also one whose last page does
+// not say that it ends.
+bool holdsOnlyZerosAndTags(QIODevice *stream, qint64 pos)
+{
+    qint64 end = stream->size();
+    if (end - pos >= 128 && ReadAudioStreamAt(stream, end - 128, 3) == "TAG")
+        end -= 128;
+    end -= APETagSizeBefore(stream, pos, end);
+    constexpr qint64 kBlock = 1 << 20;
+    for (qint64 start = pos; start < end; start += kBlock) {
+        const QByteArray block = ReadAudioStreamAt(stream, start, qMin(kBlock, end - start));
+        if (block.size() != qMin(kBlock, end - start) ||
+            std::any_of(block.cbegin(), block.cend(), [](char c) { return c != 0; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TOggPageWalk::stop(const QString &fault)
@@ -190,8 +209,10 @@ bool TOggPageWalk::stop(const QString &fault)
     return false;
 }
 
-// Bytes that are no page may only end the file, and only once no stream still
-// needs pages: otherwise a page is damaged or missing there.
+// Bytes that are no page may only end the file. Once every stream has ended they may
+// be anything but a page; while a stream still lacks its end they must be zeros or
+// tags (many writers never flag the last page), anything else is taken for a page
+// damaged or missing there.
 bool TOggPageWalk::endsWithTrailingBytes()
 {
     const qint64 size = m_stream->size();
@@ -201,7 +222,7 @@ bool TOggPageWalk::endsWithTrailingBytes()
     const bool id31 = rest == 128 && m_window.From(m_pos).startsWith("TAG");
     const bool allEnded =
         std::all_of(m_streams.cbegin(), m_streams.cend(), [](const TStream &s) { return s.Ended; });
-    if (id31 || (allEnded && !holdsOggPage(m_stream, m_pos))) {
+    if (id31 || (allEnded ? !holdsOggPage(m_stream, m_pos) : holdsOnlyZerosAndTags(m_stream, m_pos))) {
         m_trailing = m_pos;
         return stop(QString());
     }

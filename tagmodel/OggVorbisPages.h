@@ -89,11 +89,11 @@ private:
 // not ended continues it, while one that follows its stream's end begins a new
 // chain link of that serial with a count of its own. A page of a stream behind its
 // end-of-stream page (and not flagged as a beginning) carries the stream on and its
-// count. Behind the last page the walk ends at bytes that are no page: an ID3v1
-// block, or, where the last page of every stream is flagged as its end, any bytes
-// that hold no page (zeros, an APE tag). The check before a rewrite and the copy
-// that renumbers the pages behind new headers both walk with this one class, so a
-// file the copy writes passes the check.
+// count. Behind the last page the walk ends at bytes that are no page: zero bytes
+// followed by at most an APE tag and an ID3v1 block, or, where the last page of
+// every stream is flagged as its end, any bytes that hold no page. The check
+// before a rewrite and the copy that renumbers the pages behind new headers both
+// walk with this one class, so a file the copy writes passes the check.
 class TOggPageWalk {
 public:
     TOggPageWalk(QIODevice *stream, qint64 pos) : m_stream(stream), m_window(stream, pos), m_pos(pos) {}
