@@ -116,17 +116,67 @@ bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody)
     return true;
 }
 
-QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit)
+TOggPageReader::TOggPageReader(QIODevice *stream, qint64 start)
+    : m_stream(stream), m_start(start), m_size(stream->size())
+{
+}
+
+bool TOggPageReader::fill(qint64 end)
+{
+    // Enough for the headers of most files at once; later reads as large as what is
+    // held, up to a bound, so large comment packets take few reads and little more.
+    constexpr qint64 kFirstRead = 16 * 1024;
+    constexpr qint64 kMostReadAhead = 1024 * 1024;
+    const qint64 held = m_start + m_bytes.size();
+    if (end <= held)
+        return true;
+    if (end > m_size)
+        return false;
+    const qint64 ahead = qBound<qint64>(kFirstRead, m_bytes.size(), kMostReadAhead);
+    m_bytes += ReadAudioStreamAt(m_stream, held, qMax(end - held, ahead));
+    return end <= m_start + m_bytes.size();
+}
+
+bool TOggPageReader::ReadPage(qint64 pos, TOggPage &page, bool withBody)
+{
+    if (pos < m_start || !fill(pos + TOggPageHeader::FixedSize))
+        return false;
+    const QByteArrayView fixed = QByteArrayView(m_bytes).sliced(pos - m_start);
+    if (!fixed.startsWith("OggS"))
+        return false;
+    const qint64 headerSize = TOggPageHeader::FixedSize + quint8(fixed[26]);
+    TOggPageHeader header;
+    if (!fill(pos + headerSize) ||
+        !ParseOggPageHeader(QByteArrayView(m_bytes).sliced(pos - m_start, headerSize), header))
+        return false;
+    const qint64 bodySize = header.BodySize();
+    if (!fill(pos + headerSize + bodySize))
+        return false;
+    page.Position = pos;
+    page.Header = header;
+    page.Body.clear();
+    if (withBody)
+        page.Body = m_bytes.mid(pos - m_start + headerSize, bodySize);
+    return true;
+}
+
+QList<TOggPage> ReadOggBeginningPages(TOggPageReader &reader, qint64 pos, int limit)
 {
     QList<TOggPage> pages;
     TOggPage page;
-    while (pages.size() < limit && ReadOggPage(stream, pos, page)) {
+    while (pages.size() < limit && reader.ReadPage(pos, page)) {
         if (!pages.isEmpty() && !(page.Header.Flags & TOggPageHeader::FlagFirst))
             break;
         pos += page.Header.PageSize();
         pages.append(page);
     }
     return pages;
+}
+
+QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit)
+{
+    TOggPageReader reader(stream, pos);
+    return ReadOggBeginningPages(reader, pos, limit);
 }
 
 bool OggPageChecksumHolds(QByteArrayView page)
