@@ -19,6 +19,11 @@ public:
 // EAudioStreamError when the device reports a read error.
 QByteArray ReadAudioStreamAt(QIODevice *stream, qint64 pos, qint64 count);
 
+// Size of the APE tag (its header included when it has one) whose footer ends at
+// end, 0 when the 32 bytes before end are no APE footer or the tag would reach in
+// front of floor. Throws EAudioStreamError as ReadAudioStreamAt does.
+qint64 APETagSizeBefore(QIODevice *stream, qint64 floor, qint64 end);
+
 // The channel-mode text of a member whose mode is the channel count:
 // "Mono", "Stereo", otherwise "Unknown".
 QString ChannelCountText(quint8 channels);

@@ -794,6 +794,8 @@ quint8 TMP3Object::GetChannelMode() const
             return kChannelStereo;
         if (mode == TMPCAudioType::ChannelJointStereo)
             return kChannelJointStereo;
+        if (mode == TMPCAudioType::ChannelMono)
+            return kChannelMono;
         return kChannelUnknown;
     case kTypeOggVorbis:
     case kTypeWMA:

@@ -180,6 +180,10 @@ QString MP3ObjectInternal::WhyNoID31BlockMayFollow(const QString &fileName)
         stream.ReadFromStream(&file, qMax<qint64>(0, tag.ReadTagSizeOfFile(fileName)), false, fileName);
         if (stream.StreamVersion == 0)
             return QStringLiteral("its Musepack stream is of a version this program does not know");
+        // Players of version 8 stop at its end packet, but the format keeps its tags
+        // in an APE tag: its files get no ID3v1 block, as before the version was read.
+        if (stream.StreamVersion == 8)
+            return QStringLiteral("its Musepack stream is of version 8, whose tags belong in an APE tag");
     }
     return QString();
 }

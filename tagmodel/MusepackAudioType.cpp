@@ -1,15 +1,17 @@
 #include "MusepackAudioType.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr quint32 kSV7Magic = 0x072B504D; // "MP+" and 7
 
-const char *const kChannelModeNames[] = {"Unknown", "Stereo", "Joint Stereo"};
+const char *const kChannelModeNames[] = {"Unknown", "Stereo", "Joint Stereo", "Mono"};
 const char *const kProfileNames[] = {"Unknown", "Thumb", "Radio", "Standard", "Xtreme", "Insane", "Braindead"};
 
 quint32 littleEndian32(const quint8 *b)
@@ -42,6 +44,35 @@ quint8 profileOf(quint8 b10)
     }
 }
 
+// Version 8 is a row of packets behind "MPCK": a two-letter key, the packet's
+// size (key and size field included) and its payload.
+constexpr int kSV8MaxNumberBytes = 9;
+constexpr qint64 kSV8PacketHead = 2 + kSV8MaxNumberBytes;
+// CRC, version, sample count, beginning silence and two bytes of fields.
+constexpr qint64 kSV8StreamHeaderPayload = 4 + 1 + 2 * kSV8MaxNumberBytes + 2;
+// The stream header comes first; a few other packets in front of it are passed over.
+constexpr int kSV8PacketsBeforeHeader = 16;
+constexpr quint32 kSV8SampleRates[] = {44100, 48000, 37800, 32000};
+
+// A version-8 number: seven bits a byte, most significant first, the top bit set
+// on every byte but the last.
+bool readSV8Number(QByteArrayView bytes, qsizetype &pos, quint64 &value)
+{
+    value = 0;
+    for (int n = 0; n < kSV8MaxNumberBytes && pos < bytes.size(); ++n) {
+        const quint8 b = quint8(bytes[pos++]);
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+bool isSV8KeyLetter(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
 } // namespace
 
 QString TMPCAudioType::ProfileName(int profile)
@@ -61,6 +92,56 @@ void TMPCAudioType::Reset()
     StreamVersion = 0;
     Profile = 0;
     Header = TMPCHeader();
+    SampleCount = 0;
+    BeginningSilence = 0;
+    SampleRate = 0;
+    Channels = 0;
+    APETagSize = 0;
+}
+
+// Finds the stream header packet behind the magic at start and takes its fields.
+bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
+{
+    const qint64 size = stream->size();
+    qint64 pos = start + 4;
+    for (int packet = 0; packet < kSV8PacketsBeforeHeader && pos < size; ++packet) {
+        const QByteArray bytes = ReadAudioStreamAt(stream, pos, kSV8PacketHead + kSV8StreamHeaderPayload);
+        if (bytes.size() < 3 || !isSV8KeyLetter(bytes[0]) || !isSV8KeyLetter(bytes[1]))
+            return false;
+        qsizetype at = 2;
+        quint64 packetSize = 0;
+        if (!readSV8Number(bytes, at, packetSize) || packetSize < quint64(at) ||
+            packetSize > quint64(size - pos))
+            return false;
+        const QByteArrayView key = QByteArrayView(bytes).first(2);
+        if (key == "AP" || key == "SE")
+            return false; // audio, or its end, before any stream header
+        if (key != "SH") {
+            pos += qint64(packetSize);
+            continue;
+        }
+        const QByteArrayView payload =
+            QByteArrayView(bytes).sliced(at, qMin<qint64>(qint64(packetSize), bytes.size()) - at);
+        qsizetype p = 4; // behind the CRC
+        quint64 samples = 0;
+        quint64 silence = 0;
+        if (payload.size() <= p || quint8(payload[p++]) != 8 || !readSV8Number(payload, p, samples) ||
+            !readSV8Number(payload, p, silence) || payload.size() < p + 2)
+            return false;
+        const quint8 rateAndBands = quint8(payload[p]);
+        const quint8 channelsAndFlags = quint8(payload[p + 1]);
+        const int rateIndex = rateAndBands >> 5;
+        SampleCount = samples;
+        BeginningSilence = silence;
+        SampleRate = rateIndex < int(std::size(kSV8SampleRates)) ? kSV8SampleRates[rateIndex] : 0;
+        Channels = quint8((channelsAndFlags >> 4) + 1);
+        const bool midSide = channelsAndFlags & 0x08;
+        ChannelMode = Channels == 1   ? ChannelMono
+                      : Channels == 2 ? (midSide ? ChannelJointStereo : ChannelStereo)
+                                      : ChannelUnknown;
+        return true;
+    }
+    return false;
 }
 
 qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool hasID31,
@@ -85,6 +166,25 @@ qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
         header.W2 = littleEndian32(b + 4);
         header.W3 = littleEndian32(b + 8);
     } catch (const std::exception &) {
+        return -1;
+    }
+
+    if (header.FileSize > 0 && std::equal(header.Bytes.begin(), header.Bytes.begin() + 4, "MPCK")) {
+        const qint64 start = qMax<qint64>(0, id3v2Size);
+        try {
+            if (!readVersion8(stream, start)) {
+                Reset();
+                return -1;
+            }
+            APETagSize = APETagSizeBefore(stream, start, header.FileSize - (hasID31 ? 128 : 0));
+        } catch (const std::exception &) {
+            Reset();
+            return -1;
+        }
+        Header = header;
+        Valid = true;
+        StreamVersion = 8;
+        FileSize = header.FileSize;
         return -1;
     }
 
@@ -123,6 +223,14 @@ QString TMPCAudioType::GetFormatText() const
 
 quint16 TMPCAudioType::GetBitRate() const
 {
+    if (StreamVersion == 8) {
+        const double seconds = GetDuration();
+        if (seconds <= 0)
+            return 0;
+        const qint64 audioBytes = FileSize - ID3v2Size - (HasID31 ? 128 : 0) - APETagSize;
+        const double rate = std::nearbyint(double(qMax<qint64>(0, audioBytes)) * 8.0 / seconds / 1000.0);
+        return quint16(std::clamp(rate, 0.0, 65535.0));
+    }
     if (FrameCount == 0)
         return 0;
     if (BitRate != 0)
@@ -137,12 +245,14 @@ quint16 TMPCAudioType::GetBitRate() const
 
 quint32 TMPCAudioType::GetSampleRate() const
 {
+    if (StreamVersion == 8)
+        return SampleRate;
     return 44100;
 }
 
 QString TMPCAudioType::GetChannelModeText() const
 {
-    return QLatin1String(kChannelModeNames[ChannelMode <= 2 ? ChannelMode : 0]);
+    return QLatin1String(kChannelModeNames[ChannelMode <= ChannelMono ? ChannelMode : 0]);
 }
 
 quint8 TMPCAudioType::GetChannelMode() const
@@ -152,6 +262,10 @@ quint8 TMPCAudioType::GetChannelMode() const
 
 double TMPCAudioType::GetDuration() const
 {
+    if (StreamVersion == 8)
+        return SampleRate == 0 || SampleCount <= BeginningSilence
+                   ? 0.0
+                   : double(SampleCount - BeginningSilence) / SampleRate;
     return double(FrameCount) * 1152 / 44100;
 }
 
@@ -180,4 +294,9 @@ void TMPCAudioType::Assign(const TAbstractAudioType &source)
     StreamVersion = other->StreamVersion;
     Profile = other->Profile;
     Header = other->Header;
+    SampleCount = other->SampleCount;
+    BeginningSilence = other->BeginningSilence;
+    SampleRate = other->SampleRate;
+    Channels = other->Channels;
+    APETagSize = other->APETagSize;
 }

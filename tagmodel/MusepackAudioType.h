@@ -15,11 +15,14 @@ struct TMPCHeader
     qint64 FileSize = 0;
 };
 
-// Stream properties of Musepack files, stream versions 4 to 7.
+// Stream properties of Musepack files, stream versions 4 to 8. Versions 4 to 7
+// keep their properties in the first twelve bytes; version 8 ("MPCK") in its
+// stream header packet.
 class TMPCAudioType : public TAbstractAudioType
 {
 public:
-    enum { ChannelUnknown, ChannelStereo, ChannelJointStereo };
+    // Mono only for version 8, the first to record a channel count.
+    enum { ChannelUnknown, ChannelStereo, ChannelJointStereo, ChannelMono };
 
     TMPCAudioType() = default;
 
@@ -54,6 +57,16 @@ public:
     quint8 Profile = 0;
     TMPCHeader Header;
 
+    // Version 8 only: the stream header's sample count (per channel), the samples
+    // a decoder drops at the start, the rate (0 for a rate the format does not
+    // name) and the channel count; and the bytes of an APE tag behind the stream.
+    quint64 SampleCount = 0;
+    quint64 BeginningSilence = 0;
+    quint32 SampleRate = 0;
+    quint8 Channels = 0;
+    qint64 APETagSize = 0;
+
 private:
     void Reset();
+    bool readVersion8(QIODevice *stream, qint64 start);
 };

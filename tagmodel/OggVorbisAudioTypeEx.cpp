@@ -85,8 +85,10 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
     info.FileSize = stream->size();
     info.ID3v2Size = GetID32SizeForOgg(stream);
 
-    // The Vorbis stream among the streams the file begins with.
-    const QList<TOggPage> beginnings = ReadOggBeginningPages(stream, info.ID3v2Size);
+    // The Vorbis stream among the streams the file begins with. The pages in front of
+    // the audio are read once, the page behind the beginnings looked at twice.
+    TOggPageReader reader(stream, info.ID3v2Size);
+    const QList<TOggPage> beginnings = ReadOggBeginningPages(reader, info.ID3v2Size);
     const TOggPage *identPage = nullptr;
     TOggPacketAssembler assembler;
     for (const TOggPage &page : beginnings) {
@@ -125,7 +127,7 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
     QList<TOggVorbisFileInfo::THeaderPage> region;
     while (assembler.Packets.size() < 3 && pos < info.FileSize && assembled <= kMaxHeaderBytes) {
         TOggPage next;
-        if (!ReadOggPage(stream, pos, next))
+        if (!reader.ReadPage(pos, next))
             break;
         const bool vorbis = next.Header.Serial == info.Serial;
         region.append({pos, next.Header.PageSize(), vorbis});

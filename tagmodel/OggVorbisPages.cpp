@@ -116,17 +116,67 @@ bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody)
     return true;
 }
 
-QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit)
+TOggPageReader::TOggPageReader(QIODevice *stream, qint64 start)
+    : m_stream(stream), m_start(start), m_size(stream->size())
+{
+}
+
+bool TOggPageReader::fill(qint64 end)
+{
+    // Enough for the headers of most files at once; later reads as large as what is
+    // held, up to a bound, so large comment packets take few reads and little more.
+    constexpr qint64 kFirstRead = 16 * 1024;
+    constexpr qint64 kMostReadAhead = 1024 * 1024;
+    const qint64 held = m_start + m_bytes.size();
+    if (end <= held)
+        return true;
+    if (end > m_size)
+        return false;
+    const qint64 ahead = qBound<qint64>(kFirstRead, m_bytes.size(), kMostReadAhead);
+    m_bytes += ReadAudioStreamAt(m_stream, held, qMax(end - held, ahead));
+    return end <= m_start + m_bytes.size();
+}
+
+bool TOggPageReader::ReadPage(qint64 pos, TOggPage &page, bool withBody)
+{
+    if (pos < m_start || !fill(pos + TOggPageHeader::FixedSize))
+        return false;
+    const QByteArrayView fixed = QByteArrayView(m_bytes).sliced(pos - m_start);
+    if (!fixed.startsWith("OggS"))
+        return false;
+    const qint64 headerSize = TOggPageHeader::FixedSize + quint8(fixed[26]);
+    TOggPageHeader header;
+    if (!fill(pos + headerSize) ||
+        !ParseOggPageHeader(QByteArrayView(m_bytes).sliced(pos - m_start, headerSize), header))
+        return false;
+    const qint64 bodySize = header.BodySize();
+    if (!fill(pos + headerSize + bodySize))
+        return false;
+    page.Position = pos;
+    page.Header = header;
+    page.Body.clear();
+    if (withBody)
+        page.Body = m_bytes.mid(pos - m_start + headerSize, bodySize);
+    return true;
+}
+
+QList<TOggPage> ReadOggBeginningPages(TOggPageReader &reader, qint64 pos, int limit)
 {
     QList<TOggPage> pages;
     TOggPage page;
-    while (pages.size() < limit && ReadOggPage(stream, pos, page)) {
+    while (pages.size() < limit && reader.ReadPage(pos, page)) {
         if (!pages.isEmpty() && !(page.Header.Flags & TOggPageHeader::FlagFirst))
             break;
         pos += page.Header.PageSize();
         pages.append(page);
     }
     return pages;
+}
+
+QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit)
+{
+    TOggPageReader reader(stream, pos);
+    return ReadOggBeginningPages(reader, pos, limit);
 }
 
 bool OggPageChecksumHolds(QByteArrayView page)
@@ -181,6 +231,25 @@ bool holdsOggPage(QIODevice *stream, qint64 pos)
     return false;
 }
 
+// Whether the bytes from pos to the end are zero bytes, then at most an APE tag and
+// an ID3v1 block: what tools leave behind a stream, also one whose last page does
+// not say that it ends.
+bool holdsOnlyZerosAndTags(QIODevice *stream, qint64 pos)
+{
+    qint64 end = stream->size();
+    if (end - pos >= 128 && ReadAudioStreamAt(stream, end - 128, 3) == "TAG")
+        end -= 128;
+    end -= APETagSizeBefore(stream, pos, end);
+    constexpr qint64 kBlock = 1 << 20;
+    for (qint64 start = pos; start < end; start += kBlock) {
+        const QByteArray block = ReadAudioStreamAt(stream, start, qMin(kBlock, end - start));
+        if (block.size() != qMin(kBlock, end - start) ||
+            std::any_of(block.cbegin(), block.cend(), [](char c) { return c != 0; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TOggPageWalk::stop(const QString &fault)
@@ -190,8 +259,10 @@ bool TOggPageWalk::stop(const QString &fault)
     return false;
 }
 
-// Bytes that are no page may only end the file, and only once no stream still
-// needs pages: otherwise a page is damaged or missing there.
+// Bytes that are no page may only end the file. Once every stream has ended they may
+// be anything but a page; while a stream still lacks its end they must be zeros or
+// tags (many writers never flag the last page), anything else is taken for a page
+// damaged or missing there.
 bool TOggPageWalk::endsWithTrailingBytes()
 {
     const qint64 size = m_stream->size();
@@ -201,7 +272,7 @@ bool TOggPageWalk::endsWithTrailingBytes()
     const bool id31 = rest == 128 && m_window.From(m_pos).startsWith("TAG");
     const bool allEnded =
         std::all_of(m_streams.cbegin(), m_streams.cend(), [](const TStream &s) { return s.Ended; });
-    if (id31 || (allEnded && !holdsOggPage(m_stream, m_pos))) {
+    if (id31 || (allEnded ? !holdsOggPage(m_stream, m_pos) : holdsOnlyZerosAndTags(m_stream, m_pos))) {
         m_trailing = m_pos;
         return stop(QString());
     }

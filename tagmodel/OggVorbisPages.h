@@ -56,10 +56,30 @@ bool ParseOggPageHeader(QByteArrayView bytes, TOggPageHeader &header);
 // must lie inside the device). Throws EAudioStreamError on a device read error.
 bool ReadOggPage(QIODevice *stream, qint64 pos, TOggPage &page, bool withBody = true);
 
+// The pages of a device from a position on, as ReadOggPage reads them, but from
+// bytes read once in growing pieces and kept: the few pages in front of the audio
+// cost one or two reads, and a page looked at again costs none. Positions may go
+// back, though not in front of the first.
+class TOggPageReader {
+public:
+    TOggPageReader(QIODevice *stream, qint64 start);
+    // As ReadOggPage. Throws EAudioStreamError on a device read error.
+    bool ReadPage(qint64 pos, TOggPage &page, bool withBody = true);
+
+private:
+    bool fill(qint64 end);
+
+    QIODevice *m_stream;
+    qint64 m_start; // file position of m_bytes
+    qint64 m_size;  // of the device
+    QByteArray m_bytes;
+};
+
 // The page at pos and the pages behind it that begin a logical stream, at most
 // limit: the first page of every stream of a file's first chain link (Ogg puts
 // them all in front). Stops at the first page that is not whole. Throws
 // EAudioStreamError on a device read error.
+QList<TOggPage> ReadOggBeginningPages(TOggPageReader &reader, qint64 pos, int limit = 64);
 QList<TOggPage> ReadOggBeginningPages(QIODevice *stream, qint64 pos, int limit = 64);
 
 // Whether a page (header, lacing values and body) holds the checksum of its bytes.
@@ -89,11 +109,11 @@ private:
 // not ended continues it, while one that follows its stream's end begins a new
 // chain link of that serial with a count of its own. A page of a stream behind its
 // end-of-stream page (and not flagged as a beginning) carries the stream on and its
-// count. Behind the last page the walk ends at bytes that are no page: an ID3v1
-// block, or, where the last page of every stream is flagged as its end, any bytes
-// that hold no page (zeros, an APE tag). The check before a rewrite and the copy
-// that renumbers the pages behind new headers both walk with this one class, so a
-// file the copy writes passes the check.
+// count. Behind the last page the walk ends at bytes that are no page: zero bytes
+// followed by at most an APE tag and an ID3v1 block, or, where the last page of
+// every stream is flagged as its end, any bytes that hold no page. The check
+// before a rewrite and the copy that renumbers the pages behind new headers both
+// walk with this one class, so a file the copy writes passes the check.
 class TOggPageWalk {
 public:
     TOggPageWalk(QIODevice *stream, qint64 pos) : m_stream(stream), m_window(stream, pos), m_pos(pos) {}

@@ -125,3 +125,41 @@ TEST(MutatedInput, WmaReader)
         }
     }
 }
+
+// The header reader keeps what it read and serves pages from memory: every page it
+// gives (or refuses) is the page the device gives at that place, whatever order the
+// places come in, on sound and on damaged files of every size around its first read.
+TEST(MutatedInput, PageReaderGivesThePagesTheDeviceHolds)
+{
+    oggtest::FileSpec spec;
+    spec.entries = {"TITLE=t", "COMMENT=" + QByteArray(70000, 'c')}; // headers across several pages
+    spec.audioPages = 30;
+    const QByteArray base = oggtest::buildFile(spec);
+    std::mt19937 rng(271828);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = round == 0 ? base : mutate(base, rng);
+        if (round % 3 == 1)
+            bytes.truncate(qsizetype(rng() % quint32(bytes.size() + 1)));
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        QList<qint64> places;
+        for (const oggtest::Page &page : oggtest::walkPages(bytes))
+            places << page.offset;
+        for (int k = 0; k < 20; ++k)
+            places << qint64(rng() % quint32(bytes.size() + 40));
+        TOggPageReader reader(&device, 0);
+        for (int k = 0; k < places.size() * 2; ++k) {
+            // In order first, then back and forth.
+            const qint64 at =
+                k < places.size() ? places[k] : places[qsizetype(rng() % quint32(places.size()))];
+            TOggPage fromDevice, fromReader;
+            const bool expected = ReadOggPage(&device, at, fromDevice);
+            ASSERT_EQ(reader.ReadPage(at, fromReader), expected) << "round " << round << " at " << at;
+            if (!expected)
+                continue;
+            EXPECT_EQ(fromReader.Position, at);
+            EXPECT_EQ(fromReader.Header.Serialize(), fromDevice.Header.Serialize());
+            EXPECT_EQ(fromReader.Body, fromDevice.Body);
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "OggPageCheck.h"
 #include "OggTestFiles.h"
+#include "tagmodel/ApeTagFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ TEST(OggPageCheck, SoundFilesOfEveryLayoutPass)
     // the stream runs on, its pages numbered on.
     const qsizetype middle = a.size() - 3;
     const qsizetype last = a.size() - 1;
+    const QByteArray unended = withPageFlags(one, int(last), 0);
+    const QByteArray realApe = apefixture::apeTag({{"Title", "t"}, {"Artist", "a"}});
     const struct {
         const char *name;
         QByteArray bytes;
@@ -49,6 +52,14 @@ TEST(OggPageCheck, SoundFilesOfEveryLayoutPass)
         {"the end flag on a middle page, none on the last",
          withPageFlags(withPageFlags(one, int(middle), 0x04), int(last), 0)},
         {"a Skeleton stream in front", withSkeleton(one, 3)},
+        // Many writers never flag a stream's last page: what tools put behind it stays
+        // no part of the stream.
+        {"zero bytes behind a last page without the end flag", unended + QByteArray(4096, '\0')},
+        {"an APE tag behind a last page without the end flag", unended + realApe},
+        {"an APE tag and an ID3v1 block behind a last page without the end flag",
+         unended + realApe + QByteArray("TAG") + QByteArray(125, ' ')},
+        {"zero bytes and an APE tag behind a last page without the end flag",
+         unended + QByteArray(100, '\0') + realApe},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pageFault(c.bytes), QString()) << c.name;
@@ -82,6 +93,10 @@ TEST(OggPageCheck, EachDamageIsFoundAndNamed)
     junkBetween.insert(audio.offset, "junk");
     QByteArray renumberedBeginning = good;
     renumberedBeginning.replace(audio.offset, audio.raw.size(), restamped(audio, audio.serial, 0, 0x02));
+    const QByteArray unended = withPageFlags(good, int(pages.size() - 1), 0);
+    QByteArray damagedLast = unended;
+    damagedLast[pages.last().offset + 3] = 'X';
+    const QByteArray ape = apefixture::apeTag({{"Title", "t"}});
     QByteArray version = good;
     version[audio.offset + 4] = 1;
     restampPage(version, audio.offset);
@@ -107,6 +122,12 @@ TEST(OggPageCheck, EachDamageIsFoundAndNamed)
          withPageFlags(good, int(pages.size() - 1), 0) + "trailing", "no Ogg page", good.size()},
         {"a page behind other bytes behind the last page", good + "trailing" + pages.last().raw,
          "no Ogg page", good.size()},
+        {"a page behind zero bytes behind a last page without the end flag",
+         unended + QByteArray(64, '\0') + pages.last().raw, "no Ogg page", good.size()},
+        {"an APE tag behind other bytes behind a last page without the end flag", unended + "trailing" + ape,
+         "no Ogg page", good.size()},
+        {"a last page without the end flag whose start is damaged, an APE tag behind", damagedLast + ape,
+         "no Ogg page", pages.last().offset},
         {"a page flagged as a beginning but numbered anew in a stream that has not ended",
          renumberedBeginning, "numbered 0 where 4 was due", audio.offset},
     };

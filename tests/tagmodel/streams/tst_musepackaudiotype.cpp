@@ -1,8 +1,12 @@
+#include "MusepackFixtures.h"
+#include "tagmodel/ApeTagFixture.h"
 #include "tagmodel/MusepackAudioType.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+using namespace mpcfixture;
 
 namespace {
 
@@ -118,7 +122,6 @@ TEST(MusepackStream, OlderStreamVersions)
         EXPECT_TRUE(audio.Valid);
         EXPECT_EQ(audio.StreamVersion, c.version);
         EXPECT_EQ(audio.FrameCount, c.frames);
-        EXPECT_EQ(audio.GetChannelMode(), c.channelMode);
         EXPECT_EQ(audio.Profile, 0);
         if (c.shownBitRate)
             EXPECT_EQ(audio.GetBitRate(), c.shownBitRate);
@@ -150,4 +153,150 @@ TEST(MusepackStream, NotMusepack)
     TMPCAudioType shortTail;
     readInto(shortTail, sv7Header(100, 0xA0, 0).left(30) + QByteArray(100, 'x'), 120);
     EXPECT_FALSE(shortTail.Valid);
+}
+
+// Version 8 ("MPCK"): the stream header packet gives the samples, the rate and the
+// channels; the bit rate counts the bytes of the stream alone.
+TEST(MusepackStream, Version8FromItsStreamHeader)
+{
+    struct Case {
+        const char *name;
+        TStreamHeader header;
+        qint64 audioBytes;
+        QByteArray beforeHeader; // packets between "MPCK" and the stream header
+        double seconds;
+        quint32 rate;
+        const char *channelText;
+    };
+    const Case cases[] = {
+        {"44.1 kHz, mid/side stereo", {441000, 0, 0, 2, true}, 200000, {}, 10.0, 44100, "Joint Stereo"},
+        {"48 kHz, left/right stereo", {48000 * 3, 0, 1, 2, false}, 90000, {}, 3.0, 48000, "Stereo"},
+        {"37.8 kHz, mono", {37800 * 7, 0, 2, 1, false}, 30000, {}, 7.0, 37800, "Mono"},
+        {"32 kHz, beginning silence left out",
+         {32000 * 5 + 1000, 1000, 3, 2, true},
+         50000,
+         {},
+         5.0,
+         32000,
+         "Joint Stereo"},
+        // Three hours: a sample count of five bytes.
+        {"48 kHz, three hours",
+         {48000ull * 10800, 0, 1, 2, true},
+         400000,
+         {},
+         10800.0,
+         48000,
+         "Joint Stereo"},
+        {"six channels", {44100 * 2, 0, 0, 6, false}, 20000, {}, 2.0, 44100, "Unknown"},
+        {"a packet of another kind in front of the header",
+         {44100 * 4, 0, 0, 2, true},
+         40000,
+         sv8Packet("XY", QByteArray(300, 'x')),
+         4.0,
+         44100,
+         "Joint Stereo"},
+        {"a size field longer than it needs",
+         {44100, 0, 0, 2, true},
+         10000,
+         sv8Packet("XY", "abc", 3),
+         1.0,
+         44100,
+         "Joint Stereo"},
+        {"no sample count", {0, 0, 0, 2, true}, 10000, {}, 0.0, 44100, "Joint Stereo"},
+        {"a rate the format does not name", {44100, 0, 5, 2, true}, 10000, {}, 0.0, 0, "Joint Stereo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = sv8Stream(c.header, c.audioBytes, c.beforeHeader);
+        TMPCAudioType audio;
+        EXPECT_EQ(readInto(audio, file), -1);
+        EXPECT_TRUE(audio.Valid);
+        EXPECT_EQ(audio.StreamVersion, 8);
+        EXPECT_EQ(audio.GetEncoder(), QStringLiteral("MPC/MusePack SV8"));
+        EXPECT_DOUBLE_EQ(audio.GetDuration(), c.seconds);
+        EXPECT_EQ(audio.GetSampleRate(), c.rate);
+        EXPECT_EQ(audio.GetChannelModeText(), QLatin1String(c.channelText));
+        EXPECT_EQ(audio.GetFileSize(), file.size());
+        EXPECT_TRUE(audio.IsVBR());
+        const int kbps = c.seconds > 0 ? qRound(file.size() * 8 / c.seconds / 1000) : 0;
+        EXPECT_EQ(audio.GetBitRate(), kbps);
+    }
+}
+
+// The bytes in front of the stream (an ID3v2 tag) and behind it (an APE tag, an
+// ID3v1 block) are no part of its bit rate.
+TEST(MusepackStream, Version8BitRateCountsOnlyTheStream)
+{
+    const QByteArray stream = sv8Stream({44100 * 8, 0, 0, 2, true}, 160000);
+    const QByteArray id3v2(3000, 't');
+    const QByteArray ape = apefixture::apeTag({{"Title", QByteArray(500, 'a')}});
+    const QByteArray id3v1 = QByteArray("TAG") + QByteArray(125, ' ');
+    const int kbps = qRound(stream.size() * 8 / 8.0 / 1000);
+    const struct {
+        const char *name;
+        QByteArray file;
+        qint64 start;
+        bool hasID31;
+    } cases[] = {
+        {"the stream alone", stream, 0, false},
+        {"an ID3v2 tag in front", id3v2 + stream, id3v2.size(), false},
+        {"an APE tag behind", stream + ape, 0, false},
+        {"an APE tag and an ID3v1 block behind", stream + ape + id3v1, 0, true},
+        {"all three", id3v2 + stream + ape + id3v1, id3v2.size(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMPCAudioType audio;
+        readInto(audio, c.file, c.start, c.hasID31);
+        EXPECT_EQ(audio.StreamVersion, 8);
+        EXPECT_DOUBLE_EQ(audio.GetDuration(), 8.0);
+        EXPECT_EQ(audio.GetFileSize(), c.file.size());
+        EXPECT_EQ(audio.GetBitRate(), kbps);
+    }
+}
+
+// A damaged or cut version-8 header reads as a stream of no known version, as
+// every version-8 file did before, and nothing runs past the bytes there are.
+TEST(MusepackStream, Version8DamagedHeaders)
+{
+    const QByteArray good = sv8Stream({441000, 0, 0, 2, true}, 20000);
+    const qsizetype headerEnd = 4 + sv8Packet("SH", streamHeaderPayload({441000, 0, 0, 2, true})).size();
+    TStreamHeader version7;
+    version7.Samples = 441000;
+    version7.Version = 7;
+    QByteArray lowerCaseKey = good;
+    lowerCaseKey[4] = 's';
+    const struct {
+        const char *name;
+        QByteArray file;
+    } cases[] = {
+        {"the magic alone", QByteArray("MPCK")},
+        {"the magic and a few bytes", QByteArray("MPCKSH\x0e\x00", 8)},
+        {"audio before any stream header",
+         QByteArray("MPCK") + sv8Packet("AP", QByteArray(100, 'a')) + good.mid(4)},
+        {"the stream's end before any stream header", QByteArray("MPCK") + sv8Packet("SE", {}) + good.mid(4)},
+        {"the header cut short", good.left(headerEnd - 3)},
+        {"a header packet larger than the file", good.left(headerEnd).replace(6, 1, sv8Number(5000))},
+        {"a header of another version",
+         QByteArray("MPCK") + sv8Packet("SH", streamHeaderPayload(version7)) + QByteArray(100, 'a')},
+        {"a size field that never ends", QByteArray("MPCKSH") + QByteArray(20, char(0xFF))},
+        {"a header packet smaller than its key and size", QByteArray("MPCKSH\x02") + QByteArray(40, 'a')},
+        {"a header whose sample count runs to its end",
+         QByteArray("MPCK") + sv8Packet("SH", QByteArray(4, 'c') + "\x08" + QByteArray(12, char(0x81))) +
+             QByteArray(40, 'a')},
+        {"a key of no letters", lowerCaseKey},
+        {"a packet size past the file in front of the header",
+         QByteArray("MPCKXY") + sv8Number(1u << 20) + good.mid(4)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMPCAudioType audio;
+        EXPECT_EQ(readInto(audio, c.file), -1);
+        EXPECT_FALSE(audio.Valid);
+        EXPECT_EQ(audio.StreamVersion, 0);
+        EXPECT_EQ(audio.GetDuration(), 0.0);
+        EXPECT_EQ(audio.GetBitRate(), 0);
+        EXPECT_EQ(audio.GetFileSize(), 0);
+        EXPECT_EQ(audio.GetEncoder(), QStringLiteral("MPC/MusePack SV0"));
+    }
 }

@@ -1,5 +1,7 @@
 #include "Mutator.h"
 #include "MpegFixtures.h"
+#include "MusepackFixtures.h"
+#include "support/TestEnv.h"
 #include "tagmodel/MPEGAudioType.h"
 #include "tagmodel/MusepackAudioType.h"
 
@@ -56,8 +58,11 @@ TEST(MutatedInput, MpegReaderNeverCrashes)
     }
 }
 
+// Versions 4 to 7, and version 8 from the encoder's own file and built streams:
+// packets whose sizes point anywhere must not loop or run past the end.
 TEST(MutatedInput, MusepackReaderNeverCrashes)
 {
+    using namespace mpcfixture;
     QByteArray sv7(28, '\0');
     sv7.replace(0, 4, QByteArray("MP+\x07", 4));
     sv7[5] = 0x27;
@@ -66,12 +71,22 @@ TEST(MutatedInput, MusepackReaderNeverCrashes)
     sv5[1] = 0x0E;
     sv5[3] = 0x40;
     sv5[4] = 0x10;
-    const QByteArray seeds[] = {sv7 + QByteArray(300, 'a'), sv5 + QByteArray(50, 'b'), sv7.left(12)};
+    const QByteArray seeds[] = {
+        sv7 + QByteArray(300, 'a'),
+        sv5 + QByteArray(50, 'b'),
+        sv7.left(12),
+        zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-ape.mpc"))),
+        sv8Stream({48000ull * 10800, 0, 1, 2, true}, 3000, sv8Packet("XY", "abc", 3)),
+        sv8Stream({32000, 500, 3, 1, false}, 100).left(40),
+    };
+    ASSERT_TRUE(seeds[3].startsWith("MPCK"));
     Mutator mutator(7);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 7000; ++i) {
         const QByteArray input = mutator.mutate(seeds[i % std::size(seeds)]);
         TMPCAudioType audio;
         readMutated(audio, input, mutator.next(3) == 0 ? mutator.next(input.size() + 40) : 0, i % 2);
         expectSaneFigures(audio, input);
+        if (audio.StreamVersion == 8)
+            EXPECT_EQ(audio.GetFileSize(), input.size());
     }
 }

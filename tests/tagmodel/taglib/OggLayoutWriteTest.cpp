@@ -5,6 +5,7 @@
 // written file passes the suite's own page check, and a second write goes in too.
 
 #include "support/TestEnv.h"
+#include "tagmodel/ApeTagFixture.h"
 #include "tagmodel/cachehandler/EditFlow.h"
 #include "tagmodel/mp3object/Mp3ObjectFixtures.h"
 #include "tagmodel/oggwma/OggPageCheck.h"
@@ -121,6 +122,64 @@ TEST_F(OggLayoutWrite, BytesBehindTheLastPageStayAndTheAudioIsKept)
         ASSERT_TRUE(taglib.isValid());
         EXPECT_EQ(taglib.tag()->title(), TagLib::String(kLongTitle.toStdString()));
         EXPECT_EQ(taglib.tag()->artist(), TagLib::String("Fixture artist"));
+    }
+}
+
+// A stream whose last page is not flagged as its end, as many writers leave it, with
+// zeros or tags behind: written, and only the comments change. The first page, the
+// audio pages (their packets, flags and granules; their bytes as well where the
+// headers keep their number of pages) and every byte behind the last page stay.
+TEST_F(OggLayoutWrite, ALastPageWithoutItsEndFlagIsWrittenKeepingTheBytesBehindIt)
+{
+    using namespace ogglayout;
+    const QByteArray ogg = fixture();
+    const QByteArray full = oggtest::withFullHeaderPage(ogg);
+    const auto unended = [](const QByteArray &file) {
+        return oggtest::withPageFlags(file, int(oggtest::walkPages(file).size()) - 1, 0);
+    };
+    ASSERT_TRUE(oggtest::walkPages(ogg).last().flags & 0x04);
+    const QByteArray ape = apefixture::apeTag({{"Title", "Ape title"}, {"Artist", "Ape artist"}});
+    const QByteArray id3v1 = mp3fixture::id3v1("Id3v1 title", "Id3v1 artist");
+    const struct {
+        QString name;
+        QByteArray stream;
+        QByteArray behind;
+    } cases[] = {
+        {QStringLiteral("300 zero bytes"), unended(ogg), QByteArray(300, '\0')},
+        {QStringLiteral("an APE tag"), unended(ogg), ape},
+        {QStringLiteral("an APE tag and an ID3v1 block"), unended(ogg), ape + id3v1},
+        {QStringLiteral("zero bytes and an APE tag"), unended(ogg), QByteArray(1000, '\0') + ape},
+        {QStringLiteral("an APE tag, headers filling their page"), unended(full), ape},
+    };
+    for (const auto &c : cases) {
+        const QList<oggtest::Page> old = oggtest::walkPages(c.stream);
+        const int oldHeaders = oggtest::headerPageCount(old);
+        writeEach({{c.name, c.stream + c.behind}}, [&](const QByteArray &, const QByteArray &after) {
+            EXPECT_TRUE(after.endsWith(c.behind)) << "the bytes behind the last page changed";
+            qint64 pagesEnd = 0;
+            const QList<oggtest::Page> now = oggtest::walkPages(after, 0, &pagesEnd);
+            EXPECT_EQ(pagesEnd, after.size() - c.behind.size());
+            ASSERT_FALSE(now.isEmpty());
+            EXPECT_EQ(now.first().raw, old.first().raw);
+            const int newHeaders = oggtest::headerPageCount(now);
+            ASSERT_EQ(now.size() - newHeaders, old.size() - oldHeaders);
+            for (int k = 0; k < old.size() - oldHeaders; ++k) {
+                const oggtest::Page &was = old[oldHeaders + k];
+                const oggtest::Page &is = now[newHeaders + k];
+                EXPECT_EQ(is.body, was.body);
+                EXPECT_EQ(is.flags, was.flags);
+                EXPECT_EQ(is.granule, was.granule);
+                if (newHeaders == oldHeaders)
+                    EXPECT_EQ(is.raw, was.raw);
+            }
+        });
+        // TagLib reads the comments as written and the ones not edited as they were.
+        const QString path = dir.filePath(QStringLiteral("song.ogg"));
+        TagLib::Ogg::Vorbis::File taglib(QFile::encodeName(path).constData(), true);
+        ASSERT_TRUE(taglib.isValid()) << c.name.toStdString();
+        EXPECT_EQ(taglib.tag()->title(), TagLib::String(kLongTitle.toStdString()));
+        EXPECT_EQ(taglib.tag()->artist(), TagLib::String("Fixture artist"));
+        EXPECT_GT(taglib.audioProperties()->lengthInMilliseconds(), 0);
     }
 }
 
