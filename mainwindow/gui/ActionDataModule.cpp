@@ -254,7 +254,9 @@ void TActionDataModule::connectHandlers()
             m_main->PlayFromCurrentView(true);
     });
     // actAddToDefaultPlaylist, actDuplicateFinder and actMLWizard have no handler:
-    // they do nothing.
+    // they do nothing. "Find Duplicates..." stands in the database menus, where a user
+    // would look for it, but is offered disabled: nothing in the suite finds duplicates.
+    actDuplicateFinder->setEnabled(false);
 }
 
 void TActionDataModule::launch(const QString &action)
