@@ -136,13 +136,9 @@ void TActionDataModule::addLaunchRows()
             launch.ToolAs<ICDDBWizard>().ShowResults();
             return true;
         };
-        row.Transaction = true;
         row.PlayerBusy = true;
         row.Success = TSuccess::ModalOK;
-        row.Succeeded = [](TLaunch &launch) {
-            launch.Commit();
-            launch.Main.RefreshActiveView(true);
-        };
+        row.Succeeded = [](TLaunch &launch) { launch.Main.RefreshActiveView(true); };
         m_rows[QStringLiteral("actCDDBWizard")] = row;
     }
     {
@@ -209,7 +205,6 @@ void TActionDataModule::addLaunchRows()
             return ToolFactory().FileRenameWizard.Create(launch.Owner());
         };
         row.Feed = TFeed::AvailableFiles;
-        row.Transaction = true;
         row.PlayerBusy = true;
         // The explorer reloads its folder only once the window is no longer busy:
         // a refresh inside the run changes nothing, and its header would go on
@@ -232,8 +227,6 @@ void TActionDataModule::addLaunchRows()
             }
             if (launch.ViewKind() == 1)
                 *reloadExplorer = true;
-            else
-                launch.Commit();
             launch.Main.RefreshActiveView(true);
             broadcast({ZvEvent::FilesRenamedOrAdded, ZvEvent::FileDetailsChanged});
         };
@@ -281,12 +274,8 @@ void TActionDataModule::addLaunchRows()
             launch.ToolAs<ITagEditorWizard>().SetupFileSteps();
             return true;
         };
-        row.Transaction = true;
         row.PlayerBusy = true;
-        row.Succeeded = [](TLaunch &launch) {
-            launch.Commit();
-            launch.Main.RefreshActiveView(false);
-        };
+        row.Succeeded = [](TLaunch &launch) { launch.Main.RefreshActiveView(false); };
         row.Finally = [focused](TLaunch &launch) {
             QPointer<QWidget> control = *focused;
             focused->clear();
