@@ -291,7 +291,7 @@ void TActionDataModule::RefreshRecordsAndAlbums(const QStringList &files)
         LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
     }
     if (TAlbumDetailUpdateDataModule *albums = global ? global->GetAlbumDetailDataModule() : nullptr)
-        albums->UpdateAlbumDetails(files);
+        LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(files));
 }
 
 // ---- columns

@@ -189,7 +189,7 @@ void TActionDataModule::addLaunchRows()
             if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
                 LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
             if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
-                albums->UpdateAlbumDetails(files);
+                LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(files));
         };
         row.Finally = [](TLaunch &) {
             if (ZvGlobal())

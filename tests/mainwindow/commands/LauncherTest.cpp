@@ -130,7 +130,8 @@ TEST_F(LauncherTest, TheCDDBWizardHoldsNothingWhileOpenAndRefreshesOnlyAfterOK)
         EXPECT_EQ(Record.Calls, (QStringList{QStringLiteral("ShowResults"), QStringLiteral("Execute")}));
         EXPECT_EQ(writtenRows(), 1);
         EXPECT_FALSE(HeldWhileOpen);
-        EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")), result == QDialog::Accepted ? 1 : 0);
+        EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")),
+                  result == QDialog::Accepted ? 1 : 0);
         EXPECT_FALSE(Main->Busy);
         EXPECT_FALSE(playerBusy());
     }
