@@ -109,7 +109,7 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
     };
     services.UpdateAlbumDetails = [this](const QStringList &files) {
         if (m_albumDetail)
-            m_albumDetail->UpdateAlbumDetails(files);
+            LibraryWait::NoteAlbumsNotUpdated(m_albumDetail->UpdateAlbumDetails(files));
     };
     global->SetMainWindowServices(services);
     try {
