@@ -1,10 +1,12 @@
 #include "AlbumDetailUpdateDataModule.h"
 #include "AlbumSql.h"
 #include "ITagUpdateManager.h"
+#include "LibraryBusy.h"
 #include "ManagementDataModule.h"
 
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/TranslationEngine.h"
+#include "platform/LoggerUnit.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -70,29 +72,78 @@ bool TAlbumDetailUpdateDataModule::tagWriterAvailable(int captionNumber)
     return false;
 }
 
-void TAlbumDetailUpdateDataModule::UpdateAlbumDetails(const QStringList &files)
+TAlbumDetailsOutcome TAlbumDetailUpdateDataModule::UpdateAlbumDetails(const QStringList &files)
 {
+    TAlbumDetailsOutcome outcome;
+    outcome.Files = files;
     QString message;
     QString className;
+    int code = 0;
     m_notAvailableShown = false;
     struct Reset {
         bool &shown;
         ~Reset() { shown = false; }
     } reset{m_notAvailableShown};
+    const auto settled = [this, &files] {
+        for (const QString &file : files)
+            m_pending.removeAll(file);
+    };
     try {
         runPass(files);
-        return;
+        settled();
+        // Rows another program's write kept back were counted as they stood: their pass is
+        // made again once they follow their files.
+        for (const QString &file : files)
+            if (m_management.StaleFiles().contains(file) && !m_pending.contains(file))
+                m_pending << file;
+        return outcome;
     } catch (const EManagementError &e) {
         message = e.message();
         className = QStringLiteral("EManagementError");
+        code = e.code();
     } catch (const EDatabaseError &e) {
         message = e.message();
         className = QStringLiteral("EDatabaseError");
+        code = e.code();
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
         className = QStringLiteral("Exception");
     }
+    // The pass's own statements carry no result code: the connection's last failure is theirs.
+    if (code == 0 && className != QLatin1String("Exception") && message == m_db.LastError())
+        code = m_db.LastErrorCode();
+    if (IsLibraryBusy(code)) {
+        Log(QStringLiteral("Album details kept out by another program's write: ") + message, LogLevel::Error);
+        for (const QString &file : files)
+            if (!m_pending.contains(file))
+                m_pending << file;
+        outcome.Result = TAlbumDetailsOutcome::KeptOut;
+        return outcome;
+    }
+    settled();
     m_services.Host.ShowError(QStringLiteral("Exception: ") + message + QLatin1Char(' ') + className);
+    outcome.Result = TAlbumDetailsOutcome::Failed;
+    return outcome;
+}
+
+TAlbumDetailsOutcome TAlbumDetailUpdateDataModule::UpdatePendingAlbumDetails()
+{
+    if (m_pending.isEmpty())
+        return {};
+    const QStringList files = m_pending;
+    return UpdateAlbumDetails(files);
+}
+
+QString TAlbumDetailUpdateDataModule::KeptOutText(const QStringList &files, bool afterRows) const
+{
+    if (files.isEmpty())
+        return QString();
+    if (afterRows)
+        return QStringLiteral("Their albums are brought up to date then as well.");
+    return LibraryBusyText(m_db.FileName()) +
+           QStringLiteral(" The albums of these files were not brought up to date; they are brought up to "
+                          "date once it has finished:\n\n") +
+           files.join(QLatin1Char('\n'));
 }
 
 void TAlbumDetailUpdateDataModule::runPass(const QStringList &files)

@@ -16,6 +16,21 @@ class ITagUpdateManager;
 class TManagementDataModule;
 class TSqlConnection;
 
+// How a pass over the albums of some files went.
+struct TAlbumDetailsOutcome {
+    enum TResult {
+        Done,    // the albums are in line with the files
+        KeptOut, // another program's write kept the pass out: nothing is shown, and the pass
+                 // is made again once the library is free (UpdatePendingAlbumDetails)
+        Failed,  // the pass failed otherwise: its error box was shown
+    };
+    TResult Result = Done;
+    // The files of the pass.
+    QStringList Files;
+
+    bool IsKeptOut() const { return Result == KeptOut; }
+};
+
 // What the album-detail module reaches beyond the library.
 struct TAlbumDetailServices {
     // The error box of a failed pass.
@@ -46,9 +61,20 @@ public:
                                  QObject *parent = nullptr);
     ~TAlbumDetailUpdateDataModule() override;
 
-    // The whole pass over the albums of the files (full names). A failure ends it
-    // with an error box; what was done until then stays.
-    void UpdateAlbumDetails(const QStringList &files);
+    // The whole pass over the albums of the files (full names). A failure ends it; what
+    // was done until then stays. When another program's write kept it out, nothing is
+    // shown: the caller says so with the rest of its command, and the files' albums are
+    // brought in line by a later pass (UpdatePendingAlbumDetails). Any other failure is
+    // shown in an error box.
+    TAlbumDetailsOutcome UpdateAlbumDetails(const QStringList &files);
+    // The files whose pass another program's write kept out, oldest first.
+    const QStringList &PendingFiles() const { return m_pending; }
+    // The pass over the pending files; they stay pending while the library is still busy.
+    TAlbumDetailsOutcome UpdatePendingAlbumDetails();
+    // What the user is told of files whose albums another program's write kept from being
+    // brought in line: after a message that named their rows as following once the
+    // library is free, a sentence; otherwise the library and the files.
+    QString KeptOutText(const QStringList &files, bool afterRows) const;
 
     // The pass's steps; each throws EDatabaseError when a statement fails.
     void MoveFilesToNewAlbum(int sourceId, const QString &album);
@@ -103,4 +129,5 @@ private:
     TIntegerList m_albumIds;
     TSplitStorageList m_splitList;
     bool m_notAvailableShown = false;
+    QStringList m_pending;
 };

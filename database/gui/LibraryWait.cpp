@@ -2,6 +2,7 @@
 
 #include "DatabaseGuiContext.h"
 
+#include "database/core/AlbumDetailUpdateDataModule.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
@@ -9,6 +10,7 @@
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
 
 #include <QAbstractEventDispatcher>
@@ -84,6 +86,7 @@ struct TState {
     QStringList Failures;
     QList<TRowRefresh> NotUpdated;
     std::vector<std::function<bool()>> Retries;
+    QStringList AlbumsNotUpdated;
     bool SayPosted = false;
 };
 
@@ -91,6 +94,25 @@ TState &state()
 {
     static TState s;
     return s;
+}
+
+// The album passes another program's write kept out are the album module's to make again.
+TAlbumDetailUpdateDataModule *albumDetails()
+{
+    TZvGlobal *global = ZvGlobal();
+    return global ? global->GetAlbumDetailDataModule() : nullptr;
+}
+
+bool staleAlbums()
+{
+    const TAlbumDetailUpdateDataModule *albums = albumDetails();
+    return albums && !albums->PendingFiles().isEmpty();
+}
+
+bool staleRows()
+{
+    const TManagementDataModule *management = DatabaseGuiContext().Management;
+    return management && !management->StaleFiles().isEmpty();
 }
 
 // The window stays for the next wait: a dialog may have been given it as its owner
@@ -196,6 +218,7 @@ void sayNow()
     TState &s = state();
     QStringList parts = std::exchange(s.Failures, {});
     const QList<TRowRefresh> rows = std::exchange(s.NotUpdated, {});
+    const QStringList albums = std::exchange(s.AlbumsNotUpdated, {});
     if (!rows.isEmpty()) {
         if (TManagementDataModule *management = DatabaseGuiContext().Management) {
             parts << management->RowsNotUpdatedText(rows);
@@ -205,6 +228,13 @@ void sayNow()
                 names << row.FileName + QStringLiteral(": ") + row.Reason;
             parts << QStringLiteral("The library rows of these files were not updated:\n\n") +
                          names.join(QLatin1Char('\n'));
+        }
+    }
+    if (!albums.isEmpty()) {
+        if (const TAlbumDetailUpdateDataModule *module = albumDetails()) {
+            const bool rowsFollow = std::any_of(rows.cbegin(), rows.cend(),
+                                                [](const TRowRefresh &row) { return row.LibraryBusy(); });
+            parts << module->KeptOutText(albums, rowsFollow);
         }
     }
     // A failure said with its context already is not said again on its own.
@@ -219,18 +249,12 @@ void sayNow()
         MessageService::ShowError(parts.join(QStringLiteral("\n\n")));
 }
 
-bool staleRows()
-{
-    const TManagementDataModule *management = DatabaseGuiContext().Management;
-    return management && !management->StaleFiles().isEmpty();
-}
-
 void retryStale()
 {
     TState &s = state();
     TManagementDataModule *management = DatabaseGuiContext().Management;
     TZelvarDataModule *library = DatabaseGuiContext().Main;
-    if (!library || (!staleRows() && s.Retries.empty())) {
+    if (!library || (!staleRows() && !staleAlbums() && s.Retries.empty())) {
         if (s.Retry)
             s.Retry->stop();
         return;
@@ -247,19 +271,23 @@ void retryStale()
     auto retries = std::exchange(s.Retries, {});
     std::erase_if(retries, [](const std::function<bool()> &retry) { return retry(); });
     s.Retries.insert(s.Retries.begin(), retries.begin(), retries.end());
-    if (staleRows()) {
-        const int updated = management->RefreshStaleFiles();
-        if (updated > 0)
+    if (staleRows() && management->RefreshStaleFiles() > 0)
+        EventManager().Broadcast(ZvEvent::FileDetailsChanged);
+    // The albums follow the rows: their pass reads what the rows hold.
+    if (!staleRows() && staleAlbums()) {
+        // Its own outcome: still kept out, it is tried again; failed otherwise, its box said so.
+        const TAlbumDetailsOutcome outcome = albumDetails()->UpdatePendingAlbumDetails();
+        if (outcome.Result == TAlbumDetailsOutcome::Done)
             EventManager().Broadcast(ZvEvent::FileDetailsChanged);
     }
-    if (!staleRows() && s.Retries.empty() && s.Retry)
+    if (!staleRows() && !staleAlbums() && s.Retries.empty() && s.Retry)
         s.Retry->stop();
 }
 
 void retryLater()
 {
     TState &s = state();
-    if ((!staleRows() && s.Retries.empty()) || !QCoreApplication::instance())
+    if ((!staleRows() && !staleAlbums() && s.Retries.empty()) || !QCoreApplication::instance())
         return;
     if (!s.Retry) {
         s.Retry = new QTimer(QCoreApplication::instance());
@@ -284,7 +312,8 @@ void idle()
     if (s.Window && s.Window->isVisible())
         closeWindow();
     retryLater();
-    if (s.Commands > 0 || s.SayPosted || (s.Failures.isEmpty() && s.NotUpdated.isEmpty()))
+    if (s.Commands > 0 || s.SayPosted ||
+        (s.Failures.isEmpty() && s.NotUpdated.isEmpty() && s.AlbumsNotUpdated.isEmpty()))
         return;
     // Not from inside the dispatcher: once it has let go.
     s.SayPosted = true;
@@ -383,6 +412,18 @@ void LibraryWait::RetryWhenFree(std::function<bool()> retry)
     if (!retry)
         return;
     state().Retries.push_back(std::move(retry));
+    retryLater();
+    watchIdle();
+}
+
+void LibraryWait::NoteAlbumsNotUpdated(const TAlbumDetailsOutcome &outcome)
+{
+    if (!outcome.IsKeptOut())
+        return;
+    TState &s = state();
+    for (const QString &file : outcome.Files)
+        if (!s.AlbumsNotUpdated.contains(file))
+            s.AlbumsNotUpdated << file;
     retryLater();
     watchIdle();
 }

@@ -14,6 +14,7 @@
 
 class EDatabaseError;
 class QLabel;
+struct TAlbumDetailsOutcome;
 class TSqlConnection;
 struct TRowRefresh;
 struct sqlite3;
@@ -71,6 +72,10 @@ void NoteNotUpdated(const QList<TRowRefresh> &refreshes);
 // with those rows (and before them) while nothing else is under way, until it
 // answers that nothing is left to do.
 void RetryWhenFree(std::function<bool()> retry);
+// An album pass that another program's write kept out is said the same way, once, with the
+// rows; its albums are brought up to date in the background too once the library is free.
+// Any other outcome says nothing here (a failed pass has shown its own box).
+void NoteAlbumsNotUpdated(const TAlbumDetailsOutcome &outcome);
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);
 // A failure of the library as the user is told of it: another program's write is named

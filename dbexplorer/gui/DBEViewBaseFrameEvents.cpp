@@ -519,6 +519,13 @@ void TDBEViewBaseFrame::DeleteSelectedItems()
     if (TRemoveItemsForm::AskForItems(count, databaseOnly) != QDialog::Accepted)
         return;
     QApplication::processEvents();
+    // One wait for the whole removal, and what it could not do is said once, at its end,
+    // naming another program that kept it out.
+    const TLibraryCommandScope library;
+    const auto nothingRemoved = [](const EDatabaseError &e) {
+        LibraryWait::Say(QStringLiteral("Remove Items: nothing was removed.\n\n") +
+                         LibraryWait::FailureText(e));
+    };
 
     QList<TFileItem> files;
     TIntegerList pictureIds;
@@ -533,12 +540,13 @@ void TDBEViewBaseFrame::DeleteSelectedItems()
             if (albums)
                 albums->GetPictureIdsOfFiles(m_container->GetSelectedIdsList(), pictureIds);
         } catch (const EDatabaseError &e) {
-            MessageService::ShowError(e.message());
+            nothingRemoved(e);
             return;
         }
         if (!MainDataModule->DeleteFileRecords(ids)) {
             // The rows stay, so the files stay too.
-            MessageService::ShowError(MainDataModule->DBEConnection().LastError());
+            const TSqlConnection &connection = MainDataModule->DBEConnection();
+            nothingRemoved(EDatabaseError(connection.LastError(), connection.LastErrorCode()));
             return;
         }
         if (!databaseOnly) {
@@ -549,13 +557,13 @@ void TDBEViewBaseFrame::DeleteSelectedItems()
             }
             const FileOps::TResults trashed = FileOps::Trash(present);
             if (const QString failures = FileOps::FailureText(trashed); !failures.isEmpty())
-                MessageService::ShowError(failures);
+                LibraryWait::Say(failures);
         }
         try {
             for (int i = 0; albums && i < pictureIds.Count(); ++i)
                 albums->UpdateAlbumTotals(pictureIds[i]);
         } catch (const EDatabaseError &e) {
-            MessageService::ShowError(e.message());
+            LibraryWait::Say(LibraryWait::FailureText(e));
         }
     }
 
@@ -569,7 +577,7 @@ void TDBEViewBaseFrame::DeleteSelectedItems()
         if (TManagementDataModule *albums = management())
             albums->DeleteOrphanMixes();
     } catch (const EDatabaseError &e) {
-        MessageService::ShowError(e.message());
+        LibraryWait::Say(LibraryWait::FailureText(e));
     }
     setActivity(QString());
     UpdateHeaderText();

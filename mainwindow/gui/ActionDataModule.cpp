@@ -254,7 +254,9 @@ void TActionDataModule::connectHandlers()
             m_main->PlayFromCurrentView(true);
     });
     // actAddToDefaultPlaylist, actDuplicateFinder and actMLWizard have no handler:
-    // they do nothing.
+    // they do nothing. "Find Duplicates..." stands in the database menus, where a user
+    // would look for it, but is offered disabled: nothing in the suite finds duplicates.
+    actDuplicateFinder->setEnabled(false);
 }
 
 void TActionDataModule::launch(const QString &action)
@@ -289,7 +291,7 @@ void TActionDataModule::RefreshRecordsAndAlbums(const QStringList &files)
         LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
     }
     if (TAlbumDetailUpdateDataModule *albums = global ? global->GetAlbumDetailDataModule() : nullptr)
-        albums->UpdateAlbumDetails(files);
+        LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(files));
 }
 
 // ---- columns

@@ -136,13 +136,9 @@ void TActionDataModule::addLaunchRows()
             launch.ToolAs<ICDDBWizard>().ShowResults();
             return true;
         };
-        row.Transaction = true;
         row.PlayerBusy = true;
         row.Success = TSuccess::ModalOK;
-        row.Succeeded = [](TLaunch &launch) {
-            launch.Commit();
-            launch.Main.RefreshActiveView(true);
-        };
+        row.Succeeded = [](TLaunch &launch) { launch.Main.RefreshActiveView(true); };
         m_rows[QStringLiteral("actCDDBWizard")] = row;
     }
     {
@@ -193,7 +189,7 @@ void TActionDataModule::addLaunchRows()
             if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
                 LibraryWait::NoteNotUpdated(management->RefreshFileRecords(files));
             if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
-                albums->UpdateAlbumDetails(files);
+                LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(files));
         };
         row.Finally = [](TLaunch &) {
             if (ZvGlobal())
@@ -209,7 +205,6 @@ void TActionDataModule::addLaunchRows()
             return ToolFactory().FileRenameWizard.Create(launch.Owner());
         };
         row.Feed = TFeed::AvailableFiles;
-        row.Transaction = true;
         row.PlayerBusy = true;
         // The explorer reloads its folder only once the window is no longer busy:
         // a refresh inside the run changes nothing, and its header would go on
@@ -238,8 +233,6 @@ void TActionDataModule::addLaunchRows()
             }
             if (launch.ViewKind() == 1)
                 *reloadExplorer = true;
-            else
-                launch.Commit();
             launch.Main.RefreshActiveView(true);
             broadcast({ZvEvent::FilesRenamedOrAdded, ZvEvent::FileDetailsChanged});
         };
@@ -288,12 +281,8 @@ void TActionDataModule::addLaunchRows()
             launch.ToolAs<ITagEditorWizard>().SetupFileSteps();
             return true;
         };
-        row.Transaction = true;
         row.PlayerBusy = true;
-        row.Succeeded = [](TLaunch &launch) {
-            launch.Commit();
-            launch.Main.RefreshActiveView(false);
-        };
+        row.Succeeded = [](TLaunch &launch) { launch.Main.RefreshActiveView(false); };
         row.Finally = [focused](TLaunch &launch) {
             QPointer<QWidget> control = *focused;
             focused->clear();

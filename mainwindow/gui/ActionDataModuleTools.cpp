@@ -182,7 +182,7 @@ void TActionDataModule::actImportTagsExecute()
         if (TManagementDataModule *management = ZvGlobal()->GetManagementDataModule())
             LibraryWait::NoteNotUpdated(management->RefreshFileRecords(names));
         if (TAlbumDetailUpdateDataModule *albums = ZvGlobal()->GetAlbumDetailDataModule())
-            albums->UpdateAlbumDetails(names);
+            LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(names));
     }
     m_main->RefreshContainer(m_main->GetActiveContainer());
 }

@@ -4,8 +4,6 @@
 #include "IMainForm.h"
 
 #include "controls/SharedMessageBoxes.h"
-#include "database/core/DataModuleZelvar.h"
-#include "database/core/SqlConnection.h"
 #include "platform/LoggerUnit.h"
 
 #include <QDialog>
@@ -55,38 +53,8 @@ void TLaunch::SetPlayerBusy()
         m_playerBusy.emplace(TCommandBusyScope::PlayerBusy);
 }
 
-void TLaunch::BeginTransaction()
-{
-    if (m_viewKind != 2 || m_transaction)
-        return;
-    TZelvarDataModule *library = Main.GetMainDataModule();
-    if (!library || !library->DBEConnection().IsOpen())
-        return;
-    m_transaction = std::make_unique<TSqlTransaction>(library->DBEConnection());
-    if (!m_transaction->Started()) {
-        journalError(m_action, library->DBEConnection().LastError());
-        m_transaction.reset();
-    }
-}
-
-bool TLaunch::Commit()
-{
-    if (!m_transaction)
-        return true;
-    TZelvarDataModule *library = Main.GetMainDataModule();
-    // The album-detail pass commits an open transaction as it goes (the tag
-    // editor's Finish runs one): nothing is left to commit then.
-    const bool ok = (library && !library->DBEConnection().InTransaction()) || m_transaction->Commit();
-    m_transaction.reset();
-    if (!ok && library)
-        journalError(m_action, library->DBEConnection().LastError());
-    return ok;
-}
-
 void TLaunch::End()
 {
-    // Rolled back unless committed.
-    m_transaction.reset();
     m_playerBusy.reset();
     Tool.reset();
     if (m_windowBusy) {
@@ -168,8 +136,6 @@ void TCommandLauncher::runSteps(TLaunch &launch, const TLaunchRow &row)
     }
     if (row.Prepare && !row.Prepare(launch))
         return;
-    if (row.Transaction)
-        launch.BeginTransaction();
     if (row.PlayerBusy)
         launch.SetPlayerBusy();
     launch.Result = launch.Tool->Execute();

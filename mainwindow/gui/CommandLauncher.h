@@ -13,7 +13,6 @@
 
 class IMainForm;
 class TCLVContainer;
-class TSqlTransaction;
 
 // The selection check's flags: show message, Ogg, Musepack, WMA allowed.
 struct TSelectionFlags {
@@ -35,13 +34,13 @@ class TLaunch;
 //  4. Create the tool (the tool factory); none ends the command as after Cancel.
 //  5. Feed: IMainForm::ForEachSelectedFile with the tool's AddFile; no file taken:
 //     FeedRefused, and the command ends. Then Prepare.
-//  6. Transaction: in the database view the rest runs inside a transaction on the
-//     library connection; Succeeded commits it (TLaunch::Commit) or it is rolled back.
-//  7. PlayerBusy: TZvGlobal::SetBusy(true); then the modal run.
-//  8. Success (the tool's changed flag, or OK): Succeeded.
-//  9. Always: the transaction rolled back unless committed, player-link busy off,
-//     the tool freed, window busy off, then Finally.
-// Run replaces steps 5 to 8 for a command with a sequence of its own. An error
+//  6. PlayerBusy: TZvGlobal::SetBusy(true); then the modal run. The library is not
+//     held meanwhile: a window may stay open as long as the user likes, while other
+//     programs write to the library; the tool's writes after its Finish each take the
+//     library for themselves (and wait for another program's write there).
+//  7. Success (the tool's changed flag, or OK): Succeeded.
+//  8. Always: player-link busy off, the tool freed, window busy off, then Finally.
+// Run replaces steps 5 to 7 for a command with a sequence of its own. An error
 // inside is journalled (level 6) and swallowed. While a row runs, a second launch
 // of it does nothing: a command never has two of its windows open.
 struct TLaunchRow {
@@ -61,7 +60,6 @@ struct TLaunchRow {
     TFeed Feed = TFeed::None;
     TAction FeedRefused;
     TStep Prepare;
-    bool Transaction = false;
     bool PlayerBusy = false;
     TAction Run;
     TSuccess Success = TSuccess::Changed;
@@ -95,13 +93,7 @@ public:
     // Busy flags switched on here are switched off when the run ends.
     void SetWindowBusy();
     void SetPlayerBusy();
-    // In the database view: a transaction on the library connection (none without one).
-    void BeginTransaction();
-    bool InTransaction() const { return bool(m_transaction); }
-    // Commits an open transaction; false when that failed.
-    bool Commit();
-
-    // Step 9 up to Finally; safe to call twice.
+    // Step 8 up to Finally; safe to call twice.
     void End();
 
 private:
@@ -109,7 +101,6 @@ private:
     QString m_action;
     quint8 m_viewKind = 0;
     TCLVContainer *m_container = nullptr;
-    std::unique_ptr<TSqlTransaction> m_transaction;
     bool m_windowBusy = false;
     std::optional<TCommandBusyScope> m_playerBusy;
 };

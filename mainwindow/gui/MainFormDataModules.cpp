@@ -110,7 +110,7 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
     };
     services.UpdateAlbumDetails = [this](const QStringList &files) {
         if (m_albumDetail)
-            m_albumDetail->UpdateAlbumDetails(files);
+            LibraryWait::NoteAlbumsNotUpdated(m_albumDetail->UpdateAlbumDetails(files));
     };
     services.FollowFileChange = &LibraryFollowsFiles::Follow;
     global->SetMainWindowServices(services);

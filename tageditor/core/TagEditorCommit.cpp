@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -40,14 +41,24 @@ QString text(int id, const char *english)
 
 QString TTagEditorCommitter::UnwrittenReport() const
 {
-    if (m_unwritten.isEmpty())
-        return QString();
-    QString report = TTranslationEngine::Create()->GetTextDef(
-        QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
-    for (const TTagEditorUnwrittenFile &file : m_unwritten)
-        report += QStringLiteral("\r\r") +
-                  MessageService::FileAndReason(file.FileName, file.Reason, QStringLiteral("\r"));
-    return report;
+    QStringList parts;
+    if (!m_unwritten.isEmpty()) {
+        QString report = TTranslationEngine::Create()->GetTextDef(
+            QStringLiteral("Tag Editor Strings"), 10, QStringLiteral("These files were not written:"));
+        for (const TTagEditorUnwrittenFile &file : m_unwritten)
+            report += QStringLiteral("\r\r") +
+                      MessageService::FileAndReason(file.FileName, file.Reason, QStringLiteral("\r"));
+        parts << report;
+    }
+    bool rowsFollow = false;
+    if (Management && !m_rowsNotUpdated.isEmpty()) {
+        parts << Management->RowsNotUpdatedText(m_rowsNotUpdated);
+        rowsFollow = std::any_of(m_rowsNotUpdated.cbegin(), m_rowsNotUpdated.cend(),
+                                 [](const TRowRefresh &row) { return row.LibraryBusy(); });
+    }
+    if (AlbumDetails && m_albums.IsKeptOut())
+        parts << AlbumDetails->KeptOutText(m_albums.Files, rowsFollow);
+    return parts.join(QStringLiteral("\r\r"));
 }
 
 void TTagEditorCommitter::unwritten(const QString &fileName, const QString &reason)
@@ -78,12 +89,16 @@ bool TTagEditorCommitter::commitOgg(const QString &fileName, const QString &id32
     return false;
 }
 
-void TTagEditorCommitter::refreshFromFile(const QString &fileName)
+void TTagEditorCommitter::refreshFromFile(const QString &fileName, bool written)
 {
     if (!Management)
         return;
-    const TRowRefresh refresh = Management->RefreshFileRecord(fileName, true);
-    if (!refresh.Done())
+    TRowRefresh refresh = Management->RefreshFileRecord(fileName, true);
+    if (refresh.Done())
+        return;
+    if (written)
+        m_rowsNotUpdated << std::move(refresh);
+    else
         unwritten(fileName, text(18, "The library row was not updated:") + QLatin1Char(' ') +
                                 Management->NotUpdatedReason(refresh));
 }
@@ -144,18 +159,19 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
 
     if (!handler.WaitUntilFileFree(fileName)) {
         unwritten(fileName, reasonOf(QString(), text(16, "The file was in use.")));
-        refreshFromFile(fileName);
+        refreshFromFile(fileName, false);
         return;
     }
     if (IsOggFileName(fileName)) {
         QString reason;
-        if (commitOgg(fileName, id32Side, oggSide, reason)) {
+        const bool written = commitOgg(fileName, id32Side, oggSide, reason);
+        if (written) {
             ++m_written;
             FileOps::TellWritten(fileName);
         } else {
             unwritten(fileName, reasonOf(reason, text(19, "The Vorbis comments could not be written.")));
         }
-        refreshFromFile(fileName);
+        refreshFromFile(fileName, written);
         return;
     }
 
@@ -188,12 +204,14 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
             unwritten(fileName,
                       reasonOf(lyrics3.LastError, text(21, "The Lyrics3 tag could not be written.")));
     }
-    refreshFromFile(fileName);
+    refreshFromFile(fileName, true);
 }
 
 void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
 {
     m_unwritten.clear();
+    m_rowsNotUpdated.clear();
+    m_albums = TAlbumDetailsOutcome();
     m_written = 0;
     m_aborted = false;
 
@@ -227,6 +245,6 @@ void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
         QStringList all;
         for (int i = 0; i < files.Count(); ++i)
             all << files.GetFileName(i);
-        AlbumDetails->UpdateAlbumDetails(all);
+        m_albums = AlbumDetails->UpdateAlbumDetails(all);
     }
 }

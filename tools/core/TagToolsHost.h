@@ -21,7 +21,8 @@ struct TTagToolsHost {
     // Reads one file's tags into its library record again; a record that could not be
     // written is the program's to say (once per command) and to bring up to date later.
     std::function<void(const QString &fileName)> RefreshFileRecord;
-    // Recomputes the album rows of those files.
+    // Recomputes the album rows of those files; a pass that another program's write kept
+    // out is the program's to say (once per command) and to make again later.
     std::function<void(const QStringList &files)> UpdateAlbumDetails;
     // The file the connected player is on; empty without a player.
     std::function<QString()> PlayerFileName;

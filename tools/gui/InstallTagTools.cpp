@@ -79,7 +79,7 @@ void installTagToolsHost()
     host.UpdateAlbumDetails = [](const QStringList &files) {
         if (TAlbumDetailUpdateDataModule *albums =
                 ZvGlobal() ? ZvGlobal()->GetAlbumDetailDataModule() : nullptr)
-            albums->UpdateAlbumDetails(files);
+            LibraryWait::NoteAlbumsNotUpdated(albums->UpdateAlbumDetails(files));
     };
     host.PlayerFileName = [] {
         TPlayerLink *player = tagToolsPlayer();

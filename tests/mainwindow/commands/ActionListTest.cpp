@@ -168,6 +168,19 @@ TEST_F(CommandTest, ThreeCommandsDoNothing)
     EXPECT_EQ(m_list->GetSelectedCount(), 1);
 }
 
+// "Find Duplicates..." has no handler: it is offered disabled, whatever the list selects.
+TEST_F(CommandTest, FindDuplicatesIsDisabledInEveryView)
+{
+    QAction *finder = Module->FindAction(QStringLiteral("actDuplicateFinder"));
+    ASSERT_NE(finder, nullptr);
+    EXPECT_FALSE(finder->isEnabled());
+    addFile(QStringLiteral("a.mp3"));
+    for (int viewKind : {1, 2}) {
+        Module->EnableForSelection(*m_list, viewKind);
+        EXPECT_FALSE(finder->isEnabled()) << viewKind;
+    }
+}
+
 // "Play" in the list's menu plays the row through the player, as a double click does.
 TEST_F(CommandTest, PlayInTheListMenuPlaysTheFocusedRow)
 {

@@ -1,5 +1,6 @@
-// The command pattern: busy flags, the database view's transaction, swallowed
-// errors and the single instance of a command's window.
+// The command pattern: busy flags, a library left free while a window is open (what
+// the window writes is its own), swallowed errors and the single instance of a
+// command's window.
 
 #include "CommandTestSupport.h"
 
@@ -25,6 +26,7 @@ protected:
         Main->MainDataModule = m_library.get();
         // What the stand-in writes while it runs: one library row.
         Script.DuringExecute = [this] {
+            HeldWhileOpen = HeldWhileOpen || m_library->DBEConnection().InTransaction();
             ASSERT_TRUE(m_library->DBEConnection().Exec(
                 QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Written by the tool')")));
         };
@@ -44,6 +46,8 @@ protected:
             .toInt();
     }
 
+    // The library was held by a transaction while a window ran.
+    bool HeldWhileOpen = false;
     dbtest::Recorder m_recorder;
     std::unique_ptr<dbtest::FakeSettings> m_settings;
     std::unique_ptr<TZelvarDataModule> m_library;
@@ -60,12 +64,13 @@ struct LaunchCase {
 
 } // namespace
 
-TEST_F(LauncherTest, BothBusyFlagsEndOffAndTheDatabaseViewKeepsOnlyChanges)
+TEST_F(LauncherTest, BothBusyFlagsEndOffAndWhatTheWindowWroteStays)
 {
+    // What a window wrote went into the files as well: its rows stay, in either view.
     const LaunchCase cases[] = {
         // view, feed taken, changed, throws -> executed, rows kept
-        {2, true, true, false, true, 1}, {2, true, false, false, true, 0},
-        {2, true, true, true, true, 0},  {2, false, true, false, false, 0},
+        {2, true, true, false, true, 1}, {2, true, false, false, true, 1},
+        {2, true, true, true, true, 1},  {2, false, true, false, false, 0},
         {1, true, true, false, true, 1}, {1, true, false, false, true, 1},
         {1, true, true, true, true, 1},  {1, false, false, false, false, 0},
     };
@@ -76,6 +81,7 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndTheDatabaseViewKeepsOnlyChanges)
                                         << c.Changed << " throw " << c.Throw);
         ASSERT_TRUE(m_library->DBEConnection().Exec(QStringLiteral("DELETE FROM tblCollections")));
         Record = ToolRecord();
+        HeldWhileOpen = false;
         Main->BusyValues.clear();
         Main->Calls.clear();
         Main->ViewKind = quint8(c.ViewKind);
@@ -101,6 +107,7 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndTheDatabaseViewKeepsOnlyChanges)
         EXPECT_FALSE(Main->Busy);
         EXPECT_FALSE(playerBusy());
         EXPECT_EQ(writtenRows(), c.RowsKept);
+        EXPECT_FALSE(HeldWhileOpen);
         const bool refreshed = c.Executed && c.Changed && !c.Throw;
         EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")), refreshed ? 1 : 0);
         EXPECT_EQ(Main->Count(QStringLiteral("RefreshAudioExplorer")), refreshed && c.ViewKind == 1 ? 1 : 0);
@@ -108,7 +115,7 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndTheDatabaseViewKeepsOnlyChanges)
     }
 }
 
-TEST_F(LauncherTest, TheCDDBWizardKeepsItsRowsOnlyAfterOK)
+TEST_F(LauncherTest, TheCDDBWizardHoldsNothingWhileOpenAndRefreshesOnlyAfterOK)
 {
     ToolFactory().CDDBWizard.Set(fake<FakeCDDBWizard, QWidget *, int>());
     Main->ViewKind = 2;
@@ -116,10 +123,15 @@ TEST_F(LauncherTest, TheCDDBWizardKeepsItsRowsOnlyAfterOK)
     for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
         ASSERT_TRUE(m_library->DBEConnection().Exec(QStringLiteral("DELETE FROM tblCollections")));
         Record = ToolRecord();
+        HeldWhileOpen = false;
         Script.Result = result;
+        Main->Calls.clear();
         run("actCDDBWizard");
         EXPECT_EQ(Record.Calls, (QStringList{QStringLiteral("ShowResults"), QStringLiteral("Execute")}));
-        EXPECT_EQ(writtenRows(), result == QDialog::Accepted ? 1 : 0);
+        EXPECT_EQ(writtenRows(), 1);
+        EXPECT_FALSE(HeldWhileOpen);
+        EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")),
+                  result == QDialog::Accepted ? 1 : 0);
         EXPECT_FALSE(Main->Busy);
         EXPECT_FALSE(playerBusy());
     }

@@ -74,7 +74,8 @@ protected:
             auto *dialog = qobject_cast<TTagEditorWizardDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->ViewKind(), TTagEditorWizardDialog::DatabaseView);
-            EXPECT_TRUE(m_lib->db().InTransaction());
+            // An open editor holds nothing of the library: other programs write meanwhile.
+            EXPECT_FALSE(m_lib->db().InTransaction());
             drive(*dialog);
             driven = true;
             // Whatever drive left open ends as the user's close would.
@@ -106,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_F(WizardCommandTest, FinishKeepsTheRefreshedRowAndCancelRollsBack)
+TEST_F(WizardCommandTest, FinishKeepsTheRefreshedRowAndCancelWritesNothing)
 {
     const QString first = mp3(QStringLiteral("first.mp3"), "First");
     const QString second = mp3(QStringLiteral("second.mp3"), "Second");
@@ -130,8 +131,6 @@ TEST_F(WizardCommandTest, FinishKeepsTheRefreshedRowAndCancelRollsBack)
     });
     EXPECT_EQ(fileTitle(first), QStringLiteral("Edited"));
     EXPECT_EQ(zvtest::readAll(second), secondBytes);
-    // Still there once the command's transaction is gone; the album-detail pass of
-    // Finish commits it as it goes, which is no error for the command.
     EXPECT_EQ(rowText(first, "title"), QStringLiteral("Edited"));
     EXPECT_EQ(m_main->Count(QStringLiteral("RefreshActiveView(false)")), 1);
     Logger::stopJournal();
@@ -144,9 +143,6 @@ TEST_F(WizardCommandTest, FinishKeepsTheRefreshedRowAndCancelRollsBack)
         click(dialog.NextButton);
         typeTitle(dialog, QStringLiteral("Dropped"));
         click(dialog.NextButton);
-        // A row written inside the command's transaction while the wizard is open.
-        EXPECT_TRUE(m_lib->db().Exec(QStringLiteral("UPDATE tblDetail SET title = ? WHERE id = ?"),
-                                     {QStringLiteral("Inside"), rowOf(first)}));
         click(dialog.CancelButton);
         EXPECT_FALSE(dialog.isVisible());
     });
