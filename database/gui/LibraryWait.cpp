@@ -134,7 +134,7 @@ void showWaiting(int seconds)
         return;
     }
     if (!s.Window) {
-        s.Window = new TLibraryWaitWindow(QApplication::applicationDisplayName());
+        s.Window = new TLibraryWaitWindow(MessageService::Caption(QApplication::applicationDisplayName()));
         QObject::connect(s.Window, &QDialog::rejected, [] { state().Cancelled = true; });
     }
     if (!s.Watch) {

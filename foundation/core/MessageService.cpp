@@ -110,6 +110,11 @@ MessageService::TPostponedBoxes::~TPostponedBoxes()
     --t_postponedBoxes;
 }
 
+QString MessageService::Caption(const QString &named)
+{
+    return captionOrDefault(named);
+}
+
 void MessageService::setDefaultCaption(const QString &caption)
 {
     defaultCaption() = caption;

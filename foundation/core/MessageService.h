@@ -40,6 +40,8 @@ public:
 // The caption of every message and question that names none: the program's own, "Zelvar 2"
 // until a program sets another (the libraries are shared by every program).
 void setDefaultCaption(const QString &caption);
+// The caption a message named so is shown with: named, or the default when it is empty.
+QString Caption(const QString &named = QString());
 
 // The texts keep the system's "\r" line breaks; they are shown as line feeds. An empty
 // caption is the program's own.

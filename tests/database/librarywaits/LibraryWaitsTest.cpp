@@ -23,11 +23,15 @@ TEST_F(LibraryWaitsTest, RatingFiftyFilesWaitsOnceForAnotherProgramAndUpdatesEve
     ASSERT_TRUE(hold());
     WaitWatch watch;
     watch.AtDeadline = [this] { Holder.Release(); };
+    QString title;
+    watch.OnShown = [&title](QWidget *window) { title = window->windowTitle(); };
 
     rateVeryGood();
 
     ASSERT_TRUE(Holder.Finished());
     EXPECT_EQ(watch.Shown, 1);
+    // Titled as the program's boxes are, whatever name the desktop would add to titles.
+    EXPECT_EQ(title, QStringLiteral("Zelvar 2"));
     EXPECT_TRUE(watch.Text.startsWith(
         QStringLiteral("Another program is writing to the library. Waiting until it has finished (")))
         << qPrintable(watch.Text);
