@@ -22,9 +22,10 @@ constexpr int kPrefillMs = 250;
 // A volume step reaches what the output holds at most this often while nothing is mixed.
 constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
 // How much of what the output holds a volume step writes again at once, as near the speaker as it
-// is still in time, so a step is quick to write however slow the machine; what the output holds
-// beyond follows span after span.
-constexpr int kRewriteSpanMs = 100;
+// is still in time: quick to write however slow the machine, and long enough that the speaker
+// does not reach what lies beyond it while the mixing waits a while for the processor. What the
+// output holds beyond follows span after span once the steps rest.
+constexpr int kRewriteSpanMs = 250;
 // How often the mixing looks whether a full output has room again.
 constexpr auto kRoomPoll = std::chrono::milliseconds(5);
 // How long a pause or stop of a faded channel waits for its fade to be heard to silence.
@@ -587,7 +588,7 @@ void TAudioEngine::mixLoop()
                 rewound.clear();
                 continue;
             }
-            noteLoudLocked(held, staleFrom >= 0 ? staleFrom : std::numeric_limits<int64_t>::max());
+            noteLoudLocked(held);
             m_heardWake.notify_all();
         }
         // A volume or pan step is written again into what the output still holds, a span as near
@@ -645,9 +646,8 @@ void TAudioEngine::mixLoop()
                     if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
                         c.mixedVolume = gainsNow[index].volume;
                 }
-                // What lies beyond the span is written again before it is heard, or a flush drops it.
                 if (generation == m_generation)
-                    noteLoudLocked(held, rewritten ? (last < held.size() ? held[last].start : heldEnd) : heldEnd);
+                    noteLoudLocked(held);
                 m_gainsTaken = gainsSeen;
                 m_heardWake.notify_all();
             }
@@ -1016,7 +1016,7 @@ bool TAudioEngine::staleIn(const std::deque<HeldBlock> &held, size_t from, const
     return false;
 }
 
-void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held, int64_t upTo)
+void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
 {
     for (size_t index = 0; index < m_channels.size(); ++index) {
         Channel &c = m_channels[index];
@@ -1025,8 +1025,7 @@ void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held, int64_t upT
         int64_t loud = 0;
         for (const HeldBlock &block : held)
             for (const Mixed &mixed : block.parts)
-                if (block.start < upTo && mixed.channel == static_cast<int>(index) && mixed.serial == c.serial &&
-                    mixed.audible())
+                if (mixed.channel == static_cast<int>(index) && mixed.serial == c.serial && mixed.audible())
                     loud = std::max(loud, block.start + mixed.offset + mixed.frames);
         c.loudUntil = loud;
     }

@@ -171,9 +171,8 @@ private:
     // to hear; what is mixed next goes in their place (or after a flush of them once they are
     // being heard).
     void writeOverSilenceLocked(std::deque<HeldBlock> &held, int64_t &heldFrames);
-    // Under the mutex: how far each channel's frames in the held blocks that start before output
-    // frame `upTo` are heard above silence (what lies beyond is written again before it is heard).
-    void noteLoudLocked(const std::deque<HeldBlock> &held, int64_t upTo);
+    // Under the mutex: how far each channel's frames in the held blocks are heard above silence.
+    void noteLoudLocked(const std::deque<HeldBlock> &held);
     bool fillStream(const std::shared_ptr<Stream> &stream, int maxFrames);
     void fireEnd(const std::shared_ptr<Stream> &stream);
     std::shared_ptr<Stream> findStream(int stream) const;
