@@ -621,7 +621,7 @@ TEST_F(PulseAudioOutputTest, AStepInAFilesLastSecondsIsHeardAsSoonAsInItsMiddle)
     ASSERT_TRUE(m_engine.setVolume(channel, 64));
     waitMs(500);
     fade(m_engine, channel, 64, 0);
-    ASSERT_TRUE(m_engine.setPaused(channel, true));
+    EXPECT_TRUE(m_engine.setPaused(channel, true)) << "the file ended before its pause";
     waitMs(1500);
     EXPECT_EQ(m_ends, 0) << "the end came while paused";
     const QByteArray bytes = server().StopRecording();
