@@ -1213,6 +1213,7 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
     constexpr qint64 kHeldUpMs = 150;
     struct Case {
         Kind kind;
+        Clock::time_point asked;   // just before the Play
         Clock::time_point started; // the engine let the channel go
         Clock::time_point paused;  // the pause before a resume (its fade's first step)
         Clock::time_point command; // the engine took it (a fade's first step, the volume)
@@ -1233,10 +1234,11 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         loops = busy.Count();
         for (const Kind kind : {Pause, Stop, Resume, Step})
             for (const double before : positions) {
-                Case c{kind, {}, {}, {}, {}, {}, 0};
+                Case c{kind, {}, {}, {}, {}, {}, {}, 0};
                 setVolume(kVolume);
                 QTest::qWait(100);
                 const Clock::time_point sent = Clock::now();
+                c.asked = sent;
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
                 c.started = reached(sent, Clock::time_point::max(), kStarts);
                 // The track's end, as far as the clock can tell it (the output starts at once).
@@ -1365,14 +1367,15 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             for (qint64 frame = quiet - kRate / 200; frame < quiet; ++frame)
                 last5 = std::max(last5, std::abs(int(sample(frame))));
             table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3, silent after %4 s, the last 5 ms "
-                                    "before it %5, then %6 (waited %7 ms)")
+                                    "before it %5, then %6 (waited %7 ms; the Play heard after %8 s)")
                          .arg(kindNames[c.kind])
                          .arg(at, 0, 'f', 2)
                          .arg(percent(later, before))
                          .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2)
                          .arg(last5)
                          .arg(c.mode)
-                         .arg(c.waited);
+                         .arg(c.waited)
+                         .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
             if (later > before * 0.1)
                 wrong << QStringLiteral("0.3 s later it is at %1").arg(percent(later, before));
             if (quiet - commandFrame > kRate * 45 / 100)
@@ -1399,14 +1402,15 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                     highest = std::max(highest, heard.Level(w));
                 }
             table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3 (wanted %4 %), then %5 to %6, %7 "
-                                    "(waited %8 ms)")
+                                    "(waited %8 ms; the Play heard after %9 s)")
                          .arg(kindNames[c.kind])
                          .arg(at, 0, 'f', 2)
                          .arg(later ? percent(*later, before) : QStringLiteral("nothing"))
                          .arg(qRound(100 * want))
                          .arg(percent(lowest, before), percent(highest, before))
                          .arg(c.mode)
-                         .arg(c.waited);
+                         .arg(c.waited)
+                         .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
             if (!later || std::abs(*later / before - want) > 0.06 * std::max(want, 0.5))
                 wrong << QStringLiteral("0.3 s later it is at %1")
                              .arg(later ? percent(*later, before) : QStringLiteral("nothing"));
