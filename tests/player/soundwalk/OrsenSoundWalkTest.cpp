@@ -253,26 +253,10 @@ protected:
     // engine wrote it down; `sent` when it took none. A command is heard from there: how soon
     // the test or the bus got the processor is no part of it, nor how long opening a file took.
     // `kinds` names the engine's commands that count ("resume": a channel let go, as every start
-    // and resume ends; "pause", "stop", "seek"); none: any.
+    // and resume ends; "pause", "stop", "seek"; "volume"); none: any. `number`, when given, is the
+    // one the command carries (a volume, a channel).
     Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max(),
-                              const QStringList &kinds = {}) const
-    {
-        QFile file(m_trace);
-        if (!file.open(QIODevice::ReadOnly))
-            return sent;
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
-            if (fields.size() < 2)
-                continue;
-            const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))))
-                return at;
-        }
-        return sent;
-    }
-    // When the engine first took that command with that number (a volume, a channel) at or
-    // after `sent`; `sent` when it did not.
-    Clock::time_point reachedWith(Clock::time_point sent, const QString &kind, int number) const
+                              const QStringList &kinds = {}, std::optional<int> number = std::nullopt) const
     {
         QFile file(m_trace);
         if (!file.open(QIODevice::ReadOnly))
@@ -282,7 +266,8 @@ protected:
             if (fields.size() < 3)
                 continue;
             const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && QString::fromLatin1(fields[1]) == kind && fields[2].toInt() == number)
+            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
+                (!number || fields[2].toInt() == *number))
                 return at;
         }
         return sent;
@@ -1257,7 +1242,7 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                 const Clock::time_point given = Clock::now();
                 if (kind == Step) {
                     setVolume(kStepTo);
-                    c.command = reachedWith(given, QStringLiteral("volume"), kStepTo);
+                    c.command = reached(given, Clock::time_point::max(), {QStringLiteral("volume")}, kStepTo);
                 } else {
                     call(OrsenBus::kPlayerInterface, kind == Stop ? QStringLiteral("Stop") : QStringLiteral("Pause"));
                     c.command = reached(given);
