@@ -706,8 +706,9 @@ void TAudioEngine::mixLoop()
             continue;
         }
 
-        // A stream short of decoded frames waits for them rather than leaving a gap.
-        bool starving = false;
+        // A stream short of decoded frames is decoded here rather than left with a gap: on a busy
+        // machine the decoding thread may wait long for a processor, while this one runs now.
+        std::shared_ptr<Stream> starving;
         for (const Channel &c : m_channels) {
             if (!c.active())
                 continue;
@@ -716,11 +717,12 @@ void TAudioEngine::mixLoop()
                 continue;
             const auto needed = static_cast<int64_t>(std::ceil(c.fraction + kMixFrames * c.speed(*stream))) + 1;
             if (!stream->decodeEnded && stream->ringFrames() < needed)
-                starving = true;
+                starving = stream;
         }
         if (starving) {
+            lock.unlock();
+            fillStream(starving, kDecodeFrames);
             m_decodeWake.notify_all();
-            m_mixWake.wait_for(lock, std::chrono::milliseconds(2));
             continue;
         }
 
