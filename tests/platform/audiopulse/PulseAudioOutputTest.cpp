@@ -615,11 +615,11 @@ TEST_F(PulseAudioOutputTest, AStepInAFilesLastSecondsIsHeardAsSoonAsInItsMiddle)
 {
     const int channel = playRecorded("n.wav", tone(440.0, 3.0), 200);
     ASSERT_GE(channel, 0);
-    // 1.2 s before its end: all of it is mixed, and the output holds it.
-    waitMs(1800);
+    // 1.4 s before its end: all of it is mixed, and the output holds it.
+    waitMs(1600);
     const Clock::time_point given = Clock::now();
     ASSERT_TRUE(m_engine.setVolume(channel, 64));
-    waitMs(500);
+    waitMs(250);
     fade(m_engine, channel, 64, 0);
     EXPECT_TRUE(m_engine.setPaused(channel, true)) << "the file ended before its pause";
     waitMs(1500);

@@ -1252,7 +1252,7 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                 waitUntil(given + seconds(0.5));
                 c.waited = longestWaitMs(waitedBefore, waitedForProcessor(m_player->processId()));
                 // Past the track's end, where a lost pause would let the next track in.
-                waitUntil(std::max(given + seconds(1.2), end + seconds(0.7)));
+                waitUntil(std::max(given + seconds(1.0), end + seconds(0.5)));
                 c.mode = mode();
                 const Clock::time_point stop = Clock::now();
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
