@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -20,10 +21,13 @@ constexpr int kDecodeFrames = 4096; // one decoding step
 constexpr int kPrefillMs = 250;
 // A volume step reaches what the output holds at most this often while nothing is mixed.
 constexpr auto kRewriteInterval = std::chrono::milliseconds(10);
-// How much of what the output holds a volume step writes again at once; what it holds after that
-// is taken back and mixed again as the output takes it, so a step is quick to write however
-// slow the machine.
-constexpr int kRewriteSpanMs = 100;
+// How much of what the output holds a volume step writes again at once, as near the speaker as it
+// is still in time: quick to write however slow the machine, and long enough that the speaker
+// does not reach what lies beyond it while the mixing waits a while for the processor. What the
+// output holds beyond follows span after span once the steps rest.
+constexpr int kRewriteSpanMs = 250;
+// How often the mixing looks whether a full output has room again.
+constexpr auto kRoomPoll = std::chrono::milliseconds(5);
 // How long a pause or stop of a faded channel waits for its fade to be heard to silence.
 constexpr auto kSilenceWait = std::chrono::milliseconds(1000);
 using Clock = std::chrono::steady_clock;
@@ -113,6 +117,7 @@ struct TAudioEngine::Stream {
     // at the edges of what each block took, oldest first; what the output plays now is read here.
     std::deque<std::pair<int64_t, int64_t>> anchors;
     int64_t heardAtCut = 0; // its frame where the last flush cut the output
+    bool heardToEnd = false; // its end was told, and nothing played it since
     EndCallback endCallback = nullptr;
     void *endUserData = nullptr;
 
@@ -180,7 +185,9 @@ struct TAudioEngine::Mixed {
         return std::find(open.begin(), open.end(), stream) == open.end();
     }
 
-    void addTo(std::vector<int32_t> &sum) const
+    void addTo(std::vector<int32_t> &sum) const { addTo(sum, fromVolume, volume, pan); }
+    // As it would be mixed from `fromVolume` to `volume` with `pan`.
+    void addTo(std::vector<int32_t> &sum, int fromVolume, int volume, int pan) const
     {
         if (fromVolume == volume && pan == kStereoPan) {
             // A steady volume (all but the first block written again at a step) is quick to mix.
@@ -331,6 +338,9 @@ QString TAudioEngine::init(int rate)
     m_running = true;
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixer = std::thread([this] { mixLoop(); });
+    // Named, so a look at the process (a profiler, the kernel's accounting) tells them apart.
+    pthread_setname_np(m_decoder.native_handle(), "zv-audio-decode");
+    pthread_setname_np(m_mixer.native_handle(), "zv-audio-mix");
     return {};
 }
 
@@ -492,12 +502,12 @@ void TAudioEngine::mixLoop()
     std::vector<std::shared_ptr<Stream>> ended;
     int64_t untilNextEnd = 0; // output frames until the soonest pending end is heard
     Clock::time_point lastRewrite;
-    int64_t rewriteLead = 0; // frames: how long writing again took of late, and more
+    int64_t rewriteTook = 0; // frames: how long writing a span again took of late
     const int64_t rewriteSpan = static_cast<int64_t>(m_rate) * kRewriteSpanMs / 1000;
-    // Blocks the output held that a volume step took back: written again, at the volume then,
-    // before anything new is mixed.
-    std::deque<HeldBlock> replay;
-    uint64_t replayGeneration = 0;
+    // The output frame (of heldGeneration) from which the output holds frames mixed at other
+    // volumes than the channels have now, beyond the last span written again; -1: none. They are
+    // written again span after span, before anything new is mixed.
+    int64_t staleFrom = -1;
     // Writes a mixed block to the output and keeps it.
     const auto writeBlock = [&](HeldBlock block, uint64_t generation) {
         std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(block.frames) * 2, 0);
@@ -581,46 +591,57 @@ void TAudioEngine::mixLoop()
             noteLoudLocked(held);
             m_heardWake.notify_all();
         }
-        // A volume or pan step is written again into what the output still holds, once a block
-        // at most (or every few ms while nothing is mixed), so that mixing goes on through a fade.
+        // A volume or pan step is written again into what the output still holds, a span as near
+        // the speaker as is still in time, once a block at most (or every few ms while nothing is
+        // mixed), so that mixing goes on through a fade. Once the steps rest, what the output
+        // holds beyond is written again span after span. It keeps all it holds meanwhile: a busy
+        // machine finds it as full as ever.
+        if (heldGeneration != m_generation || held.empty())
+            staleFrom = -1;
         const bool gainsDue = gainsSeen != m_gainChanges && Clock::now() - lastRewrite >= kRewriteInterval;
-        if (gainsDue && heldGeneration == m_generation && !held.empty()) {
-            const uint64_t seenBefore = std::exchange(gainsSeen, m_gainChanges);
-            lastRewrite = Clock::now();
+        const bool staleDue = staleFrom >= 0 && gainsSeen == m_gainChanges;
+        if ((gainsDue || staleDue) && heldGeneration == m_generation && !held.empty()) {
+            const uint64_t seenBefore = gainsSeen;
+            const Clock::time_point began = Clock::now();
+            if (gainsDue) {
+                gainsSeen = m_gainChanges;
+                lastRewrite = began;
+            }
             gainsNow = m_channels;
             const std::vector<int> open = openStreamsLocked();
             const uint64_t generation = m_generation;
             lock.unlock();
-            // What is written again is mixed first: it starts as far ahead of the speaker as
-            // that took the last times, so it is not late by then.
-            const int64_t room = m_sink->rewritable() - rewriteLead;
-            size_t first = held.size();
-            for (int64_t frames = 0; first > 0 && frames + held[first - 1].frames <= room;)
-                frames += held[--first].frames;
+            // From the first frame that can still be written again in time; what the speaker comes
+            // near while it is mixed is left as it is.
+            const int64_t heldEnd = held.back().start + held.back().frames;
+            const int64_t nearest = heldEnd - m_sink->rewritable();
+            const int64_t from = gainsDue ? nearest : std::max(nearest, staleFrom);
+            size_t first = static_cast<size_t>(
+                std::lower_bound(held.begin(), held.end(), from,
+                                 [](const HeldBlock &block, int64_t at) { return block.start < at; }) -
+                held.begin());
+            // A span at least twice as long as mixing one took of late, so the next one joins on.
+            const int64_t span = std::max(rewriteSpan, 2 * rewriteTook);
             size_t last = first;
-            for (int64_t frames = 0; last < held.size() && (last == first || frames + held[last].frames <= rewriteSpan);)
+            for (int64_t frames = 0; last < held.size() && (last == first || frames + held[last].frames <= span);)
                 frames += held[last++].frames;
-            const bool rewritten = first < held.size();
-            const bool taken = !rewritten || rewriteHeld(held, first, last, gainsNow, open, generation);
-            if (rewritten && taken && last < held.size()) {
-                // What followed is mixed again, at the volume now, before anything new.
-                if (replayGeneration != generation)
-                    replay.clear();
-                replayGeneration = generation;
-                replay.insert(replay.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(last)),
-                              std::make_move_iterator(held.end()));
-                for (size_t b = last; b < held.size(); ++b)
-                    heldFrames -= held[b].frames;
-                held.erase(held.begin() + static_cast<std::ptrdiff_t>(last), held.end());
-            }
-            const int64_t took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastRewrite).count() *
-                                 m_rate / 1000000;
-            rewriteLead = std::min<int64_t>(m_rate / 2, taken ? std::max(took * 3 / 2, rewriteLead * 3 / 4)
-                                                              : std::max(2 * took, 2 * rewriteLead + m_rate / 100));
+            const bool tried = first < held.size();
+            const bool rewritten = tried && rewriteHeld(held, first, last, gainsNow, open, generation);
+            const bool staleAfter = rewritten && staleIn(held, last, gainsNow, open);
+            const int64_t took =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count() * m_rate / 1000000;
+            if (tried)
+                rewriteTook = std::max(took, rewriteTook * 3 / 4);
             lock.lock();
-            if (taken) {
-                // The next block goes on from the volume the rewritten ones end at.
-                for (size_t index = 0; rewritten && index < m_channels.size(); ++index) {
+            if (tried && !rewritten) {
+                // The output moved on meanwhile: again, from further ahead.
+                gainsSeen = seenBefore;
+            } else {
+                // Written, or nothing is far enough from the speaker to be written again: it is
+                // heard as it is.
+                staleFrom = staleAfter ? held[last].start : -1;
+                // The next block goes on from the volume the last one held ends at.
+                for (size_t index = 0; last == held.size() && rewritten && index < m_channels.size(); ++index) {
                     Channel &c = m_channels[index];
                     if (c.stream != 0 && c.serial == gainsNow[index].serial && c.mixedVolume >= 0)
                         c.mixedVolume = gainsNow[index].volume;
@@ -629,10 +650,10 @@ void TAudioEngine::mixLoop()
                     noteLoudLocked(held);
                 m_gainsTaken = gainsSeen;
                 m_heardWake.notify_all();
-            } else {
-                // The output moved on meanwhile: again, from further ahead.
-                gainsSeen = seenBefore;
             }
+            // Span after span, before anything new.
+            if (staleFrom >= 0 && gainsSeen == m_gainChanges)
+                continue;
         } else if (gainsDue) {
             gainsSeen = m_gainChanges;
             m_gainsTaken = gainsSeen;
@@ -641,19 +662,19 @@ void TAudioEngine::mixLoop()
         const auto anyActive = [&] {
             return std::any_of(m_channels.begin(), m_channels.end(), [](const Channel &c) { return c.active(); });
         };
-        if (replayGeneration != m_generation)
-            replay.clear();
-        if (wroteSinceIdle && m_running && !anyActive() && replay.empty()) {
+        if (wroteSinceIdle && m_running && !anyActive()) {
             // What the output holds of the last frames plays out, however little.
             lock.unlock();
             m_sink->idle();
             wroteSinceIdle = false;
             continue;
         }
-        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite || !replay.empty(); };
-        // A step still to be written wakes the mixing too, though nothing is mixed: the end of a
-        // track, mixed already, fades as well.
+        const auto woken = [&] { return !m_running || anyActive() || m_silenceToWrite; };
+        // A step wakes the mixing too, though nothing is mixed: the end of a track, mixed already
+        // and still to be heard, fades as well. One that comes while the mixing waits (for that
+        // end to be heard, say) is looked at at once; one that waits for its turn, at its turn.
         const bool gainsWaiting = gainsSeen != m_gainChanges;
+        const auto wakes = [&] { return woken() || (!gainsWaiting && gainsSeen != m_gainChanges); };
         if (!pendingEnds.empty() || gainsWaiting) {
             // Until the soonest end is heard or the step is due, and then look again.
             auto until = Clock::now() + std::chrono::hours(1);
@@ -663,49 +684,31 @@ void TAudioEngine::mixLoop()
                         std::chrono::milliseconds(1);
             if (gainsWaiting)
                 until = std::min(until, lastRewrite + kRewriteInterval);
-            if (!m_mixWake.wait_until(lock, until, woken))
+            if (!m_mixWake.wait_until(lock, until, wakes))
                 continue;
         } else {
-            m_mixWake.wait(lock, [&] { return woken() || gainsSeen != m_gainChanges; });
-            if (!woken())
-                continue;
+            m_mixWake.wait(lock, wakes);
         }
+        if (!woken())
+            continue;
         if (!m_running)
             return;
         if (m_silenceToWrite)
             continue;
-        if (replayGeneration != m_generation)
-            replay.clear();
-        if (!replay.empty()) {
-            HeldBlock block = std::move(replay.front());
-            replay.pop_front();
-            // Mixed again from the volume the block before it ends at to the volume now; what a
-            // stream closed since gave is heard no more.
-            std::erase_if(block.parts, [&](const Mixed &mixed) { return !findStream(mixed.stream); });
-            for (Mixed &mixed : block.parts) {
-                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
-                if (c.stream == 0 || c.serial != mixed.serial)
-                    continue;
-                mixed.fromVolume = c.mixedVolume >= 0 ? c.mixedVolume : c.volume;
-                mixed.volume = c.volume;
-                mixed.pan = c.pan;
-            }
-            for (const Mixed &mixed : block.parts) {
-                Channel &c = m_channels[static_cast<size_t>(mixed.channel)];
-                if (c.stream != 0 && c.serial == mixed.serial)
-                    c.mixedVolume = c.volume;
-            }
-            block.start = m_writtenFrames;
-            const uint64_t generation = m_generation;
-            lock.unlock();
-            writeBlock(std::move(block), generation);
-            continue;
-        }
         if (m_silentFrom >= 0)
             writeOverSilenceLocked(held, heldFrames);
+        // A full output is waited for here rather than in the output: a step that comes meanwhile
+        // is written at once.
+        if (!m_sink->writableNow(kMixFrames)) {
+            const uint64_t changes = m_gainChanges;
+            m_mixWake.wait_for(lock, kRoomPoll,
+                               [&] { return !m_running || m_silenceToWrite || m_gainChanges != changes; });
+            continue;
+        }
 
-        // A stream short of decoded frames waits for them rather than leaving a gap.
-        bool starving = false;
+        // A stream short of decoded frames is decoded here rather than left with a gap: on a busy
+        // machine the decoding thread may wait long for a processor, while this one runs now.
+        std::shared_ptr<Stream> starving;
         for (const Channel &c : m_channels) {
             if (!c.active())
                 continue;
@@ -714,11 +717,12 @@ void TAudioEngine::mixLoop()
                 continue;
             const auto needed = static_cast<int64_t>(std::ceil(c.fraction + kMixFrames * c.speed(*stream))) + 1;
             if (!stream->decodeEnded && stream->ringFrames() < needed)
-                starving = true;
+                starving = stream;
         }
         if (starving) {
+            lock.unlock();
+            fillStream(starving, kDecodeFrames);
             m_decodeWake.notify_all();
-            m_mixWake.wait_for(lock, std::chrono::milliseconds(2));
             continue;
         }
 
@@ -855,7 +859,7 @@ void TAudioEngine::mixLoop()
     }
 }
 
-bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last,
+bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t &first, size_t last,
                                const std::vector<Channel> &now, const std::vector<int> &open, uint64_t generation)
 {
     const auto live = [&](const Mixed &mixed) -> const Channel * {
@@ -864,36 +868,41 @@ bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t
     };
     // A closed stream is heard no more.
     const auto closed = [&](const Mixed &mixed) { return mixed.closedAmong(open); };
-    // What the parts were, should the output refuse them.
-    struct Was {
-        Mixed *mixed;
+    struct Gain {
         int fromVolume, volume, pan;
+        bool heard;
     };
-    std::vector<Was> was;
-    // What is taken back is mixed again anyway.
-    bool changed = last < held.size();
-    for (size_t b = first; b < last; ++b) {
-        for (Mixed &mixed : held[b].parts) {
-            const Channel *c = closed(mixed) ? nullptr : live(mixed);
-            changed = changed || closed(mixed);
-            if (!c)
-                continue;
-            // The first block written again runs from where the one before it ended.
-            int from = c->volume;
-            if (b == first) {
-                from = mixed.fromVolume;
-                if (b > 0)
+    // The gains of a block's parts as they are to be: at the volume and pan now, the first block
+    // written stepping from where the one before it ends in the output.
+    const auto planned = [&](size_t b, bool firstWritten) {
+        std::vector<Gain> gains;
+        for (const Mixed &mixed : held[b].parts) {
+            Gain gain{mixed.fromVolume, mixed.volume, mixed.pan, !closed(mixed)};
+            if (const Channel *c = gain.heard ? live(mixed) : nullptr) {
+                gain.fromVolume = c->volume;
+                if (firstWritten && b > 0)
                     for (const Mixed &before : held[b - 1].parts)
                         if (before.channel == mixed.channel && before.serial == mixed.serial)
-                            from = before.volume;
+                            gain.fromVolume = before.volume;
+                if (firstWritten && b == 0)
+                    gain.fromVolume = mixed.fromVolume;
+                gain.volume = c->volume;
+                gain.pan = c->pan;
             }
-            if (mixed.fromVolume == from && mixed.volume == c->volume && mixed.pan == c->pan)
-                continue;
-            changed = true;
-            was.push_back({&mixed, mixed.fromVolume, mixed.volume, mixed.pan});
-            mixed.fromVolume = from;
-            mixed.volume = c->volume;
-            mixed.pan = c->pan;
+            gains.push_back(gain);
+        }
+        return gains;
+    };
+    const size_t planFirst = first;
+    std::vector<std::vector<Gain>> gains;
+    bool changed = false;
+    for (size_t b = first; b < last; ++b) {
+        gains.push_back(planned(b, b == first));
+        for (size_t p = 0; p < held[b].parts.size(); ++p) {
+            const Mixed &mixed = held[b].parts[p];
+            const Gain &gain = gains.back()[p];
+            changed = changed || !gain.heard || gain.fromVolume != mixed.fromVolume || gain.volume != mixed.volume ||
+                      gain.pan != mixed.pan;
         }
     }
     if (!changed)
@@ -901,39 +910,52 @@ bool TAudioEngine::rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t
     int frames = 0;
     for (size_t b = first; b < last; ++b)
         frames += held[b].frames;
-    int64_t takeBack = 0;
+    int64_t after = 0;
     for (size_t b = last; b < held.size(); ++b)
-        takeBack += held[b].frames;
+        after += held[b].frames;
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     std::vector<int32_t> sum;
-    int at = 0;
-    for (size_t b = first; b < last; ++b) {
+    const auto mix = [&](size_t b, int16_t *to) {
         sum.assign(static_cast<size_t>(held[b].frames) * 2, 0);
-        for (const Mixed &mixed : held[b].parts)
-            if (!closed(mixed))
-                mixed.addTo(sum);
-        clampInto(sum, held[b].frames, out.data() + static_cast<std::ptrdiff_t>(at) * 2);
-        at += held[b].frames;
-    }
-    bool written = false;
+        for (size_t p = 0; p < held[b].parts.size(); ++p)
+            if (const Gain &gain = gains[b - planFirst][p]; gain.heard)
+                held[b].parts[p].addTo(sum, gain.fromVolume, gain.volume, gain.pan);
+        clampInto(sum, held[b].frames, to);
+    };
+    for (size_t b = first, at = 0; b < last; at += static_cast<size_t>(held[b++].frames) * 2)
+        mix(b, out.data() + at);
     {
-        // The output and the count of what it took change together: no one reads one without
-        // the other.
+        // Not while a flush comes: its generation is told under the mutex.
         std::lock_guard lock(m_mutex);
-        written = generation == m_generation && m_sink->rewrite(out.data(), frames, generation, takeBack);
-        if (written)
-            m_writtenFrames -= takeBack;
-    }
-    if (!written) {
-        for (const Was &part : was) {
-            part.mixed->fromVolume = part.fromVolume;
-            part.mixed->volume = part.volume;
-            part.mixed->pan = part.pan;
+        if (generation != m_generation)
+            return false;
+        // What the speaker came near while this was mixed is heard as it is; the rest is written.
+        const int64_t nearest = held.back().start + held.back().frames - m_sink->rewritable();
+        size_t from = first;
+        int skipped = 0;
+        for (; from < last && held[from].start < nearest; ++from)
+            skipped += held[from].frames;
+        if (from == last)
+            return false;
+        const int16_t *written = out.data() + static_cast<std::ptrdiff_t>(skipped) * 2;
+        if (from != first) {
+            gains[from - planFirst] = planned(from, true);
+            mix(from, out.data() + static_cast<std::ptrdiff_t>(skipped) * 2);
         }
-        return false;
+        if (!m_sink->rewrite(written, frames - skipped, generation, after))
+            return false;
+        first = from;
     }
-    for (size_t b = first; b < last; ++b)
+    for (size_t b = first; b < last; ++b) {
+        for (size_t p = 0; p < held[b].parts.size(); ++p) {
+            Mixed &mixed = held[b].parts[p];
+            const Gain &gain = gains[b - planFirst][p];
+            mixed.fromVolume = gain.fromVolume;
+            mixed.volume = gain.volume;
+            mixed.pan = gain.pan;
+        }
         std::erase_if(held[b].parts, closed);
+    }
     return true;
 }
 
@@ -969,6 +991,31 @@ bool TAudioEngine::silenceHeld(std::deque<HeldBlock> &held, int64_t from, const 
     for (size_t b = first; b < held.size(); ++b)
         held[b].parts = std::move(kept[b - first]);
     return true;
+}
+
+bool TAudioEngine::staleIn(const std::deque<HeldBlock> &held, size_t from, const std::vector<Channel> &now,
+                           const std::vector<int> &open)
+{
+    // Of each channel, the play its last part came from and the volume it ends at.
+    std::map<int, std::pair<uint64_t, int>> ends;
+    if (from > 0 && from <= held.size())
+        for (const Mixed &mixed : held[from - 1].parts)
+            ends[mixed.channel] = {mixed.serial, mixed.volume};
+    for (size_t b = from; b < held.size(); ++b)
+        for (const Mixed &mixed : held[b].parts) {
+            if (mixed.closedAmong(open))
+                return true;
+            const Channel &c = now[static_cast<size_t>(mixed.channel)];
+            const auto before = ends.find(mixed.channel);
+            // At another volume, or a step from where the part before it ends.
+            if (c.stream != 0 && c.serial == mixed.serial &&
+                (mixed.volume != c.volume || mixed.pan != c.pan ||
+                 (before != ends.end() && before->second.first == mixed.serial &&
+                  mixed.fromVolume != before->second.second)))
+                return true;
+            ends[mixed.channel] = {mixed.serial, mixed.volume};
+        }
+    return false;
 }
 
 void TAudioEngine::noteLoudLocked(const std::deque<HeldBlock> &held)
@@ -1046,6 +1093,7 @@ void TAudioEngine::fireEnd(const std::shared_ptr<Stream> &stream)
             stream->ringFrames() > 0)
             return;
         // Heard to its end: the channel is free, and a follower stands alone.
+        stream->heardToEnd = true;
         if (draining) {
             m_channels[stream->channel] = Channel();
             stream->channel = -1;
@@ -1167,6 +1215,7 @@ void TAudioEngine::seekTo(const std::shared_ptr<Stream> &s, int64_t frame)
         s->ringStart = 0;
         s->decodeEnded = false;
         s->playedFrame = frame;
+        s->heardToEnd = false;
         s->anchors.clear();
         if (s->channel >= 0) {
             Channel &c = m_channels[s->channel];
@@ -1286,11 +1335,15 @@ void TAudioEngine::awaitSilence(int channel)
         const int64_t loud = c->loudUntil;
         if (loud <= 0)
             return;
-        // Asked of the output itself: on a busy machine its last word may be old.
+        // Asked of the output itself: on a busy machine its last word may be old, and a cut on
+        // a guess may come while the fade is still heard.
         const int64_t written = m_writtenFrames;
         lock.unlock();
-        const int64_t heard = written - m_sink->unplayedNow();
+        const std::optional<int64_t> unplayed = m_sink->unplayedNow();
         lock.lock();
+        if (!unplayed)
+            continue;
+        const int64_t heard = written - *unplayed;
         if (heard >= loud + margin)
             return;
         const auto rest = std::chrono::microseconds((loud + margin - heard) * 1000000 / m_rate);
@@ -1469,6 +1522,13 @@ int TAudioEngine::channelOf(int stream) const
 {
     std::lock_guard lock(m_mutex);
     return channelOfLocked(stream);
+}
+
+bool TAudioEngine::heardToEnd(int stream) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto s = findStream(stream);
+    return s && s->heardToEnd;
 }
 
 int TAudioEngine::createDsp(int stream, DspCallback callback, int priority, void *userData)

@@ -110,6 +110,8 @@ public:
     bool setFollower(int stream, int follower);
     // The channel the stream plays on, or -1.
     int channelOf(int stream) const;
+    // The stream was heard to its end (its end callback came) and has not been played since.
+    bool heardToEnd(int stream) const;
 
     // DSP units of a stream, lowest priority first. Freeing or deactivating a unit returns
     // after a running call of it has finished.
@@ -152,11 +154,15 @@ private:
     void decodeLoop();
     void mixLoop();
     // Mixes the held blocks [first, last) again at the channels' volumes now and writes them in
-    // place of what the output holds of them; what it holds of the later ones is taken back (to
-    // be mixed again). False, and nothing changed, when the output refused them (it moved on
-    // meanwhile).
-    bool rewriteHeld(std::deque<HeldBlock> &held, size_t first, size_t last, const std::vector<Channel> &now,
+    // place of what the output holds of them, from the first that is still far enough from the
+    // speaker once they are mixed (`first` then names it); what it holds of the later ones stays.
+    // False, and nothing changed, when none is far enough or the output refused them.
+    bool rewriteHeld(std::deque<HeldBlock> &held, size_t &first, size_t last, const std::vector<Channel> &now,
                      const std::vector<int> &open, uint64_t generation);
+    // Whether the held blocks from `from` on hold a part mixed at another volume or pan than its
+    // channel has now (or stepping from where the part before it ends), or of a closed stream.
+    static bool staleIn(const std::deque<HeldBlock> &held, size_t from, const std::vector<Channel> &now,
+                        const std::vector<int> &open);
     // Takes the parts of closed streams from the held blocks from output frame `from` on and
     // writes what is left there again, as it was: silence where only they were. False, and
     // nothing changed, when the output refused it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Where the engine's mixed output goes: interleaved signed 16-bit frames at one rate.
 class IAudioSink {
@@ -27,23 +28,28 @@ public:
     virtual void stop() = 0;
     // Nothing more comes for now: what the output holds plays out, however little it is.
     virtual void idle() {}
+    // Whether `frames` frames would be taken now, without waiting for the output to play some.
+    virtual bool writableNow(int frames)
+    {
+        (void)frames;
+        return true;
+    }
     // How many frames written are not played yet, about (none: played as written).
     virtual int64_t unplayed() { return 0; }
     // The same, asked of the output now rather than taken from its last word: may wait a moment
-    // for its answer.
-    virtual int64_t unplayedNow() { return unplayed(); }
+    // for its answer; none when it does not answer in time.
+    virtual std::optional<int64_t> unplayedNow() { return unplayed(); }
     // How many of the last frames written since the last flush are still far enough from the
     // speaker to be written again; 0 when the output cannot take frames back.
     virtual int64_t rewritable() { return 0; }
-    // Puts `samples` in place of the `frames` frames written before the last `takeBack` ones (in
-    // all at most rewritable()), and takes those back: the next write goes where they began, and
-    // they are not played unless written again. A volume step is heard soon, however much the
-    // output holds. False, and nothing written, when the first of them may be being played
-    // already (the output moved on since rewritable()), or `generation` is not the one of the
-    // last flush.
-    virtual bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t takeBack = 0)
+    // Puts `samples` in place of the `frames` frames written before the last `after` ones (in all
+    // at most rewritable()); those stay as they are, and the next write follows them. A volume
+    // step is heard soon, however much the output holds, and the output keeps all it holds. False,
+    // and nothing written, when the first of them may be being played already (the output moved
+    // on since rewritable()), or `generation` is not the one of the last flush.
+    virtual bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t after = 0)
     {
-        (void)samples, (void)frames, (void)generation, (void)takeBack;
+        (void)samples, (void)frames, (void)generation, (void)after;
         return false;
     }
     // The next write goes in place of the last `frames` frames written (at most rewritable()),

@@ -185,6 +185,7 @@ bool TFMODClass::IsPlaying() const
 void TFMODClass::CloseStream()
 {
     StopPositionTimer();
+    m_endHeld = false;
     m_silentStart = false;
     m_silentStartTimer.stop();
     if (m_stream != 0) {
@@ -201,6 +202,8 @@ void TFMODClass::CloseStream()
 bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
 {
     m_playFailed = false;
+    m_endHeld = false;
+    m_endPending = false;
     if (!m_initialised || !QFileInfo::exists(fileName)) {
         m_state = psStopped;
         return false;
@@ -227,6 +230,17 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
             ClearPosition();
             // Paused in the moment between its start and now: Next means play.
             return FinishStart(!m_engine->paused(m_channel) || Unpause(), fileName);
+        }
+        if (m_engine->heardToEnd(next)) {
+            // It followed without a gap and was heard to its end before its Next came (a track
+            // shorter than a change takes on a busy machine): it is the track now, ended, and its
+            // end is told again, so what follows it comes next rather than it once more.
+            CloseStream();
+            m_stream = next;
+            m_endPending = true;
+            FinishStart(true, fileName);
+            StreamEndCallback(next, nullptr);
+            return true;
         }
         CloseStream();
         m_stream = next;
@@ -393,16 +407,21 @@ void TFMODClass::Resume()
 
 void TFMODClass::PauseToggle()
 {
-    // A channel that has gone (its stream ended) has nothing to pause.
-    if (!m_initialised || m_stream == 0 || !m_engine->isPlaying(m_channel))
+    if (!m_initialised || m_stream == 0 || (m_state != psPlaying && m_state != psPaused))
         return;
+    // A channel that has gone was heard to its end, its end on its way to the module: the track
+    // pauses there all the same, as asked, and the resume goes on to what follows. So does one
+    // whose end comes while its pause waits for the fade to be heard.
+    const bool ended = !m_engine->isPlaying(m_channel);
     // Waiting for its fade-in, the channel plays as far as the user knows, and nothing of it
     // was heard yet: it stays paused.
-    const bool pause = m_silentStart || !m_engine->paused(m_channel);
-    if (pause && std::exchange(m_silentStart, false))
-        m_silentStartTimer.stop();
-    else if (!(pause ? m_engine->setPaused(m_channel, true) : Unpause()))
-        return;
+    const bool pause = ended ? m_state != psPaused : m_silentStart || !m_engine->paused(m_channel);
+    if (!ended) {
+        if (pause && std::exchange(m_silentStart, false))
+            m_silentStartTimer.stop();
+        else if (!(pause ? m_engine->setPaused(m_channel, true) : Unpause()) && m_engine->isPlaying(m_channel))
+            return;
+    }
     m_state = pause ? psPaused : psPlaying;
     m_paused = pause;
 }
@@ -411,6 +430,8 @@ void TFMODClass::Stop()
 {
     StopPositionTimer();
     StopEndTimer();
+    m_endHeld = false;
+    m_endPending = false;
     m_silentStart = false;
     m_silentStartTimer.stop();
     if (m_initialised) {

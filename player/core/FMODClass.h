@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 class TAudioEngine;
 
 // The player on the audio engine: one stream at a time, its end signal brought to the GUI
@@ -63,6 +65,13 @@ public:
 
     int Stream() const { return m_stream; }
     int Channel() const { return m_channel; }
+    // The track was heard to its end while paused (the pause came as it ended): its end waits for
+    // the resume, which goes on to what follows. Dropped by any other play or stop.
+    void HoldEnd() { m_endHeld = true; }
+    bool TakeHeldEnd() { return std::exchange(m_endHeld, false); }
+    // The track just played had been heard to its end already (a short follower whose Next came
+    // late): nothing of it plays, and its end is on its way.
+    bool EndPending() const { return m_endPending; }
     // The last play could not start its file and said why.
     bool PlayFailed() const { return m_playFailed; }
 
@@ -97,6 +106,8 @@ private:
     bool m_started = false;
     bool m_playFailed = false;
     bool m_silentStart = false; // the channel waits, paused, for a volume above 0
+    bool m_endHeld = false;
+    bool m_endPending = false;
     QTimer m_silentStartTimer;
     int m_nextStream = 0; // the preloaded follower, and its file
     QString m_nextFile;

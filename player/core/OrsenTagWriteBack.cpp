@@ -92,8 +92,8 @@ void TOrsenDataModule::ResumeStoppedPaused()
     m_player->PauseToggle();
     m_player->UpdateLength();
     m_changingTrack = false;
-    // Paused, it stands at 0 as its fade-out left it, and a resume fades in from there. A file
-    // that did not open again stays stopped, at the volume a stop leaves.
-    if (m_player->GetState() != TPlayerBaseClass::psPaused)
-        m_player->SetVolume(stoppedVolume);
+    // Paused, the engine holds the user's volume again, as after any pause (the bus and the
+    // slider read it there); the resume fades in to it from silence, where its fade-out left the
+    // fade. A file that did not open again stays stopped, at the volume a stop leaves: the same.
+    m_player->SetVolume(stoppedVolume);
 }

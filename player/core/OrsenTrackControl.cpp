@@ -214,16 +214,17 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_player->SetVolume(fadeStart());
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
+    m_playingFile = fileName;
+    // A short track is mixed to its end at once, and may end before its fade-in: what follows it
+    // is there from its start.
+    prepareFollower();
     fadeIn();
     tellPlaylistSwitched();
-    m_playingFile = fileName;
     // An entry without a known length, or with one the file contradicts, takes the stream's
     // own, never the previous track's.
     m_player->SetTotalSeconds(trackSeconds(length, m_player->StreamSeconds()));
     followTrackMilliseconds();
     m_changingTrack = false;
-    // A short track is mixed to its end at once: what follows it is there from its start.
-    prepareFollower();
 
     try {
         readNowPlaying(fileName, true);
@@ -562,11 +563,23 @@ void TOrsenDataModule::PauseResume()
         if (m_player->GetState() == TPlayerBaseClass::psPaused && !m_muted)
             m_player->SetVolume(m_volume);
         break;
-    case TPlayerBaseClass::psPaused:
-        m_player->SetVolume(fadeStart());
-        m_player->PauseToggle();
-        fadeIn();
+    case TPlayerBaseClass::psPaused: {
+        // Heard to its end as it paused, the track goes on to what follows, as its end would have.
+        const bool ended = m_player->TakeHeldEnd();
+        if (m_player->IsPlaying()) {
+            m_player->SetVolume(fadeStart());
+            m_player->PauseToggle();
+            fadeIn();
+        } else {
+            m_player->PauseToggle();
+        }
+        if (ended) {
+            m_changingTrack = true;
+            m_trackEndedByStream = true;
+            TrackFinished();
+        }
         break;
+    }
     default:
         break;
     }
@@ -588,8 +601,8 @@ void TOrsenDataModule::ResumeStopped()
     m_player->PlayFileAt(m_playingFile, m_storedPosition);
     m_player->UpdateLength();
     m_changingTrack = false;
-    fadeIn();
     prepareFollower();
+    fadeIn();
 }
 
 void TOrsenDataModule::RereadPlayingFile()
@@ -867,8 +880,12 @@ void TOrsenDataModule::TrackFinished()
         m_skipNextTrackFinished = false;
         return;
     }
-    // Stopped or replaced since its end came: the user's choice stands.
-    if (m_player->IsStopped() || m_endedStream != m_player->Stream()) {
+    // Stopped or replaced since its end came: the user's choice stands. Paused as it ended (the
+    // pause came during its last fade), it stays paused, and the resume goes on from here.
+    const bool paused = m_player->GetState() == TPlayerBaseClass::psPaused;
+    if (m_player->IsStopped() || m_endedStream != m_player->Stream() || paused) {
+        if (paused && m_endedStream == m_player->Stream())
+            m_player->HoldEnd();
         m_changingTrack = false;
         m_trackEndedByStream = false;
         return;
@@ -876,8 +893,9 @@ void TOrsenDataModule::TrackFinished()
     if (m_settings->Continious) {
         Next();
         // The play order led nowhere (the file was played from outside the playlist, every
-        // file has gone): the player stops rather than say it plays.
-        if (m_player->IsPlaying())
+        // file has gone): the player stops rather than say it plays. A next track heard to its
+        // end already goes on with its own end.
+        if (m_player->IsPlaying() || m_player->EndPending())
             return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.

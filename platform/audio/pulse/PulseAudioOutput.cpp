@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,7 @@ public:
         const QString refused = open(fresh, kConnectTimeout);
         std::lock_guard connection(m_connection);
         m_server = fresh;
+        ++m_serverSerial;
         m_written = 0;
         if (!refused.isEmpty()) {
             // Not there yet: played unheard, and the server is asked for again as when it is lost.
@@ -208,9 +210,10 @@ public:
                         m_broken = true;
                     } else if (const size_t take = std::min(room, left) / m_frameBytes * m_frameBytes;
                                take > 0) {
-                        // A rewind asked for lands the first frames back there.
-                        const int64_t back = std::exchange(m_rewindFrames, 0) * static_cast<int64_t>(m_frameBytes);
-                        if (pa_stream_write(m_server.stream, data, take, nullptr, -back, PA_SEEK_RELATIVE) < 0) {
+                        // The first frames go where the last write ended for the player: back
+                        // after a rewind, on past what a rewrite left in place.
+                        const int64_t seek = std::exchange(m_seekFrames, 0) * static_cast<int64_t>(m_frameBytes);
+                        if (pa_stream_write(m_server.stream, data, take, nullptr, seek, PA_SEEK_RELATIVE) < 0) {
                             m_broken = true;
                         } else {
                             data += take;
@@ -258,7 +261,7 @@ public:
                         m_broken = true;
                 }
                 m_written = 0;
-                m_rewindFrames = 0;
+                m_seekFrames = 0;
                 pa_threaded_mainloop_unlock(m_server.loop);
             }
             m_unheard.flush(generation);
@@ -276,6 +279,18 @@ public:
         close(m_server);
     }
 
+    bool writableNow(int frames) override
+    {
+        std::lock_guard connection(m_connection);
+        // Unheard, the frames are taken on the player's own clock.
+        if (m_lost || !m_server.loop || m_broken)
+            return true;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const size_t room = pa_stream_writable_size(m_server.stream);
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return room == static_cast<size_t>(-1) || room >= static_cast<size_t>(frames) * m_frameBytes;
+    }
+
     // What the server still holds; the little it mixed into the device already counts as played.
     int64_t unplayed() override
     {
@@ -288,40 +303,49 @@ public:
         return queued;
     }
 
-    int64_t unplayedNow() override
+    std::optional<int64_t> unplayedNow() override
     {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
-            return 0;
-        pa_threaded_mainloop_lock(m_server.loop);
-        pa_operation *asked = nullptr;
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-            m_timingAnswered = false;
-            asked = pa_stream_update_timing_info(
-                m_server.stream,
-                [](pa_stream *, int, void *self) {
-                    auto *sink = static_cast<PulseSink *>(self);
-                    sink->m_timingAnswered = true;
-                    sink->m_timingAsked = false;
-                    sink->noteAnswer();
-                    sink->wake();
-                },
-                this);
-            if (asked) {
-                m_timingAsked = true;
-                m_askedAt = Clock::now();
+        uint64_t serial = 0;
+        {
+            std::lock_guard connection(m_connection);
+            if (m_lost || !m_server.loop || m_broken)
+                return 0;
+            pa_threaded_mainloop_lock(m_server.loop);
+            pa_operation *asked = nullptr;
+            if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+                m_timingAnswered = false;
+                asked = pa_stream_update_timing_info(
+                    m_server.stream,
+                    [](pa_stream *, int, void *self) {
+                        auto *sink = static_cast<PulseSink *>(self);
+                        sink->m_timingAnswered = true;
+                        sink->m_timingAsked = false;
+                        sink->noteAnswer();
+                        sink->wake();
+                    },
+                    this);
+                if (asked) {
+                    m_timingAsked = true;
+                    m_askedAt = Clock::now();
+                    // The answer is told to the callback; the operation itself is not waited on.
+                    pa_operation_unref(asked);
+                }
             }
+            pa_threaded_mainloop_unlock(m_server.loop);
+            if (!asked)
+                return 0;
+            serial = m_serverSerial;
         }
-        pa_threaded_mainloop_unlock(m_server.loop);
-        if (!asked)
-            return 0;
-        // A server too busy to answer soon is taken at its last word.
-        waitUntil(
-            m_server,
-            [&] { return m_timingAnswered || pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
-            Clock::now() + kAnswerTimeout);
+        // Waited for without the output's lock, so the mixing writes on meanwhile. A server too
+        // busy to answer soon gives no answer.
+        {
+            std::unique_lock lock(m_wakeMutex);
+            m_wake.wait_for(lock, kAnswerTimeout, [&] { return m_timingAnswered || m_stopped || m_broken; });
+        }
+        std::lock_guard connection(m_connection);
+        if (!m_timingAnswered || serial != m_serverSerial || m_lost || !m_server.loop || m_broken)
+            return std::nullopt;
         pa_threaded_mainloop_lock(m_server.loop);
-        pa_operation_unref(asked);
         const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
         pa_threaded_mainloop_unlock(m_server.loop);
         return queued;
@@ -344,27 +368,28 @@ public:
         if (m_lost || !m_server.loop || m_broken || frames <= 0)
             return;
         const int64_t back = std::min(frames, m_written);
-        m_rewindFrames += back;
+        m_seekFrames -= back;
         m_written -= back;
     }
 
-    bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t takeBack) override
+    bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t after) override
     {
         std::lock_guard connection(m_connection);
-        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 || takeBack < 0 ||
-            frames + takeBack > m_written || m_rewindFrames > 0)
+        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 || after < 0 ||
+            frames + after > m_written)
             return false;
         const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
-        const int64_t back = (frames + takeBack) * static_cast<int64_t>(m_frameBytes);
+        // From where the server's write stands (the last write's end, or that of the last rewrite).
+        const int64_t offset = (m_seekFrames - after - frames) * static_cast<int64_t>(m_frameBytes);
         pa_threaded_mainloop_lock(m_server.loop);
         bool written = false;
-        // In place of frames written: the server plays the new ones from where it is, and what was
-        // written after them waits to be written again. Not when it may be mixing the first of
-        // them already: a rewrite half heard would be heard as a jump.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY && frames + takeBack <= rewritableLocked()) {
-            written = pa_stream_write(m_server.stream, samples, bytes, nullptr, -back, PA_SEEK_RELATIVE) >= 0;
+        // In place of frames written: the server plays the new ones from where it is, and those
+        // after them as they were. Not when it may be mixing the first of them already: a
+        // rewrite half heard would be heard as a jump.
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY && frames + after <= rewritableLocked()) {
+            written = pa_stream_write(m_server.stream, samples, bytes, nullptr, offset, PA_SEEK_RELATIVE) >= 0;
             if (written)
-                m_written -= takeBack;
+                m_seekFrames = after;
             else
                 m_broken = true;
         }
@@ -403,8 +428,9 @@ private:
             return false;
         }
         m_server = fresh;
+        ++m_serverSerial;
         m_written = 0;
-        m_rewindFrames = 0;
+        m_seekFrames = 0;
         m_timingAsked = false;
         m_broken = false;
         m_lost = false;
@@ -442,9 +468,10 @@ private:
         }
         if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt &&
             !timing->read_index_corrupt) {
-            // What a rewind still to be written will write over does not count.
+            // Up to where the player's last write ended: what a rewind still to be written will
+            // write over does not count, and what a rewrite left in place after it does.
             const int64_t held =
-                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes) - m_rewindFrames;
+                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes) + m_seekFrames;
             return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
         }
         // Without a fresh word (just after a start or a flush): it plays no faster than real time.
@@ -658,11 +685,12 @@ private:
     Connection m_server;
     uint64_t m_generation = 0;
     bool m_timingAsked = false;      // under the loop's lock
-    bool m_timingAnswered = false;   // under the loop's lock
+    std::atomic<bool> m_timingAnswered{false};
+    uint64_t m_serverSerial = 0;     // of the connection m_server holds
     Clock::time_point m_askedAt;     // under the loop's lock: when the server was last asked
     pa_usec_t m_answerUsec = 0;      // under the loop's lock: how long it takes to answer
     int64_t m_written = 0;           // frames the server took since the connection or the last flush
-    int64_t m_rewindFrames = 0;      // how far back the next write goes
+    int64_t m_seekFrames = 0;        // where the next write goes from where the server's write stands
     Clock::time_point m_firstWrite;  // of those
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;

@@ -608,6 +608,37 @@ TEST_F(PulseAudioOutputTest, AFadeIsHeardToSilenceBeforeAPauseOrAStopCutsTheOutp
     EXPECT_LT(peakIn(heard, quiet[0].first - 10 * fiveMs, quiet[0].first), 12000 * 192 / 255 / 2);
 }
 
+// A file is mixed to its end long before the end is heard: a volume step in its last seconds is
+// heard as soon as one in its middle, and a fade to silence there lets a pause cut without a
+// click; the pause holds past where the file would have ended.
+TEST_F(PulseAudioOutputTest, AStepInAFilesLastSecondsIsHeardAsSoonAsInItsMiddle)
+{
+    const int channel = playRecorded("n.wav", tone(440.0, 3.0), 200);
+    ASSERT_GE(channel, 0);
+    // 1.4 s before its end: all of it is mixed, and the output holds it.
+    waitMs(1600);
+    const Clock::time_point given = Clock::now();
+    ASSERT_TRUE(m_engine.setVolume(channel, 64));
+    waitMs(250);
+    fade(m_engine, channel, 64, 0);
+    EXPECT_TRUE(m_engine.setPaused(channel, true)) << "the file ended before its pause";
+    waitMs(1500);
+    EXPECT_EQ(m_ends, 0) << "the end came while paused";
+    const QByteArray bytes = server().StopRecording();
+    const zvtest::ToneTimeline heard(bytes, zvtest::PulseServer::kRate, {440.0}, 100);
+    const size_t at = heard.WindowOf(server().FrameAt(given));
+    ASSERT_GT(heard.Windows(), at + 20);
+    const double before = heard.Level(at - 20);
+    const double after = heard.Level(at + 15);
+    EXPECT_NEAR(after / before, 64.0 / 255.0, 0.05) << "0.15 s after the step";
+    const Pcm pcm = toPcm(bytes);
+    const auto quiet = silences(pcm, zvtest::PulseServer::kRate / 50);
+    ASSERT_EQ(quiet.size(), 1u) << "the pause's silence, to the end";
+    const size_t fiveMs = zvtest::PulseServer::kRate / 200;
+    EXPECT_LT(peakIn(pcm, quiet[0].first - fiveMs, quiet[0].first), 328) << "the last 5 ms before the pause's silence";
+    EXPECT_EQ(quiet[0].second, pcm.frames()) << "sound after the pause";
+}
+
 // The playing file's follower took over the channel (the file is mixed to its end), and is
 // closed before it is heard (what the player goes on with changed): the file is heard to its end
 // and told ended there; a new follower given then follows it without a gap.

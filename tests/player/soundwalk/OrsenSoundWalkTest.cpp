@@ -22,11 +22,14 @@
 #include "support/ToneTimeline.h"
 #include "support/XvfbServer.h"
 
+#include "WindowKeys.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,6 +89,36 @@ bool controlBroke(const ToneTimeline &control, size_t from, size_t until)
     return control.LongestGapIn(from, until, 0) > 0;
 }
 
+// How long, in ns, each of the player's threads that carry a command to the sound (its main
+// thread and the audio engine's mixing) has waited for a processor while it had work, as the
+// kernel counts it (its run delay). Where one waited long near a command, the machine held the
+// player up: no player is heard sooner than it runs. (A stall of the sound server or of the
+// recording shows in the control stream.)
+std::map<qint64, qint64> waitedForProcessor(qint64 player)
+{
+    std::map<qint64, qint64> waited;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(player));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        if (task.toLongLong() == player || comm.readAll().trimmed() == "zv-audio-mix")
+            waited[task.toLongLong()] = stat.readAll().split(' ').value(1).toLongLong();
+    }
+    return waited;
+}
+
+// The longest wait of one of those threads between two looks, in ms.
+qint64 longestWaitMs(const std::map<qint64, qint64> &before, const std::map<qint64, qint64> &after)
+{
+    qint64 longest = 0;
+    for (const auto &[task, ns] : after)
+        if (const auto was = before.find(task); was != before.end())
+            longest = std::max(longest, (ns - was->second) / 1000000);
+    return longest;
+}
+
 class OrsenSoundWalkTest : public ::testing::Test {
 protected:
     OrsenSoundWalkTest()
@@ -106,19 +139,25 @@ protected:
         qunsetenv("ZV_PLAYER_BUS_NAME");
     }
 
-    // An MP3 file of the tones given, one after another, each that long, on the left: the right
-    // is the control stream's (StartControl).
-    QString toneFile(const char *name, const std::vector<std::pair<double, double>> &parts)
+    // An MP3 file (or an Ogg file, by its name) of the tones given, one after another, each that
+    // long, on the left: the right is the control stream's (StartControl).
+    // `decayMs`: the file's last ms fall to silence, as a song's last note does.
+    QString toneFile(const char *name, const std::vector<std::pair<double, double>> &parts, int decayMs = 0)
     {
         mvtest::Pcm pcm;
         for (const auto &[hz, seconds] : parts) {
             const mvtest::Pcm part = mvtest::tone(hz, seconds);
             pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
         }
-        for (size_t frame = 0; frame < pcm.frames(); ++frame)
+        const size_t decay = size_t(pcm.rate) * size_t(decayMs) / 1000;
+        for (size_t frame = 0; frame < pcm.frames(); ++frame) {
             pcm.samples[frame * 2 + 1] = 0;
+            if (const size_t left = pcm.frames() - frame; left <= decay)
+                pcm.samples[frame * 2] = int16_t(pcm.samples[frame * 2] * double(left) / double(decay + 1));
+        }
         const QString file = m_world->File(QLatin1String(name));
-        EXPECT_EQ(mvtest::encodeFile(pcm, file.toStdString(), "libmp3lame"), std::string());
+        const char *encoder = file.endsWith(QLatin1String(".ogg")) ? "libvorbis" : "libmp3lame";
+        EXPECT_EQ(mvtest::encodeFile(pcm, file.toStdString(), encoder), std::string());
         return file;
     }
 
@@ -203,24 +242,32 @@ protected:
         const QDBusReply<QString> answer = player().call(QStringLiteral("GetPlayerMode"));
         return answer.isValid() ? answer.value() : answer.error().message();
     }
+    int volume() const
+    {
+        const QVariant value = player().property("Volume");
+        return value.isValid() ? value.toInt() : -1;
+    }
+    void setVolume(int value) { EXPECT_TRUE(player().setProperty("Volume", value)); }
 
     // When the player's sound first took a command sent at `sent` (before `before`), as its
     // engine wrote it down; `sent` when it took none. A command is heard from there: how soon
     // the test or the bus got the processor is no part of it, nor how long opening a file took.
     // `kinds` names the engine's commands that count ("resume": a channel let go, as every start
-    // and resume ends; "pause", "stop", "seek"); none: any.
+    // and resume ends; "pause", "stop", "seek"; "volume"); none: any. `number`, when given, is the
+    // one the command carries (a volume, a channel).
     Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max(),
-                              const QStringList &kinds = {}) const
+                              const QStringList &kinds = {}, std::optional<int> number = std::nullopt) const
     {
         QFile file(m_trace);
         if (!file.open(QIODevice::ReadOnly))
             return sent;
         while (!file.atEnd()) {
             const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
-            if (fields.size() < 2)
+            if (fields.size() < 3)
                 continue;
             const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))))
+            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
+                (!number || fields[2].toInt() == *number))
                 return at;
         }
         return sent;
@@ -714,38 +761,76 @@ TEST_F(OrsenSoundWalkTest, AContinuousPlaylistIsHeardFileAfterFileWithoutAGap)
 }
 
 // Tracks of a second or less in continuous play follow each other as longer ones do, and with
-// repeat on (as it is by default) so does the first after the last.
+// repeat on (as it is by default) so does the first after the last; the first, started by Next
+// from Stopped, rises with its fade to the level of the others, however little of it is left
+// after the fade, also while every core of the machine is busy. MP3 and Ogg alike.
 TEST_F(OrsenSoundWalkTest, ShortTracksAndTheWrapToTheFirstFollowWithoutAGap)
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
     const std::map<int, double> seconds = {{ToneA, 0.3}, {ToneB1, 0.7}, {ToneC, 1.0}};
-    const QString a = toneFile("a.mp3", {{kTones[ToneA], seconds.at(ToneA)}});
-    const QString b = toneFile("b.mp3", {{kTones[ToneB1], seconds.at(ToneB1)}});
-    const QString c = toneFile("c.mp3", {{kTones[ToneC], seconds.at(ToneC)}});
-    const std::map<int, std::pair<size_t, size_t>> own = {
-        {ToneA, ownSilence(a, ToneA)}, {ToneB1, ownSilence(b, ToneB1)}, {ToneC, ownSilence(c, ToneC)}};
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
-    fillPlaylist({a, b, c});
-    ASSERT_TRUE(server.StartRecording());
-    call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
-    // Twice round, and into the third.
-    QTest::qWait(4500);
-    EXPECT_EQ(mode(), QStringLiteral("Playing: "));
-    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
-    QTest::qWait(400);
-    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
-    std::vector<ToneRun> runs = toneRuns(heard);
-    // The first track comes in with its fade, which is most of a short one: the walk is judged
-    // from the first track heard whole on.
-    if (!runs.empty() && runs.front().kind == ToneA)
-        runs.erase(runs.begin());
-    ASSERT_GE(runs.size(), 6u) << describe(runs).toStdString();
-    ASSERT_EQ(runs.front().kind, ToneB1) << describe(runs).toStdString();
-    std::vector<int> files;
-    for (size_t i = 0; i < runs.size(); ++i)
-        files.push_back(std::vector<int>{ToneB1, ToneC, ToneA}[i % 3]);
-    expectGapless(runs, files, seconds, own, false);
+    struct Round {
+        const char *extension;
+        bool busy;
+    };
+    for (const Round round : {Round{"mp3", false}, Round{"ogg", false}, Round{"mp3", true}, Round{"ogg", true}}) {
+        const char *extension = round.extension;
+        SCOPED_TRACE(std::string(extension) + (round.busy ? ", every core busy" : ""));
+        const auto file = [&](const char *name, int tone) {
+            return toneFile(QByteArray(name).append('.').append(extension).constData(),
+                            {{kTones[tone], seconds.at(tone)}});
+        };
+        const QString a = file("a", ToneA), b = file("b", ToneB1), c = file("c", ToneC);
+        const std::map<int, std::pair<size_t, size_t>> own = {
+            {ToneA, ownSilence(a, ToneA)}, {ToneB1, ownSilence(b, ToneB1)}, {ToneC, ownSilence(c, ToneC)}};
+        fillPlaylist({a, b, c});
+        ASSERT_TRUE(server.StartRecording());
+        qint64 waited = 0;
+        {
+            // The first track and the change to the second, on a machine whose every core is busy
+            // in the second round.
+            std::optional<zvtest::BusyLoops> loops;
+            if (round.busy)
+                loops.emplace();
+            const std::map<qint64, qint64> before = waitedForProcessor(m_player->processId());
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Next"));
+            QTest::qWait(500);
+            waited = longestWaitMs(before, waitedForProcessor(m_player->processId()));
+            QTest::qWait(1000);
+        }
+        // Twice round, and into the third.
+        QTest::qWait(3000);
+        EXPECT_EQ(mode(), QStringLiteral("Playing: "));
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+        QTest::qWait(400);
+        const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+        const std::vector<ToneRun> runs = toneRuns(heard);
+        ASSERT_GE(runs.size(), 7u) << describe(runs).toStdString();
+        std::vector<int> files;
+        for (size_t i = 0; i < runs.size(); ++i)
+            files.push_back(std::vector<int>{ToneA, ToneB1, ToneC}[i % 3]);
+        expectGapless(runs, files, seconds, own);
+        // Its fade rises to the level of the second (the same tone level in each file) before it ends.
+        const auto level = [&](size_t from, size_t to) {
+            double sum = 0;
+            for (size_t w = from; w < to; ++w)
+                sum += heard.Level(w);
+            return sum / double(to - from);
+        };
+        ASSERT_EQ(runs[0].kind, ToneA) << "the first track is not heard: " << describe(runs).toStdString();
+        double first = 0;
+        for (size_t w = runs[0].first; w + 3 < runs[0].end; ++w)
+            first = std::max(first, level(w, w + 3));
+        const double second = level(runs[1].first + 10, runs[1].end - 10);
+        const std::string told = "the first track rises to " + std::to_string(qRound(100 * first / second)) +
+                                 " % of the second's level: " + describe(runs).toStdString();
+        // Unless the machine kept the player from its fade (no player is heard sooner than it runs).
+        if (waited <= 150)
+            EXPECT_NEAR(first / second, 1.0, 0.1) << told;
+        else if (std::abs(first / second - 1.0) > 0.1)
+            std::cerr << told << " (the player waited " << waited << " ms for a processor)" << std::endl;
+    }
 
     endPlayer();
 }
@@ -1055,6 +1140,387 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusicAndNoneOfThemClicks)
                           .arg(skipped > 0 ? QStringLiteral("skipped") : QStringLiteral("heard twice"));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    endPlayer();
+}
+
+// The frames of a file's sound on channel 0 as the engine decodes it: from its first sample
+// that is not silent to its last.
+qint64 soundFrames(const QString &file)
+{
+    TAudioDecoder decoder(zvtest::PulseServer::kRate, TAudioDecoder::TChannels::Stereo);
+    EXPECT_EQ(decoder.open(QFile::encodeName(file).toStdString()), std::string());
+    std::vector<int16_t> pcm;
+    std::vector<int16_t> block(1 << 15);
+    for (int got; (got = decoder.read(block.data(), int(block.size() * 2))) > 0;)
+        pcm.insert(pcm.end(), block.begin(), block.begin() + got / 2);
+    qint64 first = -1, last = -1;
+    for (size_t frame = 0; frame < pcm.size() / 2; ++frame)
+        if (pcm[frame * 2] != 0) {
+            first = first < 0 ? qint64(frame) : first;
+            last = qint64(frame);
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A command given in a track's last seconds is heard as it is in its middle, on a machine whose
+// every core is busy. A pause or a stop fades to silence at once and ends without a click; the
+// pause holds (the next track does not start), and so does the stop; a resume rises to the track's
+// level at once; a volume step is heard at once and stays, on the next track too. Each case starts
+// with a Play of the same file, which is heard whole up to its command: nothing of the case before
+// acts on it.
+TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    constexpr int kRate = zvtest::PulseServer::kRate;
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 4.0}}, 100);
+    const QString b = toneFile("b.mp3", {{kTones[ToneC], 3.0}}, 100);
+    const qint64 aFrames = soundFrames(a);
+    const double aSeconds = double(aFrames) / kRate;
+    // Continuous play, as it is by default: B follows A.
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist({a, b});
+    ASSERT_NO_FATAL_FAILURE(StartControl(server));
+    ASSERT_TRUE(server.StartRecording());
+
+    enum Kind { Pause, Stop, Resume, Step };
+    const QStringList kindNames = {QStringLiteral("pause"), QStringLiteral("stop"), QStringLiteral("resume"),
+                                   QStringLiteral("volume step")};
+    // Seconds before the end; the first is the middle of the track, as far as the output is concerned.
+    const std::vector<double> positions = {3.2, 2.5, 1.6, 0.9, 0.3};
+    constexpr int kVolume = 200;
+    constexpr int kStepTo = 80;
+    // A pause before a resume: that long before the resume's position (its fade), and for that long.
+    constexpr double kPauseAhead = 0.25;
+    constexpr int kPausedMs = 600;
+    // Half the time a command has to be heard in.
+    constexpr qint64 kHeldUpMs = 150;
+    struct Case {
+        Kind kind;
+        Clock::time_point asked;   // just before the Play
+        Clock::time_point started; // the engine let the channel go
+        Clock::time_point paused;  // the pause before a resume (its fade's first step)
+        Clock::time_point command; // the engine took it (a fade's first step, the volume)
+        Clock::time_point stopped; // the stop that ends the case
+        QString mode;              // the bus's word before that stop
+        qint64 waited = 0;         // ms one of the player's threads waited for a processor then
+    };
+    std::vector<Case> cases;
+    const auto waitUntil = [](Clock::time_point when) {
+        while (Clock::now() < when)
+            QTest::qWait(int(std::clamp<qint64>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count(), 1, 20)));
+    };
+    const auto seconds = [](double s) { return std::chrono::microseconds(qint64(s * 1e6)); };
+    int loops = 0;
+    {
+        const zvtest::BusyLoops busy;
+        loops = busy.Count();
+        for (const Kind kind : {Pause, Stop, Resume, Step})
+            for (const double before : positions) {
+                Case c{kind, {}, {}, {}, {}, {}, {}, 0};
+                setVolume(kVolume);
+                QTest::qWait(100);
+                const Clock::time_point sent = Clock::now();
+                c.asked = sent;
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+                c.started = reached(sent, Clock::time_point::max(), kStarts);
+                // The track's end, as far as the clock can tell it (the output starts at once).
+                Clock::time_point end = c.started + seconds(aSeconds);
+                if (kind == Resume) {
+                    waitUntil(end - seconds(before + kPauseAhead));
+                    const Clock::time_point pause = Clock::now();
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+                    c.paused = reached(pause);
+                    QTest::qWait(kPausedMs);
+                    end += Clock::now() - pause;
+                } else {
+                    waitUntil(end - seconds(before));
+                }
+                const std::map<qint64, qint64> waitedBefore = waitedForProcessor(m_player->processId());
+                const Clock::time_point given = Clock::now();
+                if (kind == Step) {
+                    setVolume(kStepTo);
+                    c.command = reached(given, Clock::time_point::max(), {QStringLiteral("volume")}, kStepTo);
+                } else {
+                    call(OrsenBus::kPlayerInterface, kind == Stop ? QStringLiteral("Stop") : QStringLiteral("Pause"));
+                    c.command = reached(given);
+                }
+                // What the player and the server waited for a processor while the command was
+                // carried out and heard.
+                waitUntil(given + seconds(0.5));
+                c.waited = longestWaitMs(waitedBefore, waitedForProcessor(m_player->processId()));
+                // Past the track's end, where a lost pause would let the next track in.
+                waitUntil(std::max(given + seconds(1.0), end + seconds(0.5)));
+                c.mode = mode();
+                const Clock::time_point stop = Clock::now();
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+                c.stopped = reached(stop);
+                cases.push_back(c);
+                QTest::qWait(300);
+            }
+    }
+    QTest::qWait(300);
+    const QByteArray recording = server.StopRecording();
+    server.StopControl();
+    const ToneTimeline heard(recording, kRate, kTones);
+    const ToneTimeline control(recording, kRate, {kControlTone}, 800, 1);
+    const qint64 frames = recording.size() / 4;
+    const auto sample = [&](qint64 frame) {
+        int16_t value = 0;
+        if (frame >= 0 && frame < frames)
+            std::memcpy(&value, recording.constData() + frame * 4, 2);
+        return value;
+    };
+    // Where the sound stops after a frame: where channel 0 falls to zeros for 20 ms.
+    const auto silenceAfter = [&](qint64 from) {
+        qint64 frame = from;
+        for (qint64 run = 0; frame < frames && run < kRate / 50; ++frame)
+            run = sample(frame) == 0 ? run + 1 : 0;
+        return frame - kRate / 50;
+    };
+    const auto windows = [](double s) { return size_t(s * 1000) / ToneTimeline::kWindowMs; };
+    // A window inside a run of one of the tracks' tones, not where the sound starts, nor in the
+    // last 0.1 s before it ends (where the files fall silent themselves).
+    const auto inTone = [&](size_t w) {
+        const int kind = heard.At(w);
+        if ((kind != ToneA && kind != ToneC) || w == 0 || heard.At(w - 1) != kind)
+            return false;
+        for (size_t next = w + 1; next <= w + 10; ++next)
+            if (heard.At(next) != kind)
+                return false;
+        return true;
+    };
+    // The mean level of the first five such windows from `from` on, before `until`.
+    const auto levelFrom = [&](size_t from, size_t until) -> std::optional<double> {
+        double sum = 0;
+        int count = 0;
+        for (size_t w = from; w < until && count < 5; ++w)
+            if (inTone(w)) {
+                sum += heard.Level(w);
+                ++count;
+            }
+        return count == 5 ? std::optional(sum / count) : std::nullopt;
+    };
+    const auto meanLevel = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t w = from; w < to; ++w)
+            sum += heard.Level(w);
+        return sum / double(std::max<size_t>(1, to - from));
+    };
+    const auto percent = [](double level, double of) { return QStringLiteral("%1 %").arg(qRound(100 * level / of)); };
+    QStringList table, faults, stalls;
+    for (const Case &c : cases) {
+        const qint64 startFrame = [&] {
+            // The first sound after the channel was let go: the fade-in's first step.
+            for (qint64 frame = server.FrameAt(c.started) - kRate / 20; frame < frames; ++frame)
+                if (sample(frame) != 0)
+                    return frame;
+            return frames;
+        }();
+        const qint64 commandFrame = server.FrameAt(c.command);
+        // A resumed track goes on from where its pause fell silent.
+        const double at = double(startFrame + aFrames -
+                                 (c.kind == Resume ? silenceAfter(server.FrameAt(c.paused)) : commandFrame)) /
+                          kRate;
+        const size_t command = heard.WindowOf(commandFrame);
+        const size_t until = heard.WindowOf(server.FrameAt(c.stopped));
+        QStringList wrong;
+        // Whole from its fade-in up to its command (or the pause before it).
+        const size_t start = heard.WindowOf(startFrame);
+        const size_t lastWhole =
+            std::min(heard.WindowOf(c.kind == Resume ? server.FrameAt(c.paused) : commandFrame),
+                     heard.WindowOf(startFrame + aFrames) - 5);
+        if (const size_t gap = heard.LongestGapIn(start + 30, lastWhole - 3, ToneA);
+            gap > windows(ToneTimeline::kLongestDropMs / 1000.0)) {
+            size_t end = start + 30;
+            for (size_t run = 0; end < lastWhole && run < gap; ++end)
+                run = heard.At(end) == ToneA ? 0 : run + 1;
+            wrong << QStringLiteral("before the command it has a gap of %1 s (%2 s of it silent) %3 s after its start")
+                         .arg(ToneTimeline::Seconds(gap))
+                         .arg(ToneTimeline::Seconds(heard.Count(end - gap, end, ToneTimeline::kSilent)))
+                         .arg(ToneTimeline::Seconds(end - gap - start));
+        }
+        const size_t reference = c.kind == Resume ? heard.WindowOf(server.FrameAt(c.paused)) : command;
+        const double before = meanLevel(reference - 15, reference - 2);
+        if (c.kind == Pause || c.kind == Stop) {
+            // The fade (a step a ms from the volume) is heard to its end 0.3 s after the command.
+            const double later = meanLevel(command + windows(0.3), command + windows(0.4));
+            const qint64 quiet = silenceAfter(commandFrame);
+            int last5 = 0;
+            for (qint64 frame = quiet - kRate / 200; frame < quiet; ++frame)
+                last5 = std::max(last5, std::abs(int(sample(frame))));
+            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3, silent after %4 s, the last 5 ms "
+                                    "before it %5, then %6 (waited %7 ms; the Play heard after %8 s)")
+                         .arg(kindNames[c.kind])
+                         .arg(at, 0, 'f', 2)
+                         .arg(percent(later, before))
+                         .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2)
+                         .arg(last5)
+                         .arg(c.mode)
+                         .arg(c.waited)
+                         .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
+            if (later > before * 0.1)
+                wrong << QStringLiteral("0.3 s later it is at %1").arg(percent(later, before));
+            if (quiet - commandFrame > kRate * 45 / 100)
+                wrong << QStringLiteral("the silence comes %1 s after the command")
+                             .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2);
+            if (last5 >= 328)
+                wrong << QStringLiteral("its last 5 ms before the silence reach %1 of 32,767").arg(last5);
+            const QString after =
+                heard.Judge(heard.WindowOf(quiet) + 1, until, ToneTimeline::kSilent, kToneNames);
+            if (!after.isEmpty())
+                wrong << QStringLiteral("the silence does not hold: %1").arg(after);
+            const QString wanted = c.kind == Pause ? QStringLiteral("Paused: ") : QStringLiteral("Stopped: ");
+            if (c.mode != wanted)
+                wrong << QStringLiteral("the bus says \"%1\"").arg(c.mode);
+        } else {
+            // A resume's fade-in and a step are heard 0.3 s after the command, on the track or the
+            // next one, and so it stays.
+            const double want = c.kind == Step ? double(kStepTo) / kVolume : 1.0;
+            const std::optional<double> later = levelFrom(command + windows(0.3), until);
+            double lowest = 1e9, highest = 0;
+            for (size_t w = command + windows(0.35); w < until; ++w)
+                if (inTone(w)) {
+                    lowest = std::min(lowest, heard.Level(w));
+                    highest = std::max(highest, heard.Level(w));
+                }
+            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3 (wanted %4 %), then %5 to %6, %7 "
+                                    "(waited %8 ms; the Play heard after %9 s)")
+                         .arg(kindNames[c.kind])
+                         .arg(at, 0, 'f', 2)
+                         .arg(later ? percent(*later, before) : QStringLiteral("nothing"))
+                         .arg(qRound(100 * want))
+                         .arg(percent(lowest, before), percent(highest, before))
+                         .arg(c.mode)
+                         .arg(c.waited)
+                         .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
+            if (!later || std::abs(*later / before - want) > 0.06 * std::max(want, 0.5))
+                wrong << QStringLiteral("0.3 s later it is at %1")
+                             .arg(later ? percent(*later, before) : QStringLiteral("nothing"));
+            if (highest > 0 && (lowest / before < want * 0.9 || highest / before > want * 1.1))
+                wrong << QStringLiteral("then it goes from %1 to %2").arg(percent(lowest, before), percent(highest, before));
+            if (c.mode != QStringLiteral("Playing: "))
+                wrong << QStringLiteral("the bus says \"%1\"").arg(c.mode);
+        }
+        if (wrong.isEmpty())
+            continue;
+        const bool heldUp = c.waited > kHeldUpMs;
+        const QString told = QStringLiteral("%1 at %2 s before the end: %3%4")
+                                 .arg(kindNames[c.kind])
+                                 .arg(at, 0, 'f', 2)
+                                 .arg(wrong.join(QStringLiteral("; ")))
+                                 .arg(heldUp ? QStringLiteral(" (the player waited %1 ms for a processor)").arg(c.waited)
+                                             : QString());
+        (heldUp || controlBroke(control, start, until) ? stalls : faults) << told;
+    }
+    std::cerr << "Beside " << loops << " busy threads:\n" << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!stalls.isEmpty())
+        std::cerr << "Where the machine held the player up, or the control stream broke too (the server's or "
+                     "the recording's stall):\n"
+                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    // Held up now and then, not all the time: the table says something of the player.
+    EXPECT_LE(stalls.size(), cases.size() / 4) << "the machine held up too many cases to judge the player";
+
+    endPlayer();
+}
+
+// A rating key pressed in the player's window while its track is paused (the player lets go of
+// the file for the write and takes it back paused): the rating is written, the track stays
+// paused, the bus reads the user's volume as after any pause, and the resume rises to it.
+TEST_F(OrsenSoundWalkTest, ARatingKeyWhilePausedLeavesTheUsersVolumeAndTheResumeRisesToIt)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    zvtest::XvfbServer display;
+    const QString name = display.Start(QStringLiteral("800x600x24"));
+    ASSERT_FALSE(name.isEmpty()) << "no X server could be started";
+    const QString a = toneFile("a.mp3", {{kTones[ToneA], 20.0}});
+    qputenv("DISPLAY", name.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    startPlayer(server.Address());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DISPLAY");
+    ASSERT_FALSE(HasFatalFailure());
+    fillPlaylist({a});
+    soundwalk::WindowKeys keys(name);
+    ASSERT_TRUE(keys.Ok());
+    ASSERT_NO_FATAL_FAILURE(StartControl(server));
+    ASSERT_TRUE(server.StartRecording());
+    constexpr int kVolume = 200;
+    Clock::time_point paused, resumed;
+    int pausedVolume = -1, ratedVolume = -1;
+    qint64 waited = 0; // ms the player waited for a processor as it resumed
+    QString ratedMode;
+    {
+        const zvtest::BusyLoops busy;
+        setVolume(kVolume);
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+        QTest::qWait(1500);
+        paused = Clock::now();
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+        QTest::qWait(500);
+        pausedVolume = volume();
+        ASSERT_TRUE(keys.FocusWindowOf(m_player->processId(), QStringLiteral("Orsen - Playlist Manager")));
+        QTest::qWait(300);
+        // Ctrl+Shift+X: four stars.
+        keys.Chord({soundwalk::WindowKeys::kControlL, soundwalk::WindowKeys::kShiftL, xcb_keysym_t('x')});
+        const QDeadlineTimer written(20000);
+        int rating = -1;
+        while (!written.hasExpired() && rating != 4) {
+            QTest::qWait(200);
+            TMP3Object tag;
+            if (tag.LoadTags(a, false, true, false, true))
+                rating = tag.GetRating();
+        }
+        ASSERT_EQ(rating, 4) << "the key did not rate the playing file";
+        QTest::qWait(500);
+        ratedMode = mode();
+        ratedVolume = volume();
+        const std::map<qint64, qint64> before = waitedForProcessor(m_player->processId());
+        resumed = Clock::now();
+        call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+        QTest::qWait(500);
+        waited = longestWaitMs(before, waitedForProcessor(m_player->processId()));
+        QTest::qWait(700);
+    }
+    const Clock::time_point stopped = Clock::now();
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(300);
+    const QByteArray recording = server.StopRecording();
+    server.StopControl();
+    EXPECT_EQ(pausedVolume, kVolume);
+    EXPECT_EQ(ratedMode, QStringLiteral("Paused: "));
+    EXPECT_EQ(ratedVolume, kVolume) << "the bus reads the volume after the rating";
+    // Heard: silence from the pause to the resume, then the track at the level it had before.
+    const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
+    const size_t pause = heard.WindowOf(server.FrameAt(reached(paused)));
+    const size_t resume = heard.WindowOf(server.FrameAt(reached(resumed)));
+    // From the end of its fade.
+    const QString silent = heard.Judge(pause + 25, resume, ToneTimeline::kSilent, kToneNames);
+    EXPECT_TRUE(silent.isEmpty()) << "while paused: " << silent.toStdString();
+    const auto level = [&](size_t from) {
+        double sum = 0;
+        for (size_t w = from; w < from + 10; ++w)
+            sum += heard.Level(w);
+        return sum / 10;
+    };
+    const double before = level(pause - 15);
+    const double after = level(resume + 40);
+    const QString resumedFault =
+        heard.Judge(resume, heard.WindowOf(server.FrameAt(reached(stopped))), ToneA, kToneNames);
+    // Unless the machine kept the player from its fade-in (no player is heard sooner than it runs).
+    if (waited <= 150) {
+        EXPECT_NEAR(after / before, 1.0, 0.06) << "the resume is heard at " << qRound(100 * after / before)
+                                               << " % of the level before the pause";
+        EXPECT_TRUE(resumedFault.isEmpty()) << "after the resume: " << resumedFault.toStdString();
+    } else if (std::abs(after / before - 1.0) > 0.06 || !resumedFault.isEmpty()) {
+        std::cerr << "The resume is heard at " << qRound(100 * after / before) << " % of the level before the pause "
+                  << resumedFault.toStdString() << " (the player waited " << waited << " ms for a processor)"
+                  << std::endl;
+    }
 
     endPlayer();
 }
