@@ -15,8 +15,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
@@ -29,7 +33,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace windowfit {
 
@@ -149,10 +161,86 @@ inline void Settle(QWidget *window, bool fitted = true)
     }
 }
 
+// The process of ours (a child of this test program) that runs program, or 0.
+inline pid_t OwnChild(const QString &program)
+{
+    const pid_t self = getpid();
+    for (const QFileInfo &entry :
+         QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.fileName().toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == program.toLocal8Bit() && rest.size() > 1 &&
+            rest[1].toLongLong() == self)
+            return pid;
+    }
+    return 0;
+}
+
+// A slow window manager, as on a loaded desktop: its process stopped for 100 to 300 ms at random
+// moments, for as long as this lives (or until Stop), then running again.
+class WindowManagerPauses {
+public:
+    explicit WindowManagerPauses(pid_t windowManager) : m_pid(windowManager)
+    {
+        if (m_pid <= 0)
+            return;
+        m_thread = std::thread([this] {
+            QRandomGenerator random(quint32(QRandomGenerator::global()->generate()));
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                if (m_wake.wait_for(lock, std::chrono::milliseconds(random.bounded(20, 200)),
+                                    [this] { return m_stop; }))
+                    break;
+                ::kill(m_pid, SIGSTOP);
+                ++m_count;
+                m_wake.wait_for(lock, std::chrono::milliseconds(random.bounded(100, 301)),
+                                [this] { return m_stop; });
+                ::kill(m_pid, SIGCONT);
+            }
+        });
+    }
+    ~WindowManagerPauses() { Stop(); }
+    WindowManagerPauses(const WindowManagerPauses &) = delete;
+    WindowManagerPauses &operator=(const WindowManagerPauses &) = delete;
+
+    // The window manager runs on from here.
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool Pausing() const { return m_pid > 0; }
+    int Count() const { return m_count; }
+
+private:
+    pid_t m_pid;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<int> m_count{0};
+    std::thread m_thread;
+};
+
 // Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
-// window manager (openbox) started here: the same windows, framed; of a walk through many
-// windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY given to the test program
-// chooses others, "*" all).
+// window manager (openbox) started here, stopped for moments at random: the same windows,
+// framed; of a walk through many windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY
+// given to the test program chooses others, "*" all).
 inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {})
 {
     const QByteArray chosen = qgetenv("ZV_WINDOWFIT_ONLY");
@@ -168,8 +256,12 @@ inline void RunUnderWindowManager(const QString &filter, const QStringList &case
     orsentest::DesktopWindowManager windowManager;
     if (const QString why = windowManager.Start(display); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
+    // A window manager that answers late at moments, as on a loaded desktop.
+    WindowManagerPauses pauses(OwnChild(QStringLiteral("openbox")));
+    EXPECT_TRUE(pauses.Pausing()) << "the window manager's process was not found";
     const zvtest::XvfbServer::ChildRun run =
         zvtest::XvfbServer::RunThisProgramOn(display, kUnderWindowManager, filter);
+    pauses.Stop();
     EXPECT_TRUE(run.ended) << "did not end in time: " << run.output.toStdString();
     EXPECT_FALSE(run.crashed) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

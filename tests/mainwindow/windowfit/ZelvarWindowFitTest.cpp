@@ -85,10 +85,12 @@
 #include "tools/gui/TemplateSelectionForm.h"
 #include "tools/gui/WordPropsToolBaseForm.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace mainformtest {
 namespace {
@@ -383,6 +385,17 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
+// A size below the main window's minimum (stored under another language or font), at a corner
+// of a larger screen: the window opens at its minimum, within this screen.
+TEST_F(ZelvarWindowFitTest, AStoredSizeBelowTheMinimumOpensAtTheMinimumWithinTheScreen)
+{
+    settings().SetWindowOptions(QStringLiteral("0|600|500|640|420"));
+    create(true);
+    windowfit::Settle(Window.get());
+    EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window";
+    EXPECT_EQ(Window->size(), Window->minimumSize());
+}
+
 // The corner the main window stood at when it closed is where its frame stands at the next
 // start, and what it stores again (not a title bar's height higher at each start).
 TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
@@ -414,10 +427,16 @@ TEST(ZelvarWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame
          QStringLiteral("message box")});
 }
 
-// The program as a user starts it on a desktop of 800 x 600, its place stored on a screen of
-// 1280 x 1024: every window it shows (the main window, then the welcome page of a first run)
-// stands on the screen; with a window manager, framed.
-void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
+// The program as a user starts it on a desktop of 800 x 600, its place stored in the user's
+// settings: every window it shows (the main window, then the welcome page of a first run)
+// stands on the screen and stays so; with a window manager, framed (one slow at moments, perhaps).
+struct ProgramStart {
+    QString WindowOptions;
+    bool WindowManager = false;
+    bool SlowWindowManager = false;
+};
+
+void everyWindowOfTheProgramStandsOnTheScreen(const ProgramStart &start)
 {
     zvtest::ScopedHome home;
     QTemporaryDir runtime;
@@ -426,7 +445,7 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     TRegistryAccountManager::ValidateAccount();
     {
         TRegZelvar settings;
-        settings.SetWindowOptions(QStringLiteral("0|312|233|1024|768"));
+        settings.SetWindowOptions(start.WindowOptions);
     }
     TRegistryAccountManager::setErrorReporter({});
     KeyStore::resetCache();
@@ -434,9 +453,14 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     orsentest::DesktopWindowManager windowManager;
-    if (withWindowManager) {
+    if (start.WindowManager) {
         if (const QString why = windowManager.Start(display); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<windowfit::WindowManagerPauses> pauses;
+    if (start.SlowWindowManager) {
+        pauses.emplace(windowfit::OwnChild(QStringLiteral("openbox")));
+        ASSERT_TRUE(pauses->Pausing()) << "the window manager's process was not found";
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -452,33 +476,60 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
 
     const QRect screen(0, 0, 800, 600);
     const QString title = QLatin1String(TZelvarMainForm::kProductName) + QStringLiteral(" v");
-    QList<orsentest::ShownWindow> shown;
-    bool mainWindow = false;
-    bool standing = false;
+    const auto mainWindowUp = [&](const QList<orsentest::ShownWindow> &shown) {
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [&](const orsentest::ShownWindow &w) { return w.Title.startsWith(title); });
+    };
+    const auto standing = [&](const QList<orsentest::ShownWindow> &shown) {
+        return mainWindowUp(shown) && shown.size() >= 2 &&
+               std::all_of(shown.cbegin(), shown.cend(),
+                           [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
+    };
+    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
+        QList<QRect> frames;
+        for (const orsentest::ShownWindow &w : shown)
+            frames << w.Frame;
+        return frames;
+    };
     // Once the main window is up, what follows it (its placement, the welcome page) has a
-    // moment to come.
-    QDeadlineTimer settle(QDeadlineTimer::Forever);
+    // moment to come, the window manager slow for a part of it; then the windows stand still.
+    constexpr int kSlowFor = 2500;
+    constexpr int kTimeToPlace = 10000;
+    constexpr int kStill = 1000;
+    QList<orsentest::ShownWindow> shown;
+    QList<QRect> frames;
+    QElapsedTimer mainWindowSeen;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    bool placed = false;
     const QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         shown = orsentest::ShownWindows(display);
-        mainWindow = std::any_of(shown.cbegin(), shown.cend(),
-                                 [&](const orsentest::ShownWindow &w) { return w.Title.startsWith(title); });
-        standing = mainWindow && shown.size() >= 2 &&
-                   std::all_of(shown.cbegin(), shown.cend(),
-                               [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
-        if (standing)
+        if (framesOf(shown) != frames) {
+            frames = framesOf(shown);
+            unchanged.restart();
+        }
+        if (mainWindowUp(shown) && !mainWindowSeen.isValid())
+            mainWindowSeen.start();
+        if (!mainWindowSeen.isValid() || (pauses && mainWindowSeen.elapsed() < kSlowFor)) {
+            QThread::msleep(50);
+            continue;
+        }
+        if (pauses)
+            pauses->Stop();
+        if ((placed = standing(shown) && unchanged.elapsed() >= kStill))
             break;
-        if (mainWindow && settle.isForever())
-            settle.setRemainingTime(10000);
-        if (!settle.isForever() && settle.hasExpired())
+        if (mainWindowSeen.elapsed() > kSlowFor + kTimeToPlace)
             break;
         QThread::msleep(50);
     }
+    if (pauses)
+        pauses->Stop();
     QStringList seen;
     for (const orsentest::ShownWindow &w : shown)
         seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(mainWindow) << seen.join(QStringLiteral("; ")).toStdString();
-    EXPECT_TRUE(standing) << seen.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(mainWindowSeen.isValid()) << seen.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(placed) << seen.join(QStringLiteral("; ")).toStdString();
     program.terminate();
     if (!program.waitForFinished(30000)) {
         program.kill();
@@ -486,14 +537,32 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     }
 }
 
+// A place stored on a screen of 1280 x 1024.
+const QString kPlacedOnALargerScreen = QStringLiteral("0|312|233|1024|768");
+
 TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
 {
-    everyWindowOfTheProgramStandsOnTheScreen(false);
+    everyWindowOfTheProgramStandsOnTheScreen({.WindowOptions = kPlacedOnALargerScreen});
 }
 
 TEST(ZelvarProgramWindowFit, UnderAWindowManagerEveryWindowItShowsStandsOnTheScreenWithItsFrame)
 {
-    everyWindowOfTheProgramStandsOnTheScreen(true);
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = kPlacedOnALargerScreen, .WindowManager = true});
+}
+
+TEST(ZelvarProgramWindowFit, UnderASlowWindowManagerEveryWindowItShowsStandsOnTheScreenWithItsFrame)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = kPlacedOnALargerScreen, .WindowManager = true, .SlowWindowManager = true});
+}
+
+// A size below the main window's minimum (as another language or font leaves it), at a corner
+// of a larger screen: the window opens at its minimum, within this screen.
+TEST(ZelvarProgramWindowFit, UnderAWindowManagerAStoredSizeBelowTheMinimumOpensOnTheScreen)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = QStringLiteral("0|600|500|640|420"), .WindowManager = true});
 }
 
 } // namespace

@@ -27,8 +27,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -258,16 +262,23 @@ TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsBu
 }
 
 // The program as a user starts it on a desktop of 800 x 600: the player and its manager both
-// stand on the screen, the manager not over the player; with a window manager, framed. The
-// places are fresh settings', or stored on a screen of 1280 x 1024.
-void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool storedOnALargerScreen)
+// stand on the screen, the manager not over the player, and stay so; with a window manager,
+// framed. The places are fresh settings', or stored on a screen of 1280 x 1024; the window
+// manager may be slow, stopped for moments while the program places its windows.
+struct ProgramStart {
+    bool WindowManager = false;
+    bool SlowWindowManager = false;
+    std::optional<std::pair<QPoint, QRect>> Stored;
+};
+
+void bothWindowsOfTheProgramStandOnTheScreen(const ProgramStart &start)
 {
     qputenv("ZV_NO_MESSAGE_BOXES", "1");
     orsentest::OrsenProgramWorld world;
-    if (storedOnALargerScreen) {
+    if (start.Stored) {
         TOrsenSettings settings;
         settings.SetDefaults();
-        storePlaces(settings, kPlayerOnALargerScreen, kManagerOnALargerScreen);
+        storePlaces(settings, start.Stored->first, start.Stored->second);
         QDir().mkpath(world->DataFolder());
         WriteStore(world->SettingsFile(), settings);
     }
@@ -275,9 +286,14 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     orsentest::DesktopWindowManager windowManager;
-    if (withWindowManager) {
+    if (start.WindowManager) {
         if (const QString why = windowManager.Start(display); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<windowfit::WindowManagerPauses> pauses;
+    if (start.SlowWindowManager) {
+        pauses.emplace(windowfit::OwnChild(QStringLiteral("openbox")));
+        ASSERT_TRUE(pauses->Pausing()) << "the window manager's process was not found";
     }
     const QString service =
         QStringLiteral("com.calverin.OrsenWindowFit%1").arg(QCoreApplication::applicationPid());
@@ -294,38 +310,66 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
 
     const QString managerTitle = QStringLiteral("Orsen - Playlist Manager");
     const QRect screen(0, 0, 800, 600);
-    QList<orsentest::ShownWindow> shown;
-    // Both windows up (the splash gone), the manager placed beside the player.
-    const auto standing = [&] {
-        shown = orsentest::ShownWindows(display);
-        bool manager = false;
-        for (const orsentest::ShownWindow &w : shown)
-            manager = manager || w.Title == managerTitle;
-        if (shown.size() != 2 || !manager)
-            return false;
-        for (const orsentest::ShownWindow &w : shown)
-            if (!screen.contains(w.Frame))
-                return false;
-        return !shown[0].Frame.intersects(shown[1].Frame);
+    const auto bothUp = [&](const QList<orsentest::ShownWindow> &shown) {
+        // Both windows up (the splash gone).
+        return shown.size() == 2 && std::any_of(shown.cbegin(), shown.cend(),
+                                                [&](const auto &w) { return w.Title == managerTitle; });
     };
+    const auto standing = [&](const QList<orsentest::ShownWindow> &shown) {
+        return bothUp(shown) && screen.contains(shown[0].Frame) && screen.contains(shown[1].Frame) &&
+               !shown[0].Frame.intersects(shown[1].Frame);
+    };
+    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
+        QList<QRect> frames;
+        for (const orsentest::ShownWindow &w : shown)
+            frames << w.Frame;
+        return frames;
+    };
+    // The window manager stays slow for a while after both windows came up, while the program
+    // places them; then both windows have a moment to take their places, where they stay.
+    constexpr int kSlowFor = 2500;
+    constexpr int kTimeToPlace = 8000;
+    constexpr int kStill = 1000;
+    QList<orsentest::ShownWindow> shown;
+    QList<QRect> frames;
+    QElapsedTimer bothSeen;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    bool placed = false;
     const QDeadlineTimer deadline(90000);
-    bool both = false;
-    // Past the first sight of both windows the manager has a moment to take its place.
-    QDeadlineTimer settle(QDeadlineTimer::Forever);
     while (!deadline.hasExpired() && player.state() == QProcess::Running) {
         shown = orsentest::ShownWindows(display);
-        if (shown.size() == 2 && settle.isForever())
-            settle.setRemainingTime(5000);
-        if ((both = standing()))
+        if (framesOf(shown) != frames) {
+            frames = framesOf(shown);
+            unchanged.restart();
+        }
+        if (bothUp(shown) && !bothSeen.isValid())
+            bothSeen.start();
+        if (!bothSeen.isValid()) {
+            QThread::msleep(50);
+            continue;
+        }
+        if (pauses && bothSeen.elapsed() < kSlowFor) {
+            QThread::msleep(50);
+            continue;
+        }
+        if (pauses)
+            pauses->Stop();
+        if ((placed = standing(shown) && unchanged.elapsed() >= kStill))
             break;
-        if (!settle.isForever() && settle.hasExpired())
+        if (bothSeen.elapsed() > kSlowFor + kTimeToPlace)
             break;
         QThread::msleep(50);
     }
+    if (pauses)
+        pauses->Stop();
     QStringList seen;
     for (const orsentest::ShownWindow &w : shown)
         seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(both) << seen.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(placed) << seen.join(QStringLiteral("; ")).toStdString()
+                        << (pauses ? QStringLiteral(" (window manager stopped %1 times)").arg(pauses->Count())
+                                   : QString())
+                               .toStdString();
     player.terminate();
     if (!player.waitForFinished(30000)) {
         player.kill();
@@ -335,17 +379,29 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
 
 TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(false, false);
+    bothWindowsOfTheProgramStandOnTheScreen({});
 }
 
 TEST(PlayerProgramWindowFit, UnderAWindowManagerBothWindowsStandOnTheScreenWithTheirFrames)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(true, false);
+    bothWindowsOfTheProgramStandOnTheScreen({.WindowManager = true});
 }
 
 TEST(PlayerProgramWindowFit, UnderAWindowManagerPlacesStoredOnALargerScreenOpenApartOnThisOne)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(true, true);
+    bothWindowsOfTheProgramStandOnTheScreen(
+        {.WindowManager = true, .Stored = std::pair(kPlayerOnALargerScreen, kManagerOnALargerScreen)});
+}
+
+// The player low on a screen of 1280 x 1024 with its manager above it, as wide as this screen
+// and more: the manager's frame must neither cover the player nor reach past the edge, also
+// while the window manager answers late.
+TEST(PlayerProgramWindowFit, UnderASlowWindowManagerPlacesStoredOnALargerScreenOpenApartOnThisOne)
+{
+    bothWindowsOfTheProgramStandOnTheScreen(
+        {.WindowManager = true,
+         .SlowWindowManager = true,
+         .Stored = std::pair(QPoint(900, 850), QRect(318, 506, 900, 418))});
 }
 
 } // namespace
