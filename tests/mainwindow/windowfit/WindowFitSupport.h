@@ -6,9 +6,11 @@
 // (WindowFit::Install in their main()); and again on an X server of that size with a window
 // manager, which frames every window with a title bar and borders (RunUnderWindowManager).
 
+#include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/WindowFit.h"
 
 #include "player/XvfbDisplay.h"
+#include "support/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -20,11 +22,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
+#include <QStackedWidget>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -267,6 +274,115 @@ inline void RunUnderWindowManager(const QString &filter, const QStringList &case
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     // A filter that matched nothing passes too.
     EXPECT_FALSE(run.output.contains(QLatin1String("Running 0 tests"))) << run.output.toStdString();
+}
+
+// Every page a user brings up in the window as it stands: each tab and each page of a stack
+// (the settings' pages), those within them too; visit is called with the page's name ("" for
+// the window as it stands), the window showing that page. Each is put back as it was.
+inline void VisitPages(QWidget *window, const std::function<void(const QString &)> &visit,
+                       QWidget *within = nullptr, const QString &name = QString(), int depth = 0)
+{
+    if (!within) {
+        within = window;
+        visit(name);
+    }
+    if (depth > 3)
+        return;
+    // What another tab's or stack's page holds, that one's walk reaches.
+    const auto ownPages = [window, within](QWidget *pages) {
+        if (!pages->isVisibleTo(window))
+            return false;
+        for (QWidget *p = pages->parentWidget(); p && p != within; p = p->parentWidget())
+            if (qobject_cast<QTabWidget *>(p) || qobject_cast<QStackedWidget *>(p))
+                return false;
+        return true;
+    };
+    // Pages count pages, shown by show, each named and holding what label and widget give.
+    const auto walk = [&](int count, int was, const std::function<void(int)> &show,
+                          const std::function<bool(int)> &offered, const std::function<QString(int)> &label,
+                          const std::function<QWidget *(int)> &page) {
+        for (int i = 0; i < count; ++i) {
+            if (i == was || !offered(i))
+                continue;
+            show(i);
+            QCoreApplication::processEvents();
+            visit(name + QStringLiteral("/") + label(i));
+            if (QWidget *held = page(i))
+                VisitPages(window, visit, held, name + QStringLiteral("/") + label(i), depth + 1);
+        }
+        show(was);
+    };
+    for (QTabWidget *tabs : within->findChildren<QTabWidget *>())
+        if (ownPages(tabs))
+            walk(
+                tabs->count(), tabs->currentIndex(), [tabs](int i) { tabs->setCurrentIndex(i); },
+                [tabs](int i) { return tabs->isTabEnabled(i) && tabs->isTabVisible(i); },
+                [tabs](int i) { return tabs->tabText(i); }, [tabs](int i) { return tabs->widget(i); });
+    // A bar of tabs of its own, whose pages its window shows in turn (the tag editor's).
+    for (QTabBar *bar : within->findChildren<QTabBar *>())
+        if (!qobject_cast<QTabWidget *>(bar->parentWidget()) && ownPages(bar))
+            walk(
+                bar->count(), bar->currentIndex(), [bar](int i) { bar->setCurrentIndex(i); },
+                [bar](int i) { return bar->isTabEnabled(i) && bar->isTabVisible(i); },
+                [bar](int i) { return bar->tabText(i); }, [](int) { return nullptr; });
+    for (QStackedWidget *stack : within->findChildren<QStackedWidget *>())
+        if (!qobject_cast<QTabWidget *>(stack->parentWidget()) && ownPages(stack))
+            walk(
+                stack->count(), stack->currentIndex(), [stack](int i) { stack->setCurrentIndex(i); },
+                [](int) { return true; },
+                [stack](int i) {
+                    const QString page = stack->widget(i)->objectName();
+                    return page.isEmpty() ? QString::number(i) : page;
+                },
+                [stack](int i) { return stack->widget(i); });
+}
+
+// The pages of a wizard as a user goes through them with Next, short of its last step; where
+// Next waits for a choice, the page's choices are taken in turn until one lets it on. Each page
+// (and the pages within it, VisitPages) is visited, named by the page's name.
+inline void WalkWizard(TAbstractWizardDialog *wizard, const std::function<void(const QString &)> &visit)
+{
+    QSet<QString> seen;
+    for (int step = 0; step < 16 && wizard->isVisible(); ++step) {
+        TAbstractWizardPageFrame *page = wizard->CurrentPage();
+        const QString name = page ? page->objectName() : QString();
+        if (seen.contains(name))
+            return;
+        seen.insert(name);
+        VisitPages(wizard, [&](const QString &within) { visit(name + within); });
+        if (page && !wizard->NextButton->isEnabled())
+            for (QRadioButton *choice : page->findChildren<QRadioButton *>()) {
+                if (choice->isChecked() || !choice->isEnabled() || !choice->isVisibleTo(wizard))
+                    continue;
+                choice->click();
+                QCoreApplication::processEvents();
+                if (wizard->NextButton->isEnabled())
+                    break;
+            }
+        if (!wizard->NextButton->isEnabled() ||
+            (page && page->GetNextPageIndex() == TAbstractWizardPageFrame::FinishPage))
+            return;
+        wizard->NextButton->click();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The Alt letters that more than one control shows on some page of the window (its tabs, the
+// pages of its stacks, a wizard's steps), one line per page with a clash.
+inline QStringList LetterClashes(QWidget *window)
+{
+    QStringList clashes;
+    const auto visit = [&](const QString &page) {
+        const QString found = zvtest::MnemonicClashes(window);
+        if (!found.isEmpty())
+            clashes << (page.isEmpty() ? found : page + QStringLiteral(": ") + found);
+    };
+    if (auto *wizard = qobject_cast<TAbstractWizardDialog *>(window))
+        WalkWizard(wizard, visit);
+    else
+        VisitPages(window, visit);
+    clashes.removeDuplicates();
+    return clashes;
 }
 
 inline QWidget *newWindow(const QSet<QWidget *> &before)

@@ -1,6 +1,7 @@
 // Every window of zelvar2 a user can open, on a screen of 800 x 600: the main window at its
 // first-start size, its tools, wizards and dialogs, each lies within the screen's available
-// area with its buttons visible; a place stored on a larger screen opens on this one.
+// area with its buttons visible, and each Alt letter of its pages (tabs, wizard steps) names one
+// control; a place stored on a larger screen opens on this one.
 
 #include "WindowFitSupport.h"
 
@@ -150,7 +151,10 @@ protected:
     QStringList look(const std::function<void()> &open)
     {
         QStringList faults;
-        if (!OpenAndLook(open, [&](QWidget *window) { faults = Faults(window); }))
+        if (!OpenAndLook(open, [&](QWidget *window) {
+                faults = Faults(window);
+                faults << windowfit::LetterClashes(window);
+            }))
             faults << QStringLiteral("did not open: ") + Messages.join(QLatin1Char('|'));
         Messages.clear();
         Shown.reset();
@@ -189,6 +193,13 @@ TEST_F(ZelvarWindowFitTest, EveryWindowLiesWithinTheScreenWithItsButtonsShown)
 {
     create(true);
     EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window at its first-start size";
+    EXPECT_EQ(windowfit::LetterClashes(Window.get()), QStringList()) << "the main window";
+    // Each of its views, as F6 and F7 show them.
+    for (QAction *view : {Window->actCreateMP3ExplorerView, Window->actCreateDBExplorerView}) {
+        view->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowfit::LetterClashes(Window.get()), QStringList()) << view->text().toStdString();
+    }
     QWidget *owner = Window.get();
     const auto withOwner = [this, owner](auto make) { return [this, owner, make] { run(make(owner)); }; };
     TZelvarDataModule *library = ZvGlobal()->GetMainDataModule();

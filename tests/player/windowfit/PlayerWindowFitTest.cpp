@@ -1,7 +1,8 @@
 // Every window of orsen a user can open, on a screen of 800 x 600: the player and its playlist
 // manager at the first start and from places stored on a larger screen, and the dialogs of
-// both windows, each within the screen's available area with its buttons visible; and the
-// program itself, started on a desktop of 800 x 600, shows both windows on it.
+// both windows, each within the screen's available area with its buttons visible, each Alt
+// letter of its pages naming one control; and the program itself, started on a desktop of
+// 800 x 600, shows both windows on it.
 
 #include "mainwindow/windowfit/WindowFitSupport.h"
 
@@ -166,6 +167,8 @@ TEST_F(PlayerWindowFitTest, AtTheFirstStartBothWindowsStandOnTheScreenTheManager
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
     expectStandingApart(window, *manager);
+    // Each Alt letter names one control.
+    EXPECT_EQ(windowfit::LetterClashes(manager), QStringList());
 }
 
 // The places a user left the windows in: on a screen of 1280 x 1024, or with the manager over
@@ -255,7 +258,10 @@ TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsBu
             continue;
         SCOPED_TRACE(c.Name);
         QStringList faults;
-        if (!OpenAndLook(c.Open, [&](QWidget *shown) { faults = Faults(shown); }))
+        if (!OpenAndLook(c.Open, [&](QWidget *shown) {
+                faults = Faults(shown);
+                faults << windowfit::LetterClashes(shown);
+            }))
             faults << QStringLiteral("did not open");
         EXPECT_TRUE(faults.isEmpty()) << c.Name << ": " << text(faults);
     }
