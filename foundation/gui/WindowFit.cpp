@@ -22,14 +22,79 @@
 
 namespace {
 
-// The frame the toolkit reports around the window: the window manager's, once it has framed
-// the window; none before.
+template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The X server's connection, when the application runs on one.
+xcb_connection_t *xConnection()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Where the X server has a window: its inside on the screen, and the frame around it (the
+// root window's child that holds it, against the inside; none while the window is bare or
+// the frame not yet around it). Off X, or for a window not made yet, nothing.
+struct ServerPlace {
+    QRect Inside;
+    QMargins Frame;
+};
+
+std::optional<ServerPlace> serverPlace(const QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    const QWindow *handle = window->windowHandle();
+    if (!connection || !handle || !handle->handle() || handle->devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const auto xWindow = static_cast<xcb_window_t>(handle->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(connection, xWindow);
+    const xcb_translate_coordinates_cookie_t cornerAsked =
+        xcb_translate_coordinates(connection, xWindow, root, 0, 0);
+    const XReply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, sizeAsked, nullptr),
+                                                &std::free);
+    const XReply<xcb_translate_coordinates_reply_t> corner(
+        xcb_translate_coordinates_reply(connection, cornerAsked, nullptr), &std::free);
+    if (!size || !corner)
+        return std::nullopt;
+    ServerPlace place{QRect(corner->dst_x, corner->dst_y, size->width, size->height), {}};
+    xcb_window_t outer = xWindow;
+    for (int depth = 0; depth < 8; ++depth) {
+        const XReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr), &std::free);
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        outer = tree->parent;
+    }
+    if (outer == xWindow)
+        return place;
+    const XReply<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outer), nullptr), &std::free);
+    if (!frame)
+        return std::nullopt;
+    const QRect around(frame->x, frame->y, frame->width + 2 * frame->border_width,
+                       frame->height + 2 * frame->border_width);
+    if (around.contains(place.Inside))
+        place.Frame =
+            QMargins(place.Inside.left() - around.left(), place.Inside.top() - around.top(),
+                     around.right() - place.Inside.right(), around.bottom() - place.Inside.bottom());
+    return place;
+}
+
+// The frame the window manager put around the window, once it has framed it; none before. The
+// toolkit's window keeps it (its widget takes its own copy only as the window moves, so a
+// window framed where it stood keeps none there); what the toolkit read of a frame not yet
+// around the window (a slow window manager had not sized it) is taken from the X server.
 QMargins reportedFrame(const QWidget *window)
 {
-    const QRect inside = window->geometry();
-    const QRect outside = window->frameGeometry();
-    return QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
-                    outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    const QWindow *handle = window->windowHandle();
+    const QMargins frame = handle && handle->handle() ? handle->frameMargins() : QMargins();
+    if (frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0)
+        return frame;
+    const std::optional<ServerPlace> place = serverPlace(window);
+    return place ? place->Frame : QMargins();
 }
 
 // The windows a window manager gives a title bar and borders.
@@ -77,10 +142,17 @@ QSize minimumFrame(QWidget *window, const Frame &frame)
     return window->minimumSize().grownBy(frame.Margins);
 }
 
-// A window's pos() is its frame's position, also while a move waits to be applied on showing;
-// frameGeometry() is not, until the window stands.
+bool made(const QWidget *window)
+{
+    return window->testAttribute(Qt::WA_WState_Created) && window->windowHandle();
+}
+
+// Made, the window's inside stands where the toolkit has it, the frame around it; before, a
+// place given waits as its frame's corner (pos()), to be applied on showing.
 QRect outerRect(const QWidget *window, const Frame &frame)
 {
+    if (made(window))
+        return window->geometry().marginsAdded(frame.Margins);
     return QRect(window->pos(), window->size().grownBy(frame.Margins));
 }
 
@@ -94,12 +166,16 @@ bool fitted(const QWidget *window)
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-// Moves the window's frame to corner.
+// Moves the window's frame to corner. A window made is placed by its inside, the frame around
+// it (the frame it has, or the one expected of it until it is framed): the toolkit's widget
+// places a frame's corner by its own copy of the frame, which may lag.
 void moveFrame(QWidget *window, const Frame &frame, const QPoint &corner)
 {
-    // A window that exists but is not framed yet is placed by its inside: the frame comes around it.
-    const bool byInside = !frame.Known && window->testAttribute(Qt::WA_WState_Created);
-    window->move(byInside ? corner + QPoint(frame.Margins.left(), frame.Margins.top()) : corner);
+    if (!made(window)) {
+        window->move(corner);
+        return;
+    }
+    window->setGeometry(QRect(corner + QPoint(frame.Margins.left(), frame.Margins.top()), window->size()));
 }
 
 void apply(QWidget *window, const Frame &frame, const QRect &from, const QRect &to, bool withPlace)
@@ -110,37 +186,6 @@ void apply(QWidget *window, const Frame &frame, const QRect &from, const QRect &
         moveFrame(window, frame, to.topLeft());
 }
 
-template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The X server's connection, when the application runs on one.
-xcb_connection_t *xConnection()
-{
-    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-// Where the X server has a window's inside, on the screen; off X, none.
-std::optional<QRect> serverPlace(const QWidget *window)
-{
-    xcb_connection_t *connection = xConnection();
-    const QWindow *handle = window->windowHandle();
-    if (!connection || !handle || !handle->handle() || handle->devicePixelRatio() != 1.0)
-        return std::nullopt;
-    const auto xWindow = static_cast<xcb_window_t>(handle->winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(connection, xWindow);
-    const xcb_translate_coordinates_cookie_t cornerAsked =
-        xcb_translate_coordinates(connection, xWindow, root, 0, 0);
-    const XReply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, sizeAsked, nullptr),
-                                                &std::free);
-    const XReply<xcb_translate_coordinates_reply_t> corner(
-        xcb_translate_coordinates_reply(connection, cornerAsked, nullptr), &std::free);
-    if (!size || !corner)
-        return std::nullopt;
-    return QRect(corner->dst_x, corner->dst_y, size->width, size->height);
-}
-
 // The toolkit's idea of where a window stands follows what the window manager tells it, and
 // what the program asked for last; a slow window manager may leave it with a place the window
 // left long ago (the notice of a later move never came), or with a request it answered with an
@@ -149,10 +194,10 @@ bool catchUp(QWidget *window)
 {
     if (!fitted(window) || !window->isVisible())
         return false;
-    const std::optional<QRect> place = serverPlace(window);
-    if (!place || *place == window->geometry())
+    const std::optional<ServerPlace> place = serverPlace(window);
+    if (!place || place->Inside == window->geometry())
         return false;
-    window->setGeometry(*place);
+    window->setGeometry(place->Inside);
     return true;
 }
 

@@ -89,11 +89,11 @@ TEST(WindowFitRule, BesideItsOwnerOnTheFirstSideWithRoomAndWithinTheScreen)
         windowfit::Settle(window.get(), false);
         WindowFit::PlaceBeside(window.get(), &owner);
         windowfit::Settle(window.get());
-        const QRect frame = window->frameGeometry();
+        const QRect frame = windowfit::FrameOf(window.get());
         EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame)) << windowfit::describe(frame).toStdString();
         EXPECT_GE(window->width(), c.Minimum.width());
         EXPECT_GE(window->height(), c.Minimum.height());
-        const QRect beside = owner.frameGeometry();
+        const QRect beside = windowfit::FrameOf(&owner);
         const QString side = frame.left() > beside.right()   ? QStringLiteral("right")
                              : frame.top() > beside.bottom() ? QStringLiteral("below")
                              : frame.right() < beside.left() ? QStringLiteral("left")

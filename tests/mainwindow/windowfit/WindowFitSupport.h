@@ -18,10 +18,12 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -36,6 +38,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <signal.h>
@@ -55,6 +59,15 @@ namespace windowfit {
 inline QString describe(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The window's frame as the toolkit's window has it: its title bar and borders as the window
+// manager tells them (the widget's own copy is taken only as the window moves, and a window
+// framed where it stood keeps none there).
+inline QRect FrameOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->handle() ? handle->frameGeometry() : window->frameGeometry();
 }
 
 // The screen every case runs on; a test program started without it says how to get it.
@@ -89,9 +102,9 @@ inline QStringList Faults(const QWidget *window)
     if (!screen)
         return {QStringLiteral("no screen")};
     const QRect area = screen->availableGeometry();
-    if (!area.contains(window->frameGeometry()))
+    if (!area.contains(FrameOf(window)))
         faults << QStringLiteral("window at %1 on a screen of %2")
-                      .arg(describe(window->frameGeometry()), describe(area));
+                      .arg(describe(FrameOf(window)), describe(area));
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || button->window() != window)
             continue;
@@ -151,16 +164,16 @@ inline void Settle(QWidget *window, bool fitted = true)
     const bool decorated = (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog) &&
                            !window->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (decorated)
-        waitFor([window] { return window->frameGeometry() != window->geometry(); }, 10000);
+        waitFor([window] { return FrameOf(window) != window->geometry(); }, 10000);
     // Placed again once framed: the frame stands still, inside the screen, or stays as it is.
-    QRect last = window->frameGeometry();
+    QRect last = FrameOf(window);
     QDeadlineTimer still(50);
     const QDeadlineTimer deadline(3000);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
-        if (window->frameGeometry() != last) {
-            last = window->frameGeometry();
+        if (FrameOf(window) != last) {
+            last = FrameOf(window);
             still.setRemainingTime(50);
         } else if (still.hasExpired() && (!fitted || Faults(window).isEmpty())) {
             return;
@@ -243,6 +256,72 @@ private:
     std::atomic<int> m_count{0};
     std::thread m_thread;
 };
+
+// The windows a program shows on display once they stand: from the moment up holds of them,
+// the window manager stays slow for a while (when pauses are given), while the program places
+// them; then they have a moment to stand still for a second where placed holds of them.
+struct Standing {
+    bool Up = false;
+    bool Placed = false;
+    QList<orsentest::ShownWindow> Shown;
+    int Pauses = 0;
+    // The windows last seen, for a message.
+    std::string Seen() const
+    {
+        QStringList seen;
+        for (const orsentest::ShownWindow &w : Shown)
+            seen << w.Title + QStringLiteral(" at ") + describe(w.Frame);
+        if (Pauses > 0)
+            seen << QStringLiteral("(the window manager stopped %1 times)").arg(Pauses);
+        return seen.join(QStringLiteral("; ")).toStdString();
+    }
+};
+
+using ShownTest = std::function<bool(const QList<orsentest::ShownWindow> &)>;
+
+inline Standing WaitUntilStanding(const QString &display, const QProcess &program, const ShownTest &up,
+                                  const ShownTest &placed, WindowManagerPauses *pauses = nullptr,
+                                  int timeToPlaceMs = 10000)
+{
+    constexpr int kSlowFor = 2500;
+    constexpr int kStill = 1000;
+    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
+        QList<QRect> frames;
+        for (const orsentest::ShownWindow &w : shown)
+            frames << w.Frame;
+        return frames;
+    };
+    Standing standing;
+    QList<QRect> frames;
+    QElapsedTimer upSince;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        standing.Shown = orsentest::ShownWindows(display);
+        if (framesOf(standing.Shown) != frames) {
+            frames = framesOf(standing.Shown);
+            unchanged.restart();
+        }
+        if (!upSince.isValid() && up(standing.Shown))
+            upSince.start();
+        if (upSince.isValid() && (!pauses || upSince.elapsed() >= kSlowFor)) {
+            if (pauses)
+                pauses->Stop();
+            if ((standing.Placed = placed(standing.Shown) && unchanged.elapsed() >= kStill))
+                break;
+            if (upSince.elapsed() > kSlowFor + timeToPlaceMs)
+                break;
+        }
+        QThread::msleep(50);
+    }
+    if (pauses) {
+        pauses->Stop();
+        standing.Pauses = pauses->Count();
+    }
+    standing.Up = upSince.isValid();
+    return standing;
+}
 
 // Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
 // window manager (openbox) started here, stopped for moments at random: the same windows,

@@ -86,7 +86,6 @@
 #include "tools/gui/TemplateSelectionForm.h"
 #include "tools/gui/WordPropsToolBaseForm.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -414,8 +413,8 @@ TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
     settings().SetWindowOptions(QStringLiteral("0|5|10|790|560"));
     create(true);
     windowfit::Settle(Window.get());
-    EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(5, 10))
-        << windowfit::describe(Window->frameGeometry()).toStdString();
+    EXPECT_EQ(windowfit::FrameOf(Window.get()).topLeft(), QPoint(5, 10))
+        << windowfit::describe(windowfit::FrameOf(Window.get())).toStdString();
     EXPECT_EQ(Window->WindowPlacementText(), QStringLiteral("0|5|10|790|560"));
 }
 
@@ -496,51 +495,12 @@ void everyWindowOfTheProgramStandsOnTheScreen(const ProgramStart &start)
                std::all_of(shown.cbegin(), shown.cend(),
                            [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
     };
-    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
-        QList<QRect> frames;
-        for (const orsentest::ShownWindow &w : shown)
-            frames << w.Frame;
-        return frames;
-    };
     // Once the main window is up, what follows it (its placement, the welcome page) has a
-    // moment to come, the window manager slow for a part of it; then the windows stand still.
-    constexpr int kSlowFor = 2500;
-    constexpr int kTimeToPlace = 10000;
-    constexpr int kStill = 1000;
-    QList<orsentest::ShownWindow> shown;
-    QList<QRect> frames;
-    QElapsedTimer mainWindowSeen;
-    QElapsedTimer unchanged;
-    unchanged.start();
-    bool placed = false;
-    const QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        shown = orsentest::ShownWindows(display);
-        if (framesOf(shown) != frames) {
-            frames = framesOf(shown);
-            unchanged.restart();
-        }
-        if (mainWindowUp(shown) && !mainWindowSeen.isValid())
-            mainWindowSeen.start();
-        if (!mainWindowSeen.isValid() || (pauses && mainWindowSeen.elapsed() < kSlowFor)) {
-            QThread::msleep(50);
-            continue;
-        }
-        if (pauses)
-            pauses->Stop();
-        if ((placed = standing(shown) && unchanged.elapsed() >= kStill))
-            break;
-        if (mainWindowSeen.elapsed() > kSlowFor + kTimeToPlace)
-            break;
-        QThread::msleep(50);
-    }
-    if (pauses)
-        pauses->Stop();
-    QStringList seen;
-    for (const orsentest::ShownWindow &w : shown)
-        seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(mainWindowSeen.isValid()) << seen.join(QStringLiteral("; ")).toStdString();
-    EXPECT_TRUE(placed) << seen.join(QStringLiteral("; ")).toStdString();
+    // moment to come.
+    const windowfit::Standing windows =
+        windowfit::WaitUntilStanding(display, program, mainWindowUp, standing, pauses ? &*pauses : nullptr);
+    EXPECT_TRUE(windows.Up) << windows.Seen();
+    EXPECT_TRUE(windows.Placed) << windows.Seen();
     program.terminate();
     if (!program.waitForFinished(30000)) {
         program.kill();

@@ -28,7 +28,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -151,9 +150,9 @@ protected:
     {
         EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
         EXPECT_TRUE(Faults(&manager).isEmpty()) << "the manager: " << text(Faults(&manager));
-        EXPECT_FALSE(manager.frameGeometry().intersects(window.frameGeometry()))
-            << windowfit::describe(manager.frameGeometry()).toStdString() << " over the player at "
-            << windowfit::describe(window.frameGeometry()).toStdString();
+        EXPECT_FALSE(windowfit::FrameOf(&manager).intersects(windowfit::FrameOf(&window)))
+            << windowfit::describe(windowfit::FrameOf(&manager)).toStdString() << " over the player at "
+            << windowfit::describe(windowfit::FrameOf(&window)).toStdString();
     }
 
     mainformtest::SkinnedWorld m_world;
@@ -209,8 +208,8 @@ TEST_F(PlayerWindowFitTest, StoredPlacesThatFitStayAsTheyWere)
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(window.pos(), QPoint(0, 0));
-    EXPECT_EQ(manager->frameGeometry().topLeft(), QPoint(20, 150))
-        << windowfit::describe(manager->frameGeometry()).toStdString();
+    EXPECT_EQ(windowfit::FrameOf(manager).topLeft(), QPoint(20, 150))
+        << windowfit::describe(windowfit::FrameOf(manager)).toStdString();
     EXPECT_EQ(QPoint(manager->Left(), manager->Top()), QPoint(20, 150));
     EXPECT_EQ(manager->size(), QSize(700, 420));
 }
@@ -325,57 +324,9 @@ void bothWindowsOfTheProgramStandOnTheScreen(const ProgramStart &start)
         return bothUp(shown) && screen.contains(shown[0].Frame) && screen.contains(shown[1].Frame) &&
                !shown[0].Frame.intersects(shown[1].Frame);
     };
-    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
-        QList<QRect> frames;
-        for (const orsentest::ShownWindow &w : shown)
-            frames << w.Frame;
-        return frames;
-    };
-    // The window manager stays slow for a while after both windows came up, while the program
-    // places them; then both windows have a moment to take their places, where they stay.
-    constexpr int kSlowFor = 2500;
-    constexpr int kTimeToPlace = 8000;
-    constexpr int kStill = 1000;
-    QList<orsentest::ShownWindow> shown;
-    QList<QRect> frames;
-    QElapsedTimer bothSeen;
-    QElapsedTimer unchanged;
-    unchanged.start();
-    bool placed = false;
-    const QDeadlineTimer deadline(90000);
-    while (!deadline.hasExpired() && player.state() == QProcess::Running) {
-        shown = orsentest::ShownWindows(display);
-        if (framesOf(shown) != frames) {
-            frames = framesOf(shown);
-            unchanged.restart();
-        }
-        if (bothUp(shown) && !bothSeen.isValid())
-            bothSeen.start();
-        if (!bothSeen.isValid()) {
-            QThread::msleep(50);
-            continue;
-        }
-        if (pauses && bothSeen.elapsed() < kSlowFor) {
-            QThread::msleep(50);
-            continue;
-        }
-        if (pauses)
-            pauses->Stop();
-        if ((placed = standing(shown) && unchanged.elapsed() >= kStill))
-            break;
-        if (bothSeen.elapsed() > kSlowFor + kTimeToPlace)
-            break;
-        QThread::msleep(50);
-    }
-    if (pauses)
-        pauses->Stop();
-    QStringList seen;
-    for (const orsentest::ShownWindow &w : shown)
-        seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(placed) << seen.join(QStringLiteral("; ")).toStdString()
-                        << (pauses ? QStringLiteral(" (window manager stopped %1 times)").arg(pauses->Count())
-                                   : QString())
-                               .toStdString();
+    const windowfit::Standing both =
+        windowfit::WaitUntilStanding(display, player, bothUp, standing, pauses ? &*pauses : nullptr, 8000);
+    EXPECT_TRUE(both.Placed) << both.Seen();
     player.terminate();
     if (!player.waitForFinished(30000)) {
         player.kill();
