@@ -145,9 +145,17 @@ protected:
         return faults.join(QStringLiteral("; ")).toStdString();
     }
 
-    // Both windows on the screen, and the manager, which stays above the player, not over it.
+    // Both windows on the screen, and the manager, which stays above the player, not over it;
+    // under a window manager, once the program has placed both (a slow one answers late).
     static void expectStandingApart(const TOrsenMainForm &window, const TPlaylistManagerForm &manager)
     {
+        if (windowfit::UnderWindowManager())
+            windowfit::waitFor(
+                [&] {
+                    return Faults(&window).isEmpty() && Faults(&manager).isEmpty() &&
+                           !windowfit::FrameOf(&manager).intersects(windowfit::FrameOf(&window));
+                },
+                5000);
         EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
         EXPECT_TRUE(Faults(&manager).isEmpty()) << "the manager: " << text(Faults(&manager));
         EXPECT_FALSE(windowfit::FrameOf(&manager).intersects(windowfit::FrameOf(&window)))
