@@ -1,29 +1,100 @@
 #include "WindowFit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace {
 
-// The frame the toolkit reports around the window: the window manager's, once it has framed
-// the window; none before.
+template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The X server's connection, when the application runs on one.
+xcb_connection_t *xConnection()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Where the X server has a window: its inside on the screen, and the frame around it (the
+// root window's child that holds it, against the inside; none while the window is bare or
+// the frame not yet around it). Off X, or for a window not made yet, nothing.
+struct ServerPlace {
+    QRect Inside;
+    QMargins Frame;
+};
+
+std::optional<ServerPlace> serverPlace(const QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    const QWindow *handle = window->windowHandle();
+    if (!connection || !handle || !handle->handle() || handle->devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const auto xWindow = static_cast<xcb_window_t>(handle->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(connection, xWindow);
+    const xcb_translate_coordinates_cookie_t cornerAsked =
+        xcb_translate_coordinates(connection, xWindow, root, 0, 0);
+    const XReply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, sizeAsked, nullptr),
+                                                &std::free);
+    const XReply<xcb_translate_coordinates_reply_t> corner(
+        xcb_translate_coordinates_reply(connection, cornerAsked, nullptr), &std::free);
+    if (!size || !corner)
+        return std::nullopt;
+    ServerPlace place{QRect(corner->dst_x, corner->dst_y, size->width, size->height), {}};
+    xcb_window_t outer = xWindow;
+    for (int depth = 0; depth < 8; ++depth) {
+        const XReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr), &std::free);
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        outer = tree->parent;
+    }
+    if (outer == xWindow)
+        return place;
+    const XReply<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outer), nullptr), &std::free);
+    if (!frame)
+        return std::nullopt;
+    const QRect around(frame->x, frame->y, frame->width + 2 * frame->border_width,
+                       frame->height + 2 * frame->border_width);
+    if (around.contains(place.Inside))
+        place.Frame =
+            QMargins(place.Inside.left() - around.left(), place.Inside.top() - around.top(),
+                     around.right() - place.Inside.right(), around.bottom() - place.Inside.bottom());
+    return place;
+}
+
+// The frame the window manager put around the window, once it has framed it; none before. The
+// toolkit's window keeps it (its widget takes its own copy only as the window moves, so a
+// window framed where it stood keeps none there); what the toolkit read of a frame not yet
+// around the window (a slow window manager had not sized it) is taken from the X server.
 QMargins reportedFrame(const QWidget *window)
 {
-    const QRect inside = window->geometry();
-    const QRect outside = window->frameGeometry();
-    return QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
-                    outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    const QWindow *handle = window->windowHandle();
+    const QMargins frame = handle && handle->handle() ? handle->frameMargins() : QMargins();
+    if (frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0)
+        return frame;
+    const std::optional<ServerPlace> place = serverPlace(window);
+    return place ? place->Frame : QMargins();
 }
 
 // The windows a window manager gives a title bar and borders.
@@ -71,10 +142,17 @@ QSize minimumFrame(QWidget *window, const Frame &frame)
     return window->minimumSize().grownBy(frame.Margins);
 }
 
-// A window's pos() is its frame's position, also while a move waits to be applied on showing;
-// frameGeometry() is not, until the window stands.
+bool made(const QWidget *window)
+{
+    return window->testAttribute(Qt::WA_WState_Created) && window->windowHandle();
+}
+
+// Made, the window's inside stands where the toolkit has it, the frame around it; before, a
+// place given waits as its frame's corner (pos()), to be applied on showing.
 QRect outerRect(const QWidget *window, const Frame &frame)
 {
+    if (made(window))
+        return window->geometry().marginsAdded(frame.Margins);
     return QRect(window->pos(), window->size().grownBy(frame.Margins));
 }
 
@@ -88,12 +166,16 @@ bool fitted(const QWidget *window)
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-// Moves the window's frame to corner.
+// Moves the window's frame to corner. A window made is placed by its inside, the frame around
+// it (the frame it has, or the one expected of it until it is framed): the toolkit's widget
+// places a frame's corner by its own copy of the frame, which may lag.
 void moveFrame(QWidget *window, const Frame &frame, const QPoint &corner)
 {
-    // A window that exists but is not framed yet is placed by its inside: the frame comes around it.
-    const bool byInside = !frame.Known && window->testAttribute(Qt::WA_WState_Created);
-    window->move(byInside ? corner + QPoint(frame.Margins.left(), frame.Margins.top()) : corner);
+    if (!made(window)) {
+        window->move(corner);
+        return;
+    }
+    window->setGeometry(QRect(corner + QPoint(frame.Margins.left(), frame.Margins.top()), window->size()));
 }
 
 void apply(QWidget *window, const Frame &frame, const QRect &from, const QRect &to, bool withPlace)
@@ -104,46 +186,86 @@ void apply(QWidget *window, const Frame &frame, const QRect &from, const QRect &
         moveFrame(window, frame, to.topLeft());
 }
 
-// Places a window again once the window manager has framed it, as it was placed last: until
-// then its frame was only expected, if known at all.
-class FrameWatch : public QObject {
-public:
-    static constexpr const char *kName = "WindowFitFrameWatch";
+// The toolkit's idea of where a window stands follows what the window manager tells it, and
+// what the program asked for last; a slow window manager may leave it with a place the window
+// left long ago (the notice of a later move never came), or with a request it answered with an
+// earlier one. The window is told where the X server has it: true when that differed.
+bool catchUp(QWidget *window)
+{
+    if (!fitted(window) || !window->isVisible())
+        return false;
+    const std::optional<ServerPlace> place = serverPlace(window);
+    if (!place || place->Inside == window->geometry())
+        return false;
+    window->setGeometry(place->Inside);
+    return true;
+}
 
-    // Replaces what the window's watch does; nothing to do once its frame is known.
-    static void Remember(QWidget *window, const Frame &frame, std::function<void()> again)
+// Places a window again while it is being placed: once the window manager has framed it (until
+// then its frame was only expected, if known at all), and whenever the window manager moves or
+// resizes it, or the window it is placed beside, until both have stood still for a moment; then
+// once more. A slow window manager answers late, and what it does with an earlier request may
+// come after the program's later one.
+class PlacementWatch : public QObject {
+public:
+    static constexpr const char *kName = "WindowFitPlacementWatch";
+    // Still this long after the window manager's last move: the windows stand.
+    static constexpr int kStillMs = 1000;
+    // Against a window manager that never lets a window stand where it is put.
+    static constexpr int kMostRuns = 40;
+    // A window not framed by then stays bare (no window manager, or one that leaves it so).
+    static constexpr int kFramingMs = 10000;
+    static constexpr int kFramingLookMs = 50;
+
+    // Replaces what the window's watch does, and watches anew.
+    static void Remember(QWidget *window, const Frame &frame, std::function<void()> again,
+                         QWidget *beside = nullptr)
     {
-        auto *watch = static_cast<FrameWatch *>(
+        auto *watch = static_cast<PlacementWatch *>(
             window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
-        if (frame.Known || !decorated(window)) {
+        if (!decorated(window)) {
             if (watch)
-                watch->m_again = {};
+                watch->end();
             return;
         }
         if (!watch)
-            watch = new FrameWatch(window);
+            watch = new PlacementWatch(window);
         watch->m_again = std::move(again);
+        if (watch->m_beside != beside) {
+            if (watch->m_beside)
+                watch->m_beside->removeEventFilter(watch);
+            watch->m_beside = beside;
+            if (beside)
+                beside->installEventFilter(watch);
+        }
+        // A run of the watch's own places the window again: it goes on counting.
+        if (!watch->m_running) {
+            watch->m_runs = 0;
+            watch->m_framed = frame.Known;
+        }
+        if (watch->m_framed) {
+            watch->m_still.start();
+        } else if (xConnection()) {
+            // Framing changes neither the window's place nor its size: it is looked for.
+            watch->m_framingSince.start();
+            watch->m_framing.start();
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *window = static_cast<QWidget *>(watched);
+        if (!m_again)
+            return false;
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::WindowActivate:
-        case QEvent::UpdateRequest:
-            if (m_again && !reportedFrame(window).isNull()) {
-                // After what the window manager does with the window right now.
-                QTimer::singleShot(0, window, [window, again = std::exchange(m_again, {})] {
-                    if (window->isVisible())
-                        again();
-                });
-            }
+            if (framed())
+                again();
             break;
         case QEvent::Hide:
-            m_again = {};
+            if (watched == m_window)
+                end();
             break;
         default:
             break;
@@ -152,13 +274,92 @@ protected:
     }
 
 private:
-    explicit FrameWatch(QWidget *window) : QObject(window)
+    explicit PlacementWatch(QWidget *window) : QObject(window), m_window(window)
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        m_still.setSingleShot(true);
+        m_still.setInterval(kStillMs);
+        connect(&m_still, &QTimer::timeout, this, &PlacementWatch::stood);
+        m_framing.setInterval(kFramingLookMs);
+        connect(&m_framing, &QTimer::timeout, this, [this] {
+            if (!m_again || m_framingSince.hasExpired(kFramingMs))
+                m_framing.stop();
+            else if (framed())
+                again();
+        });
     }
 
+    bool framed() const { return m_window->isVisible() && !reportedFrame(m_window).isNull(); }
+
+    // After what the window manager does with the windows right now, once.
+    void again()
+    {
+        m_framing.stop();
+        m_framed = true;
+        m_still.start();
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            run();
+        });
+    }
+
+    void run()
+    {
+        if (!m_again || !m_window->isVisible())
+            return;
+        if (++m_runs > kMostRuns) {
+            end();
+            return;
+        }
+        m_running = true;
+        const std::function<void()> place = m_again;
+        place();
+        m_running = false;
+    }
+
+    // Both windows stood still: a last look, and the watch ends unless that moved either.
+    void stood()
+    {
+        const auto rects = [this] {
+            return std::pair(WindowFit::FrameRect(m_window),
+                             m_beside ? WindowFit::FrameRect(m_beside->window()) : QRect());
+        };
+        // Both as the X server has them, first.
+        const bool caughtUp = catchUp(m_window);
+        const bool behind = (m_beside && catchUp(m_beside->window())) || caughtUp;
+        const auto before = rects();
+        run();
+        if (m_again && (behind || rects() != before))
+            m_still.start();
+        else if (m_again)
+            end();
+    }
+
+    void end()
+    {
+        m_again = {};
+        m_still.stop();
+        m_framing.stop();
+        if (m_beside)
+            m_beside->removeEventFilter(this);
+        m_beside = nullptr;
+    }
+
+    QWidget *m_window;
+    QPointer<QWidget> m_beside;
     std::function<void()> m_again;
+    QTimer m_still;
+    QTimer m_framing;
+    QElapsedTimer m_framingSince;
+    // The window manager has framed the window: its moves from here on are its answers.
+    bool m_framed = false;
+    bool m_pending = false;
+    bool m_running = false;
+    int m_runs = 0;
 };
 
 class Fitter : public QObject {
@@ -240,9 +441,12 @@ QRect WindowFit::FittedFrame(const QRect &frame, const QSize &minimum, const QRe
 {
     if (!area.isValid())
         return frame;
-    // Only ever smaller: a window the program made smaller than its minimum stays as it is.
-    const int width = std::min(frame.width(), std::max(area.width(), minimum.width()));
-    const int height = std::min(frame.height(), std::max(area.height(), minimum.height()));
+    // A size below the minimum (stored under another language or font) is one the window takes
+    // only once placed: it is raised first, so that the window is placed at the size it has.
+    const int width =
+        std::min(std::max(frame.width(), minimum.width()), std::max(area.width(), minimum.width()));
+    const int height =
+        std::min(std::max(frame.height(), minimum.height()), std::max(area.height(), minimum.height()));
     int left = std::min(frame.left(), area.left() + area.width() - width);
     int top = std::min(frame.top(), area.top() + area.height() - height);
     left = std::max(left, area.left());
@@ -280,7 +484,7 @@ void WindowFit::FitToScreen(QWidget *window, bool withPlace)
     const Frame frame = frameOf(window);
     fitToScreen(window, frame, withPlace);
     // Framed, the window stands where the toolkit or the window manager put it: now its place is known.
-    FrameWatch::Remember(window, frame, [window] { FitToScreen(window, true); });
+    PlacementWatch::Remember(window, frame, [window] { FitToScreen(window, true); });
 }
 
 void WindowFit::PlaceAt(QWidget *window, const QPoint &corner, const QSize &size)
@@ -293,10 +497,10 @@ void WindowFit::PlaceAt(QWidget *window, const QPoint &corner, const QSize &size
     const QRect area = screen ? screen->availableGeometry() : AvailableArea(window);
     apply(window, frame, outerRect(window, frame), FittedFrame(wanted, minimumFrame(window, frame), area),
           true);
-    FrameWatch::Remember(window, frame, [window, corner, size] { PlaceAt(window, corner, size); });
+    PlacementWatch::Remember(window, frame, [window, corner, size] { PlaceAt(window, corner, size); });
 }
 
-void WindowFit::PlaceBeside(QWidget *window, const QWidget *owner)
+void WindowFit::PlaceBeside(QWidget *window, QWidget *owner)
 {
     if (!fitted(window))
         return;
@@ -312,8 +516,9 @@ void WindowFit::PlaceBeside(QWidget *window, const QWidget *owner)
         apply(window, frame, outer,
               FittedFrame(QRect(beside.topLeft(), outer.size()), minimumFrame(window, frame), area), true);
     }
-    FrameWatch::Remember(window, frame,
-                         [window, owner = QPointer<const QWidget>(owner)] { PlaceBeside(window, owner); });
+    PlacementWatch::Remember(
+        window, frame, [window, owner = QPointer<QWidget>(owner)] { PlaceBeside(window, owner); },
+        owner->window());
 }
 
 void WindowFit::KeepApart(QWidget *window, QWidget *owner)
@@ -322,8 +527,9 @@ void WindowFit::KeepApart(QWidget *window, QWidget *owner)
         return;
     const Frame frame = frameOf(window);
     fitToScreen(window, frame, true);
-    FrameWatch::Remember(window, frame,
-                         [window, owner = QPointer<QWidget>(owner)] { KeepApart(window, owner); });
+    PlacementWatch::Remember(
+        window, frame, [window, owner = QPointer<QWidget>(owner)] { KeepApart(window, owner); },
+        owner ? owner->window() : nullptr);
     QWidget *other = owner ? owner->window() : nullptr;
     if (!other || other == window || !other->isVisible() || !fitted(other))
         return;

@@ -2,14 +2,17 @@
 
 // Every window of both programs opens within the available area of the screen it opens on: a
 // place or size restored from the settings (perhaps from a larger screen), designed for a larger
-// screen, or computed beside another window is moved into that area, then shrunk to fit it,
-// never below the window's minimum size (its layout's minimum), below which its controls would
-// overlap (the minimum its program gives it, else its layout's minimum). A window whose minimum
-// is larger than the area keeps its top left corner in it.
+// screen, or computed beside another window is raised to the window's minimum size (below which
+// its controls would overlap: the minimum its program gives it, else its layout's minimum), moved
+// into that area, then shrunk to fit it, never below that minimum. A window whose minimum is
+// larger than the area keeps its top left corner in it.
 //
 // What is fitted is the framed window: its title bar and borders count. A window manager frames
 // a window only after it was shown, so until then the frame it gives the program's other windows
-// stands in for it; once the window is framed, the window is placed again by the same rule.
+// stands in for it. While a window is being placed (framed, and moved by the window manager, a
+// slow one perhaps late) it is placed again by the same rule at each move the window manager
+// makes of it or of the window it was placed beside, and once more when both stand still, as
+// the X server has them.
 
 #include <QMargins>
 #include <QPoint>
@@ -20,8 +23,9 @@ class QWidget;
 
 namespace WindowFit {
 
-// The frame (outer rectangle) fitted into area: its size bounded by the area's, not below
-// minimum; then moved so it lies inside, or, when still larger, to the area's top left.
+// The frame (outer rectangle) fitted into area: its size raised to minimum and bounded by the
+// area's, not below minimum; then moved so it lies inside, or, when still larger, to the area's
+// top left.
 QRect FittedFrame(const QRect &frame, const QSize &minimum, const QRect &area);
 
 // The available area (without panels and docks) of the screen the window opens on: the one
@@ -48,7 +52,7 @@ void PlaceAt(QWidget *window, const QPoint &corner, const QSize &size);
 
 // Places window beside owner, on the first side where the room fits the window's minimum:
 // right, below, left, above; then fits it to the screen as FitToScreen does.
-void PlaceBeside(QWidget *window, const QWidget *owner);
+void PlaceBeside(QWidget *window, QWidget *owner);
 
 // Fits window to the screen, and where it then covers owner, places it beside owner as
 // PlaceBeside does. When no side of owner has room for it but the area would beside owner at

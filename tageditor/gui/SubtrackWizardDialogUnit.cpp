@@ -1,8 +1,8 @@
 #include "SubtrackWizardDialogUnit.h"
 
 #include "BPMCounterToolBaseForm.h"
-#include "foundation/gui/BusyCursor.h"
 #include "TagEditorTools.h"
+#include "foundation/gui/BusyCursor.h"
 
 #include "tageditor/core/BPMTapCounter.h"
 #include "tageditor/core/CueSheetImport.h"
@@ -190,7 +190,7 @@ void TSubtrackWizardDialog::createActions()
     actPause = newAction("actPause", QStringLiteral("Pause"));
     actStop = newAction("actStop", QStringLiteral("Stop"));
     actTimeMarker = newAction("actTimeMarker", QStringLiteral("Time Marker"));
-    actAll = newAction("actAll", QStringLiteral("&All >>"));
+    actAll = newAction("actAll", QStringLiteral("All >>"));
 
     connect(actWordPrefs, &QAction::triggered, this, [this] { TagEditorTools().SettingsAtPage(this, 8); });
     connect(actImportCUE, &QAction::triggered, this, [this] {

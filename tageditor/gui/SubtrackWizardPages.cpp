@@ -167,7 +167,7 @@ TSubtrackWizardPageFrame::TSubtrackWizardPageFrame(QWidget *owner) : TAbstractWi
 
     ArtistCombo = addCombo("ArtistCombo", QStringLiteral("&Artist"));
     FeaturedArtistCombo = addCombo("FeaturedArtistCombo", QStringLiteral("&Featured artist"));
-    RemixCombo = addCombo("RemixCombo", QStringLiteral("&Remix"));
+    RemixCombo = addCombo("RemixCombo", QStringLiteral("Remi&x"));
     TitleCombo = addCombo("TitleCombo", QStringLiteral("&Title"));
     SubtitleCombo = addCombo("SubtitleCombo", QStringLiteral("S&ubtitle"));
 
@@ -260,14 +260,14 @@ TSubtrackWizardPageFrame::TSubtrackWizardPageFrame(QWidget *owner) : TAbstractWi
     MoodCombo = addCombo("MoodCombo", QStringLiteral("&Mood"));
     PreferenceCombo = addCombo("PreferenceCombo", QStringLiteral("&Preference"));
     SituationCombo = addCombo("SituationCombo", QStringLiteral("S&ituation"));
-    TempoCombo = addCombo("TempoCombo", QStringLiteral("&Tempo"));
-    LyricistCombo = addCombo("LyricistCombo", QStringLiteral("&Lyricist"));
-    ComposerCombo = addCombo("ComposerCombo", QStringLiteral("&Composer"));
+    TempoCombo = addCombo("TempoCombo", QStringLiteral("T&empo"));
+    LyricistCombo = addCombo("LyricistCombo", QStringLiteral("Ly&ricist"));
+    ComposerCombo = addCombo("ComposerCombo", QStringLiteral("C&omposer"));
     StudioCombo = addCombo("StudioCombo", QStringLiteral("&Studio"));
-    BandCombo = addCombo("BandCombo", QStringLiteral("Band/&orchestra/accompanist"));
-    ConductorCombo = addCombo("ConductorCombo", QStringLiteral("&Conductor"));
-    ProductionCreditsEdit = addCredits("ProductionCreditsEdit", QStringLiteral("I&nvolved  People List"));
-    MusicianCreditsEdit = addCredits("MusicianCreditsEdit", QStringLiteral("M&usician credits list"));
+    BandCombo = addCombo("BandCombo", QStringLiteral("Band/orc&hestra/accompanist"));
+    ConductorCombo = addCombo("ConductorCombo", QStringLiteral("Con&ductor"));
+    ProductionCreditsEdit = addCredits("ProductionCreditsEdit", QStringLiteral("In&volved  People List"));
+    MusicianCreditsEdit = addCredits("MusicianCreditsEdit", QStringLiteral("Musician credits list"));
     connect(ProductionCreditsEdit, &TCLVSpeedButtonEdit::OnButtonClick, this,
             [this] { editCredits(ProductionCreditsEdit, true); });
     connect(MusicianCreditsEdit, &TCLVSpeedButtonEdit::OnButtonClick, this,

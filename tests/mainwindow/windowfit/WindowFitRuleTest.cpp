@@ -1,5 +1,6 @@
-// The rule every window follows: moved into the available area, then shrunk to fit it, never
-// below its minimum; and a window placed beside another takes the first side with room.
+// The rule every window follows: raised to its minimum, moved into the available area, then
+// shrunk to fit it, never below its minimum; and a window placed beside another takes the first
+// side with room.
 
 #include "WindowFitSupport.h"
 
@@ -15,7 +16,7 @@ struct FitCase {
     QRect Fitted;
 };
 
-TEST(WindowFitRule, MovedIntoTheAreaThenShrunkNeverBelowTheMinimum)
+TEST(WindowFitRule, RaisedToTheMinimumMovedIntoTheAreaThenShrunkNeverBelowIt)
 {
     const QRect screen(0, 0, 800, 600);
     const FitCase cases[] = {
@@ -29,8 +30,10 @@ TEST(WindowFitRule, MovedIntoTheAreaThenShrunkNeverBelowTheMinimum)
         {"wholly off the screen", QRect(1300, 900, 400, 300), QSize(), screen, QRect(400, 300, 400, 300)},
         {"minimum larger than the screen", QRect(100, 100, 900, 700), QSize(850, 650), screen,
          QRect(0, 0, 850, 650)},
-        {"smaller than its minimum stays so", QRect(10, 10, 100, 100), QSize(200, 200), screen,
-         QRect(10, 10, 100, 100)},
+        {"smaller than its minimum grows to it", QRect(10, 10, 100, 100), QSize(200, 200), screen,
+         QRect(10, 10, 200, 200)},
+        {"smaller than its minimum at a larger screen's corner", QRect(600, 500, 642, 445), QSize(792, 585),
+         screen, QRect(8, 15, 792, 585)},
         {"below a panel at the top", QRect(0, 0, 400, 300), QSize(), QRect(0, 24, 800, 576),
          QRect(0, 24, 400, 300)},
         {"a second screen to the right", QRect(1700, 100, 400, 300), QSize(), QRect(800, 0, 1024, 768),
@@ -86,11 +89,11 @@ TEST(WindowFitRule, BesideItsOwnerOnTheFirstSideWithRoomAndWithinTheScreen)
         windowfit::Settle(window.get(), false);
         WindowFit::PlaceBeside(window.get(), &owner);
         windowfit::Settle(window.get());
-        const QRect frame = window->frameGeometry();
+        const QRect frame = windowfit::FrameOf(window.get());
         EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame)) << windowfit::describe(frame).toStdString();
         EXPECT_GE(window->width(), c.Minimum.width());
         EXPECT_GE(window->height(), c.Minimum.height());
-        const QRect beside = owner.frameGeometry();
+        const QRect beside = windowfit::FrameOf(&owner);
         const QString side = frame.left() > beside.right()   ? QStringLiteral("right")
                              : frame.top() > beside.bottom() ? QStringLiteral("below")
                              : frame.right() < beside.left() ? QStringLiteral("left")

@@ -6,36 +6,68 @@
 // (WindowFit::Install in their main()); and again on an X server of that size with a window
 // manager, which frames every window with a title bar and borders (RunUnderWindowManager).
 
+#include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/WindowFit.h"
 
 #include "player/XvfbDisplay.h"
+#include "support/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
+#include <QStackedWidget>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace windowfit {
 
 inline QString describe(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The window's frame as the toolkit's window has it: its title bar and borders as the window
+// manager tells them (the widget's own copy is taken only as the window moves, and a window
+// framed where it stood keeps none there).
+inline QRect FrameOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->handle() ? handle->frameGeometry() : window->frameGeometry();
 }
 
 // The screen every case runs on; a test program started without it says how to get it.
@@ -70,9 +102,9 @@ inline QStringList Faults(const QWidget *window)
     if (!screen)
         return {QStringLiteral("no screen")};
     const QRect area = screen->availableGeometry();
-    if (!area.contains(window->frameGeometry()))
+    if (!area.contains(FrameOf(window)))
         faults << QStringLiteral("window at %1 on a screen of %2")
-                      .arg(describe(window->frameGeometry()), describe(area));
+                      .arg(describe(FrameOf(window)), describe(area));
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || button->window() != window)
             continue;
@@ -132,16 +164,16 @@ inline void Settle(QWidget *window, bool fitted = true)
     const bool decorated = (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog) &&
                            !window->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (decorated)
-        waitFor([window] { return window->frameGeometry() != window->geometry(); }, 10000);
+        waitFor([window] { return FrameOf(window) != window->geometry(); }, 10000);
     // Placed again once framed: the frame stands still, inside the screen, or stays as it is.
-    QRect last = window->frameGeometry();
+    QRect last = FrameOf(window);
     QDeadlineTimer still(50);
     const QDeadlineTimer deadline(3000);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
-        if (window->frameGeometry() != last) {
-            last = window->frameGeometry();
+        if (FrameOf(window) != last) {
+            last = FrameOf(window);
             still.setRemainingTime(50);
         } else if (still.hasExpired() && (!fitted || Faults(window).isEmpty())) {
             return;
@@ -149,10 +181,152 @@ inline void Settle(QWidget *window, bool fitted = true)
     }
 }
 
+// The process of ours (a child of this test program) that runs program, or 0.
+inline pid_t OwnChild(const QString &program)
+{
+    const pid_t self = getpid();
+    for (const QFileInfo &entry :
+         QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.fileName().toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == program.toLocal8Bit() && rest.size() > 1 &&
+            rest[1].toLongLong() == self)
+            return pid;
+    }
+    return 0;
+}
+
+// A slow window manager, as on a loaded desktop: its process stopped for 100 to 300 ms at random
+// moments, for as long as this lives (or until Stop), then running again.
+class WindowManagerPauses {
+public:
+    explicit WindowManagerPauses(pid_t windowManager) : m_pid(windowManager)
+    {
+        if (m_pid <= 0)
+            return;
+        m_thread = std::thread([this] {
+            QRandomGenerator random(quint32(QRandomGenerator::global()->generate()));
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                if (m_wake.wait_for(lock, std::chrono::milliseconds(random.bounded(20, 200)),
+                                    [this] { return m_stop; }))
+                    break;
+                ::kill(m_pid, SIGSTOP);
+                ++m_count;
+                m_wake.wait_for(lock, std::chrono::milliseconds(random.bounded(100, 301)),
+                                [this] { return m_stop; });
+                ::kill(m_pid, SIGCONT);
+            }
+        });
+    }
+    ~WindowManagerPauses() { Stop(); }
+    WindowManagerPauses(const WindowManagerPauses &) = delete;
+    WindowManagerPauses &operator=(const WindowManagerPauses &) = delete;
+
+    // The window manager runs on from here.
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool Pausing() const { return m_pid > 0; }
+    int Count() const { return m_count; }
+
+private:
+    pid_t m_pid;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<int> m_count{0};
+    std::thread m_thread;
+};
+
+// The windows a program shows on display once they stand: from the moment up holds of them,
+// the window manager stays slow for a while (when pauses are given), while the program places
+// them; then they have a moment to stand still for a second where placed holds of them.
+struct Standing {
+    bool Up = false;
+    bool Placed = false;
+    QList<orsentest::ShownWindow> Shown;
+    int Pauses = 0;
+    // The windows last seen, for a message.
+    std::string Seen() const
+    {
+        QStringList seen;
+        for (const orsentest::ShownWindow &w : Shown)
+            seen << w.Title + QStringLiteral(" at ") + describe(w.Frame);
+        if (Pauses > 0)
+            seen << QStringLiteral("(the window manager stopped %1 times)").arg(Pauses);
+        return seen.join(QStringLiteral("; ")).toStdString();
+    }
+};
+
+using ShownTest = std::function<bool(const QList<orsentest::ShownWindow> &)>;
+
+inline Standing WaitUntilStanding(const QString &display, const QProcess &program, const ShownTest &up,
+                                  const ShownTest &placed, WindowManagerPauses *pauses = nullptr,
+                                  int timeToPlaceMs = 10000)
+{
+    constexpr int kSlowFor = 2500;
+    constexpr int kStill = 1000;
+    const auto framesOf = [](const QList<orsentest::ShownWindow> &shown) {
+        QList<QRect> frames;
+        for (const orsentest::ShownWindow &w : shown)
+            frames << w.Frame;
+        return frames;
+    };
+    Standing standing;
+    QList<QRect> frames;
+    QElapsedTimer upSince;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        standing.Shown = orsentest::ShownWindows(display);
+        if (framesOf(standing.Shown) != frames) {
+            frames = framesOf(standing.Shown);
+            unchanged.restart();
+        }
+        if (!upSince.isValid() && up(standing.Shown))
+            upSince.start();
+        if (upSince.isValid() && (!pauses || upSince.elapsed() >= kSlowFor)) {
+            if (pauses)
+                pauses->Stop();
+            if ((standing.Placed = placed(standing.Shown) && unchanged.elapsed() >= kStill))
+                break;
+            if (upSince.elapsed() > kSlowFor + timeToPlaceMs)
+                break;
+        }
+        QThread::msleep(50);
+    }
+    if (pauses) {
+        pauses->Stop();
+        standing.Pauses = pauses->Count();
+    }
+    standing.Up = upSince.isValid();
+    return standing;
+}
+
 // Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
-// window manager (openbox) started here: the same windows, framed; of a walk through many
-// windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY given to the test program
-// chooses others, "*" all).
+// window manager (openbox) started here, stopped for moments at random: the same windows,
+// framed; of a walk through many windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY
+// given to the test program chooses others, "*" all).
 inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {})
 {
     const QByteArray chosen = qgetenv("ZV_WINDOWFIT_ONLY");
@@ -168,13 +342,126 @@ inline void RunUnderWindowManager(const QString &filter, const QStringList &case
     orsentest::DesktopWindowManager windowManager;
     if (const QString why = windowManager.Start(display); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
+    // A window manager that answers late at moments, as on a loaded desktop.
+    WindowManagerPauses pauses(OwnChild(QStringLiteral("openbox")));
+    EXPECT_TRUE(pauses.Pausing()) << "the window manager's process was not found";
     const zvtest::XvfbServer::ChildRun run =
         zvtest::XvfbServer::RunThisProgramOn(display, kUnderWindowManager, filter);
+    pauses.Stop();
     EXPECT_TRUE(run.ended) << "did not end in time: " << run.output.toStdString();
     EXPECT_FALSE(run.crashed) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     // A filter that matched nothing passes too.
     EXPECT_FALSE(run.output.contains(QLatin1String("Running 0 tests"))) << run.output.toStdString();
+}
+
+// Every page a user brings up in the window as it stands: each tab and each page of a stack
+// (the settings' pages), those within them too; visit is called with the page's name ("" for
+// the window as it stands), the window showing that page. Each is put back as it was.
+inline void VisitPages(QWidget *window, const std::function<void(const QString &)> &visit,
+                       QWidget *within = nullptr, const QString &name = QString(), int depth = 0)
+{
+    if (!within) {
+        within = window;
+        visit(name);
+    }
+    if (depth > 3)
+        return;
+    // What another tab's or stack's page holds, that one's walk reaches.
+    const auto ownPages = [window, within](QWidget *pages) {
+        if (!pages->isVisibleTo(window))
+            return false;
+        for (QWidget *p = pages->parentWidget(); p && p != within; p = p->parentWidget())
+            if (qobject_cast<QTabWidget *>(p) || qobject_cast<QStackedWidget *>(p))
+                return false;
+        return true;
+    };
+    // Pages count pages, shown by show, each named and holding what label and widget give.
+    const auto walk = [&](int count, int was, const std::function<void(int)> &show,
+                          const std::function<bool(int)> &offered, const std::function<QString(int)> &label,
+                          const std::function<QWidget *(int)> &page) {
+        for (int i = 0; i < count; ++i) {
+            if (i == was || !offered(i))
+                continue;
+            show(i);
+            QCoreApplication::processEvents();
+            visit(name + QStringLiteral("/") + label(i));
+            if (QWidget *held = page(i))
+                VisitPages(window, visit, held, name + QStringLiteral("/") + label(i), depth + 1);
+        }
+        show(was);
+    };
+    for (QTabWidget *tabs : within->findChildren<QTabWidget *>())
+        if (ownPages(tabs))
+            walk(
+                tabs->count(), tabs->currentIndex(), [tabs](int i) { tabs->setCurrentIndex(i); },
+                [tabs](int i) { return tabs->isTabEnabled(i) && tabs->isTabVisible(i); },
+                [tabs](int i) { return tabs->tabText(i); }, [tabs](int i) { return tabs->widget(i); });
+    // A bar of tabs of its own, whose pages its window shows in turn (the tag editor's).
+    for (QTabBar *bar : within->findChildren<QTabBar *>())
+        if (!qobject_cast<QTabWidget *>(bar->parentWidget()) && ownPages(bar))
+            walk(
+                bar->count(), bar->currentIndex(), [bar](int i) { bar->setCurrentIndex(i); },
+                [bar](int i) { return bar->isTabEnabled(i) && bar->isTabVisible(i); },
+                [bar](int i) { return bar->tabText(i); }, [](int) { return nullptr; });
+    for (QStackedWidget *stack : within->findChildren<QStackedWidget *>())
+        if (!qobject_cast<QTabWidget *>(stack->parentWidget()) && ownPages(stack))
+            walk(
+                stack->count(), stack->currentIndex(), [stack](int i) { stack->setCurrentIndex(i); },
+                [](int) { return true; },
+                [stack](int i) {
+                    const QString page = stack->widget(i)->objectName();
+                    return page.isEmpty() ? QString::number(i) : page;
+                },
+                [stack](int i) { return stack->widget(i); });
+}
+
+// The pages of a wizard as a user goes through them with Next, short of its last step; where
+// Next waits for a choice, the page's choices are taken in turn until one lets it on. Each page
+// (and the pages within it, VisitPages) is visited, named by the page's name.
+inline void WalkWizard(TAbstractWizardDialog *wizard, const std::function<void(const QString &)> &visit)
+{
+    QSet<QString> seen;
+    for (int step = 0; step < 16 && wizard->isVisible(); ++step) {
+        TAbstractWizardPageFrame *page = wizard->CurrentPage();
+        const QString name = page ? page->objectName() : QString();
+        if (seen.contains(name))
+            return;
+        seen.insert(name);
+        VisitPages(wizard, [&](const QString &within) { visit(name + within); });
+        if (page && !wizard->NextButton->isEnabled())
+            for (QRadioButton *choice : page->findChildren<QRadioButton *>()) {
+                if (choice->isChecked() || !choice->isEnabled() || !choice->isVisibleTo(wizard))
+                    continue;
+                choice->click();
+                QCoreApplication::processEvents();
+                if (wizard->NextButton->isEnabled())
+                    break;
+            }
+        if (!wizard->NextButton->isEnabled() ||
+            (page && page->GetNextPageIndex() == TAbstractWizardPageFrame::FinishPage))
+            return;
+        wizard->NextButton->click();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The Alt letters that more than one control shows on some page of the window (its tabs, the
+// pages of its stacks, a wizard's steps), one line per page with a clash.
+inline QStringList LetterClashes(QWidget *window)
+{
+    QStringList clashes;
+    const auto visit = [&](const QString &page) {
+        const QString found = zvtest::MnemonicClashes(window);
+        if (!found.isEmpty())
+            clashes << (page.isEmpty() ? found : page + QStringLiteral(": ") + found);
+    };
+    if (auto *wizard = qobject_cast<TAbstractWizardDialog *>(window))
+        WalkWizard(wizard, visit);
+    else
+        VisitPages(window, visit);
+    clashes.removeDuplicates();
+    return clashes;
 }
 
 inline QWidget *newWindow(const QSet<QWidget *> &before)

@@ -1,6 +1,7 @@
 // Every window of zelvar2 a user can open, on a screen of 800 x 600: the main window at its
 // first-start size, its tools, wizards and dialogs, each lies within the screen's available
-// area with its buttons visible; a place stored on a larger screen opens on this one.
+// area with its buttons visible, and each Alt letter of its pages (tabs, wizard steps) names one
+// control; a place stored on a larger screen opens on this one.
 
 #include "WindowFitSupport.h"
 
@@ -89,6 +90,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace mainformtest {
 namespace {
@@ -148,7 +150,10 @@ protected:
     QStringList look(const std::function<void()> &open)
     {
         QStringList faults;
-        if (!OpenAndLook(open, [&](QWidget *window) { faults = Faults(window); }))
+        if (!OpenAndLook(open, [&](QWidget *window) {
+                faults = Faults(window);
+                faults << windowfit::LetterClashes(window);
+            }))
             faults << QStringLiteral("did not open: ") + Messages.join(QLatin1Char('|'));
         Messages.clear();
         Shown.reset();
@@ -187,6 +192,13 @@ TEST_F(ZelvarWindowFitTest, EveryWindowLiesWithinTheScreenWithItsButtonsShown)
 {
     create(true);
     EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window at its first-start size";
+    EXPECT_EQ(windowfit::LetterClashes(Window.get()), QStringList()) << "the main window";
+    // Each of its views, as F6 and F7 show them.
+    for (QAction *view : {Window->actCreateMP3ExplorerView, Window->actCreateDBExplorerView}) {
+        view->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowfit::LetterClashes(Window.get()), QStringList()) << view->text().toStdString();
+    }
     QWidget *owner = Window.get();
     const auto withOwner = [this, owner](auto make) { return [this, owner, make] { run(make(owner)); }; };
     TZelvarDataModule *library = ZvGlobal()->GetMainDataModule();
@@ -383,6 +395,17 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
+// A size below the main window's minimum (stored under another language or font), at a corner
+// of a larger screen: the window opens at its minimum, within this screen.
+TEST_F(ZelvarWindowFitTest, AStoredSizeBelowTheMinimumOpensAtTheMinimumWithinTheScreen)
+{
+    settings().SetWindowOptions(QStringLiteral("0|600|500|640|420"));
+    create(true);
+    windowfit::Settle(Window.get());
+    EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window";
+    EXPECT_EQ(Window->size(), Window->minimumSize());
+}
+
 // The corner the main window stood at when it closed is where its frame stands at the next
 // start, and what it stores again (not a title bar's height higher at each start).
 TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
@@ -390,8 +413,8 @@ TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
     settings().SetWindowOptions(QStringLiteral("0|5|10|790|560"));
     create(true);
     windowfit::Settle(Window.get());
-    EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(5, 10))
-        << windowfit::describe(Window->frameGeometry()).toStdString();
+    EXPECT_EQ(windowfit::FrameOf(Window.get()).topLeft(), QPoint(5, 10))
+        << windowfit::describe(windowfit::FrameOf(Window.get())).toStdString();
     EXPECT_EQ(Window->WindowPlacementText(), QStringLiteral("0|5|10|790|560"));
 }
 
@@ -414,10 +437,16 @@ TEST(ZelvarWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame
          QStringLiteral("message box")});
 }
 
-// The program as a user starts it on a desktop of 800 x 600, its place stored on a screen of
-// 1280 x 1024: every window it shows (the main window, then the welcome page of a first run)
-// stands on the screen; with a window manager, framed.
-void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
+// The program as a user starts it on a desktop of 800 x 600, its place stored in the user's
+// settings: every window it shows (the main window, then the welcome page of a first run)
+// stands on the screen and stays so; with a window manager, framed (one slow at moments, perhaps).
+struct ProgramStart {
+    QString WindowOptions;
+    bool WindowManager = false;
+    bool SlowWindowManager = false;
+};
+
+void everyWindowOfTheProgramStandsOnTheScreen(const ProgramStart &start)
 {
     zvtest::ScopedHome home;
     QTemporaryDir runtime;
@@ -426,7 +455,7 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     TRegistryAccountManager::ValidateAccount();
     {
         TRegZelvar settings;
-        settings.SetWindowOptions(QStringLiteral("0|312|233|1024|768"));
+        settings.SetWindowOptions(start.WindowOptions);
     }
     TRegistryAccountManager::setErrorReporter({});
     KeyStore::resetCache();
@@ -434,9 +463,14 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     orsentest::DesktopWindowManager windowManager;
-    if (withWindowManager) {
+    if (start.WindowManager) {
         if (const QString why = windowManager.Start(display); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<windowfit::WindowManagerPauses> pauses;
+    if (start.SlowWindowManager) {
+        pauses.emplace(windowfit::OwnChild(QStringLiteral("openbox")));
+        ASSERT_TRUE(pauses->Pausing()) << "the window manager's process was not found";
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -452,33 +486,21 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
 
     const QRect screen(0, 0, 800, 600);
     const QString title = QLatin1String(TZelvarMainForm::kProductName) + QStringLiteral(" v");
-    QList<orsentest::ShownWindow> shown;
-    bool mainWindow = false;
-    bool standing = false;
+    const auto mainWindowUp = [&](const QList<orsentest::ShownWindow> &shown) {
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [&](const orsentest::ShownWindow &w) { return w.Title.startsWith(title); });
+    };
+    const auto standing = [&](const QList<orsentest::ShownWindow> &shown) {
+        return mainWindowUp(shown) && shown.size() >= 2 &&
+               std::all_of(shown.cbegin(), shown.cend(),
+                           [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
+    };
     // Once the main window is up, what follows it (its placement, the welcome page) has a
     // moment to come.
-    QDeadlineTimer settle(QDeadlineTimer::Forever);
-    const QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        shown = orsentest::ShownWindows(display);
-        mainWindow = std::any_of(shown.cbegin(), shown.cend(),
-                                 [&](const orsentest::ShownWindow &w) { return w.Title.startsWith(title); });
-        standing = mainWindow && shown.size() >= 2 &&
-                   std::all_of(shown.cbegin(), shown.cend(),
-                               [&](const orsentest::ShownWindow &w) { return screen.contains(w.Frame); });
-        if (standing)
-            break;
-        if (mainWindow && settle.isForever())
-            settle.setRemainingTime(10000);
-        if (!settle.isForever() && settle.hasExpired())
-            break;
-        QThread::msleep(50);
-    }
-    QStringList seen;
-    for (const orsentest::ShownWindow &w : shown)
-        seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(mainWindow) << seen.join(QStringLiteral("; ")).toStdString();
-    EXPECT_TRUE(standing) << seen.join(QStringLiteral("; ")).toStdString();
+    const windowfit::Standing windows =
+        windowfit::WaitUntilStanding(display, program, mainWindowUp, standing, pauses ? &*pauses : nullptr);
+    EXPECT_TRUE(windows.Up) << windows.Seen();
+    EXPECT_TRUE(windows.Placed) << windows.Seen();
     program.terminate();
     if (!program.waitForFinished(30000)) {
         program.kill();
@@ -486,14 +508,32 @@ void everyWindowOfTheProgramStandsOnTheScreen(bool withWindowManager)
     }
 }
 
+// A place stored on a screen of 1280 x 1024.
+const QString kPlacedOnALargerScreen = QStringLiteral("0|312|233|1024|768");
+
 TEST(ZelvarProgramWindowFit, OnASmallDesktopEveryWindowItShowsStandsOnTheScreen)
 {
-    everyWindowOfTheProgramStandsOnTheScreen(false);
+    everyWindowOfTheProgramStandsOnTheScreen({.WindowOptions = kPlacedOnALargerScreen});
 }
 
 TEST(ZelvarProgramWindowFit, UnderAWindowManagerEveryWindowItShowsStandsOnTheScreenWithItsFrame)
 {
-    everyWindowOfTheProgramStandsOnTheScreen(true);
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = kPlacedOnALargerScreen, .WindowManager = true});
+}
+
+TEST(ZelvarProgramWindowFit, UnderASlowWindowManagerEveryWindowItShowsStandsOnTheScreenWithItsFrame)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = kPlacedOnALargerScreen, .WindowManager = true, .SlowWindowManager = true});
+}
+
+// A size below the main window's minimum (as another language or font leaves it), at a corner
+// of a larger screen: the window opens at its minimum, within this screen.
+TEST(ZelvarProgramWindowFit, UnderAWindowManagerAStoredSizeBelowTheMinimumOpensOnTheScreen)
+{
+    everyWindowOfTheProgramStandsOnTheScreen(
+        {.WindowOptions = QStringLiteral("0|600|500|640|420"), .WindowManager = true});
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Every window of orsen a user can open, on a screen of 800 x 600: the player and its playlist
 // manager at the first start and from places stored on a larger screen, and the dialogs of
-// both windows, each within the screen's available area with its buttons visible; and the
-// program itself, started on a desktop of 800 x 600, shows both windows on it.
+// both windows, each within the screen's available area with its buttons visible, each Alt
+// letter of its pages naming one control; and the program itself, started on a desktop of
+// 800 x 600, shows both windows on it.
 
 #include "mainwindow/windowfit/WindowFitSupport.h"
 
@@ -29,6 +30,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -141,14 +145,22 @@ protected:
         return faults.join(QStringLiteral("; ")).toStdString();
     }
 
-    // Both windows on the screen, and the manager, which stays above the player, not over it.
+    // Both windows on the screen, and the manager, which stays above the player, not over it;
+    // under a window manager, once the program has placed both (a slow one answers late).
     static void expectStandingApart(const TOrsenMainForm &window, const TPlaylistManagerForm &manager)
     {
+        if (windowfit::UnderWindowManager())
+            windowfit::waitFor(
+                [&] {
+                    return Faults(&window).isEmpty() && Faults(&manager).isEmpty() &&
+                           !windowfit::FrameOf(&manager).intersects(windowfit::FrameOf(&window));
+                },
+                5000);
         EXPECT_TRUE(Faults(&window).isEmpty()) << "the player: " << text(Faults(&window));
         EXPECT_TRUE(Faults(&manager).isEmpty()) << "the manager: " << text(Faults(&manager));
-        EXPECT_FALSE(manager.frameGeometry().intersects(window.frameGeometry()))
-            << windowfit::describe(manager.frameGeometry()).toStdString() << " over the player at "
-            << windowfit::describe(window.frameGeometry()).toStdString();
+        EXPECT_FALSE(windowfit::FrameOf(&manager).intersects(windowfit::FrameOf(&window)))
+            << windowfit::describe(windowfit::FrameOf(&manager)).toStdString() << " over the player at "
+            << windowfit::describe(windowfit::FrameOf(&window)).toStdString();
     }
 
     mainformtest::SkinnedWorld m_world;
@@ -162,6 +174,8 @@ TEST_F(PlayerWindowFitTest, AtTheFirstStartBothWindowsStandOnTheScreenTheManager
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
     expectStandingApart(window, *manager);
+    // Each Alt letter names one control.
+    EXPECT_EQ(windowfit::LetterClashes(manager), QStringList());
 }
 
 // The places a user left the windows in: on a screen of 1280 x 1024, or with the manager over
@@ -202,8 +216,8 @@ TEST_F(PlayerWindowFitTest, StoredPlacesThatFitStayAsTheyWere)
     TPlaylistManagerForm *manager = showBoth(window);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(window.pos(), QPoint(0, 0));
-    EXPECT_EQ(manager->frameGeometry().topLeft(), QPoint(20, 150))
-        << windowfit::describe(manager->frameGeometry()).toStdString();
+    EXPECT_EQ(windowfit::FrameOf(manager).topLeft(), QPoint(20, 150))
+        << windowfit::describe(windowfit::FrameOf(manager)).toStdString();
     EXPECT_EQ(QPoint(manager->Left(), manager->Top()), QPoint(20, 150));
     EXPECT_EQ(manager->size(), QSize(700, 420));
 }
@@ -251,23 +265,33 @@ TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsBu
             continue;
         SCOPED_TRACE(c.Name);
         QStringList faults;
-        if (!OpenAndLook(c.Open, [&](QWidget *shown) { faults = Faults(shown); }))
+        if (!OpenAndLook(c.Open, [&](QWidget *shown) {
+                faults = Faults(shown);
+                faults << windowfit::LetterClashes(shown);
+            }))
             faults << QStringLiteral("did not open");
         EXPECT_TRUE(faults.isEmpty()) << c.Name << ": " << text(faults);
     }
 }
 
 // The program as a user starts it on a desktop of 800 x 600: the player and its manager both
-// stand on the screen, the manager not over the player; with a window manager, framed. The
-// places are fresh settings', or stored on a screen of 1280 x 1024.
-void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool storedOnALargerScreen)
+// stand on the screen, the manager not over the player, and stay so; with a window manager,
+// framed. The places are fresh settings', or stored on a screen of 1280 x 1024; the window
+// manager may be slow, stopped for moments while the program places its windows.
+struct ProgramStart {
+    bool WindowManager = false;
+    bool SlowWindowManager = false;
+    std::optional<std::pair<QPoint, QRect>> Stored;
+};
+
+void bothWindowsOfTheProgramStandOnTheScreen(const ProgramStart &start)
 {
     qputenv("ZV_NO_MESSAGE_BOXES", "1");
     orsentest::OrsenProgramWorld world;
-    if (storedOnALargerScreen) {
+    if (start.Stored) {
         TOrsenSettings settings;
         settings.SetDefaults();
-        storePlaces(settings, kPlayerOnALargerScreen, kManagerOnALargerScreen);
+        storePlaces(settings, start.Stored->first, start.Stored->second);
         QDir().mkpath(world->DataFolder());
         WriteStore(world->SettingsFile(), settings);
     }
@@ -275,9 +299,14 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
     const QString display = server.Start(QStringLiteral("800x600x24"));
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     orsentest::DesktopWindowManager windowManager;
-    if (withWindowManager) {
+    if (start.WindowManager) {
         if (const QString why = windowManager.Start(display); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<windowfit::WindowManagerPauses> pauses;
+    if (start.SlowWindowManager) {
+        pauses.emplace(windowfit::OwnChild(QStringLiteral("openbox")));
+        ASSERT_TRUE(pauses->Pausing()) << "the window manager's process was not found";
     }
     const QString service =
         QStringLiteral("com.calverin.OrsenWindowFit%1").arg(QCoreApplication::applicationPid());
@@ -294,38 +323,18 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
 
     const QString managerTitle = QStringLiteral("Orsen - Playlist Manager");
     const QRect screen(0, 0, 800, 600);
-    QList<orsentest::ShownWindow> shown;
-    // Both windows up (the splash gone), the manager placed beside the player.
-    const auto standing = [&] {
-        shown = orsentest::ShownWindows(display);
-        bool manager = false;
-        for (const orsentest::ShownWindow &w : shown)
-            manager = manager || w.Title == managerTitle;
-        if (shown.size() != 2 || !manager)
-            return false;
-        for (const orsentest::ShownWindow &w : shown)
-            if (!screen.contains(w.Frame))
-                return false;
-        return !shown[0].Frame.intersects(shown[1].Frame);
+    const auto bothUp = [&](const QList<orsentest::ShownWindow> &shown) {
+        // Both windows up (the splash gone).
+        return shown.size() == 2 && std::any_of(shown.cbegin(), shown.cend(),
+                                                [&](const auto &w) { return w.Title == managerTitle; });
     };
-    const QDeadlineTimer deadline(90000);
-    bool both = false;
-    // Past the first sight of both windows the manager has a moment to take its place.
-    QDeadlineTimer settle(QDeadlineTimer::Forever);
-    while (!deadline.hasExpired() && player.state() == QProcess::Running) {
-        shown = orsentest::ShownWindows(display);
-        if (shown.size() == 2 && settle.isForever())
-            settle.setRemainingTime(5000);
-        if ((both = standing()))
-            break;
-        if (!settle.isForever() && settle.hasExpired())
-            break;
-        QThread::msleep(50);
-    }
-    QStringList seen;
-    for (const orsentest::ShownWindow &w : shown)
-        seen << w.Title + QStringLiteral(" at ") + windowfit::describe(w.Frame);
-    EXPECT_TRUE(both) << seen.join(QStringLiteral("; ")).toStdString();
+    const auto standing = [&](const QList<orsentest::ShownWindow> &shown) {
+        return bothUp(shown) && screen.contains(shown[0].Frame) && screen.contains(shown[1].Frame) &&
+               !shown[0].Frame.intersects(shown[1].Frame);
+    };
+    const windowfit::Standing both =
+        windowfit::WaitUntilStanding(display, player, bothUp, standing, pauses ? &*pauses : nullptr, 8000);
+    EXPECT_TRUE(both.Placed) << both.Seen();
     player.terminate();
     if (!player.waitForFinished(30000)) {
         player.kill();
@@ -335,17 +344,29 @@ void bothWindowsOfTheProgramStandOnTheScreen(bool withWindowManager, bool stored
 
 TEST(PlayerProgramWindowFit, OnASmallDesktopBothWindowsStandOnTheScreen)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(false, false);
+    bothWindowsOfTheProgramStandOnTheScreen({});
 }
 
 TEST(PlayerProgramWindowFit, UnderAWindowManagerBothWindowsStandOnTheScreenWithTheirFrames)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(true, false);
+    bothWindowsOfTheProgramStandOnTheScreen({.WindowManager = true});
 }
 
 TEST(PlayerProgramWindowFit, UnderAWindowManagerPlacesStoredOnALargerScreenOpenApartOnThisOne)
 {
-    bothWindowsOfTheProgramStandOnTheScreen(true, true);
+    bothWindowsOfTheProgramStandOnTheScreen(
+        {.WindowManager = true, .Stored = std::pair(kPlayerOnALargerScreen, kManagerOnALargerScreen)});
+}
+
+// The player low on a screen of 1280 x 1024 with its manager above it, as wide as this screen
+// and more: the manager's frame must neither cover the player nor reach past the edge, also
+// while the window manager answers late.
+TEST(PlayerProgramWindowFit, UnderASlowWindowManagerPlacesStoredOnALargerScreenOpenApartOnThisOne)
+{
+    bothWindowsOfTheProgramStandOnTheScreen(
+        {.WindowManager = true,
+         .SlowWindowManager = true,
+         .Stored = std::pair(QPoint(900, 850), QRect(318, 506, 900, 418))});
 }
 
 } // namespace
