@@ -165,7 +165,12 @@ TEST_F(MainFormExplorerTest, TheSideBarKeepsItsWidthAcrossViewSwitches)
         settle();
     };
 
+    // The window stands a moment first: while it is being placed it is fitted to the screen again
+    // at every resize, and this one is wider than the screen. A busy machine applies a resize
+    // late: the drag starts once the window is wide.
+    waitFor([] { return false; }, 2500);
     Window->resize(1400, Window->height());
+    ASSERT_TRUE(waitFor([&] { return view->MainSplitter->width() > 1300; }));
     settle();
     // The user drags the side bar's edge far to the right.
     QWidget *edge = view->MainSplitter->handle(1);
@@ -178,6 +183,7 @@ TEST_F(MainFormExplorerTest, TheSideBarKeepsItsWidthAcrossViewSwitches)
     ASSERT_GT(dragged, 800);
 
     Window->resize(790, Window->height());
+    ASSERT_TRUE(waitFor([&] { return view->MainSplitter->width() < 800; }));
     settle();
     EXPECT_LT(view->LeftrmPanel->width(), dragged) << "a narrow window has no room for it";
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_F7, Qt::NoModifier}, std::pair{Qt::Key_F6, Qt::NoModifier},
@@ -188,6 +194,7 @@ TEST_F(MainFormExplorerTest, TheSideBarKeepsItsWidthAcrossViewSwitches)
     ASSERT_TRUE(folders->isVisible());
 
     Window->resize(1400, Window->height());
+    ASSERT_TRUE(waitFor([&] { return view->MainSplitter->width() > 1300; }));
     settle();
     EXPECT_EQ(view->LeftrmPanel->width(), dragged);
     EXPECT_EQ(folders->width(), dragged);

@@ -23,7 +23,7 @@ namespace {
 
 using orsentest::xdisplay::atom;
 
-// The mapped window on the display whose title starts with the text; 0 when none is.
+// The shown window on the display whose title starts with the text; 0 when none is.
 xcb_window_t shownWindowTitled(const QString &display, const QString &start)
 {
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
@@ -36,6 +36,14 @@ xcb_window_t shownWindowTitled(const QString &display, const QString &start)
         if (tree) {
             const xcb_window_t *children = xcb_query_tree_children(tree);
             for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+                // The toolkit titles a window as it makes it, before it is shown: a close asked
+                // of it then is none a user could ask.
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+                const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                if (!shown)
+                    continue;
                 xcb_get_property_reply_t *title = xcb_get_property_reply(
                     connection, xcb_get_property(connection, 0, children[i], name, utf8, 0, 1024), nullptr);
                 if (title && title->type != XCB_ATOM_NONE &&
@@ -116,15 +124,21 @@ TEST(MainFormFarewell, TheFarewellBoxIsTitledWithTheProductNameAlone)
     }
     // Its first activation done: it shows its view.
     QThread::msleep(1000);
-    askToClose(display, window);
-
     QStringList titles;
+    QDeadlineTimer again(0);
     for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && program.state() == QProcess::Running;
          QThread::msleep(50)) {
         titles = orsentest::ShownWindowTitles(display);
         if (std::any_of(titles.cbegin(), titles.cend(),
                         [&](const QString &title) { return !title.startsWith(mainTitle); }))
             break;
+        // A close that comes while the program waits with the user's input held back stays
+        // queued until the next event from the X server, and a user's pointer sends many: here
+        // none comes, so the close is asked again, as a user clicks again.
+        if (again.hasExpired()) {
+            askToClose(display, shownWindowTitled(display, mainTitle));
+            again.setRemainingTime(5000);
+        }
     }
     end();
     titles.removeIf([&](const QString &title) { return title.startsWith(mainTitle); });
