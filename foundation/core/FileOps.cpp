@@ -660,18 +660,6 @@ void SetChangeHook(TChangeHook hook)
     changeHook() = std::move(hook);
 }
 
-void SetMovedHook(TMovedHook hook)
-{
-    if (!hook) {
-        changeHook() = {};
-        return;
-    }
-    changeHook() = [hook = std::move(hook)](const TFileChange &change) {
-        if (change.Kind == TFileChange::Moved)
-            hook(change.Path, change.Target);
-    };
-}
-
 void TellWritten(const QString &path)
 {
     if (path.isEmpty())

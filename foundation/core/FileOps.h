@@ -89,11 +89,6 @@ struct TFileChange {
 using TChangeHook = std::function<void(const TFileChange &change)>;
 void SetChangeHook(TChangeHook hook);
 
-// The moves and renames alone (whole paths, before and after), through the same one hook:
-// it takes the place of a change hook set before.
-using TMovedHook = std::function<void(const QString &from, const QString &to)>;
-void SetMovedHook(TMovedHook hook);
-
 // Code that rewrote a file where it is (a tag saved into it) tells the change hook.
 void TellWritten(const QString &path);
 

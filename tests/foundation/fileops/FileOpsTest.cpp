@@ -397,21 +397,6 @@ TEST_F(FileOpsTest, TheChangeHookHearsWhatWasMovedRenamedTrashedOrWrittenAndNoth
     }
 }
 
-// The player's hook keeps hearing the moves and renames alone.
-TEST_F(FileOpsTest, TheMovedHookHearsOnlyMovesAndRenames)
-{
-    QStringList heard;
-    SetMovedHook([&heard](const QString &from, const QString &to) { heard << from + " > " + to; });
-    ASSERT_TRUE(Rename(at("src/a.mp3"), "b.mp3").Succeeded());
-    ASSERT_TRUE(Trash({at("src/b.mp3")}).value(0).Succeeded());
-    TellWritten(at("src/sub/b.mp3"));
-    ASSERT_TRUE(Move({at("src/sub")}, at("dest")).value(0).Succeeded());
-    SetMovedHook({});
-    ASSERT_TRUE(Rename(at("dest/sub"), "sub2").Succeeded());
-    EXPECT_EQ(heard, (QStringList{at("src/a.mp3") + " > " + at("src/b.mp3"),
-                                  at("src/sub") + " > " + at("dest/sub")}));
-}
-
 // The editors' way into a file tells the change hook once the tags are in, and not
 // when nothing was written.
 TEST_F(FileOpsTest, TagsCommittedByTheEditorsAreAnnouncedAsWritten)
