@@ -223,7 +223,9 @@ public:
     {
         auto *watch = static_cast<PlacementWatch *>(
             window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
-        if (!decorated(window)) {
+        // Only a window manager on an X server moves a window the program placed; elsewhere
+        // (offscreen, or a desktop that does not let programs place windows) nothing answers late.
+        if (!decorated(window) || !xConnection()) {
             if (watch)
                 watch->end();
             return;

@@ -165,10 +165,7 @@ TEST_F(MainFormExplorerTest, TheSideBarKeepsItsWidthAcrossViewSwitches)
         settle();
     };
 
-    // The window stands a moment first: while it is being placed it is fitted to the screen again
-    // at every resize, and this one is wider than the screen. A busy machine applies a resize
-    // late: the drag starts once the window is wide.
-    waitFor([] { return false; }, 2500);
+    // A busy machine applies a resize late: the drag starts once the window is wide.
     Window->resize(1400, Window->height());
     ASSERT_TRUE(waitFor([&] { return view->MainSplitter->width() > 1300; }));
     settle();
