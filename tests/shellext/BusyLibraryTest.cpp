@@ -3,7 +3,6 @@
 // with a row written) until the test lets it go. The add waits for it and says so, and
 // goes on once the library is free; stopped while it waits, it writes nothing and the
 // page says what happened. An add that stops on a full library fails the command.
-#include "BatchWriter.h"
 #include "ShellAddTestSupport.h"
 
 #include "ZvSxModuleUnit.h"
@@ -25,12 +24,6 @@ namespace {
 TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
 {
     locktest::HoldLibraryIfAsked();
-}
-
-// The other program that writes in two batches.
-TEST(LibraryBatchWriter, WriteTwoBatches)
-{
-    batchtest::WriteTwoBatchesIfAsked();
 }
 
 using locktest::kHeldName;
@@ -257,8 +250,8 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
     QStringList messages;
     MessageService::setHandler(
         [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
-    batchtest::TBatchWriter writer;
-    ASSERT_TRUE(writer.Start(libraryPath(), Home->path()));
+    TLockHolder writer;
+    ASSERT_TRUE(writer.Hold(libraryPath(), Home->path(), 2));
 
     QElapsedTimer firstShown;
     QElapsedTimer secondWriting;
@@ -272,11 +265,11 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
         // The first batch ends a moment after the window came up; the second is held
         // longer than a statement waits by itself, twice over.
         if (firstShown.isValid() && firstShown.elapsed() > 1000)
-            writer.Commit(1);
-        if (writer.Writing(2) && !secondWriting.isValid())
+            writer.Release(1);
+        if (writer.Holding(2) && !secondWriting.isValid())
             secondWriting.start();
         if (secondWriting.isValid() && secondWriting.elapsed() > 12000)
-            writer.Commit(2);
+            writer.Release(2);
         if (auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
             wizard && !wizardShown) {
             wizardShown = true;
@@ -312,7 +305,7 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDetail")), 5);
     for (int batch = 1; batch <= 2; ++batch)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCollections WHERE DisplayName = '%1'")
-                            .arg(batchtest::BatchName(batch))),
+                            .arg(locktest::BatchName(batch))),
                   1);
 }
 

@@ -2,6 +2,8 @@
 
 // Another program writing to the library: a second process of the test program holds
 // a real write on it (an open transaction with a row written) until the test lets it go.
+// It may write in batches, as an add committing batch by batch does: each its own
+// transaction and row, the next one begun 60 to 80 ms after the last was committed.
 
 #include "support/TestEnv.h"
 
@@ -17,14 +19,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace locktest {
 
 inline constexpr const char *kHeldName = "Another program";
 
+// The names of the rows a writer in batches writes into tblCollections.
+inline QString BatchName(int batch)
+{
+    return QStringLiteral("Batch %1 of another program").arg(batch);
+}
+
+// The mark a batch leaves or waits for: the first batch's is the base name itself.
+inline QString BatchMark(const QString &base, int batch)
+{
+    return batch == 1 ? base : base + QString::number(batch);
+}
+
 // The body of the helper case each test program defines as
 //   TEST(LibraryLockHolder, HoldTheLibraryUntilReleased) { locktest::HoldLibraryIfAsked(); }
-// run as a separate process by TLockHolder; skipped otherwise. It opens a transaction
-// on the library, writes a row, and commits once the release file appears.
+// run as a separate process by TLockHolder; skipped otherwise. For each batch it opens a
+// transaction on the library, writes a row, and commits once that batch's release file
+// appears.
 inline void HoldLibraryIfAsked()
 {
     const QString library = qEnvironmentVariable("ZV_HOLD_LIBRARY");
@@ -32,28 +49,34 @@ inline void HoldLibraryIfAsked()
         GTEST_SKIP() << "helper of the busy-library tests";
     const QString held = qEnvironmentVariable("ZV_HOLD_MARK");
     const QString release = qEnvironmentVariable("ZV_HOLD_RELEASE");
+    const int batches = qEnvironmentVariableIntValue("ZV_HOLD_BATCHES");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
         db.setDatabaseName(library);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
         ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
         QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << qPrintable(query.lastError().text());
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
-                                              "VALUES ('%1', 0)")
-                                   .arg(QLatin1String(kHeldName))))
-            << qPrintable(query.lastError().text());
-        ASSERT_TRUE(zvtest::writeAll(held, "held"));
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(release) && waited.elapsed() < 300000)
-            QThread::msleep(20);
-        ASSERT_TRUE(query.exec(QStringLiteral("COMMIT"))) << qPrintable(query.lastError().text());
+        for (int batch = 1; batch <= std::max(batches, 1); ++batch) {
+            // What the next batch's files take to be read.
+            if (batch > 1)
+                QThread::msleep(70);
+            ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << qPrintable(query.lastError().text());
+            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
+                                                  "VALUES ('%1', 0)")
+                                       .arg(batches > 1 ? BatchName(batch) : QLatin1String(kHeldName))))
+                << qPrintable(query.lastError().text());
+            ASSERT_TRUE(zvtest::writeAll(BatchMark(held, batch), "held"));
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(BatchMark(release, batch)) && waited.elapsed() < 300000)
+                QThread::msleep(10);
+            ASSERT_TRUE(query.exec(QStringLiteral("COMMIT"))) << qPrintable(query.lastError().text());
+        }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
 }
 
-// The second process: it holds the library from Hold() until Release().
+// The second process: it holds the library from Hold() until Release(), batch by batch.
 class TLockHolder {
 public:
     TLockHolder() = default;
@@ -63,24 +86,28 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
-        Release();
+        releaseAll();
         if (!m_process.waitForFinished(60000)) {
             m_process.kill();
             m_process.waitForFinished(10000);
         }
     }
 
-    // Starts the process; true once it holds its write. Its marks go into folder.
-    bool Hold(const QString &library, const QString &folder)
+    // Starts the process; true once its first batch holds its write. Its marks go into folder.
+    bool Hold(const QString &library, const QString &folder, int batches = 1)
     {
         m_held = folder + QStringLiteral("/held");
         m_release = folder + QStringLiteral("/release");
-        QFile::remove(m_held);
-        QFile::remove(m_release);
+        m_batches = batches;
+        for (int batch = 1; batch <= m_batches; ++batch) {
+            QFile::remove(BatchMark(m_held, batch));
+            QFile::remove(BatchMark(m_release, batch));
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZV_HOLD_LIBRARY"), library);
         env.insert(QStringLiteral("ZV_HOLD_MARK"), m_held);
         env.insert(QStringLiteral("ZV_HOLD_RELEASE"), m_release);
+        env.insert(QStringLiteral("ZV_HOLD_BATCHES"), QString::number(batches));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QCoreApplication::applicationFilePath(),
@@ -89,18 +116,20 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!QFileInfo::exists(m_held)) {
+        while (!Holding(1)) {
             if (m_process.state() == QProcess::NotRunning || waited.elapsed() > 120000)
                 return false;
             QThread::msleep(20);
         }
         return true;
     }
-    void Release() { zvtest::writeAll(m_release, "go"); }
-    // The process committed its write and ended well.
+    // The batch holds the library (it may have been committed since).
+    bool Holding(int batch) const { return QFileInfo::exists(BatchMark(m_held, batch)); }
+    void Release(int batch = 1) { zvtest::writeAll(BatchMark(m_release, batch), "go"); }
+    // Every batch was committed and the process ended well.
     bool Finished()
     {
-        Release();
+        releaseAll();
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(120000))
             return false;
         const QString output = QString::fromLocal8Bit(m_process.readAll());
@@ -110,8 +139,15 @@ public:
     }
 
 private:
+    void releaseAll()
+    {
+        for (int batch = 1; batch <= m_batches; ++batch)
+            Release(batch);
+    }
+
     QString m_held;
     QString m_release;
+    int m_batches = 1;
     QProcess m_process;
 };
 
