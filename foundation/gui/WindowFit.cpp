@@ -99,8 +99,9 @@ std::optional<PointerState> pointerState()
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
     if (!pointer)
         return std::nullopt;
-    constexpr quint16 kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3 |
-                                 XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+    constexpr quint16 kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                 XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                 XCB_KEY_BUT_MASK_BUTTON_5;
     return PointerState{quint16(pointer->mask & kButtons), QPoint(pointer->root_x, pointer->root_y)};
 }
 

@@ -25,8 +25,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {

@@ -90,11 +90,11 @@ inline std::optional<QSize> AnnouncedMinimum(const QWidget *window)
     const QWindow *handle = window->windowHandle();
     if (!connection || !handle || !handle->handle())
         return std::nullopt;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, xcb_window_t(handle->winId()), XCB_ATOM_WM_NORMAL_HINTS,
-                         XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-        nullptr);
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(handle->winId()),
+                                                XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr);
     std::optional<QSize> minimum;
     // flags, x, y, width, height, min width, min height, ...; PMinSize is bit 4 of the flags.
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 7 * 4) {

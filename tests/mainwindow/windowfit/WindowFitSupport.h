@@ -165,7 +165,8 @@ inline QStringList ButtonFaults(const QWidget *window)
             if (!a.Button->isAncestorOf(b.Button) && !b.Button->isAncestorOf(a.Button) &&
                 a.Clipped.intersects(b.Clipped))
                 faults << QStringLiteral("button %1 at %2 over %3 at %4")
-                              .arg(nameOf(a.Button), describe(a.Clipped), nameOf(b.Button), describe(b.Clipped));
+                              .arg(nameOf(a.Button), describe(a.Clipped), nameOf(b.Button),
+                                   describe(b.Clipped));
         }
     return faults;
 }
@@ -190,8 +191,9 @@ inline QStringList UsableFromStoredSize(const QWidget *window, const QSize &stor
         const std::optional<QSize> announced = AnnouncedMinimum(window);
         if (announced != minimum)
             faults << QStringLiteral("the window manager is told a minimum of %1")
-                          .arg(announced ? QStringLiteral("%1x%2").arg(announced->width()).arg(announced->height())
-                                         : QStringLiteral("none"));
+                          .arg(announced
+                                   ? QStringLiteral("%1x%2").arg(announced->width()).arg(announced->height())
+                                   : QStringLiteral("none"));
     }
     return faults;
 }

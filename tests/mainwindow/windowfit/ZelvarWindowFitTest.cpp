@@ -165,6 +165,17 @@ protected:
         std::function<void()> Open;
     };
 
+    // The tag editor as its command runs it over the selected files.
+    void runTagEditor(const QStringList &files)
+    {
+        std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
+        ASSERT_NE(editor, nullptr);
+        for (const QString &file : files)
+            editor->AddFile(file, 0);
+        editor->SetupFileSteps();
+        editor->Execute();
+    }
+
     // The test's own answers again, after a case that showed the program's boxes.
     void restoreMessageHandlers()
     {
@@ -217,14 +228,7 @@ TEST_F(ZelvarWindowFitTest, EveryWindowLiesWithinTheScreenWithItsButtonsShown)
         {"add to database wizard",
          [this] { Window->Commands()->actAddToDBAssist->trigger(); }},
         // Tools over the selected files, as their commands make them.
-        {"tag editor",
-         [this] {
-             std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
-             ASSERT_NE(editor, nullptr);
-             editor->AddFile(Mp3, 0);
-             editor->SetupFileSteps();
-             editor->Execute();
-         }},
+        {"tag editor", [this] { runTagEditor({Mp3}); }},
         {"subtrack wizard",
          [this] {
              std::unique_ptr<ISubtrackWizard> wizard = ToolFactory().SubtrackWizard.Create(Window.get());
@@ -385,13 +389,7 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     settings().SetDynamicTop(233);
     create(true);
     EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window";
-    const QStringList faults = look([this] {
-        std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
-        ASSERT_NE(editor, nullptr);
-        editor->AddFile(Mp3, 0);
-        editor->SetupFileSteps();
-        editor->Execute();
-    });
+    const QStringList faults = look([this] { runTagEditor({Mp3}); });
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
@@ -433,10 +431,11 @@ std::string text(const QStringList &faults)
 // the tag editor so on each of its steps. Under a window manager, which is told that minimum.
 TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtItsMinimumUsable)
 {
-    const QString second =
-        explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"), explorertest::mp3File("Other", "Band"));
+    const QString second = explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"),
+                                             explorertest::mp3File("Other", "Band"));
     for (const QSize &stored : kTinyStoredSizes) {
-        const std::string size = QStringLiteral("%1x%2").arg(stored.width()).arg(stored.height()).toStdString();
+        const std::string size =
+            QStringLiteral("%1x%2").arg(stored.width()).arg(stored.height()).toStdString();
         SCOPED_TRACE(size);
         settings().SetWindowOptions(QStringLiteral("0|0|0|%1|%2").arg(stored.width()).arg(stored.height()));
         create(true);
@@ -451,12 +450,7 @@ TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtIts
         QStringList editor;
         const bool opened = OpenAndLook(
             [&] {
-                std::unique_ptr<ITagEditorWizard> tool = ToolFactory().TagEditor.Create(Window.get(), 1);
-                ASSERT_NE(tool, nullptr);
-                tool->AddFile(Mp3, 0);
-                tool->AddFile(second, 0);
-                tool->SetupFileSteps();
-                tool->Execute();
+                runTagEditor({Mp3, second});
             },
             [&](QWidget *window) {
                 editor << windowfit::UsableFromStoredSize(window, stored);
@@ -465,7 +459,8 @@ TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtIts
                 windowfit::WalkWizard(wizard, [&](const QString &page) {
                     windowfit::Settle(window);
                     QStringList faults = Faults(window) << windowfit::ButtonFaults(window);
-                    if (window->width() < window->minimumWidth() || window->height() < window->minimumHeight())
+                    if (window->width() < window->minimumWidth() ||
+                        window->height() < window->minimumHeight())
                         faults << QStringLiteral("below its minimum");
                     for (const QString &fault : faults)
                         editor << page + QStringLiteral(": ") + fault;
@@ -485,19 +480,14 @@ TEST_F(ZelvarWindowFitTest, AUserCannotDragTheTagEditorBelowItsMinimum)
 {
     if (!windowfit::UnderWindowManager())
         GTEST_SKIP() << "a window manager resizes a window at a user's drag";
-    const QString second =
-        explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"), explorertest::mp3File("Other", "Band"));
+    const QString second = explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"),
+                                             explorertest::mp3File("Other", "Band"));
     create(true);
     QStringList faults;
     QSize minimum;
     const bool opened = OpenAndLook(
         [&] {
-            std::unique_ptr<ITagEditorWizard> tool = ToolFactory().TagEditor.Create(Window.get(), 1);
-            ASSERT_NE(tool, nullptr);
-            tool->AddFile(Mp3, 0);
-            tool->AddFile(second, 0);
-            tool->SetupFileSteps();
-            tool->Execute();
+            runTagEditor({Mp3, second});
         },
         [&](QWidget *window) {
             auto *wizard = qobject_cast<TAbstractWizardDialog *>(window);
@@ -539,21 +529,14 @@ TEST_F(ZelvarWindowFitTest, AUsersDragJustAfterAWindowAppearsIsKept)
     const DragCase cases[] = {
         // Nearly as large as the screen: dragged partly past its edge, where the user wants it.
         {"settings", [this] { Window->Commands()->actSettings->trigger(); }, QPoint(60, 40)},
-        {"tag editor",
-         [this] {
-             std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
-             ASSERT_NE(editor, nullptr);
-             editor->AddFile(Mp3, 0);
-             editor->SetupFileSteps();
-             editor->Execute();
-         },
-         QPoint(-40, -10)},
+        {"tag editor", [this] { runTagEditor({Mp3}); }, QPoint(-40, -10)},
     };
     for (const DragCase &c : cases) {
         SCOPED_TRACE(c.Name);
         QStringList faults;
         if (!OpenAndLook(
-                c.Open, [&](QWidget *window) { faults = windowfit::DragJustAfterItAppears(window, c.By); }, false))
+                c.Open, [&](QWidget *window) { faults = windowfit::DragJustAfterItAppears(window, c.By); },
+                false))
             faults << QStringLiteral("did not open");
         EXPECT_TRUE(faults.isEmpty()) << c.Name << ": " << text(faults);
     }

@@ -231,9 +231,8 @@ TEST_F(PlayerWindowFitTest, TheManagerFromATinyStoredSizeOpensAtItsMinimumUsable
     const QSize tiny[] = {QSize(1, 1), QSize(100, 100), QSize(280, 180), QSize(300, 200), QSize(700, 120)};
     for (const QSize &stored : tiny) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(stored.width()).arg(stored.height()).toStdString());
-        writeSettings([&stored](TOrsenSettings &s) {
-            storePlaces(s, QPoint(0, 0), QRect(QPoint(0, 170), stored));
-        });
+        writeSettings(
+            [&stored](TOrsenSettings &s) { storePlaces(s, QPoint(0, 0), QRect(QPoint(0, 170), stored)); });
         mainformtest::FakeEngineForm window;
         TPlaylistManagerForm *manager = showBoth(window);
         ASSERT_NE(manager, nullptr);
