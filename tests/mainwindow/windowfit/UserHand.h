@@ -31,16 +31,32 @@ inline xcb_connection_t *ProgramsXConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// The window's frame as the X server has it: the root window's child that holds it (the window
-// itself where nothing frames it). None off X or before the window is made.
-inline std::optional<QRect> ServerFrameOf(const QWidget *window)
+// The program's connection and the window's own X window, once it is made on an X server.
+struct XWindow {
+    xcb_connection_t *Connection;
+    xcb_window_t Id;
+    xcb_window_t Root;
+};
+
+inline std::optional<XWindow> XWindowOf(const QWidget *window)
 {
     xcb_connection_t *connection = ProgramsXConnection();
     const QWindow *handle = window->windowHandle();
     if (!connection || !handle || !handle->handle())
         return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_window_t outer = xcb_window_t(handle->winId());
+    return XWindow{connection, xcb_window_t(handle->winId()),
+                   xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root};
+}
+
+// The window's frame as the X server has it: the root window's child that holds it (the window
+// itself where nothing frames it). None off X or before the window is made.
+inline std::optional<QRect> ServerFrameOf(const QWidget *window)
+{
+    const std::optional<XWindow> x = XWindowOf(window);
+    if (!x)
+        return std::nullopt;
+    xcb_connection_t *connection = x->Connection;
+    xcb_window_t outer = x->Id;
     for (int depth = 0; depth < 8; ++depth) {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
@@ -48,7 +64,7 @@ inline std::optional<QRect> ServerFrameOf(const QWidget *window)
             return std::nullopt;
         const xcb_window_t parent = tree->parent;
         std::free(tree);
-        if (parent == root || parent == XCB_WINDOW_NONE)
+        if (parent == x->Root || parent == XCB_WINDOW_NONE)
             break;
         outer = parent;
     }
@@ -65,16 +81,13 @@ inline std::optional<QRect> ServerFrameOf(const QWidget *window)
 // Where the X server has the window's inside (its own rectangle, on the screen), or none.
 inline std::optional<QRect> ServerInsideOf(const QWidget *window)
 {
-    xcb_connection_t *connection = ProgramsXConnection();
-    const QWindow *handle = window->windowHandle();
-    if (!connection || !handle || !handle->handle())
+    const std::optional<XWindow> x = XWindowOf(window);
+    if (!x)
         return std::nullopt;
-    const xcb_window_t own = xcb_window_t(handle->winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, own), nullptr);
+        xcb_get_geometry_reply(x->Connection, xcb_get_geometry(x->Connection, x->Id), nullptr);
     xcb_translate_coordinates_reply_t *corner = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, own, root, 0, 0), nullptr);
+        x->Connection, xcb_translate_coordinates(x->Connection, x->Id, x->Root, 0, 0), nullptr);
     std::optional<QRect> inside;
     if (geometry && corner)
         inside = QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
@@ -86,15 +99,13 @@ inline std::optional<QRect> ServerInsideOf(const QWidget *window)
 // The smallest size the window manager is told the window keeps (WM_NORMAL_HINTS), or none.
 inline std::optional<QSize> AnnouncedMinimum(const QWidget *window)
 {
-    xcb_connection_t *connection = ProgramsXConnection();
-    const QWindow *handle = window->windowHandle();
-    if (!connection || !handle || !handle->handle())
+    const std::optional<XWindow> x = XWindowOf(window);
+    if (!x)
         return std::nullopt;
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, xcb_window_t(handle->winId()),
-                                                XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-                               nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        x->Connection,
+        xcb_get_property(x->Connection, 0, x->Id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr);
     std::optional<QSize> minimum;
     // flags, x, y, width, height, min width, min height, ...; PMinSize is bit 4 of the flags.
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 7 * 4) {
