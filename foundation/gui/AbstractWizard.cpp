@@ -8,6 +8,7 @@
 #include "foundation/core/TranslationEngine.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,9 +21,12 @@
 namespace {
 
 constexpr int kTitleHeight = 60;
-// From the bevel above the buttons to the bottom of the form.
-constexpr int kButtonAreaHeight = 42;
 constexpr int kWheelStep = 24;
+// The row of buttons: each button 75 x 25, its bottom 8 pixels above the form's; the line above
+// it 42 pixels above the form's bottom.
+constexpr QSize kButtonSize(75, 25);
+constexpr int kRowBottomMargin = 7;
+constexpr int kLineToRow = 8;
 
 } // namespace
 
@@ -96,8 +100,7 @@ TAbstractWizardDialog::TAbstractWizardDialog(QWidget *owner) : QDialog(owner)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
-    for (QPushButton *button : {PreviousButton, NextButton, CancelButton})
-        button->resize(75, 25);
+    layOut();
 
     connect(NextButton, &QPushButton::clicked, this, [this] { guarded([this] { GoNext(); }); });
     connect(PreviousButton, &QPushButton::clicked, this, [this] { guarded([this] { GoBack(); }); });
@@ -185,28 +188,63 @@ void TAbstractWizardDialog::ReplacePage(const QString &pageName, TAbstractWizard
     watchPage(newFrame);
 }
 
-void TAbstractWizardDialog::placeEmbedPanel()
+// A layout, not places computed by hand: it gives the wizard the smallest size at which its
+// page area, its tool bars and its buttons all fit, which the window manager keeps it to and a
+// stored size below it is raised to.
+void TAbstractWizardDialog::layOut()
 {
-    const int top = ATTitlePanel->isVisibleTo(this) ? kTitleHeight : 0;
-    EmbedPanel->setGeometry(0, top, width(), height() - kButtonAreaHeight - top);
+    ATTitlePanel->setFixedHeight(kTitleHeight);
+    Bevel1->setFixedHeight(2);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addWidget(ATTitlePanel);
+    form->addWidget(EmbedPanel, 1);
+    auto *bottom = new QVBoxLayout;
+    bottom->setContentsMargins(8, 0, 0, kRowBottomMargin);
+    bottom->setSpacing(kLineToRow);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 8, 0);
+    line->addWidget(Bevel1);
+    bottom->addLayout(line);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(0, 0, 6, 0);
+    m_buttonRow->setSpacing(0);
+    m_buttonRow->addStretch(1);
+    for (QPushButton *button : {PreviousButton, NextButton, CancelButton})
+        button->setFixedSize(kButtonSize);
+    m_buttonRow->addWidget(PreviousButton);
+    m_buttonRow->addSpacing(5);
+    m_buttonRow->addWidget(NextButton);
+    m_buttonRow->addSpacing(13);
+    m_buttonRow->addWidget(CancelButton);
+    bottom->addLayout(m_buttonRow);
+    form->addLayout(bottom);
 }
 
+void TAbstractWizardDialog::AddRowButton(QPushButton *button, TRowPlace place)
+{
+    button->setFixedSize(kButtonSize);
+    if (place == TRowPlace::LeftEnd) {
+        m_buttonRow->insertWidget(0, button);
+        m_buttonRow->insertSpacing(1, 8);
+    } else {
+        m_buttonRow->insertWidget(m_buttonRow->indexOf(PreviousButton), button);
+        m_buttonRow->insertSpacing(m_buttonRow->indexOf(PreviousButton), 6);
+    }
+}
+
+// The page area and the buttons follow at once, also in a form not shown yet.
 void TAbstractWizardDialog::placeChrome()
 {
-    ATTitlePanel->setGeometry(0, 0, width(), kTitleHeight);
-    Image1->move(ATTitlePanel->width() - 48, 10);
-    Bevel1->setGeometry(8, height() - kButtonAreaHeight, width() - 16, 2);
-    const int buttonTop = height() - 32;
-    CancelButton->move(width() - 81, buttonTop);
-    NextButton->move(width() - 169, buttonTop);
-    PreviousButton->move(width() - 249, buttonTop);
-    placeEmbedPanel();
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void TAbstractWizardDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    placeChrome();
+    Image1->move(width() - 48, 10);
 }
 
 // The page area ends at the line above the buttons: with the designed form that is

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolBar;
@@ -135,6 +136,11 @@ public:
 
     static QString NoPageName();
 
+    // Where a wizard's own button goes in the row of Back, Next and Cancel: at the row's left
+    // end, or just left of Back. It takes their size; hidden, it takes no room.
+    enum class TRowPlace { LeftEnd, BeforeBack };
+    void AddRowButton(QPushButton *button, TRowPlace place);
+
 protected:
     void SetFinishing(bool value) { m_isFinishing = value; }
     void SetPageIndex(int index) { m_pageIndex = index; }
@@ -147,8 +153,8 @@ protected:
 private:
     const TWizardFrame &entryAt(int index) const;
     void watchPage(TAbstractWizardPageFrame *frame);
+    void layOut();
     void placeChrome();
-    void placeEmbedPanel();
     // Button and show handlers: an error is shown, never thrown into the event loop.
     void guarded(const std::function<void()> &action);
 
@@ -160,4 +166,5 @@ private:
     bool m_refreshSamePage = true;
     bool m_isFinishing = false;
     QVBoxLayout *m_embedLayout = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
 };

@@ -83,6 +83,28 @@ std::optional<ServerPlace> serverPlace(const QWidget *window)
     return place;
 }
 
+// The buttons of the pointer held down now, and where it stands on the screen; none off X.
+struct PointerState {
+    quint16 Buttons = 0;
+    QPoint Place;
+};
+
+std::optional<PointerState> pointerState()
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const XReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+    if (!pointer)
+        return std::nullopt;
+    constexpr quint16 kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                 XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                 XCB_KEY_BUT_MASK_BUTTON_5;
+    return PointerState{quint16(pointer->mask & kButtons), QPoint(pointer->root_x, pointer->root_y)};
+}
+
 // The frame the window manager put around the window, once it has framed it; none before. The
 // toolkit's window keeps it (its widget takes its own copy only as the window moves, so a
 // window framed where it stood keeps none there); what the toolkit read of a frame not yet
@@ -206,6 +228,11 @@ bool catchUp(QWidget *window)
 // resizes it, or the window it is placed beside, until both have stood still for a moment; then
 // once more. A slow window manager answers late, and what it does with an earlier request may
 // come after the program's later one.
+//
+// A user who takes hold of either window (a pointer button pressed on it since the watch began:
+// a drag of its title bar or its edge) ends the placing there: what the user does with it is the
+// user's, and a window manager tells of a drag only once it is over, when it could no longer be
+// told from its own moves.
 class PlacementWatch : public QObject {
 public:
     static constexpr const char *kName = "WindowFitPlacementWatch";
@@ -216,6 +243,8 @@ public:
     // A window not framed by then stays bare (no window manager, or one that leaves it so).
     static constexpr int kFramingMs = 10000;
     static constexpr int kFramingLookMs = 50;
+    // A drag lasts longer than this.
+    static constexpr int kHandLookMs = 25;
 
     // Replaces what the window's watch does, and watches anew.
     static void Remember(QWidget *window, const Frame &frame, std::function<void()> again,
@@ -244,6 +273,10 @@ public:
         if (!watch->m_running) {
             watch->m_runs = 0;
             watch->m_framed = frame.Known;
+            // Buttons held already (the click that opened the window) are no hold on it.
+            const std::optional<PointerState> pointer = pointerState();
+            watch->m_heldBefore = pointer ? pointer->Buttons : 0;
+            watch->m_hand.start();
         }
         if (watch->m_framed) {
             watch->m_still.start();
@@ -262,7 +295,9 @@ protected:
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            if (framed())
+            if (userHolds())
+                end();
+            else if (framed())
                 again();
             break;
         case QEvent::Hide:
@@ -290,6 +325,27 @@ private:
             else if (framed())
                 again();
         });
+        m_hand.setInterval(kHandLookMs);
+        connect(&m_hand, &QTimer::timeout, this, [this] {
+            if (userHolds())
+                end();
+        });
+    }
+
+    // A pointer button pressed since the watch began, held on either window as the X server has it.
+    bool userHolds()
+    {
+        const std::optional<PointerState> pointer = pointerState();
+        if (!pointer)
+            return false;
+        m_heldBefore &= pointer->Buttons;
+        if (!(pointer->Buttons & ~m_heldBefore))
+            return false;
+        const auto under = [&pointer](const QWidget *window) {
+            const std::optional<ServerPlace> place = window ? serverPlace(window) : std::nullopt;
+            return place && place->Inside.marginsAdded(place->Frame).contains(pointer->Place);
+        };
+        return under(m_window) || (m_beside && under(m_beside->window()));
     }
 
     bool framed() const { return m_window->isVisible() && !reportedFrame(m_window).isNull(); }
@@ -313,6 +369,10 @@ private:
     {
         if (!m_again || !m_window->isVisible())
             return;
+        if (userHolds()) {
+            end();
+            return;
+        }
         if (++m_runs > kMostRuns) {
             end();
             return;
@@ -326,6 +386,10 @@ private:
     // Both windows stood still: a last look, and the watch ends unless that moved either.
     void stood()
     {
+        if (userHolds()) {
+            end();
+            return;
+        }
         const auto rects = [this] {
             return std::pair(WindowFit::FrameRect(m_window),
                              m_beside ? WindowFit::FrameRect(m_beside->window()) : QRect());
@@ -346,6 +410,7 @@ private:
         m_again = {};
         m_still.stop();
         m_framing.stop();
+        m_hand.stop();
         if (m_beside)
             m_beside->removeEventFilter(this);
         m_beside = nullptr;
@@ -356,7 +421,9 @@ private:
     std::function<void()> m_again;
     QTimer m_still;
     QTimer m_framing;
+    QTimer m_hand;
     QElapsedTimer m_framingSince;
+    quint16 m_heldBefore = 0;
     // The window manager has framed the window: its moves from here on are its answers.
     bool m_framed = false;
     bool m_pending = false;

@@ -260,8 +260,8 @@ void TSubtrackWizardDialog::createToolBar()
     AllButton = new QPushButton(actAll->text(), this);
     AllButton->setObjectName(QStringLiteral("AllButton"));
     AllButton->setAutoDefault(false);
-    AllButton->resize(75, 25);
     AllButton->hide();
+    AddRowButton(AllButton, TRowPlace::BeforeBack);
     connect(AllButton, &QPushButton::clicked, actAll, &QAction::trigger);
 }
 
@@ -570,8 +570,6 @@ void TSubtrackWizardDialog::ShowCurrentPage()
     const bool subtrackPage = GetPageIndex() == SubtrackPageIndex;
     CoolBar->setVisible(subtrackPage);
     AllButton->setVisible(subtrackPage);
-    if (subtrackPage)
-        AllButton->move(PreviousButton->x() - AllButton->width() - 6, PreviousButton->y());
     if (GetPageIndex() == StartPageIndex) {
         m_startPage->Prepare(m_subtracks.isEmpty());
         return;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -244,6 +245,8 @@ void TTagEditorEditWizardPageFrame::ClearTabs()
     m_bpmButtons.clear();
     m_tabs.clear();
     m_shownTab = -1;
+    m_neededWidth = 0;
+    updateGeometry();
 }
 
 TTabParentControl *TTagEditorEditWizardPageFrame::Tab(int index) const
@@ -330,7 +333,35 @@ void TTagEditorEditWizardPageFrame::BuildFields(const TDTETemplateContent &conte
             continue;
         (this->*builders[field.FieldType])(field.Code, field.DisplayName, content.TabIndexOf(field.TabId));
     }
+    for (const auto &tab : m_tabs)
+        m_neededWidth = qMax(m_neededWidth, neededWidth(*tab));
+    updateGeometry();
     ShowTab(0);
+}
+
+int TTagEditorEditWizardPageFrame::neededWidth(const TTabParentControl &tab) const
+{
+    constexpr int kNarrowestEditor = 100;
+    int right = 0;
+    for (const QWidget *child : tab.Content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        right = qMax(right, child->property("zvAnchoredWidth").isValid()
+                                ? child->x() + columnX(118) + kNarrowestEditor
+                                : child->geometry().right() + 1);
+    }
+    return right + 8;
+}
+
+QSize TTagEditorEditWizardPageFrame::minimumSizeHint() const
+{
+    QSize hint = TAbstractWizardPageFrame::minimumSizeHint();
+    if (m_neededWidth > 0) {
+        // Beside the tab's own vertical scroll bar.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        hint.setWidth(qMax(hint.width(), m_neededWidth + scrollBar + 2 * frameWidth()));
+    }
+    return hint;
 }
 
 // --- capitalising and focus ---------------------------------------------------------

@@ -194,6 +194,8 @@ public:
     void OpenURLField(const QString &code);
     void EditPeopleList(const QString &code);
     void ScrollBy(int delta) override;
+    // As wide as the built tabs need, so that no control of theirs lies past the page's edge.
+    QSize minimumSizeHint() const override;
 
     // --- CDDB look-up
     void LookupCDDB();
@@ -226,6 +228,9 @@ private:
     void buildPictureSlot(TTabParentControl *tab, int slot, const QString &code,
                           TPictureContainer *container);
     void layoutTab(TTabParentControl *tab);
+    // The width the tab's controls need: where its placed controls end, and for a field
+    // anchored at both sides its caption column and some room for its editor.
+    int neededWidth(const TTabParentControl &tab) const;
     void fitAnchored(QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void connectCommands();
@@ -304,6 +309,7 @@ private:
     bool m_oggRestricted = false;
     TTagEditorLoadedValues m_loadedValues;
     int m_fieldWidth = -1;
+    int m_neededWidth = 0;
     int m_lockWidth = DesignedLockWidth;
     int m_shownTab = -1;
     std::vector<QPointer<QAbstractButton>> m_bpmButtons;

@@ -254,15 +254,9 @@ void TTagEditorWizardDialog::createBottom()
     AllButton = new QPushButton(QStringLiteral("&All >>"), this);
     AllButton->setObjectName(QStringLiteral("AllButton"));
     AllButton->setAutoDefault(false);
-    AllButton->resize(75, 25);
     AllButton->hide();
+    AddRowButton(AllButton, TRowPlace::LeftEnd);
     connect(AllButton, &QPushButton::clicked, Action(QStringLiteral("actAll")), &QAction::trigger);
-}
-
-void TTagEditorWizardDialog::resizeEvent(QResizeEvent *event)
-{
-    TAbstractWizardDialog::resizeEvent(event);
-    AllButton->move(8, height() - 32);
 }
 
 TRegZelvar &TTagEditorWizardDialog::settings()
@@ -463,6 +457,12 @@ void TTagEditorWizardDialog::ShowCurrentPage()
     TAbstractWizardDialog::ShowCurrentPage();
     const int page = GetPageIndex();
     const bool editStep = page >= 2;
+    const QString editName = QStringLiteral("TagEditorEditWizardPageFrame");
+    const bool fromEditStep = before == editName && m_editPageBuilt;
+    // Expanded or collapsed before it shows: a form at its minimum neither grows by what the
+    // other state needs nor stays grown.
+    if (editStep && !fromEditStep)
+        FN2TrmPanel->SetCollapsed(!m_fn2tPanelShown);
     keepToolBarOnTop();
     CoolBar->setVisible(editStep);
     TabControl->setVisible(false);
@@ -470,8 +470,6 @@ void TTagEditorWizardDialog::ShowCurrentPage()
     FN2TrmPanel->setVisible(editStep);
     AllButton->setVisible(editStep && m_files.Count() > 1);
 
-    const QString editName = QStringLiteral("TagEditorEditWizardPageFrame");
-    const bool fromEditStep = before == editName && m_editPageBuilt;
     if (page == 1 && fromEditStep) {
         storeCurrentFile();
         return;
@@ -502,7 +500,6 @@ void TTagEditorWizardDialog::rebuildEditPage()
     keepToolBarOnTop();
     EmbedPanel->layout()->activate();
     LoadTemplate();
-    FN2TrmPanel->SetCollapsed(!m_fn2tPanelShown);
 }
 
 void TTagEditorWizardDialog::LoadTemplate()

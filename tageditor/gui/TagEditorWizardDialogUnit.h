@@ -135,9 +135,6 @@ public:
     QFrame *BottomBevel = nullptr;
     QPushButton *AllButton = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void createActions();
     QAction *newAction(const char *name, const char *caption, bool checkable = false);

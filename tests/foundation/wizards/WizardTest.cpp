@@ -233,6 +233,36 @@ TEST_F(WizardTest, TheTitlePanelAndThePageAreaFollowTheEntry)
     EXPECT_EQ(t.wizard.EmbedPanel->geometry(), QRect(0, 0, 700, 458));
 }
 
+// Made as small as it goes (a tiny stored size, a window manager's drag), a wizard stops at a
+// minimum of its own, on an untitled and on a titled step: its buttons whole and apart, each
+// its designed 75 x 25, and the page area still there.
+TEST_F(WizardTest, AWizardMadeTinyStopsAtAMinimumThatKeepsItsButtonsWholeAndApart)
+{
+    ThreePages t;
+    t.wizard.resize(1, 1);
+    t.wizard.show();
+    for (const bool titled : {false, true}) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        if (titled)
+            t.wizard.GoNext();
+        t.wizard.resize(1, 1);
+        QCoreApplication::processEvents();
+        const QSize minimum = t.wizard.minimumSize();
+        EXPECT_EQ(t.wizard.size(), minimum);
+        EXPECT_GT(minimum.width(), 3 * 75);
+        EXPECT_GT(t.wizard.EmbedPanel->height(), 0);
+        QRect previous;
+        for (const QPushButton *button :
+             {t.wizard.PreviousButton, t.wizard.NextButton, t.wizard.CancelButton}) {
+            EXPECT_EQ(button->size(), QSize(75, 25)) << button->objectName().toStdString();
+            EXPECT_TRUE(t.wizard.rect().contains(button->geometry())) << button->objectName().toStdString();
+            EXPECT_FALSE(button->geometry().intersects(previous)) << button->objectName().toStdString();
+            EXPECT_GT(button->geometry().top(), t.wizard.EmbedPanel->geometry().bottom());
+            previous = button->geometry();
+        }
+    }
+}
+
 TEST_F(WizardTest, NextFollowsThePageAndItsCheck)
 {
     struct Case {

@@ -9,6 +9,8 @@
 #include "foundation/gui/AbstractWizard.h"
 #include "foundation/gui/WindowFit.h"
 
+#include "UserHand.h"
+
 #include "player/XvfbDisplay.h"
 #include "support/Mnemonics.h"
 
@@ -121,6 +123,81 @@ inline QStringList Faults(const QWidget *window)
     return faults;
 }
 
+// What keeps a user from using the window's buttons where it stands: a shown button cut off by
+// the window's edge or, in part, by the part that holds it (one that part hides whole is one it
+// does not show), or lying over another. Buttons of a scrolling area are reached by scrolling
+// and do not count.
+inline QStringList ButtonFaults(const QWidget *window)
+{
+    struct Shown {
+        const QAbstractButton *Button;
+        QRect Whole;   // in the window
+        QRect Clipped; // what the parts holding it leave of it
+    };
+    QList<Shown> shown;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        bool scrolled = false;
+        QRect clipped(button->mapTo(window, QPoint(0, 0)), button->size());
+        const QRect whole = clipped;
+        for (const QWidget *p = button->parentWidget(); p && p != window; p = p->parentWidget()) {
+            scrolled = scrolled || qobject_cast<const QAbstractScrollArea *>(p);
+            clipped &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        }
+        if (!scrolled)
+            shown << Shown{button, whole, clipped};
+    }
+    QStringList faults;
+    for (const Shown &s : shown) {
+        if (!window->rect().contains(s.Whole))
+            faults << QStringLiteral("button %1 at %2 cut off by the window's edge (%3x%4)")
+                          .arg(nameOf(s.Button), describe(s.Whole))
+                          .arg(window->width())
+                          .arg(window->height());
+        else if (!s.Clipped.isEmpty() && s.Clipped != s.Whole)
+            faults << QStringLiteral("button %1 at %2 shown only at %3")
+                          .arg(nameOf(s.Button), describe(s.Whole), describe(s.Clipped));
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            const Shown &a = shown[i], &b = shown[j];
+            if (!a.Button->isAncestorOf(b.Button) && !b.Button->isAncestorOf(a.Button) &&
+                a.Clipped.intersects(b.Clipped))
+                faults << QStringLiteral("button %1 at %2 over %3 at %4")
+                              .arg(nameOf(a.Button), describe(a.Clipped), nameOf(b.Button),
+                                   describe(b.Clipped));
+        }
+    return faults;
+}
+
+// A window that keeps its size, opened from a size stored below its minimum: what keeps it from
+// standing at that minimum (raised to it on the sides below it), usable there and on the screen;
+// on an X server the window manager must be told that minimum, or a user could drag it smaller.
+inline QStringList UsableFromStoredSize(const QWidget *window, const QSize &stored)
+{
+    QStringList faults;
+    const QSize minimum = window->minimumSize();
+    if (minimum.width() <= 1 || minimum.height() <= 1)
+        faults << QStringLiteral("no minimum size");
+    if (window->size() != stored.expandedTo(minimum))
+        faults << QStringLiteral("opened at %1x%2, its minimum %3x%4")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(minimum.width())
+                      .arg(minimum.height());
+    faults << Faults(window) << ButtonFaults(window);
+    if (ProgramsXConnection()) {
+        const std::optional<QSize> announced = AnnouncedMinimum(window);
+        if (announced != minimum)
+            faults << QStringLiteral("the window manager is told a minimum of %1")
+                          .arg(announced
+                                   ? QStringLiteral("%1x%2").arg(announced->width()).arg(announced->height())
+                                   : QStringLiteral("none"));
+    }
+    return faults;
+}
+
 // The cases a run looks at: those whose name holds one of the comma-separated texts of
 // ZV_WINDOWFIT_ONLY, all without it (or with "*").
 inline bool Chosen(const char *name)
@@ -179,6 +256,55 @@ inline void Settle(QWidget *window, bool fitted = true)
             return;
         }
     }
+}
+
+// A user's drag of the window by its title bar, begun about 0.4 s after the window appeared
+// (framed on the screen), while the program may still be placing it: what is wrong two seconds
+// later, when the window does not stand where the user let go of it (the window manager moves it
+// by as much as the pointer moved, a slow one perhaps late). Under a window manager only.
+inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
+{
+    UserHand hand;
+    if (!hand.Ok())
+        return {QStringLiteral("no pointer to drag with")};
+    const auto framed = [window] {
+        const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
+        return window->isVisible() && frame && inside && *frame != *inside;
+    };
+    if (!waitFor(framed, 10000))
+        return {QStringLiteral("never framed")};
+    Answer(400);
+    const QRect frame = ServerFrameOf(window).value_or(QRect());
+    const QRect inside = ServerInsideOf(window).value_or(QRect());
+    // The middle of the title bar.
+    const QPoint grip(inside.center().x(), (frame.top() + inside.top()) / 2);
+    hand.Drag(grip, grip + by);
+    const QRect dropped = frame.translated(by);
+    const auto stands = [window] { return ServerFrameOf(window).value_or(QRect()); };
+    waitFor([&] { return stands() == dropped; }, 3000);
+    Answer(2500);
+    if (stands() == dropped)
+        return {};
+    return {QStringLiteral("dragged from %1 to %2, it stands at %3")
+                .arg(describe(frame), describe(dropped), describe(stands()))};
+}
+
+// A user who drags a corner of the window (Alt and the right button, as a window manager offers
+// it) toward the far corner of the screen, to make it as small as the window manager lets him.
+// False when the window was never framed.
+inline bool ShrinkByHand(QWidget *window)
+{
+    UserHand hand;
+    const auto framed = [window] {
+        const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
+        return window->isVisible() && frame && inside && *frame != *inside;
+    };
+    if (!hand.Ok() || !waitFor(framed, 10000))
+        return false;
+    const QRect inside = ServerInsideOf(window).value_or(QRect());
+    hand.Drag(inside.bottomRight() - QPoint(10, 10), inside.topLeft(), 3, UserHand::kAltL);
+    Settle(window, false);
+    return true;
 }
 
 // The process of ours (a child of this test program) that runs program, or 0.
@@ -324,10 +450,10 @@ inline Standing WaitUntilStanding(const QString &display, const QProcess &progra
 }
 
 // Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
-// window manager (openbox) started here, stopped for moments at random: the same windows,
-// framed; of a walk through many windows those cases names, one of each kind (ZV_WINDOWFIT_ONLY
-// given to the test program chooses others, "*" all).
-inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {})
+// window manager (openbox) started here, stopped for moments at random (unless not slow): the
+// same windows, framed; of a walk through many windows those cases names, one of each kind
+// (ZV_WINDOWFIT_ONLY given to the test program chooses others, "*" all).
+inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {}, bool slow = true)
 {
     const QByteArray chosen = qgetenv("ZV_WINDOWFIT_ONLY");
     if (chosen.isEmpty() && !cases.isEmpty())
@@ -343,8 +469,8 @@ inline void RunUnderWindowManager(const QString &filter, const QStringList &case
     if (const QString why = windowManager.Start(display); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     // A window manager that answers late at moments, as on a loaded desktop.
-    WindowManagerPauses pauses(OwnChild(QStringLiteral("openbox")));
-    EXPECT_TRUE(pauses.Pausing()) << "the window manager's process was not found";
+    WindowManagerPauses pauses(slow ? OwnChild(QStringLiteral("openbox")) : 0);
+    EXPECT_TRUE(pauses.Pausing() || !slow) << "the window manager's process was not found";
     const zvtest::XvfbServer::ChildRun run =
         zvtest::XvfbServer::RunThisProgramOn(display, kUnderWindowManager, filter);
     pauses.Stop();
@@ -486,8 +612,10 @@ inline QSet<QWidget *> shownWindows()
 }
 
 // Runs open, which shows a window (modally or not); the first new window is handed to look
-// once it stands, then closed. False when no window came up.
-inline bool OpenAndLook(const std::function<void()> &open, const std::function<void(QWidget *)> &look)
+// once it stands (or, without settled, as soon as it is exposed), then closed. False when no
+// window came up.
+inline bool OpenAndLook(const std::function<void()> &open, const std::function<void(QWidget *)> &look,
+                        bool settled = true)
 {
     const QSet<QWidget *> before = shownWindows();
     bool looked = false;
@@ -509,7 +637,8 @@ inline bool OpenAndLook(const std::function<void()> &open, const std::function<v
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         // What the window does right after showing (placing itself beside another) is done;
         // ZV_WINDOWFIT_LINGER_MS keeps it up, for a screenshot of a run on a real display.
-        Settle(window);
+        if (settled)
+            Settle(window);
         if (const int linger = qEnvironmentVariableIntValue("ZV_WINDOWFIT_LINGER_MS"); linger > 0)
             QTest::qWait(linger);
         look(window);

@@ -165,6 +165,17 @@ protected:
         std::function<void()> Open;
     };
 
+    // The tag editor as its command runs it over the selected files.
+    void runTagEditor(const QStringList &files)
+    {
+        std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
+        ASSERT_NE(editor, nullptr);
+        for (const QString &file : files)
+            editor->AddFile(file, 0);
+        editor->SetupFileSteps();
+        editor->Execute();
+    }
+
     // The test's own answers again, after a case that showed the program's boxes.
     void restoreMessageHandlers()
     {
@@ -217,14 +228,7 @@ TEST_F(ZelvarWindowFitTest, EveryWindowLiesWithinTheScreenWithItsButtonsShown)
         {"add to database wizard",
          [this] { Window->Commands()->actAddToDBAssist->trigger(); }},
         // Tools over the selected files, as their commands make them.
-        {"tag editor",
-         [this] {
-             std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
-             ASSERT_NE(editor, nullptr);
-             editor->AddFile(Mp3, 0);
-             editor->SetupFileSteps();
-             editor->Execute();
-         }},
+        {"tag editor", [this] { runTagEditor({Mp3}); }},
         {"subtrack wizard",
          [this] {
              std::unique_ptr<ISubtrackWizard> wizard = ToolFactory().SubtrackWizard.Create(Window.get());
@@ -385,13 +389,7 @@ TEST_F(ZelvarWindowFitTest, PlacesStoredOnALargerScreenOpenWithinThisOne)
     settings().SetDynamicTop(233);
     create(true);
     EXPECT_EQ(Faults(Window.get()), QStringList()) << "the main window";
-    const QStringList faults = look([this] {
-        std::unique_ptr<ITagEditorWizard> editor = ToolFactory().TagEditor.Create(Window.get(), 1);
-        ASSERT_NE(editor, nullptr);
-        editor->AddFile(Mp3, 0);
-        editor->SetupFileSteps();
-        editor->Execute();
-    });
+    const QStringList faults = look([this] { runTagEditor({Mp3}); });
     EXPECT_EQ(faults, QStringList()) << "the tag editor: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
@@ -418,6 +416,132 @@ TEST_F(ZelvarWindowFitTest, AStoredPlaceIsTheFramesAndIsStoredAgainAsItWas)
     EXPECT_EQ(Window->WindowPlacementText(), QStringLiteral("0|5|10|790|560"));
 }
 
+// The sizes a window that keeps its size may find stored: a hand edit's 1 x 1, and what a window
+// manager that kept it to no minimum let a user drag it to.
+const QSize kTinyStoredSizes[] = {QSize(1, 1), QSize(100, 100), QSize(280, 180), QSize(300, 200),
+                                  QSize(700, 120)};
+
+std::string text(const QStringList &faults)
+{
+    return faults.join(QStringLiteral("; ")).toStdString();
+}
+
+// Each window that keeps its size, from a tiny stored size: it opens at its minimum (on the sides
+// stored below it), usable there: on the screen, every button inside it and none over another;
+// the tag editor so on each of its steps. Under a window manager, which is told that minimum.
+TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtItsMinimumUsable)
+{
+    const QString second = explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"),
+                                             explorertest::mp3File("Other", "Band"));
+    for (const QSize &stored : kTinyStoredSizes) {
+        const std::string size =
+            QStringLiteral("%1x%2").arg(stored.width()).arg(stored.height()).toStdString();
+        SCOPED_TRACE(size);
+        settings().SetWindowOptions(QStringLiteral("0|0|0|%1|%2").arg(stored.width()).arg(stored.height()));
+        create(true);
+        windowfit::Settle(Window.get());
+        const QStringList mainWindow = windowfit::UsableFromStoredSize(Window.get(), stored);
+        EXPECT_TRUE(mainWindow.isEmpty()) << "the main window: " << text(mainWindow);
+
+        settings().SetDynamicWidth(stored.width());
+        settings().SetDynamicHeight(stored.height());
+        settings().SetDynamicLeft(0);
+        settings().SetDynamicTop(0);
+        QStringList editor;
+        const bool opened = OpenAndLook(
+            [&] {
+                runTagEditor({Mp3, second});
+            },
+            [&](QWidget *window) {
+                editor << windowfit::UsableFromStoredSize(window, stored);
+                auto *wizard = qobject_cast<TAbstractWizardDialog *>(window);
+                ASSERT_NE(wizard, nullptr);
+                windowfit::WalkWizard(wizard, [&](const QString &page) {
+                    windowfit::Settle(window);
+                    QStringList faults = Faults(window) << windowfit::ButtonFaults(window);
+                    if (window->width() < window->minimumWidth() ||
+                        window->height() < window->minimumHeight())
+                        faults << QStringLiteral("below its minimum");
+                    for (const QString &fault : faults)
+                        editor << page + QStringLiteral(": ") + fault;
+                });
+            });
+        EXPECT_TRUE(opened) << Messages.join(QLatin1Char('|')).toStdString();
+        editor.removeDuplicates();
+        EXPECT_TRUE(editor.isEmpty()) << "the tag editor: " << text(editor);
+        Messages.clear();
+        Window.reset();
+    }
+}
+
+// A user who drags a corner of the tag editor as small as he can, on a step of a file: it stays at
+// its minimum, usable there, and opens at that size again.
+TEST_F(ZelvarWindowFitTest, AUserCannotDragTheTagEditorBelowItsMinimum)
+{
+    if (!windowfit::UnderWindowManager())
+        GTEST_SKIP() << "a window manager resizes a window at a user's drag";
+    const QString second = explorertest::put(m_home->path(), QStringLiteral("music/Other.mp3"),
+                                             explorertest::mp3File("Other", "Band"));
+    create(true);
+    QStringList faults;
+    QSize minimum;
+    const bool opened = OpenAndLook(
+        [&] {
+            runTagEditor({Mp3, second});
+        },
+        [&](QWidget *window) {
+            auto *wizard = qobject_cast<TAbstractWizardDialog *>(window);
+            ASSERT_NE(wizard, nullptr);
+            // The first file's step.
+            while (wizard->GetPageIndex() < 2 && wizard->NextButton->isEnabled()) {
+                wizard->NextButton->click();
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(windowfit::ShrinkByHand(window));
+            faults = windowfit::UsableFromStoredSize(window, QSize(1, 1));
+            minimum = window->minimumSize();
+        });
+    ASSERT_TRUE(opened) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << text(faults);
+    EXPECT_EQ(QSize(settings().GetDynamicWidth(), settings().GetDynamicHeight()), minimum);
+}
+
+// A user who drags a window by its title bar as soon as it appears, while the program may still
+// be placing it, finds it where he let go of it, as later.
+TEST_F(ZelvarWindowFitTest, AUsersDragJustAfterAWindowAppearsIsKept)
+{
+    if (!windowfit::UnderWindowManager())
+        GTEST_SKIP() << "a drag reaches a window through a window manager";
+    // At its minimum, the main window has room on this screen to be dragged only upwards.
+    settings().SetWindowOptions(QStringLiteral("0|0|13|790|560"));
+    create(false);
+    Window->show();
+    const QStringList mainWindow = windowfit::DragJustAfterItAppears(Window.get(), QPoint(0, -12));
+    EXPECT_TRUE(mainWindow.isEmpty()) << "the main window: " << text(mainWindow);
+    QApplication::setActiveWindow(Window.get());
+    windowfit::Settle(Window.get());
+
+    struct DragCase {
+        const char *Name;
+        std::function<void()> Open;
+        QPoint By;
+    };
+    const DragCase cases[] = {
+        // Nearly as large as the screen: dragged partly past its edge, where the user wants it.
+        {"settings", [this] { Window->Commands()->actSettings->trigger(); }, QPoint(60, 40)},
+        {"tag editor", [this] { runTagEditor({Mp3}); }, QPoint(-40, -10)},
+    };
+    for (const DragCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList faults;
+        if (!OpenAndLook(
+                c.Open, [&](QWidget *window) { faults = windowfit::DragJustAfterItAppears(window, c.By); },
+                false))
+            faults << QStringLiteral("did not open");
+        EXPECT_TRUE(faults.isEmpty()) << c.Name << ": " << text(faults);
+    }
+}
+
 // The same windows on a desktop with a window manager, which frames each: the frame, title bar
 // and borders included, stands on the screen.
 TEST(ZelvarWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame)
@@ -428,13 +552,22 @@ TEST(ZelvarWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame
     // screen, wizards, windows that place themselves, a splash window the window manager leaves
     // bare, a message box.
     windowfit::RunUnderWindowManager(
-        QStringLiteral("WindowFitRule.*:ZelvarWindowFitTest.*"),
+        QStringLiteral("WindowFitRule.*:ZelvarWindowFitTest.*-ZelvarWindowFitTest.AUser*"),
         {QStringLiteral("welcome page"), QStringLiteral("splash"), QStringLiteral("about box"),
          QStringLiteral("settings"), QStringLiteral("backup"), QStringLiteral("statistics"),
          QStringLiteral("add to database wizard"), QStringLiteral("tag editor"),
          QStringLiteral("MPEG analyzer"), QStringLiteral("CD writing wizard"), QStringLiteral("list report"),
          QStringLiteral("playlist export"), QStringLiteral("new playlist"), QStringLiteral("folder browser"),
          QStringLiteral("message box")});
+}
+
+// A user's hand on the windows, through a window manager that answers at once: a stopped one
+// would take a quick drag for none.
+TEST(ZelvarWindowFitUnderWindowManager, AUsersHandOnAWindowIsKept)
+{
+    if (windowfit::UnderWindowManager())
+        GTEST_SKIP() << "this is the run under the window manager";
+    windowfit::RunUnderWindowManager(QStringLiteral("ZelvarWindowFitTest.AUser*"), {}, false);
 }
 
 // The program as a user starts it on a desktop of 800 x 600, its place stored in the user's

@@ -222,13 +222,59 @@ TEST_F(PlayerWindowFitTest, StoredPlacesThatFitStayAsTheyWere)
     EXPECT_EQ(manager->size(), QSize(700, 420));
 }
 
+// The manager keeps its size: from a size stored below its minimum (a hand edit's 1 x 1, or what a
+// window manager that kept it to no minimum let a user drag it to) it opens at that minimum,
+// usable there: on the screen, every button inside it and none over another; under a window
+// manager, which is told that minimum.
+TEST_F(PlayerWindowFitTest, TheManagerFromATinyStoredSizeOpensAtItsMinimumUsable)
+{
+    const QSize tiny[] = {QSize(1, 1), QSize(100, 100), QSize(280, 180), QSize(300, 200), QSize(700, 120)};
+    for (const QSize &stored : tiny) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(stored.width()).arg(stored.height()).toStdString());
+        writeSettings(
+            [&stored](TOrsenSettings &s) { storePlaces(s, QPoint(0, 0), QRect(QPoint(0, 170), stored)); });
+        mainformtest::FakeEngineForm window;
+        TPlaylistManagerForm *manager = showBoth(window);
+        ASSERT_NE(manager, nullptr);
+        const QStringList faults = windowfit::UsableFromStoredSize(manager, stored);
+        EXPECT_TRUE(faults.isEmpty()) << text(faults);
+    }
+}
+
+// A user who drags the manager by its title bar as soon as it appears, while the program may still
+// be placing it beside the player, finds it where he let go of it, as later.
+TEST_F(PlayerWindowFitTest, AUsersDragOfTheManagerJustAfterItAppearsIsKept)
+{
+    if (!windowfit::UnderWindowManager())
+        GTEST_SKIP() << "a drag reaches a window through a window manager";
+    // No magnet pulls it to the player's or the screen's edge where it is let go.
+    writeSettings([](TOrsenSettings &s) { s.ScreenSnap = false; });
+    mainformtest::FakeEngineForm window;
+    window.show();
+    TPlaylistManagerForm *manager = managerOf(window);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(windowfit::waitFor([manager] { return manager->isVisible(); }));
+    // Placed below the player, as wide as the screen: away from the player, which it stays clear of.
+    const QStringList faults = windowfit::DragJustAfterItAppears(manager, QPoint(0, 20));
+    EXPECT_TRUE(faults.isEmpty()) << text(faults);
+}
+
 // The same windows on a desktop with a window manager, which frames each: the frame, title bar
 // and borders included, stands on the screen, and the manager beside the player.
 TEST(PlayerWindowFitUnderWindowManager, EveryWindowStandsOnTheScreenWithItsFrame)
 {
     if (windowfit::UnderWindowManager())
         GTEST_SKIP() << "this is the run under the window manager";
-    windowfit::RunUnderWindowManager(QStringLiteral("PlayerWindowFitTest.*"));
+    windowfit::RunUnderWindowManager(QStringLiteral("PlayerWindowFitTest.*-PlayerWindowFitTest.AUser*"));
+}
+
+// A user's hand on the manager, through a window manager that answers at once: a stopped one
+// would take a quick drag for none.
+TEST(PlayerWindowFitUnderWindowManager, AUsersHandOnTheManagerIsKept)
+{
+    if (windowfit::UnderWindowManager())
+        GTEST_SKIP() << "this is the run under the window manager";
+    windowfit::RunUnderWindowManager(QStringLiteral("PlayerWindowFitTest.AUser*"), {}, false);
 }
 
 TEST_F(PlayerWindowFitTest, EveryDialogOfBothWindowsLiesWithinTheScreenWithItsButtonsShown)
