@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace foldertreetest;
@@ -126,6 +127,43 @@ protected:
         const int before = forwarder.Batches;
         ASSERT_TRUE(QTest::qWaitFor([&] { return forwarder.Batches > before; }, 3000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PendingFileChanges() == 0; }, 3000));
+    }
+    // The entry of the menu whose caption (without its Alt letter) is given.
+    static QAction *entryOf(const QMenu *menu, const QString &caption)
+    {
+        for (QAction *action : menu->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')).trimmed() == caption)
+                return action;
+        return nullptr;
+    }
+    // Right-clicks the folder's node and takes the entry of the menu that comes up with
+    // the mouse, in the submenu of that caption when one is given; answer runs just
+    // before the entry is clicked, to answer what it opens.
+    void chooseOnRightClick(const QString &folder, const QString &submenu, const QString &entry,
+                            const std::function<void()> &answer = {})
+    {
+        const QModelIndex target = node(folder);
+        ASSERT_TRUE(target.isValid()) << folder.toStdString();
+        tree()->scrollTo(target);
+        QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, tree()->visualRect(target).center());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu came up";
+        if (!submenu.isEmpty()) {
+            QAction *opener = entryOf(menu, submenu);
+            ASSERT_NE(opener, nullptr) << submenu.toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(opener).center());
+            menu = opener->menu();
+            ASSERT_NE(menu, nullptr) << submenu.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                << submenu.toStdString() << " did not open";
+        }
+        QAction *action = entryOf(menu, entry);
+        ASSERT_NE(action, nullptr) << entry.toStdString();
+        EXPECT_TRUE(action->isEnabled()) << entry.toStdString();
+        if (answer)
+            answer();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        QApplication::processEvents();
     }
     QString titleOf(const QString &fileName) const
     {
@@ -239,6 +277,141 @@ TEST_F(TreeFrameTest, NothingLoadsWhileTheWindowIsBusyOrAfterARightClick)
     EXPECT_EQ(frame->LoadedFolder(), music("One/"));
     EXPECT_EQ(frame->CurrentFolder(), music("One/"));
     EXPECT_EQ(listed(), QStringList{"a.mp3"});
+}
+
+// The list shows one folder while the user right-clicks another: every command of
+// the menu acts on the folder right-clicked, and what asks for a target names it.
+// The list stays on its folder (New Folder goes to the folder it made, Recurse Folder
+// lists what it scanned).
+TEST_F(TreeFrameTest, EveryCommandOfTheMenuActsOnTheFolderRightClicked)
+{
+    QStringList burned;
+    ToolFactory().CDWriteWizard.Set(
+        [&burned](QWidget *) { return std::make_unique<FakeCDWriteWizard>(burned, true); });
+    playlistfake::Store store;
+    playlistfake::FakePlaylistObject object(store);
+    main.PlaylistObject = &object;
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    const QString listedFolder = music("Misc X");
+    const QString clicked = music("Album 01");
+    const QString target = music("Band Two");
+
+    struct Case {
+        const char *Submenu;
+        const char *Entry;
+        std::function<void()> Answer;
+        std::function<void()> Check;
+        // Where the list is afterwards.
+        QString Listed;
+    };
+    QString words;
+    QString offered;
+    UrlCatcher opened;
+    const Case cases[] = {
+        {"Folders", "Copy Folder...", [&] { answerFolder(target, &words); },
+         [&] {
+             EXPECT_TRUE(QFileInfo::exists(target + "/Album 01/c.mp3"));
+             EXPECT_TRUE(QFileInfo::exists(clicked + "/c.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(target + "/Misc X"));
+             EXPECT_TRUE(words.contains("Album 01")) << "the question names no source: " << words.toStdString();
+         },
+         listedFolder + "/"},
+        {"Folders", "Move Folder...", [&] { answerFolder(target, &words); },
+         [&] {
+             EXPECT_TRUE(QFileInfo::exists(target + "/Album 01/c.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(clicked));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(target + "/Misc X"));
+             EXPECT_TRUE(words.contains("Album 01")) << "the question names no source: " << words.toStdString();
+         },
+         listedFolder + "/"},
+        {"Folders", "Delete Folder", {},
+         [&] {
+             EXPECT_TRUE(Questions.value(0).contains(clicked)) << Questions.join('|').toStdString();
+             EXPECT_FALSE(QFileInfo::exists(clicked));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+         },
+         listedFolder + "/"},
+        {"Folders", "Rename Folder",
+         [&] {
+             QTimer::singleShot(0, [&offered] {
+                 auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+                 ASSERT_NE(input, nullptr) << "no input question";
+                 offered = input->textValue();
+                 input->setTextValue("Album 1");
+                 input->accept();
+             });
+         },
+         [&] {
+             EXPECT_EQ(offered, "Album 01");
+             EXPECT_TRUE(QFileInfo::exists(music("Album 1/c.mp3")));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+         },
+         listedFolder + "/"},
+        {"Folders", "New Folder...", [] { answerInput("Live"); },
+         [&] {
+             EXPECT_TRUE(QFileInfo(clicked + "/Live").isDir());
+             EXPECT_FALSE(QFileInfo::exists(listedFolder + "/Live"));
+         },
+         clicked + "/Live/"},
+        {"Folders", "Burn Contents Of This Folder...", {},
+         [&] { EXPECT_TRUE(burned.contains("AddSubFolders(" + clicked + "/)")) << burned.join(';').toStdString(); },
+         listedFolder + "/"},
+        {"Playlists", "Add Selected Folder To A New Playlist..", {},
+         [&] {
+             ASSERT_EQ(store.Playlists.size(), 1u);
+             EXPECT_EQ(store.Playlists.front().Name, "Album 01");
+         },
+         listedFolder + "/"},
+        {"", "Explore Folder", {},
+         [&] { EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(clicked + "/")}); }, listedFolder + "/"},
+        {"", "Recurse Folder", {}, [&] { EXPECT_EQ(listed(), QStringList{"c.mp3"}); }, clicked + "/"},
+    };
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        // Misc X with two albums is listed; Album 01 and Band Two stand beside it.
+        QDir(music()).removeRecursively();
+        song("Misc X/Album A/a.mp3", "A");
+        song("Misc X/Album B/b.mp3", "B");
+        song("Album 01/c.mp3", "C");
+        QDir().mkpath(target);
+        frame->ReadFoldersAgain();
+        focus(listedFolder);
+        Questions.clear();
+        burned.clear();
+        store.Playlists.clear();
+        words.clear();
+        opened.urls.clear();
+
+        chooseOnRightClick(clicked, QLatin1String(c.Submenu), QLatin1String(c.Entry), c.Answer);
+        c.Check();
+        EXPECT_EQ(frame->LoadedFolder(), c.Listed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Messages.clear();
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    ToolFactory().Reset();
+}
+
+// A right click tells which folder its commands take: their hints name it.
+TEST_F(TreeFrameTest, TheHintsOfTheFolderCommandsNameTheFolderRightClicked)
+{
+    song("Misc X/a.mp3", "A");
+    song("Album 01/c.mp3", "C");
+    initialize();
+    m_view->show();
+    focus(music("Misc X"));
+    const QModelIndex clicked = node(music("Album 01"));
+    tree()->scrollTo(clicked);
+    QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, tree()->visualRect(clicked).center());
+    frame->TreeViewPopupMenu->hide();
+    for (QAction *action : {frame->actCopyFolder, frame->actMoveFolder, frame->actDeleteFolder,
+                            frame->actRenameFolder, frame->actExplore, frame->actRecurse})
+        EXPECT_TRUE(action->toolTip().contains("Album 01"))
+            << action->objectName().toStdString() << ": " << action->toolTip().toStdString();
 }
 
 TEST_F(TreeFrameTest, AFailedScanShowsWhyAndClearsEveryMark)
