@@ -1,3 +1,4 @@
+#include "FolderTreeMenu.h"
 #include "FolderTreeTestSupport.h"
 
 #include "mainwindow/PlaylistFakes.h"
@@ -128,42 +129,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return forwarder.Batches > before; }, 3000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PendingFileChanges() == 0; }, 3000));
     }
-    // The entry of the menu whose caption (without its Alt letter) is given.
-    static QAction *entryOf(const QMenu *menu, const QString &caption)
-    {
-        for (QAction *action : menu->actions())
-            if (QString(action->text()).remove(QLatin1Char('&')).trimmed() == caption)
-                return action;
-        return nullptr;
-    }
-    // Right-clicks the folder's node and takes the entry of the menu that comes up with
-    // the mouse, in the submenu of that caption when one is given; answer runs just
-    // before the entry is clicked, to answer what it opens.
     void chooseOnRightClick(const QString &folder, const QString &submenu, const QString &entry,
                             const std::function<void()> &answer = {})
     {
-        const QModelIndex target = node(folder);
-        ASSERT_TRUE(target.isValid()) << folder.toStdString();
-        tree()->scrollTo(target);
-        QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, tree()->visualRect(target).center());
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "no menu came up";
-        if (!submenu.isEmpty()) {
-            QAction *opener = entryOf(menu, submenu);
-            ASSERT_NE(opener, nullptr) << submenu.toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(opener).center());
-            menu = opener->menu();
-            ASSERT_NE(menu, nullptr) << submenu.toStdString();
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-                << submenu.toStdString() << " did not open";
-        }
-        QAction *action = entryOf(menu, entry);
-        ASSERT_NE(action, nullptr) << entry.toStdString();
-        EXPECT_TRUE(action->isEnabled()) << entry.toStdString();
-        if (answer)
-            answer();
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-        QApplication::processEvents();
+        foldertreetest::ChooseOnRightClick(tree(), node(folder), submenu, entry, answer);
     }
     QString titleOf(const QString &fileName) const
     {
