@@ -10,6 +10,7 @@
 #include "ViewInterfaces.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/NameQuestion.h"
 #include "database/core/FileGatherer.h"
 #include "database/core/JobProgress.h"
 #include "database/gui/GeneralDataModule.h"
@@ -41,7 +42,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -1062,12 +1062,11 @@ void TAudioExplorerTreeFrame::renameFolder()
     if (Model->IsFixedPlace(node) || path.isEmpty())
         return;
     const QString oldName = QFileInfo(path).fileName();
-    bool ok = false;
-    QString name = QInputDialog::getText(this, fileOpsText(12, "Rename Folder"), fileOpsText(13, "Name: "),
-                                         QLineEdit::Normal, oldName, &ok);
-    if (!ok)
+    const std::optional<QString> typed =
+        AskName(this, fileOpsText(12, "Rename Folder"), fileOpsText(13, "Name: "), oldName);
+    if (!typed)
         return;
-    name = TZvGlobal::ReplaceIllegalFileNameChars(name, QStringLiteral("_"));
+    const QString name = TZvGlobal::ReplaceIllegalFileNameChars(*typed, QStringLiteral("_"));
     if (name == oldName)
         return;
     const FileOps::TItemResult result = FileOps::Rename(path, name);
@@ -1140,12 +1139,11 @@ void TAudioExplorerTreeFrame::newFolder()
     const QString folder = commandFolder();
     if (folder.isEmpty())
         return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, treeText(5, "New Folder"), treeText(6, "Folder name:"),
-                                               QLineEdit::Normal, QStringLiteral("Folder Name"), &ok);
-    if (!ok)
+    const std::optional<QString> name =
+        AskName(this, treeText(5, "New Folder"), treeText(6, "Folder name:"), QStringLiteral("Folder Name"));
+    if (!name)
         return;
-    const FileOps::TItemResult created = FileOps::CreateFolder(folder, name);
+    const FileOps::TItemResult created = FileOps::CreateFolder(folder, *name);
     if (!created.Succeeded()) {
         showFailures({created});
         return;

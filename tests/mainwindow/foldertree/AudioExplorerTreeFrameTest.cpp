@@ -15,6 +15,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScreen>
 #include <QMenu>
 #include <QMimeData>
 #include <QStyleOptionViewItem>
@@ -474,6 +477,50 @@ TEST_F(TreeFrameTest, RenamingAFolderReplacesIllegalCharactersAndNeverATarget)
     EXPECT_TRUE(QFileInfo::exists(music("a_b/one.mp3")));
     EXPECT_TRUE(QFileInfo::exists(music("taken/two.mp3")));
     EXPECT_FALSE(QFileInfo::exists(music("taken/one.mp3")));
+}
+
+// F2's Rename Folder box is wide enough for its title beside a title bar's icon and
+// buttons (a short name), and shows the whole name it offers (a long one), within the
+// screen.
+TEST_F(TreeFrameTest, TheRenameBoxHoldsItsTitleAndTheWholeName)
+{
+    const QStringList names = {"A1", "Album 01 - A Rather Long Name Of An Album (Deluxe Edition)"};
+    for (const QString &name : names)
+        song(name + "/a.mp3", "A");
+    initialize();
+    m_view->setGeometry(10, 10, 760, 540);
+    m_view->show();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        focus(music(name));
+        QString titleRoom = "not asked";
+        QString nameRoom;
+        QRect place;
+        QTimer::singleShot(0, [&] {
+            auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(input, nullptr) << "no input question";
+            QFont bold = input->font();
+            bold.setBold(true);
+            // The window's icon and three buttons, with their spacing, stand beside the title.
+            const int title = QFontMetrics(bold).horizontalAdvance(input->windowTitle()) + 120;
+            titleRoom =
+                input->width() >= title ? QString() : QStringLiteral("%1 px for %2").arg(input->width()).arg(title);
+            const auto *edit = input->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), name);
+            const int text = edit->fontMetrics().horizontalAdvance(name) + 8;
+            nameRoom =
+                edit->width() >= text ? QString() : QStringLiteral("%1 px for %2").arg(edit->width()).arg(text);
+            place = input->frameGeometry();
+            input->reject();
+        });
+        tree()->setFocus();
+        QTest::keyClick(tree(), Qt::Key_F2);
+        EXPECT_TRUE(titleRoom.isEmpty()) << "the title: " << titleRoom.toStdString();
+        EXPECT_TRUE(nameRoom.isEmpty()) << "the name: " << nameRoom.toStdString();
+        EXPECT_TRUE(tree()->screen()->availableGeometry().contains(place)) << place.width() << " px wide";
+        EXPECT_TRUE(QFileInfo::exists(music(name + "/a.mp3")));
+    }
 }
 
 TEST_F(TreeFrameTest, APlaylistFromAFolderTakesAFreeNameAndGroupsTheFilesByKind)
