@@ -5,11 +5,15 @@
 
 #include "mainwindow/foldertree/FolderTreeMenu.h"
 
+#include "support/Mnemonics.h"
+
 #include "database/gui/AddToDBFilesWizardPageFrame.h"
 #include "database/gui/AddToDBWizardDialog.h"
 
+#include <QFileDialog>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QToolButton>
 
 using namespace viewsfollowtest;
 
@@ -115,4 +119,38 @@ TEST_F(ExplorerInTheWindowTest, SelectingAFileLeavesTheFolderTreeItsWidth)
     click(Explorer->Container(), QStringLiteral("01-a rather long name of a song.mp3"));
     QApplication::processEvents();
     EXPECT_EQ(treeWidth(), wider) << "at the width the user dragged";
+}
+
+// zelvar2's add wizard shows the Alt letters of its buttons, one a control, and Alt+F
+// asks for the files to add.
+TEST_F(ExplorerInTheWindowTest, TheAddWizardsButtonsShowTheirLetters)
+{
+    settings().SetDoNotShowFirstPage(TRegZelvar::rootKey() + QStringLiteral("\\Wizards\\Add To DB Wizard"), true);
+    showExplorer();
+    click(Explorer->Container(), QStringLiteral("One.mp3"));
+    QString clashes = QStringLiteral("no wizard");
+    QStringList buttons;
+    QString opened;
+    whenAsked<TAddToDBWizardDialog>([&](TAddToDBWizardDialog *wizard) {
+        clashes = zvtest::MnemonicClashes(wizard);
+        for (const QToolButton *button : wizard->FilesPage()->findChildren<QToolButton *>())
+            buttons << button->text();
+        QApplication::setActiveWindow(wizard);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
+        QTimer::singleShot(200, [&opened] {
+            if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                opened = files->windowTitle();
+                files->reject();
+            }
+        });
+        QTest::keySequence(wizard, QKeySequence(Qt::ALT | Qt::Key_F));
+        QTest::qWait(300);
+        wizard->reject();
+    });
+    run("actAddToDBAssistWithFile");
+    settle();
+    EXPECT_EQ(clashes.toStdString(), "");
+    for (const char *button : {"Add &Files...", "Add F&olders..."})
+        EXPECT_TRUE(buttons.contains(QLatin1String(button))) << button << " in " << buttons.join(',').toStdString();
+    EXPECT_FALSE(opened.isEmpty()) << "Alt+F opened nothing";
 }
