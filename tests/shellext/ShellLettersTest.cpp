@@ -11,6 +11,7 @@
 #include "controls/FolderDialog.h"
 
 #include <QFileDialog>
+#include <QTreeWidget>
 
 using shellexttest::ShellAddTest;
 
@@ -33,6 +34,7 @@ QStringList lettersOfTheWindowOpenedBy(QAbstractButton *button)
 
 TEST_F(ShellAddTest, EachAltLetterOfTheExtensionsWindowsNamesOneControl)
 {
+    data().AddLibrary(QStringLiteral("Lib"));
     song(QStringLiteral("Album/01.mp3"), "Album", 1);
     TZvShellExtAddToDBWizardDialog &wizard = show(Files, {Files + QStringLiteral("/Album/01.mp3")});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
@@ -50,6 +52,12 @@ TEST_F(ShellAddTest, EachAltLetterOfTheExtensionsWindowsNamesOneControl)
     auto *newLibrary = wizard.findChild<QAbstractButton *>(QStringLiteral("NewLibraryButton"));
     ASSERT_NE(newLibrary, nullptr);
     EXPECT_EQ(lettersOfTheWindowOpenedBy(newLibrary).join('\n').toStdString(), "");
+    auto *libraries = wizard.findChild<QTreeWidget *>(QStringLiteral("VST"));
+    ASSERT_TRUE(libraries && libraries->topLevelItemCount() > 0);
+    libraries->setCurrentItem(libraries->topLevelItem(0));
+    auto *newVolume = wizard.findChild<QAbstractButton *>(QStringLiteral("NewVolumeButton"));
+    ASSERT_TRUE(newVolume && newVolume->isEnabled());
+    EXPECT_EQ(lettersOfTheWindowOpenedBy(newVolume).join('\n').toStdString(), "");
 }
 
 // Alt+F on the files page opens the question for files to add; Alt with the other
