@@ -16,6 +16,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
@@ -95,7 +96,7 @@ TLaunchRow addDirectoryRow(bool recursive)
             MessageService::ShowInformation(
                 FormatLogText(recursive ? commandText(6, "The folder %s and its subfolders hold no audio files.")
                                         : commandText(5, "The folder %s holds no audio files of its own."),
-                              {folder}));
+                              {PathHelpers::WithoutTrailingSlash(folder)}));
         return !files->isEmpty();
     };
     row.Create = [files](TLaunch &launch) -> std::unique_ptr<IToolWindow> {
