@@ -95,6 +95,46 @@ TEST_F(ViewsKeepTheirListsTest, TheCustomViewKeepsItsListThroughTheExplorersWiza
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The same with the album view shown, the album focused: the hidden custom view, which
+// reads its nodes again, leaves the album's list alone.
+TEST_F(ViewsKeepTheirListsTest, TheAlbumViewKeepsItsListThroughTheExplorersWizards)
+{
+    // Two more songs of the album in the library, which the custom view's node does not list.
+    const QString five = explorertest::put(other, QStringLiteral("Five.mp3"), explorertest::mp3File("Five"));
+    start();
+    View->actAlbumView->trigger();
+    const int albumId = DatabaseGuiContext().Main->DBEConnection()
+                            .Scalar(QStringLiteral("SELECT PictureID FROM tblDetail WHERE filename = 'One.mp3'"))
+                            .toInt();
+    View->AlbumView->FocusAlbum(albumId);
+    ASSERT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+    // The custom view's node lists another folder.
+    View->actNewCustomView->trigger();
+    ASSERT_TRUE(ZvGlobal()->GetManagementDataModule()->AddFiles(1, {five}, false, false));
+    View->CustomView->actDoRefresh->trigger();
+    ASSERT_TRUE(View->CustomView->FocusFolder(other));
+    ASSERT_EQ(databaseNames(), QStringList({"Five.mp3"}));
+    View->actAlbumView->trigger();
+    ASSERT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+
+    Window->actCreateMP3ExplorerView->trigger();
+    ASSERT_TRUE(Explorer->FolderTree()->BrowseTo(other + QLatin1Char('/')));
+    click(Explorer->Container(), QStringLiteral("Three.mp3"));
+    bool renamed = false;
+    whenAsked<TFileRenameWizardDialog>([&renamed](TFileRenameWizardDialog *wizard) {
+        renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Drei.mp3")});
+        renamed = true;
+    });
+    run("actFRWizard");
+    settle();
+    ASSERT_TRUE(renamed);
+    Window->actCreateDBExplorerView->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+    EXPECT_EQ(View->AlbumView->FocusedAlbumId(), albumId);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Mark As New Album on the whole album the custom view lists, and again in the album
 // view on its own album: each view keeps the album's rows.
 TEST_F(ViewsKeepTheirListsTest, MarkAsNewAlbumOnAWholeAlbumKeepsTheList)
