@@ -578,9 +578,14 @@ void TDBENewAlbumFrameFrame::ReloadAlbums()
 void TDBENewAlbumFrameFrame::showEvent(QShowEvent *event)
 {
     TSubViewFrame::showEvent(event);
-    // The list may be another view's until the focused album lists its files.
-    if (m_reloadPending)
-        guarded([this] { loadAlbums(-1); });
+    if (!m_reloadPending)
+        return;
+    // Coming from another sub-view, the list is still that one's; the album view's own
+    // list only when the database view itself was hidden.
+    IDatabaseExplorer *view = explorer();
+    constexpr int kAlbumSubView = 1;
+    const qint32 listedFile = view && view->GetSubViewKind() == kAlbumSubView ? listedFileId() : -1;
+    guarded([this, listedFile] { loadAlbums(listedFile); });
 }
 
 qint32 TDBENewAlbumFrameFrame::listedFileId() const

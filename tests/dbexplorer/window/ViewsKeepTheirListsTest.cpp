@@ -165,3 +165,32 @@ TEST_F(ViewsKeepTheirListsTest, MarkAsNewAlbumOnAWholeAlbumKeepsTheList)
     EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(": 2 files"))) << Window->HeaderText().toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// The album view is the database view's sub-view while the explorer is shown, and a
+// command there gives the album's files all to another album: back in the database
+// view, the album view focuses the album that holds them and lists them.
+TEST_F(ViewsKeepTheirListsTest, BackInTheAlbumViewTheFilesOfAnAlbumThatWentAreListedInTheirNewOne)
+{
+    start();
+    View->actAlbumView->trigger();
+    TSqlConnection &library = DatabaseGuiContext().Main->DBEConnection();
+    const int before = library.Scalar(QStringLiteral("SELECT PictureID FROM tblDetail WHERE filename = 'One.mp3'")).toInt();
+    View->AlbumView->FocusAlbum(before);
+    ASSERT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+
+    Window->actCreateMP3ExplorerView->trigger();
+    QSqlQuery added = library.NewQuery();
+    ASSERT_TRUE(library.Run(added,
+                            QStringLiteral("INSERT INTO tblPictures (Album, artist, NumFiles, TotalSize, TotalLength) "
+                                           "VALUES ('Album (new)', 'Artist', 2, 1, 10)")));
+    const int after = added.lastInsertId().toInt();
+    ASSERT_TRUE(library.Exec(QStringLiteral("UPDATE tblDetail SET PictureID = ? WHERE PictureID = ?"), {after, before}));
+    ASSERT_TRUE(library.Exec(QStringLiteral("DELETE FROM tblPictures WHERE Pic_ID = ?"), {before}));
+    EventManager().Broadcast(ZvEvent::AlbumsChanged);
+
+    Window->actCreateDBExplorerView->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(View->AlbumView->FocusedAlbumId(), after);
+    EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
