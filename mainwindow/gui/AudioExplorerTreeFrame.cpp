@@ -506,8 +506,8 @@ void TAudioExplorerTreeFrame::addCommandListActions()
         return;
     if (!commands->actAddDirectoryToDatabase || !commands->actAddDirectoryRecursivelyToDatabase)
         return;
-    QAction *folder = listingFirst(commands->actAddDirectoryToDatabase);
-    QAction *recursive = listingFirst(commands->actAddDirectoryRecursivelyToDatabase);
+    QAction *folder = forFocusedFolder(commands->actAddDirectoryToDatabase);
+    QAction *recursive = forFocusedFolder(commands->actAddDirectoryRecursivelyToDatabase);
     AddToDBPopupMenu->addActions({folder, recursive});
     if (QMenu *database = TreeViewPopupMenu->findChild<QMenu *>(QStringLiteral("Database1")))
         database->addActions({folder, recursive});
@@ -520,7 +520,7 @@ void TAudioExplorerTreeFrame::addCommandListActions()
     FolderViewToolBar->addWidget(button);
 }
 
-QAction *TAudioExplorerTreeFrame::listingFirst(QAction *command)
+QAction *TAudioExplorerTreeFrame::forFocusedFolder(QAction *command)
 {
     auto *entry = new QAction(this);
     entry->setObjectName(command->objectName());

@@ -126,7 +126,7 @@ private:
     QString listedFolderAfter(const QString &changed, const QString &otherwise) const;
     // The command list's command, which takes the listed folder, offered for the
     // focused node: its folder is listed first.
-    QAction *listingFirst(QAction *command);
+    QAction *forFocusedFolder(QAction *command);
     bool isFixedFolder(const QString &path) const;
 
     void refresh();
