@@ -54,6 +54,23 @@ protected:
         });
     }
 
+    // In the explorer, the File Rename Wizard moves Three.mp3 of the other folder to Drei.mp3.
+    void renameThreeInTheExplorer()
+    {
+        Window->actCreateMP3ExplorerView->trigger();
+        ASSERT_TRUE(Explorer->FolderTree()->BrowseTo(other + QLatin1Char('/')));
+        click(Explorer->Container(), QStringLiteral("Three.mp3"));
+        bool renamed = false;
+        whenAsked<TFileRenameWizardDialog>([&renamed](TFileRenameWizardDialog *wizard) {
+            renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Drei.mp3")});
+            renamed = true;
+        });
+        run("actFRWizard");
+        settle();
+        ASSERT_TRUE(renamed);
+        ASSERT_TRUE(QFileInfo(other + QStringLiteral("/Drei.mp3")).isFile());
+    }
+
     QString other;
     QString three;
     QString four;
@@ -66,18 +83,8 @@ protected:
 TEST_F(ViewsKeepTheirListsTest, TheCustomViewKeepsItsListThroughTheExplorersWizards)
 {
     start();
-    Window->actCreateMP3ExplorerView->trigger();
-    ASSERT_TRUE(Explorer->FolderTree()->BrowseTo(other + QLatin1Char('/')));
-    click(Explorer->Container(), QStringLiteral("Three.mp3"));
-    bool renamed = false;
-    whenAsked<TFileRenameWizardDialog>([&renamed](TFileRenameWizardDialog *wizard) {
-        renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Drei.mp3")});
-        renamed = true;
-    });
-    run("actFRWizard");
-    settle();
-    ASSERT_TRUE(renamed);
-    ASSERT_TRUE(QFileInfo(other + QStringLiteral("/Drei.mp3")).isFile());
+    renameThreeInTheExplorer();
+    ASSERT_FALSE(HasFatalFailure());
     expectTheAlbumListed("after the File Rename Wizard moved a file");
 
     Window->actCreateMP3ExplorerView->trigger();
@@ -117,17 +124,8 @@ TEST_F(ViewsKeepTheirListsTest, TheAlbumViewKeepsItsListThroughTheExplorersWizar
     View->actAlbumView->trigger();
     ASSERT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
 
-    Window->actCreateMP3ExplorerView->trigger();
-    ASSERT_TRUE(Explorer->FolderTree()->BrowseTo(other + QLatin1Char('/')));
-    click(Explorer->Container(), QStringLiteral("Three.mp3"));
-    bool renamed = false;
-    whenAsked<TFileRenameWizardDialog>([&renamed](TFileRenameWizardDialog *wizard) {
-        renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Drei.mp3")});
-        renamed = true;
-    });
-    run("actFRWizard");
-    settle();
-    ASSERT_TRUE(renamed);
+    renameThreeInTheExplorer();
+    ASSERT_FALSE(HasFatalFailure());
     Window->actCreateDBExplorerView->trigger();
     QApplication::processEvents();
     EXPECT_EQ(databaseNames(), QStringList({"One.mp3", "Two.mp3"}));
