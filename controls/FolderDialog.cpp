@@ -324,6 +324,12 @@ TCLVFolderBrowser::TCLVFolderBrowser(TCLVFolderDialog *component, QWidget *paren
     const auto engine = TTranslationEngine::Create();
 
     auto *layout = new QVBoxLayout(this);
+    HintLabel = new QLabel(component->Hint, this);
+    HintLabel->setObjectName(QStringLiteral("HintLabel"));
+    HintLabel->setWordWrap(true);
+    HintLabel->setTextFormat(Qt::PlainText);
+    HintLabel->setVisible(!component->Hint.isEmpty());
+    layout->addWidget(HintLabel);
     TitleLabel = new QLabel(component->LabelCaption(), this);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     layout->addWidget(TitleLabel);
@@ -403,6 +409,8 @@ TCLVFolderBrowser::TCLVFolderBrowser(TCLVFolderDialog *component, QWidget *paren
     setRoot(0);
     updateButtons();
     FormTranslation::TranslateForm(*engine, this);
+    if (!component->Caption.isEmpty())
+        setWindowTitle(component->Caption);
 }
 
 void TCLVFolderBrowser::setRoot(int index)

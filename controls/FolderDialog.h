@@ -41,6 +41,8 @@ public:
     // Creates and selects the folder; shows and returns the reason when it cannot.
     QString CreateFolder(const QString &name);
 
+    // What the folder is chosen for; hidden when the component has no hint.
+    QLabel *HintLabel = nullptr;
     QLabel *TitleLabel = nullptr;
     QComboBox *RootCombo = nullptr;
     QTreeView *Tree = nullptr;
@@ -109,6 +111,10 @@ public:
     bool Execute(QWidget *ownerWindow = nullptr);
 
     QString Folder;
+    // The browser's window title ("Browse For Folder" when empty) and the words over
+    // its folders that say what the folder is chosen for (none when empty).
+    QString Caption;
+    QString Hint;
     TBrowseFlags Flags = ShowPath;
     TRootFolder RootFolder = foDesktopExpanded;
     TExtendedControlType ExtendedControlType = ectNewFolder;

@@ -8,6 +8,7 @@
 #include "SelectVolumeDialogForm.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/LetteredButton.h"
 #include "database/core/AddToDBFiles.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/FileGatherer.h"
@@ -37,11 +38,7 @@ constexpr int kSettingsPage = 30;
 
 QToolButton *actionButton(QWidget *parent, QAction *action)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName().mid(3) + QStringLiteral("Button"));
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
+    return NewLetteredButton(parent, action->objectName().mid(3) + QStringLiteral("Button"), action);
 }
 
 } // namespace
@@ -52,7 +49,7 @@ TAddToDBFilesWizardPageFrame::TAddToDBFilesWizardPageFrame(QWidget *owner) : TAb
     auto *layout = new QVBoxLayout(Content());
 
     actAddFiles = NewNamedAction(this, "actAddFiles", QStringLiteral("Add &Files..."));
-    actAddDirectories = NewNamedAction(this, "actAddDirectories", QStringLiteral("Add &Folders..."));
+    actAddDirectories = NewNamedAction(this, "actAddDirectories", QStringLiteral("Add F&olders..."));
     actRemove = NewNamedAction(this, "actRemove", QStringLiteral("Remove"));
     actSelectLibraryVolume = NewNamedAction(this, "actSelectLibraryVolume", QStringLiteral("Select..."));
     actSettings = NewNamedAction(this, "actSettings", QStringLiteral("Settings..."));

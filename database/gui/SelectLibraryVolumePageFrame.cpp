@@ -5,6 +5,7 @@
 #include "LibraryDialogs.h"
 
 #include "controls/ImageList.h"
+#include "controls/LetteredButton.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryDialogQueries.h"
 #include "foundation/core/DataTypesUnit.h"
@@ -28,11 +29,7 @@ constexpr int kFirstVolumeImage = 5;
 
 QToolButton *actionButton(QWidget *parent, const char *name, QAction *action)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
+    return NewLetteredButton(parent, QLatin1String(name), action, Qt::ToolButtonTextBesideIcon);
 }
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint)

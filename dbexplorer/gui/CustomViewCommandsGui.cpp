@@ -4,6 +4,7 @@
 #include "CustomViewCommandsDrag.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/NameQuestion.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/FileGatherer.h"
@@ -37,7 +38,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenu>
 #include <QWidget>
 
@@ -124,14 +124,11 @@ TCustomViewCommandsGui::TCustomViewCommandsGui(QWidget *frame, TCustomViewTreeHo
     AddDropDownPopupMenu = menu("AddDropDownPopupMenu", {actAddFiles, actAddFolders});
 
     AskFolderName = [this](const QString &caption, QString &name) {
-        QInputDialog dialog(m_frame);
-        dialog.setObjectName(QStringLiteral("RenameFolderDialog"));
-        dialog.setWindowTitle(QStringLiteral("Rename Folder"));
-        dialog.setLabelText(QStringLiteral("Name: "));
-        dialog.setTextValue(caption);
-        if (dialog.exec() != QDialog::Accepted)
+        const std::optional<QString> typed = AskName(m_frame, QStringLiteral("Rename Folder"), QStringLiteral("Name: "),
+                                                     caption, QStringLiteral("RenameFolderDialog"));
+        if (!typed)
             return false;
-        name = dialog.textValue();
+        name = *typed;
         return true;
     };
     OpenFolder = [](const QString &folder) { return TZvGlobal::ShellOpen(folder + QLatin1Char('/')); };

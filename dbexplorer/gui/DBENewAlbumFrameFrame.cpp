@@ -572,17 +572,35 @@ void TDBENewAlbumFrameFrame::ReloadAlbums()
         m_reloadPending = true;
         return;
     }
-    loadAlbums();
+    loadAlbums(listedFileId());
 }
 
 void TDBENewAlbumFrameFrame::showEvent(QShowEvent *event)
 {
     TSubViewFrame::showEvent(event);
-    if (m_reloadPending)
-        guarded([this] { loadAlbums(); });
+    if (!m_reloadPending)
+        return;
+    // Coming from another sub-view, the list is still that one's; the album view's own
+    // list only when the database view itself was hidden.
+    IDatabaseExplorer *view = explorer();
+    constexpr int kAlbumSubView = 1;
+    const qint32 listedFile = view && view->GetSubViewKind() == kAlbumSubView ? listedFileId() : -1;
+    guarded([this, listedFile] { loadAlbums(listedFile); });
 }
 
-void TDBENewAlbumFrameFrame::loadAlbums()
+qint32 TDBENewAlbumFrameFrame::listedFileId() const
+{
+    IDatabaseExplorer *view = explorer();
+    TCLVContainer *list = view ? view->GetContainer() : nullptr;
+    if (!list || list->Model()->rowCount() == 0)
+        return -1;
+    if (list->GetSelectedCount() > 0)
+        return list->GetFirstSelectedId();
+    const TListItemData *first = list->ItemData(list->Model()->index(0, 0));
+    return first ? first->Id : -1;
+}
+
+void TDBENewAlbumFrameFrame::loadAlbums(qint32 listedFile)
 {
     m_reloadPending = false;
     std::vector<const TDBAlbumItem *> list;
@@ -606,6 +624,13 @@ void TDBENewAlbumFrameFrame::loadAlbums()
             list.push_back(album.get());
     }
     m_model->SetAlbums(std::move(list));
+    // The focused album went (its files all went to another album): the album that
+    // holds the listed files now is focused, so the list keeps them.
+    if (m_focusedAlbumId != -1 && m_model->RowOf(m_focusedAlbumId) < 0 && listedFile >= 0 && library) {
+        const int holder = library->GetFilePictureId(listedFile);
+        if (m_model->RowOf(holder) >= 0)
+            m_focusedAlbumId = holder;
+    }
     sortAlbums();
 }
 
@@ -755,11 +780,18 @@ void TDBENewAlbumFrameFrame::dropRows(int row)
 
 void TDBENewAlbumFrameFrame::ClearListAndReload()
 {
+    // The list is the shown view's: a hidden album view leaves it to that one and
+    // reloads when it is shown again.
+    if (!isVisible()) {
+        ReloadAlbums();
+        return;
+    }
+    const qint32 listedFile = listedFileId();
     if (IDatabaseExplorer *view = explorer()) {
         if (TCLVContainer *list = view->GetContainer())
             list->ClearList();
     }
-    ReloadAlbums();
+    loadAlbums(listedFile);
 }
 
 TSqlCondition TDBENewAlbumFrameFrame::GetFileListWhere() const

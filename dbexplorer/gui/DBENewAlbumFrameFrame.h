@@ -52,7 +52,8 @@ public:
 
     // Rebuilds the album list from the library (a hidden frame when it is next shown).
     void ReloadAlbums();
-    // Empties the database list, then rebuilds the album list.
+    // Shown: empties the database list, then rebuilds the album list (which lists the
+    // focused album's files again). Hidden: only the rebuild, when it is shown.
     void ClearListAndReload();
     // The album filter's condition for file lists; empty when it restricts nothing.
     TSqlCondition GetFileListWhere() const;
@@ -146,7 +147,11 @@ private:
     void createMenus();
     void createSummaryPanel();
     void buildGetFromInternetMenu();
-    void loadAlbums();
+    // listedFile: the library id of a file the list showed (-1 for none), whose
+    // album is focused when the focused one went.
+    void loadAlbums(qint32 listedFile);
+    // The first selected row's library id, else the first row's; -1 for an empty list.
+    qint32 listedFileId() const;
     void sortAlbums();
     void currentChanged();
     void reportFocus();

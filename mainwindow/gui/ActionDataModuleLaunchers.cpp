@@ -16,9 +16,11 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/core/PathHelpers.h"
 #include "foundation/core/ToolFileList.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -84,8 +86,17 @@ TLaunchRow addDirectoryRow(bool recursive)
     auto files = std::make_shared<QStringList>();
     TLaunchRow row;
     row.Before = [files, recursive](TLaunch &launch) {
+        // Without a folder (the computer is shown) there is nothing to gather.
+        const QString folder = launch.Main.GetExplorerFolder();
+        if (folder.isEmpty())
+            return false;
         *files =
             TFileGatherer(TFileGatherer::AudioMasks).Gather(launch.Main.GetExplorerFolderPath(), recursive);
+        if (files->isEmpty())
+            MessageService::ShowInformation(
+                FormatLogText(recursive ? commandText(6, "The folder %s and its subfolders hold no audio files.")
+                                        : commandText(5, "The folder %s holds no audio files of its own."),
+                              {PathHelpers::WithoutTrailingSlash(folder)}));
         return !files->isEmpty();
     };
     row.Create = [files](TLaunch &launch) -> std::unique_ptr<IToolWindow> {

@@ -10,6 +10,7 @@
 #include "ViewInterfaces.h"
 
 #include "controls/FolderDialog.h"
+#include "controls/NameQuestion.h"
 #include "database/core/FileGatherer.h"
 #include "database/core/JobProgress.h"
 #include "database/gui/GeneralDataModule.h"
@@ -41,7 +42,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -367,8 +367,10 @@ TAudioExplorerTreeFrame::TAudioExplorerTreeFrame(QWidget *owner, IAudioExplorer 
         palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
     }
     m_tree->setPalette(palette);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { focusChanged(current); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        setFolderActionsEnabled(current);
+        focusChanged(current);
+    });
 
     buildActions();
     buildMenus();
@@ -392,9 +394,17 @@ TAudioExplorerTreeFrame::TAudioExplorerTreeFrame(QWidget *owner, IAudioExplorer 
     layout->addWidget(FolderViewToolBar);
 
     FormTranslation::TranslateFrame(*engine, this);
+    for (QAction *action : folderActions())
+        m_hints.insert(action, action->toolTip());
 }
 
 TAudioExplorerTreeFrame::~TAudioExplorerTreeFrame() = default;
+
+QList<QAction *> TAudioExplorerTreeFrame::folderActions() const
+{
+    return {actRenameFolder, actDeleteFolder, actRecurse,      actCopyFolder,           actMoveFolder,
+            actNewFolder,    actExplore,      actBurnContents, actCreateSinglePlaylist, actCreateRecursePlaylist};
+}
 
 void TAudioExplorerTreeFrame::buildActions()
 {
@@ -428,7 +438,7 @@ void TAudioExplorerTreeFrame::buildActions()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
-    setFolderActionsEnabled(QModelIndex(), true);
+    setFolderActionsEnabled(QModelIndex());
 
     connect(actRefresh, &QAction::triggered, this, [this] { refresh(); });
     connect(actRenameFolder, &QAction::triggered, this, [this] { renameFolder(); });
@@ -439,14 +449,10 @@ void TAudioExplorerTreeFrame::buildActions()
     connect(actNewFolder, &QAction::triggered, this, [this] { newFolder(); });
     connect(actExplore, &QAction::triggered, this, [this] { explore(); });
     connect(actBurnContents, &QAction::triggered, this, [this] { burnContents(); });
-    connect(actCreateSinglePlaylist, &QAction::triggered, this, [this] {
-        if (m_tree->currentIndex().isValid())
-            CreatePlaylistFromFolder(m_currentFolder, false);
-    });
-    connect(actCreateRecursePlaylist, &QAction::triggered, this, [this] {
-        if (m_tree->currentIndex().isValid())
-            CreatePlaylistFromFolder(m_currentFolder, true);
-    });
+    connect(actCreateSinglePlaylist, &QAction::triggered, this,
+            [this] { CreatePlaylistFromFolder(commandFolder(), false); });
+    connect(actCreateRecursePlaylist, &QAction::triggered, this,
+            [this] { CreatePlaylistFromFolder(commandFolder(), true); });
     connect(actToggleRecurseScan, &QAction::triggered, this, [this](bool checked) {
         if (m_mainForm)
             m_mainForm->SetRecurseSubDirs(checked);
@@ -486,6 +492,9 @@ void TAudioExplorerTreeFrame::buildMenus()
     playlists->addActions({actCreateSinglePlaylist, actCreateRecursePlaylist});
     TreeViewPopupMenu->addSeparator();
     TreeViewPopupMenu->addActions({actExplore, actRecurse});
+    // The hints name the folder the entries act on.
+    for (QMenu *menu : {TreeViewPopupMenu, folders, database, playlists})
+        menu->setToolTipsVisible(true);
 }
 
 // The command list's add-to-database commands, in both menus and behind the
@@ -495,10 +504,10 @@ void TAudioExplorerTreeFrame::addCommandListActions()
     TActionDataModule *commands = ActionDataModule();
     if (!commands || !AddToDBPopupMenu->isEmpty())
         return;
-    QAction *folder = commands->actAddDirectoryToDatabase;
-    QAction *recursive = commands->actAddDirectoryRecursivelyToDatabase;
-    if (!folder || !recursive)
+    if (!commands->actAddDirectoryToDatabase || !commands->actAddDirectoryRecursivelyToDatabase)
         return;
+    QAction *folder = forFocusedFolder(commands->actAddDirectoryToDatabase);
+    QAction *recursive = forFocusedFolder(commands->actAddDirectoryRecursivelyToDatabase);
     AddToDBPopupMenu->addActions({folder, recursive});
     if (QMenu *database = TreeViewPopupMenu->findChild<QMenu *>(QStringLiteral("Database1")))
         database->addActions({folder, recursive});
@@ -509,6 +518,28 @@ void TAudioExplorerTreeFrame::addCommandListActions()
     button->setMenu(AddToDBPopupMenu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
     FolderViewToolBar->addWidget(button);
+}
+
+QAction *TAudioExplorerTreeFrame::forFocusedFolder(QAction *command)
+{
+    auto *entry = new QAction(this);
+    entry->setObjectName(command->objectName());
+    const auto mirror = [entry, command] {
+        entry->setText(command->text());
+        entry->setIcon(command->icon());
+        entry->setToolTip(command->toolTip());
+        entry->setEnabled(command->isEnabled());
+        entry->setVisible(command->isVisible());
+    };
+    mirror();
+    connect(command, &QAction::changed, entry, mirror);
+    connect(entry, &QAction::triggered, this, [this, command] {
+        const QModelIndex node = m_tree->currentIndex();
+        if (node.isValid() && folderOf(node) != m_loadedFolder)
+            focusChanged(node);
+        command->trigger();
+    });
+    return entry;
 }
 
 void TAudioExplorerTreeFrame::Initialize(IMainForm *mainForm)
@@ -576,21 +607,36 @@ QString TAudioExplorerTreeFrame::folderOf(const QModelIndex &node) const
     return PathHelpers::WithTrailingSlash(Model->PathOf(node));
 }
 
-void TAudioExplorerTreeFrame::setFolderActionsEnabled(const QModelIndex &node, bool withCurrentFolder)
+void TAudioExplorerTreeFrame::setFolderActionsEnabled(const QModelIndex &node)
 {
     const QString folder = node.isValid() ? folderOf(node) : QString();
     const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
     // The roots and the places the system stands on are never renamed, trashed
     // or moved away, nor copied whole.
     const bool movable = exists && !Model->IsFixedPlace(node);
-    actRenameFolder->setEnabled(movable);
-    actDeleteFolder->setEnabled(movable);
-    if (!withCurrentFolder)
-        return;
-    actCopyFolder->setEnabled(movable);
-    actMoveFolder->setEnabled(movable);
+    for (QAction *action : {actRenameFolder, actDeleteFolder, actCopyFolder, actMoveFolder})
+        action->setEnabled(movable);
     actCreateSinglePlaylist->setEnabled(exists);
     actCreateRecursePlaylist->setEnabled(exists);
+    const QString name = exists ? Model->CaptionOf(node) : QString();
+    for (auto it = m_hints.cbegin(); it != m_hints.cend(); ++it)
+        it.key()->setToolTip(name.isEmpty() || it.value().isEmpty()
+                                 ? it.value()
+                                 : QStringLiteral("%1: %2").arg(it.value(), name));
+}
+
+QString TAudioExplorerTreeFrame::commandFolder() const
+{
+    const QModelIndex node = m_tree->currentIndex();
+    return node.isValid() ? folderOf(node) : QString();
+}
+
+QString TAudioExplorerTreeFrame::listedFolderAfter(const QString &changed, const QString &otherwise) const
+{
+    const QString listed = PathHelpers::WithoutTrailingSlash(m_currentFolder);
+    if (listed.isEmpty() || PathHelpers::IsSameOrBelow(listed, changed))
+        return otherwise;
+    return m_currentFolder;
 }
 
 bool TAudioExplorerTreeFrame::isFixedFolder(const QString &path) const
@@ -782,7 +828,7 @@ void TAudioExplorerTreeFrame::focusChanged(const QModelIndex &node)
         return;
     }
     const QString folder = folderOf(node);
-    setFolderActionsEnabled(node, true);
+    setFolderActionsEnabled(node);
     if (folder == m_loadedFolder && !m_refreshing)
         return;
     m_currentFolder = folder;
@@ -863,7 +909,8 @@ void TAudioExplorerTreeFrame::recurse()
         if (ZvGlobal())
             ZvGlobal()->SetBusy(false);
     });
-    const QString folder = PathHelpers::WithTrailingSlash(m_currentFolder);
+    const QString folder = commandFolder();
+    m_currentFolder = folder;
     if (folder.isEmpty()) {
         m_loadedFolder.clear();
         m_explorer->UpdateHeaderText(false);
@@ -1015,12 +1062,11 @@ void TAudioExplorerTreeFrame::renameFolder()
     if (Model->IsFixedPlace(node) || path.isEmpty())
         return;
     const QString oldName = QFileInfo(path).fileName();
-    bool ok = false;
-    QString name = QInputDialog::getText(this, fileOpsText(12, "Rename Folder"), fileOpsText(13, "Name: "),
-                                         QLineEdit::Normal, oldName, &ok);
-    if (!ok)
+    const std::optional<QString> typed =
+        AskName(this, fileOpsText(12, "Rename Folder"), fileOpsText(13, "Name: "), oldName);
+    if (!typed)
         return;
-    name = TZvGlobal::ReplaceIllegalFileNameChars(name, QStringLiteral("_"));
+    const QString name = TZvGlobal::ReplaceIllegalFileNameChars(*typed, QStringLiteral("_"));
     if (name == oldName)
         return;
     const FileOps::TItemResult result = FileOps::Rename(path, name);
@@ -1030,7 +1076,8 @@ void TAudioExplorerTreeFrame::renameFolder()
     }
     m_tree->setCurrentIndex(QModelIndex());
     QCoreApplication::processEvents();
-    m_folderToSelect = result.Target;
+    m_folderToSelect = listedFolderAfter(
+        path, PathHelpers::WithTrailingSlash(PathHelpers::Rebase(m_currentFolder, path, result.Target)));
     refresh();
     m_folderToSelect.clear();
 }
@@ -1051,21 +1098,23 @@ void TAudioExplorerTreeFrame::deleteFolder()
     }
     QCoreApplication::processEvents();
     // The list stays on its folder unless that one went with the deleted folder.
-    const QString current = PathHelpers::WithoutTrailingSlash(m_currentFolder);
-    const bool currentGone = current == path || current.startsWith(PathHelpers::WithTrailingSlash(path));
     m_tree->setCurrentIndex(QModelIndex());
-    m_folderToSelect = currentGone || current.isEmpty() ? GetParentFolder(path) : m_currentFolder;
+    m_folderToSelect = listedFolderAfter(path, GetParentFolder(path));
     refresh();
     m_folderToSelect.clear();
 }
 
 void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
 {
-    const QString source = PathHelpers::WithoutTrailingSlash(m_currentFolder);
+    const QString source = PathHelpers::WithoutTrailingSlash(commandFolder());
     if (source.isEmpty() || !QFileInfo(source).isDir() || isFixedFolder(source))
         return;
     TRegZelvar *settings = ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
     CLVFolderDialog->Folder = settings ? settings->GetLastMovePath() : TRegZelvar::defaultRootFolder();
+    CLVFolderDialog->Caption = move ? treeText(10, "Move Folder") : treeText(9, "Copy Folder");
+    CLVFolderDialog->Hint = formatS(move ? treeText(8, "Move the folder %s into the folder chosen below:")
+                                         : treeText(7, "Copy the folder %s into the folder chosen below:"),
+                                    {source});
     if (!CLVFolderDialog->Execute(this))
         return;
     if (settings)
@@ -1077,21 +1126,24 @@ void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
         CopyFolder(source, PathHelpers::WithTrailingSlash(CLVFolderDialog->Folder));
     QCoreApplication::processEvents();
     m_tree->setCurrentIndex(QModelIndex());
-    m_folderToSelect = move ? GetParentFolder(source) : source;
+    if (move)
+        m_folderToSelect = listedFolderAfter(source, GetParentFolder(source));
+    else // a copy leaves every folder where it was
+        m_folderToSelect = m_currentFolder.isEmpty() ? source : m_currentFolder;
     refresh();
     m_folderToSelect.clear();
 }
 
 void TAudioExplorerTreeFrame::newFolder()
 {
-    if (m_currentFolder.isEmpty())
+    const QString folder = commandFolder();
+    if (folder.isEmpty())
         return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, treeText(5, "New Folder"), treeText(6, "Folder name:"),
-                                               QLineEdit::Normal, QStringLiteral("Folder Name"), &ok);
-    if (!ok)
+    const std::optional<QString> name =
+        AskName(this, treeText(5, "New Folder"), treeText(6, "Folder name:"), QStringLiteral("Folder Name"));
+    if (!name)
         return;
-    const FileOps::TItemResult created = FileOps::CreateFolder(m_currentFolder, name);
+    const FileOps::TItemResult created = FileOps::CreateFolder(folder, *name);
     if (!created.Succeeded()) {
         showFailures({created});
         return;
@@ -1102,8 +1154,8 @@ void TAudioExplorerTreeFrame::newFolder()
 
 void TAudioExplorerTreeFrame::explore()
 {
-    if (m_tree->currentIndex().isValid() && !m_currentFolder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_currentFolder));
+    if (const QString folder = commandFolder(); !folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void TAudioExplorerTreeFrame::burnContents()
@@ -1115,7 +1167,7 @@ void TAudioExplorerTreeFrame::burnContents()
         return;
     try {
         wizard->SetWorkMode(0);
-        if (wizard->AddSubFolders(m_currentFolder)) {
+        if (wizard->AddSubFolders(commandFolder())) {
             wizard->GotoPage(2);
             wizard->Execute();
         } else {
@@ -1213,11 +1265,11 @@ void TAudioExplorerTreeFrame::rightClicked(const QPoint &position)
 {
     m_rightClickedNode = m_tree->indexAt(position);
     if (m_rightClickedNode.isValid() && m_rightClickedNode != m_tree->currentIndex()) {
-        // The node is focused for rename and delete; the list keeps its folder.
+        // The node is focused for the menu's commands, which act on it; the list
+        // keeps its folder.
         m_rightClickPending = true;
         m_tree->setCurrentIndex(m_rightClickedNode);
         m_rightClickPending = false;
-        setFolderActionsEnabled(m_rightClickedNode, false);
     }
     TreeViewPopupMenu->popup(m_tree->viewport()->mapToGlobal(position));
 }

@@ -3,6 +3,8 @@
 #include "foundation/core/FileOps.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
@@ -113,9 +115,18 @@ private:
     // progress window, cursor, status text and marks are restored on every path.
     // False when the scan failed (the message was shown).
     bool scanInto(const QString &folder, bool wholeTree);
-    // Rename and delete by the node; with the current folder (the node is the
-    // list's folder now) copy, move and the playlists as well.
-    void setFolderActionsEnabled(const QModelIndex &node, bool withCurrentFolder);
+    // The folder commands as the node allows them, their hints naming it.
+    void setFolderActionsEnabled(const QModelIndex &node);
+    QList<QAction *> folderActions() const;
+    // What the folder commands act on: the focused node's folder with a trailing '/'
+    // (after a right click, the node clicked; else the listed folder). Empty for none.
+    QString commandFolder() const;
+    // The folder to list after a command changed the folder at changed: the listed
+    // one, unless that one was changed or lay inside it (then otherwise).
+    QString listedFolderAfter(const QString &changed, const QString &otherwise) const;
+    // The command list's command, which takes the listed folder, offered for the
+    // focused node: its folder is listed first.
+    QAction *forFocusedFolder(QAction *command);
     bool isFixedFolder(const QString &path) const;
 
     void refresh();
@@ -166,6 +177,8 @@ private:
     QString m_rootCaption;
     QString m_currentFolder;
     QPersistentModelIndex m_rightClickedNode;
+    // The folder commands' own hints, before a folder's name is added.
+    QHash<QAction *, QString> m_hints;
     // Panel 2 shows a drag's target.
     bool m_dragStatusShown = false;
 };

@@ -6,6 +6,7 @@
 #include "mainwindow/core/ListEventPayloads.h"
 
 #include "controls/CLVSpeedButton.h"
+#include "controls/EllipsLabel.h"
 #include "controls/ImageList.h"
 #include "database/core/DataModuleZelvar.h"
 #include "foundation/core/CLVHelpersUnit.h"
@@ -143,7 +144,12 @@ TSummaryFrame::TSummaryFrame(QWidget *owner) : TSubViewFrame(owner)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(0);
     for (int i = 0; i < 9; ++i) {
-        auto *label = new QLabel(LabelsPanel);
+        // A long text is cut short with "..." instead of widening the list's pane,
+        // which would take the width from the side bar.
+        auto *label = new TEllipsLabel(LabelsPanel);
+        label->SetEllipsType(TEllipsLabel::etEndEllips);
+        label->SetTransparent(true);
+        label->setMinimumWidth(1);
         label->setObjectName(QStringLiteral("lbl%1").arg(i + 1));
         label->setTextFormat(Qt::PlainText);
         m_labels[size_t(i)] = label;

@@ -48,7 +48,7 @@ TZvShellExtAddToDBFilesWizardPageFrame::TZvShellExtAddToDBFilesWizardPageFrame(Q
     grid->addWidget(VSTFiles, 0, 0, 6, 1);
 
     AddFilesButton = shellPageButton(Content(), "AddFilesButton", QStringLiteral("Add &Files"));
-    AddFoldersButton = shellPageButton(Content(), "AddFoldersButton", QStringLiteral("Add &Folders"));
+    AddFoldersButton = shellPageButton(Content(), "AddFoldersButton", QStringLiteral("Add F&olders"));
     RemoveButton = shellPageButton(Content(), "RemoveButton", QStringLiteral("Remove"));
     ExcludeListButton = shellPageButton(Content(), "ExcludeListButton", QStringLiteral("Exclude List..."));
     ExcludeListButton->setToolTip(QStringLiteral("Edit the picture exclude list"));

@@ -324,7 +324,7 @@ TStatTotals Totals(TSqlConnection &library)
     totals.Volumes = scalarCount(library, QStringLiteral("SELECT COUNT(*) AS Aliases FROM tblAliases"));
     QSqlQuery query = library.NewQuery();
     if (!library.Run(query, QStringLiteral("SELECT Count(tblDetail.id) AS files, "
-                                           "Sum(tblDetail.filesize)/1048576 AS totalsize, "
+                                           "Sum(tblDetail.filesize) AS totalsize, "
                                            "Avg(tblDetail.filesize) AS avgsize, "
                                            "Avg(tblDetail.bitrate) AS avg_bitrate, "
                                            "Sum(tblDetail.songlength) AS totallength, "
@@ -334,7 +334,7 @@ TStatTotals Totals(TSqlConnection &library)
         throw EDatabaseError(query.lastError().text());
     // An empty library sums and averages to NULL: that reads as 0.
     totals.Files = query.value(0).toLongLong();
-    totals.TotalMegabytes = query.value(1).isNull() ? 0 : query.value(1).toLongLong();
+    totals.TotalSize = query.value(1).isNull() ? 0 : query.value(1).toLongLong();
     totals.AverageSize = wholeNumber(query.value(2));
     totals.AverageBitrate = wholeNumber(query.value(3));
     totals.TotalLength = query.value(4).isNull() ? 0 : query.value(4).toLongLong();
@@ -348,8 +348,8 @@ QList<QPair<QString, QString>> TotalsRows(const TStatTotals &totals)
         {QStringLiteral("Total Libraries"), QString::number(totals.Libraries)},
         {QStringLiteral("Total Volumes"), QString::number(totals.Volumes)},
         {QStringLiteral("Total files"), QString::number(totals.Files)},
-        {QStringLiteral("Total size"),
-         QStringLiteral("%1 MB (%2 Gb)").arg(totals.TotalMegabytes).arg(totals.TotalMegabytes / 1000)},
+        // In whole megabytes a small library would read "0 MB".
+        {QStringLiteral("Total size"), FormatFileSize(true, totals.TotalSize)},
         {QStringLiteral("Average size"), FormatFileSize(true, totals.AverageSize)},
         {QStringLiteral("Average bitrate"), QStringLiteral("%1 kbps").arg(totals.AverageBitrate)},
         {QStringLiteral("Total length"), clockText(totals.TotalLength)},

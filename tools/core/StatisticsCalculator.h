@@ -22,7 +22,7 @@ struct TStatTotals {
     qint64 Libraries = 0;
     qint64 Volumes = 0;
     qint64 Files = 0;
-    qint64 TotalMegabytes = 0;
+    qint64 TotalSize = 0; // bytes
     qint64 AverageSize = 0; // bytes
     qint64 AverageBitrate = 0;
     qint64 TotalLength = 0; // seconds

@@ -38,21 +38,6 @@ protected:
         InstallTagTools();
     }
 
-    // Answers the modal window of kind T once the command opens it.
-    template <class T>
-    void whenAsked(std::function<void(T *)> answer)
-    {
-        auto *poll = new QTimer(Window.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-            if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                answer(window);
-            }
-        });
-        poll->start();
-    }
     void answerName(const QString &name)
     {
         whenAsked<QInputDialog>([name](QInputDialog *dialog) {
@@ -86,11 +71,6 @@ protected:
             EXPECT_TRUE(form->OKButton->isEnabled());
             form->OKButton->click();
         });
-    }
-    void selectAll(QTreeView *list)
-    {
-        list->setFocus();
-        list->selectAll();
     }
     // The folder's node of the explorer's tree dragged onto another folder's node.
     void dragFolderOnto(const QString &folder, const QString &target)
@@ -145,15 +125,6 @@ protected:
         ASSERT_NE(chosen, nullptr) << item;
         ASSERT_TRUE(chosen->isEnabled()) << item;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    }
-
-    // What the user meets once the command is done and the program waits for him
-    // again (its event loop blocks, as the program's does between two commands).
-    void settle()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(3 * TFileChangeQueue::kHoldRetryMilliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     // "name=title" of each row of the folder, by name.

@@ -16,6 +16,7 @@
 #include "dbexplorer/gui/CLVDBEContainer.h"
 #include "dbexplorer/gui/DBEListView.h"
 #include "dbexplorer/gui/DBENewCustomViewFrame.h"
+#include "foundation/core/FileChangeQueue.h"
 #include "mainwindow/core/FolderTreeModel.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
 #include "mainwindow/gui/CLVMP3Container.h"
@@ -23,12 +24,15 @@
 #include "tageditor/gui/QTEEmbedFrameUnit.h"
 #include "tagmodel/MP3Object.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace viewsfollowtest {
 
@@ -40,10 +44,12 @@ protected:
     void SetUp() override
     {
         DBEWindowTest::SetUp();
-        MainFormFactories().Explorer = [this](QWidget *owner, TZelvarDataModule *library,
-                                              TStandardDatabaseDataModule *standard,
-                                              QWidget *host) -> TMainViewBaseFrame * {
-            Explorer = new TMP3ExplorerViewBaseFrame(owner, library, standard, host);
+        // The program's own explorer view, which also tells the window its folder.
+        MainFormFactories().Explorer = [this, made = TMainFormFactories().Explorer](
+                                           QWidget *owner, TZelvarDataModule *library,
+                                           TStandardDatabaseDataModule *standard,
+                                           QWidget *host) -> TMainViewBaseFrame * {
+            Explorer = dynamic_cast<TMP3ExplorerViewBaseFrame *>(made(owner, library, standard, host));
             return Explorer;
         };
         // "Do you want to move One.mp3 to the trash?"
@@ -135,6 +141,35 @@ protected:
                 custom->GetFolderPath(node, true, false) == folder)
                 return node;
         return {};
+    }
+
+    // Answers the modal window of kind T once the command opens it.
+    template <class T>
+    void whenAsked(std::function<void(T *)> answer)
+    {
+        auto *poll = new QTimer(Window.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+            if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                answer(window);
+            }
+        });
+        poll->start();
+    }
+    void selectAll(QTreeView *list)
+    {
+        list->setFocus();
+        list->selectAll();
+    }
+    // What the user meets once the command is done and the program waits for him
+    // again (its event loop blocks, as the program's does between two commands).
+    void settle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(3 * TFileChangeQueue::kHoldRetryMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     TMP3ExplorerViewBaseFrame *Explorer = nullptr;

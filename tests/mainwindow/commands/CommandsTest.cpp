@@ -271,7 +271,9 @@ TEST_F(CommandTest, DatabaseManagementTellsOfAnotherDatabase)
 
 // ---- the add-to-database wizard
 
-TEST_F(CommandTest, AddingAFolderWithoutAudioFilesShowsNothing)
+// A folder whose audio file lies in a subfolder: the command says it holds none of its
+// own and opens nothing; recursively the file is found.
+TEST_F(CommandTest, AddingAFolderWithoutAudioFilesOfItsOwnSaysSo)
 {
     int created = 0;
     ToolFactory().AddToDatabase.Set(
@@ -285,7 +287,8 @@ TEST_F(CommandTest, AddingAFolderWithoutAudioFilesShowsNothing)
     ASSERT_TRUE(zvtest::writeAll(path(QStringLiteral("sub/deep.mp3")), "audio"));
     run("actAddDirectoryToDatabase");
     EXPECT_EQ(created, 0);
-    EXPECT_TRUE(Messages.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages.front().Text.contains(QStringLiteral("of its own"))) << Messages.front().Text.toStdString();
     EXPECT_FALSE(playerBusy());
 
     // Recursively the file below is found.

@@ -1,3 +1,4 @@
+#include "FolderTreeMenu.h"
 #include "FolderTreeTestSupport.h"
 
 #include "mainwindow/PlaylistFakes.h"
@@ -14,6 +15,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScreen>
 #include <QMenu>
 #include <QMimeData>
 #include <QStyleOptionViewItem>
@@ -23,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace foldertreetest;
@@ -126,6 +131,11 @@ protected:
         const int before = forwarder.Batches;
         ASSERT_TRUE(QTest::qWaitFor([&] { return forwarder.Batches > before; }, 3000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PendingFileChanges() == 0; }, 3000));
+    }
+    void chooseOnRightClick(const QString &folder, const QString &submenu, const QString &entry,
+                            const std::function<void()> &answer = {})
+    {
+        foldertreetest::ChooseOnRightClick(tree(), node(folder), submenu, entry, answer);
     }
     QString titleOf(const QString &fileName) const
     {
@@ -241,6 +251,141 @@ TEST_F(TreeFrameTest, NothingLoadsWhileTheWindowIsBusyOrAfterARightClick)
     EXPECT_EQ(listed(), QStringList{"a.mp3"});
 }
 
+// The list shows one folder while the user right-clicks another: every command of
+// the menu acts on the folder right-clicked, and what asks for a target names it.
+// The list stays on its folder (New Folder goes to the folder it made, Recurse Folder
+// lists what it scanned).
+TEST_F(TreeFrameTest, EveryCommandOfTheMenuActsOnTheFolderRightClicked)
+{
+    QStringList burned;
+    ToolFactory().CDWriteWizard.Set(
+        [&burned](QWidget *) { return std::make_unique<FakeCDWriteWizard>(burned, true); });
+    playlistfake::Store store;
+    playlistfake::FakePlaylistObject object(store);
+    main.PlaylistObject = &object;
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    const QString listedFolder = music("Misc X");
+    const QString clicked = music("Album 01");
+    const QString target = music("Band Two");
+
+    struct Case {
+        const char *Submenu;
+        const char *Entry;
+        std::function<void()> Answer;
+        std::function<void()> Check;
+        // Where the list is afterwards.
+        QString Listed;
+    };
+    QString words;
+    QString offered;
+    UrlCatcher opened;
+    const Case cases[] = {
+        {"Folders", "Copy Folder...", [&] { answerFolder(target, &words); },
+         [&] {
+             EXPECT_TRUE(QFileInfo::exists(target + "/Album 01/c.mp3"));
+             EXPECT_TRUE(QFileInfo::exists(clicked + "/c.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(target + "/Misc X"));
+             EXPECT_TRUE(words.contains("Album 01")) << "the question names no source: " << words.toStdString();
+         },
+         listedFolder + "/"},
+        {"Folders", "Move Folder...", [&] { answerFolder(target, &words); },
+         [&] {
+             EXPECT_TRUE(QFileInfo::exists(target + "/Album 01/c.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(clicked));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+             EXPECT_FALSE(QFileInfo::exists(target + "/Misc X"));
+             EXPECT_TRUE(words.contains("Album 01")) << "the question names no source: " << words.toStdString();
+         },
+         listedFolder + "/"},
+        {"Folders", "Delete Folder", {},
+         [&] {
+             EXPECT_TRUE(Questions.value(0).contains(clicked)) << Questions.join('|').toStdString();
+             EXPECT_FALSE(QFileInfo::exists(clicked));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+         },
+         listedFolder + "/"},
+        {"Folders", "Rename Folder",
+         [&] {
+             QTimer::singleShot(0, [&offered] {
+                 auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+                 ASSERT_NE(input, nullptr) << "no input question";
+                 offered = input->textValue();
+                 input->setTextValue("Album 1");
+                 input->accept();
+             });
+         },
+         [&] {
+             EXPECT_EQ(offered, "Album 01");
+             EXPECT_TRUE(QFileInfo::exists(music("Album 1/c.mp3")));
+             EXPECT_TRUE(QFileInfo::exists(listedFolder + "/Album A/a.mp3"));
+         },
+         listedFolder + "/"},
+        {"Folders", "New Folder...", [] { answerInput("Live"); },
+         [&] {
+             EXPECT_TRUE(QFileInfo(clicked + "/Live").isDir());
+             EXPECT_FALSE(QFileInfo::exists(listedFolder + "/Live"));
+         },
+         clicked + "/Live/"},
+        {"Folders", "Burn Contents Of This Folder...", {},
+         [&] { EXPECT_TRUE(burned.contains("AddSubFolders(" + clicked + "/)")) << burned.join(';').toStdString(); },
+         listedFolder + "/"},
+        {"Playlists", "Add Selected Folder To A New Playlist..", {},
+         [&] {
+             ASSERT_EQ(store.Playlists.size(), 1u);
+             EXPECT_EQ(store.Playlists.front().Name, "Album 01");
+         },
+         listedFolder + "/"},
+        {"", "Explore Folder", {},
+         [&] { EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(clicked + "/")}); }, listedFolder + "/"},
+        {"", "Recurse Folder", {}, [&] { EXPECT_EQ(listed(), QStringList{"c.mp3"}); }, clicked + "/"},
+    };
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        // Misc X with two albums is listed; Album 01 and Band Two stand beside it.
+        QDir(music()).removeRecursively();
+        song("Misc X/Album A/a.mp3", "A");
+        song("Misc X/Album B/b.mp3", "B");
+        song("Album 01/c.mp3", "C");
+        QDir().mkpath(target);
+        frame->ReadFoldersAgain();
+        focus(listedFolder);
+        Questions.clear();
+        burned.clear();
+        store.Playlists.clear();
+        words.clear();
+        opened.urls.clear();
+
+        chooseOnRightClick(clicked, QLatin1String(c.Submenu), QLatin1String(c.Entry), c.Answer);
+        c.Check();
+        EXPECT_EQ(frame->LoadedFolder(), c.Listed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Messages.clear();
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    ToolFactory().Reset();
+}
+
+// A right click tells which folder its commands take: their hints name it.
+TEST_F(TreeFrameTest, TheHintsOfTheFolderCommandsNameTheFolderRightClicked)
+{
+    song("Misc X/a.mp3", "A");
+    song("Album 01/c.mp3", "C");
+    initialize();
+    m_view->show();
+    focus(music("Misc X"));
+    const QModelIndex clicked = node(music("Album 01"));
+    tree()->scrollTo(clicked);
+    QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, tree()->visualRect(clicked).center());
+    frame->TreeViewPopupMenu->hide();
+    for (QAction *action : {frame->actCopyFolder, frame->actMoveFolder, frame->actDeleteFolder,
+                            frame->actRenameFolder, frame->actExplore, frame->actRecurse})
+        EXPECT_TRUE(action->toolTip().contains("Album 01"))
+            << action->objectName().toStdString() << ": " << action->toolTip().toStdString();
+}
+
 TEST_F(TreeFrameTest, AFailedScanShowsWhyAndClearsEveryMark)
 {
     song("Album/a.mp3", "A");
@@ -332,6 +477,50 @@ TEST_F(TreeFrameTest, RenamingAFolderReplacesIllegalCharactersAndNeverATarget)
     EXPECT_TRUE(QFileInfo::exists(music("a_b/one.mp3")));
     EXPECT_TRUE(QFileInfo::exists(music("taken/two.mp3")));
     EXPECT_FALSE(QFileInfo::exists(music("taken/one.mp3")));
+}
+
+// F2's Rename Folder box is wide enough for its title beside a title bar's icon and
+// buttons (a short name), and shows the whole name it offers (a long one), within the
+// screen.
+TEST_F(TreeFrameTest, TheRenameBoxHoldsItsTitleAndTheWholeName)
+{
+    const QStringList names = {"A1", "Album 01 - A Rather Long Name Of An Album (Deluxe Edition)"};
+    for (const QString &name : names)
+        song(name + "/a.mp3", "A");
+    initialize();
+    m_view->setGeometry(10, 10, 760, 540);
+    m_view->show();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        focus(music(name));
+        QString titleRoom = "not asked";
+        QString nameRoom;
+        QRect place;
+        QTimer::singleShot(0, [&] {
+            auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(input, nullptr) << "no input question";
+            QFont bold = input->font();
+            bold.setBold(true);
+            // The window's icon and three buttons, with their spacing, stand beside the title.
+            const int title = QFontMetrics(bold).horizontalAdvance(input->windowTitle()) + 120;
+            titleRoom =
+                input->width() >= title ? QString() : QStringLiteral("%1 px for %2").arg(input->width()).arg(title);
+            const auto *edit = input->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), name);
+            const int text = edit->fontMetrics().horizontalAdvance(name) + 8;
+            nameRoom =
+                edit->width() >= text ? QString() : QStringLiteral("%1 px for %2").arg(edit->width()).arg(text);
+            place = input->frameGeometry();
+            input->reject();
+        });
+        tree()->setFocus();
+        QTest::keyClick(tree(), Qt::Key_F2);
+        EXPECT_TRUE(titleRoom.isEmpty()) << "the title: " << titleRoom.toStdString();
+        EXPECT_TRUE(nameRoom.isEmpty()) << "the name: " << nameRoom.toStdString();
+        EXPECT_TRUE(tree()->screen()->availableGeometry().contains(place)) << place.width() << " px wide";
+        EXPECT_TRUE(QFileInfo::exists(music(name + "/a.mp3")));
+    }
 }
 
 TEST_F(TreeFrameTest, APlaylistFromAFolderTakesAFreeNameAndGroupsTheFilesByKind)

@@ -7,6 +7,7 @@
 #include "mainwindow/FakeMainForm.h"
 #include "mainwindow/gui/ViewTestSupport.h"
 
+#include "controls/FolderDialog.h"
 #include "foundation/core/MessageService.h"
 #include "mainwindow/core/FolderTreeModel.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -112,6 +114,24 @@ protected:
             ASSERT_NE(input, nullptr) << "no input question";
             input->setTextValue(text);
             input->accept();
+        });
+    }
+
+    // Chooses the folder in the next folder question and confirms it; words, when
+    // given, takes what the question says (its title and texts).
+    static void answerFolder(const QString &folder, QString *words = nullptr)
+    {
+        QTimer::singleShot(0, [folder, words] {
+            auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
+            ASSERT_NE(browser, nullptr) << "no folder question";
+            if (words) {
+                *words = browser->windowTitle();
+                for (const QLabel *label : browser->findChildren<QLabel *>())
+                    if (label->isVisible())
+                        *words += QLatin1Char('\n') + label->text();
+            }
+            EXPECT_TRUE(browser->SelectFolder(folder)) << folder.toStdString();
+            browser->accept();
         });
     }
 

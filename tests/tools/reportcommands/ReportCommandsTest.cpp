@@ -103,7 +103,7 @@ TEST_F(ReportCommandsTest, StatisticsShowTheArtistsChartAndTheTotals)
     EXPECT_EQ(title, QStringLiteral("Total artists found in database: 2"));
     EXPECT_EQ(totals,
               QStringList({"Total Libraries: 1", "Total Volumes: 1", "Total files: 4",
-                           "Total size: 4 MB (0 Gb)", "Average size: 1.00 MB", "Average bitrate: 128 kbps",
+                           "Total size: 4.00 MB", "Average size: 1.00 MB", "Average bitrate: 128 kbps",
                            "Total length: 00:13:20", "Average length: 00:03:20"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(

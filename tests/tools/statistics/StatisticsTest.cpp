@@ -216,7 +216,7 @@ TEST_F(StatisticsTest, TotalsOfTheLibrary)
         shown << caption + QStringLiteral(": ") + value;
     EXPECT_EQ(shown,
               QStringList({"Total Libraries: 1", "Total Volumes: 1", "Total files: 2",
-                           "Total size: 4096 MB (4 Gb)", "Average size: 2.00 GB", "Average bitrate: 160 kbps",
+                           "Total size: 4.00 GB", "Average size: 2.00 GB", "Average bitrate: 160 kbps",
                            "Total length: 01:01:00", "Average length: 00:30:30"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(StatisticsTest, EmptyLibraryHasNoGroupsAndZeroTotals)
     for (const auto &[caption, value] : rows)
         shown << value;
     EXPECT_EQ(shown,
-              QStringList({"0", "0", "0", "0 MB (0 Gb)", "0.00 MB", "0 kbps", "00:00:00", "00:00:00"}));
+              QStringList({"0", "0", "0", "0.00 MB", "0.00 MB", "0 kbps", "00:00:00", "00:00:00"}));
 }
 
 } // namespace

@@ -203,9 +203,27 @@ TEST_F(StatisticsWindowTest, EmptyLibraryShowsNoBarsAndZeroTotals)
     EXPECT_EQ(window.Chart1->title(), QStringLiteral("Total artists found in database: 0"));
     EXPECT_EQ(totals(),
               QStringList({"Total Libraries: 0", "Total Volumes: 0", "Total files: 0",
-                           "Total size: 0 MB (0 Gb)", "Average size: 0.00 MB", "Average bitrate: 0 kbps",
+                           "Total size: 0.00 MB", "Average size: 0.00 MB", "Average bitrate: 0 kbps",
                            "Total length: 00:00:00", "Average length: 00:00:00"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Six small files make less than a megabyte: the total says how much, not "0 MB";
+// a large library is counted in gigabytes.
+TEST_F(StatisticsWindowTest, TheTotalSizeIsTheTrueSize)
+{
+    TStatFile small;
+    small.Size = 73400; // 0.07 MB
+    for (int i = 0; i < 6; ++i)
+        add(small);
+    open();
+    EXPECT_EQ(totals().value(3).toStdString(), "Total size: 0.42 MB");
+
+    TStatFile large;
+    large.Size = 5LL * 1024 * 1024 * 1024 / 2;
+    add(large);
+    open();
+    EXPECT_EQ(totals().value(3).toStdString(), "Total size: 2.50 GB");
 }
 
 TEST_F(StatisticsWindowTest, WithoutALibraryItSaysSo)
