@@ -7,6 +7,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/ITagUpdateManager.h"
+#include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/PathHelpers.h"
@@ -111,6 +112,14 @@ FileOps::TItemResult failedItem(const QString &source, const QString &error)
     return result;
 }
 
+// A removal the library refused, as the user is told of it: another program's write is
+// named as such.
+QString refusal(TSqlConnection &db)
+{
+    return IsLibraryBusy(db.LastErrorCode()) ? LibraryBusyText(db.FileName()) + QStringLiteral(" Nothing was removed.")
+                                             : db.LastError();
+}
+
 // The folder is at its new place; its rows follow from the record of file changes.
 TOutcome movedTo(const QString &newPath, const QString &warning = QString())
 {
@@ -204,7 +213,7 @@ TOutcome DeleteRowsThenFiles(TSqlConnection &db, const QList<TStoredFile> &files
     {
         TSqlAtomic atomic(db);
         if (!atomic.Started() || !deleteRows(files, true))
-            return TOutcome::Failure(db.LastError());
+            return TOutcome::Failure(refusal(db));
         QSet<QString> kept;
         if (!databaseOnly) {
             QStringList present;

@@ -108,10 +108,8 @@ TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
         static_cast<QDialog *>(window)->accept();
     };
 
-    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
-    form.FolderListBox->clear();
-    form.show();
-    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    // Kept out once it runs (the dialog's own first write, before it, stops it as a whole).
+    synchronise({});
 
     ASSERT_TRUE(Holder.Finished());
     EXPECT_EQ(watch.Shown, 1);
@@ -156,11 +154,7 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
         static_cast<QDialog *>(window)->accept();
     };
 
-    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
-    form.FolderListBox->clear();
-    form.FolderListBox->addItem(QFileInfo(files[0]).path());
-    form.show();
-    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    synchronise({QFileInfo(files[0]).path()});
 
     ASSERT_TRUE(Holder.Finished());
     EXPECT_GE(watch.Shown, 1);
@@ -175,6 +169,44 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
     EXPECT_FALSE(joined.contains(QStringLiteral("Active file"))) << qPrintable(joined);
     EXPECT_TRUE(summary.contains(added)) << qPrintable(summary);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+}
+
+// Synchronize Volume while another program writes, its wait cancelled: the command stops
+// there as a whole, as its wait window says. One wait and one message naming the other
+// program (no second wait after a summary, no bare "database is locked"); nothing was
+// synchronised and the volume's folders stay as they were.
+TEST_F(LibraryWaitsTest, SynchronizeVolumeCancelledWaitsOnceAndSaysOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    ASSERT_TRUE(hold());
+    WaitWatch watch;
+    watch.OnShown = &WaitWatch::Cancel;
+    watch.AtDeadline = [this] { Holder.Release(); };
+    watch.DeadlineMs = 30000;
+    int summaries = 0;
+    watch.OnSummary = [&summaries](QWidget *summary) {
+        ++summaries;
+        static_cast<QDialog *>(summary)->accept();
+    };
+
+    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
+    form.FolderListBox->clear();
+    form.FolderListBox->addItem(QFileInfo(files[0]).path());
+    form.show();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    QTest::qWait(200);
+
+    EXPECT_EQ(watch.Shown, 1);
+    EXPECT_EQ(summaries, 0);
+    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    EXPECT_EQ(Messages[0], QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                                          "writing to the library \"%1\". The change was not made.")
+                               .arg(library().FileName()));
+    EXPECT_FALSE(form.Done());
+    ASSERT_TRUE(Holder.Finished());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblVolumePaths WHERE alias_id = ?"), {Volume}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
