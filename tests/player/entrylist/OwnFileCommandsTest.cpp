@@ -192,13 +192,13 @@ QString usersLibrary(const QString &folder, const QList<std::pair<QString, int>>
     return db.FileName();
 }
 
-// "file=rating" of the library's rows, sorted.
-QStringList rowsOf(const QString &library)
+// "file=rating" of the library's rows, sorted, one a line.
+std::string rowsOf(const QString &library)
 {
     dbtest::Peek peek(library);
     QStringList rows = peek.column(QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail"));
     rows.sort();
-    return rows;
+    return rows.join(QLatin1Char('\n')).toStdString();
 }
 
 // The manager's own Move Files and Delete Files: the library's rows follow, a moved file's row
@@ -225,24 +225,24 @@ TEST_F(OwnFileCommandsTest, TheLibrarysRowsFollowThePlayersOwnMoveFilesAndDelete
         panel.ContentsTree->SelectPositions({0});
         entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 0, QStringLiteral("Move Files..."));
         ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/a.mp3")));
-        EXPECT_EQ(rowsOf(library), QStringList({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
 
         locktest::TLockHolder holder;
         ASSERT_TRUE(holder.Hold(library, m_world->File(QStringLiteral("data"))));
         panel.ContentsTree->SelectPositions({1});
         entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 1, QStringLiteral("Move Files..."));
         ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/b.mp3")));
-        EXPECT_EQ(rowsOf(library), QStringList({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
         ASSERT_TRUE(holder.Finished());
         EXPECT_TRUE(trackcontrol::processUntil(
-            [&] { return rowsOf(library) == QStringList({c + QStringLiteral("=2"), at("a.mp3", 4), at("b.mp3", 3)}); },
+            [&] { return rowsOf(library) == lines({c + QStringLiteral("=2"), at("a.mp3", 4), at("b.mp3", 3)}); },
             10000))
-            << rowsOf(library).join(' ').toStdString();
+            << rowsOf(library);
 
         panel.ContentsTree->SelectPositions({2});
         entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 2, QStringLiteral("Delete Files..."));
         EXPECT_FALSE(QFileInfo::exists(c));
-        EXPECT_EQ(rowsOf(library), QStringList({at("a.mp3", 4), at("b.mp3", 3)}));
+        EXPECT_EQ(rowsOf(library), lines({at("a.mp3", 4), at("b.mp3", 3)}));
         EXPECT_EQ(m_world->Count(TMessageKind::Error), 0) << m_world->AllTexts().toStdString();
     });
     EXPECT_TRUE(m_program.Ran);
