@@ -42,18 +42,20 @@ public:
             return;
         }
         int pause = 1;
+        int error = 0;
         for (int waited = 0; waited < kLockPatienceMs; waited += pause) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
                 m_held = true;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            error = errno;
+            if (error != EWOULDBLOCK && error != EINTR)
                 break;
             QThread::msleep(pause);
             pause = qMin(pause * 2, 16);
         }
-        m_error = errno == EWOULDBLOCK ? QStringLiteral("%1 is locked by another program").arg(record)
-                                       : QStringLiteral("%1.lock: %2").arg(record, systemError());
+        m_error = error == EWOULDBLOCK ? QStringLiteral("%1 is locked by another program").arg(record)
+                                       : QStringLiteral("%1.lock: %2").arg(record, systemError(error));
     }
     ~TLock()
     {

@@ -479,16 +479,21 @@ public:
         files.sort();
         return files;
     }
-    // "title=rating" of each row.
-    QStringList ratings() const
+    // The first value of each row the statement gives on the window's library.
+    static QStringList column(const QString &sql)
     {
         QStringList out;
         TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
         QSqlQuery q = db.NewQuery();
-        EXPECT_TRUE(db.Run(q, QStringLiteral("SELECT title || '=' || rating FROM tblDetail ORDER BY title")));
+        EXPECT_TRUE(db.Run(q, sql)) << db.LastError().toStdString();
         while (q.next())
             out << q.value(0).toString();
         return out;
+    }
+    // "title=rating" of each row.
+    static QStringList ratings()
+    {
+        return column(QStringLiteral("SELECT title || '=' || rating FROM tblDetail ORDER BY title"));
     }
     // Synchronize Volume over the music folder, its summary read and closed.
     void synchronise()
@@ -502,15 +507,9 @@ public:
         QTest::mouseClick(form.OKButton, Qt::LeftButton);
         EXPECT_EQ(watch.Shown, 0);
     }
-    QStringList doubledAlbums() const
+    static QStringList doubledAlbums()
     {
-        QStringList out;
-        TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
-        QSqlQuery q = db.NewQuery();
-        EXPECT_TRUE(db.Run(q, QStringLiteral("SELECT Album FROM tblPictures GROUP BY Album HAVING count(*) > 1")));
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
+        return column(QStringLiteral("SELECT Album FROM tblPictures GROUP BY Album HAVING count(*) > 1"));
     }
     // The rows as the disk has them, then again after a synchronisation.
     void expectRowsAsTheDiskHasThem()
