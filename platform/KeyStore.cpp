@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,10 +117,12 @@ public:
             throw ERegistryException(
                 QStringLiteral("Cannot create the folder of the key store file %1.").arg(m_file));
         }
-        if (!lockFile()) {
+        if (const int error = lockFile(); error != 0) {
             --m_batchDepth;
             throw ERegistryException(
-                QStringLiteral("The key store file %1 is locked by another program.").arg(m_file));
+                error == EWOULDBLOCK
+                    ? QStringLiteral("The key store file %1 is locked by another program.").arg(m_file)
+                    : lockRefused(error));
         }
         try {
             refresh();
@@ -158,26 +161,54 @@ private:
         load();
     }
 
+    QString lockName() const { return m_file + QStringLiteral(".lock"); }
+
     // A kernel lock on "<file>.lock": released by the kernel when its holder dies, so a
     // crashed program never leaves the store locked, and waiters wake within a few ms.
-    bool lockFile()
+    // 0 once held; EWOULDBLOCK when another program held it all the time; otherwise why
+    // the lock file could not be opened or made.
+    int lockFile()
     {
-        const QByteArray lockName = QFile::encodeName(m_file + QStringLiteral(".lock"));
-        m_lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lockFd = ::open(QFile::encodeName(lockName()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lockFd < 0)
-            return false;
+            return errno != 0 && errno != EWOULDBLOCK ? errno : EIO;
         int pause = 1;
+        int error = EWOULDBLOCK;
         for (int waited = 0; waited < 30000; waited += pause) {
             if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
-                return true;
-            if (errno != EWOULDBLOCK && errno != EINTR)
+                return 0;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = errno;
                 break;
+            }
             QThread::msleep(pause);
             pause = qMin(pause * 2, 16);
         }
         ::close(m_lockFd);
         m_lockFd = -1;
-        return false;
+        return error;
+    }
+
+    // A lock file that cannot be opened or made is nobody's lock: what stands in the way,
+    // and, when it belongs to another user (a start under sudo leaves such files), who
+    // can put it right.
+    QString lockRefused(int error) const
+    {
+        const QString lock = lockName();
+        const QString why = QString::fromLocal8Bit(std::strerror(error));
+        struct stat st {};
+        const bool there = ::stat(QFile::encodeName(lock).constData(), &st) == 0;
+        const QString folder = QFileInfo(lock).absolutePath();
+        QString text = there ? QStringLiteral("The key store file %1 cannot be changed: its lock file %2 may not be "
+                                              "opened (%3)")
+                                   .arg(m_file, lock, why)
+                             : QStringLiteral("The key store file %1 cannot be changed: its lock file %2 cannot be "
+                                              "made or opened in the folder %3 (%4)")
+                                   .arg(m_file, lock, folder, why);
+        const QString advice = KeyStore::GiveBackAdvice(there ? lock : folder);
+        if (!advice.isEmpty())
+            text += QStringLiteral(": ") + advice;
+        return text + QLatin1Char('.');
     }
 
     void unlockFile()
@@ -350,6 +381,38 @@ QString KeyStore::hiveFile(RegistryHive hive)
     }
     const QString env = qEnvironmentVariable("ZV_HKLM_FILE");
     return env.isEmpty() ? AppFolders::resourcesFolder() + QStringLiteral("/defaults/machine.zks") : env;
+}
+
+namespace {
+
+QString userName(uid_t uid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+} // namespace
+
+QString KeyStore::GiveBackAdvice(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    const uid_t me = ::geteuid();
+    if (st.st_uid == me)
+        return QString();
+    const QString owner = userName(st.st_uid);
+    const QString user = userName(me);
+    const QString folder = QFileInfo(path).absolutePath();
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 && folderStat.st_uid != me)
+        return QStringLiteral("it and its folder belong to %1, not to you (%2). They must be given back to you, "
+                              "which only an administrator can do (for example: sudo chown -R %2 \"%3\")")
+            .arg(owner, user, folder);
+    // A folder goes back with what it holds.
+    return QStringLiteral("it belongs to %1, not to you (%2). It must be given back to you, which only an "
+                          "administrator can do (for example: sudo chown %3%2 \"%4\")")
+        .arg(owner, user, S_ISDIR(st.st_mode) ? QStringLiteral("-R ") : QString(), path);
 }
 
 QString KeyStore::expandMachinePlaceholders(const QString &text)

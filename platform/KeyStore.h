@@ -68,6 +68,13 @@ private:
 // Forgets every parsed hive (tests that move the files between cases).
 void resetCache();
 
+// For a settings file or folder that belongs to another user (a start under sudo leaves
+// them so): "it belongs to OWNER, not to you (USER). It must be given back to you, which
+// only an administrator can do (for example: sudo chown USER "PATH")", or, when its
+// folder went along, the same of both with "sudo chown -R" on the folder. Empty when the
+// path and its folder are this user's (or the path cannot be looked at).
+QString GiveBackAdvice(const QString &path);
+
 } // namespace KeyStore
 
 // One access object with at most one open key, used the way the design's code uses

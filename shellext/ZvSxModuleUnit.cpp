@@ -6,6 +6,7 @@
 #include "database/core/DatabaseError.h"
 #include "database/core/RecursiveScan.h"
 
+#include "foundation/core/AccountSetup.h"
 #include "foundation/core/MessageService.h"
 #include "tagmodel/MP3Object.h"
 #include "foundation/core/RatingTag.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 const QUuid TZvSxModule::FoldersCLSID{"{991A7984-AEDE-485E-BB56-7E5DD40F3A11}"};
 const QUuid TZvSxModule::FilesCLSID{"{00EF5803-323C-43C3-AAD5-FBCFFD5E65E1}"};
@@ -172,13 +174,28 @@ void TZvSxModule::FoldersSxContextMenuGetMenuPosition(TSxContextMenu *, int, int
 }
 
 namespace {
-// The database gate of every add command.
+// The database gate of every add command. An account the main program never ran on has
+// no library in use yet: it is set up as the main program's first start sets it up (the
+// installation's settings for every user copied into the user's), and the opening then
+// makes the library from its template, as there. Where the set-up brings no library, the
+// main program must make it.
 void requireRecentDatabase()
 {
-    if (ReadRecentDatabase().isEmpty()) {
-        MessageService::ShowError(QStringLiteral("Could not connect to the database."));
-        throw ESxCommandFailed(QStringLiteral("Could not connect to the database."));
-    }
+    if (!ReadRecentDatabase().isEmpty())
+        return;
+    QStringList problems;
+    TRegistryAccountManager::setErrorReporter([&problems](const QString &text) { problems << text; });
+    // Afterwards the set-up's messages go to the message service again, as everywhere in the extension.
+    const auto restore = qScopeGuard([] { TRegistryAccountManager::setErrorReporter({}); });
+    TRegistryAccountManager::ValidateAccount();
+    if (!ReadRecentDatabase().isEmpty())
+        return;
+    QString text = QStringLiteral("Zelvar 2 has not made its library yet, and it could not be made here");
+    if (!problems.isEmpty())
+        text += QStringLiteral(":\r\r") + problems.join(QLatin1Char('\r'));
+    text += QStringLiteral("\r\rStart Zelvar 2 once to make the library; then add the files again.");
+    MessageService::ShowError(text);
+    throw ESxCommandFailed(text);
 }
 
 // Shows the wizard modally over the files; a database that cannot be opened or a

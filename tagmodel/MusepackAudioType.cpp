@@ -53,6 +53,8 @@ constexpr qint64 kSV8StreamHeaderPayload = 4 + 1 + 2 * kSV8MaxNumberBytes + 2;
 // The stream header comes first; a few other packets in front of it are passed over.
 constexpr int kSV8PacketsBeforeHeader = 16;
 constexpr quint32 kSV8SampleRates[] = {44100, 48000, 37800, 32000};
+// A decoder spends at least one bit on every frame of this many samples.
+constexpr quint64 kSV8FrameSamples = 1152;
 
 // A version-8 number: seven bits a byte, most significant first, the top bit set
 // on every byte but the last.
@@ -127,6 +129,10 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
         quint64 silence = 0;
         if (payload.size() <= p || quint8(payload[p++]) != 8 || !readSV8Number(payload, p, samples) ||
             !readSV8Number(payload, p, silence) || payload.size() < p + 2)
+            return false;
+        // A count the stream's bytes cannot hold is damage, as any other damaged header.
+        const quint64 frames = samples / kSV8FrameSamples + (samples % kSV8FrameSamples != 0);
+        if (frames > quint64(size - start) * 8)
             return false;
         const quint8 rateAndBands = quint8(payload[p]);
         const quint8 channelsAndFlags = quint8(payload[p + 1]);

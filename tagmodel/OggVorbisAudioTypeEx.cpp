@@ -18,9 +18,18 @@ constexpr qint64 kMaxHeaderBytes = 64 * 1024 * 1024;
 
 const char kIdentHeader[] = "\x01vorbis";
 
+// Whether the page carries a granule position a length can be taken from.
+bool countsSamples(const TOggPageHeader &header, quint32 serial)
+{
+    return header.Serial == serial && header.GranulePosition != TOggPageHeader::NoGranule &&
+           header.GranulePosition <= quint64(std::numeric_limits<qint64>::max());
+}
+
 // The granule position of the stream's last page. A page may be up to 64 KiB
 // long (encoders that flush once a second make such pages), and a tag may follow
 // it, so the end of the file is searched backwards block by block, up to a bound.
+// Where more follows the stream than that (a long tag, padding), the pages are
+// walked from the front, each checked as it comes.
 void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
 {
     const qint64 floor = qMax<qint64>(0, info.SecondPagePos);
@@ -38,11 +47,7 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
             if (block.at(i) != 'O' || !QByteArrayView(block).sliced(i).startsWith("OggS"))
                 continue;
             TOggPageHeader header;
-            if (!ParseOggPageHeader(QByteArrayView(block).sliced(i), header))
-                continue;
-            if (header.Serial != info.Serial || header.GranulePosition == TOggPageHeader::NoGranule)
-                continue;
-            if (header.GranulePosition > quint64(std::numeric_limits<qint64>::max()))
+            if (!ParseOggPageHeader(QByteArrayView(block).sliced(i), header) || !countsSamples(header, info.Serial))
                 continue;
             // Audio bytes may spell "OggS" by chance: only a whole page with its
             // checksum counts.
@@ -62,6 +67,12 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
         searched += end - start;
         end = start;
     }
+    if (end <= floor)
+        return;
+    TOggPageWalk walk(stream, info.HeadersComplete ? info.HeaderEnd : floor);
+    while (walk.Next())
+        if (countsSamples(walk.Header(), info.Serial))
+            info.Samples = qint64(walk.Header().GranulePosition);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace MP3ObjectConst;
 
@@ -551,7 +552,9 @@ TDetailRow TManagementDataModule::rowOfFile(const QString &fileName, bool copyRe
 
     row.Set(TDetailField::Path, folder);
     row.Set(TDetailField::FileName, name);
-    row.Set(TDetailField::SongLength, qint32(mp3.GetDurationSeconds()));
+    // The column holds 32 bits: a longer length is kept at its largest, never wrapped round.
+    row.Set(TDetailField::SongLength,
+            qint32(qMin<qint64>(mp3.GetDurationSeconds(), std::numeric_limits<qint32>::max())));
     row.Set(TDetailField::FileSize, mp3.GetFileSize());
     row.Set(TDetailField::VbrCbr, mp3.IsVBR() ? 1 : 0);
     row.Set(TDetailField::BitRate, mp3.GetBitRate());

@@ -22,28 +22,27 @@ namespace {
 
 constexpr qint64 kRepaintIntervalMs = 100;
 
-// The files the volume does not hold: a file stored before the run is in the library
-// although the run did not get to it.
-QStringList notInLibrary(TManagementDataModule &management, int volumeId, const QStringList &files)
+} // namespace
+
+QStringList FilesOfVolume(TManagementDataModule &management, int volumeId, const QStringList &files, bool held)
 {
     QStringList stored;
     try {
         management.GetVolumeFiles(volumeId, stored);
-    } catch (const EDatabaseError &e) {
+    } catch (const std::exception &e) {
+        // The add meets the same failure and says it.
         Log(QStringLiteral("Add to database: the files already in the library could not be read: ") +
-                e.message(),
+                QString::fromUtf8(e.what()),
             LogLevel::Error);
-        return files;
+        stored.clear();
     }
     const QSet<QString> inLibrary(stored.cbegin(), stored.cend());
     QStringList out;
     for (const QString &file : files)
-        if (!inLibrary.contains(file))
+        if (inLibrary.contains(file) == held)
             out << file;
     return out;
 }
-
-} // namespace
 
 TAddToDBStepProgressFrame::TAddToDBStepProgressFrame(QWidget *owner, const QString &heading)
     : TAbstractWizardPageFrame(owner)
@@ -219,8 +218,9 @@ bool TAddToDBProgressWizardPageFrame::Run(bool extractPictures)
         return true;
 
     const int added = adding ? management->InsertedCount() : 0;
+    // A file stored before the run is in the library although the run did not get to it.
     const QStringList notAdded =
-        notInLibrary(*management, wizard->GetVolumeId(), adding ? management->NotAdded() : files);
+        FilesOfVolume(*management, wizard->GetVolumeId(), adding ? management->NotAdded() : files, false);
     QString text;
     if (StopRequested())
         text = QStringLiteral("The add was stopped while another program was writing to the library.\n\n") +

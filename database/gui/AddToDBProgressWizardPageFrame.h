@@ -8,6 +8,12 @@
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class TManagementDataModule;
+
+// The listed files that the volume holds (held true) or does not hold, in list order;
+// paths compare exactly, as the add compares them. When the volume's files cannot be
+// read (it is logged; the add meets the same failure and says it), none counts as held.
+QStringList FilesOfVolume(TManagementDataModule &management, int volumeId, const QStringList &files, bool held);
 
 // What the add-to-database wizard's two progress pages share: a heading, a step
 // label counting "n of maximum" and a bar. Neither page lets the user move on or

@@ -9,8 +9,10 @@
 
 #include "database/core/DatabaseError.h"
 #include "database/core/ManagementDataModule.h"
+#include "foundation/core/MessageService.h"
 #include "platform/LoggerUnit.h"
 
+#include <QDir>
 #include <QPushButton>
 
 TAddToDBWizardDialogBase::TAddToDBWizardDialogBase(QWidget *owner, int picturesPageIndex,
@@ -90,6 +92,11 @@ void TAddToDBWizardDialogBase::endOnFailure(TAddToDBStepProgressFrame *page)
 
 bool TAddToDBWizardDialogBase::runFiles(QStringList files, bool extractPictures)
 {
+    TManagementDataModule *context = DatabaseGuiContext().Management;
+    // Skipped without a word, a file whose tags changed since it was added would look added.
+    const QStringList stored =
+        context && GetAvoidDuplicates() ? FilesOfVolume(*context, GetVolumeId(), files, true) : QStringList();
+    const qsizetype listed = files.size();
     m_progressPage->SetFiles(&files);
     struct Forget {
         TAddToDBProgressWizardPageFrame *page;
@@ -100,7 +107,34 @@ bool TAddToDBWizardDialogBase::runFiles(QStringList files, bool extractPictures)
                             [this, extractPictures] { m_progressPage->Run(extractPictures); });
     if (TManagementDataModule *management = DatabaseGuiContext().Management)
         m_filesAdded = m_filesAdded || management->InsertedCount() > 0;
+    if (ok && !stored.isEmpty())
+        MessageService::ShowInformation(LeftAsTheyWereText(stored, listed));
     return ok;
+}
+
+QString TAddToDBWizardDialogBase::LeftAsTheyWereText(const QStringList &stored, qsizetype listed)
+{
+    constexpr qsizetype kNamed = 10;
+    const qsizetype count = stored.size();
+    QString text;
+    if (count == 1)
+        text = listed == 1 ? QStringLiteral("The file was already in the library and was left as it was:")
+                           : QStringLiteral("1 of the %1 files was already in the library and was left as it was:")
+                                 .arg(listed);
+    else
+        text = count == listed
+                   ? QStringLiteral("All %1 files were already in the library and were left as they were:").arg(count)
+                   : QStringLiteral("%1 of the %2 files were already in the library and were left as they were:")
+                         .arg(count)
+                         .arg(listed);
+    QStringList named;
+    for (qsizetype i = 0; i < count && i < kNamed; ++i)
+        named << QDir::toNativeSeparators(stored.at(i));
+    if (count > kNamed)
+        named << QStringLiteral("and %1 more").arg(count - kNamed);
+    return text + QStringLiteral("\r\r") + named.join(QLatin1Char('\r')) +
+           (count == 1 ? QStringLiteral("\r\rIts row in the library keeps the tags read when it was added.")
+                       : QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added."));
 }
 
 void TAddToDBWizardDialogBase::searchPictures(const QString &stepText, const QStringList &pictureFiles,

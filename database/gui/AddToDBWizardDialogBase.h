@@ -44,11 +44,16 @@ public:
     // wait for the library, which the page offers then; otherwise it closes.
     void reject() override;
 
+    // What the add says of the listed files that the volume held already and that "&Do not
+    // add existing files" left as they were (their names, the first few of many).
+    static QString LeftAsTheyWereText(const QStringList &stored, qsizetype listed);
+
 protected:
     TAddToDBWizardDialogBase(QWidget *owner, int picturesPageIndex, int pictureProgressPageIndex);
 
     // The progress page stores the files; it forgets them when the run is over.
-    // False when the add failed or was stopped (the page says so).
+    // False when the add failed or was stopped (the page says so). With "&Do not add
+    // existing files" the files the volume held already are named afterwards.
     bool runFiles(QStringList files, bool extractPictures);
     // Proposes a picture for each album the run brought, then shows them; a failure
     // ends on the progress page, which says so.

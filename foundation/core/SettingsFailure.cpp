@@ -9,19 +9,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString userName(uid_t uid)
-{
-    const struct passwd *user = ::getpwuid(uid);
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
-}
-
-} // namespace
 
 QString SettingsFailureText(const QString &program, const ERegistryException &error)
 {
@@ -45,21 +34,9 @@ QString SettingsFailureText(const QString &program, const ERegistryException &er
     // The user's file owned by another user (a start under sudo leaves one): its owner
     // may read it, and only an administrator can give it back; its folder too, when that
     // went along.
-    if (unreadable && usersOwn) {
-        const QString owner = userName(st.st_uid);
-        const QString user = userName(me);
-        const QString folder = QFileInfo(file).absolutePath();
-        struct stat folderStat {};
-        if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 && folderStat.st_uid != me)
-            return text + QStringLiteral("It may not be read (%1): it and its folder belong to %2, not to you "
-                                         "(%3). They must be given back to you, which only an administrator "
-                                         "can do (for example: sudo chown -R %3 \"%4\"); then start %5 again.")
-                              .arg(PathProblem::ModeAndOwner(file), owner, user, folder, program);
-        return text + QStringLiteral("It may not be read (%1): it belongs to %2, not to you (%3). It must be "
-                                     "given back to you, which only an administrator can do (for example: "
-                                     "sudo chown %3 \"%4\"); then start %5 again.")
-                          .arg(PathProblem::ModeAndOwner(file), owner, user, file, program);
-    }
+    if (unreadable && usersOwn)
+        return text + QStringLiteral("It may not be read (%1): %2; then start %3 again.")
+                          .arg(PathProblem::ModeAndOwner(file), KeyStore::GiveBackAdvice(file), program);
     if (!usersOwn)
         return text +
                QStringLiteral("It comes with the installation: install %1 again to restore it.").arg(program);

@@ -237,12 +237,8 @@ void TZvShellExtAddToDBWizardDialog::runAdding()
     QStringList files;
     m_filesPage->GetFileNames(files);
     management.ClearTempLists();
-    const QStringList stored = GetAvoidDuplicates() ? storedFiles(files) : QStringList();
     if (!runFiles(files, m_filesPage->LookForAPICCheckBox->isChecked()))
         return;
-    // Skipped without a word, a file whose tags changed since it was added would look added.
-    if (!stored.isEmpty())
-        MessageService::ShowInformation(LeftAsTheyWereText(stored, files.size()));
 
     if (!m_filesPage->LookupPicturesCheckBox->isChecked() || m_filesPage->PictureFiles.isEmpty() ||
         management.InsertedCount() == 0) {
@@ -250,51 +246,6 @@ void TZvShellExtAddToDBWizardDialog::runAdding()
         return;
     }
     searchPictures(ShellText(ShellAddToDBString, 8), m_filesPage->PictureFiles, false);
-}
-
-QStringList TZvShellExtAddToDBWizardDialog::storedFiles(const QStringList &files)
-{
-    QStringList volume;
-    try {
-        m_session->Management().GetVolumeFiles(GetVolumeId(), volume);
-    } catch (const std::exception &e) {
-        // The add meets the same failure and says it.
-        Log(QStringLiteral("Add to database: the files of the volume could not be read: ") +
-                QString::fromUtf8(e.what()),
-            LogLevel::Error);
-        return {};
-    }
-    // Paths compare exactly, as the add compares them.
-    const QSet<QString> held(volume.cbegin(), volume.cend());
-    QStringList stored;
-    for (const QString &file : files)
-        if (held.contains(file))
-            stored << file;
-    return stored;
-}
-
-QString TZvShellExtAddToDBWizardDialog::LeftAsTheyWereText(const QStringList &stored, qsizetype listed)
-{
-    constexpr qsizetype kNamed = 10;
-    const qsizetype count = stored.size();
-    QString text;
-    if (count == 1)
-        text = listed == 1 ? QStringLiteral("The file was already in the library and was left as it was:")
-                           : QStringLiteral("1 of the %1 files was already in the library and was left as it was:")
-                                 .arg(listed);
-    else
-        text = count == listed
-                   ? QStringLiteral("All %1 files were already in the library and were left as they were:").arg(count)
-                   : QStringLiteral("%1 of the %2 files were already in the library and were left as they were:")
-                         .arg(count)
-                         .arg(listed);
-    QStringList named;
-    for (qsizetype i = 0; i < count && i < kNamed; ++i)
-        named << QDir::toNativeSeparators(stored.at(i));
-    if (count > kNamed)
-        named << QStringLiteral("and %1 more").arg(count - kNamed);
-    return text + QStringLiteral("\r\r") + named.join(QLatin1Char('\r')) +
-           QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added.");
 }
 
 void TZvShellExtAddToDBWizardDialog::FinishWizard()

@@ -65,9 +65,6 @@ public:
     void FinishWizard() override;
 
     TZvShellExtDataModule &Data() const;
-    // What the add says of the listed files that the volume held already and that "Do not
-    // add existing files" left as they were (their names, the first few of many).
-    static QString LeftAsTheyWereText(const QStringList &stored, qsizetype listed);
     TZvShellExtAddToDBFilesWizardPageFrame *FilesPage() const { return m_filesPage; }
     TZvShellExtAddToDBPicturesWizardPageFrame *PicturesPage() const
     {
@@ -76,8 +73,6 @@ public:
 
 private:
     void runAdding();
-    // The files of the list that the chosen volume holds already.
-    QStringList storedFiles(const QStringList &files);
     // False when storing failed (the picture progress page says so).
     bool storePictures();
     void storeChoices();

@@ -37,6 +37,15 @@ QString text(int id, const char *english)
                                                     QString::fromUtf8(english));
 }
 
+// Once its file was tried, written or not, nothing reads a file's side files again: the
+// list's names die with it, and the next edit writes new ones.
+void removeSideFiles(const TToolFileList &files, int index)
+{
+    for (const QString &side : {files.GetID32CacheName(index), files.GetID31CacheName(index),
+                                files.GetOggCacheName(index), files.GetL3CacheName(index)})
+        QFile::remove(side);
+}
+
 } // namespace
 
 QString TTagEditorCommitter::UnwrittenReport() const
@@ -198,9 +207,7 @@ void TTagEditorCommitter::commitFile(TToolFileList &files, int index, bool datab
     // The Lyrics3 block goes in only behind tags that went in.
     if (QFileInfo::exists(lyrics3Side)) {
         TMP3Object lyrics3;
-        if (lyrics3.CommitLyrics3File(fileName, lyrics3Side))
-            QFile::remove(lyrics3Side);
-        else
+        if (!lyrics3.CommitLyrics3File(fileName, lyrics3Side))
             unwritten(fileName,
                       reasonOf(lyrics3.LastError, text(21, "The Lyrics3 tag could not be written.")));
     }
@@ -225,6 +232,7 @@ void TTagEditorCommitter::Commit(TToolFileList &files, bool databaseMode)
         for (int i = 0; i < files.Count(); ++i) {
             if (!files.GetProcessed(i))
                 continue;
+            const auto sideFilesGo = qScopeGuard([&files, i] { removeSideFiles(files, i); });
             if (m_aborted) {
                 unwritten(files.GetFileName(i),
                           text(17, "The save was stopped before this file was written."));

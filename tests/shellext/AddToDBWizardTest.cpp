@@ -369,12 +369,13 @@ TEST_F(ShellAddTest, FilesTheLibraryHoldsAlreadyAreLeftAsTheyWereAndTheAddSaysSo
     // Retagged, and added again alone, then with a new file.
     song(QStringLiteral("again/a.mp3"), "New Album", 1);
     const QString b = song(QStringLiteral("again/b.mp3"), "New Album", 2);
-    const QString rows = QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added.");
+    // One file's row, in the singular also where it is one of several.
+    const QString row = QStringLiteral("\r\rIts row in the library keeps the tags read when it was added.");
     add({a});
     add({a, b});
     const QStringList said = {
-        QStringLiteral("The file was already in the library and was left as it was:\r\r") + a + rows,
-        QStringLiteral("1 of the 2 files was already in the library and was left as it was:\r\r") + a + rows};
+        QStringLiteral("The file was already in the library and was left as it was:\r\r") + a + row,
+        QStringLiteral("1 of the 2 files was already in the library and was left as it was:\r\r") + a + row};
     EXPECT_EQ(messages.join(QStringLiteral("\n----\n")).toStdString(),
               said.join(QStringLiteral("\n----\n")).toStdString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'a.mp3'")).toString(),

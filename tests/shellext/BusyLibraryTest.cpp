@@ -10,10 +10,13 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/addtodbwizard/LibraryLockHolder.h"
 #include "database/gui/AddToDBProgressWizardPageFrame.h"
+#include "database/upgradechain/UpgradeFixtures.h"
+#include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/MessageService.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 using shellexttest::clickSoon;
 using shellexttest::watch;
@@ -236,14 +239,24 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForALibraryHeldBeforeItStarts)
     }
 }
 
-// Another program writes to the library in two batches, 60 to 80 ms apart, when the command
-// starts: its opening of the library waits for the second batch too (longer than a
-// statement waits by itself), in the one window of the first, and the files are added;
-// nothing is said to have failed, and both batches of the other program stay.
+// Another program writes to the library in two batches when the command starts: the first
+// while the command begins, the second just as the opening of the library brings it up to
+// date (the first step of the upgrade of an older library), after the first had let go. The
+// opening waits for the second batch too (longer than a statement waits by itself), in the
+// one window of the first, and the files are added; nothing is said to have failed, and both
+// batches of the other program stay. The second batch comes when the opening is past any
+// wait before it, whatever the timing: an opening whose own statements did not wait fails.
 TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow)
 {
-    rememberLibraryAndVolume();
-    Data.reset();
+    // The library as an older program left it, with the library and volume last chosen.
+    ASSERT_TRUE(QFile::remove(libraryPath()));
+    const QString made = upgradefixture::make(
+        libraryPath(), QStringLiteral("zv1.6"),
+        {"INSERT INTO tblCollections (collection_id, DisplayName) VALUES (1, 'Lib')",
+         "INSERT INTO tblAliases (alias_id, collection_id, DisplayName) VALUES (1, 1, 'Vol')"});
+    ASSERT_TRUE(made.isEmpty()) << qPrintable(made);
+    Store->SetADBWLastLibrary(QStringLiteral("Lib"));
+    Store->SetADBWLastVolume(QStringLiteral("Vol"));
     QStringList songs;
     for (int i = 0; i < 5; ++i)
         songs << song(QStringLiteral("batch/%1.mp3").arg(i), "Album", i + 1);
@@ -251,7 +264,22 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
     MessageService::setHandler(
         [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
     TLockHolder writer;
-    ASSERT_TRUE(writer.Hold(libraryPath(), Home->path(), 2));
+    ASSERT_TRUE(writer.Hold(libraryPath(), Home->path(), 2, true));
+
+    // The second batch begins with the first step of the upgrade, before it writes.
+    struct TSecondBatchOnUpgrade : IEventListener {
+        TLockHolder *Writer = nullptr;
+        bool Started = false;
+        QString GetListenerName() const override { return QStringLiteral("SecondBatchOnUpgrade"); }
+        void HandleEvent(quint8 event, QObject *) override
+        {
+            if (event == ZvEvent::StartupProgress && !Started)
+                Started = Writer->Start(2);
+        }
+    } secondBatch;
+    secondBatch.Writer = &writer;
+    EventManager().AddListener(&secondBatch);
+    const auto unlisten = qScopeGuard([] { EventManager().RemoveListener(QStringLiteral("SecondBatchOnUpgrade")); });
 
     QElapsedTimer firstShown;
     QElapsedTimer secondWriting;
@@ -263,12 +291,12 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
                 !firstShown.isValid())
                 firstShown.start();
         // The first batch ends a moment after the window came up; the second is held
-        // longer than a statement waits by itself, twice over.
+        // longer than a statement waits by itself.
         if (firstShown.isValid() && firstShown.elapsed() > 1000)
             writer.Release(1);
-        if (writer.Holding(2) && !secondWriting.isValid())
+        if (secondBatch.Started && !secondWriting.isValid())
             secondWriting.start();
-        if (secondWriting.isValid() && secondWriting.elapsed() > 12000)
+        if (secondWriting.isValid() && secondWriting.elapsed() > 6000)
             writer.Release(2);
         if (auto *wizard = qobject_cast<TZvShellExtAddToDBWizardDialog *>(QApplication::activeModalWidget());
             wizard && !wizardShown) {
@@ -299,6 +327,7 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
     MessageService::setHandler({});
     ASSERT_TRUE(writer.Finished());
 
+    EXPECT_TRUE(secondBatch.Started) << "the upgrade posted no step";
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QStringLiteral("\n----\n")));
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(shows, 1) << "one wait window for both batches";

@@ -13,8 +13,10 @@
 #include "support/FileModesBind.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using shellexttest::clickSoon;
@@ -312,4 +314,52 @@ TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
         EXPECT_EQ(zvtest::readAll(c.File), QByteArray("stuff"));
     }
     MessageService::setHandler({});
+}
+
+// Settings a first start under sudo left: their folder, the settings file and its lock
+// file belong to another user. Registering, and an add on an account the main program
+// never set up, cannot change them: no other program holds them, and the message names
+// the owner and says that an administrator must give the folder back. Nothing changes.
+TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWayBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the settings to another user here";
+    const struct passwd *other = ::getpwnam("nobody");
+    ASSERT_NE(other, nullptr);
+    const QString owner = QString::fromLocal8Bit(other->pw_name);
+    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
+    const QString folder = QFileInfo(hive).absolutePath();
+    const QString lock = hive + QStringLiteral(".lock");
+    // What a start under sudo wrote before it stopped: no library in use yet.
+    const QByteArray settings = "# Settings of the Calverin Design programs (HKEY_CURRENT_USER)\n"
+                                "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
+                                "\"Show Folders\"=dword:00000001\n";
+    ASSERT_TRUE(zvtest::writeAll(hive, settings));
+    ASSERT_TRUE(zvtest::writeAll(lock, QByteArray()));
+    for (const QString &path : {hive, lock, folder})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other->pw_uid, other->pw_gid), 0);
+    ASSERT_TRUE(QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner));
+    const auto back = qScopeGuard([&] {
+        for (const QString &path : {hive, lock, folder})
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+    });
+    const QList<QStringList> commands = {{QStringLiteral("--register")}, {QStringLiteral("add-folder"), Files}};
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
+        const shellexttest::TRun result = TOrdinaryUser().Run(command);
+        if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+            GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+        EXPECT_EQ(result.ExitCode, 1);
+        const QStringList lines = errorLines(result.Errors);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+        EXPECT_FALSE(lines[0].contains(QStringLiteral("locked by another program"))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me)))
+            << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(
+            QStringLiteral("which only an administrator can do (for example: sudo chown -R %1 \"%2\")").arg(me, folder)))
+            << qPrintable(lines[0]);
+    }
+    EXPECT_EQ(zvtest::readAll(hive), settings);
+    EXPECT_EQ(QFileInfo(hive).ownerId(), other->pw_uid);
 }

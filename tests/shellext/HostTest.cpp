@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 
 using shellexttest::runHost;
@@ -378,6 +379,10 @@ TEST_F(ShellExtHostTest, AnMp3WithATagWarningGetsOneAnswerFromEveryWriter)
 
 TEST_F(ShellExtHostTest, CommandLineOutcomes)
 {
+    // An account the main program never set up, on an installation without its settings for
+    // every user: the add commands cannot make the library.
+    qputenv("ZV_HKLM_FILE", QFile::encodeName(Home->file(QStringLiteral("no-installation/machine.zks"))));
+    const auto restore = qScopeGuard([] { qunsetenv("ZV_HKLM_FILE"); });
     const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
     const QString text = file(QStringLiteral("a.txt"), "x");
     struct TCase {
@@ -394,10 +399,10 @@ TEST_F(ShellExtHostTest, CommandLineOutcomes)
         {{QStringLiteral("frobnicate")}, 2, "Usage"},
         {{QStringLiteral("rate"), QStringLiteral("3"), text, song}, 3, "not a supported audio file"},
         {{QStringLiteral("add-folder"), song}, 3, "is not a folder"},
-        {{QStringLiteral("add-files"), song}, 1, "Could not connect to the database."},
+        {{QStringLiteral("add-files"), song}, 1, "Start Zelvar 2 once to make the library"},
         {{QStringLiteral("add-folder"), QStringLiteral("--recurse"), Files},
          1,
-         "Could not connect to the database."},
+         "Start Zelvar 2 once to make the library"},
     };
     for (const TCase &c : cases) {
         const auto result = runHost(c.args);

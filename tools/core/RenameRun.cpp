@@ -112,7 +112,9 @@ QList<TRenameProposal> BuildRenameProposals(const TToolFileList &files, const TF
             if (!folders.isEmpty() && folders != QLatin1String("/"))
                 name = PathHelpers::WithTrailingSlash(folders) + name;
         }
-        const QString extension = extensionOf(fileName);
+        // A name ending in the file's extension already (the field "Filename" holds the
+        // name with it) gets no second one.
+        const QString extension = name.endsWith(extensionOf(fileName)) ? QString() : extensionOf(fileName);
         const QString folder = files.GetFilePath(i);
 
         TRenameProposal proposal;

@@ -16,6 +16,7 @@
 #include "tagmodel/TagModelServices.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -168,7 +169,8 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
     // summary at the end.
     TTagModelMessageCollector collector;
     QStringList kept;
-    // Files without a kind to delete keep every byte and their time.
+    // Files without a kind to delete keep every byte and their time, and their rows and
+    // albums stay as they are: nothing of them is read again.
     QStringList nothingToDelete;
     {
         TJobProgressScope progress(host.progress(), kProgressDeletion, false);
@@ -178,12 +180,23 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         struct TAlbumsAfter {
             const TTagToolsHost &Host;
             const QStringList &Files;
-            ~TAlbumsAfter() { Host.updateAlbumDetails(Files); }
-        } albums{host, files};
+            const QStringList &LeftAlone;
+            ~TAlbumsAfter()
+            {
+                const QSet<QString> alone(LeftAlone.cbegin(), LeftAlone.cend());
+                QStringList changed;
+                for (const QString &file : Files)
+                    if (!alone.contains(file))
+                        changed << file;
+                if (!changed.isEmpty())
+                    Host.updateAlbumDetails(changed);
+            }
+        } albums{host, files, nothingToDelete};
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QString &fileName = files.at(i);
             collector.Messages.clear();
             bool written = true;
+            bool leftAlone = false;
             QString reason;
             if (kinds.Ogg) {
                 if (IsOggFileName(fileName))
@@ -191,6 +204,7 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
             } else if (!IsOggFileName(fileName) && !IsWMAFileName(fileName) &&
                        !holdsAKindToDelete(fileName, kinds)) {
                 nothingToDelete << fileName;
+                leftAlone = true;
             } else {
                 written = DeleteTags(fileName, !kinds.ID32, !kinds.ID31, !kinds.Lyrics3, &reason);
             }
@@ -203,7 +217,8 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
                 // Those say the reason again.
                 collector.Messages.clear();
             }
-            host.refreshFileRecord(fileName);
+            if (!leftAlone)
+                host.refreshFileRecord(fileName);
             // What writing and reading the file again said besides.
             kept << collector.Messages;
             progress->SetProgress(int(i), fileName);
@@ -211,7 +226,9 @@ bool TTagDeleteManager::DeleteTagsOfFiles(const QStringList &files, bool databas
         }
     }
     host.clearTempLists();
-    if (databaseView)
+    // The database view reads its rows again from the files; none changed when every
+    // file was left as it was.
+    if (databaseView && nothingToDelete.size() < files.size())
         EventManager().Broadcast(ZvEvent::TagsSynchronised);
     EventManager().Broadcast(ZvEvent::TagUpdateFinished);
     ReportFilesNotWritten(QStringLiteral("The tags of these files were not deleted:"), notWritten);

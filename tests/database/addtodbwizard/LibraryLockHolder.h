@@ -3,7 +3,8 @@
 // Another program writing to the library: a second process of the test program holds
 // a real write on it (an open transaction with a row written) until the test lets it go.
 // It may write in batches, as an add committing batch by batch does: each its own
-// transaction and row, the next one begun 60 to 80 ms after the last was committed.
+// transaction and row, the next one begun 60 to 80 ms after the last was committed, or,
+// where a test must know when, once the test says so.
 
 #include "support/TestEnv.h"
 
@@ -41,7 +42,7 @@ inline QString BatchMark(const QString &base, int batch)
 //   TEST(LibraryLockHolder, HoldTheLibraryUntilReleased) { locktest::HoldLibraryIfAsked(); }
 // run as a separate process by TLockHolder; skipped otherwise. For each batch it opens a
 // transaction on the library, writes a row, and commits once that batch's release file
-// appears.
+// appears. A later batch begins after a moment, or once its start file appears.
 inline void HoldLibraryIfAsked()
 {
     const QString library = qEnvironmentVariable("ZV_HOLD_LIBRARY");
@@ -49,6 +50,7 @@ inline void HoldLibraryIfAsked()
         GTEST_SKIP() << "helper of the busy-library tests";
     const QString held = qEnvironmentVariable("ZV_HOLD_MARK");
     const QString release = qEnvironmentVariable("ZV_HOLD_RELEASE");
+    const QString start = qEnvironmentVariable("ZV_HOLD_START");
     const int batches = qEnvironmentVariableIntValue("ZV_HOLD_BATCHES");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
@@ -57,9 +59,16 @@ inline void HoldLibraryIfAsked()
         ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
         QSqlQuery query(db);
         for (int batch = 1; batch <= std::max(batches, 1); ++batch) {
-            // What the next batch's files take to be read.
-            if (batch > 1)
+            // What the next batch's files take to be read, or the test's word.
+            if (batch > 1 && start.isEmpty())
                 QThread::msleep(70);
+            for (QElapsedTimer told; batch > 1 && !start.isEmpty() && !QFileInfo::exists(BatchMark(start, batch));) {
+                if (!told.isValid())
+                    told.start();
+                if (told.elapsed() > 300000)
+                    break;
+                QThread::msleep(5);
+            }
             ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << qPrintable(query.lastError().text());
             ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
                                                   "VALUES ('%1', 0)")
@@ -94,19 +103,24 @@ public:
     }
 
     // Starts the process; true once its first batch holds its write. Its marks go into folder.
-    bool Hold(const QString &library, const QString &folder, int batches = 1)
+    // With startOnWord, every later batch waits for Start rather than a moment.
+    bool Hold(const QString &library, const QString &folder, int batches = 1, bool startOnWord = false)
     {
         m_held = folder + QStringLiteral("/held");
         m_release = folder + QStringLiteral("/release");
+        m_start = startOnWord ? folder + QStringLiteral("/start") : QString();
         m_batches = batches;
         for (int batch = 1; batch <= m_batches; ++batch) {
             QFile::remove(BatchMark(m_held, batch));
             QFile::remove(BatchMark(m_release, batch));
+            if (!m_start.isEmpty())
+                QFile::remove(BatchMark(m_start, batch));
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZV_HOLD_LIBRARY"), library);
         env.insert(QStringLiteral("ZV_HOLD_MARK"), m_held);
         env.insert(QStringLiteral("ZV_HOLD_RELEASE"), m_release);
+        env.insert(QStringLiteral("ZV_HOLD_START"), m_start);
         env.insert(QStringLiteral("ZV_HOLD_BATCHES"), QString::number(batches));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -126,6 +140,19 @@ public:
     // The batch holds the library (it may have been committed since).
     bool Holding(int batch) const { return QFileInfo::exists(BatchMark(m_held, batch)); }
     void Release(int batch = 1) { zvtest::writeAll(BatchMark(m_release, batch), "go"); }
+    // A later batch of a holder started on word: true once it holds its write.
+    bool Start(int batch)
+    {
+        zvtest::writeAll(BatchMark(m_start, batch), "go");
+        QElapsedTimer waited;
+        waited.start();
+        while (!Holding(batch)) {
+            if (m_process.state() == QProcess::NotRunning || waited.elapsed() > 120000)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
     // Every batch was committed and the process ended well.
     bool Finished()
     {
@@ -141,12 +168,16 @@ public:
 private:
     void releaseAll()
     {
-        for (int batch = 1; batch <= m_batches; ++batch)
+        for (int batch = 1; batch <= m_batches; ++batch) {
+            if (!m_start.isEmpty())
+                zvtest::writeAll(BatchMark(m_start, batch), "go");
             Release(batch);
+        }
     }
 
     QString m_held;
     QString m_release;
+    QString m_start;
     int m_batches = 1;
     QProcess m_process;
 };

@@ -134,7 +134,9 @@ TEST_F(CommitTest, AReadOnlyFileIsNamedKeepsItsBytesAndItsRowTakesTheEdit)
     const QString report = committer.UnwrittenReport();
     EXPECT_TRUE(report.startsWith(QStringLiteral("These files were not written:"))) << report.toStdString();
     EXPECT_EQ(report.count(files.GetFileName(index)), 1) << report.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(files.GetL3CacheName(index)));
+    // Not written, and nothing of the edit left for later.
+    for (const QString &side : {files.GetID32CacheName(index), files.GetID31CacheName(index), files.GetL3CacheName(index)})
+        EXPECT_FALSE(QFileInfo::exists(side)) << qPrintable(side);
 }
 
 TEST_F(CommitTest, OggFailuresAreNamedWithTheirReasonAndTheRowIsReadFromTheFile)

@@ -57,6 +57,10 @@ TEST(Durations, OggLengthComesFromTheLastPageEvenWhenItIsLong)
         {"pages of a second", fourSecondsOfOgg(QByteArray())},
         {"a tag behind the pages", fourSecondsOfOgg(QByteArray(30000, 'T'))},
         {"a page header spelled by audio", fourSecondsOfOgg(QByteArray(), true)},
+        // Further back than the search from the end goes.
+        {"more than 4 MiB of zero bytes and an ID3v1 block behind the pages",
+         fourSecondsOfOgg(QByteArray(5 * 1024 * 1024, '\0') + "TAG" + QByteArray(125, ' '))},
+        {"more than 4 MiB of other bytes behind the last page", fourSecondsOfOgg(QByteArray(5 * 1024 * 1024, 'T'))},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(durationOf<TOggVorbisAudioTypeEx>(c.bytes, "a.ogg"), 4.0) << c.name;

@@ -287,6 +287,7 @@ TEST(MusepackStream, Version8DamagedHeaders)
         {"a key of no letters", lowerCaseKey},
         {"a packet size past the file in front of the header",
          QByteArray("MPCKXY") + sv8Number(1u << 20) + good.mid(4)},
+        {"a sample count no file holds (2^63 - 1)", sv8Stream({(1ull << 63) - 1, 0, 0, 2, true}, 20000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,5 +299,24 @@ TEST(MusepackStream, Version8DamagedHeaders)
         EXPECT_EQ(audio.GetBitRate(), 0);
         EXPECT_EQ(audio.GetFileSize(), 0);
         EXPECT_EQ(audio.GetEncoder(), QStringLiteral("MPC/MusePack SV0"));
+    }
+}
+
+// A sample count the stream's bytes cannot hold is damage, as every other damaged header:
+// a decoder needs at least one bit for each frame of 1,152 samples. At that bound the
+// header still reads; one sample more, and the count tells of damage.
+TEST(MusepackStream, Version8SampleCountBoundByTheStreamsBytes)
+{
+    const auto stream = [](quint64 samples) { return sv8Stream({samples, 0, 0, 2, true}, 2000); };
+    const quint64 bound = quint64(stream(1ull << 27).size()) * 8 * 1152;
+    ASSERT_EQ(stream(bound).size(), stream(1ull << 27).size());
+    for (const quint64 samples : {bound, bound + 1}) {
+        SCOPED_TRACE(samples);
+        TMPCAudioType audio;
+        readInto(audio, stream(samples));
+        const bool held = samples == bound;
+        EXPECT_EQ(audio.Valid, held);
+        EXPECT_EQ(audio.StreamVersion, held ? 8 : 0);
+        EXPECT_DOUBLE_EQ(audio.GetDuration(), held ? double(bound) / 44100 : 0.0);
     }
 }

@@ -288,6 +288,31 @@ TEST_F(RenameWizardTest, FinishRenamesTheFilesOfTheRenameRows)
     EXPECT_FALSE(QFile::exists(m_texts.Home.file(QStringLiteral("tmp/ffwlog.html"))));
 }
 
+// The field "Filename" holds the file's name with its extension: a name that ends in the
+// extension already gets no second one, in the preview and on disk.
+TEST_F(RenameWizardTest, TheFilenameFieldBringsItsExtensionOnce)
+{
+    const QString a = mp3(QStringLiteral("m/01 Abba - Waterloo 01.mp3"), "Abba", "Waterloo");
+    const QString folder = QFileInfo(a).absolutePath() + QLatin1Char('/');
+    auto wizard = open({a});
+    next(*wizard);
+    next(*wizard);
+    TFileRenameWizardCustomFolderFrame &page = *wizard->Structure();
+    feedLevels(page, {TFRW_NodeInfo{{TFRW_Field{QStringLiteral("Filename"), QStringLiteral("R-"), QString(), QString(), 0}}}});
+    page.actAddFile->trigger();
+    page.MoveRadioButton->click();
+    next(*wizard);
+    ASSERT_EQ(wizard->GetPageIndex(), TFileRenameWizardDialog::PreviewPage);
+    const QString renamed = folder + QStringLiteral("R-01 Abba - Waterloo 01.mp3");
+    ASSERT_EQ(wizard->Preview()->Proposals().size(), 1);
+    EXPECT_EQ(wizard->Preview()->Proposals().first().NewName, renamed);
+
+    next(*wizard);
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_FALSE(QFile::exists(renamed + QStringLiteral(".mp3")));
+    EXPECT_FALSE(QFile::exists(a));
+}
+
 // A wizard over the preview page alone, as the database view would open it.
 class PreviewWizard : public TAbstractWizardDialog, public IFileRenameWizardForm {
 public:

@@ -84,7 +84,8 @@ TEST_F(TagDelete, AFileWithoutTheKindsAskedForIsLeftAsItIsAndNamed)
         ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
-        EXPECT_EQ(refreshed, QStringList{path});
+        // Nothing changed, so its row is not read again.
+        EXPECT_EQ(refreshed, QStringList());
     }
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
 }
