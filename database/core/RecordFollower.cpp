@@ -14,6 +14,10 @@ TRecordFollower::TRecordFollower(QObject *parent) : QObject(parent)
 void TRecordFollower::Follow()
 {
     using LibraryRowsFollow::TRecordFollowed;
+    // Kept out a moment ago: the try already due takes this change along, and the files of
+    // one command do not each wait for the other program again.
+    if (m_retry.isActive())
+        return;
     const TRecordFollowed followed =
         LibraryRowsFollow::FollowRecordInLibrary(LibraryRowsFollow::UsersLibraryFile(), kPatienceMs);
     for (const TRecordFollowed::TNotFollowed &change : followed.NotFollowed)

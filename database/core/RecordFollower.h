@@ -13,7 +13,8 @@ class TRecordFollower : public QObject {
 public:
     explicit TRecordFollower(QObject *parent = nullptr);
 
-    // Tries now.
+    // Tries now, unless a try is due anyway because another program's write kept the last
+    // one out.
     void Follow();
 
     // How long a try waits for another program's write before it gives up for the time.

@@ -82,6 +82,38 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     EXPECT_EQ(watch.Shown, 1);
 }
 
+// Ratings saved while another program writes, the wait cancelled, and the program closed
+// before that program finished: the rows are brought up to date at the next start, also the
+// row of a file that another program of the suite moved meanwhile.
+TEST_F(LibraryWaitsTest, RowsKeptOutWhenTheProgramEndsAreBroughtUpToDateAtItsNextStart)
+{
+    create(true);
+    const QStringList files = addAlbum(3);
+    selectAlbum(3);
+    ASSERT_TRUE(hold());
+    {
+        WaitWatch watch;
+        watch.OnShown = &WaitWatch::Cancel;
+        watch.AtDeadline = [this] { Holder.Release(); };
+        rateVeryGood();
+        EXPECT_EQ(watch.Shown, 1);
+    }
+    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    EXPECT_EQ(ratings(), QList<int>(3, 0));
+    // File > Exit while the other program still writes.
+    Window->close();
+    Window.reset();
+    ASSERT_TRUE(Holder.Finished());
+    // The player renames one of them before zelvar2 starts again.
+    ASSERT_TRUE(FileOps::Rename(files[0], QStringLiteral("renamed.mp3")).Succeeded());
+    Messages.clear();
+
+    create(true);
+    EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rating FROM tblDetail WHERE filename = 'renamed.mp3'")).toInt(), 4);
+    EXPECT_TRUE(Messages.isEmpty()) << qPrintable(Messages.join("\n----\n"));
+}
+
 TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
 {
     create(true);
