@@ -82,7 +82,7 @@ struct TFileChange {
     // since by the time anyone follows the change the name may hold something else.
     bool Folder = false;
     // Why a move or removal is not in the lasting record (FileChangeRecord); empty when it is.
-    QString NotRecorded;
+    QString NotRecorded = {};
 
     bool operator==(const TFileChange &) const = default;
 };

@@ -73,7 +73,7 @@ struct TMainWindowServices {
 // It goes with the last command that still names it.
 class TLibraryRowsKept {
 public:
-    TLibraryRowsKept() = default;
+    TLibraryRowsKept() {}
     TLibraryRowsKept(const TLibraryRowsKept &) = delete;
     TLibraryRowsKept &operator=(const TLibraryRowsKept &) = delete;
 };
