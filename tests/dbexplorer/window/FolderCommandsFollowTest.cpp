@@ -272,6 +272,15 @@ public:
         summary->FilenameEdit->setText(QStringLiteral("Uno"));
         QTest::keyClick(summary->FilenameEdit, Qt::Key_Return);
     }
+    // The file-rename wizard of the selected files, told to move: One.mp3 and Two.mp3 take
+    // the names Uno.mp3 and Dos.mp3.
+    void renameInWizard()
+    {
+        whenAsked<TFileRenameWizardDialog>([](TFileRenameWizardDialog *wizard) {
+            renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Uno.mp3"), QStringLiteral("Dos.mp3")});
+        });
+        run("actFRWizard");
+    }
     // The MPEG analyzer of the selected files deletes them all.
     void deleteInAnalyzer()
     {
@@ -351,6 +360,19 @@ const TFileCommand kFileCommands[] = {
          t.run("actDeleteFiles");
      },
      {}},
+    {"ExplorerListRenameWizard",
+     [](FileCommandRowsTest &t) {
+         inExplorer(t);
+         t.selectAll(t.Explorer->MP3ExplorerListView);
+         t.renameInWizard();
+     },
+     {"Album/Dos.mp3", "Album/Uno.mp3"}},
+    {"DatabaseListRenameWizard",
+     [](FileCommandRowsTest &t) {
+         t.selectAll(t.View->DBEListView);
+         t.renameInWizard();
+     },
+     {"Album/Dos.mp3", "Album/Uno.mp3"}},
     {"DatabaseListFilenameChanger",
      [](FileCommandRowsTest &t) {
          t.selectAll(t.View->DBEListView);
