@@ -119,6 +119,16 @@ protected:
         const TLibraryCommandScope command(TLibraryCommandScope::CancelHoldsThroughout);
         ZvGlobal()->GetMainDataModule()->SynchronizeVolume(Volume, false, folders, true);
     }
+    // "Very Good" given to the selected files while the other program holds the library, its
+    // wait cancelled: one wait, one message.
+    void rateVeryGoodCancelled(WaitWatch &watch)
+    {
+        watch.OnShown = &WaitWatch::Cancel;
+        watch.AtDeadline = [this] { Holder.Release(); };
+        rateVeryGood();
+        EXPECT_EQ(watch.Shown, 1);
+        ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    }
     // "Rating" > "Very Good" of the database view's menu.
     void rateVeryGood()
     {

@@ -53,13 +53,10 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     selectAlbum(50);
     ASSERT_TRUE(hold());
     WaitWatch watch;
-    watch.OnShown = &WaitWatch::Cancel;
-    watch.AtDeadline = [this] { Holder.Release(); };
 
-    rateVeryGood();
+    rateVeryGoodCancelled(watch);
+    ASSERT_FALSE(HasFatalFailure());
 
-    EXPECT_EQ(watch.Shown, 1);
-    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
     const QString message = Messages.first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Another program is writing to the library \"%1\".")
                                        .arg(library().FileName())))
@@ -93,12 +90,9 @@ TEST_F(LibraryWaitsTest, RowsKeptOutWhenTheProgramEndsAreBroughtUpToDateAtItsNex
     ASSERT_TRUE(hold());
     {
         WaitWatch watch;
-        watch.OnShown = &WaitWatch::Cancel;
-        watch.AtDeadline = [this] { Holder.Release(); };
-        rateVeryGood();
-        EXPECT_EQ(watch.Shown, 1);
+        rateVeryGoodCancelled(watch);
+        ASSERT_FALSE(HasFatalFailure());
     }
-    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
     EXPECT_EQ(ratings(), QList<int>(3, 0));
     // File > Exit while the other program still writes.
     Window->close();
