@@ -1,8 +1,10 @@
 // Renaming a folder of the custom view with 10,000 stored rows below it (in a
 // hundred subfolders), beside 10,000 rows of a sibling folder whose name starts
-// the same: the rename on disk and the rewrite of the stored paths (target under 1 s).
+// the same: the rename on disk, its entry in the record of file changes and the
+// rewrite of the stored paths that follows from it (target under 1 s).
 #include "library_fixture.h"
 
+#include "database/core/LibraryRowsFollow.h"
 #include "dbexplorer/core/CustomViewCommands.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@ struct RenamedFolder {
 
     RenamedFolder()
     {
+        // The record of file changes beside settings of the run's own, never the user's.
+        qputenv("ZV_HKCU_FILE", lib.dir.filePath(QStringLiteral("registry.zks")).toLocal8Bit());
         root = lib.dir.filePath(QStringLiteral("m"));
         for (int sub = 0; sub < 100; ++sub)
             QDir().mkpath(QStringLiteral("%1/Music/Album %2").arg(root).arg(sub));
@@ -50,8 +54,12 @@ void BM_RenameFolderWithTenThousandRows(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         const QString name = QStringLiteral("Songs %1").arg(++n);
-        const CustomViewCommands::TOutcome outcome = CustomViewCommands::RenameFolder(db, current, name);
-        if (!outcome.Ok || outcome.RowsChanged != kRowsBelow) {
+        const CustomViewCommands::TOutcome outcome = CustomViewCommands::RenameFolder(current, name);
+        const LibraryRowsFollow::TRecordFollowed followed = LibraryRowsFollow::FollowRecord(db);
+        if (!outcome.Ok || followed.Result != LibraryRowsFollow::TRecordFollowed::Followed ||
+            db.Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE path LIKE ?"),
+                      {outcome.NewPath + QStringLiteral("/%")})
+                    .toInt() != kRowsBelow) {
             state.SkipWithError("the rename failed");
             return;
         }

@@ -1,8 +1,10 @@
 #include "DataModuleZelvar.h"
 
 #include "JobProgress.h"
+#include "LibraryRowsFollow.h"
 #include "UpgradeDataModuleUnit.h"
 
+#include "foundation/core/FileChangeRecord.h"
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 
@@ -311,7 +313,26 @@ std::optional<TLibraryProblem> TZelvarDataModule::openLibrary(const QString &fil
                                         "Reason: %2\r\rThe copy made at an earlier start is kept.")
                              .arg(safety, outcome.SafetyCopyError));
     reportUnfinishedAdds();
+    if (m_upgradeOk)
+        followRecordedChanges();
     return std::nullopt;
+}
+
+void TZelvarDataModule::followRecordedChanges()
+{
+    // Files moved or removed while no program could bring the rows along: the rows follow
+    // them now, before anything reads them. Kept out, they wait in the record.
+    const LibraryRowsFollow::TRecordFollowed followed =
+        LibraryRowsFollow::FollowRecord(m_connection, m_services.Management, m_host);
+    if (followed.Waits())
+        Log(QStringLiteral("Recorded file changes wait: ") + followed.Reason, LogLevel::Info);
+    if (followed.NotFollowed.isEmpty())
+        return;
+    QStringList names;
+    for (const LibraryRowsFollow::TRecordFollowed::TNotFollowed &change : followed.NotFollowed)
+        names << FileChangeRecord::ShownName(change.Change) + QStringLiteral(": ") + change.Reason;
+    m_host.ShowError(QStringLiteral("The library rows of these files could not follow them:\r\r") +
+                     names.join(QLatin1Char('\r')));
 }
 
 void TZelvarDataModule::reportUnfinishedAdds()

@@ -219,6 +219,8 @@ private:
     // Says which adds of files were killed before they finished (rows of tblAddRuns
     // whose program is gone), and forgets them.
     void reportUnfinishedAdds();
+    // The rows follow the file changes recorded while they could not (LibraryRowsFollow).
+    void followRecordedChanges();
     void compact();
 
     QSqlQuery run(const QString &sql, const QVariantList &values = {});

@@ -90,7 +90,7 @@ void TZelvarDataModule::MoveFileRecords(const TToolFileList &list)
                               QStringLiteral("UPDATE tblDetail SET path = ?, filename = ? "
                                              "WHERE path = ? AND filename = ?"),
                               {newFolder, newName, oldFolder, oldName}))
-            throw EDatabaseError(m_connection.LastError());
+            throw EDatabaseError(m_connection.LastError(), m_connection.LastErrorCode());
     }
 }
 

@@ -1,16 +1,25 @@
 #include "LibraryRowsFollow.h"
 
+#include "LibraryBusy.h"
 #include "ManagementDataModule.h"
 #include "SqlCondition.h"
 #include "SqlConnection.h"
+#include "UpgradeDataModuleUnit.h"
+#include "VersionSteps.h"
 
+#include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/PathHelpers.h"
+#include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 namespace LibraryRowsFollow {
 
@@ -32,10 +41,14 @@ QStringList FollowMovedFiles(TSqlConnection &db, const QList<TMovedFile> &moved)
         TManagementDataModule::SplitFileName(file.From, oldFolder, oldName);
         TManagementDataModule::SplitFileName(file.To, newFolder, newName);
         TSqlAtomic one(db);
+        // An album picture taken from the file names it where it is now.
         const bool stored = one.Started() &&
                             db.Exec(QStringLiteral("UPDATE tblDetail SET path = ?, filename = ? "
                                                    "WHERE path = ? AND filename = ?"),
                                     {newFolder, newName, oldFolder, oldName}) &&
+                            db.Exec(QStringLiteral("UPDATE tblPictures SET OriginalLocation = ? "
+                                                   "WHERE OriginalLocation = ?"),
+                                    {file.To, file.From}) &&
                             one.Commit();
         if (!stored) {
             Log(QStringLiteral("Row of moved file %1: %2").arg(file.From, db.LastError()), LogLevel::Error);
@@ -131,6 +144,185 @@ QStringList ForgetRemovedFiles(TSqlConnection &db, TManagementDataModule *albums
     if (!command.Commit())
         return failed();
     return {};
+}
+
+namespace {
+
+// The album module a follow makes for itself where the program has none at hand; it only
+// counts albums again.
+class TFollowSettings : public IManagementSettings {
+public:
+    bool GetDetectTags() override { return false; }
+    QString GetFN2TTemplatePath() override { return QString(); }
+    bool GetDBECopyRecToRel() override { return false; }
+    int GetAddDBPicsAPICType() override { return 3; }
+    QString GetTempFolder() override { return QDir::tempPath() + QLatin1Char('/'); }
+};
+
+// A failure every later change would meet as well: the changes wait for another time
+// rather than being given up one by one.
+bool mustWait(int code)
+{
+    return IsLibraryBusy(code) || TSqlConnection::IsStorageFailure(code);
+}
+
+bool followOne(TSqlConnection &db, TManagementDataModule *albums, const FileOps::TFileChange &change,
+               QString &error)
+{
+    bool done = false;
+    if (change.Kind == FileOps::TFileChange::Moved && change.Folder)
+        done = FollowMovedFolder(db, change.Path, change.Target, error) >= 0;
+    else if (change.Kind == FileOps::TFileChange::Moved)
+        done = FollowMovedFiles(db, {{change.Path, change.Target}}).isEmpty();
+    else if (change.Kind == FileOps::TFileChange::Removed)
+        done = ForgetRemovedFiles(db, albums, {change.Path}).isEmpty();
+    else
+        return true;
+    if (!done && error.isEmpty())
+        error = db.LastError();
+    return done;
+}
+
+} // namespace
+
+TRecordFollowed FollowRecord(TSqlConnection &db, TManagementDataModule *albums, const TDatabaseHost &host)
+{
+    TRecordFollowed outcome;
+    const FileChangeRecord::TContents record = FileChangeRecord::Read();
+    if (record.Entries.isEmpty())
+        return outcome;
+    outcome.RecordId = record.Id;
+    const auto waiting = [&record](qint64 after) {
+        QList<FileChangeRecord::TEntry> entries;
+        for (const FileChangeRecord::TEntry &entry : record.Entries)
+            if (entry.Serial > after)
+                entries << entry;
+        return entries;
+    };
+    const auto stop = [&](TRecordFollowed::TResult result, qint64 after) {
+        outcome.Result = result;
+        outcome.Count = 0;
+        outcome.NotFollowed.clear();
+        outcome.Waiting = waiting(after);
+        if (result != TRecordFollowed::Deferred) {
+            outcome.Reason = db.LastError();
+            outcome.Code = db.LastErrorCode();
+        }
+        return outcome;
+    };
+    if (!db.IsOpen()) {
+        outcome = stop(TRecordFollowed::Failed, 0);
+        outcome.Reason = QStringLiteral("The library is not open.");
+        return outcome;
+    }
+    // Its own changes and these must go in together or not at all, and no record entry may
+    // be taken as followed before that.
+    if (db.InTransaction())
+        return stop(TRecordFollowed::Deferred, 0);
+    const auto failed = [&](qint64 after) {
+        return stop(IsLibraryBusy(db.LastErrorCode()) ? TRecordFollowed::KeptOut : TRecordFollowed::Failed, after);
+    };
+    const auto followedSerial = [&db, &record](qint64 &serial) {
+        bool ok = false;
+        const QVariant stored =
+            db.Scalar(QStringLiteral("SELECT serial FROM tblFollowedChanges WHERE record = ?"), {record.Id}, &ok);
+        serial = stored.isValid() ? stored.toLongLong() : 0;
+        return ok;
+    };
+    const auto prune = [&record](qint64 upTo) {
+        // What this library has followed leaves the record, also changes another program
+        // followed before; a record that cannot be written keeps them, and the serial
+        // keeps them from being followed again.
+        QString error;
+        if (!FileChangeRecord::Prune(record.Id, upTo, &error))
+            Log(QStringLiteral("The record of file changes keeps what was followed: ") + error, LogLevel::Error);
+    };
+    // Changes another program followed already need no write, nor a wait for one.
+    qint64 before = 0;
+    if (!followedSerial(before))
+        return failed(0);
+    if (before >= record.Entries.constLast().Serial) {
+        prune(before);
+        return outcome;
+    }
+    TSqlAtomic transaction(db);
+    if (!transaction.Started())
+        return failed(before);
+    if (!followedSerial(before))
+        return failed(before);
+    std::unique_ptr<TFollowSettings> ownSettings;
+    std::unique_ptr<TManagementDataModule> ownAlbums;
+    if (!albums) {
+        ownSettings = std::make_unique<TFollowSettings>();
+        TManagementHost albumsHost;
+        albumsHost.Base = host;
+        ownAlbums = std::make_unique<TManagementDataModule>(db, *ownSettings, albumsHost);
+        albums = ownAlbums.get();
+    }
+    qint64 last = before;
+    for (const FileChangeRecord::TEntry &entry : record.Entries) {
+        if (entry.Serial <= before)
+            continue;
+        QString error;
+        if (followOne(db, albums, entry.Change, error)) {
+            ++outcome.Count;
+        } else {
+            if (mustWait(db.LastErrorCode()))
+                return failed(before);
+            Log(QStringLiteral("The library's rows do not follow %1: %2")
+                    .arg(FileChangeRecord::ShownName(entry.Change), error),
+                LogLevel::Error);
+            outcome.NotFollowed.append({entry.Change, error});
+        }
+        last = entry.Serial;
+    }
+    if (last > before) {
+        if (!db.Exec(QStringLiteral("INSERT OR REPLACE INTO tblFollowedChanges (record, serial) VALUES (?, ?)"),
+                     {record.Id, last}) ||
+            !transaction.Commit())
+            return failed(before);
+        outcome.Result = TRecordFollowed::Followed;
+    }
+    prune(last);
+    return outcome;
+}
+
+TRecordFollowed FollowRecordInLibrary(const QString &libraryFile, int busyTimeoutMs)
+{
+    TRecordFollowed outcome;
+    if (FileChangeRecord::Read().Entries.isEmpty())
+        return outcome;
+    const auto fail = [&outcome](const QString &why, int code = 0) {
+        outcome.Result = IsLibraryBusy(code) ? TRecordFollowed::KeptOut : TRecordFollowed::Failed;
+        outcome.Reason = why;
+        outcome.Code = code;
+        outcome.Waiting = FileChangeRecord::Read().Entries;
+        return outcome;
+    };
+    if (libraryFile.isEmpty() || !QFileInfo(libraryFile).isFile())
+        return fail(QStringLiteral("There is no library \"%1\".").arg(libraryFile));
+    static std::atomic<int> connections{0};
+    TSqlConnection db(QStringLiteral("FollowRecord%1").arg(++connections));
+    if (!db.Open(libraryFile, TSqlConnection::TContent::Tables, TSqlConnection::TUse::Write))
+        return fail(db.LastError(), db.LastErrorCode());
+    if (!db.Exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, busyTimeoutMs))))
+        return fail(db.LastError(), db.LastErrorCode());
+    const std::optional<QString> version = ReadVersionTable(db);
+    if (!version)
+        return fail(db.LastError(), db.LastErrorCode());
+    if (*version != TUpgradeDataModule::CurrentVersion || !db.TableExists(QStringLiteral("tblFollowedChanges")))
+        return fail(QStringLiteral("The library \"%1\" is at version \"%2\"; the changes wait for a program "
+                                   "that can bring it up to date.")
+                        .arg(QDir::toNativeSeparators(libraryFile), *version));
+    return FollowRecord(db);
+}
+
+QString UsersLibraryFile()
+{
+    RegistryKey settings(RegistryHive::CurrentUser, true);
+    if (!settings.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths")))
+        return QString();
+    return settings.readString(QStringLiteral("Recent Database"));
 }
 
 } // namespace LibraryRowsFollow

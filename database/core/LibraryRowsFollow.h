@@ -1,5 +1,10 @@
 #pragma once
 
+#include "DatabaseHost.h"
+
+#include "foundation/core/FileChangeRecord.h"
+#include "foundation/core/FileOps.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,5 +41,53 @@ int FollowMovedFolder(TSqlConnection &db, const QString &from, const QString &to
 // an album left without files counts none). Gives the paths whose rows are still
 // there: all of them on a failure.
 QStringList ForgetRemovedFiles(TSqlConnection &db, TManagementDataModule *albums, const QStringList &files);
+
+// What bringing the library's rows up to date with the record of file changes
+// (FileChangeRecord) came to.
+struct TRecordFollowed {
+    enum TResult {
+        Nothing,  // no change waited for this library
+        Followed, // every change that waited was followed (NotFollowed names any it refused)
+        KeptOut,  // another program's write kept them out: they still wait, in the record
+        Deferred, // the connection is inside a change of its own: they wait for its end
+        Failed,   // the library cannot take them now (its disk or its file; Reason): they wait
+    };
+    struct TNotFollowed {
+        FileOps::TFileChange Change;
+        QString Reason;
+    };
+    TResult Result = Nothing;
+    QString RecordId; // the record's identity (FileChangeRecord::TContents)
+    int Count = 0;    // changes followed now
+    // KeptOut, Deferred, Failed: the changes that still wait, oldest first.
+    QList<FileChangeRecord::TEntry> Waiting;
+    // Changes the library refused for good (the rest went on without them).
+    QList<TNotFollowed> NotFollowed;
+    QString Reason;
+    int Code = 0; // SQLite's result code of a KeptOut or Failed
+
+    bool Waits() const { return Result == KeptOut || Result == Deferred || Result == Failed; }
+};
+
+// Follows the changes of the record this library has not followed yet, in their order:
+// a moved file or folder takes its rows (ratings, albums, pictures and all) to the new
+// name, a removed one takes them away and its albums are counted again (through albums,
+// or a module of the call's own made with host). All of them and the serial of the last
+// one go into the library in one transaction (tblFollowedChanges), so each change is
+// followed exactly once whichever program follows it, even after a crash between the
+// commit and the record's pruning; the followed changes then leave the record.
+// Nothing is read from the library while no change waits.
+TRecordFollowed FollowRecord(TSqlConnection &db, TManagementDataModule *albums = nullptr,
+                             const TDatabaseHost &host = TDatabaseHost::Default());
+
+// The same for a program that keeps no library open (the player): the library file is
+// opened for the time of it and another program's write is waited for busyTimeoutMs at
+// most. A library that is not at this version (zelvar2 or the file-manager extension bring
+// it there, or it is newer) is not written to: its changes wait (Failed).
+TRecordFollowed FollowRecordInLibrary(const QString &libraryFile, int busyTimeoutMs);
+
+// The library the user works with ("Recent Database" of zelvar2's settings), read without
+// writing a setting; empty when none is set.
+QString UsersLibraryFile();
 
 } // namespace LibraryRowsFollow

@@ -6,9 +6,11 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/core/RowsWaiting.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/EventNumbers.h"
+#include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
@@ -82,6 +85,14 @@ struct TState {
     bool Cancelled = false;
     int Quiet = 0;
     int Commands = 0;
+    // Commands whose Cancel holds through the windows they show.
+    int WholeCommands = 0;
+
+    // The changes of the record of file changes said to wait, by record and serial: each
+    // is said once.
+    QString SaidRecord;
+    QSet<qint64> SaidChanges;
+    bool FollowAsked = false;
 
     QStringList Failures;
     QList<TRowRefresh> NotUpdated;
@@ -304,11 +315,51 @@ void say()
     retryLater();
 }
 
+using LibraryRowsFollow::TRecordFollowed;
+
+TRecordFollowed followRecord()
+{
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (!library || !library->DBEConnection().IsOpen())
+        return {};
+    return LibraryRowsFollow::FollowRecord(library->DBEConnection(), DatabaseGuiContext().Management);
+}
+
+TRowRefresh changeNotFollowed(const FileOps::TFileChange &change, const QString &reason, int code)
+{
+    TRowRefresh refresh;
+    refresh.FileName = FileChangeRecord::ShownName(change);
+    refresh.Outcome = TRowRefresh::NotUpdated;
+    refresh.Reason = reason;
+    refresh.Code = code;
+    return refresh;
+}
+
+void noteRefused(const TRecordFollowed &followed)
+{
+    for (const TRecordFollowed::TNotFollowed &change : followed.NotFollowed)
+        LibraryWait::NoteNotUpdated(changeNotFollowed(change.Change, change.Reason, 0));
+}
+
+// Quietly, once the library is free; true when nothing waits any more.
+bool followWaitingChanges()
+{
+    const TRecordFollowed followed = followRecord();
+    if (followed.Count > 0)
+        EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
+    noteRefused(followed);
+    const bool done = !followed.Waits();
+    if (done)
+        state().FollowAsked = false;
+    return done;
+}
+
 // The program waits for the user again: the command is over.
 void idle()
 {
     TState &s = state();
-    s.Cancelled = false;
+    if (s.WholeCommands == 0)
+        s.Cancelled = false;
     if (s.Window && s.Window->isVisible())
         closeWindow();
     retryLater();
@@ -428,6 +479,66 @@ void LibraryWait::NoteAlbumsNotUpdated(const TAlbumDetailsOutcome &outcome)
     watchIdle();
 }
 
+TRecordFollowed LibraryWait::FollowFileChanges()
+{
+    const TRecordFollowed followed = followRecord();
+    noteRefused(followed);
+    if (followed.Result == TRecordFollowed::KeptOut || followed.Result == TRecordFollowed::Failed) {
+        TState &s = state();
+        if (s.SaidRecord != followed.RecordId) {
+            s.SaidRecord = followed.RecordId;
+            s.SaidChanges.clear();
+        }
+        for (const FileChangeRecord::TEntry &entry : followed.Waiting) {
+            if (s.SaidChanges.contains(entry.Serial))
+                continue;
+            s.SaidChanges.insert(entry.Serial);
+            NoteNotUpdated(changeNotFollowed(entry.Change, followed.Reason, followed.Code));
+        }
+    }
+    if (followed.Waits())
+        FollowFileChangesWhenFree();
+    return followed;
+}
+
+void LibraryWait::FollowFileChangesWhenFree()
+{
+    if (!std::exchange(state().FollowAsked, true))
+        RetryWhenFree(&followWaitingChanges);
+}
+
+bool LibraryWait::KeepWhatWaits(QString *error)
+{
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (!library || !library->DBEConnection().IsOpen())
+        return true;
+    RowsWaiting::TWaiting waiting;
+    if (const TManagementDataModule *management = DatabaseGuiContext().Management)
+        waiting.Rows = management->StaleFiles();
+    if (const TAlbumDetailUpdateDataModule *albums = albumDetails())
+        waiting.Albums = albums->PendingFiles();
+    return RowsWaiting::Keep(library->DBEConnection(), waiting, error);
+}
+
+void LibraryWait::TakeUpWhatWaited()
+{
+    RetryWhenFree([] {
+        TZelvarDataModule *library = DatabaseGuiContext().Main;
+        TManagementDataModule *management = DatabaseGuiContext().Management;
+        if (!library || !library->DBEConnection().IsOpen() || !management)
+            return true;
+        const RowsWaiting::TWaiting waiting = RowsWaiting::Take(library->DBEConnection());
+        // Kept out once more, they wait with this run's own (StaleFiles, PendingFiles).
+        for (const TRowRefresh &refresh : management->RefreshFileRecords(waiting.Rows))
+            if (!refresh.LibraryBusy())
+                NoteNotUpdated(refresh);
+        if (TAlbumDetailUpdateDataModule *albums = albumDetails(); albums && !waiting.Albums.isEmpty())
+            if (albums->UpdateAlbumDetails(waiting.Albums).Result == TAlbumDetailsOutcome::Done)
+                EventManager().Broadcast(ZvEvent::FileDetailsChanged);
+        return true;
+    });
+}
+
 void LibraryWait::Say(const QString &text)
 {
     state().Failures << text;
@@ -479,15 +590,19 @@ TLibraryWaitScope::~TLibraryWaitScope()
             LogLevel::Error);
 }
 
-TLibraryCommandScope::TLibraryCommandScope()
+TLibraryCommandScope::TLibraryCommandScope(TCancel cancel) : m_cancel(cancel)
 {
     ++state().Commands;
+    if (m_cancel == CancelHoldsThroughout)
+        ++state().WholeCommands;
     watchIdle();
 }
 
 TLibraryCommandScope::~TLibraryCommandScope()
 {
     TState &s = state();
+    if (m_cancel == CancelHoldsThroughout)
+        --s.WholeCommands;
     if (--s.Commands > 0)
         return;
     s.Cancelled = false;

@@ -6,6 +6,8 @@
 // page) says so and offers Cancel, and the program paints meanwhile. What the writes
 // of a command could not do is said once, when the command ends.
 
+#include "database/core/LibraryRowsFollow.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -76,6 +78,21 @@ void RetryWhenFree(std::function<bool()> retry);
 // rows; its albums are brought up to date in the background too once the library is free.
 // Any other outcome says nothing here (a failed pass has shown its own box).
 void NoteAlbumsNotUpdated(const TAlbumDetailsOutcome &outcome);
+// The library's rows follow the record of file changes now (LibraryRowsFollow::FollowRecord
+// on the GUI context's library). Changes another program's write keeps out are said once,
+// with the command's other failures, as rows that follow once the library is free, and are
+// then followed quietly; so are changes the library's own transaction holds back, once it
+// ends. Changes the library refused for good are said as well. What it came to.
+LibraryRowsFollow::TRecordFollowed FollowFileChanges();
+// Changes that wait (recorded by another program, or kept out before) are followed quietly
+// once the library is free; nothing is said of them.
+void FollowFileChangesWhenFree();
+// What another program's write still keeps out of the library when the program ends (rows
+// a tag write left behind, album passes) is kept for the next start (RowsWaiting); false
+// with the reason when it could not be.
+bool KeepWhatWaits(QString *error = nullptr);
+// At a start: what the last run kept is brought up to date once the library is free.
+void TakeUpWhatWaited();
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);
 // A failure of the library as the user is told of it: another program's write is named
@@ -99,11 +116,18 @@ private:
 };
 
 // One command of the user: what its writes to the library could not do is said once,
-// when the outermost command ends.
+// when the outermost command ends. A command that is one step to the user, but shows
+// windows of its own on the way (a question, a summary), holds a Cancel of its wait for
+// the whole of it (CancelHoldsThroughout): the windows' own waiting for the user does not
+// end it, and no later statement of the command starts a second wait.
 class TLibraryCommandScope {
 public:
-    TLibraryCommandScope();
+    enum TCancel { CancelEndsAtUser, CancelHoldsThroughout };
+    explicit TLibraryCommandScope(TCancel cancel = CancelEndsAtUser);
     ~TLibraryCommandScope();
     TLibraryCommandScope(const TLibraryCommandScope &) = delete;
     TLibraryCommandScope &operator=(const TLibraryCommandScope &) = delete;
+
+private:
+    TCancel m_cancel;
 };

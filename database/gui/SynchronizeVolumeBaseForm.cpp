@@ -2,9 +2,11 @@
 
 #include "DatabaseGuiContext.h"
 #include "LibraryDialogs.h"
+#include "LibraryWait.h"
 
 #include "controls/FolderDialog.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/core/DatabaseError.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
@@ -144,10 +146,32 @@ void TSynchronizeVolumeBaseForm::openSettings()
 
 void TSynchronizeVolumeBaseForm::RunSynchronization()
 {
+    // One command to the user, whatever windows it shows on the way (a question, the
+    // summary): one wait for another program's write, and what it kept out said once.
+    const TLibraryCommandScope command(TLibraryCommandScope::CancelHoldsThroughout);
+    TZelvarDataModule &module = LibraryDialogs::Module();
+    const auto stopped = [&module](const EDatabaseError &e) {
+        // Statements that carry no result code of their own: the connection's last failure is theirs.
+        const int code = e.code() != 0 ? e.code() : module.DBEConnection().LastErrorCode();
+        LibraryWait::Say(QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\n") +
+                         LibraryWait::FailureText(EDatabaseError(e.message(), code)));
+    };
+    // Files the suite's programs moved or removed take their rows along first: the
+    // comparison would otherwise file each moved file again beside its old row.
+    if (const LibraryRowsFollow::TRecordFollowed followed = LibraryWait::FollowFileChanges(); followed.Waits()) {
+        stopped(EDatabaseError(followed.Reason, followed.Code));
+        return;
+    }
+    // The folders are stored before the synchronisation writes anything else, so that no
+    // write is left for after its summary.
     try {
-        LibraryDialogs::Module().SynchronizeVolume(m_volumeId, m_deleteOnSync, Folders(), m_viewReport);
+        module.ClearVolumePaths(m_volumeId, Folders());
+        module.SynchronizeVolume(m_volumeId, m_deleteOnSync, Folders(), m_viewReport);
+    } catch (const EDatabaseError &e) {
+        stopped(e);
+        return;
     } catch (const std::exception &e) {
-        MessageService::ShowError(QString::fromUtf8(e.what()));
+        LibraryWait::Say(QString::fromUtf8(e.what()));
         return;
     }
     m_done = true;
@@ -158,16 +182,7 @@ void TSynchronizeVolumeBaseForm::done(int result)
 {
     // Whatever closed the form: only a synchronisation that ran makes it OK.
     Q_UNUSED(result);
-    if (!m_done) {
-        TDialogBaseForm::done(QDialog::Rejected);
-        return;
-    }
-    try {
-        LibraryDialogs::Module().ClearVolumePaths(m_volumeId, Folders());
-    } catch (const std::exception &e) {
-        MessageService::ShowError(QString::fromUtf8(e.what()));
-    }
-    TDialogBaseForm::done(QDialog::Accepted);
+    TDialogBaseForm::done(m_done ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TSynchronizeVolumeBaseForm::showEvent(QShowEvent *event)

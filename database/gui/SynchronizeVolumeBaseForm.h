@@ -9,10 +9,10 @@ class QPushButton;
 class QToolButton;
 class TCLVFolderDialog;
 
-// "Synchronize Volume": the folders that make up a volume. OK synchronises the
-// volume with every listed folder and then stores the list as the volume's
-// folders; Cancel stores nothing. The modal result is Accepted only when the
-// synchronisation ran.
+// "Synchronize Volume": the folders that make up a volume. OK brings the rows of the
+// files the suite moved or removed up to date, stores the list as the volume's folders
+// and synchronises the volume with every listed folder; Cancel stores nothing. The modal
+// result is Accepted only when the synchronisation ran.
 class TSynchronizeVolumeBaseForm : public TDialogBaseForm {
     Q_OBJECT
 public:
@@ -22,7 +22,8 @@ public:
     void LoadFolders();
     // "DBE Delete On Sync" and "View Sync Report".
     void ReadOptions();
-    // Synchronises with every listed folder, in list order, and closes the form.
+    // Synchronises with every listed folder, in list order, and closes the form. When
+    // another program's write keeps it out, nothing is synchronised and the form stays.
     void RunSynchronization();
 
     bool DeleteOnSync() const { return m_deleteOnSync; }

@@ -7,7 +7,7 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseError.h"
 #include "database/core/ITagUpdateManager.h"
-#include "database/core/LibraryRowsFollow.h"
+#include "database/core/LibraryBusy.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/core/SqlConnection.h"
 #include "foundation/core/PathHelpers.h"
@@ -112,36 +112,27 @@ FileOps::TItemResult failedItem(const QString &source, const QString &error)
     return result;
 }
 
-// The rewrite after the folder moved on disk; on failure the folder goes back.
-TOutcome rewriteOrMoveBack(TSqlConnection &db, const QString &oldPath, const QString &newPath,
-                           const QString &warning = QString())
+// A removal the library refused, as the user is told of it: another program's write is
+// named as such.
+QString refusal(TSqlConnection &db)
 {
-    QString error;
-    const int rows = LibraryRowsFollow::FollowMovedFolder(db, oldPath, newPath, error);
-    if (rows >= 0) {
-        TOutcome outcome;
-        outcome.Ok = true;
-        outcome.NewPath = newPath;
-        outcome.RowsChanged = rows;
-        outcome.Warning = warning;
-        return outcome;
-    }
-    Log(QStringLiteral("Folder paths not rewritten: ") + error, LogLevel::Error);
-    const FileOps::TItemResult back =
-        FileOps::CopyOrMoveTo(newPath, oldPath, true, FileOps::TCollision::Fail);
-    if (!back.Succeeded())
-        return TOutcome::Failure(
-            QStringLiteral("The library could not store the new place of the folder (%1), "
-                           "and the folder could not be moved back to %2 (%3).")
-                .arg(error, oldPath, back.Error));
-    return TOutcome::Failure(
-        QStringLiteral("The library could not store the new place of the folder, so it was moved back: %1")
-            .arg(error));
+    return IsLibraryBusy(db.LastErrorCode()) ? LibraryBusyText(db.FileName()) + QStringLiteral(" Nothing was removed.")
+                                             : db.LastError();
+}
+
+// The folder is at its new place; its rows follow from the record of file changes.
+TOutcome movedTo(const QString &newPath, const QString &warning = QString())
+{
+    TOutcome outcome;
+    outcome.Ok = true;
+    outcome.NewPath = newPath;
+    outcome.Warning = warning;
+    return outcome;
 }
 
 } // namespace
 
-TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName)
+TOutcome RenameFolder(const QString &oldPath, const QString &newName)
 {
     const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
     if (from.isEmpty() || from == QLatin1String("/") || !QFileInfo(from).isDir())
@@ -160,10 +151,10 @@ TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString 
     const FileOps::TItemResult renamed = FileOps::Rename(from, newName);
     if (!renamed.Succeeded())
         return TOutcome::Failure(QStringLiteral("%1: %2").arg(from, renamed.Error));
-    return rewriteOrMoveBack(db, from, to);
+    return movedTo(to);
 }
 
-TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &destinationFolder)
+TOutcome MoveFolder(const QString &oldPath, const QString &destinationFolder)
 {
     const QString from = PathHelpers::WithoutTrailingSlash(oldPath);
     const QString destination = PathHelpers::WithoutTrailingSlash(destinationFolder);
@@ -187,8 +178,7 @@ TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &d
         return TOutcome::Failure(QStringLiteral("%1: %2").arg(from, moved.Error));
     // A copy across file systems that left part of the source behind: the folder
     // is at its new place, and the user learns what stayed.
-    return rewriteOrMoveBack(
-        db, from, to, moved.Error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(from, moved.Error));
+    return movedTo(to, moved.Error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(from, moved.Error));
 }
 
 int CountFolderFiles(TSqlConnection &db, const QString &folder)
@@ -223,7 +213,7 @@ TOutcome DeleteRowsThenFiles(TSqlConnection &db, const QList<TStoredFile> &files
     {
         TSqlAtomic atomic(db);
         if (!atomic.Started() || !deleteRows(files, true))
-            return TOutcome::Failure(db.LastError());
+            return TOutcome::Failure(refusal(db));
         QSet<QString> kept;
         if (!databaseOnly) {
             QStringList present;
@@ -370,8 +360,8 @@ QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool
     return files;
 }
 
-FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFile> &files,
-                               const QString &sourceFolder, const QString &targetFolder)
+FileOps::TResults DropOnFolder(const QList<TStoredFile> &files, const QString &sourceFolder,
+                               const QString &targetFolder)
 {
     const QString source = PathHelpers::WithoutTrailingSlash(sourceFolder);
     const QString target = PathHelpers::WithoutTrailingSlash(targetFolder);
@@ -383,21 +373,7 @@ FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFi
             continue;
         }
         const QString newName = joinedPath(target, file.FileName.mid(sourcePrefix.size()));
-        FileOps::TItemResult moved =
-            FileOps::CopyOrMoveTo(file.FileName, newName, true, FileOps::TCollision::Fail);
-        if (moved.Succeeded() && !library.SetFileLocation(file.Id, newName)) {
-            const QString error = library.DBEConnection().LastError();
-            const FileOps::TItemResult back =
-                FileOps::CopyOrMoveTo(newName, file.FileName, true, FileOps::TCollision::Fail);
-            moved = failedItem(file.FileName,
-                               back.Succeeded()
-                                   ? QStringLiteral("the library could not store its new place (%1); it was "
-                                                    "moved back")
-                                         .arg(error)
-                                   : QStringLiteral("the library could not store its new place %1 (%2)")
-                                         .arg(newName, error));
-        }
-        results << moved;
+        results << FileOps::CopyOrMoveTo(file.FileName, newName, true, FileOps::TCollision::Fail);
     }
     return results;
 }

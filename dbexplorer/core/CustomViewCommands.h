@@ -59,15 +59,14 @@ struct TOutcome {
 // ---- folders
 
 // Renames the folder on disk to newName (a bare name: no "/", not "." or "..",
-// not empty) and then rewrites its stored paths. An existing target is never
-// replaced. When the rewrite fails the folder is moved back and the outcome says
-// so; the rows stay as they were.
-TOutcome RenameFolder(TSqlConnection &db, const QString &oldPath, const QString &newName);
-// Moves the folder into destinationFolder under its own name, then rewrites its
-// stored paths as RenameFolder does. A destination inside the folder itself, or
-// one that already holds that name, is refused. A move across file systems that
-// could not remove all of the source says so in Warning.
-TOutcome MoveFolder(TSqlConnection &db, const QString &oldPath, const QString &destinationFolder);
+// not empty). An existing target is never replaced. Its stored paths follow from the
+// record of file changes (LibraryRowsFollow::FollowRecord), as every move's do.
+TOutcome RenameFolder(const QString &oldPath, const QString &newName);
+// Moves the folder into destinationFolder under its own name; its stored paths follow
+// as RenameFolder's do. A destination inside the folder itself, or one that already
+// holds that name, is refused. A move across file systems that could not remove all
+// of the source says so in Warning.
+TOutcome MoveFolder(const QString &oldPath, const QString &destinationFolder);
 
 // The files stored exactly at the folder (not those of its subfolders).
 struct TStoredFile {
@@ -125,11 +124,11 @@ bool AcceptsDrop(int sourceKind, int targetKind, bool sameNode);
 QList<TStoredFile> FilesOfIds(TSqlConnection &db, const QList<qint64> &ids, bool skipMusepack);
 
 // Each file below sourceFolder is moved on disk to the same place below
-// targetFolder (the target's folder must exist; an existing target is refused) and
-// then its row follows. A file outside sourceFolder, or one whose row cannot be
-// stored (it is moved back), fails alone; the others are still handled.
-FileOps::TResults DropOnFolder(TZelvarDataModule &library, const QList<TStoredFile> &files,
-                               const QString &sourceFolder, const QString &targetFolder);
+// targetFolder (the target's folder must exist; an existing target is refused); its
+// row follows from the record of file changes. A file outside sourceFolder fails
+// alone; the others are still handled.
+FileOps::TResults DropOnFolder(const QList<TStoredFile> &files, const QString &sourceFolder,
+                               const QString &targetFolder);
 
 // The rows move to the volume, all or none.
 TOutcome DropOnVolume(TSqlConnection &db, const QList<TStoredFile> &files, int volumeId);

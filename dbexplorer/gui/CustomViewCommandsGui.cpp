@@ -14,6 +14,7 @@
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/LibraryDialogBaseForm.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/NewCollectionToolBaseForm.h"
 #include "database/gui/NewVolumeDialogForm.h"
 #include "database/gui/RemoveItemsForm.h"
@@ -521,9 +522,10 @@ bool TCustomViewCommandsGui::RenameFolderTo(const QString &name)
     TZelvarDataModule *db = library();
     if (node.Kind != FolderNode || node.IsDrive || !db)
         return false;
-    // The command stores the new place itself, and moves the folder back when it cannot.
-    const TLibraryRowsKept kept;
-    const TOutcome outcome = CustomViewCommands::RenameFolder(db->DBEConnection(), node.FolderPath, name);
+    // Its rows follow from the record of file changes; what keeps them out is said with
+    // the command.
+    const TLibraryCommandScope command;
+    const TOutcome outcome = CustomViewCommands::RenameFolder(node.FolderPath, name);
     if (!outcome.Ok) {
         MessageService::ShowError(outcome.Error);
         return false;
@@ -548,9 +550,8 @@ bool TCustomViewCommandsGui::MoveFolderTo(const QString &destinationFolder)
     TZelvarDataModule *db = library();
     if (node.Kind != FolderNode || node.IsDrive || !db)
         return false;
-    const TLibraryRowsKept kept;
-    const TOutcome outcome =
-        CustomViewCommands::MoveFolder(db->DBEConnection(), node.FolderPath, destinationFolder);
+    const TLibraryCommandScope command;
+    const TOutcome outcome = CustomViewCommands::MoveFolder(node.FolderPath, destinationFolder);
     if (!outcome.Ok) {
         MessageService::ShowError(outcome.Error);
         return false;
@@ -575,7 +576,6 @@ void TCustomViewCommandsGui::PathDelete()
             return;
         const TCommandBusyScope hourglass(TCommandBusyScope::Hourglass);
         // The rows go before their files, and come back for files that stay.
-        const TLibraryRowsKept kept;
         const TOutcome outcome = DeleteFolderFiles(*db, management(), node.FolderPath, databaseOnly);
         if (!outcome.Error.isEmpty())
             MessageService::ShowError(outcome.Error);
@@ -681,8 +681,8 @@ bool TCustomViewCommandsGui::Drop(const QList<qint64> &ids, const TCVNode &sourc
         case FolderNode: {
             if (source.Kind != FolderNode)
                 return false;
-            const TLibraryRowsKept kept;
-            const FileOps::TResults results = DropOnFolder(*db, files, source.FolderPath, target.FolderPath);
+            const TLibraryCommandScope command;
+            const FileOps::TResults results = DropOnFolder(files, source.FolderPath, target.FolderPath);
             if (const QString failures = FileOps::FailureText(results); !failures.isEmpty())
                 MessageService::ShowError(failures);
             done = std::any_of(results.begin(), results.end(),

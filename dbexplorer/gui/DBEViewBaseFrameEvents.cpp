@@ -600,23 +600,16 @@ void TDBEViewBaseFrame::RenameFromSummary()
     });
 
     const QString oldName = item->FullName();
+    // The file's row follows it from the record of file changes; what keeps it out is said
+    // once, with the command.
+    const TLibraryCommandScope library;
     const TSummaryRename renamed = RenameToTypedName(this, oldName, SummaryFrame->FilenameEdit->text());
     if (renamed.Kind == TSummaryRename::Unchanged || renamed.Kind == TSummaryRename::Declined)
         return;
-    const QString newName = QFileInfo(oldName).path() + QLatin1Char('/') + renamed.NewFileName;
-    auto refuse = [&](const QString &why) {
-        MessageService::ShowError(SharedMessageBoxes::UnableToRenameFileText(oldName, newName) +
-                                  QStringLiteral("\r\r") + why);
-    };
     if (renamed.Kind != TSummaryRename::Renamed) {
-        refuse(renamed.Error);
-        return;
-    }
-    if (!MainDataModule->SetFileLocation(item->Id, renamed.Target)) {
-        // File and row stay in step: the file takes its old name again.
-        const QString reason = MainDataModule->DBEConnection().LastError();
-        const FileOps::TItemResult back = FileOps::Rename(renamed.Target, QFileInfo(oldName).fileName());
-        refuse(back.Succeeded() ? reason : reason + QStringLiteral("\r") + back.Error);
+        const QString newName = QFileInfo(oldName).path() + QLatin1Char('/') + renamed.NewFileName;
+        MessageService::ShowError(SharedMessageBoxes::UnableToRenameFileText(oldName, newName) +
+                                  QStringLiteral("\r\r") + renamed.Error);
         return;
     }
     m_container->SetFirstSelectedFileName(renamed.Target);

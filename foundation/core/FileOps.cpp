@@ -1,6 +1,9 @@
 #include "FileOps.h"
 
+#include "FileChangeRecord.h"
 #include "TranslationEngine.h"
+
+#include "platform/LoggerUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,15 +42,26 @@ TChangeHook &changeHook()
     return hook;
 }
 
-void tell(TFileChange::TKind kind, const QString &path, const QString &target = QString())
+void tell(TFileChange::TKind kind, const QString &path, const QString &target = QString(), bool folder = false)
 {
+    TFileChange change{kind, path, target, folder, QString()};
+    if (kind != TFileChange::Written && !FileChangeRecord::Append(change, &change.NotRecorded))
+        Log(QStringLiteral("Not in the record of file changes: %1: %2").arg(path, change.NotRecorded),
+            LogLevel::Error);
     if (changeHook())
-        changeHook()(TFileChange{kind, path, target});
+        changeHook()(change);
 }
 
-void tellMoved(const Path &from, const Path &to)
+void tellMoved(const Path &from, const Path &to, bool folder)
 {
-    tell(TFileChange::Moved, shown(from), shown(to));
+    tell(TFileChange::Moved, shown(from), shown(to), folder);
+}
+
+// A folder, or a link to one: the rows below its name go with it.
+bool namesFolder(const Path &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Path joined(const Path &folder, const Path &name)
@@ -514,6 +528,7 @@ TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move
     const Path realSource = resolvedParent(from);
     const Path realTarget = resolvedParent(wanted);
     const bool isFolder = S_ISDIR(st.st_mode);
+    const bool folderName = namesFolder(from);
     // Windows' shell refused these; a plain recursive copy would never end.
     if (isFolder && realTarget.startsWith(realSource + '/'))
         return failed(source,
@@ -551,7 +566,7 @@ TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move
         result.Target = shown(to);
         result.Kind = to == wanted ? TResultKind::Done : TResultKind::Renamed;
         if (move)
-            tellMoved(from, to);
+            tellMoved(from, to, folderName);
         if (leftOver)
             result.Error = text(7, "moved, but the source could not be removed completely: %s")
                                .replace(QLatin1String("%s"), leftOver.describe(from));
@@ -619,9 +634,10 @@ TResults Trash(const QStringList &paths, const TProgress &progress)
             results.append(failed(result.Source, text(2, "it does not exist")));
             continue;
         }
+        const bool folder = namesFolder(path);
         if (QFile::moveToTrash(shown(path))) {
             result.Kind = TResultKind::Done;
-            tell(TFileChange::Removed, shown(path));
+            tell(TFileChange::Removed, shown(path), QString(), folder);
         } else {
             result.Kind = TResultKind::Failed;
             result.Error = text(8, "it could not be moved to the trash");
@@ -646,12 +662,13 @@ TItemResult Rename(const QString &path, const QString &newName)
         result.Target = shown(to);
         return result;
     }
+    const bool folder = namesFolder(from);
     const int error = renameNoReplace(from, to);
     if (error != 0)
         return failed(path, error == EEXIST ? existsText() : qt_error_string(error));
     result.Kind = TResultKind::Done;
     result.Target = shown(to);
-    tellMoved(from, to);
+    tellMoved(from, to, folder);
     return result;
 }
 

@@ -78,14 +78,20 @@ struct TFileChange {
     TKind Kind = Moved;
     QString Path;
     QString Target; // Moved only
+    // A folder (or a link to one) went, with everything below it; told when it happened,
+    // since by the time anyone follows the change the name may hold something else.
+    bool Folder = false;
+    // Why a move or removal is not in the lasting record (FileChangeRecord); empty when it is.
+    QString NotRecorded = {};
 
     bool operator==(const TFileChange &) const = default;
 };
 
-// Told after each file or folder this process moved, renamed or trashed, and after each
-// file whose writer announced it (TellWritten): a program whose views or other programs
-// hold files by their names follows them. One hook per process; an empty hook tells
-// nobody.
+// Each file or folder this process moved, renamed or trashed goes into the lasting record
+// of file changes (FileChangeRecord) as it happens, and is then told to the hook, as is
+// each file whose writer announced it (TellWritten): a program whose views or other
+// programs hold files by their names follows them. One hook per process; an empty hook
+// tells nobody.
 using TChangeHook = std::function<void(const TFileChange &change)>;
 void SetChangeHook(TChangeHook hook);
 

@@ -23,15 +23,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <atomic>
 #include <exception>
 
 namespace {
 TZvGlobal *g_instance = nullptr;
 // The program's own changes to files, on their way to the views.
 TFileChangeQueue *g_fileChanges = nullptr;
-// Commands that keep the library's rows of their files themselves.
-std::atomic<int> g_rowsKept{0};
 
 TZvGlobal::CapitalizerFactory &capitalizerFactory()
 {
@@ -63,12 +60,13 @@ TZvGlobal *TZvGlobal::Create()
             return (g_instance && g_instance->IsBusy()) || QApplication::activeModalWidget() != nullptr;
         });
         // Whichever command moved or renamed a file, the player follows it to its new
-        // name at once, and so do the library's rows (gone with a trashed file);
-        // every open list and tree follows each change afterwards, and reads them.
+        // name at once, and so do the library's rows (gone with a trashed file), from
+        // the record of file changes the change is in by now; every open list and tree
+        // follows each change afterwards, and reads them.
         FileOps::SetChangeHook([](const FileOps::TFileChange &change) {
             if (g_instance && change.Kind == FileOps::TFileChange::Moved)
                 g_instance->tellPlayerOfMove(change.Path, change.Target);
-            if (g_instance && change.Kind != FileOps::TFileChange::Written && !TLibraryRowsKept::Active())
+            if (g_instance && change.Kind != FileOps::TFileChange::Written)
                 g_instance->followInLibrary(change);
             if (g_fileChanges)
                 g_fileChanges->Add(change);
@@ -102,21 +100,6 @@ void TZvGlobal::followInLibrary(const FileOps::TFileChange &change)
         return;
     }
     m_mainWindow.FollowFileChange(change);
-}
-
-TLibraryRowsKept::TLibraryRowsKept()
-{
-    ++g_rowsKept;
-}
-
-TLibraryRowsKept::~TLibraryRowsKept()
-{
-    --g_rowsKept;
-}
-
-bool TLibraryRowsKept::Active()
-{
-    return g_rowsKept > 0;
 }
 
 void TZvGlobal::tellPlayerOfMove(const QString &from, const QString &to)

@@ -63,20 +63,19 @@ struct TMainWindowServices {
     // Recomputes the album details of the files (full paths).
     std::function<void(const QStringList &files)> UpdateAlbumDetails;
     // The library's rows follow a file or folder the program moved, renamed or
-    // trashed, whichever command did it (see TLibraryRowsKept).
+    // trashed, whichever command did it: the change is in the record of file changes
+    // (FileChangeRecord) when it is told.
     std::function<void(const FileOps::TFileChange &change)> FollowFileChange;
 };
 
-// For its life, the command that holds it keeps the library's rows of the files it
-// moves, renames or trashes itself (by their row ids, with its own undo): the
-// program's follower leaves its changes alone, so no row follows twice.
+// No command keeps the library's rows of its files apart any more: every change is
+// followed from the record of file changes, so holding one of these changes nothing.
+// It goes with the last command that still names it.
 class TLibraryRowsKept {
 public:
-    TLibraryRowsKept();
-    ~TLibraryRowsKept();
+    TLibraryRowsKept() {}
     TLibraryRowsKept(const TLibraryRowsKept &) = delete;
     TLibraryRowsKept &operator=(const TLibraryRowsKept &) = delete;
-    static bool Active();
 };
 
 // The three shared data modules, owned as one set.

@@ -304,9 +304,5 @@ private:
     std::map<QString, TLaunchRow> m_rows;
 };
 
-// The message that the library rows of these moved or renamed files still name
-// their old place.
-QString LibraryRowsLeftText(const QStringList &files);
-
 // The program's command list while it exists, else null.
 TActionDataModule *ActionDataModule();

@@ -12,7 +12,6 @@
 #include "controls/FolderDialog.h"
 #include "controls/ImageList.h"
 #include "database/core/DataModuleZelvar.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/core/StandardDatabaseDataModuleUnit.h"
 #include "foundation/core/IntegerList.h"
 #include "foundation/core/MessageService.h"
@@ -28,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QHash>
 #include <QMenu>
 #include <QProcess>
 
@@ -38,19 +36,6 @@ QString fileCommandText(int id, const char *english)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("File Commands"), id,
                                                     QString::fromUtf8(english));
-}
-
-// The row id of every selected file, by full name.
-QHash<QString, qint32> selectedIds(const TCLVContainer &list)
-{
-    QHash<QString, qint32> ids;
-    for (QModelIndex node = list.GetNextSelectedNode(QModelIndex()); node.isValid();
-         node = list.GetNextSelectedNode(node)) {
-        QString name;
-        list.GetItemFileName(node, name);
-        ids.insert(name, list.GetItemId(node));
-    }
-    return ids;
 }
 
 QString failureBox(const QString &heading, const FileOps::TResults &results)
@@ -84,13 +69,6 @@ void TActionDataModule::connectFileCommands()
 
 // ---- copy, move, delete
 
-QString LibraryRowsLeftText(const QStringList &files)
-{
-    return fileCommandText(6, "These files were moved or renamed, but their library rows still name the old "
-                              "place:") +
-           QStringLiteral("\n\n") + files.join(QLatin1Char('\n'));
-}
-
 void TActionDataModule::actCopyFilesExecute()
 {
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
@@ -123,49 +101,31 @@ void TActionDataModule::actMoveFilesExecute()
     const QString destination = dialog->Folder;
     const bool database = m_main->GetViewKind() == 2;
     QString failures;
-    QStringList rowsLeft;
     {
         const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
-        const TLibraryRowsKept kept;
         QStringList names;
         list->GetSelectedFileNames(names, true, false);
-        const QHash<QString, qint32> ids = database ? selectedIds(*list) : QHash<QString, qint32>();
+        // The library's rows follow each moved file (renamed ones too) from the record of
+        // file changes, now or once the library is free; the list shows the files where
+        // they are.
         const FileOps::TResults results = FileOps::Move(names, destination, FileOps::TCollision::Rename);
         failures = failureBox(
             TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 11,
                                                      QStringLiteral("Some of the files could not be moved:")),
             results);
-        TZelvarDataModule *library = m_main->GetMainDataModule();
-        const bool stored = library && library->DBEConnection().IsOpen();
-        if (database) {
-            // Each moved file's row is stored as the file moves (renamed ones
-            // too): the files are moved already, so a row that fails leaves the
-            // rows before and after it right. Only stored rows change in the list.
-            for (const FileOps::TItemResult &result : results) {
-                if (!result.Succeeded() || !ids.contains(result.Source))
-                    continue;
-                if (stored && library->SetFileLocation(ids.value(result.Source), result.Target))
-                    list->RenameItem(result.Source, result.Target);
-                else
-                    rowsLeft << result.Source;
-            }
-            m_main->RefreshContainer(list);
-        } else {
-            QList<LibraryRowsFollow::TMovedFile> moved;
-            for (const FileOps::TItemResult &result : results)
-                if (result.Succeeded()) {
-                    moved.append({result.Source, result.Target});
-                    list->DeleteItemByFileName(result.Source);
-                }
-            // The library rows of these very files follow them.
-            if (stored)
-                rowsLeft = LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), moved);
+        for (const FileOps::TItemResult &result : results) {
+            if (!result.Succeeded())
+                continue;
+            if (database)
+                list->RenameItem(result.Source, result.Target);
+            else
+                list->DeleteItemByFileName(result.Source);
         }
+        if (database)
+            m_main->RefreshContainer(list);
     }
     if (!failures.isEmpty())
         MessageService::ShowInformation(failures);
-    if (!rowsLeft.isEmpty())
-        MessageService::ShowError(LibraryRowsLeftText(rowsLeft));
 }
 
 void TActionDataModule::actDeleteFilesExecute()
@@ -179,42 +139,19 @@ void TActionDataModule::actDeleteFilesExecute()
         return;
     if (!MessageService::AskYesNo(FileOps::TrashQuestion(names)))
         return;
-    const bool database = m_main->GetViewKind() == 2;
     QString failures;
-    QString databaseError;
     {
         const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy | TCommandBusyScope::Hourglass, list);
-        const TLibraryRowsKept kept;
+        // The library forgets the trashed files in either view and counts their albums
+        // again, from the record of file changes, now or once the library is free.
         const FileOps::TResults results = Desktop.Trash ? Desktop.Trash(names) : FileOps::Trash(names);
         failures = failureBox(fileCommandText(3, "These files could not be moved to the trash:"), results);
-        QStringList trashed;
-        for (const FileOps::TItemResult &result : results) {
+        for (const FileOps::TItemResult &result : results)
             if (result.Succeeded())
-                trashed << result.Source;
-        }
-        TZelvarDataModule *library = m_main->GetMainDataModule();
-        bool rowsDeleted = true;
-        if (library && library->DBEConnection().IsOpen()) {
-            // The library forgets these very files in either view (by their names: the
-            // explorer's row ids are only row numbers), and their albums are counted
-            // again, so an album's card counts what is left.
-            const QStringList left = LibraryRowsFollow::ForgetRemovedFiles(
-                library->DBEConnection(), ZvGlobal() ? ZvGlobal()->GetManagementDataModule() : nullptr, trashed);
-            rowsDeleted = left.isEmpty();
-            if (!left.isEmpty())
-                databaseError = fileCommandText(7, "These files were moved to the trash, but their library "
-                                                   "rows could not be removed:") +
-                                QStringLiteral("\n\n") + left.join(QLatin1Char('\n'));
-        }
-        // The list keeps what the library keeps; the explorer shows the disk.
-        if (rowsDeleted || !database)
-            for (const QString &name : trashed)
-                list->DeleteItemByFileName(name);
+                list->DeleteItemByFileName(result.Source);
     }
     if (!failures.isEmpty())
         MessageService::ShowError(failures);
-    if (!databaseError.isEmpty())
-        MessageService::ShowError(databaseError);
 }
 
 void TActionDataModule::actPropertiesExecute()

@@ -221,20 +221,14 @@ void TActionDataModule::addLaunchRows()
         // a refresh inside the run changes nothing, and its header would go on
         // counting the rows it had before.
         auto reloadExplorer = std::make_shared<bool>(false);
-        // The rows of the moved files follow them below, once, in the wizard's order.
-        auto kept = std::make_shared<std::optional<TLibraryRowsKept>>();
-        row.Prepare = [kept](TLaunch &) {
-            kept->emplace();
-            return true;
-        };
         row.Succeeded = [reloadExplorer](TLaunch &launch) {
             const IFileRenameWizard &wizard = launch.ToolAs<IFileRenameWizard>();
             const TToolFileList &files = wizard.GetFileList();
+            // The library's rows of moved files follow them from the record of file
+            // changes, each once and in the wizard's order, as each file moved.
             if (wizard.MovedFiles()) {
                 if (launch.Container())
                     launch.Container()->ApplyRenamedFiles(files);
-                if (TZelvarDataModule *library = launch.Main.GetMainDataModule())
-                    library->MoveFileRecords(files);
             } else if (launch.ViewKind() == 1 && launch.Container()) {
                 // The originals keep their rows; the copies are new files of the folder
                 // list (the library's list shows the rows the wizard gave them).
@@ -247,8 +241,7 @@ void TActionDataModule::addLaunchRows()
             launch.Main.RefreshActiveView(true);
             broadcast({ZvEvent::FilesRenamedOrAdded, ZvEvent::FileDetailsChanged});
         };
-        row.Finally = [reloadExplorer, kept](TLaunch &launch) {
-            kept->reset();
+        row.Finally = [reloadExplorer](TLaunch &launch) {
             if (std::exchange(*reloadExplorer, false))
                 launch.Main.RefreshAudioExplorer();
         };

@@ -8,8 +8,6 @@
 #include "ToolFactory.h"
 
 #include "database/core/AlbumDetailUpdateDataModule.h"
-#include "database/core/DataModuleZelvar.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/LibraryWait.h"
 #include "database/gui/PictureDestDirForm.h"
@@ -24,7 +22,6 @@
 #include <QHash>
 #include <QScopeGuard>
 
-#include <optional>
 
 void TActionDataModule::connectToolCommands()
 {
@@ -88,41 +85,23 @@ void TActionDataModule::actFilenameChangerExecute()
     tool->SetDatabaseMode(database);
     tool->OKCheck();
     const TCommandBusyScope playerBusy(TCommandBusyScope::PlayerBusy);
-    // Outside the database view the program's follower takes the library's rows of
-    // the renamed files along; in it the command stores them by their rows' ids.
-    std::optional<TLibraryRowsKept> kept;
-    if (database)
-        kept.emplace();
+    // The library's rows of the renamed files follow them from the record of file
+    // changes, in either view; the list shows the new names.
     if (tool->Execute() != QDialog::Accepted)
         return;
     const QStringList folders = tool->OldFolders();
     const QStringList oldNames = tool->OldNames();
     const QStringList newNames = tool->NewNames();
-    TZelvarDataModule *library = database ? m_main->GetMainDataModule() : nullptr;
-    const bool stored = library && library->DBEConnection().IsOpen();
-    QStringList rowsLeft;
     for (qsizetype i = 0; i < folders.size() && i < oldNames.size() && i < newNames.size(); ++i) {
         if (oldNames.at(i).isEmpty())
             continue;
         const QString oldName = PathHelpers::WithTrailingSlash(folders.at(i)) + oldNames.at(i);
         const QString newName = PathHelpers::WithTrailingSlash(folders.at(i)) + newNames.at(i);
-        const QModelIndex row = list->FindItemByFileName(oldName);
-        if (stored) {
-            // Each row on its own: the files are renamed already, so a row that fails
-            // leaves the others right. A file added in the changer has no list row.
-            const bool followed =
-                row.isValid() ? library->SetFileLocation(list->GetItemId(row), newName)
-                              : LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), {{oldName, newName}})
-                                    .isEmpty();
-            if (!followed)
-                rowsLeft << oldName;
-        }
-        if (row.isValid())
+        // A file added in the changer has no list row.
+        if (list->FindItemByFileName(oldName).isValid())
             list->RenameItem(oldName, newName);
     }
     m_main->RefreshContainer(list);
-    if (!rowsLeft.isEmpty())
-        MessageService::ShowError(LibraryRowsLeftText(rowsLeft));
 }
 
 bool TActionDataModule::namesForTagTool(QStringList &names)

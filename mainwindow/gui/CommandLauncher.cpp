@@ -4,6 +4,8 @@
 #include "IMainForm.h"
 
 #include "controls/SharedMessageBoxes.h"
+#include "database/core/DatabaseError.h"
+#include "database/gui/LibraryWait.h"
 #include "platform/LoggerUnit.h"
 
 #include <QDialog>
@@ -75,12 +77,18 @@ void TCommandLauncher::Launch(const QString &action, const TLaunchRow &row)
     const auto slot = qScopeGuard([this, &action] { m_running.removeOne(action); });
 
     TLaunch launch(m_main, m_owner, action);
+    // A step that failed is said, with what the command's other writes could not do.
     try {
         runSteps(launch, row);
+    } catch (const EDatabaseError &e) {
+        journalError(action, e.message());
+        LibraryWait::Say(LibraryWait::FailureText(e));
     } catch (const std::exception &e) {
         journalError(action, QString::fromLocal8Bit(e.what()));
+        LibraryWait::Say(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         journalError(action, QStringLiteral("unknown error"));
+        LibraryWait::Say(QStringLiteral("%1: unknown error").arg(action));
     }
     launch.End();
     if (row.Finally) {

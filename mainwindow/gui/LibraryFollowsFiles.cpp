@@ -1,124 +1,60 @@
 #include "LibraryFollowsFiles.h"
 
 #include "database/core/DataModuleZelvar.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/LibraryWait.h"
-#include "foundation/core/EventManagerUnit.h"
-#include "foundation/core/EventNumbers.h"
+#include "foundation/core/FileChangeRecord.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QList>
-
-#include <utility>
+#include <QFileSystemWatcher>
+#include <QPointer>
 
 namespace {
 
-struct TWaiting {
-    FileOps::TFileChange Change;
-    // The user was told that its rows wait.
-    bool Said = false;
-};
-
-struct TState {
-    QList<TWaiting> Waiting;
-    bool RetryAsked = false;
-};
-
-TState &state()
-{
-    static TState s;
-    return s;
-}
-
-TZelvarDataModule *openLibrary()
+bool libraryOpen()
 {
     TZelvarDataModule *library = DatabaseGuiContext().Main;
-    return library && library->DBEConnection().IsOpen() ? library : nullptr;
+    return library && library->DBEConnection().IsOpen();
 }
 
-// The file the user knows the change by: where it is now, or where it was.
-QString shownName(const FileOps::TFileChange &change)
+QPointer<QFileSystemWatcher> &watcher()
 {
-    return change.Kind == FileOps::TFileChange::Moved ? change.Target : change.Path;
+    static QPointer<QFileSystemWatcher> w;
+    return w;
 }
 
-TRowRefresh followOne(TSqlConnection &db, const FileOps::TFileChange &change)
+void watchRecord()
 {
-    TRowRefresh outcome;
-    outcome.FileName = shownName(change);
-    bool done = false;
-    if (change.Kind == FileOps::TFileChange::Moved) {
-        QString error;
-        done = QFileInfo(change.Target).isDir()
-                   ? LibraryRowsFollow::FollowMovedFolder(db, change.Path, change.Target, error) >= 0
-                   : LibraryRowsFollow::FollowMovedFiles(db, {{change.Path, change.Target}}).isEmpty();
-    } else {
-        done = LibraryRowsFollow::ForgetRemovedFiles(db, DatabaseGuiContext().Management, {change.Path})
-                   .isEmpty();
+    QPointer<QFileSystemWatcher> &w = watcher();
+    if (!w) {
+        w = new QFileSystemWatcher(QCoreApplication::instance());
+        // Another program recorded a change (or followed some): the rows follow once the
+        // library is free. Each pruning writes the record anew, so its folder is watched
+        // too and the file looked for again.
+        const auto changed = [] {
+            watchRecord();
+            if (libraryOpen())
+                LibraryWait::FollowFileChangesWhenFree();
+        };
+        QObject::connect(w, &QFileSystemWatcher::fileChanged, w, changed);
+        QObject::connect(w, &QFileSystemWatcher::directoryChanged, w, changed);
     }
-    if (done) {
-        outcome.Outcome = TRowRefresh::Updated;
-        return outcome;
-    }
-    outcome.Outcome = TRowRefresh::NotUpdated;
-    outcome.Reason = db.LastError();
-    outcome.Code = db.LastErrorCode();
-    return outcome;
-}
-
-// Follows the waiting changes in their order, up to the first that another
-// program's write keeps out; the later ones wait behind it, so each row moves in
-// the order its files did. Returns whether any rows followed; busy is the refusal
-// that stopped it.
-bool followWaiting(TRowRefresh &busy)
-{
-    TState &s = state();
-    TZelvarDataModule *library = openLibrary();
-    if (!library) {
-        // The library went (the program closes): nothing is left to follow into.
-        s.Waiting.clear();
-        return false;
-    }
-    bool followed = false;
-    while (!s.Waiting.isEmpty()) {
-        const TRowRefresh outcome = followOne(library->DBEConnection(), s.Waiting.first().Change);
-        if (outcome.LibraryBusy()) {
-            busy = outcome;
-            break;
-        }
-        s.Waiting.removeFirst();
-        if (outcome.Done())
-            followed = true;
-        else
-            LibraryWait::NoteNotUpdated(outcome);
-    }
-    return followed;
-}
-
-void sayWaiting(const TRowRefresh &busy)
-{
-    for (TWaiting &waiting : state().Waiting) {
-        if (std::exchange(waiting.Said, true))
-            continue;
-        TRowRefresh refresh = busy;
-        refresh.FileName = shownName(waiting.Change);
-        LibraryWait::NoteNotUpdated(refresh);
-    }
-}
-
-// Quietly, once the library is free; true when nothing waits any more.
-bool retryWaiting()
-{
-    TRowRefresh busy;
-    if (followWaiting(busy))
-        EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
-    sayWaiting(busy);
-    const bool done = state().Waiting.isEmpty();
-    if (done)
-        state().RetryAsked = false;
-    return done;
+    const QString record = FileChangeRecord::FileName();
+    const QString folder = QFileInfo(record).absolutePath();
+    QStringList wanted;
+    if (QFileInfo::exists(folder))
+        wanted << folder;
+    if (QFileInfo::exists(record))
+        wanted << record;
+    const QStringList watched = w->files() + w->directories();
+    for (const QString &path : watched)
+        if (!wanted.contains(path))
+            w->removePath(path);
+    for (const QString &path : std::as_const(wanted))
+        if (!watched.contains(path))
+            w->addPath(path);
 }
 
 } // namespace
@@ -127,17 +63,28 @@ namespace LibraryFollowsFiles {
 
 void Follow(const FileOps::TFileChange &change)
 {
-    if (change.Kind == FileOps::TFileChange::Written || !openLibrary())
+    if (change.Kind == FileOps::TFileChange::Written)
         return;
-    TState &s = state();
-    s.Waiting.append({change, false});
-    TRowRefresh busy;
-    followWaiting(busy);
-    if (s.Waiting.isEmpty())
-        return;
-    sayWaiting(busy);
-    if (!std::exchange(s.RetryAsked, true))
-        LibraryWait::RetryWhenFree(&retryWaiting);
+    if (!change.NotRecorded.isEmpty()) {
+        TRowRefresh refresh;
+        refresh.FileName = FileChangeRecord::ShownName(change);
+        refresh.Outcome = TRowRefresh::NotUpdated;
+        refresh.Reason =
+            QStringLiteral("the change could not be recorded for the library (%1), so its rows keep the old place")
+                .arg(change.NotRecorded);
+        LibraryWait::NoteNotUpdated(refresh);
+    }
+    if (libraryOpen())
+        LibraryWait::FollowFileChanges();
+}
+
+void LibraryOpened()
+{
+    watchRecord();
+    LibraryWait::TakeUpWhatWaited();
+    // Changes kept out at the start, or recorded by another program meanwhile.
+    if (libraryOpen() && !FileChangeRecord::Read().Entries.isEmpty())
+        LibraryWait::FollowFileChangesWhenFree();
 }
 
 } // namespace LibraryFollowsFiles

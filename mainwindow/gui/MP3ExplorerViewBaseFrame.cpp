@@ -19,7 +19,7 @@
 #include "controls/CLVSpeedButton.h"
 #include "controls/SharedMessageBoxes.h"
 #include "database/core/DataModuleZelvar.h"
-#include "database/core/LibraryRowsFollow.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/FileChangeQueue.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
@@ -1111,8 +1111,9 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     const QString oldName = m_list->GetFirstSelectedFileName();
     if (oldName.isEmpty())
         return;
-    // The row of this very file follows it below, and a failure is said there.
-    const TLibraryRowsKept kept;
+    // The row of this very file follows it from the record of file changes, and what keeps
+    // it out is said with the command.
+    const TLibraryCommandScope command;
     const auto refuse = [](const QString &why) {
         QString text = TTranslationEngine::Create()->GetTextDef(
             QStringLiteral("Shared Messages"), 9, QString::fromUtf8(SharedMessages::UnableToRenameSelected));
@@ -1137,10 +1138,6 @@ void TMP3ExplorerViewBaseFrame::RenameFromSummary()
     m_list->RenameFirstSelected(rename.NewFileName);
     if (m_shownSubView == kQuickTagSubView && m_quickTagEditor)
         loadFirstSelectedIntoQuickTagEditor();
-    TZelvarDataModule *library = m_main ? m_main->GetMainDataModule() : nullptr;
-    if (library && library->DBEConnection().IsOpen() &&
-        !LibraryRowsFollow::FollowMovedFiles(library->DBEConnection(), {{oldName, rename.Target}}).isEmpty())
-        MessageService::ShowError(LibraryRowsLeftText({oldName}));
 }
 
 // ---- dragging files out of the list

@@ -172,6 +172,7 @@ void TMainFormDataModules::createModules(QWidget *window, const TWindowHooks &ho
     context.General = m_general.get();
     context.ExecuteSettingsAtPage = [window](int page) { return ToolFactory().ExecuteSettingsAtPage(window, page); };
     context.CancelToolForms = hooks.CancelToolForms;
+    LibraryFollowsFiles::LibraryOpened();
 }
 
 void TMainFormDataModules::createShared()

@@ -19,6 +19,7 @@
 #include "controls/ImageList.h"
 #include "controls/SxTrayIcon.h"
 #include "database/core/DataModuleZelvar.h"
+#include "database/gui/LibraryWait.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
@@ -670,8 +671,16 @@ void TZelvarMainForm::closeEvent(QCloseEvent *event)
 
 void TZelvarMainForm::FormClose()
 {
-    if (!m_closed)
+    if (!m_closed) {
         ApplyPendingAlbumUpdates();
+        // What another program's write still keeps out is taken up at the next start.
+        if (QString why; !LibraryWait::KeepWhatWaits(&why))
+            MessageService::ShowError(
+                QStringLiteral("The library rows and albums that wait for another program to finish "
+                               "writing could not be kept for the next start; synchronise their volume "
+                               "then to bring them up to date:\r\r") +
+                why);
+    }
     if (TPlayerLink *link = dynamic_cast<TPlayerLink *>(ZvGlobal()->PlayerLink()))
         link->UnregisterFromPlayer();
     ZvGlobal()->SetPlayerLinkClosed(true);

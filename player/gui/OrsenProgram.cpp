@@ -4,6 +4,7 @@
 #include "OrsenSplashFormUnit.h"
 #include "OrsenStartup.h"
 
+#include "database/core/RecordFollower.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/core/SettingsFailure.h"
@@ -101,11 +102,24 @@ void orsenStartFailure(const QString &text)
 }
 
 // Each file or folder the program moves, renames or trashes itself (the playlist manager's Move
-// Files and Delete Files) is followed by its data module, as the main program's moves are.
+// Files and Delete Files) is followed by its data module, as the main program's moves are, and
+// by the library's rows, from the record of file changes the change is in by now.
 void followFileChange(const FileOps::TFileChange &change)
 {
     if (TOrsenDataModule *module = TOrsenDataModule::Instance())
         module->FollowFileChange(change);
+    if (change.Kind == FileOps::TFileChange::Written)
+        return;
+    if (!change.NotRecorded.isEmpty())
+        MessageService::Show(TMessageKind::Warning,
+                             QStringLiteral("The library rows of %1 keep its old place: the change could not be "
+                                            "recorded (%2).")
+                                 .arg(change.Path, change.NotRecorded),
+                             TOrsenDataModule::Caption());
+    static QPointer<TRecordFollower> follower;
+    if (!follower)
+        follower = new TRecordFollower(QCoreApplication::instance());
+    follower->Follow();
 }
 
 } // namespace

@@ -161,6 +161,15 @@ CREATE TABLE IF NOT EXISTS tblAddRuns (
   files INTEGER
 );
 
+-- How far this library's rows have followed the programs' record of file changes
+-- (file-changes.jsonl beside the user's settings): the record's identity and the serial
+-- of the last change followed. Written in the transaction that moves the rows, so no
+-- change is followed twice.
+CREATE TABLE IF NOT EXISTS tblFollowedChanges (
+  record TEXT PRIMARY KEY NOT NULL,
+  serial INTEGER NOT NULL
+);
+
 CREATE INDEX IF NOT EXISTS idxAliasesCollection ON tblAliases (collection_id);
 CREATE INDEX IF NOT EXISTS idxVolumePathsAlias ON tblVolumePaths (alias_id);
 CREATE INDEX IF NOT EXISTS idxPicturesAlias ON tblPictures (Alias_ID);

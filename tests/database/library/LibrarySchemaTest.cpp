@@ -57,6 +57,7 @@ const std::vector<std::pair<QString, QStringList>> kSchema = {
     {"tblFavAlias", {"fav_alias_id INTEGER 0 - 1", "DisplayName TEXT 0 - 0"}},
     {"tblFav", {"fav_id INTEGER 0 - 1", "fk_fav_alias_id INTEGER 1 - 0", "mp3detail_id INTEGER 1 - 0"}},
     {"tblAddRuns", {"run_id INTEGER 0 - 1", "pid INTEGER 0 - 0", "started TEXT 0 - 0", "files INTEGER 0 - 0"}},
+    {"tblFollowedChanges", {"record TEXT 1 - 1", "serial INTEGER 1 - 0"}},
 };
 
 QStringList tableInfo(Peek &peek, const QString &table)

@@ -6,10 +6,15 @@
 // wizard that is merely open holds nothing: another program writes meanwhile.
 #include "LibraryWaitsSupport.h"
 
+#include "database/DatabaseTestSupport.h"
+
 #include "controls/CLVCombo.h"
+#include "controls/CLVComboBoxEx.h"
 #include "database/core/LibraryBusy.h"
 #include "discs/gui/InstallDiscTools.h"
 #include "mainwindow/gui/ActionDataModule.h"
+#include "tageditor/gui/QTEEmbedFrameUnit.h"
+#include "tageditor/gui/QuickTagEditorFrameUnit.h"
 #include "tageditor/gui/TagEditorEditWizardPageFrameUnit.h"
 #include "tageditor/gui/TagEditorTools.h"
 #include "tageditor/gui/TagEditorWizardDialogUnit.h"
@@ -265,6 +270,63 @@ TEST_F(CommandsAfterCancelTest, RemovingItemsNamesTheLibraryOnceAndRemovesNothin
 }
 
 // "Find Duplicates..." has nothing behind it: it stands in the database menus, disabled.
+// A file given another album in the database view's quick tag editor, then File > Exit while
+// another program writes, its wait cancelled: the box says the albums follow once it has
+// finished, and they do, at the next start, though the program ended before: the file counts
+// in an album of its new name and no longer in its old one.
+TEST_F(CommandsAfterCancelTest, AnAlbumPassKeptOutAtExitIsMadeAtTheNextStart)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    selectAlbum(2);
+    const int oldAlbum = scalar(QStringLiteral("SELECT PictureID FROM tblDetail LIMIT 1")).toInt();
+    database()->actQuickTagEditor->trigger();
+    database()->DBEListView->clearSelection();
+    database()->DBEListView->selectionModel()->select(database()->Container()->Model()->index(0, 0),
+                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    database()->DBEListView->setCurrentIndex(database()->Container()->Model()->index(0, 0));
+    auto *editor = dynamic_cast<TQuickTagEditorFrame *>(database()->QuickTagEditor()->Widget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitFor([&] { return editor->GetFileName() == files[0]; })) << qPrintable(editor->GetFileName());
+    QLineEdit *album = editor->FieldPanel()->AlbumComboBox->lineEdit();
+    album->setFocus();
+    album->selectAll();
+    QTest::keyClicks(album, QStringLiteral("Other Album"));
+    QTest::keyClick(album, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(rowText(files[0], "album"), QStringLiteral("Other Album"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT PictureID FROM tblDetail WHERE filename = '00.mp3'")).toInt(), oldAlbum);
+    Messages.clear();
+
+    ASSERT_TRUE(hold());
+    {
+        WaitWatch watch;
+        watch.OnShown = &WaitWatch::Cancel;
+        watch.AtDeadline = [this] { Holder.Release(); };
+        Window->close();
+        EXPECT_EQ(watch.Shown, 1);
+    }
+    EXPECT_TRUE(Messages.join('\n').contains(QStringLiteral("brought up to date once it has finished")))
+        << qPrintable(Messages.join("\n----\n"));
+    const QString libraryFile = library().FileName();
+    Window.reset();
+    ASSERT_TRUE(Holder.Finished());
+    {
+        dbtest::Peek closed(libraryFile);
+        EXPECT_EQ(closed.scalar(QStringLiteral("SELECT PictureID FROM tblDetail WHERE filename = '00.mp3'")).toInt(),
+                  oldAlbum);
+    }
+
+    create(true);
+    const auto albumOfFirst = [this] {
+        return scalar(QStringLiteral("SELECT Album FROM tblPictures WHERE Pic_ID = "
+                                     "(SELECT PictureID FROM tblDetail WHERE filename = '00.mp3')"))
+            .toString();
+    };
+    EXPECT_TRUE(waitFor([&] { return albumOfFirst() == QStringLiteral("Other Album"); }, 10000))
+        << qPrintable(albumOfFirst());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {oldAlbum}).toInt(), 1);
+}
+
 TEST_F(CommandsAfterCancelTest, FindDuplicatesStandsDisabledInTheDatabaseMenus)
 {
     create(true);

@@ -4,11 +4,13 @@
 // process of the test program) may hold a write on: the wait window as the user meets it, and
 // the library's rows and files.
 #include "database/addtodbwizard/LibraryLockHolder.h"
+#include "support/LibraryWaitWatch.h"
 #include "mainwindow/ExplorerTestFiles.h"
 #include "mainwindow/mainform/MainFormTestSupport.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ManagementDataModule.h"
+#include "database/gui/LibraryWait.h"
 #include "database/gui/SynchronizeVolumeBaseForm.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
 #include "dbexplorer/gui/DBEListView.h"
@@ -27,84 +29,9 @@
 
 namespace mainformtest {
 
-// Longer than a statement waits by itself (5 s): a write that gives up on its own fails.
-inline constexpr int kLongerThanOwnTimeoutMs = 6000;
-
-inline QWidget *shownTopLevel(const char *name)
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String(name) && window->isVisible())
-            return window;
-    return nullptr;
-}
-
-// Looks at the screen every 20 ms, also while a statement waits: how often the wait window
-// came up, what it said, and what the test does then.
-class WaitWatch : public QObject {
-public:
-    WaitWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_since.start();
-        m_timer.start(20);
-        qApp->installEventFilter(this);
-    }
-    ~WaitWatch() override { qApp->removeEventFilter(this); }
-
-    // Called once each time the wait window comes up.
-    std::function<void(QWidget *window)> OnShown;
-    // Called every time the summary of a synchronisation is up.
-    std::function<void(QWidget *summary)> OnSummary;
-    // From this long after the start on, the other program is let go whatever happened:
-    // without a wait window nothing else would end its write.
-    std::function<void()> AtDeadline;
-    int DeadlineMs = kLongerThanOwnTimeoutMs;
-
-    int Shown = 0;
-    QString Text;
-    QStringList Texts;
-
-    static void Cancel(QWidget *window)
-    {
-        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("CancelButton"));
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    }
-
-protected:
-    // Every time it comes up, also when it comes up again between two looks.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType() &&
-            watched->objectName() == QLatin1String("LibraryWaitWindow")) {
-            ++Shown;
-            m_newlyShown = true;
-        }
-        return false;
-    }
-
-private:
-    void look()
-    {
-        if (AtDeadline && m_since.elapsed() >= DeadlineMs)
-            std::exchange(AtDeadline, nullptr)();
-        if (QWidget *window = shownTopLevel("LibraryWaitWindow")) {
-            if (auto *label = window->findChild<QLabel *>(QStringLiteral("WaitLabel"))) {
-                Text = label->text();
-                if (!Texts.contains(Text))
-                    Texts << Text;
-            }
-            if (std::exchange(m_newlyShown, false) && OnShown)
-                OnShown(window);
-        }
-        if (QWidget *summary = shownTopLevel("ErrorLogDialogForm"); summary && OnSummary)
-            OnSummary(summary);
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    bool m_newlyShown = false;
-};
+using zvtest::kLongerThanOwnTimeoutMs;
+using zvtest::shownTopLevel;
+using zvtest::WaitWatch;
 
 class LibraryWaitsTest : public MainFormTest {
 protected:
@@ -184,6 +111,24 @@ protected:
         ASSERT_EQ(database()->Container()->GetSelectedCount(), count);
     }
     bool hold() { return Holder.Hold(library().FileName(), m_home->path()); }
+    // The synchronisation of the volume as Synchronize Volume runs it once the dialog's own
+    // first writes went in: one command, whose Cancel holds through its questions and its
+    // summary.
+    void synchronise(const QStringList &folders)
+    {
+        const TLibraryCommandScope command(TLibraryCommandScope::CancelHoldsThroughout);
+        ZvGlobal()->GetMainDataModule()->SynchronizeVolume(Volume, false, folders, true);
+    }
+    // "Very Good" given to the selected files while the other program holds the library, its
+    // wait cancelled: one wait, one message.
+    void rateVeryGoodCancelled(WaitWatch &watch)
+    {
+        watch.OnShown = &WaitWatch::Cancel;
+        watch.AtDeadline = [this] { Holder.Release(); };
+        rateVeryGood();
+        EXPECT_EQ(watch.Shown, 1);
+        ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    }
     // "Rating" > "Very Good" of the database view's menu.
     void rateVeryGood()
     {

@@ -53,13 +53,10 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     selectAlbum(50);
     ASSERT_TRUE(hold());
     WaitWatch watch;
-    watch.OnShown = &WaitWatch::Cancel;
-    watch.AtDeadline = [this] { Holder.Release(); };
 
-    rateVeryGood();
+    rateVeryGoodCancelled(watch);
+    ASSERT_FALSE(HasFatalFailure());
 
-    EXPECT_EQ(watch.Shown, 1);
-    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
     const QString message = Messages.first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Another program is writing to the library \"%1\".")
                                        .arg(library().FileName())))
@@ -80,6 +77,35 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     }));
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(watch.Shown, 1);
+}
+
+// Ratings saved while another program writes, the wait cancelled, and the program closed
+// before that program finished: the rows are brought up to date at the next start, also the
+// row of a file that another program of the suite moved meanwhile.
+TEST_F(LibraryWaitsTest, RowsKeptOutWhenTheProgramEndsAreBroughtUpToDateAtItsNextStart)
+{
+    create(true);
+    const QStringList files = addAlbum(3);
+    selectAlbum(3);
+    ASSERT_TRUE(hold());
+    {
+        WaitWatch watch;
+        rateVeryGoodCancelled(watch);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(ratings(), QList<int>(3, 0));
+    // File > Exit while the other program still writes.
+    Window->close();
+    Window.reset();
+    ASSERT_TRUE(Holder.Finished());
+    // The player renames one of them before zelvar2 starts again.
+    ASSERT_TRUE(FileOps::Rename(files[0], QStringLiteral("renamed.mp3")).Succeeded());
+    Messages.clear();
+
+    create(true);
+    EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rating FROM tblDetail WHERE filename = 'renamed.mp3'")).toInt(), 4);
+    EXPECT_TRUE(Messages.isEmpty()) << qPrintable(Messages.join("\n----\n"));
 }
 
 TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
@@ -108,10 +134,8 @@ TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
         static_cast<QDialog *>(window)->accept();
     };
 
-    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
-    form.FolderListBox->clear();
-    form.show();
-    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    // Kept out once it runs (the dialog's own first write, before it, stops it as a whole).
+    synchronise({});
 
     ASSERT_TRUE(Holder.Finished());
     EXPECT_EQ(watch.Shown, 1);
@@ -156,11 +180,7 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
         static_cast<QDialog *>(window)->accept();
     };
 
-    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
-    form.FolderListBox->clear();
-    form.FolderListBox->addItem(QFileInfo(files[0]).path());
-    form.show();
-    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    synchronise({QFileInfo(files[0]).path()});
 
     ASSERT_TRUE(Holder.Finished());
     EXPECT_GE(watch.Shown, 1);
@@ -175,6 +195,44 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
     EXPECT_FALSE(joined.contains(QStringLiteral("Active file"))) << qPrintable(joined);
     EXPECT_TRUE(summary.contains(added)) << qPrintable(summary);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+}
+
+// Synchronize Volume while another program writes, its wait cancelled: the command stops
+// there as a whole, as its wait window says. One wait and one message naming the other
+// program (no second wait after a summary, no bare "database is locked"); nothing was
+// synchronised and the volume's folders stay as they were.
+TEST_F(LibraryWaitsTest, SynchronizeVolumeCancelledWaitsOnceAndSaysOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    ASSERT_TRUE(hold());
+    WaitWatch watch;
+    watch.OnShown = &WaitWatch::Cancel;
+    watch.AtDeadline = [this] { Holder.Release(); };
+    watch.DeadlineMs = 30000;
+    int summaries = 0;
+    watch.OnSummary = [&summaries](QWidget *summary) {
+        ++summaries;
+        static_cast<QDialog *>(summary)->accept();
+    };
+
+    TSynchronizeVolumeBaseForm form(Window.get(), Volume);
+    form.FolderListBox->clear();
+    form.FolderListBox->addItem(QFileInfo(files[0]).path());
+    form.show();
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    QTest::qWait(200);
+
+    EXPECT_EQ(watch.Shown, 1);
+    EXPECT_EQ(summaries, 0);
+    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    EXPECT_EQ(Messages[0], QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                                          "writing to the library \"%1\". The change was not made.")
+                               .arg(library().FileName()));
+    EXPECT_FALSE(form.Done());
+    ASSERT_TRUE(Holder.Finished());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblVolumePaths WHERE alias_id = ?"), {Volume}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)

@@ -161,7 +161,7 @@ const QStringList kVolumeAndFiles = {
 TEST_F(LibraryUpgradeChain, EveryOlderVersionEndsWithTheTablesOfANewLibrary)
 {
     const Shape expected = shapeOf(freshLibrary());
-    ASSERT_EQ(expected.Tables.size(), 11);
+    ASSERT_EQ(expected.Tables.size(), 12);
     for (const QString &v : upgradefixture::versions()) {
         SCOPED_TRACE(v.isEmpty() ? std::string("no version") : v.toStdString());
         rec = Recorder();

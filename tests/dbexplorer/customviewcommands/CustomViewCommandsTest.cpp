@@ -6,6 +6,7 @@
 #include "dbexplorer/DBETestSupport.h"
 
 #include "database/core/ITagUpdateManager.h"
+#include "database/core/LibraryRowsFollow.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/core/VolumePaths.h"
 #include "dbexplorer/core/CustomViewCommands.h"
@@ -91,6 +92,8 @@ protected:
             ids << q.value(int(TRecordColumn::Id)).toLongLong();
         return ids;
     }
+    // The rows follow the record of file changes, as the program's follower has them do.
+    LibraryRowsFollow::TRecordFollowed follow() { return LibraryRowsFollow::FollowRecord(lib.db()); }
     int album(const QString &name)
     {
         QSqlQuery q = lib.db().NewQuery();
@@ -113,11 +116,11 @@ TEST_F(CustomViewCommandsTest, RenameMovesTheFolderAndRewritesOnlyItsRows)
     const qint64 sibling = file(m + "/Music2", "d.mp3");
     const qint64 other = file(m + "/MusicX/Music", "e.mp3", false);
 
-    const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", QStringLiteral("Songs"));
+    const TOutcome outcome = RenameFolder(m + "/Music", QStringLiteral("Songs"));
 
     ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
     EXPECT_EQ(outcome.NewPath, m + "/Songs");
-    EXPECT_EQ(outcome.RowsChanged, 3);
+    EXPECT_EQ(follow().Count, 1);
     EXPECT_EQ(pathOf(top), m + "/Songs");
     EXPECT_EQ(pathOf(below), m + "/Songs/a");
     EXPECT_EQ(pathOf(deeper), m + "/Songs/a/c");
@@ -144,9 +147,10 @@ TEST_F(CustomViewCommandsTest, RenameAlsoMovesTheVolumesStoredFoldersAndAlbumPic
     ASSERT_TRUE(lib.db().Exec(QStringLiteral("UPDATE tblPictures SET OriginalLocation = ? WHERE Pic_ID = ?"),
                               {m + "/Music2/cover.jpg", sibling}));
 
-    const TOutcome outcome = RenameFolder(lib.db(), music, QStringLiteral("Songs"));
+    const TOutcome outcome = RenameFolder(music, QStringLiteral("Songs"));
 
     ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(follow().Count, 1);
     QStringList stored;
     VolumePaths::Read(lib.db(), volume, stored);
     EXPECT_EQ(stored, (QStringList{m + "/Songs", m + "/Music2", m + "/Other"}));
@@ -170,7 +174,9 @@ TEST_F(CustomViewCommandsTest, RenameAlsoMovesTheVolumesStoredFoldersAndAlbumPic
     EXPECT_EQ(allPaths(), (QStringList{m + "/Songs|a.mp3", m + "/Songs|b.mp3"}));
 }
 
-TEST_F(CustomViewCommandsTest, AFailedRewriteLeavesEveryRowAndMovesTheFolderBack)
+// The library refuses to follow the rename: the folder keeps its new name (the user chose
+// it and it is done), every row stays as it was, and the follow names the folder and why.
+TEST_F(CustomViewCommandsTest, ARewriteTheLibraryRefusesLeavesEveryRowAndNamesTheFolder)
 {
     const qint64 top = file(m + "/Music", "a.mp3");
     const qint64 below = file(m + "/Music/a", "b.mp3");
@@ -180,16 +186,18 @@ TEST_F(CustomViewCommandsTest, AFailedRewriteLeavesEveryRowAndMovesTheFolderBack
                                              "WHEN NEW.path LIKE '%/Songs/a' BEGIN "
                                              "SELECT RAISE(ABORT, 'injected failure'); END")));
 
-    const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", QStringLiteral("Songs"));
+    const TOutcome outcome = RenameFolder(m + "/Music", QStringLiteral("Songs"));
+    const LibraryRowsFollow::TRecordFollowed followed = follow();
 
-    EXPECT_FALSE(outcome.Ok);
-    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("injected failure"))) << outcome.Error.toStdString();
-    EXPECT_TRUE(outcome.Error.contains(QStringLiteral("moved back"))) << outcome.Error.toStdString();
+    EXPECT_TRUE(outcome.Ok);
+    ASSERT_EQ(followed.NotFollowed.size(), 1);
+    EXPECT_EQ(followed.NotFollowed[0].Change.Target, m + "/Songs");
+    EXPECT_TRUE(followed.NotFollowed[0].Reason.contains(QStringLiteral("injected failure")))
+        << followed.NotFollowed[0].Reason.toStdString();
     EXPECT_EQ(allPaths(), before);
     EXPECT_EQ(pathOf(top), m + "/Music");
     EXPECT_EQ(pathOf(below), m + "/Music/a");
-    EXPECT_TRUE(QFile::exists(m + "/Music/a/b.mp3"));
-    EXPECT_FALSE(QFileInfo::exists(m + "/Songs"));
+    EXPECT_TRUE(QFile::exists(m + "/Songs/a/b.mp3"));
 }
 
 TEST_F(CustomViewCommandsTest, RenameRefusesBadNamesAndExistingTargets)
@@ -202,7 +210,7 @@ TEST_F(CustomViewCommandsTest, RenameRefusesBadNamesAndExistingTargets)
     for (const QString &name : {QStringLiteral("Empty"), QStringLiteral("Other"), QStringLiteral("a/b"),
                                 QString(), QStringLiteral(".."), QStringLiteral(".")}) {
         SCOPED_TRACE(name.toStdString());
-        const TOutcome outcome = RenameFolder(lib.db(), m + "/Music", name);
+        const TOutcome outcome = RenameFolder(m + "/Music", name);
         EXPECT_FALSE(outcome.Ok);
         EXPECT_FALSE(outcome.Error.isEmpty());
         EXPECT_EQ(allPaths(), before);
@@ -218,9 +226,10 @@ TEST_F(CustomViewCommandsTest, RenameKeepsLikeWildcardsAndQuotesAsTheyAre)
     const qint64 b = file(m + "/50% o'clock_/x", "b.mp3");
     const qint64 c = file(m + "/50X o'clockZ", "c.mp3");
 
-    const TOutcome outcome = RenameFolder(lib.db(), m + "/50% o'clock_", QStringLiteral("Neu ü"));
+    const TOutcome outcome = RenameFolder(m + "/50% o'clock_", QStringLiteral("Neu ü"));
 
     ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(follow().Count, 1);
     EXPECT_EQ(pathOf(a), m + QStringLiteral("/Neu ü"));
     EXPECT_EQ(pathOf(b), m + QStringLiteral("/Neu ü/x"));
     EXPECT_EQ(pathOf(c), m + "/50X o'clockZ");
@@ -233,9 +242,10 @@ TEST_F(CustomViewCommandsTest, MoveTakesTheFolderIntoTheDestinationUnderItsName)
     const qint64 c = file(m + "/Music/Album2", "c.mp3");
     QDir().mkpath(m + "/Archive");
 
-    const TOutcome outcome = MoveFolder(lib.db(), m + "/Music/Album", m + "/Archive/");
+    const TOutcome outcome = MoveFolder(m + "/Music/Album", m + "/Archive/");
 
     ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    EXPECT_EQ(follow().Count, 1);
     EXPECT_EQ(outcome.NewPath, m + "/Archive/Album");
     EXPECT_EQ(pathOf(a), m + "/Archive/Album");
     EXPECT_EQ(pathOf(b), m + "/Archive/Album/cd1");
@@ -253,15 +263,16 @@ TEST_F(CustomViewCommandsTest, MoveRefusesItselfAndAnExistingFolderOfThatName)
     for (const QString &destination :
          {m + "/Archive", m + "/Music/Album/inner", m + "/Music/Album", m + "/missing"}) {
         SCOPED_TRACE(destination.toStdString());
-        const TOutcome outcome = MoveFolder(lib.db(), m + "/Music/Album", destination);
+        const TOutcome outcome = MoveFolder(m + "/Music/Album", destination);
         EXPECT_FALSE(outcome.Ok);
         EXPECT_EQ(allPaths(), before);
         EXPECT_TRUE(QFile::exists(m + "/Music/Album/a.mp3"));
         EXPECT_TRUE(QDir(m + "/Archive/Album").isEmpty());
     }
     // Moving into the folder it already lies in changes nothing.
-    const TOutcome same = MoveFolder(lib.db(), m + "/Music/Album", m + "/Music");
+    const TOutcome same = MoveFolder(m + "/Music/Album", m + "/Music");
     EXPECT_TRUE(same.Ok);
+    EXPECT_EQ(follow().Result, LibraryRowsFollow::TRecordFollowed::Nothing);
     EXPECT_EQ(allPaths(), before);
 }
 
@@ -503,8 +514,8 @@ TEST_F(CustomViewCommandsTest, FolderDropRefusesAnExistingTargetAndMovesTheOther
     QDir().mkpath(m + "/To");
     ASSERT_TRUE(zvtest::writeAll(m + "/To/b.mp3", QByteArray("theirs")));
 
-    const FileOps::TResults results =
-        DropOnFolder(*lib.zelvar, FilesOfIds(lib.db(), {a, b, outside}, true), m + "/From", m + "/To");
+    const FileOps::TResults results = DropOnFolder(FilesOfIds(lib.db(), {a, b, outside}, true), m + "/From", m + "/To");
+    EXPECT_EQ(follow().Count, 1);
 
     ASSERT_EQ(results.size(), 3);
     EXPECT_TRUE(results[0].Succeeded());

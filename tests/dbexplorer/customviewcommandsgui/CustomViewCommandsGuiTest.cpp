@@ -21,6 +21,8 @@
 #include "mainwindow/gui/ToolFactory.h"
 #include "mainwindow/gui/ToolInterfaces.h"
 
+#include "support/FollowingLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -363,6 +365,8 @@ TEST_F(CommandsTest, PathDeleteAsksWithTheCountOfThatFolderOnly)
 
 TEST_F(CommandsTest, F2OnAFolderAsksForTheNameAndRenamesTheFolderAndItsRows)
 {
+    // The rows follow the rename as the program has them follow it.
+    const zvtest::FollowingLibrary following(*lib->zelvar);
     const QString old = music + QStringLiteral("/Music");
     explorertest::put(old, QStringLiteral("a.mp3"), QByteArray("x"));
     const qint64 row = lib->file(volume, old, QStringLiteral("a.mp3"));

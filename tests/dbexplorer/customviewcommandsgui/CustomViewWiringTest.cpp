@@ -13,6 +13,8 @@
 #include "dbexplorer/gui/DBENewCustomViewFrame.h"
 #include "foundation/core/EventManagerUnit.h"
 
+#include "support/FollowingLibrary.h"
+
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QMimeData>
@@ -151,6 +153,8 @@ protected:
 
 TEST_F(WiringTest, F2OnAFolderNodeRenamesTheFolderAndItsRows)
 {
+    // The rows follow the rename as the program has them follow it.
+    const zvtest::FollowingLibrary following(*lib->zelvar);
     const QString old = music + QStringLiteral("/Music");
     QDir().mkpath(old + QStringLiteral("/a"));
     const qint64 top = lib->file(volume, old, QStringLiteral("x.mp3"));
@@ -187,6 +191,8 @@ TEST_F(WiringTest, F2OnAFolderNodeRenamesTheFolderAndItsRows)
 
 TEST_F(WiringTest, AfterF2TheListShowsTheFilesAtTheirNewPaths)
 {
+    // The rows follow the rename as the program has them follow it.
+    const zvtest::FollowingLibrary following(*lib->zelvar);
     const QString old = music + QStringLiteral("/Music");
     QDir().mkpath(old);
     lib->file(volume, old, QStringLiteral("x.mp3"));

@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         DBEViewTest::SetUp();
+        RowsFollowFiles = true;
         createView();
         id = file(QStringLiteral("Song.mp3"), {}, true);
         file(QStringLiteral("Other.mp3"), {}, true);
@@ -85,16 +86,19 @@ TEST_F(DBEViewRenameTest, ARenameMovesFileRowAndListTogether)
     EXPECT_EQ(stored(), QStringLiteral("New Name.mp3"));
 }
 
-TEST_F(DBEViewRenameTest, AFailedUpdateRenamesTheFileBackAndSaysSo)
+// The library refuses the row's new name: the file keeps the name the user gave it (the
+// rename is done), and one message names it and why its row stayed.
+TEST_F(DBEViewRenameTest, AnUpdateTheLibraryRefusesKeepsTheNewNameAndSaysSoOnce)
 {
     ASSERT_TRUE(
         lib->db().Exec(QStringLiteral("CREATE TRIGGER keepnames BEFORE UPDATE OF filename ON tblDetail "
                                       "BEGIN SELECT RAISE(ABORT, 'renames are blocked'); END")));
     rename(QStringLiteral("New Name"));
-    expectUnchanged("update failed");
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("New Name.mp3"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("New Name.mp3"))));
+    EXPECT_EQ(stored(), QStringLiteral("Song.mp3"));
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("renames are blocked")))
+    EXPECT_TRUE(Messages.first().contains(path(QStringLiteral("New Name.mp3")) +
+                                          QStringLiteral(": renames are blocked")))
         << Messages.first().toStdString();
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/core/MessageService.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "mainwindow/gui/IQuickTagEditor.h"
+#include "mainwindow/gui/LibraryFollowsFiles.h"
 #include "mainwindow/gui/QuickTagEditorStandIn.h"
 #include "tagmodel/TagModelServices.h"
 
@@ -184,6 +185,12 @@ protected:
         TMainWindowServices services;
         services.ClearBatchLists = [] {};
         services.UpdateAlbumDetails = [this](const QStringList &files) { AlbumUpdates << files.join('|'); };
+        // The rows follow what the view's commands do to files, as in the program, where a
+        // test wants them to.
+        services.FollowFileChange = [this](const FileOps::TFileChange &change) {
+            if (RowsFollowFiles)
+                LibraryFollowsFiles::Follow(change);
+        };
         ZvGlobal()->SetMainWindowServices(services);
         player = std::make_unique<FakePlayerControl>();
         TagModelServices::setPlayerControl(player.get());
@@ -272,6 +279,7 @@ protected:
     QString rowFileName(int row) const { return model()->ItemData(model()->index(row, 0))->FileName; }
 
     std::unique_ptr<dbetest::Library> lib;
+    bool RowsFollowFiles = false;
     int volume = 0;
     QString music;
     std::unique_ptr<addfiles::Settings> managementSettings;

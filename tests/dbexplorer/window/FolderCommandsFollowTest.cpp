@@ -6,6 +6,7 @@
 #include "controls/CLVSpeedButton.h"
 #include "database/addtodbwizard/LibraryLockHolder.h"
 #include "database/gui/RemoveItemsForm.h"
+#include "database/gui/SynchronizeVolumeBaseForm.h"
 #include "dbexplorer/gui/DBENewAlbumFrameFrame.h"
 #include "foundation/core/FileChangeQueue.h"
 #include "mainwindow/gui/SummaryFrame.h"
@@ -14,8 +15,12 @@
 #include "tools/gui/InstallTagTools.h"
 #include "tools/gui/MPEGAnalyzeForm.h"
 
+#include "support/LibraryWaitWatch.h"
+
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDirIterator>
+#include <QListWidget>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMimeData>
@@ -223,7 +228,10 @@ public:
     using FolderCommandsFollowTest::focusAlbumOfFiles;
     using FolderCommandsFollowTest::music;
     using FolderCommandsFollowTest::run;
+    using FolderCommandsFollowTest::Messages;
     using FolderCommandsFollowTest::selectAll;
+    using FolderCommandsFollowTest::settle;
+    using FolderCommandsFollowTest::storedPaths;
     using FolderCommandsFollowTest::View;
     using FolderCommandsFollowTest::Window;
 
@@ -234,6 +242,15 @@ public:
         ASSERT_TRUE(summary->RenameSpeedButton->isEnabled());
         summary->FilenameEdit->setText(QStringLiteral("Uno"));
         QTest::keyClick(summary->FilenameEdit, Qt::Key_Return);
+    }
+    // The file-rename wizard of the selected files, told to move: One.mp3 and Two.mp3 take
+    // the names Uno.mp3 and Dos.mp3.
+    void renameInWizard()
+    {
+        whenAsked<TFileRenameWizardDialog>([](TFileRenameWizardDialog *wizard) {
+            renamewizardtest::FinishWithTypedNames(wizard, true, {QStringLiteral("Uno.mp3"), QStringLiteral("Dos.mp3")});
+        });
+        run("actFRWizard");
     }
     // The MPEG analyzer of the selected files deletes them all.
     void deleteInAnalyzer()
@@ -314,6 +331,19 @@ const TFileCommand kFileCommands[] = {
          t.run("actDeleteFiles");
      },
      {}},
+    {"ExplorerListRenameWizard",
+     [](FileCommandRowsTest &t) {
+         inExplorer(t);
+         t.selectAll(t.Explorer->MP3ExplorerListView);
+         t.renameInWizard();
+     },
+     {"Album/Dos.mp3", "Album/Uno.mp3"}},
+    {"DatabaseListRenameWizard",
+     [](FileCommandRowsTest &t) {
+         t.selectAll(t.View->DBEListView);
+         t.renameInWizard();
+     },
+     {"Album/Dos.mp3", "Album/Uno.mp3"}},
     {"DatabaseListFilenameChanger",
      [](FileCommandRowsTest &t) {
          t.selectAll(t.View->DBEListView);
@@ -411,6 +441,199 @@ TEST_P(FileCommandRowsTest, TheLibrarysRowsFollowTheFiles)
 
 INSTANTIATE_TEST_SUITE_P(EveryView, FileCommandRowsTest, ::testing::ValuesIn(kFileCommands),
                          [](const ::testing::TestParamInfo<TFileCommand> &info) { return info.param.Name; });
+
+// The same commands while another program (a second process of this test program) holds a
+// write on the library: the command waits once; let through, it does all it does when the
+// library is free; cancelled, it says once that the rows follow, and they do once the other
+// program is done, or at the next start when the program was closed before that. Every row
+// then names a file on the disk, every file has its row, the rows keep their ratings, and a
+// synchronisation of the volume that follows doubles no album.
+namespace {
+
+class FileCommandUnderALock {
+public:
+    explicit FileCommandUnderALock(FileCommandRowsTest &test) : t(test) {}
+
+    // The library held by the other program, a rating in each row that must stay with it.
+    void hold()
+    {
+        TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE tblDetail SET rating = CASE filename WHEN 'One.mp3' THEN 4 "
+                                           "ELSE 2 END")));
+        ASSERT_TRUE(Holder.Hold(db.FileName(), t.music));
+    }
+    // The files of the music folder, as the rows should name them.
+    QStringList onDisk() const
+    {
+        QStringList files;
+        QDirIterator it(t.music, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    }
+    // The first value of each row the statement gives on the window's library.
+    static QStringList column(const QString &sql)
+    {
+        QStringList out;
+        TSqlConnection &db = DatabaseGuiContext().Main->DBEConnection();
+        QSqlQuery q = db.NewQuery();
+        EXPECT_TRUE(db.Run(q, sql)) << db.LastError().toStdString();
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    // "title=rating" of each row.
+    static QStringList ratings()
+    {
+        return column(QStringLiteral("SELECT title || '=' || rating FROM tblDetail ORDER BY title"));
+    }
+    // Synchronize Volume over the music folder, its summary read and closed.
+    void synchronise()
+    {
+        zvtest::WaitWatch watch;
+        watch.OnSummary = [](QWidget *summary) { static_cast<QDialog *>(summary)->accept(); };
+        TSynchronizeVolumeBaseForm form(t.Window.get(), 1);
+        form.FolderListBox->clear();
+        form.FolderListBox->addItem(t.music);
+        form.show();
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        EXPECT_EQ(watch.Shown, 0);
+    }
+    static QStringList doubledAlbums()
+    {
+        return column(QStringLiteral("SELECT Album FROM tblPictures GROUP BY Album HAVING count(*) > 1"));
+    }
+    // The rows as the disk has them, then again after a synchronisation.
+    void expectRowsAsTheDiskHasThem()
+    {
+        EXPECT_EQ(t.storedPaths(), onDisk());
+        const QStringList kept = ratings();
+        for (const QString &rating : kept)
+            EXPECT_TRUE(rating == QLatin1String("One=4") || rating == QLatin1String("Two=2")) << rating.toStdString();
+        const int said = int(t.Messages.size());
+        synchronise();
+        EXPECT_EQ(t.storedPaths(), onDisk());
+        EXPECT_EQ(ratings(), kept);
+        EXPECT_EQ(doubledAlbums(), QStringList());
+        EXPECT_EQ(t.Messages.size(), said) << t.Messages.join(QStringLiteral("\n----\n")).toStdString();
+    }
+    // The command run, its one wait cancelled: one message, naming the other program.
+    void runCancelled()
+    {
+        {
+            zvtest::WaitWatch watch;
+            watch.OnShown = &zvtest::WaitWatch::Cancel;
+            watch.AtDeadline = [this] { Holder.Release(); };
+            t.GetParam().Run(t);
+            t.settle();
+            EXPECT_EQ(watch.Shown, 1);
+        }
+        ASSERT_EQ(t.Messages.size(), 1) << t.Messages.join(QStringLiteral("\n----\n")).toStdString();
+        EXPECT_TRUE(t.Messages.first().contains(QStringLiteral("Another program is writing to the library \"%1\".")
+                                                    .arg(DatabaseGuiContext().Main->DBEConnection().FileName())))
+            << t.Messages.first().toStdString();
+    }
+
+    locktest::TLockHolder Holder;
+
+private:
+    FileCommandRowsTest &t;
+};
+
+} // namespace
+
+TEST_P(FileCommandRowsTest, WaitingForAnotherProgramsWriteTheRowsFollowTheFiles)
+{
+    start();
+    FileCommandUnderALock lock(*this);
+    lock.hold();
+    {
+        zvtest::WaitWatch watch;
+        watch.OnShown = [&lock](QWidget *) { lock.Holder.Release(); };
+        watch.AtDeadline = [&lock] { lock.Holder.Release(); };
+        GetParam().Run(*this);
+        settle();
+        EXPECT_EQ(watch.Shown, 1);
+    }
+    ASSERT_TRUE(lock.Holder.Finished());
+    QStringList expected;
+    for (const QString &file : GetParam().Stored)
+        expected << music + QLatin1Char('/') + file;
+    EXPECT_EQ(storedPaths(), expected);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    lock.expectRowsAsTheDiskHasThem();
+}
+
+TEST_P(FileCommandRowsTest, CancelledTheRowsFollowOnceTheOtherProgramIsDone)
+{
+    start();
+    FileCommandUnderALock lock(*this);
+    lock.hold();
+    lock.runCancelled();
+    ASSERT_TRUE(lock.Holder.Finished());
+    EXPECT_TRUE(waitFor([&] { return storedPaths() == lock.onDisk(); }, 10000))
+        << storedPaths().join(',').toStdString();
+    EXPECT_EQ(Messages.size(), 1);
+    lock.expectRowsAsTheDiskHasThem();
+}
+
+TEST_P(FileCommandRowsTest, CancelledAndTheProgramClosedTheRowsFollowAtItsNextStart)
+{
+    start();
+    FileCommandUnderALock lock(*this);
+    lock.hold();
+    lock.runCancelled();
+    Window.reset();
+    ASSERT_TRUE(lock.Holder.Finished());
+    Messages.clear();
+    create(true);
+    settle();
+    EXPECT_EQ(storedPaths(), lock.onDisk());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    lock.expectRowsAsTheDiskHasThem();
+}
+
+// Two folder commands on one branch while another program writes, both waits cancelled:
+// the folder renamed twice, and a child folder renamed before its parent. Once the other
+// program is done the rows name the folders' last names.
+TEST_F(FolderCommandsFollowTest, TwoFolderCommandsOnOneBranchUnderOneLockFollowInTheirOrder)
+{
+    const QString child = explorertest::put(music + QStringLiteral("/Parent/Child"), QStringLiteral("Three.mp3"),
+                                            explorertest::mp3File("Three"));
+    start();
+    ASSERT_TRUE(ZvGlobal()->GetManagementDataModule()->AddFiles(1, {child}, false, false));
+    Window->actCreateMP3ExplorerView->trigger();
+    TAudioExplorerTreeFrame *tree = Explorer->FolderTree();
+    locktest::TLockHolder holder;
+    ASSERT_TRUE(holder.Hold(DatabaseGuiContext().Main->DBEConnection().FileName(), m_home->path()));
+    const auto rename = [&](const QString &folder, const QString &name) {
+        ASSERT_TRUE(tree->BrowseTo(folder + QLatin1Char('/')));
+        answerName(name);
+        tree->actRenameFolder->trigger();
+        settle();
+    };
+    {
+        zvtest::WaitWatch watch;
+        watch.OnShown = &zvtest::WaitWatch::Cancel;
+        watch.AtDeadline = [&holder] { holder.Release(); };
+        watch.DeadlineMs = 30000;
+        rename(album, QStringLiteral("L2"));
+        rename(music + QStringLiteral("/L2"), QStringLiteral("L3"));
+        rename(music + QStringLiteral("/Parent/Child"), QStringLiteral("Child2"));
+        rename(music + QStringLiteral("/Parent"), QStringLiteral("Parent2"));
+        EXPECT_EQ(watch.Shown, 4);
+    }
+    ASSERT_TRUE(QFileInfo(music + QStringLiteral("/Parent2/Child2/Three.mp3")).isFile());
+    ASSERT_TRUE(QFileInfo(music + QStringLiteral("/L3/One.mp3")).isFile());
+    EXPECT_EQ(Messages.size(), 4) << Messages.join(QStringLiteral("\n----\n")).toStdString();
+
+    ASSERT_TRUE(holder.Finished());
+    const QStringList expected = {music + QStringLiteral("/L3/One.mp3"), music + QStringLiteral("/L3/Two.mp3"),
+                                  music + QStringLiteral("/Parent2/Child2/Three.mp3")};
+    EXPECT_TRUE(waitFor([&] { return storedPaths() == expected; }, 10000)) << storedPaths().join(',').toStdString();
+    EXPECT_EQ(Messages.size(), 4);
+}
 
 namespace {
 

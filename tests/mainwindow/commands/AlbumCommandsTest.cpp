@@ -275,16 +275,7 @@ TEST_F(AlbumCommandsTest, FilesTrashedInTheExplorerLeaveTheLibraryAndTheirAlbumC
         return scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {kept}).toInt();
     };
     ASSERT_EQ(numFiles(), 2);
-    Module->Desktop.Trash = [](const QStringList &files) {
-        FileOps::TResults results;
-        for (const QString &file : files) {
-            FileOps::TItemResult r;
-            r.Source = file;
-            r.Kind = QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed;
-            results << r;
-        }
-        return results;
-    };
+    Module->Desktop.Trash = listtest::RemovingTrash;
     Answer = true;
     run("actDeleteFiles");
     EXPECT_EQ(albumOf(a), 0) << "the row is gone";

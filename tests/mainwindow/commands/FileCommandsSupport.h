@@ -12,6 +12,8 @@
 #include "database/core/ManagementDataModule.h"
 #include "foundation/core/EventManagerUnit.h"
 
+#include "support/FollowingLibrary.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,6 +105,7 @@ protected:
             std::make_unique<TZelvarDataModule>(*m_settings, QString(), dbtest::recordingHost(m_recorder));
         ASSERT_TRUE(Library->DBEConnection().IsOpen());
         Main->MainDataModule = Library.get();
+        m_following = std::make_unique<zvtest::FollowingLibrary>(*Library);
         Main->FolderDialog = new TCLVFolderDialog(Main.get());
         m_volume = insert(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (?, ?)"),
                           {insert(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES (?)"),
@@ -112,6 +115,7 @@ protected:
     void TearDown() override
     {
         Main->MainDataModule = nullptr;
+        m_following.reset();
         Library.reset();
         CommandTest::TearDown();
     }
@@ -187,6 +191,8 @@ protected:
     std::unique_ptr<TZelvarDataModule> Library;
 
 private:
+    // The rows follow what the commands do to files, as in the program.
+    std::unique_ptr<zvtest::FollowingLibrary> m_following;
     qint64 insert(const QString &sql, const QVariantList &values)
     {
         QSqlQuery q = Library->DBEConnection().NewQuery();

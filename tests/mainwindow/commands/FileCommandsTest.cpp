@@ -22,19 +22,19 @@ namespace {
 
 class FileCommandsTest : public LibraryCommandTest {};
 
-// A trash that refuses the names ending in refused and removes the others.
+// A trash that refuses the names ending in refused and takes the others (listtest::RemovingTrash).
 FileOps::TResults fakeTrash(const QStringList &files, const QString &refused, QStringList &asked)
 {
     asked << files;
     FileOps::TResults results;
     for (const QString &file : files) {
+        if (!file.endsWith(refused)) {
+            results << listtest::RemovingTrash({file});
+            continue;
+        }
         FileOps::TItemResult r;
         r.Source = file;
-        if (file.endsWith(refused)) {
-            r.Error = QStringLiteral("it could not be moved to the trash");
-        } else {
-            r.Kind = QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed;
-        }
+        r.Error = QStringLiteral("it could not be moved to the trash");
         results << r;
     }
     return results;
@@ -426,7 +426,9 @@ TEST(AppLinksTest, HintsSplitAtTheFirstBar)
               QStringList{QStringLiteral("%directory%.mp3:/a")});
 }
 
-TEST_F(FileCommandsTest, AMoveWhoseRowCannotBeStoredNamesItAndKeepsTheOthersStored)
+// The library refuses to take one moved file's row along: the others follow, the list shows
+// every file where it is, and the file whose row stayed is named once, with why.
+TEST_F(FileCommandsTest, AMoveWhoseRowTheLibraryRefusesNamesItAndTheOthersFollow)
 {
     Main->ViewKind = 2;
     QTemporaryDir destination;
@@ -443,12 +445,13 @@ TEST_F(FileCommandsTest, AMoveWhoseRowCannotBeStoredNamesItAndKeepsTheOthersStor
     EXPECT_EQ(location(a), destination.path() + QStringLiteral("|a.mp3"));
     EXPECT_EQ(location(b), m_home->path() + QStringLiteral("|b.mp3"));
     EXPECT_EQ(location(c), destination.path() + QStringLiteral("|c.mp3"));
-    // The list shows what the library holds.
-    EXPECT_EQ(listed(), (QStringList{destination.filePath(QStringLiteral("a.mp3")), path(QStringLiteral("b.mp3")),
+    EXPECT_EQ(listed(), (QStringList{destination.filePath(QStringLiteral("a.mp3")),
+                                     destination.filePath(QStringLiteral("b.mp3")),
                                      destination.filePath(QStringLiteral("c.mp3"))}));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages.front().Kind, TMessageKind::Error);
-    EXPECT_TRUE(Messages.front().Text.endsWith(QStringLiteral("\n\n") + path(QStringLiteral("b.mp3"))))
+    EXPECT_TRUE(Messages.front().Text.endsWith(QStringLiteral("\n\n") + destination.filePath(QStringLiteral("b.mp3")) +
+                                               QStringLiteral(": refused")))
         << Messages.front().Text.toStdString();
     EXPECT_FALSE(m_list->IsLoading());
 }

@@ -1,6 +1,6 @@
 // The command pattern: busy flags, a library left free while a window is open (what
-// the window writes is its own), swallowed errors and the single instance of a
-// command's window.
+// the window writes is its own), errors journalled and said, and the single instance of
+// a command's window.
 
 #include "CommandTestSupport.h"
 
@@ -82,6 +82,7 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndWhatTheWindowWroteStays)
         ASSERT_TRUE(m_library->DBEConnection().Exec(QStringLiteral("DELETE FROM tblCollections")));
         Record = ToolRecord();
         HeldWhileOpen = false;
+        Messages.clear();
         Main->BusyValues.clear();
         Main->Calls.clear();
         Main->ViewKind = quint8(c.ViewKind);
@@ -111,7 +112,7 @@ TEST_F(LauncherTest, BothBusyFlagsEndOffAndWhatTheWindowWroteStays)
         const bool refreshed = c.Executed && c.Changed && !c.Throw;
         EXPECT_EQ(Main->Count(QStringLiteral("RefreshActiveView(true)")), refreshed ? 1 : 0);
         EXPECT_EQ(Main->Count(QStringLiteral("RefreshAudioExplorer")), refreshed && c.ViewKind == 1 ? 1 : 0);
-        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(texts(), c.Throw ? QStringList{QStringLiteral("the tool failed")} : QStringList());
     }
 }
 
@@ -151,7 +152,9 @@ TEST_F(LauncherTest, ASecondRunWhileTheWindowIsOpenIsKeptOut)
     EXPECT_EQ(Record.Created, 2);
 }
 
-TEST_F(LauncherTest, ASwallowedErrorIsJournalledAsAnError)
+// A step that fails is journalled and said once: a command that ends without a word
+// leaves the user believing it worked.
+TEST_F(LauncherTest, AFailedStepIsJournalledAsAnErrorAndSaid)
 {
     QTemporaryDir journalDir;
     TJournal *journal = Logger::startJournal(journalDir.path(), QStringLiteral("commands"));
@@ -166,7 +169,7 @@ TEST_F(LauncherTest, ASwallowedErrorIsJournalledAsAnError)
     EXPECT_TRUE(text.contains(QStringLiteral("Error  ")) &&
                 text.contains(QStringLiteral("actFRWizard: the tool failed")))
         << text.toStdString();
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("the tool failed")});
 }
 
 TEST_F(CommandTest, BackupWithoutItsToolSaysSoAndLeavesNothingBusy)

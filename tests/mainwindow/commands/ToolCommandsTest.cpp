@@ -42,6 +42,10 @@ TEST_F(ToolCommandsTest, RenamedFilesKeepTheirRowsWithTheFolderStoredWithoutSepa
         tool->New = {QStringLiteral("01 - It's new.mp3")};
         return tool;
     });
+    // The tool renames the file as the real one does.
+    Script.DuringExecute = [this] {
+        ASSERT_TRUE(FileOps::Rename(path(QStringLiteral("a.mp3")), QStringLiteral("01 - It's new.mp3")).Succeeded());
+    };
     run("actFilenameChanger");
     EXPECT_EQ(Record.Files, (QStringList{path(QStringLiteral("a.mp3")), path(QStringLiteral("b.mp3"))}));
     EXPECT_EQ(Record.Calls, (QStringList{QStringLiteral("SetDatabaseMode(1)"), QStringLiteral("OKCheck"),

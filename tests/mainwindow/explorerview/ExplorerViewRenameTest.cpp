@@ -9,6 +9,8 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/core/DataModuleZelvar.h"
 
+#include "support/FollowingLibrary.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -169,6 +171,7 @@ TEST_F(ExplorerViewRenameTest, TheLibraryRowOfTheRenamedFileFollowsIt)
     ASSERT_TRUE(library.DBEConnection().IsOpen());
     Main->MainDataModule = &library;
     const auto detach = qScopeGuard([this] { Main->MainDataModule = nullptr; });
+    const zvtest::FollowingLibrary following(library);
     const QString stored = m_music.path();
     TSqlConnection &db = library.DBEConnection();
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Music')")));

@@ -28,16 +28,12 @@
 
 namespace listtest {
 
-// The desktop's trash as the file commands call it: each file is removed, and
-// reported done when that worked.
+// The desktop's trash as the file commands call it: each file goes to the trash of the
+// test's home through the file operations, so the record of file changes holds it as the
+// program's own trash would.
 inline FileOps::TResults RemovingTrash(const QStringList &files)
 {
-    FileOps::TResults results;
-    for (const QString &file : files)
-        results.append({file, QString(),
-                        QFile::remove(file) ? FileOps::TResultKind::Done : FileOps::TResultKind::Failed,
-                        QString()});
-    return results;
+    return FileOps::Trash(files);
 }
 
 // The list of the tests: AddFile appends a present row of the file.

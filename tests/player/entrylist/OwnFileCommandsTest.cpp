@@ -1,9 +1,15 @@
 // The playlist manager's own Move Files and Delete Files as a user meets them: the program
 // started by its own start code, the commands chosen from a row's context menu, and the main
-// window's Play key and button afterwards. The player follows what it moved or trashed itself
-// only through what its start sets up, so these fail when the program loses that.
+// window's Play key and button afterwards. The player, and the library's rows, follow what it
+// moved or trashed itself only through what its start sets up, so these fail when the program
+// loses that.
 
 #include "ProgramRun.h"
+
+#include "database/DatabaseTestSupport.h"
+#include "database/addtodbwizard/LibraryLockHolder.h"
+#include "database/core/DataModuleZelvar.h"
+#include "platform/KeyStore.h"
 
 #include "player/gui/OrsenSkinControls.h"
 
@@ -154,6 +160,90 @@ TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedO
         EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/a (2).mp3")));
         EXPECT_EQ(m_world->Count(TMessageKind::Error), 1);
         EXPECT_TRUE(m_world->AllTexts().contains(QStringLiteral("gone.mp3")));
+    });
+    EXPECT_TRUE(m_program.Ran);
+    EXPECT_EQ(code, 0);
+}
+
+TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
+{
+    locktest::HoldLibraryIfAsked();
+}
+
+// The user's library (zelvar2's "Recent Database"), made as zelvar2 makes it, with a row of
+// each file rated as given.
+QString usersLibrary(const QString &folder, const QList<std::pair<QString, int>> &rated)
+{
+    dbtest::FakeSettings settings(folder);
+    dbtest::Recorder recorder;
+    TDatabaseHost host = dbtest::recordingHost(recorder, QCoreApplication::applicationDirPath() +
+                                                             QStringLiteral("/../resources"));
+    TZelvarDataModule library(settings, QString(), host);
+    EXPECT_TRUE(library.IsConnected()) << recorder.Errors.join('\n').toStdString();
+    TSqlConnection &db = library.DBEConnection();
+    EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Music')")));
+    EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
+    for (const auto &[file, rating] : rated)
+        EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating) VALUES (1, ?, ?, ?)"),
+                            {QFileInfo(file).path(), QFileInfo(file).fileName(), rating}));
+    RegistryKey paths;
+    EXPECT_TRUE(paths.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"), true));
+    paths.writeString(QStringLiteral("Recent Database"), db.FileName());
+    return db.FileName();
+}
+
+// "file=rating" of the library's rows, sorted, one a line.
+std::string rowsOf(const QString &library)
+{
+    dbtest::Peek peek(library);
+    QStringList rows = peek.column(QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail"));
+    rows.sort();
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+// The manager's own Move Files and Delete Files: the library's rows follow, a moved file's row
+// to its new place with its rating, a trashed file's row away. While another program writes to
+// the library the moved file's row waits, and follows once that program is done, with the
+// player still running.
+TEST_F(OwnFileCommandsTest, TheLibrarysRowsFollowThePlayersOwnMoveFilesAndDeleteFiles)
+{
+    const QString a = mp3(QStringLiteral("src/a.mp3"), "a");
+    const QString b = mp3(QStringLiteral("src/b.mp3"), "b");
+    const QString c = mp3(QStringLiteral("src/c.mp3"), "c");
+    const QString target = m_world->File(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    previousRun({a, b, c});
+    const QString library = usersLibrary(m_world->File(QStringLiteral("data/Zelvar2")), {{a, 4}, {b, 3}, {c, 2}});
+    const auto at = [&target](const char *name, int rating) {
+        return QStringLiteral("%1/%2=%3").arg(target, QLatin1String(name)).arg(rating);
+    };
+
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TContentsEmbedPanel &panel = program.Panel;
+        panel.SetFolderChooser([&target](const QString &) { return target; });
+
+        panel.ContentsTree->SelectPositions({0});
+        entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 0, QStringLiteral("Move Files..."));
+        ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/a.mp3")));
+        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+
+        locktest::TLockHolder holder;
+        ASSERT_TRUE(holder.Hold(library, m_world->File(QStringLiteral("data"))));
+        panel.ContentsTree->SelectPositions({1});
+        entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 1, QStringLiteral("Move Files..."));
+        ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/b.mp3")));
+        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+        ASSERT_TRUE(holder.Finished());
+        EXPECT_TRUE(trackcontrol::processUntil(
+            [&] { return rowsOf(library) == lines({c + QStringLiteral("=2"), at("a.mp3", 4), at("b.mp3", 3)}); },
+            10000))
+            << rowsOf(library);
+
+        panel.ContentsTree->SelectPositions({2});
+        entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 2, QStringLiteral("Delete Files..."));
+        EXPECT_FALSE(QFileInfo::exists(c));
+        EXPECT_EQ(rowsOf(library), lines({at("a.mp3", 4), at("b.mp3", 3)}));
+        EXPECT_EQ(m_world->Count(TMessageKind::Error), 0) << m_world->AllTexts().toStdString();
     });
     EXPECT_TRUE(m_program.Ran);
     EXPECT_EQ(code, 0);
