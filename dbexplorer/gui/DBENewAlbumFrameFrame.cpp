@@ -1264,7 +1264,6 @@ void TDBENewAlbumFrameFrame::deleteAlbum()
     if (!library)
         return;
     // Rows first, then the files: no row is left naming a file in the trash.
-    const TLibraryRowsKept kept;
     const CustomViewCommands::TOutcome outcome =
         CustomViewCommands::DeleteAlbumAndFiles(*library, *module, management(), pictureId, databaseOnly);
     if (!outcome.Ok) {

@@ -68,16 +68,6 @@ struct TMainWindowServices {
     std::function<void(const FileOps::TFileChange &change)> FollowFileChange;
 };
 
-// No command keeps the library's rows of its files apart any more: every change is
-// followed from the record of file changes, so holding one of these changes nothing.
-// It goes with the last command that still names it.
-class TLibraryRowsKept {
-public:
-    TLibraryRowsKept() {}
-    TLibraryRowsKept(const TLibraryRowsKept &) = delete;
-    TLibraryRowsKept &operator=(const TLibraryRowsKept &) = delete;
-};
-
 // The three shared data modules, owned as one set.
 class IZvDataModules {
 public:
