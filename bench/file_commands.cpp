@@ -7,6 +7,7 @@
 #include "controls/FolderDialog.h"
 #include "mainwindow/gui/ActionDataModule.h"
 #include "tests/mainwindow/FakeMainForm.h"
+#include "tests/support/FollowingLibrary.h"
 
 #include "foundation/core/MessageService.h"
 
@@ -30,6 +31,8 @@ void BM_MoveSelectedFiles(benchmark::State &state)
     main.MainDataModule = library.zelvar.get();
     main.FolderDialog = new TCLVFolderDialog(&main);
     TActionDataModule module(&main);
+    // The rows follow the moves from the record of file changes, as in the program.
+    const zvtest::FollowingLibrary following(*library.zelvar);
     MessageService::setHandler([](TMessageKind, const QString &, const QString &text) {
         fprintf(stderr, "%s\n", qPrintable(text));
     });
@@ -70,8 +73,10 @@ void BM_MoveSelectedFiles(benchmark::State &state)
         module.actMoveFiles->trigger();
         state.PauseTiming();
         if (QDir(target).entryList(QDir::Files).size() != count ||
-            db.Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE path = ?"), {target}).toInt() != count)
+            db.Scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE path = ?"), {target}).toInt() != count) {
             state.SkipWithError("not every file or row was moved");
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);

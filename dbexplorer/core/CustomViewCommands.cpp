@@ -367,6 +367,8 @@ FileOps::TResults DropOnFolder(const QList<TStoredFile> &files, const QString &s
     const QString target = PathHelpers::WithoutTrailingSlash(targetFolder);
     const QString sourcePrefix = joinedPath(source, QString());
     FileOps::TResults results;
+    // The library's rows follow the whole drop in one pass.
+    const FileOps::TChangeBatch batch;
     for (const TStoredFile &file : files) {
         if (!file.FileName.startsWith(sourcePrefix)) {
             results << failedItem(file.FileName, QStringLiteral("it is not in the folder %1").arg(source));

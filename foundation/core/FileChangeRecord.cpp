@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -220,7 +221,41 @@ bool rewrite(const QString &record, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool appendBytes(const QString &record, const QByteArray &bytes, QString *error)
+// Where the next entry goes on: the head and the last line are enough, so an append costs the
+// same however many changes wait. None when the end does not read as a whole entry (cut off by
+// a crash, changed by hand): the caller then reads the record whole.
+std::optional<TScan> tailScan(const QString &record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    TScan result;
+    result.Exists = true;
+    const QByteArray head = file.readLine(64 * 1024);
+    if (!head.endsWith('\n') || !parseHead(head, result.Contents.Id, result.After))
+        return std::nullopt;
+    result.LastSerial = result.After;
+    const qint64 size = file.size();
+    if (file.pos() == size)
+        return result;
+    constexpr qint64 kTail = 64 * 1024;
+    const qint64 from = qMax(file.pos(), size - kTail);
+    if (!file.seek(from))
+        return std::nullopt;
+    const QByteArray tail = file.readAll();
+    if (!tail.endsWith('\n'))
+        return std::nullopt;
+    const qsizetype start = tail.lastIndexOf('\n', tail.size() - 2);
+    if (start < 0 && from > head.size())
+        return std::nullopt;
+    TEntry last;
+    if (!parseEntry(tail.mid(start + 1, tail.size() - start - 2), last) || last.Serial <= result.After)
+        return std::nullopt;
+    result.LastSerial = last.Serial;
+    return result;
+}
+
+bool appendBytes(const QString &record, const QByteArray &bytes, bool sync, QString *error)
 {
     const QByteArray name = QFile::encodeName(record);
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -238,7 +273,7 @@ bool appendBytes(const QString &record, const QByteArray &bytes, QString *error)
         }
         written += n;
     }
-    if (writeError == 0 && ::fsync(fd) != 0)
+    if (writeError == 0 && sync && ::fsync(fd) != 0)
         writeError = errno;
     ::close(fd);
     if (writeError != 0)
@@ -254,7 +289,7 @@ QString FileName()
            QStringLiteral("/file-changes.jsonl");
 }
 
-bool Append(const FileOps::TFileChange &change, QString *error)
+bool Append(const FileOps::TFileChange &change, QString *error, bool sync)
 {
     if (change.Kind == FileOps::TFileChange::Written)
         return fail(error, QStringLiteral("only moves and removals are recorded"));
@@ -264,7 +299,8 @@ bool Append(const FileOps::TFileChange &change, QString *error)
     const TLock lock(record);
     if (!lock.Held())
         return fail(error, lock.Error());
-    TScan current = scan(record);
+    std::optional<TScan> tail = tailScan(record);
+    TScan current = tail ? std::move(*tail) : scan(record);
     if (!current.Unreadable.isEmpty())
         return fail(error, current.Unreadable);
     if (current.Contents.Id.isEmpty()) {
@@ -278,7 +314,19 @@ bool Append(const FileOps::TFileChange &change, QString *error)
     }
     QByteArray bytes = current.EndsWithNewline ? QByteArray() : QByteArray("\n");
     bytes += entryLine(current.LastSerial + 1, change) + '\n';
-    return appendBytes(record, bytes, error);
+    return appendBytes(record, bytes, sync, error);
+}
+
+bool Sync(QString *error)
+{
+    const QString record = FileName();
+    const int fd = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || fail(error, QStringLiteral("%1: %2").arg(record, systemError()));
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    return synced || fail(error, QStringLiteral("%1: %2").arg(record, systemError(syncError)));
 }
 
 TContents Read()

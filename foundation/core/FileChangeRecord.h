@@ -34,8 +34,12 @@ struct TContents {
 QString FileName();
 
 // Appends a Moved or Removed change under the next serial. False with the reason when the
-// change is not recorded (the folder or the lock cannot be had, the disk is full).
-bool Append(const FileOps::TFileChange &change, QString *error = nullptr);
+// change is not recorded (the folder or the lock cannot be had, the disk is full). With sync,
+// it is on the disk when this returns; without, the caller syncs once for many (Sync).
+bool Append(const FileOps::TFileChange &change, QString *error = nullptr, bool sync = true);
+
+// Puts what was appended without sync on the disk. False with the reason when it cannot.
+bool Sync(QString *error = nullptr);
 
 // Everything recorded so far, oldest first.
 TContents Read();

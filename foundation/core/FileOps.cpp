@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <exception>
+#include <utility>
 #include <vector>
 
 namespace FileOps {
@@ -42,12 +44,30 @@ TChangeHook &changeHook()
     return hook;
 }
 
+struct TBatchState {
+    int Depth = 0;
+    bool Unsynced = false;
+    std::vector<std::function<void()>> Settled;
+};
+
+TBatchState &batchState()
+{
+    thread_local TBatchState state;
+    return state;
+}
+
 void tell(TFileChange::TKind kind, const QString &path, const QString &target = QString(), bool folder = false)
 {
     TFileChange change{kind, path, target, folder, QString()};
-    if (kind != TFileChange::Written && !FileChangeRecord::Append(change, &change.NotRecorded))
-        Log(QStringLiteral("Not in the record of file changes: %1: %2").arg(path, change.NotRecorded),
-            LogLevel::Error);
+    if (kind != TFileChange::Written) {
+        TBatchState &batch = batchState();
+        const bool sync = batch.Depth == 0;
+        if (FileChangeRecord::Append(change, &change.NotRecorded, sync))
+            batch.Unsynced = batch.Unsynced || !sync;
+        else
+            Log(QStringLiteral("Not in the record of file changes: %1: %2").arg(path, change.NotRecorded),
+                LogLevel::Error);
+    }
     if (changeHook())
         changeHook()(change);
 }
@@ -577,6 +597,7 @@ TItemResult CopyOrMoveTo(const QString &source, const QString &target, bool move
 TResults CopyOrMove(const QStringList &sources, const QString &destinationFolder, bool move,
                     TCollision collision, const TProgress &progress)
 {
+    const TChangeBatch batch;
     TResults results;
     const bool folderOk = QFileInfo(destinationFolder).isDir();
     for (int i = 0; i < sources.size(); ++i) {
@@ -616,6 +637,7 @@ QString TrashQuestion(const QStringList &paths)
 
 TResults Trash(const QStringList &paths, const TProgress &progress)
 {
+    const TChangeBatch batch;
     TResults results;
     for (int i = 0; i < paths.size(); ++i) {
         TItemResult result;
@@ -675,6 +697,42 @@ TItemResult Rename(const QString &path, const QString &newName)
 void SetChangeHook(TChangeHook hook)
 {
     changeHook() = std::move(hook);
+}
+
+TChangeBatch::TChangeBatch()
+{
+    ++batchState().Depth;
+}
+
+TChangeBatch::~TChangeBatch()
+{
+    TBatchState &batch = batchState();
+    if (--batch.Depth > 0)
+        return;
+    if (std::exchange(batch.Unsynced, false)) {
+        QString error;
+        if (!FileChangeRecord::Sync(&error))
+            Log(QStringLiteral("The record of file changes may not be on the disk: ") + error, LogLevel::Error);
+    }
+    // What runs may start a batch of its own, with its own waiters.
+    for (const std::function<void()> &settled : std::exchange(batch.Settled, {})) {
+        try {
+            settled();
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("After a batch of file changes: ") + QString::fromUtf8(e.what()), LogLevel::Error);
+        }
+    }
+}
+
+void WhenSettled(std::function<void()> settled)
+{
+    if (!settled)
+        return;
+    TBatchState &batch = batchState();
+    if (batch.Depth == 0)
+        settled();
+    else
+        batch.Settled.push_back(std::move(settled));
 }
 
 void TellWritten(const QString &path)

@@ -95,6 +95,22 @@ struct TFileChange {
 using TChangeHook = std::function<void(const TFileChange &change)>;
 void SetChangeHook(TChangeHook hook);
 
+// Many changes of one command as one: each is recorded and told as it happens, but the record
+// goes to the disk once, and what waits for the changes to settle (WhenSettled) runs once, when
+// the outermost batch of the thread ends. Copying, moving and trashing lists of items is one
+// batch by itself; a command that renames or moves items one by one holds one around its loop.
+class TChangeBatch {
+public:
+    TChangeBatch();
+    ~TChangeBatch();
+    TChangeBatch(const TChangeBatch &) = delete;
+    TChangeBatch &operator=(const TChangeBatch &) = delete;
+};
+
+// Runs `settled` once the thread's outermost batch has ended, or at once outside a batch (the
+// library's rows follow the record in one pass for a whole command, not one per file).
+void WhenSettled(std::function<void()> settled);
+
 // Code that rewrote a file where it is (a tag saved into it) tells the change hook.
 void TellWritten(const QString &path);
 

@@ -11,6 +11,8 @@
 #include <QFileSystemWatcher>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 bool libraryOpen()
@@ -74,8 +76,14 @@ void Follow(const FileOps::TFileChange &change)
                 .arg(change.NotRecorded);
         LibraryWait::NoteNotUpdated(refresh);
     }
-    if (libraryOpen())
-        LibraryWait::FollowFileChanges();
+    // Once for a command's whole batch of changes: one pass, one transaction.
+    static bool due = false;
+    if (libraryOpen() && !std::exchange(due, true))
+        FileOps::WhenSettled([] {
+            due = false;
+            if (libraryOpen())
+                LibraryWait::FollowFileChanges();
+        });
 }
 
 void LibraryOpened()

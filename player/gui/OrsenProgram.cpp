@@ -116,10 +116,17 @@ void followFileChange(const FileOps::TFileChange &change)
                                             "recorded (%2).")
                                  .arg(change.Path, change.NotRecorded),
                              TOrsenDataModule::Caption());
-    static QPointer<TRecordFollower> follower;
-    if (!follower)
-        follower = new TRecordFollower(QCoreApplication::instance());
-    follower->Follow();
+    // Once for a command's whole batch of changes.
+    static bool due = false;
+    if (std::exchange(due, true))
+        return;
+    FileOps::WhenSettled([] {
+        due = false;
+        static QPointer<TRecordFollower> follower;
+        if (!follower)
+            follower = new TRecordFollower(QCoreApplication::instance());
+        follower->Follow();
+    });
 }
 
 } // namespace

@@ -43,6 +43,8 @@ Run(const QStringList &files, const TFilenameChangeRule &rule,
     const std::function<void(const QString &, const QString &, const QString &)> &failed)
 {
     TFilenameChangeResults results;
+    // The library's rows follow the whole run in one pass.
+    const FileOps::TChangeBatch batch;
     for (const QString &file : files) {
         const QFileInfo info(file);
         const QString folder = info.path() + QLatin1Char('/');

@@ -199,6 +199,8 @@ void TRenameRun::Run()
                renameText(engine, 19, "New name: ")};
     TJobProgressScope progress(TagToolsHost().progress(), kRenameProgressKind, false);
     progress->SetProgressRange(m_files.Count());
+    // The library's rows follow the whole run in one pass.
+    const FileOps::TChangeBatch batch;
     int count = 0;
     for (const TRenameProposal &proposal : std::as_const(m_proposals)) {
         if (proposal.Action != TRenameProposal::Rename || proposal.FileIndex < 0 ||

@@ -1,3 +1,4 @@
+#include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/FileOps.h"
 #include "foundation/core/TagSideFileCommit.h"
 #include "tagmodel/MP3Object.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace FileOps;
 
@@ -395,6 +398,48 @@ TEST_F(FileOpsTest, TheChangeHookHearsWhatWasMovedRenamedTrashedOrWrittenAndNoth
         EXPECT_EQ(heard.Changes[i].Path, expected[i].Path) << i;
         EXPECT_EQ(heard.Changes[i].Target, expected[i].Target) << i;
     }
+}
+
+// A follower that waits for a command's changes to settle, as the library's rows do: it
+// hears each change as it happens and follows once, after the command's last change.
+TEST_F(FileOpsTest, ACommandsChangesSettleOnceAfterItsLastChange)
+{
+    zvtest::writeAll(at("src/c.mp3"), "C");
+    zvtest::writeAll(at("src/d.mp3"), "D");
+    QList<int> heardAtSettle;
+    qsizetype heardCount = 0;
+    bool due = false;
+    SetChangeHook([&](const TFileChange &) {
+        ++heardCount;
+        if (!std::exchange(due, true))
+            WhenSettled([&] {
+                due = false;
+                heardAtSettle << int(heardCount);
+            });
+    });
+    const auto unhook = qScopeGuard([] { SetChangeHook({}); });
+
+    // A list moved is one batch; a single rename settles at once.
+    ASSERT_EQ(Move({at("src/a.mp3"), at("src/c.mp3"), at("src/d.mp3")}, at("dest")).size(), 3);
+    EXPECT_EQ(heardAtSettle, QList<int>({3}));
+    ASSERT_TRUE(Rename(at("dest/a.mp3"), "a2.mp3").Succeeded());
+    EXPECT_EQ(heardAtSettle, QList<int>({3, 4}));
+    {
+        // A command's own loop, with a list operation inside it: once, when the loop is done.
+        const TChangeBatch batch;
+        ASSERT_TRUE(Rename(at("dest/a2.mp3"), "a3.mp3").Succeeded());
+        ASSERT_TRUE(Trash({at("dest/c.mp3"), at("dest/d.mp3")}).value(1).Succeeded());
+        ASSERT_TRUE(Rename(at("dest/a3.mp3"), "a4.mp3").Succeeded());
+        EXPECT_EQ(heardAtSettle, QList<int>({3, 4}));
+    }
+    EXPECT_EQ(heardAtSettle, QList<int>({3, 4, 8}));
+    // Each change is in the lasting record, in order, whatever the batch.
+    EXPECT_TRUE(FileChangeRecord::Sync());
+    const FileChangeRecord::TContents record = FileChangeRecord::Read();
+    ASSERT_EQ(record.Entries.size(), 8);
+    for (qsizetype i = 0; i < record.Entries.size(); ++i)
+        EXPECT_EQ(record.Entries[i].Serial, i + 1);
+    EXPECT_EQ(record.Entries[7].Change.Target, at("dest/a4.mp3"));
 }
 
 // The editors' way into a file tells the change hook once the tags are in, and not
