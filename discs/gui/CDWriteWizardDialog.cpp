@@ -59,11 +59,19 @@ void TCDWriteWizardDialog::AddSourcePath(const QString &fileName)
 
 bool TCDWriteWizardDialog::AddSubFolders(const QString &folder)
 {
-    const QStringList subFolders = TCDWriteClass::ListSubFolders(folder);
-    for (const QString &sub : subFolders)
-        m_work->AddFolderRow(sub);
+    const int added = m_work->AddSubFolderRows(folder);
     GotoPage(WorkPage);
-    return !subFolders.isEmpty();
+    return added > 0;
+}
+
+bool TCDWriteWizardDialog::AddAudioFilesOfFolder(const QString &folder)
+{
+    QString failure;
+    const int added = m_work->AddAudioFileRows(folder, failure);
+    if (!failure.isEmpty())
+        MessageService::ShowError(failure);
+    GotoPage(WorkPage);
+    return added > 0;
 }
 
 void TCDWriteWizardDialog::StartWizard()

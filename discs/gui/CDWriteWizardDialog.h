@@ -36,7 +36,10 @@ public:
     void SetWorkMode(int mode) override;
     // An unreadable file is shown; the files after it are still added.
     void AddSourcePath(const QString &fileName) override;
-    bool AddSubFolders(const QString &folder) override;
+    bool AddAudioFilesOfFolder(const QString &folder) override;
+    // A folder row for each immediate sub-folder, then the compilation page; false when
+    // there is none.
+    bool AddSubFolders(const QString &folder);
     void GotoPage(int page) override { TAbstractWizardDialog::GotoPage(page); }
 
     void StartWizard() override;

@@ -345,32 +345,47 @@ void TCDWriteWizardWorkFrame::AddFolderRow(const QString &folder)
     addRow(path, m_writeClass->GetFolderSize(path));
 }
 
+int TCDWriteWizardWorkFrame::AddSubFolderRows(const QString &folder)
+{
+    const QStringList subFolders = TCDWriteClass::ListSubFolders(folder);
+    for (const QString &sub : subFolders)
+        AddFolderRow(sub);
+    updateDisplay();
+    return int(subFolders.size());
+}
+
+int TCDWriteWizardWorkFrame::AddAudioFileRows(const QString &folder, QString &failure)
+{
+    int added = 0;
+    for (const QString &file : TCDWriteClass::GetAudioFiles(folder)) {
+        try {
+            AddFileRow(file);
+            ++added;
+        } catch (const std::runtime_error &e) {
+            failure = QString::fromStdString(e.what());
+            break;
+        }
+    }
+    updateDisplay();
+    return added;
+}
+
 void TCDWriteWizardWorkFrame::addFolder()
 {
     TCLVFolderDialog dialog(this);
     dialog.RecurseVisible = m_mode == 1;
     if (!dialog.Execute(this))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_mode == 0) {
-        for (const QString &sub : TCDWriteClass::ListSubFolders(dialog.Folder))
-            AddFolderRow(sub);
-        QApplication::restoreOverrideCursor();
-    } else {
-        QString failure;
-        for (const QString &file : TCDWriteClass::GetAudioFiles(dialog.Folder)) {
-            try {
-                AddFileRow(file);
-            } catch (const std::runtime_error &e) {
-                failure = QString::fromStdString(e.what());
-                break;
-            }
-        }
-        QApplication::restoreOverrideCursor();
-        if (!failure.isEmpty())
-            MessageService::ShowError(failure);
+    QString failure;
+    {
+        const TBusyCursor wait;
+        if (m_mode == 0)
+            AddSubFolderRows(dialog.Folder);
+        else
+            AddAudioFileRows(dialog.Folder, failure);
     }
-    updateDisplay();
+    if (!failure.isEmpty())
+        MessageService::ShowError(failure);
 }
 
 void TCDWriteWizardWorkFrame::addFiles()

@@ -70,6 +70,12 @@ public:
     // Throws std::runtime_error when the file cannot be read; rows before it stay.
     void AddFileRow(const QString &fileName);
     void AddFolderRow(const QString &folder);
+    // A row for each immediate sub-folder of the folder (what "Add Folder" adds in folder
+    // mode); how many.
+    int AddSubFolderRows(const QString &folder);
+    // A row for each audio file under the folder, its sub-folders too (what "Add Folder" adds
+    // in file mode), up to the first that cannot be read, which failure then names; how many.
+    int AddAudioFileRows(const QString &folder, QString &failure);
     void ClearItems();
     void ClearSelection();
     void FillDisc();

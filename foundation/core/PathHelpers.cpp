@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace PathHelpers {
@@ -30,6 +31,14 @@ bool IsSameOrBelow(const QString &path, const QString &folder)
     const QString own = WithoutTrailingSlash(path);
     const QString base = WithoutTrailingSlash(folder);
     return own == base || own.startsWith(WithTrailingSlash(base));
+}
+
+QString NearestExistingFolder(const QString &path)
+{
+    QString folder = WithoutTrailingSlash(path);
+    while (!folder.isEmpty() && folder != QLatin1String("/") && !QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).path();
+    return folder;
 }
 
 QString Rebase(const QString &path, const QString &from, const QString &to)

@@ -22,6 +22,9 @@ bool IsSameOrBelow(const QString &path, const QString &folder);
 // path with its leading folder `from` replaced by `to` (whole components);
 // path unchanged when it is not at or below `from`, or either folder is empty.
 QString Rebase(const QString &path, const QString &from, const QString &to);
+// path when it is an existing folder, else its nearest parent folder that exists ("/" at
+// the last); empty for an empty path.
+QString NearestExistingFolder(const QString &path);
 // path as written in a file of folder ("/m/pl", "/m/a/b.mp3" give "../a/b.mp3"),
 // when both lie on one mount point (the counterpart of one drive); else path
 // unchanged. Folders compare exactly.

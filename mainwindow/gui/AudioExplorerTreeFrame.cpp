@@ -254,6 +254,10 @@ protected:
             event->accept();
             return;
         }
+        // A node a right click made current is listed by a left click, which changes
+        // no current node.
+        m_pressedOnCurrent = event->button() == Qt::LeftButton && currentIndex().isValid() &&
+                             visualRect(currentIndex()).contains(event->position().toPoint());
         QTreeView::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -264,6 +268,9 @@ protected:
             return;
         }
         QTreeView::mouseReleaseEvent(event);
+        if (std::exchange(m_pressedOnCurrent, false) && event->button() == Qt::LeftButton &&
+            visualRect(currentIndex()).contains(event->position().toPoint()))
+            m_frame->focusChanged(currentIndex());
     }
     void dragEnterEvent(QDragEnterEvent *event) override
     {
@@ -325,6 +332,7 @@ private:
     }
 
     TAudioExplorerTreeFrame *m_frame;
+    bool m_pressedOnCurrent = false;
 };
 
 TAudioExplorerTreeFrame::TAudioExplorerTreeFrame(QWidget *owner, IAudioExplorer *explorer)
@@ -460,7 +468,7 @@ void TAudioExplorerTreeFrame::buildActions()
 
     CLVFolderDialog = new TCLVFolderDialog(this);
     CLVFolderDialog->setObjectName(QStringLiteral("CLVFolderDialog"));
-    CLVFolderDialog->Flags = TCLVFolderDialog::ShowPath;
+    CLVFolderDialog->Flags = TCLVFolderDialog::ShowPath | TCLVFolderDialog::OnlyFileSystem;
     CLVFolderDialog->ExtendedControlType = TCLVFolderDialog::ectNewFolder;
     CLVFolderDialog->RecurseVisible = false;
     CLVFolderDialog->Recurse = false;
@@ -794,9 +802,7 @@ bool TAudioExplorerTreeFrame::follow(const QList<FileOps::TFileChange> &changes)
     if (shownGone) {
         // The folder shown went with a folder the program trashed: its nearest
         // parent that is still there is shown instead.
-        QString parent = PathHelpers::WithoutTrailingSlash(m_loadedFolder);
-        while (!parent.isEmpty() && parent != QLatin1String("/") && !QFileInfo(parent).isDir())
-            parent = QFileInfo(parent).path();
+        const QString parent = PathHelpers::NearestExistingFolder(m_loadedFolder);
         m_tree->setCurrentIndex(QModelIndex());
         m_loadedFolder.clear();
         if (!BrowseTo(parent))
@@ -903,13 +909,22 @@ void TAudioExplorerTreeFrame::recurse()
         QCoreApplication::processEvents();
         return;
     }
-    if (ZvGlobal())
-        ZvGlobal()->SetBusy(true);
-    TFinally notBusy([] {
+    {
         if (ZvGlobal())
-            ZvGlobal()->SetBusy(false);
-    });
-    const QString folder = commandFolder();
+            ZvGlobal()->SetBusy(true);
+        TFinally notBusy([] {
+            if (ZvGlobal())
+                ZvGlobal()->SetBusy(false);
+        });
+        scanWholeTree(commandFolder());
+    }
+    // The list holds another set of files: its selection and the status line follow,
+    // as after a folder's focus.
+    EventManager().Broadcast(ZvEvent::ExplorerFolderFocused);
+}
+
+void TAudioExplorerTreeFrame::scanWholeTree(const QString &folder)
+{
     m_currentFolder = folder;
     if (folder.isEmpty()) {
         m_loadedFolder.clear();
@@ -1110,7 +1125,9 @@ void TAudioExplorerTreeFrame::copyOrMoveFolder(bool move)
     if (source.isEmpty() || !QFileInfo(source).isDir() || isFixedFolder(source))
         return;
     TRegZelvar *settings = ZvGlobal() ? &ZvGlobal()->Settings() : nullptr;
-    CLVFolderDialog->Folder = settings ? settings->GetLastMovePath() : TRegZelvar::defaultRootFolder();
+    // The last target may be gone: the browser opens at what is left of it (OK needs a folder).
+    const QString last = PathHelpers::NearestExistingFolder(settings ? settings->GetLastMovePath() : QString());
+    CLVFolderDialog->Folder = last.isEmpty() || last == QLatin1String("/") ? TRegZelvar::defaultRootFolder() : last;
     CLVFolderDialog->Caption = move ? treeText(10, "Move Folder") : treeText(9, "Copy Folder");
     CLVFolderDialog->Hint = formatS(move ? treeText(8, "Move the folder %s into the folder chosen below:")
                                          : treeText(7, "Copy the folder %s into the folder chosen below:"),
@@ -1166,8 +1183,9 @@ void TAudioExplorerTreeFrame::burnContents()
     if (!wizard)
         return;
     try {
-        wizard->SetWorkMode(0);
-        if (wizard->AddSubFolders(commandFolder())) {
+        // The folder's audio files, written into the disc's root as in file mode.
+        wizard->SetWorkMode(1);
+        if (wizard->AddAudioFilesOfFolder(commandFolder())) {
             wizard->GotoPage(2);
             wizard->Execute();
         } else {

@@ -131,6 +131,8 @@ private:
 
     void refresh();
     void recurse();
+    // Lists every audio file under the folder (nothing for none).
+    void scanWholeTree(const QString &folder);
     void renameFolder();
     void deleteFolder();
     void copyOrMoveFolder(bool move);

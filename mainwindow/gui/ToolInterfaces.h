@@ -163,8 +163,9 @@ public:
     // 0 folder mode, 1 file mode.
     virtual void SetWorkMode(int mode) = 0;
     virtual void AddSourcePath(const QString &fileName) = 0;
-    // A folder row for each immediate sub-folder, then page 2; false when there is none.
-    virtual bool AddSubFolders(const QString &folder) = 0;
+    // A row for each audio file under the folder, its sub-folders too, then page 2; false
+    // when there is none. A file that cannot be read is shown.
+    virtual bool AddAudioFilesOfFolder(const QString &folder) = 0;
     virtual void GotoPage(int page) = 0;
 };
 

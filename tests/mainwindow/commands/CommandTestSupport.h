@@ -114,7 +114,7 @@ public:
     using FakeTool::FakeTool;
     void SetWorkMode(int mode) override { note(QStringLiteral("SetWorkMode(%1)").arg(mode)); }
     void AddSourcePath(const QString &fileName) override { m_record.Files << fileName; }
-    bool AddSubFolders(const QString &) override { return false; }
+    bool AddAudioFilesOfFolder(const QString &) override { return false; }
     void GotoPage(int page) override { note(QStringLiteral("GotoPage(%1)").arg(page)); }
 };
 

@@ -3,6 +3,7 @@
 // next start.
 
 #include "ExplorerViewTestSupport.h"
+#include "mainwindow/foldertree/FolderTreeMenu.h"
 
 #include "mainwindow/core/FolderTreeModel.h"
 #include "mainwindow/gui/AudioExplorerTreeFrame.h"
@@ -98,6 +99,43 @@ TEST_F(ExplorerViewFolderTest, ARecursiveScanOverSeveralFoldersSaysSo)
     tree()->actRecurse->trigger();
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(headers().last(), QStringLiteral("2 files in %1 and its subfolders").arg(shownFolder()));
+}
+
+// Recurse Folder, by its key on the folder listed or from the menu of another folder: the
+// status line counts what the list then holds.
+TEST_F(ExplorerViewFolderTest, TheStatusLineCountsWhatARecursiveScanListed)
+{
+    song(QStringLiteral("Misc X/Sub A/a.mp3"), "One");
+    song(QStringLiteral("Misc X/Sub B/b.mp3"), "Two");
+    song(QStringLiteral("Misc X/Sub B/c.mp3"), "Three");
+    song(QStringLiteral("Band One/d.mp3"), "Four");
+    song(QStringLiteral("Band One/Album/e.mp3"), "Five");
+    View->resize(900, 500);
+    QTreeView *folders = tree()->VirtualExplorerTreeview;
+    const auto byKey = [&] { QTest::keyClick(folders, Qt::Key_R, Qt::ControlModifier); };
+    const auto fromTheMenu = [&] {
+        foldertreetest::ChooseOnRightClick(folders, tree()->Model->IndexOfPath(folder() + "Band One"), {},
+                                           QStringLiteral("Recurse Folder"));
+    };
+    struct Case {
+        const char *Way;
+        std::function<void()> Recurse;
+        int Listed;
+    };
+    const Case cases[] = {{"Ctrl+R", byKey, 3}, {"the menu of Band One", fromTheMenu, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Way);
+        ASSERT_TRUE(tree()->BrowseTo(folder()));
+        ASSERT_TRUE(tree()->BrowseTo(folder() + "Misc X"));
+        ASSERT_TRUE(View->StatusBar->currentMessage().startsWith(QStringLiteral("0 of 0 files selected")))
+            << View->StatusBar->currentMessage().toStdString();
+        folders->setFocus();
+        c.Recurse();
+        ASSERT_EQ(model()->rowCount(), c.Listed);
+        EXPECT_TRUE(View->StatusBar->currentMessage().startsWith(
+            QStringLiteral("0 of %1 files selected (").arg(c.Listed)))
+            << View->StatusBar->currentMessage().toStdString();
+    }
 }
 
 TEST_F(ExplorerViewFolderTest, HeaderIsLeftAloneWhileAnotherViewIsShown)

@@ -54,9 +54,9 @@ public:
     }
     void SetWorkMode(int mode) override { m_calls << QStringLiteral("SetWorkMode(%1)").arg(mode); }
     void AddSourcePath(const QString &) override {}
-    bool AddSubFolders(const QString &folder) override
+    bool AddAudioFilesOfFolder(const QString &folder) override
     {
-        m_calls << QStringLiteral("AddSubFolders(%1)").arg(folder);
+        m_calls << QStringLiteral("AddAudioFilesOfFolder(%1)").arg(folder);
         return m_hasFiles;
     }
     void GotoPage(int page) override { m_calls << QStringLiteral("GotoPage(%1)").arg(page); }
@@ -329,7 +329,7 @@ TEST_F(TreeFrameTest, EveryCommandOfTheMenuActsOnTheFolderRightClicked)
          },
          clicked + "/Live/"},
         {"Folders", "Burn Contents Of This Folder...", {},
-         [&] { EXPECT_TRUE(burned.contains("AddSubFolders(" + clicked + "/)")) << burned.join(';').toStdString(); },
+         [&] { EXPECT_TRUE(burned.contains("AddAudioFilesOfFolder(" + clicked + "/)")) << burned.join(';').toStdString(); },
          listedFolder + "/"},
         {"Playlists", "Add Selected Folder To A New Playlist..", {},
          [&] {
@@ -366,6 +366,47 @@ TEST_F(TreeFrameTest, EveryCommandOfTheMenuActsOnTheFolderRightClicked)
     }
     QDesktopServices::unsetUrlHandler("file");
     ToolFactory().Reset();
+}
+
+// A folder right-clicked stays highlighted while the list shows another: a left click on it
+// lists it, whether its menu was closed with Esc or one of its commands ran.
+TEST_F(TreeFrameTest, ALeftClickListsTheFolderARightClickHighlighted)
+{
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    const auto closeWithEscape = [this] {
+        const QModelIndex clicked = node(music("Album 01"));
+        tree()->scrollTo(clicked);
+        QTest::mouseClick(tree()->viewport(), Qt::RightButton, Qt::NoModifier, tree()->visualRect(clicked).center());
+        QWidget *menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << "no menu came up";
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_FALSE(menu->isVisible());
+    };
+    const auto runACommand = [this] { chooseOnRightClick(music("Album 01"), "", "Explore Folder"); };
+    const std::pair<const char *, std::function<void()>> ways[] = {{"Esc", closeWithEscape},
+                                                                    {"a command", runACommand}};
+    song("Misc X/Sub A/a.mp3", "A");
+    song("Album 01/c.mp3", "C");
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    for (const auto &[way, menuEnds] : ways) {
+        SCOPED_TRACE(way);
+        focus(music("Misc X/Sub A"));
+        ASSERT_EQ(listed(), QStringList{"a.mp3"});
+        menuEnds();
+        const QModelIndex clicked = node(music("Album 01"));
+        ASSERT_EQ(tree()->currentIndex(), clicked) << "highlighted";
+        ASSERT_EQ(frame->LoadedFolder(), music("Misc X/Sub A/"));
+
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->visualRect(clicked).center());
+        EXPECT_EQ(frame->LoadedFolder(), music("Album 01/"));
+        EXPECT_EQ(frame->CurrentFolder(), music("Album 01/"));
+        EXPECT_EQ(listed(), QStringList{"c.mp3"});
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // A right click tells which folder its commands take: their hints name it.
@@ -692,7 +733,7 @@ TEST_F(TreeFrameTest, ExploreOpensTheFolderAndBurnAsksTheWizard)
     ToolFactory().CDWriteWizard.Set(
         [&](QWidget *) { return std::make_unique<FakeCDWriteWizard>(calls, hasFiles); });
     frame->actBurnContents->trigger();
-    EXPECT_EQ(calls, (QStringList{"SetWorkMode(0)", "AddSubFolders(" + music("Album/") + ")"}));
+    EXPECT_EQ(calls, (QStringList{"SetWorkMode(1)", "AddAudioFilesOfFolder(" + music("Album/") + ")"}));
     EXPECT_EQ(Messages, QStringList{"This folder holds no audio files to burn."});
     calls.clear();
     hasFiles = true;
