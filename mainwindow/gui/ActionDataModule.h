@@ -45,6 +45,10 @@ public:
     QString GetListenerName() const override { return m_listenerName; }
     void HandleEvent(quint8 event, QObject *sender) override;
 
+    // What a folder command says of a folder that holds no audio files of its own, or
+    // with recursive none in its subfolders either.
+    static QString NoAudioFilesText(const QString &folder, bool recursive);
+
     // The commands in list order.
     const QList<QAction *> &MainActionList() const { return m_actions; }
     QAction *FindAction(const QString &name) const;

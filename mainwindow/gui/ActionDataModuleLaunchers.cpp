@@ -93,10 +93,7 @@ TLaunchRow addDirectoryRow(bool recursive)
         *files =
             TFileGatherer(TFileGatherer::AudioMasks).Gather(launch.Main.GetExplorerFolderPath(), recursive);
         if (files->isEmpty())
-            MessageService::ShowInformation(
-                FormatLogText(recursive ? commandText(6, "The folder %s and its subfolders hold no audio files.")
-                                        : commandText(5, "The folder %s holds no audio files of its own."),
-                              {PathHelpers::WithoutTrailingSlash(folder)}));
+            MessageService::ShowInformation(TActionDataModule::NoAudioFilesText(folder, recursive));
         return !files->isEmpty();
     };
     row.Create = [files](TLaunch &launch) -> std::unique_ptr<IToolWindow> {
@@ -117,6 +114,13 @@ TLaunchRow addDirectoryRow(bool recursive)
 }
 
 } // namespace
+
+QString TActionDataModule::NoAudioFilesText(const QString &folder, bool recursive)
+{
+    return FormatLogText(recursive ? commandText(6, "The folder %s and its subfolders hold no audio files.")
+                                   : commandText(5, "The folder %s holds no audio files of its own."),
+                         {PathHelpers::WithoutTrailingSlash(folder)});
+}
 
 void TActionDataModule::addLaunchRows()
 {

@@ -963,8 +963,10 @@ void TAudioExplorerTreeFrame::CreatePlaylistFromFolder(const QString &folder, bo
         for (const QString &mask : TFileGatherer::SplitMasks(TFileGatherer::AudioMasks))
             TFileGatherer(mask).Gather(folder, recursive, files);
     }
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        MessageService::ShowInformation(TActionDataModule::NoAudioFilesText(folder, recursive));
         return;
+    }
     const TPlaylistTarget target = TPlaylistTarget::Of(*m_mainForm);
     if (!target.IsValid())
         return;
@@ -1171,8 +1173,12 @@ void TAudioExplorerTreeFrame::newFolder()
 
 void TAudioExplorerTreeFrame::explore()
 {
-    if (const QString folder = commandFolder(); !folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    const QString folder = commandFolder();
+    if (folder.isEmpty() || QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    MessageService::ShowError(formatS(
+        treeText(11, "The folder %s could not be shown: no program to show folders was found."),
+        {PathHelpers::WithoutTrailingSlash(folder)}));
 }
 
 void TAudioExplorerTreeFrame::burnContents()

@@ -409,6 +409,76 @@ TEST_F(TreeFrameTest, ALeftClickListsTheFolderARightClickHighlighted)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A folder command that finds nothing to work with says so: the playlist commands on a
+// folder without audio files (of its own, or below it either), Explore Folder where no
+// program shows folders.
+TEST_F(TreeFrameTest, AFolderCommandThatFindsNothingToDoSaysWhy)
+{
+    playlistfake::Store store;
+    playlistfake::FakePlaylistObject object(store);
+    main.PlaylistObject = &object;
+    song("Misc X/Sub A/a.mp3", "A");
+    QDir().mkpath(music("Empty Folder/Inner"));
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(music("Misc X/"))))
+        << "this platform shows folders";
+    const struct {
+        const char *Folder;
+        const char *Submenu;
+        const char *Entry;
+        QString Said;
+    } cases[] = {
+        {"Misc X", "Playlists", "Add Selected Folder To A New Playlist..",
+         "The folder " + music("Misc X") + " holds no audio files of its own."},
+        {"Empty Folder", "Playlists", "Add Selected Folder Recursively To A New Playlist...",
+         "The folder " + music("Empty Folder") + " and its subfolders hold no audio files."},
+        {"Misc X", "", "Explore Folder",
+         "The folder " + music("Misc X") + " could not be shown: no program to show folders was found."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        Messages.clear();
+        chooseOnRightClick(music(c.Folder), c.Submenu, c.Entry);
+        EXPECT_EQ(Messages, QStringList{c.Said});
+        EXPECT_TRUE(store.Playlists.empty());
+    }
+}
+
+// The folder the last move went to is gone: Move Folder... opens its browser at what is left
+// of that place, and OK stays off while no folder is chosen.
+TEST_F(TreeFrameTest, TheMoveBrowserOpensAtAFolderThatIsStillThere)
+{
+    song("Album 01/c.mp3", "C");
+    QDir().mkpath(music("Kept"));
+    ZvGlobal()->Settings().SetLastMovePath(music("Kept/Gone/Deeper/"));
+    initialize();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QString shown;
+    bool okWithFolder = false;
+    bool okWithout = true;
+    bool asked = false;
+    chooseOnRightClick(music("Album 01"), "Folders", "Move Folder...", [&] {
+        QTimer::singleShot(0, [&] {
+            auto *browser = qobject_cast<TCLVFolderBrowser *>(QApplication::activeModalWidget());
+            ASSERT_NE(browser, nullptr) << "no folder question";
+            asked = true;
+            shown = browser->SelectedPath();
+            okWithFolder = browser->OKButton->isEnabled();
+            browser->Tree->setCurrentIndex(QModelIndex());
+            okWithout = browser->OKButton->isEnabled();
+            browser->reject();
+        });
+    });
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(shown, music("Kept"));
+    EXPECT_TRUE(okWithFolder);
+    EXPECT_FALSE(okWithout);
+    EXPECT_TRUE(QFileInfo::exists(music("Album 01/c.mp3")));
+}
+
 // A right click tells which folder its commands take: their hints name it.
 TEST_F(TreeFrameTest, TheHintsOfTheFolderCommandsNameTheFolderRightClicked)
 {
@@ -590,9 +660,11 @@ TEST_F(TreeFrameTest, APlaylistFromAFolderTakesAFreeNameAndGroupsTheFilesByKind)
     EXPECT_EQ(files, (QStringList{"b.mp3", "c.mp3", "a.ogg"}));
     EXPECT_EQ(made->Entries.front().Title, "B");
 
+    // No playlist of a folder without audio files; the command says why.
     frame->CreatePlaylistFromFolder(music("Empty/"), true);
     EXPECT_EQ(store.Playlists.size(), 3u);
-    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Messages, QStringList{"The folder " + music("Empty") + " and its subfolders hold no audio files."});
+    Messages.clear();
 
     // Recursively, through the action on the focused folder.
     main.PlaylistNames << "Best(2)";
