@@ -410,11 +410,10 @@ QString TRegZelvar::GetLastAddPicPath()
 
 QString TRegZelvar::GetDownloadedPicturesPaths()
 {
-    const QString folder = ReadStringValue(
-        fullKey("Preferences\\Paths"), QStringLiteral("Downloaded Pictures Paths"), defaultPicturesFolder());
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    return folder;
+    // Made by what saves a picture there, not by reading the setting (the settings
+    // dialog shows it).
+    return ReadStringValue(fullKey("Preferences\\Paths"), QStringLiteral("Downloaded Pictures Paths"),
+                           defaultPicturesFolder());
 }
 
 QString TRegZelvar::GetLanguageFile()

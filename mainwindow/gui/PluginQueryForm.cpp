@@ -1,5 +1,7 @@
 #include "PluginQueryForm.h"
 
+#include "foundation/core/MessageService.h"
+
 #include "foundation/core/PluginManager.h"
 #include "foundation/core/RegZelvar.h"
 #include "foundation/core/TranslationEngine.h"
@@ -9,6 +11,7 @@
 #include "mainwindow/core/ArtistInfoData.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,15 +136,29 @@ void TPluginQueryForm::RadioHandler()
     }
 }
 
+// The folder the plug-in saves a picture it finds into, made now that one is asked for;
+// empty (and said) when it cannot be made.
+QString TPluginQueryForm::picturesFolder()
+{
+    const QString folder = ZvGlobal()->Settings().GetDownloadedPicturesPaths();
+    if (QDir().mkpath(folder))
+        return folder;
+    MessageService::ShowError(
+        QStringLiteral("The folder for downloaded pictures, %1, could not be made.").arg(folder));
+    return QString();
+}
+
 QString TPluginQueryForm::query(const TAbstractZvPlugin &plugin) const
 {
     const QString artist = ArtistEdit->text();
     try {
-        if (PTAlbumRadioButton->isChecked())
-            return plugin.GetAlbumPicture(ZvGlobal()->Settings().GetDownloadedPicturesPaths(), artist,
-                                          AlbumEdit->text());
-        if (PTArtistRadioButton->isChecked())
-            return plugin.GetArtistPicture(ZvGlobal()->Settings().GetDownloadedPicturesPaths(), artist);
+        if (PTAlbumRadioButton->isChecked() || PTArtistRadioButton->isChecked()) {
+            const QString folder = picturesFolder();
+            if (folder.isEmpty())
+                return QString();
+            return PTAlbumRadioButton->isChecked() ? plugin.GetAlbumPicture(folder, artist, AlbumEdit->text())
+                                                   : plugin.GetArtistPicture(folder, artist);
+        }
         if (PTLyricsRadioButton->isChecked())
             return plugin.GetLyrics(artist, TitleEdit->text());
         if (PTBiographyRadioButton->isChecked()) {

@@ -55,6 +55,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QString picturesFolder();
     void buildForm();
     // Enables the edits (and their labels) that the checked choice needs.
     void RadioHandler();

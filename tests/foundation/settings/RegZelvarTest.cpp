@@ -278,8 +278,9 @@ TEST_F(SettingsTest, FolderGetters)
     EXPECT_EQ(reg.GetLastAddPicPath(), m_home->path() + QLatin1Char('/'));
     EXPECT_FALSE(QFileInfo::exists(m_home->file(QStringLiteral("gone"))));
 
+    // Made by what saves a picture there, not by reading where.
     EXPECT_EQ(reg.GetDownloadedPicturesPaths(), m_home->file(QStringLiteral("Pictures")));
-    EXPECT_TRUE(QFileInfo(m_home->file(QStringLiteral("Pictures"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(m_home->file(QStringLiteral("Pictures"))));
 }
 
 TEST_F(SettingsTest, AddTrailingBackslash)

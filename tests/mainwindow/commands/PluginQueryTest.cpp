@@ -6,6 +6,7 @@
 #include "foundation/helpers/QtPrinters.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,8 @@ TEST_F(PluginQueryTest, EachOfferedChoiceAsksItsQuestion)
         EXPECT_EQ(result.Text, c.answer);
         EXPECT_EQ(questions(), QStringList{QString::fromLatin1(c.question)});
     }
+    // Made for the pictures the plug-in saves there.
+    EXPECT_TRUE(QFileInfo(downloads()).isDir());
 }
 
 TEST_F(PluginQueryTest, TheFirstOfferedChoiceIsCheckedAndTheUserMayPickAnother)

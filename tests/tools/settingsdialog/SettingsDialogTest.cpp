@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -496,6 +498,26 @@ TEST_F(SettingsDialog, EveryCaptionComesFromTheEnglishTexts)
     for (QTreeWidgetItemIterator it(form.PageTree); *it; ++it)
         ++nodes;
     EXPECT_EQ(nodes, 30);
+}
+
+// Opening the dialog and reading every page makes no folder: the user's pictures folder,
+// where downloaded pictures would go, is made only when one is downloaded.
+TEST_F(SettingsDialog, LookingAtThePagesMakesNoFolder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+    QStringList shown;
+    TSettingsForm form;
+    executeAtPage(form, 3, [&shown](TSettingsForm &f) {
+        for (QTreeWidgetItemIterator it(f.PageTree); *it; ++it) {
+            clickNode(f, *it);
+            if (QWidget *page = shownPage(f))
+                shown << page->objectName();
+        }
+    });
+    EXPECT_TRUE(shown.contains(QStringLiteral("PathsTS"))) << shown.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pictures));
 }
 
 TEST_F(SettingsDialog, TheToolFactoryOpensTheDialog)
