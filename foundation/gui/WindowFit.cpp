@@ -232,7 +232,8 @@ bool catchUp(QWidget *window)
 // A user who takes hold of either window (a pointer button pressed on it since the watch began:
 // a drag of its title bar or its edge) ends the placing there: what the user does with it is the
 // user's, and a window manager tells of a drag only once it is over, when it could no longer be
-// told from its own moves.
+// told from its own moves. Once the user let go and the window stands, a drop that left part of
+// it off the screen is fitted back inside, as every place is.
 class PlacementWatch : public QObject {
 public:
     static constexpr const char *kName = "WindowFitPlacementWatch";
@@ -245,6 +246,8 @@ public:
     static constexpr int kFramingLookMs = 50;
     // A drag lasts longer than this.
     static constexpr int kHandLookMs = 25;
+    // Let go of, the window stands where it is for this many looks: the drop is over.
+    static constexpr int kDropStillLooks = 4;
 
     // Replaces what the window's watch does, and watches anew.
     static void Remember(QWidget *window, const Frame &frame, std::function<void()> again,
@@ -276,6 +279,7 @@ public:
             // Buttons held already (the click that opened the window) are no hold on it.
             const std::optional<PointerState> pointer = pointerState();
             watch->m_heldBefore = pointer ? pointer->Buttons : 0;
+            watch->m_dropping = false;
             watch->m_hand.start();
         }
         if (watch->m_framed) {
@@ -296,7 +300,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
             if (userHolds())
-                end();
+                userTookHold();
             else if (framed())
                 again();
             break;
@@ -327,8 +331,10 @@ private:
         });
         m_hand.setInterval(kHandLookMs);
         connect(&m_hand, &QTimer::timeout, this, [this] {
-            if (userHolds())
-                end();
+            if (m_dropping)
+                lookAtDrop();
+            else if (userHolds())
+                userTookHold();
         });
     }
 
@@ -346,6 +352,39 @@ private:
             return place && place->Inside.marginsAdded(place->Frame).contains(pointer->Place);
         };
         return under(m_window) || (m_beside && under(m_beside->window()));
+    }
+
+    // The placing ends; the hand is watched until it lets go.
+    void userTookHold()
+    {
+        end();
+        m_dropping = true;
+        m_dropLooks = 0;
+        m_dropStands = QRect();
+        m_hand.start();
+    }
+
+    // Once the user let go and the window stands still, it is fitted inside the screen.
+    void lookAtDrop()
+    {
+        const std::optional<PointerState> pointer = pointerState();
+        if (!pointer || !m_window->isVisible()) {
+            end();
+            return;
+        }
+        m_heldBefore &= pointer->Buttons;
+        const std::optional<ServerPlace> place = serverPlace(m_window);
+        const QRect stands = place ? place->Inside.marginsAdded(place->Frame) : QRect();
+        if ((pointer->Buttons & ~m_heldBefore) || stands != m_dropStands) {
+            m_dropStands = stands;
+            m_dropLooks = 0;
+            return;
+        }
+        if (++m_dropLooks < kDropStillLooks)
+            return;
+        end();
+        catchUp(m_window);
+        WindowFit::FitToScreen(m_window);
     }
 
     bool framed() const { return m_window->isVisible() && !reportedFrame(m_window).isNull(); }
@@ -370,7 +409,7 @@ private:
         if (!m_again || !m_window->isVisible())
             return;
         if (userHolds()) {
-            end();
+            userTookHold();
             return;
         }
         if (++m_runs > kMostRuns) {
@@ -387,7 +426,7 @@ private:
     void stood()
     {
         if (userHolds()) {
-            end();
+            userTookHold();
             return;
         }
         const auto rects = [this] {
@@ -411,6 +450,7 @@ private:
         m_still.stop();
         m_framing.stop();
         m_hand.stop();
+        m_dropping = false;
         if (m_beside)
             m_beside->removeEventFilter(this);
         m_beside = nullptr;
@@ -424,6 +464,10 @@ private:
     QTimer m_hand;
     QElapsedTimer m_framingSince;
     quint16 m_heldBefore = 0;
+    // The user took hold of the window and has not let it stand since.
+    bool m_dropping = false;
+    int m_dropLooks = 0;
+    QRect m_dropStands;
     // The window manager has framed the window: its moves from here on are its answers.
     bool m_framed = false;
     bool m_pending = false;

@@ -12,7 +12,8 @@
 // stands in for it. While a window is being placed (framed, and moved by the window manager, a
 // slow one perhaps late) it is placed again by the same rule at each move the window manager
 // makes of it or of the window it was placed beside, and once more when both stand still, as
-// the X server has them.
+// the X server has them. A user who takes hold of the window meanwhile ends the placing: it stays
+// where the user lets go of it, fitted back inside the screen where that left part of it off.
 
 #include <QMargins>
 #include <QPoint>

@@ -130,6 +130,16 @@ bool TTagEditorAdjustWizardPageFrame::SkipStep() const
     return SkipStepCheckBox->isChecked();
 }
 
+QSize TTagEditorAdjustWizardPageFrame::minimumSizeHint() const
+{
+    const QWidget *content = Content();
+    QSize needed = content->minimumSizeHint();
+    // The wrapped texts above the lists are as tall as they are at that width.
+    if (content->hasHeightForWidth())
+        needed.setHeight(qMax(needed.height(), content->heightForWidth(needed.width())));
+    return needed + QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
 void TTagEditorAdjustWizardPageFrame::buildControls()
 {
     using P = TTagEditorAdjustWizardPageFrame;

@@ -46,6 +46,8 @@ public:
     const TTagEditorAdjustModel &Model() const { return m_model; }
     QAction *Action(const QString &name) const;
     bool SkipStep() const;
+    // Its lists and buttons whole, unscrolled: the wizard is no smaller on this step.
+    QSize minimumSizeHint() const override;
 
     QComboBox *TabsComboBox = nullptr;
     QTreeWidget *UnusedFieldsTree = nullptr;

@@ -261,7 +261,8 @@ inline void Settle(QWidget *window, bool fitted = true)
 // A user's drag of the window by its title bar, begun about 0.4 s after the window appeared
 // (framed on the screen), while the program may still be placing it: what is wrong two seconds
 // later, when the window does not stand where the user let go of it (the window manager moves it
-// by as much as the pointer moved, a slow one perhaps late). Under a window manager only.
+// by as much as the pointer moved, a slow one perhaps late), or, where that left part of it off
+// the screen, just inside the screen's edge there. Under a window manager only.
 inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
 {
     UserHand hand;
@@ -279,7 +280,10 @@ inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
     // The middle of the title bar.
     const QPoint grip(inside.center().x(), (frame.top() + inside.top()) / 2);
     hand.Drag(grip, grip + by);
-    const QRect dropped = frame.translated(by);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect dropped = frame.translated(by);
+    dropped.moveLeft(std::max(area.left(), std::min(dropped.left(), area.right() + 1 - dropped.width())));
+    dropped.moveTop(std::max(area.top(), std::min(dropped.top(), area.bottom() + 1 - dropped.height())));
     const auto stands = [window] { return ServerFrameOf(window).value_or(QRect()); };
     waitFor([&] { return stands() == dropped; }, 3000);
     Answer(2500);

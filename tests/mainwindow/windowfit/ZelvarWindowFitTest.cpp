@@ -462,6 +462,22 @@ TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtIts
                     if (window->width() < window->minimumWidth() ||
                         window->height() < window->minimumHeight())
                         faults << QStringLiteral("below its minimum");
+                    // The step of choosing fields: its lists and buttons shown whole, unscrolled.
+                    if (page.startsWith(QStringLiteral("TagEditorAdjustWizardPageFrame")))
+                        if (const TAbstractWizardPageFrame *shown = wizard->CurrentPage()) {
+                            const QWidget *content = shown->Content();
+                            const QSize room = shown->viewport()->size();
+                            QSize needed = content->minimumSizeHint();
+                            // Its wrapped texts as tall as they are at that width.
+                            if (content->hasHeightForWidth())
+                                needed.setHeight(std::max(needed.height(), content->heightForWidth(room.width())));
+                            if (needed.width() > room.width() || needed.height() > room.height())
+                                faults << QStringLiteral("%1x%2 to scroll in a view of %3x%4")
+                                              .arg(needed.width())
+                                              .arg(needed.height())
+                                              .arg(room.width())
+                                              .arg(room.height());
+                        }
                     for (const QString &fault : faults)
                         editor << page + QStringLiteral(": ") + fault;
                 });
@@ -527,7 +543,7 @@ TEST_F(ZelvarWindowFitTest, AUsersDragJustAfterAWindowAppearsIsKept)
         QPoint By;
     };
     const DragCase cases[] = {
-        // Nearly as large as the screen: dragged partly past its edge, where the user wants it.
+        // Nearly as large as the screen: dragged partly past its edge, it is put back inside.
         {"settings", [this] { Window->Commands()->actSettings->trigger(); }, QPoint(60, 40)},
         {"tag editor", [this] { runTagEditor({Mp3}); }, QPoint(-40, -10)},
     };
