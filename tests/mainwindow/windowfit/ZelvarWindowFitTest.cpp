@@ -470,7 +470,8 @@ TEST_F(ZelvarWindowFitTest, AWindowThatKeepsItsSizeOpensFromATinyStoredSizeAtIts
                             QSize needed = content->minimumSizeHint();
                             // Its wrapped texts as tall as they are at that width.
                             if (content->hasHeightForWidth())
-                                needed.setHeight(std::max(needed.height(), content->heightForWidth(room.width())));
+                                needed.setHeight(
+                                    std::max(needed.height(), content->heightForWidth(room.width())));
                             if (needed.width() > room.width() || needed.height() > room.height())
                                 faults << QStringLiteral("%1x%2 to scroll in a view of %3x%4")
                                               .arg(needed.width())
