@@ -156,6 +156,7 @@ private:
     void selectionChanged(bool fromChange);
     void explorerSelectionChanged(const TSelectedItems &items);
     void updateCommands(const TSelectedItems &items) const;
+    int statusRoom() const;
     void showStatusText();
     void updateMoveActions();
     void sideBarShownAgain();

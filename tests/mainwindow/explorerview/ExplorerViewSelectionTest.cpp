@@ -59,6 +59,34 @@ TEST_F(ExplorerViewSelectionTest, SelectionEventCarriesCountFileAndTotals)
     EXPECT_FALSE(command("actProperties")->isEnabled());
 }
 
+// A file whose name is longer than a narrow status line has room for: the name is shortened in its
+// middle, the size, length and bit rate after it stay whole; wide again, the whole name is back.
+TEST_F(ExplorerViewSelectionTest, ALongNameGivesWayToTheFiguresOnANarrowStatusLine)
+{
+    const QString name = QStringLiteral(
+        "4 a song whose name goes on and on, far past the edge of a status line on a small screen.mp3");
+    song(name, "Four", "Doors");
+    load();
+    ASSERT_EQ(model()->rowCount(), 4);
+    Main->resize(420, 700);
+    QCoreApplication::processEvents();
+    select(row(3));
+    const auto message = [this] { return View->StatusBar->currentMessage(); };
+    const auto room = [this] { return View->StatusBar->contentsRect().width(); };
+    EXPECT_TRUE(message().startsWith(QStringLiteral("1 of 4 files selected: 4 a song")))
+        << message().toStdString();
+    EXPECT_TRUE(message().contains(QChar(0x2026))) << message().toStdString();
+    EXPECT_TRUE(message().contains(QStringLiteral(".mp3, ") +
+                                   TZvGlobal::FormatFileSize(true, View->SelectedItems()->Item.FileSize) +
+                                   QStringLiteral(", 00:")))
+        << message().toStdString();
+    EXPECT_TRUE(message().endsWith(QStringLiteral(" kbit/s"))) << message().toStdString();
+    EXPECT_LE(View->StatusBar->fontMetrics().horizontalAdvance(message()), room()) << message().toStdString();
+
+    Main->resize(1600, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message().contains(name); }, 2000)) << message().toStdString();
+}
+
 // A selected file moved to the trash: the status line counts the rows that are
 // left and no longer names it.
 TEST_F(ExplorerViewSelectionTest, TheStatusLineFollowsADeletedFile)
