@@ -590,7 +590,7 @@ TLibraryWaitScope::~TLibraryWaitScope()
             LogLevel::Error);
 }
 
-TLibraryCommandScope::TLibraryCommandScope(TCancel cancel) : m_cancel(cancel)
+TLibraryCommandScope::TLibraryCommandScope(TCancel cancel, TSaying saying) : m_cancel(cancel), m_saying(saying)
 {
     ++state().Commands;
     if (m_cancel == CancelHoldsThroughout)
@@ -603,9 +603,10 @@ TLibraryCommandScope::~TLibraryCommandScope()
     TState &s = state();
     if (m_cancel == CancelHoldsThroughout)
         --s.WholeCommands;
-    if (--s.Commands > 0)
+    if (--s.Commands > 0 && m_saying == SaidByOutermost)
         return;
-    s.Cancelled = false;
+    if (s.WholeCommands == 0)
+        s.Cancelled = false;
     closeWindow();
     // A command that ends on an exception is said by whoever catches it; what was noted
     // waits for the program to be idle.

@@ -119,15 +119,20 @@ private:
 // when the outermost command ends. A command that is one step to the user, but shows
 // windows of its own on the way (a question, a summary), holds a Cancel of its wait for
 // the whole of it (CancelHoldsThroughout): the windows' own waiting for the user does not
-// end it, and no later statement of the command starts a second wait.
+// end it, and no later statement of the command starts a second wait. A try the user makes
+// in a window that stays open for another (a dialog's OK) is a command of its own
+// (SaidAtItsEnd): what it could not do is said when it ends, also inside the command that
+// opened the window, and the next try waits anew.
 class TLibraryCommandScope {
 public:
     enum TCancel { CancelEndsAtUser, CancelHoldsThroughout };
-    explicit TLibraryCommandScope(TCancel cancel = CancelEndsAtUser);
+    enum TSaying { SaidByOutermost, SaidAtItsEnd };
+    explicit TLibraryCommandScope(TCancel cancel = CancelEndsAtUser, TSaying saying = SaidByOutermost);
     ~TLibraryCommandScope();
     TLibraryCommandScope(const TLibraryCommandScope &) = delete;
     TLibraryCommandScope &operator=(const TLibraryCommandScope &) = delete;
 
 private:
     TCancel m_cancel;
+    TSaying m_saying;
 };

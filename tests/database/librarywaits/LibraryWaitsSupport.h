@@ -11,6 +11,8 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/LibraryWait.h"
+#include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "database/gui/SelectVolumeDialogForm.h"
 #include "database/gui/SynchronizeVolumeBaseForm.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
 #include "dbexplorer/gui/DBEListView.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace mainformtest {

@@ -235,6 +235,82 @@ TEST_F(LibraryWaitsTest, SynchronizeVolumeCancelledWaitsOnceAndSaysOnce)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
+// Synchronize Volume from the menu while another program writes: each OK whose wait is
+// cancelled is said at once, while the form stays open for another try, and the next OK
+// waits anew; closing the form afterwards says nothing more.
+TEST_F(LibraryWaitsTest, SynchronizeVolumeFromTheMenuSaysEachCancelledTryAtOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    const int libraryId =
+        scalar(QStringLiteral("SELECT collection_id FROM tblAliases WHERE alias_id = ?"), {Volume}).toInt();
+    ASSERT_TRUE(hold());
+    WaitWatch watch;
+    watch.OnShown = &WaitWatch::Cancel;
+    watch.AtDeadline = [this] { Holder.Release(); };
+    watch.DeadlineMs = 60000;
+
+    // What the form showed after each try: the messages said so far, and whether it was open.
+    struct TTry {
+        qsizetype Said;
+        bool FormOpen;
+    };
+    QList<TTry> tries;
+    int step = 0;
+    bool inside = false;
+    QElapsedTimer since;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (inside)
+            return;
+        inside = true;
+        const auto out = qScopeGuard([&inside] { inside = false; });
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *chooser = qobject_cast<TSelectVolumeDialogForm *>(modal)) {
+            chooser->Page->SelectLibraryVolume(libraryId, Volume);
+            chooser->OKButton->click();
+            return;
+        }
+        auto *form = qobject_cast<TSynchronizeVolumeBaseForm *>(modal);
+        if (!form)
+            return;
+        if (step == 0) {
+            form->FolderListBox->clear();
+            form->FolderListBox->addItem(QFileInfo(files[0]).path());
+        } else if (Messages.size() < step && since.elapsed() < 3000) {
+            return;
+        } else {
+            tries << TTry{Messages.size(), form->isVisible()};
+        }
+        if (step == 2) {
+            form->CancelButton->click();
+            driver.stop();
+            return;
+        }
+        ++step;
+        since.start();
+        form->OKButton->click();
+    });
+    driver.start(20);
+
+    Window->Commands()->actSyncVolume->trigger();
+
+    EXPECT_EQ(watch.Shown, 2);
+    ASSERT_EQ(tries.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(tries[i].Said, i + 1) << "said after that try, with the form open";
+        EXPECT_TRUE(tries[i].FormOpen);
+    }
+    QTest::qWait(200);
+    const QString said = QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                                        "writing to the library \"%1\". The change was not made.")
+                             .arg(library().FileName());
+    EXPECT_EQ(Messages, QStringList({said, said})) << qPrintable(Messages.join("\n----\n"));
+    ASSERT_TRUE(Holder.Finished());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);
