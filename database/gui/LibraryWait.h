@@ -91,7 +91,10 @@ void FollowFileChangesWhenFree();
 // a tag write left behind, album passes) is kept for the next start (RowsWaiting); false
 // with the reason when it could not be.
 bool KeepWhatWaits(QString *error = nullptr);
-// At a start: what the last run kept is brought up to date once the library is free.
+// At a start: what the last run kept is brought up to date, once the rows followed the
+// record of file changes (a row kept by its id is read where its file is now): at once
+// when the library is free; kept out, it is said with the command's other failures as
+// rows that follow once the library is free, and is then brought up to date quietly.
 void TakeUpWhatWaited();
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);

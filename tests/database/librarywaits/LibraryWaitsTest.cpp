@@ -311,6 +311,76 @@ TEST_F(LibraryWaitsTest, SynchronizeVolumeFromTheMenuSaysEachCancelledTryAtOnce)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
+// zelvar2 starts while another program writes, once with nothing left from the last run and
+// once after a run closed with ratings, their albums and a moved file's row kept out: the
+// start waits once, and its Cancel leads to one box (each box's loop runs, as a user's
+// does); no second wait follows while the other program goes on writing. Once it has
+// finished, what waited follows without a word.
+TEST_F(LibraryWaitsTest, AStartWithWhatTheLastRunKeptOutWaitsOnceAndSaysOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(3);
+    const QString moved = QFileInfo(files[0]).path() + QStringLiteral("/moved.mp3");
+    const QString libraryFile = library().FileName();
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "what the last run kept out waits" : "nothing waits");
+        Messages.clear();
+        if (kept) {
+            selectAlbum(3);
+            ASSERT_TRUE(hold());
+            {
+                WaitWatch watch;
+                rateVeryGoodCancelled(watch);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            Window->close();
+            Window.reset();
+            // The player moves one of them meanwhile.
+            ASSERT_TRUE(FileOps::Rename(files[0], QFileInfo(moved).fileName()).Succeeded());
+        } else {
+            Window->close();
+            Window.reset();
+            ASSERT_TRUE(Holder.Hold(libraryFile, m_home->path()));
+        }
+        Messages.clear();
+        // A box holds the program until it is read, its event loop running meanwhile.
+        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) {
+            Messages << text;
+            QEventLoop read;
+            QTimer::singleShot(300, &read, &QEventLoop::quit);
+            read.exec();
+        });
+        {
+            WaitWatch watch;
+            watch.OnShown = &WaitWatch::Cancel;
+            watch.AtDeadline = [this] { Holder.Release(); };
+            watch.DeadlineMs = 4 * kLongerThanOwnTimeoutMs;
+
+            create(true);
+            // The other program goes on writing a while; the program idles meanwhile.
+            QTest::qWait(3000);
+
+            EXPECT_EQ(watch.Shown, 1);
+            EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+            const QString said = Messages.value(0);
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Error deleting unused albums"))) << qPrintable(said);
+            // What waited from the last run is said to follow, the moved file by its new name too.
+            EXPECT_EQ(said.contains(QStringLiteral("once it has finished")), kept) << qPrintable(said);
+            EXPECT_EQ(said.contains(moved), kept) << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("database is locked"))) << qPrintable(said);
+            Holder.Release();
+        }
+        ASSERT_TRUE(Holder.Finished());
+        if (kept) {
+            EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'moved.mp3'")).toInt(), 1);
+        }
+        QTest::qWait(1500);
+        EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+    }
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);
