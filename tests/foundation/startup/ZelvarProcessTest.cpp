@@ -294,6 +294,52 @@ TEST_F(ZelvarProcessTest, ASettingsFileOfAnotherUserNamesItsOwnerAndIsToBeGivenB
     EXPECT_EQ(zvtest::readAll(hive), settings);
 }
 
+// The settings folder, file and lock file a start under sudo leaves, the file readable by
+// all: the start may read the settings but not change them. Its message is headed so, names
+// the owner and says that an administrator must give the folder back; nothing changes.
+TEST_F(ZelvarProcessTest, SettingsOfAnotherUserThatMayBeReadButNotChangedAreSaidSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the settings to another user here";
+    const struct passwd *other = ::getpwnam("nobody");
+    ASSERT_NE(other, nullptr);
+    const QString owner = QString::fromLocal8Bit(other->pw_name);
+    const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString hive = m_env->userHive();
+    const QString folder = QFileInfo(hive).absolutePath();
+    const QString lock = hive + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray settings = "# Settings of the Calverin Design programs (HKCU)\n"
+                                "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
+                                "\"Show Folders\"=dword:00000001\n";
+    ASSERT_TRUE(zvtest::writeAll(hive, settings));
+    ASSERT_TRUE(zvtest::writeAll(lock, QByteArray()));
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString &path : {hive, lock, folder})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other->pw_uid, other->pw_gid), 0);
+    const auto back = qScopeGuard([&] {
+        for (const QString &path : {hive, lock, folder})
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+    });
+
+    QProcess *p = startBoundByModes({}, environment());
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    if (p->exitCode() == kCannotDrop && errors.isEmpty())
+        GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+    EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not change its settings:"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("could not read its settings"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("belong to %1, not to you (%2)").arg(owner, user)))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("sudo chown -R %1 \"%2\"").arg(user, folder))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
+    EXPECT_EQ(zvtest::readAll(hive), settings);
+    EXPECT_EQ(QFileInfo(hive).ownerId(), other->pw_uid);
+}
+
 TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStart)
 {
     ASSERT_TRUE(QFile::remove(m_env->languages(QStringLiteral("english.res"))));
