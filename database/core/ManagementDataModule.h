@@ -13,6 +13,7 @@
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/IntegerList.h"
 
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QSqlQuery>
@@ -328,6 +329,9 @@ public:
     // ---- the batch lists, read by the callers after a batch
     const QStringList &AlbumNames() const { return m_albumNames; }
     const QStringList &ErrorList() const { return m_errorList; }
+    // The files of the last add that went in although the header of their audio is damaged,
+    // each with what is wrong ("name: its Musepack stream header counts ..."), in list order.
+    QStringList DamagedFiles() const;
     TAddTempList &AlbumList() { return m_albumList; }
     TAddTempList2 &NewAlbumList() { return m_newAlbumList; }
     TOldNewIDList &OldNewIdList() { return m_oldNewIdList; }
@@ -423,6 +427,10 @@ private:
 
     QStringList m_albumNames;
     QStringList m_errorList;
+    // What the last add found wrong with the files it read, by file: a damaged audio header
+    // (the file went in) and no audio this program reads (it did not).
+    QMap<QString, QString> m_damagedHeaders;
+    QMap<QString, QString> m_notReadableAudio;
     TAddTempList m_albumList;
     TAddTempList2 m_newAlbumList;
     TOldNewIDList m_oldNewIdList;

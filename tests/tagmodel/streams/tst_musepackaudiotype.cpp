@@ -255,8 +255,9 @@ TEST(MusepackStream, Version8BitRateCountsOnlyTheStream)
     }
 }
 
-// A damaged or cut version-8 header reads as a stream of no known version, as
-// every version-8 file did before, and nothing runs past the bytes there are.
+// A damaged or cut version-8 header is said as damage; nothing of it is taken but what it
+// tells truly (a sample count no file holds leaves the rate and channels it gives) and the
+// file's size, and nothing runs past the bytes there are.
 TEST(MusepackStream, Version8DamagedHeaders)
 {
     const QByteArray good = sv8Stream({441000, 0, 0, 2, true}, 20000);
@@ -287,19 +288,34 @@ TEST(MusepackStream, Version8DamagedHeaders)
         {"a key of no letters", lowerCaseKey},
         {"a packet size past the file in front of the header",
          QByteArray("MPCKXY") + sv8Number(1u << 20) + good.mid(4)},
-        {"a sample count no file holds (2^63 - 1)", sv8Stream({(1ull << 63) - 1, 0, 0, 2, true}, 20000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TMPCAudioType audio;
         EXPECT_EQ(readInto(audio, c.file), -1);
         EXPECT_FALSE(audio.Valid);
-        EXPECT_EQ(audio.StreamVersion, 0);
+        EXPECT_EQ(audio.Damage, QStringLiteral("its Musepack stream header is damaged or cut short"));
+        EXPECT_FALSE(audio.NoStream);
+        EXPECT_EQ(audio.StreamVersion, 8);
         EXPECT_EQ(audio.GetDuration(), 0.0);
         EXPECT_EQ(audio.GetBitRate(), 0);
-        EXPECT_EQ(audio.GetFileSize(), 0);
-        EXPECT_EQ(audio.GetEncoder(), QStringLiteral("MPC/MusePack SV0"));
+        EXPECT_EQ(audio.GetSampleRate(), 0u);
+        EXPECT_EQ(audio.GetFileSize(), c.file.size());
     }
+    // The count alone is damaged: the rest of the header stands.
+    const QByteArray absurd = sv8Stream({(1ull << 63) - 1, 0, 3, 1, false}, 20000);
+    TMPCAudioType audio;
+    EXPECT_EQ(readInto(audio, absurd), -1);
+    EXPECT_FALSE(audio.Valid);
+    EXPECT_EQ(audio.Damage,
+              QStringLiteral("its Musepack stream header counts 9223372036854775807 samples, more than its %1 bytes "
+                             "can hold")
+                  .arg(absurd.size()));
+    EXPECT_EQ(audio.GetDuration(), 0.0);
+    EXPECT_EQ(audio.GetBitRate(), 0);
+    EXPECT_EQ(audio.GetSampleRate(), 32000u);
+    EXPECT_EQ(audio.GetChannelModeText(), QStringLiteral("Mono"));
+    EXPECT_EQ(audio.GetFileSize(), absurd.size());
 }
 
 // A sample count the stream's bytes cannot hold is damage, as every other damaged header:
@@ -316,7 +332,9 @@ TEST(MusepackStream, Version8SampleCountBoundByTheStreamsBytes)
         readInto(audio, stream(samples));
         const bool held = samples == bound;
         EXPECT_EQ(audio.Valid, held);
-        EXPECT_EQ(audio.StreamVersion, held ? 8 : 0);
+        EXPECT_EQ(audio.Damage.isEmpty(), held);
+        EXPECT_EQ(audio.StreamVersion, 8);
+        EXPECT_EQ(audio.GetSampleRate(), 44100u);
         EXPECT_DOUBLE_EQ(audio.GetDuration(), held ? double(bound) / 44100 : 0.0);
     }
 }
