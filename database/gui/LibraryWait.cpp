@@ -12,6 +12,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
 
@@ -476,6 +477,12 @@ void TLibraryWaitWindow::ShowWaiting(int seconds)
     Text->setText(LibraryWaitText(seconds));
     if (!isVisible()) {
         adjustSize();
+        // It has no owner of its own (it outlives the windows it waits for): it opens over the
+        // window the user works in.
+        QWidget *over = QApplication::activeModalWidget();
+        if (!over || over == this)
+            over = QApplication::activeWindow();
+        WindowFit::CentreOn(this, over && over != this ? over : nullptr);
         show();
     }
 }

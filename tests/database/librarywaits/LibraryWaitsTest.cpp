@@ -381,6 +381,65 @@ TEST_F(LibraryWaitsTest, AStartWithWhatTheLastRunKeptOutWaitsOnceAndSaysOnce)
     }
 }
 
+// The wait for another program's write and the "Please wait" progress window open centred on
+// the main window wherever it stands, and within the screen where centring alone would put
+// them past its edge.
+TEST_F(LibraryWaitsTest, TheWaitAndProgressWindowsOpenCentredOnTheMainWindowWithinTheScreen)
+{
+    create(true);
+    addAlbum(2);
+    selectAlbum(2);
+    const QRect area = Window->screen()->availableGeometry();
+    const struct {
+        const char *name;
+        QPoint centre; // of the main window
+        bool centred;  // the windows can stand centred on it
+    } places[] = {
+        {"in the middle of the screen", area.center() + QPoint(40, 30), true},
+        {"at the bottom right corner", area.bottomRight() - QPoint(60, 40), false},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        QRect frame = Window->frameGeometry();
+        frame.moveCenter(place.centre);
+        Window->move(frame.topLeft());
+        QCoreApplication::processEvents();
+        const QRect owner = Window->frameGeometry();
+        QRect wait;
+        QRect progress;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QWidget *window = shownTopLevel("ProgressFormEx"); window && progress.isNull())
+                progress = window->frameGeometry();
+        });
+        look.start(5);
+        {
+            ASSERT_TRUE(hold());
+            WaitWatch watch;
+            watch.OnShown = [&wait](QWidget *window) {
+                wait = window->frameGeometry();
+                WaitWatch::Cancel(window);
+            };
+            watch.AtDeadline = [this] { Holder.Release(); };
+            rateVeryGood();
+            ASSERT_TRUE(Holder.Finished());
+        }
+        // Delete ID3 v2.x Tags shows its progress window.
+        Window->Commands()->actDeleteID32->trigger();
+        look.stop();
+        Messages.clear();
+        for (const auto &[what, shown] : {std::pair("the wait window", wait), std::pair("Please wait", progress)}) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(shown.isNull()) << "did not open";
+            EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                              << shown.height();
+            if (place.centred)
+                EXPECT_LE((shown.center() - owner.center()).manhattanLength(), 2)
+                    << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        }
+    }
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);
