@@ -303,6 +303,9 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             }
             if (!message.isEmpty())
                 fail(message);
+            if (const QStringList damaged = management->DamagedFiles(); !damaged.isEmpty())
+                fail(QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") +
+                     damaged.join(QLatin1Char('\r')));
         }
 
         // Another program's write keeping these out is said, and the summary still shows

@@ -348,8 +348,6 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
                                      bool extractPictures)
 {
     m_errorList.clear();
-    m_damagedHeaders.clear();
-    m_notReadableAudio.clear();
     m_albumNames.clear();
     QStringList skipList;
     const bool copyRecToRel = m_settings.GetDBECopyRecToRel();
@@ -432,6 +430,8 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_stopCode = 0;
     m_currentFile.clear();
     m_notTried.clear();
+    m_damagedHeaders.clear();
+    m_notReadableAudio.clear();
 
     // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
     // large volumes cheap.

@@ -329,7 +329,7 @@ public:
     // ---- the batch lists, read by the callers after a batch
     const QStringList &AlbumNames() const { return m_albumNames; }
     const QStringList &ErrorList() const { return m_errorList; }
-    // The files of the last add that went in although the header of their audio is damaged,
+    // The files of the last AddFileRecord that went in although the header of their audio is damaged,
     // each with what is wrong ("name: its Musepack stream header counts ..."), in list order.
     QStringList DamagedFiles() const;
     TAddTempList &AlbumList() { return m_albumList; }
