@@ -137,7 +137,8 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
         // else the header tells stands.
         const quint64 frames = samples / kSV8FrameSamples + (samples % kSV8FrameSamples != 0);
         if (frames > quint64(size - start) * 8) {
-            Damage = QStringLiteral("its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
+            Damage = QStringLiteral(
+                         "its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
                          .arg(samples)
                          .arg(size - start);
             samples = 0;

@@ -246,8 +246,9 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
         // No audio has a rate of none or one no sound card plays: the header is damaged, and
         // neither the rate nor a length from it is known.
         if (SampleRate == 0 || SampleRate > kMaxSampleRate) {
-            Damage = QStringLiteral("its Vorbis identification header gives an impossible sample rate (%1 Hz)")
-                         .arg(SampleRate);
+            Damage =
+                QStringLiteral("its Vorbis identification header gives an impossible sample rate (%1 Hz)")
+                    .arg(SampleRate);
             SampleRate = 0;
         }
         if (info.HasComments) {

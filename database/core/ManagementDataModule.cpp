@@ -370,9 +370,10 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     if (!m_errorList.isEmpty() || !m_stopReason.isEmpty() || !damaged.isEmpty()) {
         // The dialog's subtitle is one short line; the page says the rest.
         const QString subtitle =
-            !m_stopReason.isEmpty()   ? QStringLiteral("The add stopped: ") + m_stopReason
-            : !m_errorList.isEmpty() ? QStringLiteral("There was error when the files was added to the database")
-                                     : QStringLiteral("The audio headers of some files added are damaged");
+            !m_stopReason.isEmpty() ? QStringLiteral("The add stopped: ") + m_stopReason
+            : !m_errorList.isEmpty()
+                ? QStringLiteral("There was error when the files was added to the database")
+                : QStringLiteral("The audio headers of some files added are damaged");
         try {
             WriteAddErrorsPage();
             m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"), subtitle);
@@ -879,8 +880,9 @@ void TManagementDataModule::WriteAddErrorsPage()
     if (m_stopReason.isEmpty()) {
         QStringList failed;
         for (const QString &file : std::as_const(m_errorList))
-            failed << (m_notReadableAudio.contains(file) ? file + QStringLiteral(": ") + m_notReadableAudio.value(file)
-                                                         : file);
+            failed << (m_notReadableAudio.contains(file)
+                           ? file + QStringLiteral(": ") + m_notReadableAudio.value(file)
+                           : file);
         page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
                                     QStringLiteral("%1 (%2 files)"), failed);
     } else {
@@ -890,8 +892,9 @@ void TManagementDataModule::WriteAddErrorsPage()
                 ReportPage::Section(QStringLiteral("These files were not added"),
                                     QStringLiteral("%1 (%2 files)"), NotAdded());
     }
-    page += ReportPage::Section(QStringLiteral("These files were added, but the header of their audio is damaged"),
-                                QStringLiteral("%1 (%2 files)"), DamagedFiles());
+    page += ReportPage::Section(
+        QStringLiteral("These files were added, but the header of their audio is damaged"),
+        QStringLiteral("%1 (%2 files)"), DamagedFiles());
     page += ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))

@@ -142,11 +142,11 @@ QString alreadyInLibraryText(const QStringList &stored, qsizetype listed, const 
                             : QStringLiteral("1 of the %1 files was already in the library").arg(listed)) +
                didWithOne;
     else
-        text = (count == listed ? QStringLiteral("All %1 files were already in the library").arg(count)
-                                : QStringLiteral("%1 of the %2 files were already in the library")
-                                      .arg(count)
-                                      .arg(listed)) +
-               didWithMany;
+        text =
+            (count == listed
+                 ? QStringLiteral("All %1 files were already in the library").arg(count)
+                 : QStringLiteral("%1 of the %2 files were already in the library").arg(count).arg(listed)) +
+            didWithMany;
     QStringList named;
     for (qsizetype i = 0; i < count && i < kNamed; ++i)
         named << QDir::toNativeSeparators(stored.at(i));
@@ -168,10 +168,10 @@ QString TAddToDBWizardDialogBase::LeftAsTheyWereText(const QStringList &stored, 
 
 QString TAddToDBWizardDialogBase::ReadAgainText(const QStringList &stored, qsizetype listed)
 {
-    return alreadyInLibraryText(stored, listed,
-                                QStringLiteral("; it was not added again, and its row was read again from the file"),
-                                QStringLiteral("; they were not added again, and their rows were read again from "
-                                               "the files"));
+    return alreadyInLibraryText(
+        stored, listed, QStringLiteral("; it was not added again, and its row was read again from the file"),
+        QStringLiteral("; they were not added again, and their rows were read again from "
+                       "the files"));
 }
 
 void TAddToDBWizardDialogBase::searchPictures(const QString &stepText, const QStringList &pictureFiles,

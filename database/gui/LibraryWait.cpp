@@ -645,7 +645,8 @@ TLibraryWaitScope::~TLibraryWaitScope()
             LogLevel::Error);
 }
 
-TLibraryCommandScope::TLibraryCommandScope(TCancel cancel, TSaying saying) : m_cancel(cancel), m_saying(saying)
+TLibraryCommandScope::TLibraryCommandScope(TCancel cancel, TSaying saying)
+    : m_cancel(cancel), m_saying(saying)
 {
     ++state().Commands;
     if (m_cancel == CancelHoldsThroughout)

@@ -833,8 +833,9 @@ void TDBENewAlbumFrameFrame::LoadAllThumbnails()
 void TDBENewAlbumFrameFrame::GetStatusText(int itemCount, QString &statusText)
 {
     if (const TDBAlbumItem *album = FocusedAlbum())
-        statusText = FormatLogText(itemCount == 1 ? text(20, "Album %s: %d file") : text(16, "Album %s: %d files"),
-                                   {album->Album, itemCount});
+        statusText =
+            FormatLogText(itemCount == 1 ? text(20, "Album %s: %d file") : text(16, "Album %s: %d files"),
+                          {album->Album, itemCount});
     else
         statusText = FormatLogText(itemCount == 1 ? text(19, "%d file") : text(17, "%d files"), {itemCount});
 }
@@ -914,8 +915,8 @@ void TDBENewAlbumFrameFrame::showSummary(const TDBAlbumItem *album)
         }
         LibrariesLabel->setText(libraries);
         VolumesLabel->setText(volumes);
-        FilesLabel->setText(
-            FormatLogText(album->NumFiles == 1 ? text(19, "%d file") : text(12, "%d files"), {album->NumFiles}));
+        FilesLabel->setText(FormatLogText(album->NumFiles == 1 ? text(19, "%d file") : text(12, "%d files"),
+                                          {album->NumFiles}));
         LengthLabel->setText(AlbumList::LengthText(*album));
         SizeLabel->setText(AlbumList::SizeText(*album));
     } else {

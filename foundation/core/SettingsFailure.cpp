@@ -51,16 +51,20 @@ QString SettingsFailureText(const QString &program, const ERegistryException &er
     if (!refusing.isEmpty()) {
         const bool folder = refusing != file;
         struct stat st {};
-        const bool mine = ::stat(QFile::encodeName(refusing).constData(), &st) == 0 && st.st_uid == ::geteuid();
-        const QString what = folder ? QStringLiteral("Its folder %1 may not be entered (%2)")
-                                          .arg(refusing, PathProblem::ModeAndOwner(refusing))
-                                    : QStringLiteral("It may not be read (%1)").arg(PathProblem::ModeAndOwner(file));
+        const bool mine =
+            ::stat(QFile::encodeName(refusing).constData(), &st) == 0 && st.st_uid == ::geteuid();
+        const QString what =
+            folder ? QStringLiteral("Its folder %1 may not be entered (%2)")
+                         .arg(refusing, PathProblem::ModeAndOwner(refusing))
+                   : QStringLiteral("It may not be read (%1)").arg(PathProblem::ModeAndOwner(file));
         if (mine)
             return text + what +
-                   (folder ? QStringLiteral(": give its owner the right to enter it again (for example: chmod u+rwx "
-                                            "\"%1\") and start %2 again.")
-                           : QStringLiteral(": give its owner the right to read and write it again (for example: "
-                                            "chmod u+rw \"%1\") and start %2 again."))
+                   (folder ? QStringLiteral(
+                                 ": give its owner the right to enter it again (for example: chmod u+rwx "
+                                 "\"%1\") and start %2 again.")
+                           : QStringLiteral(
+                                 ": give its owner the right to read and write it again (for example: "
+                                 "chmod u+rw \"%1\") and start %2 again."))
                        .arg(refusing, program);
         // Another user's (a start under sudo leaves them so): its owner may read it, and only
         // an administrator can give it back; its folder too, when that went along.

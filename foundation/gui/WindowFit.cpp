@@ -603,7 +603,8 @@ void WindowFit::CentreOn(QWidget *window, QWidget *owner)
     const QRect outer = outerRect(window, frame);
     QRect centred(QPoint(), outer.size());
     centred.moveCenter(FrameRect(other).center());
-    apply(window, frame, outer, FittedFrame(centred, minimumFrame(window, frame), AvailableArea(other)), true);
+    apply(window, frame, outer, FittedFrame(centred, minimumFrame(window, frame), AvailableArea(other)),
+          true);
     PlacementWatch::Remember(
         window, frame, [window, owner = QPointer<QWidget>(other)] { CentreOn(window, owner); }, other);
 }

@@ -370,8 +370,9 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFile::setPermissions(hive, c.fileMode));
         ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
-        const QList<QPair<QStringList, QString>> commands = {{{QStringLiteral("--register")}, c.registering},
-                                                             {{QStringLiteral("add-folder"), Files}, c.adding}};
+        const QList<QPair<QStringList, QString>> commands = {
+            {{QStringLiteral("--register")}, c.registering},
+            {{QStringLiteral("add-folder"), Files}, c.adding}};
         for (const auto &[command, heading] : commands) {
             SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
             const shellexttest::TRun result = TOrdinaryUser().Run(command);
@@ -385,7 +386,8 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
             EXPECT_FALSE(said.contains(QStringLiteral("locked by another program"))) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("Move it aside"))) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("damaged"))) << qPrintable(said);
-            EXPECT_TRUE(said.contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me))) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me)))
+                << qPrintable(said);
             EXPECT_TRUE(said.contains(
                 QStringLiteral("which only an administrator can do (for example: sudo chown -R %1 \"%2\")")
                     .arg(me, folder)))

@@ -49,7 +49,8 @@ QByteArray withSampleCount(const QByteArray &stream, const QByteArray &count)
             QByteArray header;
             for (int i = 3; i >= 0; --i)
                 header.append(char(crc >> (8 * i)));
-            return stream.left(pos) + mpcfixture::sv8Packet("SH", header + fields) + stream.mid(pos + qsizetype(size));
+            return stream.left(pos) + mpcfixture::sv8Packet("SH", header + fields) +
+                   stream.mid(pos + qsizetype(size));
         }
         pos += qsizetype(size);
     }
@@ -76,7 +77,8 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
         int frequency;  // the row's, when added
         QString damage; // the start of what the results say of the file
     };
-    const QByteArray absurd = zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
+    const QByteArray absurd =
+        zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
     const QByteArray twoTrillion = withSampleCount(mono32k, mpcfixture::sv8Number(2000000000000ull));
     const auto countTooLarge = [](const char *count, const QByteArray &bytes) {
         return QStringLiteral("its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
@@ -89,11 +91,12 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
         {"count 2^63-1.mpc", absurd, true, 32000, countTooLarge("9223372036854775807", absurd)},
         {"count 2e12.mpc", twoTrillion, true, 32000, countTooLarge("2000000000000", twoTrillion)},
         // Ten and eleven bytes: more than a count may take, so nothing behind it can be read.
-        {"count 2^64-1.mpc", withSampleCount(mono32k, QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F"),
-         true, 0, unreadable},
-        {"count 2^70.mpc",
-         withSampleCount(mono32k, QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0')), true, 0,
+        {"count 2^64-1.mpc",
+         withSampleCount(mono32k, QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F"), true, 0,
          unreadable},
+        {"count 2^70.mpc",
+         withSampleCount(mono32k, QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0')), true,
+         0, unreadable},
         {"rate.ogg", oggtest::buildFile(impossibleRate), true, 0,
          QStringLiteral("its Vorbis identification header gives an impossible sample rate (4294967295 Hz)")},
         {"garbage.mp3", garbage, false, 0,
@@ -117,8 +120,9 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
     if (!lib.errorLogs.isEmpty())
         EXPECT_EQ(lib.errorLogs[0].subtitle,
                   QStringLiteral("There was error when the files was added to the database"));
-    EXPECT_TRUE(page.contains(QStringLiteral("These files were added, but the header of their audio is damaged (5 "
-                                             "files)")))
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("These files were added, but the header of their audio is damaged (5 "
+                                     "files)")))
         << qPrintable(page);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const TCase &c = cases[i];
@@ -127,17 +131,22 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
         if (c.damage.isEmpty())
             EXPECT_FALSE(page.contains(file.toHtmlEscaped())) << qPrintable(page);
         else
-            EXPECT_TRUE(page.contains((file + QStringLiteral(": ") + c.damage).toHtmlEscaped())) << qPrintable(page);
+            EXPECT_TRUE(page.contains((file + QStringLiteral(": ") + c.damage).toHtmlEscaped()))
+                << qPrintable(page);
         const QVariantList name{QLatin1String(c.name)};
-        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = ?"), name).toInt(),
-                  c.added ? 1 : 0);
+        EXPECT_EQ(
+            lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = ?"), name).toInt(),
+            c.added ? 1 : 0);
         if (!c.added)
             continue;
-        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT filesize FROM tblDetail WHERE filename = ?"), name).toLongLong(),
+        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT filesize FROM tblDetail WHERE filename = ?"), name)
+                      .toLongLong(),
                   c.bytes.size());
-        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT frequency FROM tblDetail WHERE filename = ?"), name).toInt(),
-                  c.frequency);
-        EXPECT_EQ(lib.scalar(QStringLiteral("SELECT songlength FROM tblDetail WHERE filename = ?"), name).toInt(),
-                  c.damage.isEmpty() ? 2 : 0);
+        EXPECT_EQ(
+            lib.scalar(QStringLiteral("SELECT frequency FROM tblDetail WHERE filename = ?"), name).toInt(),
+            c.frequency);
+        EXPECT_EQ(
+            lib.scalar(QStringLiteral("SELECT songlength FROM tblDetail WHERE filename = ?"), name).toInt(),
+            c.damage.isEmpty() ? 2 : 0);
     }
 }

@@ -13,7 +13,8 @@ TEST_F(WizardTest, FilesTheVolumeHeldAlreadyAreNamedOnceTheAddIsDone)
     const QString itsRow = QStringLiteral("\r\rIts row in the library keeps the tags read when it was added.");
     const QString theirRows =
         QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added.");
-    const QString itsRowReadAgain = QStringLiteral("; it was not added again, and its row was read again from the file:");
+    const QString itsRowReadAgain =
+        QStringLiteral("; it was not added again, and its row was read again from the file:");
     const struct {
         const char *name;
         bool avoid; // "&Do not add existing files"
@@ -24,13 +25,17 @@ TEST_F(WizardTest, FilesTheVolumeHeldAlreadyAreNamedOnceTheAddIsDone)
         {"one of two added before",
          true,
          {a, b},
-         {QStringLiteral("1 of the 2 files was already in the library and was left as it was:\r\r") + a + itsRow}},
+         {QStringLiteral("1 of the 2 files was already in the library and was left as it was:\r\r") + a +
+          itsRow}},
         {"both added before",
          true,
          {a, b},
          {QStringLiteral("All 2 files were already in the library and were left as they were:\r\r") + a +
           QLatin1Char('\r') + b + theirRows}},
-        {"one added before alone", true, {b}, {QStringLiteral("The file was already in the library and was left as it was:\r\r") + b + itsRow}},
+        {"one added before alone",
+         true,
+         {b},
+         {QStringLiteral("The file was already in the library and was left as it was:\r\r") + b + itsRow}},
         {"the box unchecked, both added before",
          false,
          {b, a},
@@ -40,11 +45,13 @@ TEST_F(WizardTest, FilesTheVolumeHeldAlreadyAreNamedOnceTheAddIsDone)
         {"the box unchecked, one of two added before",
          false,
          {a, c},
-         {QStringLiteral("1 of the 2 files was already in the library") + itsRowReadAgain + QStringLiteral("\r\r") + a}},
+         {QStringLiteral("1 of the 2 files was already in the library") + itsRowReadAgain +
+          QStringLiteral("\r\r") + a}},
         {"the box unchecked, one added before alone",
          false,
          {c},
-         {QStringLiteral("The file was already in the library") + itsRowReadAgain + QStringLiteral("\r\r") + c}},
+         {QStringLiteral("The file was already in the library") + itsRowReadAgain + QStringLiteral("\r\r") +
+          c}},
     };
     for (const auto &run : runs) {
         SCOPED_TRACE(run.name);

@@ -226,7 +226,8 @@ TEST(VolumeSync, NewFilesWithDamagedHeadersAreNamedAndNoAudioIsNotAdded)
 {
     SyncLibrary lib;
     lib.sync(false);
-    const QByteArray absurd = zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
+    const QByteArray absurd =
+        zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
     ASSERT_GT(absurd.size(), 1000);
     const QString damaged = lib.folder + QStringLiteral("/absurd.mpc");
     const QString garbage = lib.folder + QStringLiteral("/garbage.mp3");
@@ -240,15 +241,16 @@ TEST(VolumeSync, NewFilesWithDamagedHeadersAreNamedAndNoAudioIsNotAdded)
     ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
     const QString said = lib.rec.Errors[0];
     // "These files could not be added to the library:", text 14 of the synchronisation's.
-    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") +
-                              damaged + QStringLiteral(": its Musepack stream header counts 9223372036854775807 "
-                                                       "samples")))
+    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage)) << said.toStdString();
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") + damaged +
+        QStringLiteral(": its Musepack stream header counts 9223372036854775807 "
+                       "samples")))
         << said.toStdString();
     EXPECT_TRUE(lib.storedNames().contains(damaged));
     EXPECT_FALSE(lib.storedNames().contains(garbage));
-    EXPECT_EQ(lib.scalar("SELECT filesize FROM tblDetail WHERE filename = 'absurd.mpc'").toLongLong(), absurd.size());
+    EXPECT_EQ(lib.scalar("SELECT filesize FROM tblDetail WHERE filename = 'absurd.mpc'").toLongLong(),
+              absurd.size());
     EXPECT_EQ(lib.scalar("SELECT frequency FROM tblDetail WHERE filename = 'absurd.mpc'").toInt(), 32000);
 }
 

@@ -303,9 +303,10 @@ TEST_F(LibraryWaitsTest, SynchronizeVolumeFromTheMenuSaysEachCancelledTryAtOnce)
         EXPECT_TRUE(tries[i].FormOpen);
     }
     QTest::qWait(200);
-    const QString said = QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
-                                        "writing to the library \"%1\". The change was not made.")
-                             .arg(library().FileName());
+    const QString said =
+        QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                       "writing to the library \"%1\". The change was not made.")
+            .arg(library().FileName());
     EXPECT_EQ(Messages, QStringList({said, said})) << qPrintable(Messages.join("\n----\n"));
     ASSERT_TRUE(Holder.Finished());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
@@ -373,11 +374,14 @@ TEST_F(LibraryWaitsTest, AStartWithWhatTheLastRunKeptOutWaitsOnceAndSaysOnce)
         ASSERT_TRUE(Holder.Finished());
         if (kept) {
             EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
-            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'moved.mp3'")).toInt(), 1);
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'moved.mp3'")).toInt(),
+                1);
         }
         QTest::qWait(1500);
         EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
     }
 }
 
@@ -428,11 +432,12 @@ TEST_F(LibraryWaitsTest, TheWaitAndProgressWindowsOpenCentredOnTheMainWindowWith
         Window->Commands()->actDeleteID32->trigger();
         look.stop();
         Messages.clear();
-        for (const auto &[what, shown] : {std::pair("the wait window", wait), std::pair("Please wait", progress)}) {
+        for (const auto &[what, shown] :
+             {std::pair("the wait window", wait), std::pair("Please wait", progress)}) {
             SCOPED_TRACE(what);
             ASSERT_FALSE(shown.isNull()) << "did not open";
-            EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                              << shown.height();
+            EXPECT_TRUE(area.contains(shown))
+                << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
             if (place.centred)
                 EXPECT_LE((shown.center() - owner.center()).manhattanLength(), 2)
                     << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();

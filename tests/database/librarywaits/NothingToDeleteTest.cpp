@@ -81,9 +81,10 @@ TEST_F(NothingToDeleteTest, OneFileWithoutTheTagIsNamedInTheSingular)
     Window->Commands()->actDeleteID32->trigger();
 
     ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-    EXPECT_EQ(Messages[0], QStringLiteral("There was nothing to delete: this file holds no ID3 v2.x tag and was "
-                                          "left as it was.\n\n") +
-                               files[0]);
+    EXPECT_EQ(Messages[0],
+              QStringLiteral("There was nothing to delete: this file holds no ID3 v2.x tag and was "
+                             "left as it was.\n\n") +
+                  files[0]);
 }
 
 // The progress window of a deletion that does delete tags.

@@ -330,11 +330,13 @@ TEST_F(ZelvarProcessTest, SettingsOfAnotherUserThatMayBeReadButNotChangedAreSaid
     if (p->exitCode() == kCannotDrop && errors.isEmpty())
         GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
     EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not change its settings:"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not change its settings:")))
+        << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("could not read its settings"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("belong to %1, not to you (%2)").arg(owner, user)))
         << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("sudo chown -R %1 \"%2\"").arg(user, folder))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("sudo chown -R %1 \"%2\"").arg(user, folder)))
+        << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
     EXPECT_EQ(zvtest::readAll(hive), settings);
     EXPECT_EQ(QFileInfo(hive).ownerId(), other->pw_uid);

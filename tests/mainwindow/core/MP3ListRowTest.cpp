@@ -132,7 +132,8 @@ TEST_F(MP3ListRowTest, ADamagedAudioHeaderOrNoReadableAudioIsBroken)
         bool broken;
     } cases[] = {
         {"sane.mpc", zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-mono-32k.mpc"))), false},
-        {"absurd.mpc", zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc"))), true},
+        {"absurd.mpc", zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc"))),
+         true},
         {"garbage.mp3", random, true},
     };
     for (const auto &c : cases) {

@@ -308,8 +308,9 @@ TEST(MusepackStream, Version8DamagedHeaders)
     EXPECT_EQ(readInto(audio, absurd), -1);
     EXPECT_FALSE(audio.Valid);
     EXPECT_EQ(audio.Damage,
-              QStringLiteral("its Musepack stream header counts 9223372036854775807 samples, more than its %1 bytes "
-                             "can hold")
+              QStringLiteral(
+                  "its Musepack stream header counts 9223372036854775807 samples, more than its %1 bytes "
+                  "can hold")
                   .arg(absurd.size()));
     EXPECT_EQ(audio.GetDuration(), 0.0);
     EXPECT_EQ(audio.GetBitRate(), 0);
