@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,23 @@ bool readSV8Number(QByteArrayView bytes, qsizetype &pos, quint64 &value)
     return false;
 }
 
+// A sample count as a damaged header may write it: longer than a number may be, or past 64
+// bits (then *over is set and value holds its low bits); false when it does not end within
+// the bytes.
+bool readSV8Count(QByteArrayView bytes, qsizetype &pos, quint64 &value, bool *over)
+{
+    value = 0;
+    *over = false;
+    while (pos < bytes.size()) {
+        const quint8 b = quint8(bytes[pos++]);
+        *over = *over || (value >> 57) != 0;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
 bool isSV8KeyLetter(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -127,8 +145,10 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
         qsizetype p = 4; // behind the CRC
         quint64 samples = 0;
         quint64 silence = 0;
-        if (payload.size() <= p || quint8(payload[p++]) != 8 || !readSV8Number(payload, p, samples) ||
-            !readSV8Number(payload, p, silence) || payload.size() < p + 2)
+        bool countOver = false;
+        if (payload.size() <= p || quint8(payload[p++]) != 8 ||
+            !readSV8Count(payload, p, samples, &countOver) || !readSV8Number(payload, p, silence) ||
+            payload.size() < p + 2)
             return false;
         const quint8 rateAndBands = quint8(payload[p]);
         const quint8 channelsAndFlags = quint8(payload[p + 1]);
@@ -136,10 +156,11 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
         // A count the stream's bytes cannot hold is damage: the length is not known, what
         // else the header tells stands.
         const quint64 frames = samples / kSV8FrameSamples + (samples % kSV8FrameSamples != 0);
-        if (frames > quint64(size - start) * 8) {
+        if (countOver || frames > quint64(size - start) * 8) {
             Damage = QStringLiteral(
                          "its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
-                         .arg(samples)
+                         .arg(countOver ? QStringLiteral("over %1").arg(std::numeric_limits<quint64>::max())
+                                        : QString::number(samples))
                          .arg(size - start);
             samples = 0;
             silence = 0;

@@ -80,23 +80,22 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
     const QByteArray absurd =
         zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
     const QByteArray twoTrillion = withSampleCount(mono32k, mpcfixture::sv8Number(2000000000000ull));
+    const QByteArray twoPow64 =
+        withSampleCount(mono32k, QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F");
+    const QByteArray twoPow70 =
+        withSampleCount(mono32k, QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0'));
     const auto countTooLarge = [](const char *count, const QByteArray &bytes) {
         return QStringLiteral("its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
             .arg(QLatin1String(count))
             .arg(bytes.size());
     };
-    const QString unreadable = QStringLiteral("its Musepack stream header is damaged or cut short");
     const TCase cases[] = {
         {"sane.mpc", mono32k, true, 32000, QString()},
         {"count 2^63-1.mpc", absurd, true, 32000, countTooLarge("9223372036854775807", absurd)},
         {"count 2e12.mpc", twoTrillion, true, 32000, countTooLarge("2000000000000", twoTrillion)},
-        // Ten and eleven bytes: more than a count may take, so nothing behind it can be read.
-        {"count 2^64-1.mpc",
-         withSampleCount(mono32k, QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F"), true, 0,
-         unreadable},
-        {"count 2^70.mpc",
-         withSampleCount(mono32k, QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0')), true,
-         0, unreadable},
+        // Ten and eleven bytes, the second past 64 bits: what follows the count still reads.
+        {"count 2^64-1.mpc", twoPow64, true, 32000, countTooLarge("18446744073709551615", twoPow64)},
+        {"count 2^70.mpc", twoPow70, true, 32000, countTooLarge("over 18446744073709551615", twoPow70)},
         {"rate.ogg", oggtest::buildFile(impossibleRate), true, 0,
          QStringLiteral("its Vorbis identification header gives an impossible sample rate (4294967295 Hz)")},
         {"garbage.mp3", garbage, false, 0,

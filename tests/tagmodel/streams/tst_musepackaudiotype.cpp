@@ -302,21 +302,47 @@ TEST(MusepackStream, Version8DamagedHeaders)
         EXPECT_EQ(audio.GetSampleRate(), 0u);
         EXPECT_EQ(audio.GetFileSize(), c.file.size());
     }
-    // The count alone is damaged: the rest of the header stands.
-    const QByteArray absurd = sv8Stream({(1ull << 63) - 1, 0, 3, 1, false}, 20000);
-    TMPCAudioType audio;
-    EXPECT_EQ(readInto(audio, absurd), -1);
-    EXPECT_FALSE(audio.Valid);
-    EXPECT_EQ(audio.Damage,
-              QStringLiteral(
-                  "its Musepack stream header counts 9223372036854775807 samples, more than its %1 bytes "
-                  "can hold")
-                  .arg(absurd.size()));
-    EXPECT_EQ(audio.GetDuration(), 0.0);
-    EXPECT_EQ(audio.GetBitRate(), 0);
-    EXPECT_EQ(audio.GetSampleRate(), 32000u);
-    EXPECT_EQ(audio.GetChannelModeText(), QStringLiteral("Mono"));
-    EXPECT_EQ(audio.GetFileSize(), absurd.size());
+    // The count alone is damaged, however many bytes it takes: the rest of the header stands.
+    const TStreamHeader mono32k{1, 0, 3, 1, false};
+    const QByteArray sane = sv8Stream(mono32k, 20000);
+    const qsizetype saneHeaderEnd = 4 + sv8Packet("SH", streamHeaderPayload(mono32k)).size();
+    const auto counting = [&](const QByteArray &count) {
+        QByteArray fields = streamHeaderPayload(mono32k).mid(4);
+        fields.replace(1, 1, count); // behind the version; the sane count is one byte
+        const quint32 crc = crc32(fields);
+        QByteArray header;
+        for (int i = 3; i >= 0; --i)
+            header.append(char(crc >> (8 * i)));
+        return QByteArray("MPCK") + sv8Packet("SH", header + fields) + sane.mid(saneHeaderEnd);
+    };
+    const struct {
+        const char *name;
+        QByteArray count;
+        const char *said;
+    } counts[] = {
+        {"2^63 - 1", sv8Number((1ull << 63) - 1), "9223372036854775807"},
+        {"2^64 - 1, in ten bytes", QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F",
+         "18446744073709551615"},
+        {"2^70, past 64 bits", QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0'),
+         "over 18446744073709551615"},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.name);
+        const QByteArray absurd = counting(c.count);
+        TMPCAudioType audio;
+        EXPECT_EQ(readInto(audio, absurd), -1);
+        EXPECT_FALSE(audio.Valid);
+        EXPECT_EQ(
+            audio.Damage,
+            QStringLiteral("its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
+                .arg(QLatin1String(c.said))
+                .arg(absurd.size()));
+        EXPECT_EQ(audio.GetDuration(), 0.0);
+        EXPECT_EQ(audio.GetBitRate(), 0);
+        EXPECT_EQ(audio.GetSampleRate(), 32000u);
+        EXPECT_EQ(audio.GetChannelModeText(), QStringLiteral("Mono"));
+        EXPECT_EQ(audio.GetFileSize(), absurd.size());
+    }
 }
 
 // A sample count the stream's bytes cannot hold is damage, as every other damaged header:
