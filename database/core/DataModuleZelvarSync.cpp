@@ -262,9 +262,7 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             QString reason;
             try {
                 management->AddFileRecord(newNames, volumeId, nullptr, false, true);
-            } catch (const EDatabaseError &e) {
-                reason = e.message();
-            } catch (const EManagementError &e) {
+            } catch (const EDatabaseError &e) { // a management error as well
                 reason = e.message();
             } catch (const std::exception &e) {
                 reason = QString::fromUtf8(e.what());

@@ -318,6 +318,8 @@ public:
     void GetAlbumLibraries(int pictureId, QString &text);
     void GetAlbumVolumes(int pictureId, QString &text);
     void GetPictureIdsOfFiles(const QString &idListText, TIntegerList &list);
+    // By file name: a folder view's list numbers its rows, it knows no library ids.
+    void GetPictureIdsOfFileNames(const QStringList &files, TIntegerList &list);
     void GetVolumePaths(int volumeId, QStringList &list);
     void SetFileAlbum(int pictureId, const QString &fileName);
     void SetFilesAlbum(const QStringList &files, const QString &album, int pictureId);

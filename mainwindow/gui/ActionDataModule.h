@@ -262,7 +262,6 @@ private:
     struct TSelectedRows {
         QStringList Names;    // every selected row's file
         QStringList Existing; // those on disk
-        QString IdsText;      // the row ids joined by ","
     };
     void connectAlbumCommands();
     QString addToAlbumCaption() const;
