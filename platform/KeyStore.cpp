@@ -35,6 +35,13 @@ ERegistryException::ERegistryException(const QString &message, const QString &un
 {
 }
 
+ERegistryException ERegistryException::ChangeRefused(const QString &message)
+{
+    ERegistryException refused(message);
+    refused.m_changeRefused = true;
+    return refused;
+}
+
 namespace {
 
 QString hiveName(RegistryHive hive)
@@ -114,12 +121,12 @@ public:
             return;
         if (!AppFolders::ensureFolder(QFileInfo(m_file).absolutePath())) {
             --m_batchDepth;
-            throw ERegistryException(
+            throw ERegistryException::ChangeRefused(
                 QStringLiteral("Cannot create the folder of the key store file %1.").arg(m_file));
         }
         if (const int error = lockFile(); error != 0) {
             --m_batchDepth;
-            throw ERegistryException(
+            throw ERegistryException::ChangeRefused(
                 error == EWOULDBLOCK
                     ? QStringLiteral("The key store file %1 is locked by another program.").arg(m_file)
                     : lockRefused(error));
@@ -291,7 +298,7 @@ private:
             m_root.reset();
             m_stamp = FileStamp();
             m_held.reset();
-            throw ERegistryException(
+            throw ERegistryException::ChangeRefused(
                 QStringLiteral("Cannot write the key store file %1: %2").arg(m_file, why));
         }
         // Still under the lock: the file on disk is ours.

@@ -26,13 +26,18 @@ public:
     explicit ERegistryException(const QString &message);
     // A hive file that is there but cannot be read: damaged, cut short, or refused.
     ERegistryException(const QString &message, const QString &unreadableFile);
+    // The hive file could be read but not changed: its folder, its lock or its writing
+    // refused (or another program held its lock all the time).
+    static ERegistryException ChangeRefused(const QString &message);
     QString message() const { return m_message; }
     // The hive file that could not be read; empty for every other failure.
     QString unreadableFile() const { return m_unreadableFile; }
+    bool changeRefused() const { return m_changeRefused; }
 
 private:
     QString m_message;
     QString m_unreadableFile;
+    bool m_changeRefused = false;
 };
 
 namespace KeyStore {

@@ -73,7 +73,7 @@ HRESULT failedRegistration()
     } catch (const ESxError &e) {
         MessageService::ShowError(QString::fromLocal8Bit(e.what()));
     } catch (const ERegistryException &e) {
-        MessageService::ShowError(e.unreadableFile().isEmpty()
+        MessageService::ShowError(e.unreadableFile().isEmpty() && !e.changeRefused()
                                       ? QStringLiteral("Registration failed:\r\r") + e.message()
                                       : SettingsFailureText(QStringLiteral("Zelvar 2 Shell Extension"), e));
     } catch (const std::exception &e) {

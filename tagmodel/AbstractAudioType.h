@@ -65,4 +65,25 @@ public:
     // Copies the read state of a source of the same member type; a source of
     // another type leaves this object unchanged.
     virtual void Assign(const TAbstractAudioType &source) = 0;
+
+    // What ReadFromStream found wrong with the stream's header, in words for a message ("its
+    // Musepack stream header counts 9223372036854775807 samples, more than its 3747 bytes can
+    // hold"): the getters then give only what the header tells truly and the file itself
+    // (its size). Empty when nothing is known to be wrong.
+    QString Damage;
+    // ReadFromStream found no stream of the member's kind at all.
+    bool NoStream = false;
+
+protected:
+    // What every member's Assign copies of the base.
+    void AssignFindings(const TAbstractAudioType &source)
+    {
+        Damage = source.Damage;
+        NoStream = source.NoStream;
+    }
+    void ClearFindings()
+    {
+        Damage.clear();
+        NoStream = false;
+    }
 };

@@ -38,7 +38,7 @@ QString kindText(TAudioContentKind kind)
     case TAudioContentKind::Other:
         break;
     }
-    return QStringLiteral("data of a kind it does not know");
+    return QStringLiteral("data of a kind this program does not know");
 }
 
 void setKind(TAudioContent &content, TAudioContentKind kind, const QString &name = QString())

@@ -372,6 +372,8 @@ void TMP3Object::replaceAudioType()
 bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, qint64 *streamResult)
 {
     LastError.clear();
+    StreamDamage.clear();
+    NotReadableAudio.clear();
     if (kind == LoadKind::Tags || kind == LoadKind::TagsChecked)
         FileName = fileName;
     ID32->FileName = fileName;
@@ -463,6 +465,16 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
     }
     if (streamResult)
         *streamResult = result;
+    if (readStream) {
+        StreamDamage = AudioType->Damage;
+        // The bytes tell whether the file holds audio of another kind, or none it reads (a
+        // stream of free-format MPEG audio is read by no reader here, and is still audio).
+        if (AudioType->NoStream) {
+            const TAudioContent content = ProbeAudioContent(fileName);
+            if (!content.Unreadable && content.Kind == TAudioContentKind::Other)
+                NotReadableAudio = QStringLiteral("it holds %1").arg(content.Name);
+        }
+    }
 
     AudioSize = DataEnd - AudioStart;
 

@@ -133,6 +133,14 @@ public:
     bool DataSyncPending = false;
     // Why the last load or write failed (also shown where the design shows it).
     QString LastError;
+    // After a load that read the stream properties: what is wrong with the header of the
+    // file's audio ("its Musepack stream header counts ..."), whose getters then give what the
+    // header tells truly; empty when nothing is known to be wrong.
+    QString StreamDamage;
+    // After such a load: why the file is no audio file this program reads ("it holds FLAC
+    // audio"), the reader of its kind having found no stream in it; empty when it is one (or
+    // holds nothing but tags).
+    QString NotReadableAudio;
 
     // ---- construction and ownership
     void ResetTags();

@@ -271,6 +271,8 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
 {
     Q_UNUSED(fileName);
     ResetData();
+    ClearFindings();
+    NoStream = true;
     if (!stream)
         return -1;
     const qint64 start = qMax<qint64>(0, id3v2Size);
@@ -335,6 +337,7 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
 
     if (!Frame.Found)
         ResetData();
+    NoStream = !Frame.Found;
     return 0;
 }
 
@@ -474,4 +477,5 @@ void TMPEGAudioType::Assign(const TAbstractAudioType &source)
     HasID31 = other->HasID31;
     VendorID = other->VendorID;
     FrameBufferStart = other->FrameBufferStart;
+    AssignFindings(*other);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,23 @@ bool readSV8Number(QByteArrayView bytes, qsizetype &pos, quint64 &value)
     return false;
 }
 
+// A sample count as a damaged header may write it: longer than a number may be, or past 64
+// bits (then *over is set and value holds its low bits); false when it does not end within
+// the bytes.
+bool readSV8Count(QByteArrayView bytes, qsizetype &pos, quint64 &value, bool *over)
+{
+    value = 0;
+    *over = false;
+    while (pos < bytes.size()) {
+        const quint8 b = quint8(bytes[pos++]);
+        *over = *over || (value >> 57) != 0;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
 bool isSV8KeyLetter(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -127,16 +145,26 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
         qsizetype p = 4; // behind the CRC
         quint64 samples = 0;
         quint64 silence = 0;
-        if (payload.size() <= p || quint8(payload[p++]) != 8 || !readSV8Number(payload, p, samples) ||
-            !readSV8Number(payload, p, silence) || payload.size() < p + 2)
-            return false;
-        // A count the stream's bytes cannot hold is damage, as any other damaged header.
-        const quint64 frames = samples / kSV8FrameSamples + (samples % kSV8FrameSamples != 0);
-        if (frames > quint64(size - start) * 8)
+        bool countOver = false;
+        if (payload.size() <= p || quint8(payload[p++]) != 8 ||
+            !readSV8Count(payload, p, samples, &countOver) || !readSV8Number(payload, p, silence) ||
+            payload.size() < p + 2)
             return false;
         const quint8 rateAndBands = quint8(payload[p]);
         const quint8 channelsAndFlags = quint8(payload[p + 1]);
         const int rateIndex = rateAndBands >> 5;
+        // A count the stream's bytes cannot hold is damage: the length is not known, what
+        // else the header tells stands.
+        const quint64 frames = samples / kSV8FrameSamples + (samples % kSV8FrameSamples != 0);
+        if (countOver || frames > quint64(size - start) * 8) {
+            Damage = QStringLiteral(
+                         "its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
+                         .arg(countOver ? QStringLiteral("over %1").arg(std::numeric_limits<quint64>::max())
+                                        : QString::number(samples))
+                         .arg(size - start);
+            samples = 0;
+            silence = 0;
+        }
         SampleCount = samples;
         BeginningSilence = silence;
         SampleRate = rateIndex < int(std::size(kSV8SampleRates)) ? kSV8SampleRates[rateIndex] : 0;
@@ -157,15 +185,22 @@ qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     HasID31 = hasID31;
     ID3v2Size = id3v2Size;
     Reset();
+    ClearFindings();
     if (!stream)
         return -1;
 
     TMPCHeader header;
+    bool version8 = false;
     try {
-        const QByteArray data = ReadAudioStreamAt(stream, qMax<qint64>(0, id3v2Size), 28);
+        QByteArray data = ReadAudioStreamAt(stream, qMax<qint64>(0, id3v2Size), 28);
         header.FileSize = stream->size();
-        if (data.size() < 12)
+        // The magic of version 8 alone says what the file is, however little follows it.
+        version8 = data.startsWith("MPCK");
+        if (data.size() < 12 && !version8) {
+            NoStream = true;
             return -1;
+        }
+        data.resize(qMax<qsizetype>(data.size(), 12), '\0');
         const auto *b = reinterpret_cast<const quint8 *>(data.constData());
         std::copy(b, b + 12, header.Bytes.begin());
         header.W1 = littleEndian32(b);
@@ -175,11 +210,15 @@ qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
         return -1;
     }
 
-    if (header.FileSize > 0 && std::equal(header.Bytes.begin(), header.Bytes.begin() + 4, "MPCK")) {
+    if (version8) {
         const qint64 start = qMax<qint64>(0, id3v2Size);
         try {
             if (!readVersion8(stream, start)) {
+                // The magic says version 8; nothing of its header can be told but the file's size.
                 Reset();
+                StreamVersion = 8;
+                FileSize = header.FileSize;
+                Damage = QStringLiteral("its Musepack stream header is damaged or cut short");
                 return -1;
             }
             APETagSize = APETagSizeBefore(stream, start, header.FileSize - (hasID31 ? 128 : 0));
@@ -188,15 +227,17 @@ qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
             return -1;
         }
         Header = header;
-        Valid = true;
+        Valid = Damage.isEmpty();
         StreamVersion = 8;
         FileSize = header.FileSize;
         return -1;
     }
 
     const quint8 version = streamVersionOf(header);
-    if (header.FileSize <= 0 || version == 0)
+    if (header.FileSize <= 0 || version == 0) {
+        NoStream = true;
         return -1;
+    }
 
     Header = header;
     Valid = true;
@@ -290,6 +331,7 @@ void TMPCAudioType::Assign(const TAbstractAudioType &source)
     const auto *other = dynamic_cast<const TMPCAudioType *>(&source);
     if (!other || other == this)
         return;
+    AssignFindings(*other);
     ID3v2Size = other->ID3v2Size;
     HasID31 = other->HasID31;
     Valid = other->Valid;

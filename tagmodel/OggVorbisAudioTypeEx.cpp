@@ -222,6 +222,7 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
     HasID31 = hasID31;
     ID3v2SizeGiven = id3v2Size != 0 ? id3v2Size + 10 : 0;
     Reset();
+    ClearFindings();
 
     TOggVorbisFileInfo info;
     bool ok = false;
@@ -239,8 +240,17 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
 
     QList<QString> values(VorbisKnownCommentNames().size());
     QList<bool> taken(values.size(), false);
+    NoStream = !ok;
     if (ok) {
         TakeFileInfo(info);
+        // No audio has a rate of none or one no sound card plays: the header is damaged, and
+        // neither the rate nor a length from it is known.
+        if (SampleRate == 0 || SampleRate > kMaxSampleRate) {
+            Damage =
+                QStringLiteral("its Vorbis identification header gives an impossible sample rate (%1 Hz)")
+                    .arg(SampleRate);
+            SampleRate = 0;
+        }
         if (info.HasComments) {
             CommentsRead = true;
             Vendor = TrimTagText(UTF8ToWide(info.Comment.Vendor));
@@ -288,6 +298,7 @@ void TOggVorbisAudioTypeEx::Assign(const TAbstractAudioType &source)
     const auto *other = dynamic_cast<const TOggVorbisAudioTypeEx *>(&source);
     if (!other || other == this)
         return;
+    AssignFindings(*other);
     Comments = other->Comments;
     HasID31 = other->HasID31;
     ID3v2SizeGiven = other->ID3v2SizeGiven;

@@ -61,6 +61,8 @@ public:
     // over at most the limit.
     static constexpr qint64 GranuleScanBlock = 128 * 1024;
     static constexpr qint64 GranuleScanLimit = 4 * 1024 * 1024;
+    // No audio is made at a higher rate (768 kHz is the most any sound card takes).
+    static constexpr quint32 kMaxSampleRate = 768000;
 
     TOggVorbisAudioTypeEx() = default;
 

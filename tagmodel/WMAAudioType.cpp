@@ -125,6 +125,7 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     Q_UNUSED(id3v2Size);
     Q_UNUSED(hasID31);
     Reset();
+    ClearFindings();
 
     Asf::Header header;
     bool ok = false;
@@ -135,8 +136,10 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
         if (RegularFile::Open(file, fileName, QIODevice::ReadOnly))
             ok = Asf::ReadHeader(&file, header);
     }
-    if (!ok)
+    if (!ok) {
+        NoStream = true;
         return 0;
+    }
 
     quint32 maxBitrate = 0;
     double playSeconds = 0;
@@ -208,6 +211,7 @@ void TWMAAudioType::Assign(const TAbstractAudioType &source)
     const auto *other = dynamic_cast<const TWMAAudioType *>(&source);
     if (!other || other == this)
         return;
+    AssignFindings(*other);
     Valid = other->Valid;
     FileSize = other->FileSize;
     ChannelMode = other->ChannelMode;

@@ -262,9 +262,7 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             QString reason;
             try {
                 management->AddFileRecord(newNames, volumeId, nullptr, false, true);
-            } catch (const EDatabaseError &e) {
-                reason = e.message();
-            } catch (const EManagementError &e) {
+            } catch (const EDatabaseError &e) { // a management error as well
                 reason = e.message();
             } catch (const std::exception &e) {
                 reason = QString::fromUtf8(e.what());
@@ -303,6 +301,9 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             }
             if (!message.isEmpty())
                 fail(message);
+            if (const QStringList damaged = management->DamagedFiles(); !damaged.isEmpty())
+                fail(QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") +
+                     damaged.join(QLatin1Char('\r')));
         }
 
         // Another program's write keeping these out is said, and the summary still shows

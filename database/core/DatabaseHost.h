@@ -61,6 +61,10 @@ struct TDatabaseHost {
     // Modal error and information boxes with an OK button.
     std::function<void(const QString &text)> ShowError;
     std::function<void(const QString &text)> ShowInformation;
+    // What another program's write kept out of work that went on without it (a clean-up of
+    // the opening): said with the rest of what the program's command could not do. Unset,
+    // it is shown by ShowError.
+    std::function<void(const QString &text)> SayKeptOut;
     // The splash window's status line, repainted at once.
     std::function<void(const QString &text)> SetSplashStatus;
     // A start-up progress text (broadcast as event 39 by default).

@@ -366,11 +366,14 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     m_rewrittenCount = 0;
     AddFileRecord(files, volumeId, checkDuplicates ? &skipList : nullptr, extractPictures, copyRecToRel);
 
-    if (!m_errorList.isEmpty() || !m_stopReason.isEmpty()) {
+    const QStringList damaged = DamagedFiles();
+    if (!m_errorList.isEmpty() || !m_stopReason.isEmpty() || !damaged.isEmpty()) {
         // The dialog's subtitle is one short line; the page says the rest.
-        const QString subtitle = m_stopReason.isEmpty()
-                                     ? QStringLiteral("There was error when the files was added to the database")
-                                     : QStringLiteral("The add stopped: ") + m_stopReason;
+        const QString subtitle =
+            !m_stopReason.isEmpty() ? QStringLiteral("The add stopped: ") + m_stopReason
+            : !m_errorList.isEmpty()
+                ? QStringLiteral("There was error when the files was added to the database")
+                : QStringLiteral("The audio headers of some files added are damaged");
         try {
             WriteAddErrorsPage();
             m_host.ShowErrorLog(ErrorPagePath(), QStringLiteral("Add To Database Results"), subtitle);
@@ -380,7 +383,7 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
                 LogLevel::Error);
             Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
             m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) +
-                                  QStringLiteral("\r\r") + NotAdded().join(QLatin1Char('\r')) +
+                                  QStringLiteral("\r\r") + (NotAdded() + damaged).join(QLatin1Char('\r')) +
                                   QStringLiteral("\r\r") + e.message());
         }
     }
@@ -391,6 +394,16 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
     if (untitled != -1)
         UpdateAlbumTotals(untitled);
     return result;
+}
+
+QStringList TManagementDataModule::DamagedFiles() const
+{
+    const QStringList notAdded = NotAdded();
+    QStringList damaged;
+    for (auto it = m_damagedHeaders.cbegin(); it != m_damagedHeaders.cend(); ++it)
+        if (!notAdded.contains(it.key()))
+            damaged << it.key() + QStringLiteral(": ") + it.value();
+    return damaged;
 }
 
 void TManagementDataModule::GetVolumeFiles(int volumeId, QStringList &list)
@@ -418,6 +431,8 @@ void TManagementDataModule::AddFileRecord(const QStringList &files, int volumeId
     m_stopCode = 0;
     m_currentFile.clear();
     m_notTried.clear();
+    m_damagedHeaders.clear();
+    m_notReadableAudio.clear();
 
     // Paths compare exactly: /m/Song.mp3 and /m/song.mp3 are two files. A set keeps
     // large volumes cheap.
@@ -536,6 +551,15 @@ TDetailRow TManagementDataModule::rowOfFile(const QString &fileName, bool copyRe
     if (!mp3.LoadTags(fileName, true, true, false, true))
         throw EManagementError(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file")
                                                        : mp3.LastError);
+    // Not added, as a file that cannot be read; a damaged header goes in with what it tells
+    // truly, and both are said with the add's results.
+    if (!mp3.NotReadableAudio.isEmpty()) {
+        const QString why = QStringLiteral("not a readable audio file: ") + mp3.NotReadableAudio;
+        m_notReadableAudio.insert(fileName, why);
+        throw EManagementError(why);
+    }
+    if (!mp3.StreamDamage.isEmpty())
+        m_damagedHeaders.insert(fileName, mp3.StreamDamage);
 
     QString folder;
     QString name;
@@ -854,8 +878,13 @@ void TManagementDataModule::WriteAddErrorsPage()
 {
     QString page = ReportPage::Begin(QStringLiteral("Add errors"));
     if (m_stopReason.isEmpty()) {
+        QStringList failed;
+        for (const QString &file : std::as_const(m_errorList))
+            failed << (m_notReadableAudio.contains(file)
+                           ? file + QStringLiteral(": ") + m_notReadableAudio.value(file)
+                           : file);
         page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
-                                    QStringLiteral("%1 (%2 files)"), m_errorList);
+                                    QStringLiteral("%1 (%2 files)"), failed);
     } else {
         // The files of a batch the full disk took back caused no error of their own: every
         // file that did not go in is listed once, under the count the wizard shows too.
@@ -863,6 +892,9 @@ void TManagementDataModule::WriteAddErrorsPage()
                 ReportPage::Section(QStringLiteral("These files were not added"),
                                     QStringLiteral("%1 (%2 files)"), NotAdded());
     }
+    page += ReportPage::Section(
+        QStringLiteral("These files were added, but the header of their audio is damaged"),
+        QStringLiteral("%1 (%2 files)"), DamagedFiles());
     page += ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))

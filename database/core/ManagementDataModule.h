@@ -13,6 +13,7 @@
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/IntegerList.h"
 
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QSqlQuery>
@@ -317,6 +318,8 @@ public:
     void GetAlbumLibraries(int pictureId, QString &text);
     void GetAlbumVolumes(int pictureId, QString &text);
     void GetPictureIdsOfFiles(const QString &idListText, TIntegerList &list);
+    // By file name: a folder view's list numbers its rows, it knows no library ids.
+    void GetPictureIdsOfFileNames(const QStringList &files, TIntegerList &list);
     void GetVolumePaths(int volumeId, QStringList &list);
     void SetFileAlbum(int pictureId, const QString &fileName);
     void SetFilesAlbum(const QStringList &files, const QString &album, int pictureId);
@@ -328,6 +331,9 @@ public:
     // ---- the batch lists, read by the callers after a batch
     const QStringList &AlbumNames() const { return m_albumNames; }
     const QStringList &ErrorList() const { return m_errorList; }
+    // The files of the last AddFileRecord that went in although the header of their audio is damaged,
+    // each with what is wrong ("name: its Musepack stream header counts ..."), in list order.
+    QStringList DamagedFiles() const;
     TAddTempList &AlbumList() { return m_albumList; }
     TAddTempList2 &NewAlbumList() { return m_newAlbumList; }
     TOldNewIDList &OldNewIdList() { return m_oldNewIdList; }
@@ -423,6 +429,10 @@ private:
 
     QStringList m_albumNames;
     QStringList m_errorList;
+    // What the last add found wrong with the files it read, by file: a damaged audio header
+    // (the file went in) and no audio this program reads (it did not).
+    QMap<QString, QString> m_damagedHeaders;
+    QMap<QString, QString> m_notReadableAudio;
     TAddTempList m_albumList;
     TAddTempList2 m_newAlbumList;
     TOldNewIDList m_oldNewIdList;

@@ -579,6 +579,21 @@ void TManagementDataModule::GetPictureIdsOfFiles(const QString &idListText, TInt
     }
 }
 
+void TManagementDataModule::GetPictureIdsOfFileNames(const QStringList &files, TIntegerList &list)
+{
+    list.Clear();
+    for (const QString &fileName : files) {
+        QString folder;
+        QString name;
+        SplitFileName(fileName, folder, name);
+        QSqlQuery q = run(QStringLiteral("SELECT PictureID FROM tblDetail WHERE path = ? AND filename = ?"),
+                          {folder, name});
+        while (q.next())
+            if (!q.value(0).isNull() && list.IndexOf(q.value(0).toInt()) < 0)
+                list.Add(q.value(0).toInt());
+    }
+}
+
 void TManagementDataModule::GetVolumePaths(int volumeId, QStringList &list)
 {
     VolumePaths::Read(m_db, volumeId, list);

@@ -86,6 +86,24 @@ QJsonArray entriesOf(TSqlConnection &db, QJsonArray entries, const QStringList &
     return entries;
 }
 
+// The files kept for one library, each where its row says it is now.
+TWaiting waitingIn(TSqlConnection &db, const QJsonObject &library)
+{
+    const auto files = [&db, &library](const QString &key) {
+        QStringList names;
+        for (const QJsonValue &entry : library.value(key).toArray()) {
+            const QString file = fileNow(db, entry.toObject());
+            if (!file.isEmpty() && !names.contains(file))
+                names << file;
+        }
+        return names;
+    };
+    TWaiting waiting;
+    waiting.Rows = files(kRows);
+    waiting.Albums = files(kAlbums);
+    return waiting;
+}
+
 } // namespace
 
 QString FileName()
@@ -111,23 +129,16 @@ TWaiting Take(TSqlConnection &db)
     QJsonObject all = readAll();
     if (!all.contains(db.FileName()))
         return {};
-    const QJsonObject library = all.take(db.FileName()).toObject();
-    TWaiting waiting;
-    const auto files = [&db, &library](const QString &key) {
-        QStringList names;
-        for (const QJsonValue &entry : library.value(key).toArray()) {
-            const QString file = fileNow(db, entry.toObject());
-            if (!file.isEmpty() && !names.contains(file))
-                names << file;
-        }
-        return names;
-    };
-    waiting.Rows = files(kRows);
-    waiting.Albums = files(kAlbums);
+    const TWaiting waiting = waitingIn(db, all.take(db.FileName()).toObject());
     QString error;
     if (!writeAll(all, &error))
         Log(QStringLiteral("What waited for the library is still kept: ") + error, LogLevel::Error);
     return waiting;
+}
+
+TWaiting Waiting(TSqlConnection &db)
+{
+    return waitingIn(db, readAll().value(db.FileName()).toObject());
 }
 
 } // namespace RowsWaiting

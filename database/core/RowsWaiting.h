@@ -31,4 +31,7 @@ bool Keep(TSqlConnection &db, const TWaiting &waiting, QString *error = nullptr)
 // (one whose row went is left out); it no longer waits in the file.
 TWaiting Take(TSqlConnection &db);
 
+// The same, left waiting in the file.
+TWaiting Waiting(TSqlConnection &db);
+
 } // namespace RowsWaiting

@@ -372,7 +372,7 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
         failed();
     }
     if (!outcome.KeptOut.isEmpty())
-        host.ShowError(outcome.KeptOut);
+        (host.SayKeptOut ? host.SayKeptOut : host.ShowError)(outcome.KeptOut);
     // A statement may meet damage that the check did not see (an index that no longer
     // matches its table).
     if (!outcome.Ok && !outcome.Damaged && TSqlConnection::IsDamage(connection.LastErrorCode())) {

@@ -93,9 +93,10 @@ void TAddToDBWizardDialogBase::endOnFailure(TAddToDBStepProgressFrame *page)
 bool TAddToDBWizardDialogBase::runFiles(QStringList files, bool extractPictures)
 {
     TManagementDataModule *context = DatabaseGuiContext().Management;
-    // Skipped without a word, a file whose tags changed since it was added would look added.
-    const QStringList stored =
-        context && GetAvoidDuplicates() ? FilesOfVolume(*context, GetVolumeId(), files, true) : QStringList();
+    // Passed over without a word, a file whose tags changed since it was added would look
+    // added; read again without one, the add would look as if it had done nothing.
+    const QStringList stored = context ? FilesOfVolume(*context, GetVolumeId(), files, true) : QStringList();
+    const bool readAgain = !GetAvoidDuplicates();
     const qsizetype listed = files.size();
     m_progressPage->SetFiles(&files);
     struct Forget {
@@ -105,36 +106,72 @@ bool TAddToDBWizardDialogBase::runFiles(QStringList files, bool extractPictures)
     // The page says itself what a run that failed did.
     const bool ok = runStep(m_progressPage, TAddToDBProgressWizardPageFrame::NotAllAddedHeading(),
                             [this, extractPictures] { m_progressPage->Run(extractPictures); });
-    if (TManagementDataModule *management = DatabaseGuiContext().Management)
+    TManagementDataModule *management = DatabaseGuiContext().Management;
+    if (management)
         m_filesAdded = m_filesAdded || management->InsertedCount() > 0;
-    if (ok && !stored.isEmpty())
+    if (!ok || stored.isEmpty())
+        return ok;
+    if (!readAgain) {
         MessageService::ShowInformation(LeftAsTheyWereText(stored, listed));
+        return ok;
+    }
+    // A row that could not be read again is among the add's failures, which it showed.
+    const QStringList failed = management ? management->NotAdded() : QStringList();
+    QStringList read;
+    for (const QString &file : stored)
+        if (!failed.contains(file))
+            read << file;
+    if (!read.isEmpty())
+        MessageService::ShowInformation(ReadAgainText(read, listed));
     return ok;
 }
 
-QString TAddToDBWizardDialogBase::LeftAsTheyWereText(const QStringList &stored, qsizetype listed)
+namespace {
+
+// How many of the listed files the library held already ("The file was", "1 of the 2 files
+// was", "All 2 files were", "2 of the 3 files were") followed by what was done with them, in
+// the singular or the plural, and their names, the first few of many.
+QString alreadyInLibraryText(const QStringList &stored, qsizetype listed, const QString &didWithOne,
+                             const QString &didWithMany)
 {
     constexpr qsizetype kNamed = 10;
     const qsizetype count = stored.size();
     QString text;
     if (count == 1)
-        text = listed == 1 ? QStringLiteral("The file was already in the library and was left as it was:")
-                           : QStringLiteral("1 of the %1 files was already in the library and was left as it was:")
-                                 .arg(listed);
+        text = (listed == 1 ? QStringLiteral("The file was already in the library")
+                            : QStringLiteral("1 of the %1 files was already in the library").arg(listed)) +
+               didWithOne;
     else
-        text = count == listed
-                   ? QStringLiteral("All %1 files were already in the library and were left as they were:").arg(count)
-                   : QStringLiteral("%1 of the %2 files were already in the library and were left as they were:")
-                         .arg(count)
-                         .arg(listed);
+        text =
+            (count == listed
+                 ? QStringLiteral("All %1 files were already in the library").arg(count)
+                 : QStringLiteral("%1 of the %2 files were already in the library").arg(count).arg(listed)) +
+            didWithMany;
     QStringList named;
     for (qsizetype i = 0; i < count && i < kNamed; ++i)
         named << QDir::toNativeSeparators(stored.at(i));
     if (count > kNamed)
         named << QStringLiteral("and %1 more").arg(count - kNamed);
-    return text + QStringLiteral("\r\r") + named.join(QLatin1Char('\r')) +
-           (count == 1 ? QStringLiteral("\r\rIts row in the library keeps the tags read when it was added.")
-                       : QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added."));
+    return text + QStringLiteral(":\r\r") + named.join(QLatin1Char('\r'));
+}
+
+} // namespace
+
+QString TAddToDBWizardDialogBase::LeftAsTheyWereText(const QStringList &stored, qsizetype listed)
+{
+    return alreadyInLibraryText(stored, listed, QStringLiteral(" and was left as it was"),
+                                QStringLiteral(" and were left as they were")) +
+           (stored.size() == 1
+                ? QStringLiteral("\r\rIts row in the library keeps the tags read when it was added.")
+                : QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added."));
+}
+
+QString TAddToDBWizardDialogBase::ReadAgainText(const QStringList &stored, qsizetype listed)
+{
+    return alreadyInLibraryText(
+        stored, listed, QStringLiteral("; it was not added again, and its row was read again from the file"),
+        QStringLiteral("; they were not added again, and their rows were read again from "
+                       "the files"));
 }
 
 void TAddToDBWizardDialogBase::searchPictures(const QString &stepText, const QStringList &pictureFiles,

@@ -47,6 +47,8 @@ public:
     // What the add says of the listed files that the volume held already and that "&Do not
     // add existing files" left as they were (their names, the first few of many).
     static QString LeftAsTheyWereText(const QStringList &stored, qsizetype listed);
+    // The same of such files whose rows the add read again, the box unchecked.
+    static QString ReadAgainText(const QStringList &stored, qsizetype listed);
 
 protected:
     TAddToDBWizardDialogBase(QWidget *owner, int picturesPageIndex, int pictureProgressPageIndex);

@@ -12,6 +12,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
 
@@ -325,14 +326,35 @@ TRecordFollowed followRecord()
     return LibraryRowsFollow::FollowRecord(library->DBEConnection(), DatabaseGuiContext().Management);
 }
 
-TRowRefresh changeNotFollowed(const FileOps::TFileChange &change, const QString &reason, int code)
+TRowRefresh notUpdated(const QString &file, const QString &reason, int code)
 {
     TRowRefresh refresh;
-    refresh.FileName = FileChangeRecord::ShownName(change);
+    refresh.FileName = file;
     refresh.Outcome = TRowRefresh::NotUpdated;
     refresh.Reason = reason;
     refresh.Code = code;
     return refresh;
+}
+
+TRowRefresh changeNotFollowed(const FileOps::TFileChange &change, const QString &reason, int code)
+{
+    return notUpdated(FileChangeRecord::ShownName(change), reason, code);
+}
+
+// Where a file is once the changes are followed, in their order; empty when it went.
+QString whereNow(QString file, const QList<FileChangeRecord::TEntry> &changes)
+{
+    for (const FileChangeRecord::TEntry &entry : changes) {
+        const FileOps::TFileChange &change = entry.Change;
+        const bool below = change.Folder && file.startsWith(change.Path + QLatin1Char('/'));
+        if (file != change.Path && !below)
+            continue;
+        if (change.Kind == FileOps::TFileChange::Removed)
+            return QString();
+        if (change.Kind == FileOps::TFileChange::Moved)
+            file = change.Target + file.mid(change.Path.size());
+    }
+    return file;
 }
 
 void noteRefused(const TRecordFollowed &followed)
@@ -352,6 +374,46 @@ bool followWaitingChanges()
     if (done)
         state().FollowAsked = false;
     return done;
+}
+
+// What the last run kept for the library is brought up to date once the rows followed the
+// record; true when nothing of it is left to try. With sayKeptOut, what another program's
+// write keeps out now is said with the command's other failures.
+bool takeUpWhatWaited(bool sayKeptOut)
+{
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    TManagementDataModule *management = DatabaseGuiContext().Management;
+    if (!library || !library->DBEConnection().IsOpen() || !management)
+        return true;
+    TSqlConnection &db = library->DBEConnection();
+    // A row kept by its id is read where its file is now.
+    if (const TRecordFollowed followed = followRecord(); followed.Waits()) {
+        if (sayKeptOut) {
+            const RowsWaiting::TWaiting waiting = RowsWaiting::Waiting(db);
+            // A file the record moved is said by its new name already.
+            for (const QString &file : waiting.Rows)
+                if (const QString now = whereNow(file, followed.Waiting); now == file)
+                    LibraryWait::NoteNotUpdated(notUpdated(file, followed.Reason, followed.Code));
+            TAlbumDetailsOutcome albums;
+            albums.Result = TAlbumDetailsOutcome::KeptOut;
+            albums.Files = waiting.Albums;
+            LibraryWait::NoteAlbumsNotUpdated(albums);
+        }
+        return false;
+    }
+    const RowsWaiting::TWaiting waiting = RowsWaiting::Take(db);
+    // Kept out once more, they wait with this run's own (StaleFiles, PendingFiles).
+    for (const TRowRefresh &refresh : management->RefreshFileRecords(waiting.Rows))
+        if (sayKeptOut || !refresh.LibraryBusy())
+            LibraryWait::NoteNotUpdated(refresh);
+    if (TAlbumDetailUpdateDataModule *albums = albumDetails(); albums && !waiting.Albums.isEmpty()) {
+        const TAlbumDetailsOutcome outcome = albums->UpdateAlbumDetails(waiting.Albums);
+        if (outcome.Result == TAlbumDetailsOutcome::Done)
+            EventManager().Broadcast(ZvEvent::FileDetailsChanged);
+        else if (sayKeptOut)
+            LibraryWait::NoteAlbumsNotUpdated(outcome);
+    }
+    return true;
 }
 
 // The program waits for the user again: the command is over.
@@ -415,6 +477,12 @@ void TLibraryWaitWindow::ShowWaiting(int seconds)
     Text->setText(LibraryWaitText(seconds));
     if (!isVisible()) {
         adjustSize();
+        // It has no owner of its own (it outlives the windows it waits for): it opens over the
+        // window the user works in.
+        QWidget *over = QApplication::activeModalWidget();
+        if (!over || over == this)
+            over = QApplication::activeWindow();
+        WindowFit::CentreOn(this, over && over != this ? over : nullptr);
         show();
     }
 }
@@ -522,21 +590,8 @@ bool LibraryWait::KeepWhatWaits(QString *error)
 
 void LibraryWait::TakeUpWhatWaited()
 {
-    RetryWhenFree([] {
-        TZelvarDataModule *library = DatabaseGuiContext().Main;
-        TManagementDataModule *management = DatabaseGuiContext().Management;
-        if (!library || !library->DBEConnection().IsOpen() || !management)
-            return true;
-        const RowsWaiting::TWaiting waiting = RowsWaiting::Take(library->DBEConnection());
-        // Kept out once more, they wait with this run's own (StaleFiles, PendingFiles).
-        for (const TRowRefresh &refresh : management->RefreshFileRecords(waiting.Rows))
-            if (!refresh.LibraryBusy())
-                NoteNotUpdated(refresh);
-        if (TAlbumDetailUpdateDataModule *albums = albumDetails(); albums && !waiting.Albums.isEmpty())
-            if (albums->UpdateAlbumDetails(waiting.Albums).Result == TAlbumDetailsOutcome::Done)
-                EventManager().Broadcast(ZvEvent::FileDetailsChanged);
-        return true;
-    });
+    if (!takeUpWhatWaited(true))
+        RetryWhenFree([] { return takeUpWhatWaited(false); });
 }
 
 void LibraryWait::Say(const QString &text)
@@ -590,7 +645,8 @@ TLibraryWaitScope::~TLibraryWaitScope()
             LogLevel::Error);
 }
 
-TLibraryCommandScope::TLibraryCommandScope(TCancel cancel) : m_cancel(cancel)
+TLibraryCommandScope::TLibraryCommandScope(TCancel cancel, TSaying saying)
+    : m_cancel(cancel), m_saying(saying)
 {
     ++state().Commands;
     if (m_cancel == CancelHoldsThroughout)
@@ -603,9 +659,10 @@ TLibraryCommandScope::~TLibraryCommandScope()
     TState &s = state();
     if (m_cancel == CancelHoldsThroughout)
         --s.WholeCommands;
-    if (--s.Commands > 0)
+    if (--s.Commands > 0 && m_saying == SaidByOutermost)
         return;
-    s.Cancelled = false;
+    if (s.WholeCommands == 0)
+        s.Cancelled = false;
     closeWindow();
     // A command that ends on an exception is said by whoever catches it; what was noted
     // waits for the program to be idle.

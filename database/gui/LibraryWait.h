@@ -91,7 +91,10 @@ void FollowFileChangesWhenFree();
 // a tag write left behind, album passes) is kept for the next start (RowsWaiting); false
 // with the reason when it could not be.
 bool KeepWhatWaits(QString *error = nullptr);
-// At a start: what the last run kept is brought up to date once the library is free.
+// At a start: what the last run kept is brought up to date, once the rows followed the
+// record of file changes (a row kept by its id is read where its file is now): at once
+// when the library is free; kept out, it is said with the command's other failures as
+// rows that follow once the library is free, and is then brought up to date quietly.
 void TakeUpWhatWaited();
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);
@@ -119,15 +122,20 @@ private:
 // when the outermost command ends. A command that is one step to the user, but shows
 // windows of its own on the way (a question, a summary), holds a Cancel of its wait for
 // the whole of it (CancelHoldsThroughout): the windows' own waiting for the user does not
-// end it, and no later statement of the command starts a second wait.
+// end it, and no later statement of the command starts a second wait. A try the user makes
+// in a window that stays open for another (a dialog's OK) is a command of its own
+// (SaidAtItsEnd): what it could not do is said when it ends, also inside the command that
+// opened the window, and the next try waits anew.
 class TLibraryCommandScope {
 public:
     enum TCancel { CancelEndsAtUser, CancelHoldsThroughout };
-    explicit TLibraryCommandScope(TCancel cancel = CancelEndsAtUser);
+    enum TSaying { SaidByOutermost, SaidAtItsEnd };
+    explicit TLibraryCommandScope(TCancel cancel = CancelEndsAtUser, TSaying saying = SaidByOutermost);
     ~TLibraryCommandScope();
     TLibraryCommandScope(const TLibraryCommandScope &) = delete;
     TLibraryCommandScope &operator=(const TLibraryCommandScope &) = delete;
 
 private:
     TCancel m_cancel;
+    TSaying m_saying;
 };

@@ -6,6 +6,7 @@
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
 #include "foundation/gui/UserInterface.h"
+#include "foundation/gui/WindowFit.h"
 #include "platform/LoggerUnit.h"
 
 #include <QFrame>
@@ -177,6 +178,8 @@ TProgressFormEx::~TProgressFormEx()
 void TProgressFormEx::showEvent(QShowEvent *event)
 {
     FormTranslation::TranslateForm(*TTranslationEngine::Create(), this);
+    // A tool window the toolkit does not centre on its owner by itself.
+    WindowFit::CentreOn(this, parentWidget());
     QWidget::showEvent(event);
 }
 

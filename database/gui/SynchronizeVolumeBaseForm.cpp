@@ -147,8 +147,10 @@ void TSynchronizeVolumeBaseForm::openSettings()
 void TSynchronizeVolumeBaseForm::RunSynchronization()
 {
     // One command to the user, whatever windows it shows on the way (a question, the
-    // summary): one wait for another program's write, and what it kept out said once.
-    const TLibraryCommandScope command(TLibraryCommandScope::CancelHoldsThroughout);
+    // summary): one wait for another program's write, and what it kept out said once, as
+    // it ends: the form stays open for another try.
+    const TLibraryCommandScope command(TLibraryCommandScope::CancelHoldsThroughout,
+                                       TLibraryCommandScope::SaidAtItsEnd);
     TZelvarDataModule &module = LibraryDialogs::Module();
     const auto stopped = [&module](const EDatabaseError &e) {
         // Statements that carry no result code of their own: the connection's last failure is theirs.

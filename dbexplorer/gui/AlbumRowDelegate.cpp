@@ -155,7 +155,8 @@ void TAlbumRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     line(layout.FirstLine, ArtistMode ? album->Artist : album->Album);
     painter->setFont(font);
     line(layout.SecondLine, ArtistMode ? album->Album : album->Artist);
-    line(layout.FilesLine, FormatLogText(FilesFormat, {album->NumFiles}));
+    line(layout.FilesLine,
+         FormatLogText(album->NumFiles == 1 ? OneFileFormat : FilesFormat, {album->NumFiles}));
     line(layout.SizeLine, FormatLogText(SizeFormat, {AlbumList::SizeText(*album)}));
     line(layout.LengthLine, FormatLogText(LengthFormat, {AlbumList::LengthText(*album)}));
     for (const TAlbumRowLayout::TPlacedIcon &icon : layout.Icons)

@@ -18,6 +18,7 @@ public:
     // Formats of the lines under the names, each with one value: the number of
     // files ("%d"), the size and the length ("%s").
     QString FilesFormat = QStringLiteral("%d files");
+    QString OneFileFormat = QStringLiteral("%d file");
     QString SizeFormat = QStringLiteral("%s");
     QString LengthFormat = QStringLiteral("%s");
     bool ArtistMode = false;

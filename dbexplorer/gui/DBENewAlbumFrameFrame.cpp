@@ -355,6 +355,7 @@ TDBENewAlbumFrameFrame::TDBENewAlbumFrameFrame(QWidget *owner) : TSubViewFrame(o
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
     actArtistMode->setToolTip(text(1, "Show the albums by artist"));
     Delegate->FilesFormat = text(12, "%d files");
+    Delegate->OneFileFormat = text(19, "%d file");
     Delegate->SizeFormat = text(13, "Size: %s");
     Delegate->LengthFormat = text(14, "Length: %s");
 
@@ -832,9 +833,11 @@ void TDBENewAlbumFrameFrame::LoadAllThumbnails()
 void TDBENewAlbumFrameFrame::GetStatusText(int itemCount, QString &statusText)
 {
     if (const TDBAlbumItem *album = FocusedAlbum())
-        statusText = FormatLogText(text(16, "Album %s: %d files"), {album->Album, itemCount});
+        statusText =
+            FormatLogText(itemCount == 1 ? text(20, "Album %s: %d file") : text(16, "Album %s: %d files"),
+                          {album->Album, itemCount});
     else
-        statusText = FormatLogText(text(17, "%d files"), {itemCount});
+        statusText = FormatLogText(itemCount == 1 ? text(19, "%d file") : text(17, "%d files"), {itemCount});
 }
 
 // ---------------------------------------------------------------- events
@@ -912,7 +915,8 @@ void TDBENewAlbumFrameFrame::showSummary(const TDBAlbumItem *album)
         }
         LibrariesLabel->setText(libraries);
         VolumesLabel->setText(volumes);
-        FilesLabel->setText(FormatLogText(text(12, "%d files"), {album->NumFiles}));
+        FilesLabel->setText(FormatLogText(album->NumFiles == 1 ? text(19, "%d file") : text(12, "%d files"),
+                                          {album->NumFiles}));
         LengthLabel->setText(AlbumList::LengthText(*album));
         SizeLabel->setText(AlbumList::SizeText(*album));
     } else {

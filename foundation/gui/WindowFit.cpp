@@ -634,6 +634,25 @@ void WindowFit::PlaceBeside(QWidget *window, QWidget *owner)
         owner->window());
 }
 
+void WindowFit::CentreOn(QWidget *window, QWidget *owner)
+{
+    if (!fitted(window))
+        return;
+    QWidget *other = owner ? owner->window() : nullptr;
+    if (!other || other == window || !other->isVisible()) {
+        FitToScreen(window);
+        return;
+    }
+    const Frame frame = frameOf(window);
+    const QRect outer = outerRect(window, frame);
+    QRect centred(QPoint(), outer.size());
+    centred.moveCenter(FrameRect(other).center());
+    apply(window, frame, outer, FittedFrame(centred, minimumFrame(window, frame), AvailableArea(other)),
+          true);
+    PlacementWatch::Remember(
+        window, frame, [window, owner = QPointer<QWidget>(other)] { CentreOn(window, owner); }, other);
+}
+
 void WindowFit::KeepApart(QWidget *window, QWidget *owner)
 {
     if (!fitted(window))

@@ -55,6 +55,11 @@ void PlaceAt(QWidget *window, const QPoint &corner, const QSize &size);
 // right, below, left, above; then fits it to the screen as FitToScreen does.
 void PlaceBeside(QWidget *window, QWidget *owner);
 
+// Places window's frame centred on owner's, then fits it to the screen as FitToScreen does: a
+// window the program opens for another (a wait, a progress window) that the toolkit does not
+// centre by itself. Without an owner shown, the window is fitted where it stands.
+void CentreOn(QWidget *window, QWidget *owner);
+
 // Fits window to the screen, and where it then covers owner, places it beside owner as
 // PlaceBeside does. When no side of owner has room for it but the area would beside owner at
 // one of its edges, owner moves to the nearest such edge first.

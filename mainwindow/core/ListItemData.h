@@ -18,7 +18,7 @@ enum : qint32 { MPEG = 0, Musepack = 5, OggVorbis = 6, WMA = 7 };
 }
 
 struct TListItemData {
-    bool TagBroken = false; // the tag of an MPEG file could not be read
+    bool TagBroken = false; // the tag of an MPEG file could not be read, or the audio header is damaged
     QString PlaylistId;
     qint32 OrderId = 0;
     quint32 PlayCounter = 0;

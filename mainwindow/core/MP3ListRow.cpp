@@ -73,7 +73,9 @@ void ReadMP3ObjectIntoRow(const TMP3Object &reader, bool loaded, const QString &
     row.Bitrate = reader.GetBitRate();
     row.Frequency = qint32(reader.GetSampleRate());
 
-    row.TagBroken = row.AudioType == ZvAudioType::MPEG && !loaded;
+    // A damaged audio header, or no audio the program reads, shows as a tag that failed to load.
+    row.TagBroken = (row.AudioType == ZvAudioType::MPEG && !loaded) || !reader.StreamDamage.isEmpty() ||
+                    !reader.NotReadableAudio.isEmpty();
     row.TagKind = reader.GetTagKind();
     row.IsSubtrack = false;
 

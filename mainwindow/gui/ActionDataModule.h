@@ -266,7 +266,6 @@ private:
     struct TSelectedRows {
         QStringList Names;    // every selected row's file
         QStringList Existing; // those on disk
-        QString IdsText;      // the row ids joined by ","
     };
     void connectAlbumCommands();
     QString addToAlbumCaption() const;

@@ -67,8 +67,6 @@ bool TActionDataModule::selectedAlbumRows(TSelectedRows &rows)
             rows.Names << name;
             if (list->IsItemAvailable(node))
                 rows.Existing << name;
-            rows.IdsText += (rows.IdsText.isEmpty() ? QString() : QStringLiteral(",")) +
-                            QString::number(list->GetItemId(node));
         }
     if (rows.Names.isEmpty()) {
         MessageService::ShowInformation(TTranslationEngine::Create()->GetTextDef(
@@ -90,7 +88,7 @@ void TActionDataModule::actAddToAlbumExecute()
     if (!rows.Existing.isEmpty() && !tagWriterFor(addToAlbumCaption()))
         return;
     TIntegerList oldAlbums;
-    albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+    albums->GetPictureIdsOfFileNames(rows.Names, oldAlbums);
     int pictureId = -1;
     QString guid;
     if (!TSelectAlbumBaseForm::SelectAlbum(pictureId, guid, &oldAlbums, QString(), false, 0))
@@ -107,7 +105,7 @@ void TActionDataModule::AddSelectionToAlbum(int pictureId)
     if (!rows.Existing.isEmpty() && !tagWriterFor(addToAlbumCaption()))
         return;
     TIntegerList oldAlbums;
-    albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+    albums->GetPictureIdsOfFileNames(rows.Names, oldAlbums);
     QString guid;
     albums->GetAlbumGuid(pictureId, guid);
     moveRowsToAlbum(rows, oldAlbums, pictureId, guid);
@@ -155,7 +153,7 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
             return;
         if (selected) {
             TIntegerList oldAlbums;
-            albums->GetPictureIdsOfFiles(rows.IdsText, oldAlbums);
+            albums->GetPictureIdsOfFileNames(rows.Names, oldAlbums);
             QString oldGuid;
             int sameName = -1;
             const QString name = list->GetFirstSelectedAlbum();
@@ -163,23 +161,19 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
             markAsNewAlbum(rows, oldAlbums, name, sameName, false);
         }
     } else {
-        QString idsText;
-        list->GetSelectedIdsText(idsText);
+        TSelectedRows rows;
+        if (!selectedAlbumRows(rows))
+            return;
         TIntegerList oldAlbums;
-        albums->GetPictureIdsOfFiles(idsText, oldAlbums);
+        albums->GetPictureIdsOfFileNames(rows.Names, oldAlbums);
         if (oldAlbums.Count() == 0)
             return;
-        bool anyOnDisk = false;
-        for (QModelIndex node = list->GetNextSelectedNode(QModelIndex()); node.isValid() && !anyOnDisk;
-             node = list->GetNextSelectedNode(node))
-            anyOnDisk = list->IsItemAvailable(node);
-        if (anyOnDisk && !tagWriterFor(markAsNewAlbumCaption()))
+        if (!rows.Existing.isEmpty() && !tagWriterFor(markAsNewAlbumCaption()))
             return;
         QString name;
         int chosen = -1;
         TMarkAsNewAlbumListForm::SelectAlbumName(oldAlbums, name, chosen);
-        TSelectedRows rows;
-        if (!name.isEmpty() && selectedAlbumRows(rows))
+        if (!name.isEmpty())
             markAsNewAlbum(rows, oldAlbums, name, chosen, true);
     }
     albums->DeleteOrphanPictures();

@@ -89,10 +89,11 @@ void Follow(const FileOps::TFileChange &change)
 void LibraryOpened()
 {
     watchRecord();
-    LibraryWait::TakeUpWhatWaited();
-    // Changes kept out at the start, or recorded by another program meanwhile.
+    // Changes kept out at the start, or recorded by another program meanwhile, first: the
+    // rows the last run kept are read where their files are now.
     if (libraryOpen() && !FileChangeRecord::Read().Entries.isEmpty())
-        LibraryWait::FollowFileChangesWhenFree();
+        LibraryWait::FollowFileChanges();
+    LibraryWait::TakeUpWhatWaited();
 }
 
 } // namespace LibraryFollowsFiles

@@ -16,9 +16,10 @@ namespace LibraryFollowsFiles {
 void Follow(const FileOps::TFileChange &change);
 
 // Once the library is open: changes that still wait (recorded by another program, or kept
-// out at the start) are followed once the library is free, and so is whatever another
-// program records while this one runs; so are the rows and albums the last run left
-// waiting (LibraryWait::TakeUpWhatWaited).
+// out at the start) are followed now, or, when another program's write keeps them out,
+// said with the opening's other failures and followed once the library is free; so is
+// whatever another program records while this one runs. Then the rows and albums the last
+// run left waiting (LibraryWait::TakeUpWhatWaited).
 void LibraryOpened();
 
 } // namespace LibraryFollowsFiles

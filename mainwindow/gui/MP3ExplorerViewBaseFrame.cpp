@@ -178,6 +178,10 @@ QString viewText(int id)
         return engine->GetText(QStringLiteral("MP3ExplorerViewBaseFrame"), 3);
     case 4:
         return engine->GetText(QStringLiteral("MP3ExplorerViewBaseFrame"), 4);
+    case 6:
+        return engine->GetText(QStringLiteral("MP3ExplorerViewBaseFrame"), 6);
+    case 7:
+        return engine->GetText(QStringLiteral("MP3ExplorerViewBaseFrame"), 7);
     default:
         return engine->GetText(QStringLiteral("MP3ExplorerViewBaseFrame"), 5);
     }
@@ -716,10 +720,12 @@ void TMP3ExplorerViewBaseFrame::UpdateHeaderText(bool listingSubfolders)
     const int rows = m_list->GetItemCount();
     const bool subfolders = (m_list->IsRecursive() || listingSubfolders) && m_list->GetFolderCount() > 1;
     QString text;
-    if (subfolders)
-        text = rows > 0 ? FormatLogText(viewText(2), {rows, folder}) : FormatLogText(viewText(3), {folder});
+    if (rows == 0)
+        text = FormatLogText(viewText(subfolders ? 3 : 5), {folder});
+    else if (rows == 1)
+        text = FormatLogText(viewText(subfolders ? 6 : 7), {rows, folder});
     else
-        text = rows > 0 ? FormatLogText(viewText(4), {rows, folder}) : FormatLogText(viewText(5), {folder});
+        text = FormatLogText(viewText(subfolders ? 2 : 4), {rows, folder});
     TGeneralEventObject payload(text);
     EventManager().Broadcast(ZvEvent::StatusText, &payload);
 }

@@ -36,8 +36,10 @@ TDatabaseHost programHost()
     // The splash window shows the start-up progress texts.
     host.SetSplashStatus = host.PostProgress;
     host.ResolveLibraryProblem = &LibraryProblemDialog::Ask;
-    // Every write of the program waits for another program's in one way.
+    // Every write of the program waits for another program's in one way, and what it kept
+    // out is said once, at the end of the command.
     host.LibraryOpened = &LibraryWait::Install;
+    host.SayKeptOut = &LibraryWait::Say;
     // A library the program cannot work with ends the start before the window stands.
     host.Terminate = [](int exitCode) { throw EStartAborted(exitCode); };
     return host;
@@ -129,11 +131,11 @@ TMainFormDataModules::TMainFormDataModules(QWidget *window, TWindowHooks hooks)
 void TMainFormDataModules::createModules(QWidget *window, const TWindowHooks &hooks)
 {
     TZvGlobal *global = ZvGlobal();
-    {
-        // Opening the library is one command: a Cancel of its wait holds for all of it.
-        const TLibraryCommandScope library;
-        m_main = std::make_unique<TZelvarDataModule>(*m_databaseSettings, QString(), programHost());
-    }
+    // Opening the library is one command, up to its first follow of what waits from the last
+    // run: one wait for another program's write, whose Cancel holds for all of it (a box on
+    // the way included), and what it kept out said once, at its end.
+    const TLibraryCommandScope opening(TLibraryCommandScope::CancelHoldsThroughout);
+    m_main = std::make_unique<TZelvarDataModule>(*m_databaseSettings, QString(), programHost());
     journal("Created DBE Datamodule");
     TAlbumViewHost albumHost;
     albumHost.Base = programHost();

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 using shellexttest::ShellAddTest;
 using shellexttest::onNextShellModal;
@@ -383,6 +384,78 @@ TEST_F(ShellAddTest, FilesTheLibraryHoldsAlreadyAreLeftAsTheyWereAndTheAddSaysSo
     EXPECT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'b.mp3'")).toString(),
               QStringLiteral("New Album"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+}
+
+// The folder command run again on a folder whose files the library holds, whatever zelvar2's
+// wizard left in "ALW Add Duplicates" (on an account where it never ran, nothing): the add
+// says how many of the listed files were in the library already and what it did with them,
+// rather than close without a word.
+TEST_F(ShellAddTest, AFolderAddedAgainSaysWhatItDidWithTheFilesTheLibraryHeld)
+{
+    rememberLibraryAndVolume();
+    const QString a = song(QStringLiteral("again/a.mp3"), "Old Album", 1);
+    const QString b = song(QStringLiteral("again/b.mp3"), "Old Album", 2);
+    const QString folder = QFileInfo(a).path();
+    struct TCase {
+        const char *name;
+        std::optional<bool> avoid; // "ALW Add Duplicates", unset on a fresh account
+        QString said;
+        const char *album; // a's album in the library after the add
+    };
+    const TCase cases[] = {
+        {"never set", std::nullopt,
+         QStringLiteral("All 2 files were already in the library; they were not added again, and their rows "
+                        "were read again from the files:\r\r") +
+             a + QLatin1Char('\r') + b,
+         "New Album"},
+        {"off", false,
+         QStringLiteral("All 2 files were already in the library; they were not added again, and their rows "
+                        "were read again from the files:\r\r") +
+             a + QLatin1Char('\r') + b,
+         "New Album"},
+        {"on", true,
+         QStringLiteral("All 2 files were already in the library and were left as they were:\r\r") + a +
+             QLatin1Char('\r') + b +
+             QStringLiteral("\r\rTheir rows in the library keep the tags read when they were added."),
+         "Old Album"},
+    };
+    QStringList messages;
+    MessageService::setHandler(
+        [&messages](TMessageKind, const QString &, const QString &text) { messages << text; });
+    const auto restore = qScopeGuard([] { MessageService::setHandler({}); });
+    const auto addFolder = [this, &folder] {
+        // One library connection at a time.
+        Data.reset();
+        const shellexttest::TNextUntilClosed next;
+        TZvSxModule module;
+        module.FoldersSxContextMenu->SelectedNames = {folder};
+        module.actAddToDatabaseDirectoryExecute();
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.avoid)
+            Store->SetALWAddDuplicates(*c.avoid);
+        song(QStringLiteral("again/a.mp3"), "Old Album", 1);
+        if (!c.avoid) {
+            // The first add of the folder: nothing was there before.
+            addFolder();
+            ASSERT_EQ(messages, QStringList());
+            ASSERT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+        } else {
+            ASSERT_TRUE(data().Main().DBEConnection().Exec(
+                QStringLiteral("UPDATE tblDetail SET album = 'Old Album' WHERE filename = 'a.mp3'")));
+        }
+        messages.clear();
+        // Retagged meanwhile.
+        song(QStringLiteral("again/a.mp3"), "New Album", 1);
+
+        addFolder();
+
+        EXPECT_EQ(messages.join(QStringLiteral("\n----\n")).toStdString(), c.said.toStdString());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT album FROM tblDetail WHERE filename = 'a.mp3'")).toString(),
+                  QLatin1String(c.album));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail")).toInt(), 2);
+    }
 }
 
 // Many files left as they were: the count, the first ten names and how many more.

@@ -317,9 +317,12 @@ TEST_F(ShellCommandMessages, ADataFolderThatIsAFileIsNamedWithWhatStandsThere)
 }
 
 // Settings a first start under sudo left: their folder, the settings file and its lock
-// file belong to another user. Registering, and an add on an account the main program
-// never set up, cannot change them: no other program holds them, and the message names
-// the owner and says that an administrator must give the folder back. Nothing changes.
+// file belong to another user, the folder open to all (0755) or to its owner only (0700).
+// Registering, and an add on an account the main program never set up, cannot change them,
+// or not even read them: no other program holds them and nothing is damaged, so neither is
+// said and nothing is to be moved aside; the message's heading says which of the two failed,
+// it names the owner and says that an administrator must give the folder back. Nothing
+// changes.
 TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWayBack)
 {
     if (::geteuid() != 0)
@@ -341,25 +344,57 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other->pw_uid, other->pw_gid), 0);
     ASSERT_TRUE(QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner));
     const auto back = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &path : {hive, lock, folder})
             EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
     });
-    const QList<QStringList> commands = {{QStringLiteral("--register")}, {QStringLiteral("add-folder"), Files}};
-    for (const QStringList &command : commands) {
-        SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
-        const shellexttest::TRun result = TOrdinaryUser().Run(command);
-        if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
-            GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
-        EXPECT_EQ(result.ExitCode, 1);
-        const QStringList lines = errorLines(result.Errors);
-        ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-        EXPECT_FALSE(lines[0].contains(QStringLiteral("locked by another program"))) << qPrintable(lines[0]);
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me)))
-            << qPrintable(lines[0]);
-        EXPECT_TRUE(lines[0].contains(
-            QStringLiteral("which only an administrator can do (for example: sudo chown -R %1 \"%2\")").arg(me, folder)))
-            << qPrintable(lines[0]);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions entered = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QString change = QStringLiteral("Zelvar 2 Shell Extension could not change its settings:");
+    const QString read = QStringLiteral("Zelvar 2 Shell Extension could not read its settings:");
+    // Registering changes the settings first; the add reads them first.
+    struct TCase {
+        const char *name;
+        QFile::Permissions folderMode;
+        QFile::Permissions fileMode;
+        QString registering;
+        QString adding;
+    };
+    const TCase cases[] = {
+        {"a folder open to all", readable | entered | QFile::WriteOwner, readable | QFile::WriteOwner, change,
+         change},
+        {"a folder only its owner may enter", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
+         QFile::ReadOwner | QFile::WriteOwner, change, read},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(hive, c.fileMode));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
+        const QList<QPair<QStringList, QString>> commands = {
+            {{QStringLiteral("--register")}, c.registering},
+            {{QStringLiteral("add-folder"), Files}, c.adding}};
+        for (const auto &[command, heading] : commands) {
+            SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
+            const shellexttest::TRun result = TOrdinaryUser().Run(command);
+            if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+                GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+            EXPECT_EQ(result.ExitCode, 1);
+            const QStringList lines = errorLines(result.Errors);
+            ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+            const QString said = lines[0];
+            EXPECT_TRUE(said.contains(heading)) << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("locked by another program"))) << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("Move it aside"))) << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("damaged"))) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me)))
+                << qPrintable(said);
+            EXPECT_TRUE(said.contains(
+                QStringLiteral("which only an administrator can do (for example: sudo chown -R %1 \"%2\")")
+                    .arg(me, folder)))
+                << qPrintable(said);
+        }
     }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(zvtest::readAll(hive), settings);
     EXPECT_EQ(QFileInfo(hive).ownerId(), other->pw_uid);
 }

@@ -87,7 +87,11 @@ void reportNothingToDelete(const QStringList &files, const TTagDeleteKinds &kind
     if (files.size() > kNamed)
         lines << QStringLiteral("... and %1 more").arg(files.size() - kNamed);
     MessageService::ShowInformation(
-        QStringLiteral("There was nothing to delete: these files hold no %1 tag and were left as they were.")
+        (files.size() == 1
+             ? QStringLiteral(
+                   "There was nothing to delete: this file holds no %1 tag and was left as it was.")
+             : QStringLiteral(
+                   "There was nothing to delete: these files hold no %1 tag and were left as they were."))
             .arg(kindNames(kinds)) +
         QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }

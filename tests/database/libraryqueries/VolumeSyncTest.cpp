@@ -219,6 +219,41 @@ TEST(VolumeSync, NewFilesAreAddedByExactNameAndListedEscaped)
     EXPECT_EQ(lib.storedNames().size(), 8);
 }
 
+// New files whose audio header is damaged go in with what their header tells truly and are
+// named as damaged; a file that holds no audio the suite reads is not added, as a file that
+// cannot be read.
+TEST(VolumeSync, NewFilesWithDamagedHeadersAreNamedAndNoAudioIsNotAdded)
+{
+    SyncLibrary lib;
+    lib.sync(false);
+    const QByteArray absurd =
+        zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc")));
+    ASSERT_GT(absurd.size(), 1000);
+    const QString damaged = lib.folder + QStringLiteral("/absurd.mpc");
+    const QString garbage = lib.folder + QStringLiteral("/garbage.mp3");
+    ASSERT_TRUE(zvtest::writeAll(damaged, absurd));
+    QByteArray noise(5000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    ASSERT_TRUE(zvtest::writeAll(garbage, noise));
+    lib.rec.Errors.clear();
+    lib.sync(false);
+    ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
+    const QString said = lib.rec.Errors[0];
+    // "These files could not be added to the library:", text 14 of the synchronisation's.
+    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage)) << said.toStdString();
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") + damaged +
+        QStringLiteral(": its Musepack stream header counts 9223372036854775807 "
+                       "samples")))
+        << said.toStdString();
+    EXPECT_TRUE(lib.storedNames().contains(damaged));
+    EXPECT_FALSE(lib.storedNames().contains(garbage));
+    EXPECT_EQ(lib.scalar("SELECT filesize FROM tblDetail WHERE filename = 'absurd.mpc'").toLongLong(),
+              absurd.size());
+    EXPECT_EQ(lib.scalar("SELECT frequency FROM tblDetail WHERE filename = 'absurd.mpc'").toInt(), 32000);
+}
+
 TEST(VolumeSync, FoldersOfOtherVolumesAndEmptyListsAddNothing)
 {
     SyncLibrary lib;

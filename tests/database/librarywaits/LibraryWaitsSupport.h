@@ -11,6 +11,8 @@
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/LibraryWait.h"
+#include "database/gui/SelectLibraryVolumePageFrame.h"
+#include "database/gui/SelectVolumeDialogForm.h"
 #include "database/gui/SynchronizeVolumeBaseForm.h"
 #include "dbexplorer/gui/CLVDBEContainer.h"
 #include "dbexplorer/gui/DBEListView.h"
@@ -22,9 +24,12 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 
 namespace mainformtest {

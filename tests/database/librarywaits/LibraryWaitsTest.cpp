@@ -235,6 +235,216 @@ TEST_F(LibraryWaitsTest, SynchronizeVolumeCancelledWaitsOnceAndSaysOnce)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
+// Synchronize Volume from the menu while another program writes: each OK whose wait is
+// cancelled is said at once, while the form stays open for another try, and the next OK
+// waits anew; closing the form afterwards says nothing more.
+TEST_F(LibraryWaitsTest, SynchronizeVolumeFromTheMenuSaysEachCancelledTryAtOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(2);
+    const int libraryId =
+        scalar(QStringLiteral("SELECT collection_id FROM tblAliases WHERE alias_id = ?"), {Volume}).toInt();
+    ASSERT_TRUE(hold());
+    WaitWatch watch;
+    watch.OnShown = &WaitWatch::Cancel;
+    watch.AtDeadline = [this] { Holder.Release(); };
+    watch.DeadlineMs = 60000;
+
+    // What the form showed after each try: the messages said so far, and whether it was open.
+    struct TTry {
+        qsizetype Said;
+        bool FormOpen;
+    };
+    QList<TTry> tries;
+    int step = 0;
+    bool inside = false;
+    QElapsedTimer since;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (inside)
+            return;
+        inside = true;
+        const auto out = qScopeGuard([&inside] { inside = false; });
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *chooser = qobject_cast<TSelectVolumeDialogForm *>(modal)) {
+            chooser->Page->SelectLibraryVolume(libraryId, Volume);
+            chooser->OKButton->click();
+            return;
+        }
+        auto *form = qobject_cast<TSynchronizeVolumeBaseForm *>(modal);
+        if (!form)
+            return;
+        if (step == 0) {
+            form->FolderListBox->clear();
+            form->FolderListBox->addItem(QFileInfo(files[0]).path());
+        } else if (Messages.size() < step && since.elapsed() < 3000) {
+            return;
+        } else {
+            tries << TTry{Messages.size(), form->isVisible()};
+        }
+        if (step == 2) {
+            form->CancelButton->click();
+            driver.stop();
+            return;
+        }
+        ++step;
+        since.start();
+        form->OKButton->click();
+    });
+    driver.start(20);
+
+    Window->Commands()->actSyncVolume->trigger();
+
+    EXPECT_EQ(watch.Shown, 2);
+    ASSERT_EQ(tries.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(tries[i].Said, i + 1) << "said after that try, with the form open";
+        EXPECT_TRUE(tries[i].FormOpen);
+    }
+    QTest::qWait(200);
+    const QString said =
+        QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                       "writing to the library \"%1\". The change was not made.")
+            .arg(library().FileName());
+    EXPECT_EQ(Messages, QStringList({said, said})) << qPrintable(Messages.join("\n----\n"));
+    ASSERT_TRUE(Holder.Finished());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
+}
+
+// zelvar2 starts while another program writes, once with nothing left from the last run and
+// once after a run closed with ratings, their albums and a moved file's row kept out: the
+// start waits once, and its Cancel leads to one box (each box's loop runs, as a user's
+// does); no second wait follows while the other program goes on writing. Once it has
+// finished, what waited follows without a word.
+TEST_F(LibraryWaitsTest, AStartWithWhatTheLastRunKeptOutWaitsOnceAndSaysOnce)
+{
+    create(true);
+    const QStringList files = addAlbum(3);
+    const QString moved = QFileInfo(files[0]).path() + QStringLiteral("/moved.mp3");
+    const QString libraryFile = library().FileName();
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "what the last run kept out waits" : "nothing waits");
+        Messages.clear();
+        if (kept) {
+            selectAlbum(3);
+            ASSERT_TRUE(hold());
+            {
+                WaitWatch watch;
+                rateVeryGoodCancelled(watch);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            Window->close();
+            Window.reset();
+            // The player moves one of them meanwhile.
+            ASSERT_TRUE(FileOps::Rename(files[0], QFileInfo(moved).fileName()).Succeeded());
+        } else {
+            Window->close();
+            Window.reset();
+            ASSERT_TRUE(Holder.Hold(libraryFile, m_home->path()));
+        }
+        Messages.clear();
+        // A box holds the program until it is read, its event loop running meanwhile.
+        MessageService::setHandler([this](TMessageKind, const QString &, const QString &text) {
+            Messages << text;
+            QEventLoop read;
+            QTimer::singleShot(300, &read, &QEventLoop::quit);
+            read.exec();
+        });
+        {
+            WaitWatch watch;
+            watch.OnShown = &WaitWatch::Cancel;
+            watch.AtDeadline = [this] { Holder.Release(); };
+            watch.DeadlineMs = 4 * kLongerThanOwnTimeoutMs;
+
+            create(true);
+            // The other program goes on writing a while; the program idles meanwhile.
+            QTest::qWait(3000);
+
+            EXPECT_EQ(watch.Shown, 1);
+            EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+            const QString said = Messages.value(0);
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Error deleting unused albums"))) << qPrintable(said);
+            // What waited from the last run is said to follow, the moved file by its new name too.
+            EXPECT_EQ(said.contains(QStringLiteral("once it has finished")), kept) << qPrintable(said);
+            EXPECT_EQ(said.contains(moved), kept) << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("database is locked"))) << qPrintable(said);
+            Holder.Release();
+        }
+        ASSERT_TRUE(Holder.Finished());
+        if (kept) {
+            EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'moved.mp3'")).toInt(),
+                1);
+        }
+        QTest::qWait(1500);
+        EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+        MessageService::setHandler(
+            [this](TMessageKind, const QString &, const QString &text) { Messages << text; });
+    }
+}
+
+// The wait for another program's write and the "Please wait" progress window open centred on
+// the main window wherever it stands, and within the screen where centring alone would put
+// them past its edge.
+TEST_F(LibraryWaitsTest, TheWaitAndProgressWindowsOpenCentredOnTheMainWindowWithinTheScreen)
+{
+    create(true);
+    addAlbum(2);
+    selectAlbum(2);
+    const QRect area = Window->screen()->availableGeometry();
+    const struct {
+        const char *name;
+        QPoint centre; // of the main window
+        bool centred;  // the windows can stand centred on it
+    } places[] = {
+        {"in the middle of the screen", area.center() + QPoint(40, 30), true},
+        {"at the bottom right corner", area.bottomRight() - QPoint(60, 40), false},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        QRect frame = Window->frameGeometry();
+        frame.moveCenter(place.centre);
+        Window->move(frame.topLeft());
+        QCoreApplication::processEvents();
+        const QRect owner = Window->frameGeometry();
+        QRect wait;
+        QRect progress;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QWidget *window = shownTopLevel("ProgressFormEx"); window && progress.isNull())
+                progress = window->frameGeometry();
+        });
+        look.start(5);
+        {
+            ASSERT_TRUE(hold());
+            WaitWatch watch;
+            watch.OnShown = [&wait](QWidget *window) {
+                wait = window->frameGeometry();
+                WaitWatch::Cancel(window);
+            };
+            watch.AtDeadline = [this] { Holder.Release(); };
+            rateVeryGood();
+            ASSERT_TRUE(Holder.Finished());
+        }
+        // Delete ID3 v2.x Tags shows its progress window.
+        Window->Commands()->actDeleteID32->trigger();
+        look.stop();
+        Messages.clear();
+        for (const auto &[what, shown] :
+             {std::pair("the wait window", wait), std::pair("Please wait", progress)}) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(shown.isNull()) << "did not open";
+            EXPECT_TRUE(area.contains(shown))
+                << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+            if (place.centred)
+                EXPECT_LE((shown.center() - owner.center()).manhattanLength(), 2)
+                    << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        }
+    }
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);

@@ -70,6 +70,23 @@ TEST_F(NothingToDeleteTest, FilesWithoutTheTagSayOnceThatThereWasNothingToDelete
         EXPECT_FALSE(seen.contains(QStringLiteral("files are being deleted"))) << qPrintable(seen);
 }
 
+// One such file is named in the singular.
+TEST_F(NothingToDeleteTest, OneFileWithoutTheTagIsNamedInTheSingular)
+{
+    create(true);
+    const QStringList files = addAlbum(1);
+    ASSERT_TRUE(zvtest::writeAll(files[0], mp3fixture::mpegFrames(6) + mp3fixture::id3v1("Song", "Artist")));
+    selectAlbum(1);
+
+    Window->Commands()->actDeleteID32->trigger();
+
+    ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
+    EXPECT_EQ(Messages[0],
+              QStringLiteral("There was nothing to delete: this file holds no ID3 v2.x tag and was "
+                             "left as it was.\n\n") +
+                  files[0]);
+}
+
 // The progress window of a deletion that does delete tags.
 TEST_F(NothingToDeleteTest, TheProgressWindowOfTheDeletionSpeaksOfTags)
 {

@@ -682,8 +682,8 @@ TEST_P(AlbumTrashTest, TheAlbumCardAndHeaderCountWhatIsLeft)
     settle();
     ASSERT_FALSE(QFileInfo::exists(one));
     EXPECT_EQ(databaseNames(), QStringList{"Two.mp3"});
-    EXPECT_EQ(View->AlbumView->FilesLabel->text(), QStringLiteral("1 files"));
-    EXPECT_EQ(Window->HeaderText(), QStringLiteral("Album \"Album\": 1 files"));
+    EXPECT_EQ(View->AlbumView->FilesLabel->text(), QStringLiteral("1 file"));
+    EXPECT_EQ(Window->HeaderText(), QStringLiteral("Album \"Album\": 1 file"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -704,7 +704,7 @@ TEST_F(FolderCommandsFollowTest, TheExplorersHeaderCountsTheRowsLeftAfterMoveFil
     settle();
     ASSERT_TRUE(QFileInfo(other + QStringLiteral("/One.mp3")).isFile());
     EXPECT_EQ(explorerNames(), QStringList{"Two.mp3"});
-    EXPECT_EQ(Window->HeaderText(), QStringLiteral("1 files in %1").arg(album));
+    EXPECT_EQ(Window->HeaderText(), QStringLiteral("1 file in %1").arg(album));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -721,7 +721,7 @@ TEST_F(FolderCommandsFollowTest, TheDatabaseViewsHeaderIsItsOwnAfterTheExplorers
     Window->actCreateMP3ExplorerView->trigger();
     ASSERT_TRUE(Explorer->FolderTree()->BrowseTo(other + QLatin1Char('/')));
     settle();
-    ASSERT_EQ(Window->HeaderText(), QStringLiteral("1 files in %1").arg(other));
+    ASSERT_EQ(Window->HeaderText(), QStringLiteral("1 file in %1").arg(other));
 
     Window->actCreateDBExplorerView->trigger();
     settle();

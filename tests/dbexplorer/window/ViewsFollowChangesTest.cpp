@@ -77,7 +77,7 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheDatabaseViewLeavesTheExplorerLis
     EXPECT_TRUE(waitFor([&] { return explorerNames() == QStringList{"Two.mp3"}; }))
         << explorerNames().join(',').toStdString();
     Window->actCreateMP3ExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().startsWith(QStringLiteral("1 files in ")))
+    EXPECT_TRUE(Window->HeaderText().startsWith(QStringLiteral("1 file in ")))
         << Window->HeaderText().toStdString();
     click(Explorer->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(Explorer->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))

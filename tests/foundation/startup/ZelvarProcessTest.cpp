@@ -229,14 +229,17 @@ TEST_F(ZelvarProcessTest, ADamagedSettingsFileIsNamedWithItsLineAndMovingItAside
     EXPECT_EQ(zvtest::readAll(hive + QStringLiteral(".damaged")), damaged);
 }
 
-// The settings file a start under sudo leaves: another user owns it (mode 600), so the
-// user may not read it, and no chmod of the user's can change that. The start names the
-// owner and says that the file (and its folder, when that went along) must be given back to
-// this user, by an administrator; both are kept as they are.
-TEST_F(ZelvarProcessTest, ASettingsFileOfAnotherUserNamesItsOwnerAndIsToBeGivenBack)
+// The settings a start under sudo leaves: another user owns the file (mode 600), the file
+// and its folder, or the folder, the file and its lock file with the file readable by all,
+// or that folder open to its owner only. The user may not read them, or not change them, and
+// no chmod of the user's can change that. The start's message is headed by which of the two
+// failed, names the owner and says that the file (or its folder, when that went along) must
+// be given back to this user, by an administrator, never that it is damaged or to be moved
+// aside; all is kept as it is.
+TEST_F(ZelvarProcessTest, SettingsOfAnotherUserNameTheirOwnerAndAreToBeGivenBack)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give the settings file to another user here";
+        GTEST_SKIP() << "only root can give the settings to another user here";
     const struct passwd *other = ::getpwnam("nobody");
     ASSERT_NE(other, nullptr);
     const uid_t otherUid = other->pw_uid;
@@ -245,37 +248,79 @@ TEST_F(ZelvarProcessTest, ASettingsFileOfAnotherUserNamesItsOwnerAndIsToBeGivenB
     const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const QString hive = m_env->userHive();
     const QString folder = QFileInfo(hive).absolutePath();
+    const QString lock = hive + QStringLiteral(".lock");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray settings = "# Settings of the Calverin Design programs (HKCU)\n"
                                 "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
                                 "\"Show Folders\"=dword:00000001\n";
     ASSERT_TRUE(zvtest::writeAll(hive, settings));
-    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner));
     const QString byAdministrator = QStringLiteral("which only an administrator can do (for example: ");
+    const QString read = QStringLiteral("Zelvar 2 could not read its settings:");
+    const QString change = QStringLiteral("Zelvar 2 could not change its settings:");
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions readable = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enteredByAll = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     struct TCase {
         const char *name;
-        bool folderToo;
+        QFile::Permissions fileMode;
+        QStringList given; // besides the file
+        QFile::Permissions folderMode;
+        QString heading;
         QString says;
     };
     const TCase cases[] = {
-        {"the file", false,
-         QStringLiteral("It may not be read (rw-------, owner %1): it belongs to %1, not to you (%2). It must be "
-                        "given back to you, %3sudo chown %2 \"%4\"); then start Zelvar 2 again.")
+        {"the file",
+         ownerOnly,
+         {},
+         enteredByAll,
+         read,
+         QStringLiteral(
+             "It may not be read (rw-------, owner %1): it belongs to %1, not to you (%2). It must be "
+             "given back to you, %3sudo chown %2 \"%4\"); then start Zelvar 2 again.")
              .arg(owner, user, byAdministrator, hive)},
-        {"the file and its folder", true,
-         QStringLiteral("It may not be read (rw-------, owner %1): it and its folder belong to %1, not to you "
-                        "(%2). They must be given back to you, %3sudo chown -R %2 \"%4\"); then start Zelvar 2 "
-                        "again.")
+        {"the file and its folder",
+         ownerOnly,
+         {folder},
+         enteredByAll,
+         read,
+         QStringLiteral(
+             "It may not be read (rw-------, owner %1): it and its folder belong to %1, not to you "
+             "(%2). They must be given back to you, %3sudo chown -R %2 \"%4\"); then start Zelvar 2 "
+             "again.")
+             .arg(owner, user, byAdministrator, folder)},
+        {"all of them, the file readable by all",
+         readable,
+         {lock, folder},
+         enteredByAll,
+         change,
+         QStringLiteral(
+             "belong to %1, not to you (%2). They must be given back to you, %3sudo chown -R %2 \"%4\")")
+             .arg(owner, user, byAdministrator, folder)},
+        // The lock file is made first, before anything is read.
+        {"all of them, the folder open to its owner only",
+         readable,
+         {lock, folder},
+         ownerOnly | QFile::ExeOwner,
+         change,
+         QStringLiteral(
+             "belongs to %1, not to you (%2). It must be given back to you, %3sudo chown -R %2 \"%4\")")
              .arg(owner, user, byAdministrator, folder)},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(::chown(QFile::encodeName(hive).constData(), otherUid, otherGid), 0);
-        if (c.folderToo)
-            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), otherUid, otherGid), 0);
+        ASSERT_TRUE(QFile::setPermissions(hive, c.fileMode));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
+        const QStringList given = QStringList{hive} + c.given;
+        if (c.given.contains(lock)) {
+            ASSERT_TRUE(zvtest::writeAll(lock, QByteArray()));
+            ASSERT_TRUE(QFile::setPermissions(lock, ownerOnly));
+        }
+        for (const QString &path : std::as_const(given))
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), otherUid, otherGid), 0);
         const auto back = qScopeGuard([&] {
-            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
-            EXPECT_EQ(::chown(QFile::encodeName(hive).constData(), 0, 0), 0);
+            EXPECT_TRUE(QFile::setPermissions(folder, enteredByAll));
+            for (const QString &path : std::as_const(given))
+                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
         });
 
         QProcess *p = startBoundByModes({}, environment());
@@ -285,13 +330,15 @@ TEST_F(ZelvarProcessTest, ASettingsFileOfAnotherUserNamesItsOwnerAndIsToBeGivenB
             GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 could not read its settings:"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.heading)) << errors.toStdString();
         EXPECT_TRUE(errors.contains(c.says)) << errors.toStdString();
-        EXPECT_FALSE(errors.contains(QStringLiteral("chmod"))) << errors.toStdString();
-        EXPECT_FALSE(errors.contains(QStringLiteral("unexpected error"))) << errors.toStdString();
+        for (const char *never :
+             {"chmod", "unexpected error", "damaged", "Move it aside", "locked by another program"})
+            EXPECT_FALSE(errors.contains(QLatin1String(never))) << never << ": " << errors.toStdString();
         EXPECT_EQ(QFileInfo(hive).ownerId(), otherUid);
+        EXPECT_TRUE(QFile::setPermissions(folder, enteredByAll));
+        EXPECT_EQ(zvtest::readAll(hive), settings);
     }
-    EXPECT_EQ(zvtest::readAll(hive), settings);
 }
 
 TEST_F(ZelvarProcessTest, AMissingResourcesFileEndsTheStart)

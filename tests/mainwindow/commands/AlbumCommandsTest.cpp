@@ -194,6 +194,58 @@ TEST_F(AlbumCommandsTest, MarkingOneAlbumMakesANewAlbumOfTheSelection)
     EXPECT_TRUE(Tags.Calls.first().endsWith(QStringLiteral(",,4)"))) << Tags.Calls.first().toStdString();
 }
 
+// The folder view's list numbers its rows; the albums are those of the rows of the same files.
+TEST_F(AlbumCommandsTest, MarkAsNewAlbumInTheFolderViewTakesTheAlbumsOfTheListedFiles)
+{
+    Main->ViewKind = 1;
+    const int first = album(QStringLiteral("First Album"));
+    const int second = album(QStringLiteral("Second Album"));
+    const int other = album(QStringLiteral("Other"));
+    // Rows of other folders come first, so the library's ids are not the list's row numbers.
+    const auto stored = [this](const QString &folder, const QString &name, int pictureId,
+                               const QString &albumName) {
+        return insert(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, PictureID, album) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {m_volume, folder, name, pictureId, albumName});
+    };
+    stored(QStringLiteral("/elsewhere"), QStringLiteral("x.mp3"), other, QStringLiteral("Other"));
+    stored(QStringLiteral("/elsewhere"), QStringLiteral("y.mp3"), other, QStringLiteral("Other"));
+    const auto listed = [this, &stored](const QString &name, int pictureId, const QString &albumName,
+                                        bool selected) {
+        const qint64 id = stored(m_home->path(), name, pictureId, albumName);
+        addFile(name, ZvAudioType::MPEG, true, selected, model()->rowCount());
+        m_list->ItemData(model()->index(model()->rowCount() - 1, 0))->Album = albumName;
+        return id;
+    };
+    const qint64 a = listed(QStringLiteral("a.mp3"), first, QStringLiteral("First Album"), true);
+    const qint64 b = listed(QStringLiteral("b.mp3"), second, QStringLiteral("Second Album"), true);
+    const qint64 c = listed(QStringLiteral("c.mp3"), first, QStringLiteral("First Album"), false);
+    Management->UpdateAlbumTotals(first);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {first}).toInt(),
+              2);
+
+    QStringList offered;
+    whenShown<TMarkAsNewAlbumListForm>([&offered](TMarkAsNewAlbumListForm *form) {
+        for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
+            offered << form->AlbumListView->topLevelItem(i)->text(1);
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    run("actMarkAsUniqueRecord");
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("First Album"), QStringLiteral("Second Album")}));
+
+    // One album selected: the album the file leaves counts it no more.
+    m_tree->selectionModel()->clearSelection();
+    m_tree->selectionModel()->select(model()->index(0, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    run("actMarkAsUniqueRecord");
+    EXPECT_NE(albumOf(a), first);
+    EXPECT_EQ(albumOf(b), second);
+    EXPECT_EQ(albumOf(c), first);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {first}).toInt(),
+              1);
+}
+
 TEST_F(AlbumCommandsTest, AlbumPictureFromAFileWithoutFrontCoverChangesNothing)
 {
     const int old = album(QStringLiteral("Plain"));

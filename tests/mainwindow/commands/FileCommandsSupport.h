@@ -190,9 +190,7 @@ protected:
 
     std::unique_ptr<TZelvarDataModule> Library;
 
-private:
-    // The rows follow what the commands do to files, as in the program.
-    std::unique_ptr<zvtest::FollowingLibrary> m_following;
+protected:
     qint64 insert(const QString &sql, const QVariantList &values)
     {
         QSqlQuery q = Library->DBEConnection().NewQuery();
@@ -200,10 +198,13 @@ private:
             << Library->DBEConnection().LastError().toStdString();
         return q.lastInsertId().toLongLong();
     }
+    qint64 m_volume = 0;
 
+private:
+    // The rows follow what the commands do to files, as in the program.
+    std::unique_ptr<zvtest::FollowingLibrary> m_following;
     dbtest::Recorder m_recorder;
     std::unique_ptr<dbtest::FakeSettings> m_settings;
-    qint64 m_volume = 0;
 };
 
 } // namespace commandtest

@@ -3,6 +3,8 @@
 #include "mainwindow/ExplorerTestFiles.h"
 #include "tagmodel/MP3Object.h"
 
+#include "support/TestEnv.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,30 @@ TEST_F(MP3ListRowTest, OnlyAnMpegFileThatFailedToLoadIsBroken)
     EXPECT_EQ(ogg.AudioType, ZvAudioType::OggVorbis);
     EXPECT_EQ(ogg.Title, QStringLiteral("Ogg Title"));
     EXPECT_EQ(ogg.TagKind, 9);
+}
+
+// A damaged audio header, or a file of no audio the program reads, shows "Broken" as a tag
+// that failed to load does; a sound file of the same kind does not.
+TEST_F(MP3ListRowTest, ADamagedAudioHeaderOrNoReadableAudioIsBroken)
+{
+    QByteArray random(5000, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool broken;
+    } cases[] = {
+        {"sane.mpc", zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-mono-32k.mpc"))), false},
+        {"absurd.mpc", zvtest::readAll(zvtest::dataPath(QStringLiteral("musepack/sv8-absurd-count.mpc"))),
+         true},
+        {"garbage.mp3", random, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 1000);
+        EXPECT_EQ(read(QLatin1String(c.name), c.bytes).TagBroken, c.broken);
+    }
 }
 
 TEST(MP3ListRowValues, ReleaseTypesUpToLivePerformanceAreKept)

@@ -80,6 +80,14 @@ TEST_F(ExplorerViewFolderTest, FocusingAFolderListsItAndNamesItInTheHeader)
     EXPECT_EQ(ZvGlobal()->Settings().GetMP3ELastPath(), folder());
 }
 
+TEST_F(ExplorerViewFolderTest, OneFileIsNamedInTheSingular)
+{
+    song(QStringLiteral("a.mp3"), "One");
+    ASSERT_TRUE(tree()->BrowseTo(folder()));
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(headers(), QStringList{QStringLiteral("1 file in %1").arg(shownFolder())});
+}
+
 TEST_F(ExplorerViewFolderTest, HeaderSaysWhenTheFolderHoldsNothingOrIsNoFolder)
 {
     ASSERT_TRUE(tree()->BrowseTo(folder()));

@@ -255,8 +255,9 @@ TEST(MusepackStream, Version8BitRateCountsOnlyTheStream)
     }
 }
 
-// A damaged or cut version-8 header reads as a stream of no known version, as
-// every version-8 file did before, and nothing runs past the bytes there are.
+// A damaged or cut version-8 header is said as damage; nothing of it is taken but what it
+// tells truly (a sample count no file holds leaves the rate and channels it gives) and the
+// file's size, and nothing runs past the bytes there are.
 TEST(MusepackStream, Version8DamagedHeaders)
 {
     const QByteArray good = sv8Stream({441000, 0, 0, 2, true}, 20000);
@@ -287,18 +288,60 @@ TEST(MusepackStream, Version8DamagedHeaders)
         {"a key of no letters", lowerCaseKey},
         {"a packet size past the file in front of the header",
          QByteArray("MPCKXY") + sv8Number(1u << 20) + good.mid(4)},
-        {"a sample count no file holds (2^63 - 1)", sv8Stream({(1ull << 63) - 1, 0, 0, 2, true}, 20000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TMPCAudioType audio;
         EXPECT_EQ(readInto(audio, c.file), -1);
         EXPECT_FALSE(audio.Valid);
-        EXPECT_EQ(audio.StreamVersion, 0);
+        EXPECT_EQ(audio.Damage, QStringLiteral("its Musepack stream header is damaged or cut short"));
+        EXPECT_FALSE(audio.NoStream);
+        EXPECT_EQ(audio.StreamVersion, 8);
         EXPECT_EQ(audio.GetDuration(), 0.0);
         EXPECT_EQ(audio.GetBitRate(), 0);
-        EXPECT_EQ(audio.GetFileSize(), 0);
-        EXPECT_EQ(audio.GetEncoder(), QStringLiteral("MPC/MusePack SV0"));
+        EXPECT_EQ(audio.GetSampleRate(), 0u);
+        EXPECT_EQ(audio.GetFileSize(), c.file.size());
+    }
+    // The count alone is damaged, however many bytes it takes: the rest of the header stands.
+    const TStreamHeader mono32k{1, 0, 3, 1, false};
+    const QByteArray sane = sv8Stream(mono32k, 20000);
+    const qsizetype saneHeaderEnd = 4 + sv8Packet("SH", streamHeaderPayload(mono32k)).size();
+    const auto counting = [&](const QByteArray &count) {
+        QByteArray fields = streamHeaderPayload(mono32k).mid(4);
+        fields.replace(1, 1, count); // behind the version; the sane count is one byte
+        const quint32 crc = crc32(fields);
+        QByteArray header;
+        for (int i = 3; i >= 0; --i)
+            header.append(char(crc >> (8 * i)));
+        return QByteArray("MPCK") + sv8Packet("SH", header + fields) + sane.mid(saneHeaderEnd);
+    };
+    const struct {
+        const char *name;
+        QByteArray count;
+        const char *said;
+    } counts[] = {
+        {"2^63 - 1", sv8Number((1ull << 63) - 1), "9223372036854775807"},
+        {"2^64 - 1, in ten bytes", QByteArray("\x81") + QByteArray(8, char(0xFF)) + "\x7F",
+         "18446744073709551615"},
+        {"2^70, past 64 bits", QByteArray("\x81") + QByteArray(9, char(0x80)) + QByteArray(1, '\0'),
+         "over 18446744073709551615"},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.name);
+        const QByteArray absurd = counting(c.count);
+        TMPCAudioType audio;
+        EXPECT_EQ(readInto(audio, absurd), -1);
+        EXPECT_FALSE(audio.Valid);
+        EXPECT_EQ(
+            audio.Damage,
+            QStringLiteral("its Musepack stream header counts %1 samples, more than its %2 bytes can hold")
+                .arg(QLatin1String(c.said))
+                .arg(absurd.size()));
+        EXPECT_EQ(audio.GetDuration(), 0.0);
+        EXPECT_EQ(audio.GetBitRate(), 0);
+        EXPECT_EQ(audio.GetSampleRate(), 32000u);
+        EXPECT_EQ(audio.GetChannelModeText(), QStringLiteral("Mono"));
+        EXPECT_EQ(audio.GetFileSize(), absurd.size());
     }
 }
 
@@ -316,7 +359,9 @@ TEST(MusepackStream, Version8SampleCountBoundByTheStreamsBytes)
         readInto(audio, stream(samples));
         const bool held = samples == bound;
         EXPECT_EQ(audio.Valid, held);
-        EXPECT_EQ(audio.StreamVersion, held ? 8 : 0);
+        EXPECT_EQ(audio.Damage.isEmpty(), held);
+        EXPECT_EQ(audio.StreamVersion, 8);
+        EXPECT_EQ(audio.GetSampleRate(), 44100u);
         EXPECT_DOUBLE_EQ(audio.GetDuration(), held ? double(bound) / 44100 : 0.0);
     }
 }
