@@ -102,7 +102,9 @@ TEST_F(ExplorerInTheWindowTest, SelectingAFileLeavesTheFolderTreeItsWidth)
     ASSERT_GT(firstStart, 200);
     click(Explorer->Container(), QStringLiteral("01-a rather long name of a song.mp3"));
     QApplication::processEvents();
-    ASSERT_TRUE(Explorer->StatusBar->currentMessage().contains(QStringLiteral("01-a rather long name")))
+    // The name shortened in its middle where the line is too narrow for it.
+    ASSERT_TRUE(Explorer->StatusBar->currentMessage().startsWith(
+        QStringLiteral("1 of 3 files selected: 01-a rather")))
         << Explorer->StatusBar->currentMessage().toStdString();
     EXPECT_EQ(treeWidth(), firstStart) << "at the first start's width";
 
