@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <functional>
-
 namespace {
 
 class BurnFolderCommandTest : public mainformtest::MainFormTest {
@@ -53,15 +51,15 @@ protected:
         if (!tree)
             return {QStringLiteral("no folder tree")};
         QStringList rows{QStringLiteral("no wizard")};
-        bool picked = false;
-        // Looks until the entry was taken and the wizard opened over the window.
-        std::function<void()> look = [&] {
+        // Looks, while the entry is taken, until the wizard opened over the window. The timer
+        // goes with this call: no look is left to run after it.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
             auto *wizard = qobject_cast<TCDWriteWizardDialog *>(QApplication::activeModalWidget());
-            if (!wizard) {
-                if (!picked)
-                    QTimer::singleShot(20, look);
+            if (!wizard)
                 return;
-            }
+            poll.stop();
             rows.clear();
             if (wizard->GetPageIndex() != TCDWriteWizardDialog::WorkPage)
                 rows << QStringLiteral("on page %1").arg(wizard->GetPageIndex());
@@ -69,12 +67,12 @@ protected:
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 rows << list->topLevelItem(i)->text(0);
             wizard->reject();
-        };
-        QTimer::singleShot(20, look);
+        });
+        poll.start();
         foldertreetest::ChooseOnRightClick(tree->VirtualExplorerTreeview, tree->Model->IndexOfPath(folder),
                                            QStringLiteral("Folders"),
                                            QStringLiteral("Burn Contents Of This Folder..."));
-        picked = true;
+        poll.stop();
         QCoreApplication::processEvents();
         return rows;
     }
