@@ -188,10 +188,12 @@ TEST_F(AudioEngineTest, VolumeScalesAndPauseHolds)
     ASSERT_TRUE(m_engine.setPaused(channel, false));
     ASSERT_TRUE(waitFor([&] { return receivedFrames() > held + 4096; }));
     std::lock_guard lock(m_received.mutex);
-    ASSERT_GE(m_received.first.size(), 2u);
-    // 128 of 255: half, within the rounding of the scale.
-    EXPECT_NEAR(m_received.first[0], 10000, 100);
-    EXPECT_NEAR(m_received.first[1], -10000, 100);
+    ASSERT_GE(m_received.first.size(), 882u);
+    // The resume rises from the silence the pause fell to within a few ms, so it does not click...
+    EXPECT_LT(std::abs(m_received.first[0]), 2000);
+    // ...to 128 of 255: half, within the rounding of the scale.
+    EXPECT_NEAR(m_received.first[880], 10000, 100);
+    EXPECT_NEAR(m_received.first[881], -10000, 100);
 }
 
 // A follower takes over the channel, with its volume, in the frame after the last one of the
