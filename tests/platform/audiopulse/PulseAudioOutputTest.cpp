@@ -609,8 +609,6 @@ TEST_F(PulseAudioOutputTest, AFadeIsHeardToSilenceBeforeAPauseOrAStopCutsTheOutp
         EXPECT_LT(peakIn(heard, quiet[i].first - fiveMs, quiet[i].first), kQuiet)
             << "the last 5 ms before the " << what[i] << "'s silence";
     EXPECT_LT(peakIn(heard, quiet[0].second, quiet[0].second + fiveMs), kQuiet) << "the first 5 ms of the resume";
-    for (size_t ms = 0; ms < 40; ++ms) std::cerr << "DBG resume+" << ms << " " << peakIn(heard, quiet[0].second + ms * 44, quiet[0].second + ms * 44 + 44) << "\n";
-    for (size_t ms = 0; ms < 40; ++ms) std::cerr << "DBG pause-" << (40 - ms) << " " << peakIn(heard, quiet[0].first - (40 - ms) * 44, quiet[0].first - (39 - ms) * 44) << "\n";
     // The fade itself is heard: its last 50 ms are well below the tone at volume 192.
     EXPECT_LT(peakIn(heard, quiet[0].first - 10 * fiveMs, quiet[0].first), 12000 * 192 / 255 / 2);
 }
