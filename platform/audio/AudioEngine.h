@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioSink.h"
+#include "PriorityMutex.h"
 #include "muvolta/muvolta.h"
 
 #include <QString>
@@ -181,11 +182,13 @@ private:
     // stream before it; false otherwise.
     bool takeBackFollowerLocked(int channel);
 
-    mutable std::mutex m_mutex;           // the state, the output's clock, the sink's writes
-    std::recursive_mutex m_callbackMutex; // held while an end callback runs
-    std::mutex m_dspMutex;                // held while DSP units run
-    std::condition_variable m_decodeWake;
-    std::condition_variable m_mixWake;
+    // The mixing thread runs at a real-time priority: whoever holds a lock it needs runs at its
+    // priority meanwhile.
+    mutable TPriorityMutex m_mutex;         // the state, the output's clock, the sink's writes
+    TPriorityMutex m_callbackMutex{true};   // held while an end callback runs
+    TPriorityMutex m_dspMutex;              // held while DSP units run
+    std::condition_variable_any m_decodeWake;
+    std::condition_variable_any m_mixWake;
     std::unique_ptr<TEngineState> m_state;
     std::unique_ptr<TOutputClock> m_clock;
     std::unique_ptr<TAudioMixer> m_mixer;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 // The level after `frames` frames of moving from `level` towards `target` at `pace` a frame.
@@ -196,7 +197,7 @@ bool TAudioMixer::takeChannel(TAudioChannel &c, int index, int frames, int64_t a
     return true;
 }
 
-const int16_t *TAudioMixer::mix(std::mutex &dspMutex)
+const int16_t *TAudioMixer::mix(TPriorityMutex &dspMutex)
 {
     {
         std::lock_guard lock(dspMutex);

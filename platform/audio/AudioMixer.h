@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AudioEngineState.h"
+#include "PriorityMutex.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The mixing: each block of output frames from the channels that play, at their levels. A
@@ -21,7 +21,7 @@ public:
     int take(int frames, int64_t at, std::shared_ptr<TAudioStream> &starving);
     // Without the engine's mutex: the block's DSP units (under `dspMutex`), then its sum at the
     // channels' levels. The frames taken, interleaved stereo.
-    const int16_t *mix(std::mutex &dspMutex);
+    const int16_t *mix(TPriorityMutex &dspMutex);
     // The frames of a block that is not to be heard are let go of.
     void release();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PriorityMutex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -121,7 +123,7 @@ private:
     int m_rate = 44100;
     int m_channels = 2;
     int m_latencyFrames = 4410;
-    std::mutex m_mutex;
+    TPriorityMutex m_mutex;
     Clock::time_point m_base;
     int64_t m_baseFrame = 0;
     int64_t m_written = 0;

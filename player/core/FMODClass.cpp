@@ -3,6 +3,7 @@
 
 #include "foundation/core/MessageService.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/PriorityMutex.h"
 #include "tagmodel/RegularFile.h"
 
 #include <QFileInfo>
@@ -30,7 +31,8 @@ const QString kServerLateText = QStringLiteral("The sound server is not running 
 // The data module's link for the end-of-stream callback, and the object on the GUI thread
 // that the callback posts to. Held while a callback posts, so clearing it waits for one.
 struct EndLink {
-    std::mutex mutex;
+    // The engine's real-time mixing thread takes it: whoever holds it runs at its priority.
+    TPriorityMutex mutex;
     IOrsenPlayerImpl *impl = nullptr;
     QObject *receiver = nullptr;
 };

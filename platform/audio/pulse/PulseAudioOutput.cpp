@@ -1,6 +1,8 @@
 #include "PulseAudioOutput.h"
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/MixingPriority.h"
+#include "platform/audio/PriorityMutex.h"
 
 #include <QCoreApplication>
 
@@ -386,6 +388,19 @@ private:
             close(c);
             return error;
         }
+        // The loop's thread is the one that hands the written frames to the server: with the
+        // server holding little, it runs as promptly as the mixing.
+        pa_threaded_mainloop_lock(c.loop);
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(c.loop);
+        api->defer_new(
+            api,
+            [](pa_mainloop_api *loopApi, pa_defer_event *event, void *) {
+                QString got;
+                MixingPriority::raiseCallingThread(&got);
+                loopApi->defer_free(event);
+            },
+            nullptr);
+        pa_threaded_mainloop_unlock(c.loop);
         const auto deadline = Clock::now() + patience;
         const bool connected = waitUntil(
             c,
@@ -545,7 +560,7 @@ private:
     size_t m_frameBytes = 4;
     int m_latencyMs = 100;
 
-    std::mutex m_connection; // what follows up to the wake state
+    TPriorityMutex m_connection; // what follows up to the wake state
     Connection m_server;
     int64_t m_written = 0;           // the output frame the next write goes to
     int64_t m_base = 0;              // the output frame at the start of the server's stream
