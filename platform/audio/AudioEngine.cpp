@@ -4,6 +4,7 @@
 #include "AudioEngineState.h"
 #include "AudioMixer.h"
 #include "AudioStream.h"
+#include "AudioTrace.h"
 #include "FollowerHandOver.h"
 #include "MixingPriority.h"
 #include "OutputClock.h"
@@ -65,25 +66,6 @@ std::shared_ptr<IAudioDeviceOutput> deviceOutput()
 bool nullOutputForced()
 {
     return qEnvironmentVariable("ZV_AUDIO_OUTPUT").compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
-}
-
-// A test seam: with ZV_AUDIO_TRACE naming a file, each command the engine takes is appended to
-// it as "<steady clock ns> <command> <stream, channel or volume>", so a test of a whole program
-// knows when a command reached the sound, whenever its own tools got the processor.
-void trace(const char *command, int id)
-{
-    static std::mutex mutex;
-    static std::FILE *file = [] {
-        const QByteArray path = qgetenv("ZV_AUDIO_TRACE");
-        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "a");
-    }();
-    if (!file)
-        return;
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    std::lock_guard lock(mutex);
-    std::fprintf(file, "%lld %s %d\n", static_cast<long long>(now.count()), command, id);
-    std::fflush(file);
 }
 
 std::chrono::microseconds framesToTime(int64_t frames, int rate)
@@ -195,7 +177,7 @@ QString TAudioEngine::init(int rate)
     }
     if (!sink) {
         sink = std::make_unique<TNullAudioSink>(m_outputKind != FSOUND_OUTPUT_NOSOUND_NONREALTIME);
-        const QString error = sink->start(m_rate, 2, kDeviceLatencyMs);
+        const QString error = sink->start(m_rate, 2, kNullLatencyMs);
         if (!error.isEmpty())
             return error;
     }
@@ -208,11 +190,14 @@ QString TAudioEngine::init(int rate)
     m_clock = std::make_unique<TOutputClock>(*m_sink);
     m_mixer = std::make_unique<TAudioMixer>(*m_state);
     m_running = true;
+    m_endsToTell.clear();
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixerThread = std::thread([this] { mixLoop(); });
+    m_teller = std::thread([this] { tellLoop(); });
     // Named, so a look at the process (a profiler, the kernel's accounting) tells them apart.
     pthread_setname_np(m_decoder.native_handle(), "zv-audio-decode");
     pthread_setname_np(m_mixerThread.native_handle(), "zv-audio-mix");
+    pthread_setname_np(m_teller.native_handle(), "zv-audio-ends");
     return {};
 }
 
@@ -244,11 +229,14 @@ void TAudioEngine::close()
     }
     m_decodeWake.notify_all();
     m_mixWake.notify_all();
+    m_tellWake.notify_all();
     m_sink->stop();
     if (m_decoder.joinable())
         m_decoder.join();
     if (m_mixerThread.joinable())
         m_mixerThread.join();
+    if (m_teller.joinable())
+        m_teller.join();
     std::lock_guard callbacks(m_callbackMutex);
     std::lock_guard dsps(m_dspMutex);
     std::lock_guard lock(m_mutex);
@@ -264,6 +252,14 @@ void TAudioEngine::close()
 std::shared_ptr<TAudioStream> TAudioEngine::findStream(int stream) const
 {
     return m_state->find(stream);
+}
+
+bool TAudioEngine::audibleLocked(int channel) const
+{
+    // Mixed and not held: what the output holds of it may be heard yet, whatever level the mixing
+    // has come to ahead of the listener (a fade mixed to its end already, say).
+    const TAudioChannel *c = findChannel(channel);
+    return c && !c->held && !c->marks.empty();
 }
 
 TAudioChannel *TAudioEngine::findChannel(int channel)
@@ -303,7 +299,7 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
         stream->id = m_nextStream++;
         m_state->streams.emplace(stream->id, stream);
     }
-    trace("open", stream->id);
+    AudioTrace::note("open", stream->id);
     // The first frames are there before the stream can start, so it is heard at once.
     fillStream(stream, m_rate * kPrefillMs / 1000);
     m_decodeWake.notify_one();
@@ -386,20 +382,20 @@ void TAudioEngine::mixLoop()
             }
         }
         if (const auto ended = m_clock->endsHeard(*m_state); !ended.empty()) {
-            lock.unlock();
             for (const auto &stream : ended)
-                fireEnd(stream);
-            lock.lock();
+                endHeardLocked(stream);
+            m_tellWake.notify_all();
             continue;
         }
+        m_clock->forgetHeard(*m_state);
         const int64_t written = m_sink->written();
         const int64_t cover = m_clock->coverUntil();
         if (cover != 0 && cover <= written)
             m_clock->covered();
         const bool covering = m_clock->coverUntil() != 0;
-        const bool mixing = !m_state->tails.empty() ||
-                            std::any_of(m_state->channels.begin(), m_state->channels.end(),
-                                        [](const TAudioChannel &c) { return c.mixing(); });
+        const auto mixed = [](const TAudioChannel &c) { return c.mixing(); };
+        const bool mixing = std::any_of(m_state->tails.begin(), m_state->tails.end(), mixed) ||
+                            std::any_of(m_state->channels.begin(), m_state->channels.end(), mixed);
         if (!mixing && !covering && std::chrono::steady_clock::now() < quietUntil) {
             // Nothing to hear for now: silence keeps the output going a while.
             const int64_t room = m_sink->writable();
@@ -452,16 +448,11 @@ void TAudioEngine::mixLoop()
         const int taken = mixing ? m_mixer->take(frames, m_clock->taken(), starving) : 0;
         if (taken == 0) {
             if (starving) {
+                AudioTrace::note("short", starving->id);
                 // A stream short of decoded frames is decoded here rather than left with a gap: on
                 // a busy machine the decoding thread may wait long for a processor, this one not.
                 lock.unlock();
-                std::unique_lock decoding(starving->decodeMutex, std::try_to_lock);
-                if (decoding.owns_lock()) {
-                    decoding.unlock();
-                    fillStream(starving, kDecodeFrames);
-                } else {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                fillStream(starving, kDecodeFrames);
                 m_decodeWake.notify_all();
                 lock.lock();
             } else if (covering) {
@@ -485,30 +476,51 @@ void TAudioEngine::mixLoop()
     }
 }
 
-void TAudioEngine::fireEnd(const std::shared_ptr<TAudioStream> &stream)
+void TAudioEngine::endHeardLocked(const std::shared_ptr<TAudioStream> &stream)
+{
+    stream->heardToEnd = true;
+    // Heard to its end: the channel it drained is free (one paused at its end stays the
+    // caller's), and a follower stands alone.
+    if (stream->channel >= 0) {
+        TAudioChannel &c = m_state->channels[static_cast<size_t>(stream->channel)];
+        if (c.stream == stream->id && c.draining) {
+            c = TAudioChannel();
+            stream->channel = -1;
+        }
+    }
+    for (TAudioChannel &c : m_state->channels)
+        if (c.previous == stream->id)
+            c.previous = 0;
+    m_endsToTell.push_back(stream);
+}
+
+void TAudioEngine::tellLoop()
+{
+    std::vector<std::shared_ptr<TAudioStream>> ended;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_tellWake.wait(lock, [&] { return !m_running || !m_endsToTell.empty(); });
+        if (!m_running)
+            return;
+        ended.swap(m_endsToTell);
+        lock.unlock();
+        for (const auto &stream : ended)
+            tellEnd(stream);
+        ended.clear();
+        lock.lock();
+    }
+}
+
+void TAudioEngine::tellEnd(const std::shared_ptr<TAudioStream> &stream)
 {
     std::lock_guard callbacks(m_callbackMutex);
     EndCallback callback = nullptr;
     void *userData = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        // Closed, played again or taken back since: no end to tell.
-        if (!findStream(stream->id) || stream->heardToEnd || stream->endAt < 0 ||
-            stream->endAt > m_clock->heard())
+        // Closed or played again since: no end to tell.
+        if (!findStream(stream->id) || !stream->heardToEnd)
             return;
-        stream->heardToEnd = true;
-        // Heard to its end: the channel it drained is free (one paused at its end stays the
-        // caller's), and a follower stands alone.
-        if (stream->channel >= 0) {
-            TAudioChannel &c = m_state->channels[static_cast<size_t>(stream->channel)];
-            if (c.stream == stream->id && c.draining) {
-                c = TAudioChannel();
-                stream->channel = -1;
-            }
-        }
-        for (TAudioChannel &c : m_state->channels)
-            if (c.previous == stream->id)
-                c.previous = 0;
         callback = stream->endCallback;
         userData = stream->endUserData;
     }
@@ -550,6 +562,8 @@ int TAudioEngine::play(int stream, int channel, bool paused)
         if (auto other = findStream(m_state->channels[static_cast<size_t>(index)].stream))
             other->channel = -1;
     }
+    if (!paused)
+        changeNowLocked();
     TAudioChannel &c = m_state->channels[static_cast<size_t>(index)];
     c = TAudioChannel();
     c.stream = stream;
@@ -558,7 +572,7 @@ int TAudioEngine::play(int stream, int channel, bool paused)
     c.held = paused;
     s->channel = index;
     s->heardToEnd = false;
-    trace("play", stream);
+    AudioTrace::note("play", stream);
     m_mixWake.notify_all();
     m_decodeWake.notify_all();
     return index;
@@ -571,31 +585,59 @@ bool TAudioEngine::takeBackFollowerLocked(int channel)
         return false;
     if (m_clock->takeBack(*m_state, c.previousUntil) < 0)
         return false;
-    trace("take-back", channel);
+    AudioTrace::note("take-back", channel);
     m_mixWake.notify_all();
     return true;
+}
+
+void TAudioEngine::changeNowLocked()
+{
+    if (!m_sink || !m_sink->changesWriteOver())
+        return;
+    const int64_t at = m_sink->earliestRewind();
+    if (at < m_clock->taken() && m_clock->takeBack(*m_state, at) >= 0)
+        m_mixWake.notify_all();
 }
 
 void TAudioEngine::stopChannelsOf(int stream)
 {
     const auto s = findStream(stream);
+    // Its follower took over its channel and is still to be heard after what the output holds of
+    // it: the follower is heard at once, from its start, in its place.
+    for (int index = 0; s && index < kChannelCount; ++index) {
+        const TAudioChannel &c = m_state->channels[static_cast<size_t>(index)];
+        if (c.previous != stream || !m_sink || !m_sink->changesWriteOver())
+            continue;
+        const int64_t at = m_sink->earliestRewind();
+        const auto follower = findStream(c.stream);
+        if (follower && at < c.previousUntil && m_clock->takeBack(*m_state, at) >= 0 && s->channel == index &&
+            s->follower == follower->id) {
+            m_state->tails.push_back(m_state->channels[static_cast<size_t>(index)]);
+            FollowerHandOver::handOver(*m_state, index, *s, *follower, m_clock->taken());
+            m_mixWake.notify_all();
+        }
+    }
     for (TAudioChannel &c : m_state->channels) {
         if (c.previous == stream)
             c.previous = 0;
         if (c.stream != stream)
             continue;
-        // What is heard of it falls silent as a tail: at its fade's pace, else within a few ms.
-        if (s && c.level > 0 && !c.held && !c.draining) {
-            TAudioChannel tail = c;
-            tail.stopping = true;
-            tail.kept = s;
-            tail.previous = 0;
-            if (!tail.fading)
-                tail.pace = m_state->stepPace(tail.level, 0);
-            m_state->tails.push_back(std::move(tail));
-        }
+        m_state->tails.push_back(c);
         c = TAudioChannel();
     }
+    // What is heard of it falls silent as a tail: at its fade's pace, else within a few ms.
+    std::erase_if(m_state->tails, [&](TAudioChannel &tail) {
+        if (tail.stopping || tail.stream != stream)
+            return false;
+        if (!s || tail.level <= 0 || tail.held || tail.draining)
+            return true;
+        tail.stopping = true;
+        tail.kept = s;
+        tail.previous = 0;
+        if (!tail.fading)
+            tail.pace = m_state->stepPace(tail.level, 0);
+        return false;
+    });
     if (s) {
         s->channel = -1;
         // Its end is no end to tell any more.
@@ -612,10 +654,10 @@ bool TAudioEngine::stopStream(int stream)
     if (!s)
         return false;
     // A follower not heard yet goes without a sound: the stream before it is heard to its end.
-    if (s->channel >= 0)
-        takeBackFollowerLocked(s->channel);
+    if (s->channel >= 0 && !takeBackFollowerLocked(s->channel) && audibleLocked(s->channel))
+        changeNowLocked();
     stopChannelsOf(stream);
-    trace("stop", stream);
+    AudioTrace::note("stop", stream);
     return true;
 }
 
@@ -627,8 +669,8 @@ bool TAudioEngine::closeStream(int stream)
     const auto s = findStream(stream);
     if (!s)
         return false;
-    if (s->channel >= 0)
-        takeBackFollowerLocked(s->channel);
+    if (s->channel >= 0 && !takeBackFollowerLocked(s->channel) && audibleLocked(s->channel))
+        changeNowLocked();
     stopChannelsOf(stream);
     closeLocked(stream);
     return true;
@@ -648,7 +690,7 @@ void TAudioEngine::closeLocked(int stream)
     for (auto &entry : m_state->streams)
         if (entry.second->follower == stream)
             entry.second->follower = 0;
-    trace("close", stream);
+    AudioTrace::note("close", stream);
 }
 
 int64_t TAudioEngine::length(int stream) const
@@ -702,7 +744,7 @@ bool TAudioEngine::setPosition(int stream, int64_t units)
                 takeBackFollowerLocked(index);
     }
     const int64_t ms = msFromUnits(units, s->sizeBytes, s->durationMs);
-    trace("seek", stream);
+    AudioTrace::note("seek", stream);
     seekTo(s, ms * m_rate / 1000);
     return true;
 }
@@ -713,6 +755,9 @@ void TAudioEngine::seekTo(const std::shared_ptr<TAudioStream> &s, int64_t frame)
         std::lock_guard decoding(s->decodeMutex);
         s->decoder->seekToFrame(frame);
         std::lock_guard lock(m_mutex);
+        // Heard from there on at once.
+        if (s->channel >= 0 && audibleLocked(s->channel))
+            changeNowLocked();
         s->restart(frame);
         std::erase_if(m_state->tails, [&](const TAudioChannel &c) { return c.kept == s; });
         if (s->channel >= 0) {
@@ -867,11 +912,13 @@ bool TAudioEngine::setVolume(int channel, int volume)
         return false;
     const int value = std::clamp(volume, 0, 255);
     if (c->volume != value) {
+        if (audibleLocked(channel))
+            changeNowLocked();
         c->volume = value;
         if (!c->fading && c->level >= 0)
             c->pace = m_state->stepPace(c->level, c->target());
         m_mixWake.notify_all();
-        trace("volume", value);
+        AudioTrace::note("volume", value);
     }
     return true;
 }
@@ -889,7 +936,10 @@ bool TAudioEngine::setPan(int channel, int pan)
     TAudioChannel *c = findChannel(channel);
     if (!c)
         return false;
-    c->pan = pan == kStereoPan ? kStereoPan : std::clamp(pan, 0, 255);
+    const int value = pan == kStereoPan ? kStereoPan : std::clamp(pan, 0, 255);
+    if (c->pan != value && audibleLocked(channel))
+        changeNowLocked();
+    c->pan = value;
     return true;
 }
 
@@ -899,13 +949,15 @@ bool TAudioEngine::fadeOut(int channel)
     TAudioChannel *c = findChannel(channel);
     if (!c)
         return false;
+    if (audibleLocked(channel))
+        changeNowLocked();
     c->fadingOut = true;
     c->fading = true;
     c->pace = m_state->fadePace();
     // Nothing of it heard yet: it stays silent.
     if (c->level < 0)
         c->level = 0;
-    trace("fade-out", channel);
+    AudioTrace::note("fade-out", channel);
     m_mixWake.notify_all();
     return true;
 }
@@ -916,12 +968,14 @@ bool TAudioEngine::fadeIn(int channel, int fromVolume)
     TAudioChannel *c = findChannel(channel);
     if (!c)
         return false;
+    if (audibleLocked(channel))
+        changeNowLocked();
     c->fadingOut = false;
     c->fading = true;
     c->pace = m_state->fadePace();
     if (c->level < 0)
         c->level = std::clamp(fromVolume, 0, 255);
-    trace("fade-in", channel);
+    AudioTrace::note("fade-in", channel);
     m_mixWake.notify_all();
     return true;
 }
@@ -933,10 +987,11 @@ bool TAudioEngine::setPaused(int channel, bool paused)
     if (!c)
         return false;
     if (paused && !c->paused) {
-        trace("pause", channel);
-        // The pause is of the stream heard: a follower not heard yet waits again.
-        if (c->previous != 0)
-            takeBackFollowerLocked(channel);
+        AudioTrace::note("pause", channel);
+        // The pause is of the stream heard: a follower not heard yet waits again. It falls silent
+        // from what is heard now.
+        if (!(c->previous != 0 && takeBackFollowerLocked(channel)) && audibleLocked(channel))
+            changeNowLocked();
         c->paused = true;
         if (c->level <= 0 || c->draining) {
             // Nothing to fall silent from, or nothing left to mix: held where it is.
@@ -946,7 +1001,8 @@ bool TAudioEngine::setPaused(int channel, bool paused)
             c->pace = m_state->stepPace(c->level, 0);
         }
     } else if (!paused && c->paused) {
-        trace("resume", channel);
+        AudioTrace::note("resume", channel);
+        changeNowLocked();
         c->paused = false;
         c->held = false;
         c->fadingOut = false;

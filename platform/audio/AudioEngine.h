@@ -44,8 +44,8 @@ public:
     static constexpr int kStereoPan = -1;  // true stereo, no panning
     static constexpr int kChannelCount = 64;
 
-    // The end-of-stream callback runs on the mixing thread once the listener has heard the last
-    // frame; it must not block.
+    // The end-of-stream callback runs on an engine thread of its own (not the real-time mixing)
+    // once the listener has heard the last frame; it must not block.
     using EndCallback = void (*)(int stream, void *userData);
     // Works in place on interleaved stereo 16-bit frames on the mixing thread and returns
     // the buffer it left the result in (normally `work`).
@@ -67,10 +67,14 @@ public:
     // is back; playing goes on meanwhile, unheard. None: the journal alone hears of it.
     using OutputStatusHook = std::function<void(bool available, const QString &reason)>;
     static void setOutputStatusHandler(OutputStatusHook hook);
-    // How far ahead of the listener the device output holds frames: what a command waits at most
-    // before it is heard. Steadiness on a busy machine comes from the seconds each stream keeps
-    // decoded ahead and from the mixing thread's priority, not from this.
-    static constexpr int kDeviceLatencyMs = 100;
+    // How far ahead of the listener the device output holds frames: enough that a sound server
+    // whose own threads wait a while for a processor on a busy machine still has frames. A change
+    // is not heard that late: it is written over what the output holds from as near the listener
+    // as the server can still take back (a few tens of ms), mixed again from the record of which
+    // stream frame, at which level, went to which output frame.
+    static constexpr int kDeviceLatencyMs = 500;
+    // What the null output holds ahead of its clock.
+    static constexpr int kNullLatencyMs = 100;
     // A fade moves the volume a step (of 255) a millisecond.
     static constexpr int kFadeStepsPerSecond = 1000;
 
@@ -165,14 +169,23 @@ public:
 private:
     void decodeLoop();
     void mixLoop();
+    // Tells the ends the mixing has found heard, one after another.
+    void tellLoop();
     // Decodes up to `maxFrames` of the stream and adds them to what it has ahead.
     bool fillStream(const std::shared_ptr<TAudioStream> &stream, int maxFrames);
     // The stream's next frame to mix is `frame`; without the mutex, as it decodes.
     void seekTo(const std::shared_ptr<TAudioStream> &stream, int64_t frame);
-    void fireEnd(const std::shared_ptr<TAudioStream> &stream);
+    // Under the mutex, on the mixing thread: the stream was heard to its end. The channel it
+    // drained is free, and its end is to be told.
+    void endHeardLocked(const std::shared_ptr<TAudioStream> &stream);
+    // On the telling thread: the stream's end callback, unless it was closed, detached or played
+    // again meanwhile.
+    void tellEnd(const std::shared_ptr<TAudioStream> &stream);
     std::shared_ptr<TAudioStream> findStream(int stream) const;
     TAudioChannel *findChannel(int channel);
     const TAudioChannel *findChannel(int channel) const;
+    // Under the mutex: the channel's sound is being heard (or about to be).
+    bool audibleLocked(int channel) const;
     // Under the mutex: the stream's channel falls silent and is let go (its sound goes on as a
     // tail until silent).
     void stopChannelsOf(int stream);
@@ -181,6 +194,9 @@ private:
     // heard yet, the output is taken back to the hand-over and the channel given back to the
     // stream before it; false otherwise.
     bool takeBackFollowerLocked(int channel);
+    // Under the mutex, before a change the listener is to hear at once: what the output holds
+    // from as near the listener as it can still be taken back is mixed again, with the change.
+    void changeNowLocked();
 
     // The mixing thread runs at a real-time priority: whoever holds a lock it needs runs at its
     // priority meanwhile.
@@ -189,6 +205,8 @@ private:
     TPriorityMutex m_dspMutex;              // held while DSP units run
     std::condition_variable_any m_decodeWake;
     std::condition_variable_any m_mixWake;
+    std::condition_variable_any m_tellWake;
+    std::vector<std::shared_ptr<TAudioStream>> m_endsToTell;
     std::unique_ptr<TEngineState> m_state;
     std::unique_ptr<TOutputClock> m_clock;
     std::unique_ptr<TAudioMixer> m_mixer;
@@ -206,4 +224,5 @@ private:
     std::unique_ptr<IAudioSink> m_sink;
     std::thread m_decoder;
     std::thread m_mixerThread;
+    std::thread m_teller;
 };

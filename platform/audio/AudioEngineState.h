@@ -45,11 +45,30 @@ struct TAudioChannel {
     // The stream the follower took over from, whose frames the output holds up to previousUntil.
     int previous = 0;
     int64_t previousUntil = 0;
+    // Where the mixing took each part of the channel's sound, and at which level, so that output
+    // taken back can be mixed again from the level it had there.
+    struct LevelMark {
+        int64_t at;
+        double level, target, pace;
+        bool fading;
+    };
+    std::vector<LevelMark> marks;
+    // A tail that has fallen silent: mixed no more, kept until that is heard (output taken back
+    // from before then mixes it again). Its last output frame.
+    int64_t silentAt = -1;
+    // The level, its pace and whether a fade ran, as they were at output frame `output`; false
+    // when nothing was mixed by then.
+    bool restoreLevelAt(int64_t output);
+    // Forgets the marks from output frame `output` on.
+    void forgetMarksFrom(int64_t output);
+    // Forgets the marks older than output frame `output` (but the one it stands on), once there
+    // are many.
+    void forgetMarksBefore(int64_t output);
     int frequency = 0;   // 0: the stream's own rate
     double fraction = 0; // position between two input frames while resampling
 
     // Mixed now.
-    bool mixing() const { return stream != 0 && !held && !draining; }
+    bool mixing() const { return (stream != 0 || stopping) && !held && !draining; }
     double target() const { return paused || stopping || fadingOut ? 0.0 : double(volume); }
     // Frames of the stream (already at the output rate) per output frame.
     double speed(const TAudioStream &s) const

@@ -16,6 +16,34 @@ double moved(double level, double target, double pace, int64_t frames)
 }
 } // namespace
 
+bool TAudioChannel::restoreLevelAt(int64_t output)
+{
+    const auto after = std::upper_bound(marks.begin(), marks.end(), output,
+                                        [](int64_t at, const LevelMark &mark) { return at < mark.at; });
+    if (after == marks.begin())
+        return false;
+    const LevelMark &mark = *(after - 1);
+    level = moved(mark.level, mark.target, mark.pace, output - mark.at);
+    pace = mark.pace;
+    fading = mark.fading && level != mark.target;
+    return true;
+}
+
+void TAudioChannel::forgetMarksFrom(int64_t output)
+{
+    std::erase_if(marks, [output](const LevelMark &mark) { return mark.at >= output; });
+}
+
+void TAudioChannel::forgetMarksBefore(int64_t output)
+{
+    if (marks.size() < 512)
+        return;
+    const auto stands = std::upper_bound(marks.begin(), marks.end(), output,
+                                         [](int64_t at, const LevelMark &mark) { return at < mark.at; });
+    if (stands - marks.begin() > 1)
+        marks.erase(marks.begin(), stands - 1);
+}
+
 double TEngineState::fadePace() const
 {
     return 1000.0 / rate; // a step (of 255) a millisecond
@@ -117,8 +145,12 @@ int TAudioMixer::take(int frames, int64_t at, std::shared_ptr<TAudioStream> &sta
         if (c.mixing() && !takeChannel(c, static_cast<int>(index), block, at) && c.stream != 0)
             c.held = true;
     }
-    // A tail that fell silent (or whose stream ended) goes.
-    std::erase_if(m_state.tails, [&](TAudioChannel &c) { return !takeChannel(c, -1, block, at); });
+    // A tail that fell silent (or whose stream ended) is mixed no more.
+    for (TAudioChannel &c : m_state.tails)
+        if (c.mixing() && !takeChannel(c, -1, block, at)) {
+            c.held = true;
+            c.silentAt = at + block;
+        }
     // Where every sound ends within the block, the block ends with them: the output holds no
     // silence after a track's end that a follower given later would have to wait behind.
     m_frames = 0;
@@ -161,6 +193,7 @@ bool TAudioMixer::takeChannel(TAudioChannel &c, int index, int frames, int64_t a
         part.target = target;
         part.pace = c.pace;
         part.pan = c.pan;
+        c.marks.push_back({at + offset, c.level, target, c.pace, c.fading});
         const int64_t firstFrame = stream->next();
         const int made = produce(c, *stream, part.samples, wanted);
         part.frames = made;

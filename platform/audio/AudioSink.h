@@ -31,9 +31,9 @@ public:
     virtual int64_t heardFrame() = 0;
     // The output frame from which on what was written can still be taken back.
     virtual int64_t earliestRewind() = 0;
-    // The next write goes to output frame `frame` (from earliestRewind() up to written()), in
-    // place of what was written from there; the engine writes over all of it at once. False,
-    // and nothing changed, when it is too late.
+    // The next write goes to output frame `frame` (taken from earliestRewind() a moment ago, up to
+    // written()), in place of what was written from there; the engine writes over all of it at
+    // once. False, and nothing changed, when it is heard already.
     virtual bool rewindTo(int64_t frame) = 0;
     // Nothing more comes for now: what the output holds plays out, however little it is.
     virtual void idle() {}
@@ -48,6 +48,10 @@ public:
     virtual void maintain() {}
     // False while the output plays unheard (its device not there yet, or gone); it keeps time.
     virtual bool audible() const { return true; }
+    // It holds much ahead of the listener: a change (a volume step, a pause, a seek, a start) is
+    // written over what it holds from as near the listener as that can still be taken back,
+    // rather than after it.
+    virtual bool changesWriteOver() const { return false; }
 
     // Called from the mixing thread when the output is lost (with the reason) and when it is
     // back; a lost output keeps taking frames in real time, unheard.

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 namespace {
-// Frames kept after they were mixed: well beyond what an output holds ahead of the listener.
-constexpr int64_t kKeptFrames = 1 << 16;
+// Frames kept after they were mixed: well beyond what an output holds ahead of the listener
+// (three seconds at 44,100 Hz).
+constexpr int64_t kKeptFrames = 1 << 17;
 } // namespace
 
 void TAudioStream::append(const int16_t *samples, int frames)
@@ -84,6 +85,10 @@ void TAudioStream::forgetOutputFrom(int64_t output)
 
 void TAudioStream::forgetOutputBefore(int64_t output)
 {
-    while (anchors.size() > 2 && anchors[1].first <= output)
-        anchors.pop_front();
+    if (anchors.size() < 512)
+        return;
+    const auto stands = std::upper_bound(anchors.begin(), anchors.end(), output,
+                                         [](int64_t at, const auto &anchor) { return at < anchor.first; });
+    if (stands - anchors.begin() > 1)
+        anchors.erase(anchors.begin(), stands - 1);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AudioDecoder.h"
+#include "PriorityMutex.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -21,7 +21,9 @@ struct TAudioStream {
     int64_t durationMs = 0;
     int sourceRate = 44100; // the file's own rate: a channel frequency is relative to it
 
-    std::mutex decodeMutex; // the decoder; taken before the engine's mutex
+    // The decoder; taken before the engine's mutex. The mixing takes it too when the stream runs
+    // short, and then lends its priority to the decoding thread that holds it.
+    TPriorityMutex decodeMutex;
     std::unique_ptr<TAudioDecoder> decoder;
     uint64_t decodeSerial = 0; // bumped by a seek: frames decoded for the place before are dropped
 
@@ -46,8 +48,9 @@ struct TAudioStream {
     // --- the output ------------------------------------------------------------------------
     int channel = -1;  // the engine channel it plays on, or -1
     int follower = 0;  // the stream that takes over the channel after its last frame
-    // (output frame, its own frame) at the edges of what each mixed block took, oldest first.
-    std::deque<std::pair<int64_t, int64_t>> anchors;
+    // (output frame, its own frame) at the edges of what each mixed block took, oldest first; the
+    // oldest go now and then, in a block, so the mixing allocates nothing while a stream plays.
+    std::vector<std::pair<int64_t, int64_t>> anchors;
     // The output frame after its last, once it was mixed to its end; -1 before.
     int64_t endAt = -1;
     bool heardToEnd = false; // its end was heard and told, and nothing played it since
@@ -60,7 +63,8 @@ struct TAudioStream {
     int64_t frameAt(int64_t output) const;
     // Forgets what it gave the output from output frame `output` on.
     void forgetOutputFrom(int64_t output);
-    // Forgets the records older than output frame `output`, but the one it stands on.
+    // Forgets the records older than output frame `output` (but the one it stands on), once
+    // there are many.
     void forgetOutputBefore(int64_t output);
     // It gave the output frames at or after `output`.
     bool outputAfter(int64_t output) const { return !anchors.empty() && anchors.back().first > output; }

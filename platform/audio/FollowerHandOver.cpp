@@ -1,5 +1,7 @@
 #include "FollowerHandOver.h"
 
+#include "AudioTrace.h"
+
 namespace FollowerHandOver {
 
 std::shared_ptr<TAudioStream> readyFollower(const TEngineState &state, const TAudioStream &stream)
@@ -25,6 +27,7 @@ void handOver(TEngineState &state, int index, TAudioStream &from, TAudioStream &
     to.heardToEnd = false;
     from.channel = -1;
     from.follower = 0;
+    AudioTrace::note("hand-over", to.id);
 }
 
 std::shared_ptr<TAudioStream> giveBack(TEngineState &state, int index)

@@ -23,6 +23,18 @@ std::vector<std::shared_ptr<TAudioStream>> TOutputClock::endsHeard(const TEngine
     return ended;
 }
 
+void TOutputClock::forgetHeard(TEngineState &state)
+{
+    for (const auto &entry : state.streams)
+        entry.second->forgetOutputBefore(m_heard);
+    for (TAudioChannel &c : state.channels)
+        c.forgetMarksBefore(m_heard);
+    // A tail heard to its silence goes.
+    std::erase_if(state.tails, [this](const TAudioChannel &c) { return c.held && c.silentAt <= m_heard; });
+    for (TAudioChannel &c : state.tails)
+        c.forgetMarksBefore(m_heard);
+}
+
 int64_t TOutputClock::untilNextEnd(const TEngineState &state)
 {
     int64_t soonest = std::numeric_limits<int64_t>::max();
@@ -40,7 +52,7 @@ int64_t TOutputClock::takeBack(TEngineState &state, int64_t frame)
     const int64_t written = m_sink.written();
     const int64_t to = std::min(frame, written);
     if (to < written) {
-        if (!canTakeBack(to) || !m_sink.rewindTo(to))
+        if (!m_sink.rewindTo(to))
             return -1;
         m_coverUntil = std::max(m_coverUntil, written);
     }
@@ -68,12 +80,28 @@ int64_t TOutputClock::takeBack(TEngineState &state, int64_t frame)
     for (TAudioChannel &c : state.tails)
         if (c.kept && !state.find(c.kept->id))
             back(*c.kept);
+    // Each channel goes on from the level it had there.
+    const auto level = [to](TAudioChannel &c) {
+        if (c.marks.empty() || c.marks.back().at < to)
+            return;
+        if (!c.restoreLevelAt(to))
+            c.level = c.marks.front().level;
+        c.forgetMarksFrom(to);
+        c.fraction = 0;
+        // Paused or let go of after that: it falls silent again from there.
+        if (c.held && c.level > 0 && (c.paused || c.stopping)) {
+            c.held = false;
+            c.silentAt = -1;
+        }
+    };
     for (TAudioChannel &c : state.channels) {
         if (c.stream == 0)
             continue;
-        c.fraction = 0;
+        level(c);
         if (const auto s = state.find(c.stream))
             c.draining = s->finished() && s->endAt >= 0;
     }
+    for (TAudioChannel &c : state.tails)
+        level(c);
     return to;
 }

@@ -24,16 +24,18 @@ public:
     int64_t heard();
     // The streams whose last frame the listener has heard now and has not been told of.
     std::vector<std::shared_ptr<TAudioStream>> endsHeard(const TEngineState &state);
+    // What the streams' records hold of output frames heard long ago goes.
+    void forgetHeard(TEngineState &state);
     // How long until the next end is heard, in frames; -1 when none is due.
     int64_t untilNextEnd(const TEngineState &state);
 
     // The output from frame `frame` on may still be taken back.
     bool canTakeBack(int64_t frame) { return frame >= m_sink.earliestRewind(); }
-    // What the output holds from `frame` on is not heard: the followers that took over from there
-    // give their channels back, every stream goes back to its frame there, and the mixing takes
-    // there next and writes over all that was written after at once. The frame taken back to
-    // (earlier than `frame` when part of the block in the mixing's hands came before it); -1,
-    // and nothing changed, when it is too late.
+    // What the output holds from `frame` (found by canTakeBack a moment ago) on is not heard: the
+    // followers that took over from there give their channels back, every stream and channel goes
+    // back to its frame and level there, and the mixing takes there next and writes over all that
+    // was written after at once. The frame taken back to (earlier than `frame` when part of the
+    // block in the mixing's hands came before it); -1, and nothing changed, when it is heard.
     int64_t takeBack(TEngineState &state, int64_t frame);
     // Up to this output frame what was taken back is still to be written over; 0 when nothing is.
     int64_t coverUntil() const { return m_coverUntil; }

@@ -179,6 +179,11 @@ bool TFMODClass::IsPlaying() const
     return m_engine->isPlaying(m_channel);
 }
 
+bool TFMODClass::HeardToEnd() const
+{
+    return m_stream != 0 && m_engine->heardToEnd(m_stream);
+}
+
 void TFMODClass::CloseStream()
 {
     StopPositionTimer();

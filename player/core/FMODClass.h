@@ -74,6 +74,8 @@ public:
     bool EndPending() const { return m_endPending; }
     // The last play could not start its file and said why.
     bool PlayFailed() const { return m_playFailed; }
+    // The open stream was heard to its end (its end is on its way to the module, or came).
+    bool HeardToEnd() const;
 
     // Fades, run by the engine frame by frame at a step (of 255) a millisecond, so a busy GUI
     // thread draws none of them out. The next start or resume rises from `fromVolume` to the

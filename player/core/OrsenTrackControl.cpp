@@ -4,6 +4,7 @@
 #include "OrsenDataModule.h"
 
 #include "FMODClass.h"
+#include "OrsenVerbLines.h"
 
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -89,6 +90,15 @@ QString playErrorText(const QString &prefix, const QString &fileName, const std:
     return prefix + (reason.contains(fileName) ? reason : QStringLiteral("\"%1\": %2").arg(fileName, reason));
 }
 
+// The same for the file played: one that has gone (another program deleted it) is said in the
+// user's words, not the module's.
+QString playingFileErrorText(const QString &fileName, const std::exception &e)
+{
+    if (!QFileInfo::exists(fileName))
+        return OrsenVerbs::CannotPlayText(fileName, OrsenVerbs::NotFoundReason());
+    return playErrorText(QStringLiteral("OrsenDM: Play: Error: "), fileName, e);
+}
+
 QString orsenText(int number, const char *fallback)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QLatin1String(fallback));
@@ -171,6 +181,16 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     m_playingFile = fileName;
+    // A file of the active playlist played by its name while the playlist stands at no entry:
+    // its entry is where the order stands now, so what follows it is the entry after it.
+    if (!m_activePlaylist->CurrentEntry() && m_player->GetState() == TPlayerBaseClass::psPlaying) {
+        const TPlaylistEntryCollection &entries = m_activePlaylist->EntryCollection;
+        for (int i = 0; i < entries.Count(); ++i)
+            if (entries.GetEntry(i)->Filename == fileName) {
+                m_activePlaylist->SetCurrentEntryByID(entries.GetEntry(i)->ID());
+                break;
+            }
+    }
     // A short track is mixed to its end at once: what follows it is there from its start.
     prepareFollower();
     tellPlaylistSwitched();
@@ -189,7 +209,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         // A file the engine could not play was named with the reason already: once is enough.
         if (!m_player->PlayFailed())
             MessageService::Show(TMessageKind::Error,
-                                 playErrorText(QStringLiteral("OrsenDM: Play: Error: "), fileName, e), Caption());
+                                 playingFileErrorText(fileName, e), Caption());
     }
 
     trackLog(QStringLiteral("Notify Clients Update GUI"));
@@ -576,7 +596,7 @@ void TOrsenDataModule::RereadPlayingFile()
             m_mainForm->ShowTrackInfo();
     } catch (const std::exception &e) {
         MessageService::Show(TMessageKind::Error,
-                             playErrorText(QStringLiteral("OrsenDM: Play: Error: "), m_playingFile, e), Caption());
+                             playingFileErrorText(m_playingFile, e), Caption());
     }
     notifyClientsOfUpdate();
 }
@@ -840,11 +860,13 @@ void TOrsenDataModule::TrackFinished()
         return;
     }
     if (m_settings->Continious) {
+        const int ended = m_player->Stream();
         Next();
         // The play order led nowhere (the file was played from outside the playlist, every
         // file has gone): the player stops rather than say it plays. A next track heard to its
-        // end already goes on with its own end.
-        if (m_player->IsPlaying() || m_player->EndPending())
+        // end already (a short one, taken late on a busy machine) goes on with its own end.
+        if (m_player->IsPlaying() || m_player->EndPending() ||
+            (m_player->Stream() != ended && m_player->HeardToEnd()))
             return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.

@@ -1,6 +1,7 @@
 #include "PulseAudioOutput.h"
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioTrace.h"
 #include "platform/audio/MixingPriority.h"
 #include "platform/audio/PriorityMutex.h"
 
@@ -181,6 +182,7 @@ public:
 
     bool audible() const override { return !m_lost; }
     int keepGoingMs() const override { return kKeepGoingMs; }
+    bool changesWriteOver() const override { return true; }
 
     int64_t writable() override
     {
@@ -240,7 +242,8 @@ public:
     bool rewindTo(int64_t frame) override
     {
         std::lock_guard connection(m_connection);
-        if (frame > m_written || frame < earliestLocked())
+        // The engine took `frame` from earliestRewind() a moment ago: it is late only once heard.
+        if (frame > m_written || frame < heardLocked())
             return false;
         if (m_lost && !m_unheard.rewindTo(frame))
             return false;
@@ -420,9 +423,12 @@ private:
         } else {
             pa_stream_set_state_callback(c.stream, &PulseSink::streamChanged, this);
             pa_stream_set_write_callback(c.stream, &PulseSink::roomChanged, this);
-            // The server holds what the latency allows and asks for more in small steps; it starts
-            // again as soon as a step is there. Its timing is kept up to date and interpolated in
-            // between, so what is heard is known at any moment.
+            pa_stream_set_underflow_callback(
+                c.stream, [](pa_stream *, void *) { AudioTrace::note("server-dry", 0); }, nullptr);
+            // The server holds what the latency allows and asks for more in small steps (early
+            // requests): its device takes only a step ahead, so all the rest can still be written
+            // over. It starts again as soon as a step is there. Its timing is kept up to date and
+            // interpolated in between, so what is heard is known at any moment.
             pa_buffer_attr buffer;
             buffer.maxlength = static_cast<uint32_t>(-1);
             buffer.tlength =
@@ -431,7 +437,7 @@ private:
             buffer.prebuf = buffer.minreq;
             buffer.fragsize = static_cast<uint32_t>(-1);
             const auto flags = static_cast<pa_stream_flags_t>(
-                PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+                PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
             if (pa_stream_connect_playback(c.stream, m_device.empty() ? nullptr : m_device.c_str(), &buffer,
                                            flags, nullptr, nullptr) < 0)
                 error = contextError(c, QStringLiteral("The sound server refused the stream"));
@@ -466,6 +472,7 @@ private:
         if (c.stream) {
             pa_stream_set_state_callback(c.stream, nullptr, nullptr);
             pa_stream_set_write_callback(c.stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(c.stream, nullptr, nullptr);
             if (pa_stream_get_state(c.stream) == PA_STREAM_READY)
                 pa_stream_disconnect(c.stream);
             pa_stream_unref(c.stream);

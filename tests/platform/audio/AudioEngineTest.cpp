@@ -175,6 +175,8 @@ TEST_F(AudioEngineTest, VolumeScalesAndPauseHolds)
     const int channel = m_engine.play(stream);
     ASSERT_GE(channel, 0);
     ASSERT_TRUE(m_engine.setVolume(channel, 128));
+    // Heard a moment, then paused.
+    ASSERT_TRUE(waitFor([&] { return receivedFrames() > 0; }));
     ASSERT_TRUE(m_engine.setPaused(channel, true));
     EXPECT_TRUE(m_engine.paused(channel));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -706,6 +706,55 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
     }
 }
 
+// A file mixed to its end already (the output holds its last 0.4 s) is paused there, as the
+// player pauses, with a fade: the output is written over from what is heard, so the fade falls
+// silent where it is heard, the pause holds there, and the resume plays the rest, up to its end.
+TEST_F(PulseAudioOutputTest, APauseInAFilesLastHalfSecondHoldsWhereItFallsSilent)
+{
+    for (const char *encoder : {"libvorbis", "wav"}) {
+        SCOPED_TRACE(encoder);
+        m_ends = 0;
+        const Pcm pcm = tones({{440.0, 1.5}, {880.0, 1.0}});
+        const QString path = m_dir.filePath(QStringLiteral("last.%1").arg(encoder == std::string("wav") ? "wav" : "ogg"));
+        if (encoder == std::string("wav"))
+            ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(pcm)));
+        else
+            ASSERT_EQ(encodeFile(pcm, path.toStdString(), encoder), std::string());
+        start(200);
+        ASSERT_TRUE(server().StartRecording());
+        m_stream = m_engine.openStream(path, nullptr);
+        ASSERT_NE(m_stream, 0);
+        ASSERT_TRUE(m_engine.setEndCallback(m_stream, countEnd, &m_ends));
+        const int channel = m_engine.play(m_stream);
+        ASSERT_GE(channel, 0);
+        // 0.5 s before its end, as the listener hears it.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_engine.timeMs(m_stream) < 2100 && waited.elapsed() < 5000)
+            waitMs(1);
+        // The pause comes a moment after the fade, as it does from the player: by then the mixing
+        // has mixed the fade to its end, far ahead of the listener.
+        ASSERT_TRUE(m_engine.fadeOut(channel));
+        waitMs(30);
+        ASSERT_TRUE(m_engine.setPaused(channel, true));
+        waitMs(800);
+        const int64_t held = m_engine.timeMs(m_stream);
+        EXPECT_NEAR(double(held), 2100.0 + 255, 60.0) << "where the pause holds";
+        waitMs(500);
+        EXPECT_EQ(m_engine.timeMs(m_stream), held) << "it moves on while paused";
+        EXPECT_EQ(m_ends, 0) << "its end came while paused";
+        ASSERT_TRUE(m_engine.setVolume(channel, 255));
+        ASSERT_TRUE(m_engine.fadeIn(channel, 0));
+        ASSERT_TRUE(m_engine.setPaused(channel, false));
+        waitForTheEnd();
+        waitMs(300);
+        const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {440.0, 880.0});
+        m_engine.close();
+        // The high tone, whole but for the fades' quiet ends: nothing of it skipped.
+        EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), 1)), 1.0, 0.1);
+    }
+}
+
 // The sound server starts after the engine (a login whose player starts first): the engine
 // says it has no device, plays unheard in real time, and is heard as soon as the server is
 // there, without being told.

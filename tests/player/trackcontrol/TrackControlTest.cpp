@@ -987,10 +987,12 @@ TEST_F(TrackControlTest, AFileThatIsGoneIsNamedInThePlaysError)
         const char *says;
         std::function<void(TOrsenDataModule &, const QString &)> run;
     };
+    // The file played (or read again as it plays) is said to be gone in the user's words, not
+    // with the module's own prefix.
     const Case cases[] = {
-        {"play", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &f) { m.Play(f, 0); }},
+        {"play", "Cannot play ", [](TOrsenDataModule &m, const QString &f) { m.Play(f, 0); }},
         {"preload", "Preload:error: ", [](TOrsenDataModule &m, const QString &f) { m.Preload(f, 0); }},
-        {"read again", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &) { m.RereadPlayingFile(); }},
+        {"read again", "Cannot play ", [](TOrsenDataModule &m, const QString &) { m.RereadPlayingFile(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1007,6 +1009,7 @@ TEST_F(TrackControlTest, AFileThatIsGoneIsNamedInThePlaysError)
         const QString text = m_world.Messages.back().text;
         EXPECT_TRUE(text.startsWith(QLatin1String(c.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(file))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("OrsenDM"))) << text.toStdString();
         stop();
     }
 }
