@@ -988,10 +988,12 @@ bool TAudioEngine::setPaused(int channel, bool paused)
         return false;
     if (paused && !c->paused) {
         AudioTrace::note("pause", channel);
-        // The pause is of the stream heard: a follower not heard yet waits again. It falls silent
-        // from what is heard now.
-        if (!(c->previous != 0 && takeBackFollowerLocked(channel)) && audibleLocked(channel))
+        // It falls silent from what is heard now, and the pause is of the stream heard: a follower
+        // that took over after that waits again.
+        if (audibleLocked(channel))
             changeNowLocked();
+        else if (c->previous != 0)
+            takeBackFollowerLocked(channel);
         c->paused = true;
         if (c->level <= 0 || c->draining) {
             // Nothing to fall silent from, or nothing left to mix: held where it is.
