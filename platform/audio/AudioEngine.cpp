@@ -364,7 +364,9 @@ void TAudioEngine::mixLoop()
     std::vector<int16_t> silence(static_cast<size_t>(kMixFrames) * 2, 0);
     bool wroteSinceIdle = false;
     const auto keepGoing = std::chrono::milliseconds(m_sink->keepGoingMs());
-    auto quietUntil = std::chrono::steady_clock::now();
+    // From the start too: a sound server that has had no stream yet settles on the output's
+    // latency before the first sound comes.
+    auto quietUntil = std::chrono::steady_clock::now() + keepGoing;
     std::unique_lock lock(m_mutex);
     m_realTime = realTime;
     while (m_running) {
@@ -459,6 +461,10 @@ void TAudioEngine::mixLoop()
                 m_clock->took(frames);
                 m_sink->write(silence.data(), frames);
                 wroteSinceIdle = true;
+            } else {
+                // Every channel fell silent and is held: looked at again in a moment, never in a
+                // loop that keeps a processor at real-time priority.
+                m_mixWake.wait_for(lock, kRoomLook);
             }
             continue;
         }

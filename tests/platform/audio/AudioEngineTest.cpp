@@ -338,6 +338,34 @@ TEST_F(AudioEngineTest, ASeekInAnMp3GivesTheSamplesAPlayFromTheStartGives)
     }
 }
 
+// A decoder that has read an Ogg file to its end (as the engine decodes seconds ahead) and is sent
+// back into its last second lands where it is sent: the samples are those a play from the start
+// gives there, not those of the start of the last page.
+TEST_F(AudioEngineTest, AnOggDecodedToItsEndSeeksBackIntoItsLastSecondExactly)
+{
+    if (!encoderAvailable("libvorbis"))
+        GTEST_SKIP() << "no Vorbis encoder";
+    const QString path = m_dir.filePath("end.ogg");
+    ASSERT_EQ(encodeFile(drumPattern({.bpm = 120.0, .seconds = 6.0}), path.toStdString(), "libvorbis"), "");
+    const std::vector<int16_t> straight = decodeAll(path);
+    for (double seconds : {5.1, 5.4, 5.6}) {
+        SCOPED_TRACE(seconds);
+        const auto frame = static_cast<int64_t>(seconds * 44100);
+        TAudioDecoder decoder(44100, TAudioDecoder::TChannels::Stereo);
+        ASSERT_EQ(decoder.open(path.toStdString()), "");
+        std::vector<int16_t> block(1 << 15);
+        while (decoder.read(block.data(), static_cast<int>(block.size() * 2)) > 0) {
+        }
+        ASSERT_TRUE(decoder.atEnd());
+        decoder.seekToFrame(frame);
+        EXPECT_EQ(decoder.nextFrame(), frame);
+        std::vector<int16_t> got(2048 * 2);
+        ASSERT_EQ(decoder.read(got.data(), static_cast<int>(got.size() * 2)), static_cast<int>(got.size() * 2));
+        ASSERT_LE(static_cast<size_t>(frame * 2) + got.size(), straight.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), straight.begin() + frame * 2));
+    }
+}
+
 TEST_F(AudioEngineTest, ADeepSeekInALongConstantRateMp3ReadsLittleOfTheFile)
 {
     // An hour of MPEG-2 frames at 8 kbit/s, 16 kHz, mono without a seek table: 36 bytes and
