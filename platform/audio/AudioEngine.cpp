@@ -951,24 +951,15 @@ bool TAudioEngine::setPan(int channel, int pan)
 
 bool TAudioEngine::fadeOut(int channel)
 {
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return false;
-    if (audibleLocked(channel))
-        changeNowLocked();
-    c->fadingOut = true;
-    c->fading = true;
-    c->pace = m_state->fadePace();
-    // Nothing of it heard yet: it stays silent.
-    if (c->level < 0)
-        c->level = 0;
-    AudioTrace::note("fade-out", channel);
-    m_mixWake.notify_all();
-    return true;
+    return fade(channel, true, 0);
 }
 
 bool TAudioEngine::fadeIn(int channel, int fromVolume)
+{
+    return fade(channel, false, fromVolume);
+}
+
+bool TAudioEngine::fade(int channel, bool out, int fromVolume)
 {
     std::lock_guard lock(m_mutex);
     TAudioChannel *c = findChannel(channel);
@@ -976,12 +967,13 @@ bool TAudioEngine::fadeIn(int channel, int fromVolume)
         return false;
     if (audibleLocked(channel))
         changeNowLocked();
-    c->fadingOut = false;
+    c->fadingOut = out;
     c->fading = true;
     c->pace = m_state->fadePace();
+    // Nothing of it mixed yet: a fade-in starts where it was asked to, a fade-out stays silent.
     if (c->level < 0)
-        c->level = std::clamp(fromVolume, 0, 255);
-    AudioTrace::note("fade-in", channel);
+        c->level = out ? 0 : std::clamp(fromVolume, 0, 255);
+    AudioTrace::note(out ? "fade-out" : "fade-in", channel);
     m_mixWake.notify_all();
     return true;
 }

@@ -194,6 +194,7 @@ private:
     // heard yet, the output is taken back to the hand-over and the channel given back to the
     // stream before it; false otherwise.
     bool takeBackFollowerLocked(int channel);
+    bool fade(int channel, bool out, int fromVolume);
     // Under the mutex, before a change the listener is to hear at once: what the output holds
     // from as near the listener as it can still be taken back is mixed again, with the change.
     void changeNowLocked();

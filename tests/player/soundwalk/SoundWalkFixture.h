@@ -341,9 +341,17 @@ inline QString fadeInFault(const ToneTimeline &heard, size_t from, size_t until)
         .arg(qRound(100 * start / heard.Level(steady)));
 }
 
+// A table of cases as heard, then the faults (failing the test) and the cases where the control
+// stream broke too (the sound server or the recording stalled, not the player: only told).
+inline void reportCases(const QStringList &table, const QStringList &faults, const QStringList &stalls)
+{
+    std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!stalls.isEmpty())
+        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
+                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+}
 
-// How many windows at the start and at the end of a file are not its tone: the silence the file
-// brings itself to a change of track (an encoder's delay and padding, where the decoder keeps any).
 // A file's sound as the engine decodes it: stereo 16-bit frames at the server's rate.
 inline QByteArray decoded(const QString &file)
 {
@@ -356,6 +364,8 @@ inline QByteArray decoded(const QString &file)
     return pcm;
 }
 
+// How many windows at the start and at the end of a file are not its tone: the silence the file
+// brings itself to a change of track (an encoder's delay and padding, where the decoder keeps any).
 inline std::pair<size_t, size_t> ownSilence(const QString &file, int tone)
 {
     const ToneTimeline own(decoded(file), zvtest::PulseServer::kRate, kTones);

@@ -200,11 +200,7 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
         const QString told = QStringLiteral("%1: %2").arg(c.what, wrong.join(QStringLiteral("; ")));
         (controlBroke(control, startWindow, heard.WindowOf(until)) ? stalls : faults) << told;
     }
-    std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases(table, faults, stalls);
 
     endPlayer();
 }
@@ -271,8 +267,7 @@ TEST_F(OrsenTrackEndsTest, AnOggPausedInItsLastSecondResumesWhereItWasHeardToSto
                           .arg(*stopped, 0, 'f', 3)
                           .arg(*resumed, 0, 'f', 3);
     }
-    std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    reportCases(table, faults, {});
 
     endPlayer();
 }
@@ -440,11 +435,7 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
         const QString told = QStringLiteral("%1: %2").arg(what, wrong.join(QStringLiteral("; ")));
         (controlBroke(control, command, until) ? stalls : faults) << told;
     }
-    std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases(table, faults, stalls);
 
     endPlayer();
 }
