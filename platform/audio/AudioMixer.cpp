@@ -36,12 +36,7 @@ void TAudioChannel::forgetMarksFrom(int64_t output)
 
 void TAudioChannel::forgetMarksBefore(int64_t output)
 {
-    if (marks.size() < 512)
-        return;
-    const auto stands = std::upper_bound(marks.begin(), marks.end(), output,
-                                         [](int64_t at, const LevelMark &mark) { return at < mark.at; });
-    if (stands - marks.begin() > 1)
-        marks.erase(marks.begin(), stands - 1);
+    forgetRecordBefore(marks, output, [](const LevelMark &mark) { return mark.at; });
 }
 
 double TEngineState::fadePace() const

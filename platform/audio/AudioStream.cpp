@@ -85,10 +85,5 @@ void TAudioStream::forgetOutputFrom(int64_t output)
 
 void TAudioStream::forgetOutputBefore(int64_t output)
 {
-    if (anchors.size() < 512)
-        return;
-    const auto stands = std::upper_bound(anchors.begin(), anchors.end(), output,
-                                         [](int64_t at, const auto &anchor) { return at < anchor.first; });
-    if (stands - anchors.begin() > 1)
-        anchors.erase(anchors.begin(), stands - 1);
+    forgetRecordBefore(anchors, output, [](const auto &anchor) { return anchor.first; });
 }

@@ -3,11 +3,26 @@
 #include "AudioDecoder.h"
 #include "PriorityMutex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+// Drops the entries of a record kept in order of output frame (`at` of each) that lie before
+// output frame `output`, but the one it stands on; only once there are many, so the mixing rarely
+// moves them.
+template <typename Entry, typename At>
+void forgetRecordBefore(std::vector<Entry> &record, int64_t output, At at)
+{
+    if (record.size() < 512)
+        return;
+    const auto stands = std::upper_bound(record.begin(), record.end(), output,
+                                         [&](int64_t frame, const Entry &entry) { return frame < at(entry); });
+    if (stands - record.begin() > 1)
+        record.erase(record.begin(), stands - 1);
+}
 
 // One open file of the engine: its decoded frames ahead of the mixing, the frames mixed a moment
 // ago (so the mixing can step back over what the output has not played yet without decoding

@@ -120,10 +120,7 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
                                  .arg(fault);
         (controlBroke(control, from, until) ? stalls : faults) << told;
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases({}, faults, stalls);
 
     endPlayer();
 }
@@ -362,10 +359,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
             QStringLiteral("%1 at %2 s: %3").arg(bursts[i].what).arg(ToneTimeline::Seconds(from), 0, 'f', 2).arg(fault);
         (controlBroke(control, from, until) ? stalls : faults) << told;
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases({}, faults, stalls);
 
     endPlayer();
 }

@@ -345,7 +345,8 @@ inline QString fadeInFault(const ToneTimeline &heard, size_t from, size_t until)
 // stream broke too (the sound server or the recording stalled, not the player: only told).
 inline void reportCases(const QStringList &table, const QStringList &faults, const QStringList &stalls)
 {
-    std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+    if (!table.isEmpty())
+        std::cerr << table.join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     if (!stalls.isEmpty())
         std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
