@@ -877,6 +877,9 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         const double at = double(startFrame + aFrames -
                                  (c.kind == Resume ? silenceAfter(server.FrameAt(c.paused)) : commandFrame)) /
                           kRate;
+        // Where the command fell as heard; after the end when the track was heard to end before it.
+        const QString where = at >= 0 ? QStringLiteral("%1 s before the end").arg(at, 0, 'f', 2)
+                                      : QStringLiteral("%1 s after the end").arg(-at, 0, 'f', 2);
         const size_t command = heard.WindowOf(commandFrame);
         const size_t until = heard.WindowOf(server.FrameAt(c.stopped));
         // What a player held up by the machine may be late with (no player is heard sooner than it
@@ -910,10 +913,10 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             int last5 = 0;
             for (qint64 frame = quiet - kRate / 200; frame < quiet; ++frame)
                 last5 = std::max(last5, std::abs(int(sample(frame))));
-            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3, silent after %4 s, the last 5 ms "
+            table << QStringLiteral("%1 at %2: 0.3 s later %3, silent after %4 s, the last 5 ms "
                                     "before it %5, then %6 (waited %7 ms; the Play heard after %8 s)")
                          .arg(kindNames[c.kind])
-                         .arg(at, 0, 'f', 2)
+                         .arg(where)
                          .arg(percent(later, before))
                          .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2)
                          .arg(last5)
@@ -948,13 +951,14 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                     lowest = std::min(lowest, heard.Level(w));
                     highest = std::max(highest, heard.Level(w));
                 }
-            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3 (wanted %4 %), then %5 to %6, %7 "
-                                    "(waited %8 ms; the Play heard after %9 s)")
+            table << QStringLiteral("%1 at %2: 0.3 s later %3 (wanted %4 %), then %5, %6 "
+                                    "(waited %7 ms; the Play heard after %8 s)")
                          .arg(kindNames[c.kind])
-                         .arg(at, 0, 'f', 2)
+                         .arg(where)
                          .arg(later ? percent(*later, before) : QStringLiteral("nothing"))
                          .arg(qRound(100 * want))
-                         .arg(percent(lowest, before), percent(highest, before))
+                         .arg(highest == 0 ? QStringLiteral("nothing")
+                                           : percent(lowest, before) + QStringLiteral(" to ") + percent(highest, before))
                          .arg(c.mode)
                          .arg(c.waited)
                          .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
@@ -973,9 +977,9 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         if (wrong.isEmpty() && late.isEmpty())
             continue;
         const bool heldUp = c.waited > kHeldUpMs;
-        const QString told = QStringLiteral("%1 at %2 s before the end: %3%4")
+        const QString told = QStringLiteral("%1 at %2: %3%4")
                                  .arg(kindNames[c.kind])
-                                 .arg(at, 0, 'f', 2)
+                                 .arg(where)
                                  .arg((wrong + late).join(QStringLiteral("; ")))
                                  .arg(heldUp ? QStringLiteral(" (the player waited %1 ms for a processor)").arg(c.waited)
                                              : QString());
