@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,7 +41,7 @@ TAudioDecoder::~TAudioDecoder()
     release();
 }
 
-void TAudioDecoder::release()
+void TAudioDecoder::releaseDecoding()
 {
     swr_free(&m_resampler);
     av_frame_free(&m_frame);
@@ -46,9 +50,40 @@ void TAudioDecoder::release()
     avformat_close_input(&m_format);
 }
 
+void TAudioDecoder::release()
+{
+    releaseDecoding();
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
+}
+
 std::string TAudioDecoder::open(const std::string &fileName)
 {
     release();
+    // The file stays open as long as the decoder, so it can be read again from its start (a seek
+    // after the end of an Ogg file lands wrong in the demuxer that read to the end). Not blocking
+    // on a FIFO that no one writes to: what is not a file fails below.
+    m_file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_file < 0)
+        return std::strerror(errno);
+    fcntl(m_file, F_SETFL, fcntl(m_file, F_GETFL) & ~O_NONBLOCK);
+    return openDecoding();
+}
+
+std::string TAudioDecoder::openDecoding()
+{
+    releaseDecoding();
+    m_pending.clear();
+    m_pendingStart = 0;
+    m_inputDone = false;
+    m_endOfStream = false;
+    m_nextSample = 0;
+    m_syncToFrameTime = false;
+    m_discardBefore = 0;
+    m_inRate = 0;
+    m_inFormat = -1;
+    m_inChannels = 0;
     m_firstPacket = {};
     m_frameSamples = 0;
     m_frameBytes = 0;
@@ -58,7 +93,7 @@ std::string TAudioDecoder::open(const std::string &fileName)
     // refers to may be fetched from elsewhere.
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + fileName;
+    const std::string url = "file:/proc/self/fd/" + std::to_string(m_file);
     int rc = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0)
@@ -285,6 +320,10 @@ void TAudioDecoder::seekToFrame(int64_t frame)
     if (!m_codec)
         return;
     frame = std::max<int64_t>(frame, 0);
+    // Read to its end, the container is opened again: its demuxer (Ogg's) times what follows a
+    // seek from there wrongly.
+    if (m_inputDone && !openDecoding().empty())
+        return;
     m_discardBefore = frame;
     m_timesFromBytes = false;
     // MPEG audio starts a little early: a layer III frame may draw on up to 511 bytes

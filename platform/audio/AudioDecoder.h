@@ -47,6 +47,9 @@ public:
     void seekToFrame(int64_t frame);
 
 private:
+    // Opens the container and the decoder on the open file, from its start.
+    std::string openDecoding();
+    void releaseDecoding();
     bool decodeMore();
     bool seekContainer(int64_t frame, bool byByteEstimate);
     bool jumpTo(int64_t frame);
@@ -59,6 +62,7 @@ private:
 
     const int m_outputRate;
     const TChannels m_channelMode;
+    int m_file = -1; // the file, open as long as the decoder
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
     SwrContext *m_resampler = nullptr;

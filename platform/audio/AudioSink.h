@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PriorityMutex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,61 +10,60 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <mutex>
 
-// Where the engine's mixed output goes: interleaved signed 16-bit frames at one rate.
+// Where the engine's mixed output goes: interleaved signed 16-bit frames at one rate. Output
+// frames are counted from the sink's start, the same count for what is written and what is
+// heard, so the engine knows which of its frames the listener hears.
 class IAudioSink {
 public:
     virtual ~IAudioSink() = default;
-    // Empty on success, else why the output cannot start.
-    virtual QString start(int rate, int channels, int bufferMs) = 0;
-    // Takes the frames, blocking while the output is a buffer ahead of what it has played.
-    // `generation` is the one of the last flush before the frames were mixed (0 before any):
-    // frames of an older generation are dropped, also when they wait for room as the flush
-    // comes.
-    virtual void write(const int16_t *samples, int frames, uint64_t generation) = 0;
-    // Drops what the output holds and has not played yet, and from now on every write of a
-    // generation other than this one; the number of frames dropped.
-    virtual int64_t flush(uint64_t generation) = 0;
-    // Ends the output and drops what it still holds; a blocked write returns.
-    virtual void stop() = 0;
+    // Empty on success, else why the output cannot start. `latencyMs`: how far ahead of the
+    // listener the output may hold frames.
+    virtual QString start(int rate, int channels, int latencyMs) = 0;
+    // How many frames the output takes now without holding more than its latency.
+    virtual int64_t writable() = 0;
+    // Takes the frames (at most writable()) as output frames written() on. Never blocks long.
+    virtual void write(const int16_t *samples, int frames) = 0;
+    // The output frame the next write goes to.
+    virtual int64_t written() = 0;
+    // The output frame the listener hears now; at most written().
+    virtual int64_t heardFrame() = 0;
+    // The output frame from which on what was written can still be taken back.
+    virtual int64_t earliestRewind() = 0;
+    // The next write goes to output frame `frame` (taken from earliestRewind() a moment ago, up to
+    // written()), in place of what was written from there; the engine writes over all of it at
+    // once. False, and nothing changed, when it is heard already.
+    virtual bool rewindTo(int64_t frame) = 0;
     // Nothing more comes for now: what the output holds plays out, however little it is.
     virtual void idle() {}
-    // Whether `frames` frames would be taken now, without waiting for the output to play some.
-    virtual bool writableNow(int frames)
-    {
-        (void)frames;
-        return true;
-    }
-    // How many frames written are not played yet, about (none: played as written).
-    virtual int64_t unplayed() { return 0; }
-    // The same, asked of the output now rather than taken from its last word: may wait a moment
-    // for its answer; none when it does not answer in time.
-    virtual std::optional<int64_t> unplayedNow() { return unplayed(); }
-    // How many of the last frames written since the last flush are still far enough from the
-    // speaker to be written again; 0 when the output cannot take frames back.
-    virtual int64_t rewritable() { return 0; }
-    // Puts `samples` in place of the `frames` frames written before the last `after` ones (in all
-    // at most rewritable()); those stay as they are, and the next write follows them. A volume
-    // step is heard soon, however much the output holds, and the output keeps all it holds. False,
-    // and nothing written, when the first of them may be being played already (the output moved
-    // on since rewritable()), or `generation` is not the one of the last flush.
-    virtual bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t after = 0)
-    {
-        (void)samples, (void)frames, (void)generation, (void)after;
-        return false;
-    }
-    // The next write goes in place of the last `frames` frames written (at most rewritable()),
-    // and what is written from there on follows it: what was there is played only where nothing
-    // new comes. Dropped by a flush.
-    virtual void rewindWrite(int64_t frames) { (void)frames; }
+    // How long after the last sound the output is kept going on silence rather than let run dry:
+    // a sound server that ran dry and starts again may lose the first frames of what comes next
+    // (a resume's fade-in), as its device and monitor catch up.
+    virtual int keepGoingMs() const { return 0; }
+    // Ends the output and drops what it still holds.
+    virtual void stop() = 0;
+    // Called by the mixing thread between writes, without the engine's lock: where an output
+    // keeps its connection up (a sound server that went away), and may take a while.
+    virtual void maintain() {}
     // False while the output plays unheard (its device not there yet, or gone); it keeps time.
-    virtual bool heard() const { return true; }
+    virtual bool audible() const { return true; }
+    // It holds much ahead of the listener: a change (a volume step, a pause, a seek, a start) is
+    // written over what it holds from as near the listener as that can still be taken back,
+    // rather than after it.
+    virtual bool changesWriteOver() const { return false; }
 
-    // Called from the writing thread when the output is lost (with the reason) and when it is
+    // Called from the mixing thread when the output is lost (with the reason) and when it is
     // back; a lost output keeps taking frames in real time, unheard.
     using StatusCallback = std::function<void(bool available, const QString &reason)>;
     void setStatusCallback(StatusCallback callback) { m_status = std::move(callback); }
+    // Called, from any thread, when the output has room again.
+    using RoomCallback = std::function<void()>;
+    void setRoomCallback(RoomCallback callback)
+    {
+        std::lock_guard lock(m_roomMutex);
+        m_room = std::move(callback);
+    }
 
 protected:
     void reportStatus(bool available, const QString &reason) const
@@ -70,9 +71,17 @@ protected:
         if (m_status)
             m_status(available, reason);
     }
+    void reportRoom()
+    {
+        std::lock_guard lock(m_roomMutex);
+        if (m_room)
+            m_room();
+    }
 
 private:
     StatusCallback m_status;
+    std::mutex m_roomMutex;
+    RoomCallback m_room;
 };
 
 // A source of device sinks (the desktop's sound server); the engine itself knows no device.
@@ -83,16 +92,24 @@ public:
     virtual std::unique_ptr<IAudioSink> createSink(int deviceIndex) const = 0;
 };
 
-// Output without a device: consumes the frames on its own clock, in real time, or as fast
-// as they come.
+// Output without a device: the frames are heard on its own clock, in real time, or as fast as
+// they come.
 class TNullAudioSink : public IAudioSink {
 public:
     explicit TNullAudioSink(bool realTime);
 
-    QString start(int rate, int channels, int bufferMs) override;
-    void write(const int16_t *samples, int frames, uint64_t generation) override;
-    int64_t flush(uint64_t generation) override;
+    QString start(int rate, int channels, int latencyMs) override;
+    int64_t writable() override;
+    void write(const int16_t *samples, int frames) override;
+    int64_t written() override;
+    int64_t heardFrame() override;
+    int64_t earliestRewind() override;
+    bool rewindTo(int64_t frame) override;
     void stop() override;
+
+    // The clock goes on from output frame `frame`, heard now (an output that takes over from
+    // another: what that one held is taken as heard).
+    void restartAt(int64_t frame);
 
     // Test seams, process-wide: how many times faster than real time a real-time null sink
     // runs (0 restores 1), and a tap that sees every frame a null sink receives.
@@ -102,12 +119,17 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // Under the mutex: the frame the clock stands at, never past what was written (an output
+    // that ran dry waits there).
+    int64_t clockLocked();
+
     const bool m_realTime;
     int m_rate = 44100;
     int m_channels = 2;
-    int m_bufferMs = 100;
+    int m_latencyFrames = 4410;
+    TPriorityMutex m_mutex;
     Clock::time_point m_base;
-    int64_t m_framesSinceBase = 0;
+    int64_t m_baseFrame = 0;
+    int64_t m_written = 0;
     std::atomic<bool> m_stopped{false};
-    std::atomic<uint64_t> m_generation{0};
 };

@@ -1,7 +1,6 @@
 #include "AudioSink.h"
 
-#include <mutex>
-#include <thread>
+#include <algorithm>
 
 namespace {
 std::atomic<double> gNullSinkSpeed{1.0};
@@ -22,51 +21,88 @@ void TNullAudioSink::setTapForTesting(Tap tap)
     gNullSinkTap = std::move(tap);
 }
 
-QString TNullAudioSink::start(int rate, int channels, int bufferMs)
+QString TNullAudioSink::start(int rate, int channels, int latencyMs)
 {
+    std::lock_guard lock(m_mutex);
     m_rate = rate > 0 ? rate : 44100;
     m_channels = channels;
-    m_bufferMs = bufferMs > 0 ? bufferMs : 100;
+    m_latencyFrames = static_cast<int>(int64_t(m_rate) * std::max(latencyMs, 10) / 1000);
     m_base = Clock::now();
-    m_framesSinceBase = 0;
+    m_baseFrame = 0;
+    m_written = 0;
     m_stopped = false;
     return {};
 }
 
-void TNullAudioSink::write(const int16_t *samples, int frames, uint64_t generation)
+int64_t TNullAudioSink::clockLocked()
 {
-    if (generation != m_generation)
-        return;
+    if (!m_realTime)
+        return m_written;
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - m_base).count();
+    const auto frame = m_baseFrame + static_cast<int64_t>(elapsed * m_rate * gNullSinkSpeed);
+    if (frame < m_written)
+        return frame;
+    // Played dry: what comes next is heard from now on, not as if it had come in time.
+    m_base = now;
+    m_baseFrame = m_written;
+    return m_written;
+}
+
+int64_t TNullAudioSink::writable()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopped)
+        return 0;
+    if (!m_realTime)
+        return m_latencyFrames;
+    return std::max<int64_t>(0, clockLocked() + m_latencyFrames - m_written);
+}
+
+void TNullAudioSink::write(const int16_t *samples, int frames)
+{
     {
         std::lock_guard lock(gNullSinkTapMutex);
         if (gNullSinkTap)
             gNullSinkTap(samples, frames, m_channels);
     }
-    if (!m_realTime || m_stopped)
-        return;
-    const double speed = gNullSinkSpeed;
-    const auto now = Clock::now();
-    const auto played = [&](int64_t framesAhead) {
-        return std::chrono::duration<double>(static_cast<double>(framesAhead) / m_rate / speed);
-    };
-    // After a pause the clock starts again from now rather than racing to catch up.
-    if (now - m_base > played(m_framesSinceBase) + std::chrono::milliseconds(m_bufferMs)) {
-        m_base = now;
-        m_framesSinceBase = 0;
-    }
-    m_framesSinceBase += frames;
-    // Keep at most one buffer queued ahead of the clock.
-    const auto due = m_base + std::chrono::duration_cast<Clock::duration>(
-                                  played(m_framesSinceBase) - std::chrono::milliseconds(m_bufferMs) / speed);
-    while (!m_stopped && generation == m_generation && Clock::now() < due)
-        std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(20)));
+    std::lock_guard lock(m_mutex);
+    clockLocked();
+    m_written += frames;
 }
 
-int64_t TNullAudioSink::flush(uint64_t generation)
+int64_t TNullAudioSink::written()
 {
-    // Nothing is held: the clock alone stands for what a device would still play.
-    m_generation = generation;
-    return 0;
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+int64_t TNullAudioSink::heardFrame()
+{
+    std::lock_guard lock(m_mutex);
+    return clockLocked();
+}
+
+int64_t TNullAudioSink::earliestRewind()
+{
+    return heardFrame();
+}
+
+bool TNullAudioSink::rewindTo(int64_t frame)
+{
+    std::lock_guard lock(m_mutex);
+    if (frame < clockLocked() || frame > m_written)
+        return false;
+    m_written = frame;
+    return true;
+}
+
+void TNullAudioSink::restartAt(int64_t frame)
+{
+    std::lock_guard lock(m_mutex);
+    m_base = Clock::now();
+    m_baseFrame = frame;
+    m_written = frame;
 }
 
 void TNullAudioSink::stop()

@@ -3,6 +3,7 @@
 
 #include "foundation/core/MessageService.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/PriorityMutex.h"
 #include "tagmodel/RegularFile.h"
 
 #include <QFileInfo>
@@ -30,7 +31,8 @@ const QString kServerLateText = QStringLiteral("The sound server is not running 
 // The data module's link for the end-of-stream callback, and the object on the GUI thread
 // that the callback posts to. Held while a callback posts, so clearing it waits for one.
 struct EndLink {
-    std::mutex mutex;
+    // The engine's real-time mixing thread takes it: whoever holds it runs at its priority.
+    TPriorityMutex mutex;
     IOrsenPlayerImpl *impl = nullptr;
     QObject *receiver = nullptr;
 };
@@ -96,9 +98,6 @@ TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintpt
                 },
                 Qt::QueuedConnection);
     });
-    m_silentStartTimer.setSingleShot(true);
-    m_silentStartTimer.setInterval(kSilentStartMs);
-    connect(&m_silentStartTimer, &QTimer::timeout, this, [this] { ReleaseSilentStart(); });
 }
 
 TFMODClass::~TFMODClass()
@@ -144,8 +143,6 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     m_stream = 0;
     m_channel = -1;
     m_started = false;
-    m_silentStart = false;
-    m_silentStartTimer.stop();
     m_nextStream = 0;
     m_nextFile.clear();
     m_initialised = false;
@@ -182,12 +179,15 @@ bool TFMODClass::IsPlaying() const
     return m_engine->isPlaying(m_channel);
 }
 
+bool TFMODClass::HeardToEnd() const
+{
+    return m_stream != 0 && m_engine->heardToEnd(m_stream);
+}
+
 void TFMODClass::CloseStream()
 {
     StopPositionTimer();
     m_endHeld = false;
-    m_silentStart = false;
-    m_silentStartTimer.stop();
     if (m_stream != 0) {
         m_engine->stopStream(m_stream);
         m_engine->closeStream(m_stream);
@@ -224,8 +224,8 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
             const int ended = m_stream;
             m_stream = next;
             m_channel = channel;
-            m_silentStart = false;
-            m_silentStartTimer.stop();
+            // Heard already, it goes on at the level it has.
+            m_fadeFrom = 255;
             m_engine->closeStream(ended);
             ClearPosition();
             // Paused in the moment between its start and now: Next means play.
@@ -271,6 +271,7 @@ bool TFMODClass::Fail(TMessageKind kind, const QString &text)
     m_state = psStopped;
     m_stopped = true;
     m_playFailed = true;
+    m_fadeFrom = 255;
     MessageService::Show(kind, text, kOrsenCaption);
     return false;
 }
@@ -305,22 +306,16 @@ bool TFMODClass::FinishStart(bool started, const QString &fileName)
 
 bool TFMODClass::Unpause()
 {
-    if (m_volume > 0)
-        return m_engine->setPaused(m_channel, false);
-    // A fade-in is about to start (or the player is muted): what it fades in is heard from its
-    // first frame, rather than played silently at volume 0 into the output's buffer.
-    m_silentStart = true;
-    m_silentStartTimer.start();
-    return true;
+    const quint8 from = std::exchange(m_fadeFrom, quint8(255));
+    if (from < m_volume && !m_engine->fadeIn(m_channel, from))
+        return false;
+    return m_engine->setPaused(m_channel, false);
 }
 
-void TFMODClass::ReleaseSilentStart()
+void TFMODClass::FadeOut()
 {
-    m_silentStartTimer.stop();
-    // Its first frames rise from silence to the fade's step, however far a late fade has come.
-    if (std::exchange(m_silentStart, false) && m_stream != 0 && m_channel >= 0 &&
-        m_engine->riseFromSilence(m_channel))
-        m_engine->setPaused(m_channel, false);
+    if (m_initialised && m_stream != 0 && m_state == psPlaying)
+        m_engine->fadeOut(m_channel);
 }
 
 void TFMODClass::PreloadNext(const QString &fileName)
@@ -399,7 +394,7 @@ void TFMODClass::Resume()
 {
     if (!m_initialised || m_stream == 0 || !m_engine->isPlaying(m_channel))
         return;
-    if (m_silentStart || !m_engine->paused(m_channel) || Unpause()) {
+    if (!m_engine->paused(m_channel) || Unpause()) {
         m_state = psPlaying;
         m_paused = false;
     }
@@ -410,18 +405,13 @@ void TFMODClass::PauseToggle()
     if (!m_initialised || m_stream == 0 || (m_state != psPlaying && m_state != psPaused))
         return;
     // A channel that has gone was heard to its end, its end on its way to the module: the track
-    // pauses there all the same, as asked, and the resume goes on to what follows. So does one
-    // whose end comes while its pause waits for the fade to be heard.
+    // pauses there all the same, as asked, and the resume goes on to what follows.
     const bool ended = !m_engine->isPlaying(m_channel);
-    // Waiting for its fade-in, the channel plays as far as the user knows, and nothing of it
-    // was heard yet: it stays paused.
-    const bool pause = ended ? m_state != psPaused : m_silentStart || !m_engine->paused(m_channel);
-    if (!ended) {
-        if (pause && std::exchange(m_silentStart, false))
-            m_silentStartTimer.stop();
-        else if (!(pause ? m_engine->setPaused(m_channel, true) : Unpause()) && m_engine->isPlaying(m_channel))
-            return;
-    }
+    const bool pause = ended ? m_state != psPaused : !m_engine->paused(m_channel);
+    if (!ended && !(pause ? m_engine->setPaused(m_channel, true) : Unpause()) && m_engine->isPlaying(m_channel))
+        return;
+    if (ended)
+        m_fadeFrom = 255;
     m_state = pause ? psPaused : psPlaying;
     m_paused = pause;
 }
@@ -432,8 +422,7 @@ void TFMODClass::Stop()
     StopEndTimer();
     m_endHeld = false;
     m_endPending = false;
-    m_silentStart = false;
-    m_silentStartTimer.stop();
+    m_fadeFrom = 255;
     if (m_initialised) {
         DropPreload();
         if (m_stream != 0)
@@ -464,8 +453,6 @@ void TFMODClass::SetVolume(quint8 volume)
     m_volume = volume;
     if (m_stream != 0)
         m_engine->setVolume(m_channel, volume);
-    if (volume > 0)
-        ReleaseSilentStart();
 }
 
 void TFMODClass::SetPosition(qint64 position, bool notify)

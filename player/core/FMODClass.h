@@ -74,9 +74,16 @@ public:
     bool EndPending() const { return m_endPending; }
     // The last play could not start its file and said why.
     bool PlayFailed() const { return m_playFailed; }
+    // The open stream was heard to its end (its end is on its way to the module, or came).
+    bool HeardToEnd() const;
 
-    // How long a start or resume at volume 0 waits for the fade-in's first step before it plays.
-    static constexpr int kSilentStartMs = 100;
+    // Fades, run by the engine frame by frame at a step (of 255) a millisecond, so a busy GUI
+    // thread draws none of them out. The next start or resume rises from `fromVolume` to the
+    // volume (none when it is not below); a track that follows another without a gap takes none.
+    void SetFadeIn(quint8 fromVolume) { m_fadeFrom = fromVolume; }
+    // The playing track falls to silence from where it is; a pause or stop given next takes
+    // place once it is silent, at the frame where it is.
+    void FadeOut();
 
 signals:
     // On the GUI thread: the sound server was lost (with the reason) or answers again.
@@ -90,10 +97,8 @@ private:
     bool Start(const QString &fileName);
     // The stream's channel set up (started) or not: playing, or stopped with the user told.
     bool FinishStart(bool started, const QString &fileName);
-    // Lets the channel play, or, at volume 0 (a fade-in to come), at the fade's first step: the
-    // first frame heard is the first frame played.
+    // Lets the channel play, rising from the fade-in's start when one was asked for.
     bool Unpause();
-    void ReleaseSilentStart();
     void CloseStream();
     void DropPreload();
 
@@ -105,10 +110,9 @@ private:
     int m_channel = -1;
     bool m_started = false;
     bool m_playFailed = false;
-    bool m_silentStart = false; // the channel waits, paused, for a volume above 0
+    quint8 m_fadeFrom = 255; // where the next start or resume rises from
     bool m_endHeld = false;
     bool m_endPending = false;
-    QTimer m_silentStartTimer;
     int m_nextStream = 0; // the preloaded follower, and its file
     QString m_nextFile;
     quint8 m_volume = 255;

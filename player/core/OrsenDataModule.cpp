@@ -378,10 +378,19 @@ void TOrsenDataModule::FollowRemovedFile(const QString &path)
     const QString engineFile = m_player->GetFileName();
     const bool engineLetGo = !engineFile.isEmpty() && PathHelpers::IsSameOrBelow(engineFile, path);
     moduleLog(QStringLiteral("Removed: %1").arg(path));
-    // The open stream plays on to its end; a later play of the engine's file (the main window's
-    // Play after a stop) finds no name and takes the playlist's current entry instead.
-    if (engineLetGo)
+    // A file this program moved to the trash is no longer played: the track stops, as the main
+    // window's Stop stops it. The engine then names no file, so the bus tells none and a later
+    // Play takes the playlist's current entry instead.
+    if (engineLetGo) {
+        const quint8 state = m_player->GetState();
+        if (state == TPlayerBaseClass::psPlaying || state == TPlayerBaseClass::psPaused) {
+            if (m_mainForm)
+                m_mainForm->StopAndReset();
+            else
+                Stop();
+        }
         m_player->FollowRenamedFile(engineFile, QString());
+    }
     const QString follower = m_player->PreloadedFile();
     if (!follower.isEmpty() && PathHelpers::IsSameOrBelow(follower, path))
         prepareFollower();

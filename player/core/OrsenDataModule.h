@@ -462,9 +462,9 @@ private:
     std::function<void()> m_dbQueryCallback;
     TOrsenPluginLoader m_plugins;
 
-    void fadeIn();
+    // The next start or resume rises from fadeStart() to the user's volume.
+    void prepareFadeIn();
     void fadeOutForStop();
-    void sleepStep();
     // The volume a start or resume begins at: where the fade-in starts, never above the user's.
     quint8 fadeStart() const;
     // Opens the file continuous play goes on with (or drops it when there is none now).

@@ -4,6 +4,7 @@
 #include "OrsenDataModule.h"
 
 #include "FMODClass.h"
+#include "OrsenVerbLines.h"
 
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
@@ -11,7 +12,6 @@
 #include "platform/audio/AudioEngine.h"
 #include "tagmodel/MP3Object.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -90,75 +90,41 @@ QString playErrorText(const QString &prefix, const QString &fileName, const std:
     return prefix + (reason.contains(fileName) ? reason : QStringLiteral("\"%1\": %2").arg(fileName, reason));
 }
 
+// The same for the file played: one that has gone (another program deleted it) is said in the
+// user's words, not the module's.
+QString playingFileErrorText(const QString &fileName, const std::exception &e)
+{
+    if (!QFileInfo::exists(fileName))
+        return OrsenVerbs::CannotPlayText(fileName, OrsenVerbs::NotFoundReason());
+    return playErrorText(QStringLiteral("OrsenDM: Play: Error: "), fileName, e);
+}
+
 QString orsenText(int number, const char *fallback)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QLatin1String(fallback));
 }
 
-// A fade takes a volume step a millisecond. The time it has taken: a host's own sleeps (tests)
-// count as the millisecond asked for, real ones as long as they took, so late wake-ups on a busy
-// machine leave steps out instead of drawing the fade out (a stop is heard at once all the same).
-class FadeClock {
-public:
-    explicit FadeClock(bool hostSleeps) : m_hostSleeps(hostSleeps) { m_timer.start(); }
-    qint64 afterStep()
-    {
-        ++m_steps;
-        return m_hostSleeps ? m_steps : m_timer.elapsed();
-    }
-
-private:
-    const bool m_hostSleeps;
-    qint64 m_steps = 0;
-    QElapsedTimer m_timer;
-};
-
 } // namespace
 
 // --- fades -----------------------------------------------------------------------
 
-void TOrsenDataModule::sleepStep()
-{
-    if (m_host.Sleep)
-        m_host.Sleep(1);
-    else
-        QThread::msleep(1);
-}
-
+// The engine runs the fades frame by frame, a volume step a millisecond, so however late this
+// thread gets the processor they are heard whole and a pause or stop falls where they end.
 void TOrsenDataModule::fadeOutForStop()
 {
     if (m_faded)
         return;
-    // The volume to come back to is the user's (m_volume), whatever a fade left the engine at.
-    if (m_player->IsPlaying()) {
-        const int from = m_player->GetVolume();
-        m_fadeValue = quint8(from);
-        FadeClock clock(bool(m_host.Sleep));
-        while (m_fadeValue > 0) {
-            m_player->SetVolume(m_fadeValue);
-            sleepStep();
-            m_fadeValue = quint8(std::clamp<qint64>(from - clock.afterStep(), 0, m_fadeValue - 1));
-        }
-        // The stop or pause that follows comes after silence, not after the last step.
-        m_player->SetVolume(0);
-    }
+    if (m_player->IsPlaying())
+        m_player->FadeOut();
+    m_fadeValue = 0;
     m_faded = true;
 }
 
-void TOrsenDataModule::fadeIn()
+void TOrsenDataModule::prepareFadeIn()
 {
-    if (m_muted) {
-        m_faded = false;
-        return;
-    }
-    const int from = m_fadeValue;
-    FadeClock clock(bool(m_host.Sleep));
-    while (m_fadeValue < m_volume) {
-        m_player->SetVolume(m_fadeValue);
-        sleepStep();
-        m_fadeValue = quint8(std::clamp<qint64>(from + clock.afterStep(), m_fadeValue + 1, m_volume));
-    }
-    m_player->SetVolume(m_volume);
+    // Muted, nothing is heard to rise.
+    m_player->SetFadeIn(m_muted ? quint8(255) : fadeStart());
+    m_fadeValue = m_volume;
     m_faded = false;
 }
 
@@ -210,15 +176,23 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
-    // The new channel starts where the fade-in starts, not at full volume for a moment.
-    m_player->SetVolume(fadeStart());
+    // The new channel rises from where the fade-in starts, not at full volume for a moment.
+    prepareFadeIn();
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     m_playingFile = fileName;
-    // A short track is mixed to its end at once, and may end before its fade-in: what follows it
-    // is there from its start.
+    // A file of the active playlist played by its name while the playlist stands at no entry:
+    // its entry is where the order stands now, so what follows it is the entry after it.
+    if (!m_activePlaylist->CurrentEntry() && m_player->GetState() == TPlayerBaseClass::psPlaying) {
+        const TPlaylistEntryCollection &entries = m_activePlaylist->EntryCollection;
+        for (int i = 0; i < entries.Count(); ++i)
+            if (entries.GetEntry(i)->Filename == fileName) {
+                m_activePlaylist->SetCurrentEntryByID(entries.GetEntry(i)->ID());
+                break;
+            }
+    }
+    // A short track is mixed to its end at once: what follows it is there from its start.
     prepareFollower();
-    fadeIn();
     tellPlaylistSwitched();
     // An entry without a known length, or with one the file contradicts, takes the stream's
     // own, never the previous track's.
@@ -235,7 +209,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
         // A file the engine could not play was named with the reason already: once is enough.
         if (!m_player->PlayFailed())
             MessageService::Show(TMessageKind::Error,
-                                 playErrorText(QStringLiteral("OrsenDM: Play: Error: "), fileName, e), Caption());
+                                 playingFileErrorText(fileName, e), Caption());
     }
 
     trackLog(QStringLiteral("Notify Clients Update GUI"));
@@ -548,6 +522,8 @@ void TOrsenDataModule::Stop()
     m_player->Stop();
     m_player->StopAndClose();
     m_player->SetVolume(m_muted ? 0 : m_volume);
+    // Whatever ended it (the user, or the track's own end), the next start fades in.
+    m_fadeValue = 0;
     PositionTick();
     m_player->UpdateLength();
 }
@@ -556,23 +532,17 @@ void TOrsenDataModule::PauseResume()
 {
     switch (m_player->GetState()) {
     case TPlayerBaseClass::psPlaying:
+        // Paused once the fade is heard, at the frame where it falls silent; the engine holds
+        // the user's volume meanwhile (the bus and the slider read it there).
         fadeOutForStop();
         m_player->PauseToggle();
-        // Paused, the engine holds the user's volume again (the bus and the slider read it
-        // there); the resume fades in to it from silence.
-        if (m_player->GetState() == TPlayerBaseClass::psPaused && !m_muted)
-            m_player->SetVolume(m_volume);
         break;
     case TPlayerBaseClass::psPaused: {
         // Heard to its end as it paused, the track goes on to what follows, as its end would have.
         const bool ended = m_player->TakeHeldEnd();
-        if (m_player->IsPlaying()) {
-            m_player->SetVolume(fadeStart());
-            m_player->PauseToggle();
-            fadeIn();
-        } else {
-            m_player->PauseToggle();
-        }
+        if (m_player->IsPlaying())
+            prepareFadeIn();
+        m_player->PauseToggle();
         if (ended) {
             m_changingTrack = true;
             m_trackEndedByStream = true;
@@ -597,12 +567,11 @@ void TOrsenDataModule::ResumeStopped()
     if (m_playingFile.isEmpty())
         return;
     m_changingTrack = true;
-    m_player->SetVolume(fadeStart());
+    prepareFadeIn();
     m_player->PlayFileAt(m_playingFile, m_storedPosition);
     m_player->UpdateLength();
     m_changingTrack = false;
     prepareFollower();
-    fadeIn();
 }
 
 void TOrsenDataModule::RereadPlayingFile()
@@ -627,7 +596,7 @@ void TOrsenDataModule::RereadPlayingFile()
             m_mainForm->ShowTrackInfo();
     } catch (const std::exception &e) {
         MessageService::Show(TMessageKind::Error,
-                             playErrorText(QStringLiteral("OrsenDM: Play: Error: "), m_playingFile, e), Caption());
+                             playingFileErrorText(m_playingFile, e), Caption());
     }
     notifyClientsOfUpdate();
 }
@@ -891,11 +860,13 @@ void TOrsenDataModule::TrackFinished()
         return;
     }
     if (m_settings->Continious) {
+        const int ended = m_player->Stream();
         Next();
         // The play order led nowhere (the file was played from outside the playlist, every
         // file has gone): the player stops rather than say it plays. A next track heard to its
-        // end already goes on with its own end.
-        if (m_player->IsPlaying() || m_player->EndPending())
+        // end already (a short one, taken late on a busy machine) goes on with its own end.
+        if (m_player->IsPlaying() || m_player->EndPending() ||
+            (m_player->Stream() != ended && m_player->HeardToEnd()))
             return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.

@@ -88,6 +88,11 @@ QString OrsenVerbs::NotRegularReason()
     return QStringLiteral("it is not a regular file.");
 }
 
+QString OrsenVerbs::NotFoundReason()
+{
+    return QStringLiteral("it cannot be found.");
+}
+
 QString OrsenVerbs::MacroLine(TOrsenVerb verb, const QString &file)
 {
     for (const TVerbName &name : kOrsenVerbNames)

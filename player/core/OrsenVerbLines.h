@@ -39,6 +39,8 @@ QString RefusalText(const QString &file);
 QString CannotPlayText(const QString &file, const QString &reason);
 // The reason for a pipe, folder or device.
 QString NotRegularReason();
+// The reason for a file that is gone.
+QString NotFoundReason();
 
 // One line per file, in order.
 QStringList MacroLines(TOrsenVerb verb, const QStringList &files);

@@ -1,6 +1,9 @@
 #include "PulseAudioOutput.h"
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioTrace.h"
+#include "platform/audio/MixingPriority.h"
+#include "platform/audio/PriorityMutex.h"
 
 #include <QCoreApplication>
 
@@ -25,17 +28,13 @@ constexpr auto kListTimeout = std::chrono::seconds(3);
 // While the server is gone a new connection is tried this often; the attempt to a server that
 // is not there fails at once.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
-// How often the server asks for frames, and how far ahead of the speaker it mixes them itself:
-// what a flush cannot take back, and the least a volume step waits to be heard.
-constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
-// How far ahead of real time the frames go while nothing hears them.
-constexpr int kUnheardBufferMs = 100;
-// How old the server's word on what it holds may be.
-constexpr pa_usec_t kTimingFreshUsec = 30 * PA_USEC_PER_MSEC;
-// What is never written again: the server may be mixing it into the device already.
-constexpr pa_usec_t kRewriteGuardUsec = 30 * PA_USEC_PER_MSEC;
-// How long a question on what the server holds waits for its answer.
-constexpr auto kAnswerTimeout = std::chrono::milliseconds(100);
+// How often the server asks for frames.
+constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
+// Beyond what the server and the device have taken, so a rewind is never late.
+constexpr pa_usec_t kRewindMarginUsec = 15 * PA_USEC_PER_MSEC;
+// After the last sound the stream goes on with silence this long: a pause or a stop of a few
+// seconds is followed by a resume or a start heard from its first frame.
+constexpr int kKeepGoingMs = 10000;
 
 QByteArray clientName()
 {
@@ -140,16 +139,17 @@ struct Connection {
     pa_stream *stream = nullptr;
 };
 
-// One playback stream on the server for the life of the engine. The engine's mixing thread
-// writes; a flush, a stop or an idle comes from other threads. Lock order: m_connection, then
-// the main loop's own lock, then m_wakeMutex (the only one the loop's callbacks take).
+// One playback stream on the server for the life of the engine, holding a little ahead of the
+// listener. The engine's mixing thread writes (under the engine's lock) and keeps the connection;
+// what is heard is asked of the server's own timing. Lock order: the engine's, m_connection, the
+// main loop's own lock, then m_wakeMutex (the only one the loop's callbacks take).
 class PulseSink final : public IAudioSink {
 public:
     // An empty device name plays where the server sends new streams (the desktop's default).
     explicit PulseSink(std::string device) : m_device(std::move(device)), m_unheard(true) {}
     ~PulseSink() override { stop(); }
 
-    QString start(int rate, int channels, int bufferMs) override
+    QString start(int rate, int channels, int latencyMs) override
     {
         m_spec.format = PA_SAMPLE_S16LE;
         m_spec.rate = static_cast<uint32_t>(rate);
@@ -159,18 +159,19 @@ public:
                 .arg(channels)
                 .arg(rate);
         m_frameBytes = pa_frame_size(&m_spec);
-        m_bufferMs = std::max(bufferMs, 10);
+        m_latencyMs = std::max(latencyMs, 20);
         m_stopped = false;
-        // Unheard, the player's clock runs with the frames it takes: little ahead of real time.
-        const QString error = m_unheard.start(rate, channels, std::min(m_bufferMs, kUnheardBufferMs));
+        // Unheard, the player's clock runs with the frames it takes, as far ahead as when heard.
+        const QString error = m_unheard.start(rate, channels, m_latencyMs);
         if (!error.isEmpty())
             return error;
         Connection fresh;
         const QString refused = open(fresh, kConnectTimeout);
         std::lock_guard connection(m_connection);
         m_server = fresh;
-        ++m_serverSerial;
         m_written = 0;
+        m_base = 0;
+        m_seek = 0;
         if (!refused.isEmpty()) {
             // Not there yet: played unheard, and the server is asked for again as when it is lost.
             m_lost = true;
@@ -179,95 +180,118 @@ public:
         return {};
     }
 
-    bool heard() const override { return !m_lost; }
+    bool audible() const override { return !m_lost; }
+    int keepGoingMs() const override { return kKeepGoingMs; }
+    bool changesWriteOver() const override { return true; }
 
-    void write(const int16_t *samples, int frames, uint64_t generation) override
+    int64_t writable() override
     {
-        const char *data = reinterpret_cast<const char *>(samples);
-        size_t left = static_cast<size_t>(frames) * m_frameBytes;
-        while (left > 0 && !m_stopped) {
-            uint64_t seen = 0;
-            bool unheard = false;
-            bool retry = false;
-            QString lostReason;
-            {
-                std::lock_guard connection(m_connection);
-                if (generation != m_generation)
-                    return;
-                if (!m_lost && (m_broken || !m_server.loop)) {
-                    m_lost = true;
-                    lostReason = brokenReason();
-                    close(m_server);
-                    m_retryAt = Clock::now() + kRetryInterval;
-                }
-                unheard = m_lost;
-                retry = m_lost && Clock::now() >= m_retryAt;
-                if (!unheard) {
-                    pa_threaded_mainloop_lock(m_server.loop);
-                    seen = wakeCount();
-                    const size_t room = pa_stream_writable_size(m_server.stream);
-                    if (room == static_cast<size_t>(-1)) {
-                        m_broken = true;
-                    } else if (const size_t take = std::min(room, left) / m_frameBytes * m_frameBytes;
-                               take > 0) {
-                        // The first frames go where the last write ended for the player: back
-                        // after a rewind, on past what a rewrite left in place.
-                        const int64_t seek = std::exchange(m_seekFrames, 0) * static_cast<int64_t>(m_frameBytes);
-                        if (pa_stream_write(m_server.stream, data, take, nullptr, seek, PA_SEEK_RELATIVE) < 0) {
-                            m_broken = true;
-                        } else {
-                            data += take;
-                            left -= take;
-                            if (m_written == 0)
-                                m_firstWrite = Clock::now();
-                            m_written += static_cast<int64_t>(take / m_frameBytes);
-                        }
-                    }
-                    pa_threaded_mainloop_unlock(m_server.loop);
-                }
-            }
-            if (!lostReason.isEmpty())
-                reportStatus(false, lostReason);
-            if (retry && reconnect()) {
-                reportStatus(true, QString());
-                continue;
-            }
-            if (unheard) {
-                // Time goes on as if heard, so the player's clock and its track ends do too.
-                m_unheard.write(reinterpret_cast<const int16_t *>(data),
-                                static_cast<int>(left / m_frameBytes), generation);
-                return;
-            }
-            if (left > 0 && !m_broken)
-                waitForWake(seen);
+        std::lock_guard connection(m_connection);
+        if (m_lost)
+            return m_unheard.writable();
+        if (m_broken || !m_server.loop)
+            return 0;
+        pa_threaded_mainloop_lock(m_server.loop);
+        const size_t room = pa_stream_get_state(m_server.stream) == PA_STREAM_READY
+                                ? pa_stream_writable_size(m_server.stream)
+                                : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        if (room == static_cast<size_t>(-1)) {
+            m_broken = true;
+            return 0;
         }
+        return static_cast<int64_t>(room / m_frameBytes);
     }
 
-    int64_t flush(uint64_t generation) override
+    void write(const int16_t *samples, int frames) override
     {
-        int64_t dropped = 0;
+        std::lock_guard connection(m_connection);
+        if (m_lost) {
+            m_unheard.write(samples, frames);
+        } else if (!m_broken && m_server.loop) {
+            pa_threaded_mainloop_lock(m_server.loop);
+            // Where the engine's count puts them: back after a rewind.
+            const int64_t seek = std::exchange(m_seek, 0) * static_cast<int64_t>(m_frameBytes);
+            if (pa_stream_write(m_server.stream, samples, static_cast<size_t>(frames) * m_frameBytes, nullptr, seek,
+                                PA_SEEK_RELATIVE) < 0)
+                m_broken = true;
+            pa_threaded_mainloop_unlock(m_server.loop);
+        }
+        // A broken connection loses them: the engine's clock goes on as if they were heard.
+        m_written += frames;
+    }
+
+    int64_t written() override
+    {
+        std::lock_guard connection(m_connection);
+        return m_written;
+    }
+
+    int64_t heardFrame() override
+    {
+        std::lock_guard connection(m_connection);
+        return heardLocked();
+    }
+
+    int64_t earliestRewind() override
+    {
+        std::lock_guard connection(m_connection);
+        return earliestLocked();
+    }
+
+    bool rewindTo(int64_t frame) override
+    {
+        std::lock_guard connection(m_connection);
+        // The engine took `frame` from earliestRewind() a moment ago: it is late only once heard.
+        if (frame > m_written || frame < heardLocked())
+            return false;
+        if (m_lost && !m_unheard.rewindTo(frame))
+            return false;
+        m_seek -= m_written - frame;
+        m_written = frame;
+        return true;
+    }
+
+    void idle() override
+    {
+        std::lock_guard connection(m_connection);
+        if (m_lost || !m_server.loop || m_broken)
+            return;
+        pa_threaded_mainloop_lock(m_server.loop);
+        // The server waits for a little before it starts a stream again: the last little of a
+        // track (or of a seek near its end) plays now instead of waiting for more.
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+            if (pa_operation *op = pa_stream_trigger(m_server.stream, nullptr, nullptr))
+                pa_operation_unref(op);
+            else
+                m_broken = true;
+        }
+        pa_threaded_mainloop_unlock(m_server.loop);
+    }
+
+    void maintain() override
+    {
+        QString lostReason;
+        bool retry = false;
         {
             std::lock_guard connection(m_connection);
-            m_generation = generation;
-            if (!m_lost && m_server.loop && !m_broken) {
-                pa_threaded_mainloop_lock(m_server.loop);
-                if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-                    // What the server holds and has not mixed into the device yet: the frames the
-                    // flush takes back (what it mixed already plays).
-                    dropped = queuedFrames();
-                    if (pa_operation *op = pa_stream_flush(m_server.stream, nullptr, nullptr))
-                        pa_operation_unref(op);
-                    else
-                        m_broken = true;
-                }
-                m_written = 0;
-                m_seekFrames = 0;
-                pa_threaded_mainloop_unlock(m_server.loop);
+            if (m_stopped)
+                return;
+            if (!m_lost && (m_broken || !m_server.loop)) {
+                lostReason = brokenReason();
+                close(m_server);
+                m_lost = true;
+                // What the server held is taken as heard; the clock goes on from there.
+                m_unheard.restartAt(m_written);
+                m_seek = 0;
+                m_retryAt = Clock::now() + kRetryInterval;
             }
-            m_unheard.flush(generation);
+            retry = m_lost && Clock::now() >= m_retryAt;
         }
-        wake();
-        return dropped;
+        if (!lostReason.isEmpty())
+            reportStatus(false, lostReason);
+        if (retry && reconnect())
+            reportStatus(true, QString());
     }
 
     void stop() override
@@ -279,144 +303,9 @@ public:
         close(m_server);
     }
 
-    bool writableNow(int frames) override
-    {
-        std::lock_guard connection(m_connection);
-        // Unheard, the frames are taken on the player's own clock.
-        if (m_lost || !m_server.loop || m_broken)
-            return true;
-        pa_threaded_mainloop_lock(m_server.loop);
-        const size_t room = pa_stream_writable_size(m_server.stream);
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return room == static_cast<size_t>(-1) || room >= static_cast<size_t>(frames) * m_frameBytes;
-    }
-
-    // What the server still holds; the little it mixed into the device already counts as played.
-    int64_t unplayed() override
-    {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
-            return 0;
-        pa_threaded_mainloop_lock(m_server.loop);
-        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return queued;
-    }
-
-    std::optional<int64_t> unplayedNow() override
-    {
-        uint64_t serial = 0;
-        {
-            std::lock_guard connection(m_connection);
-            if (m_lost || !m_server.loop || m_broken)
-                return 0;
-            pa_threaded_mainloop_lock(m_server.loop);
-            pa_operation *asked = nullptr;
-            if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-                m_timingAnswered = false;
-                asked = pa_stream_update_timing_info(
-                    m_server.stream,
-                    [](pa_stream *, int, void *self) {
-                        auto *sink = static_cast<PulseSink *>(self);
-                        sink->m_timingAnswered = true;
-                        sink->m_timingAsked = false;
-                        sink->noteAnswer();
-                        sink->wake();
-                    },
-                    this);
-                if (asked) {
-                    m_timingAsked = true;
-                    m_askedAt = Clock::now();
-                    // The answer is told to the callback; the operation itself is not waited on.
-                    pa_operation_unref(asked);
-                }
-            }
-            pa_threaded_mainloop_unlock(m_server.loop);
-            if (!asked)
-                return 0;
-            serial = m_serverSerial;
-        }
-        // Waited for without the output's lock, so the mixing writes on meanwhile. A server too
-        // busy to answer soon gives no answer.
-        {
-            std::unique_lock lock(m_wakeMutex);
-            m_wake.wait_for(lock, kAnswerTimeout, [&] { return m_timingAnswered || m_stopped || m_broken; });
-        }
-        std::lock_guard connection(m_connection);
-        if (!m_timingAnswered || serial != m_serverSerial || m_lost || !m_server.loop || m_broken)
-            return std::nullopt;
-        pa_threaded_mainloop_lock(m_server.loop);
-        const int64_t queued = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? queuedFrames() : 0;
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return queued;
-    }
-
-    int64_t rewritable() override
-    {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
-            return 0;
-        pa_threaded_mainloop_lock(m_server.loop);
-        const int64_t room = pa_stream_get_state(m_server.stream) == PA_STREAM_READY ? rewritableLocked() : 0;
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return room;
-    }
-
-    void rewindWrite(int64_t frames) override
-    {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken || frames <= 0)
-            return;
-        const int64_t back = std::min(frames, m_written);
-        m_seekFrames -= back;
-        m_written -= back;
-    }
-
-    bool rewrite(const int16_t *samples, int frames, uint64_t generation, int64_t after) override
-    {
-        std::lock_guard connection(m_connection);
-        if (generation != m_generation || m_lost || !m_server.loop || m_broken || frames <= 0 || after < 0 ||
-            frames + after > m_written)
-            return false;
-        const size_t bytes = static_cast<size_t>(frames) * m_frameBytes;
-        // From where the server's write stands (the last write's end, or that of the last rewrite).
-        const int64_t offset = (m_seekFrames - after - frames) * static_cast<int64_t>(m_frameBytes);
-        pa_threaded_mainloop_lock(m_server.loop);
-        bool written = false;
-        // In place of frames written: the server plays the new ones from where it is, and those
-        // after them as they were. Not when it may be mixing the first of them already: a
-        // rewrite half heard would be heard as a jump.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY && frames + after <= rewritableLocked()) {
-            written = pa_stream_write(m_server.stream, samples, bytes, nullptr, offset, PA_SEEK_RELATIVE) >= 0;
-            if (written)
-                m_seekFrames = after;
-            else
-                m_broken = true;
-        }
-        pa_threaded_mainloop_unlock(m_server.loop);
-        return written;
-    }
-
-    void idle() override
-    {
-        std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
-            return;
-        pa_threaded_mainloop_lock(m_server.loop);
-        // The server waits for a buffer's worth before it starts a stream: the last little
-        // of a track (or of a seek near its end) plays now instead of waiting for more.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-            if (pa_operation *op = pa_stream_trigger(m_server.stream, nullptr, nullptr))
-                pa_operation_unref(op);
-            else
-                m_broken = true;
-        }
-        pa_threaded_mainloop_unlock(m_server.loop);
-    }
-
 private:
-    // A new connection while the old one is gone; made without the lock, so a flush or a stop
-    // never waits for a server that is slow to answer.
+    // A new connection while the old one is gone; made without the lock, so the engine never
+    // waits for a server that is slow to answer.
     bool reconnect()
     {
         Connection fresh;
@@ -428,66 +317,51 @@ private:
             return false;
         }
         m_server = fresh;
-        ++m_serverSerial;
-        m_written = 0;
-        m_seekFrames = 0;
-        m_timingAsked = false;
+        // The new stream's first frame is the next one written.
+        m_base = m_written;
+        m_heard = std::max(m_heard, m_unheard.heardFrame());
+        m_seek = 0;
         m_broken = false;
         m_lost = false;
         return true;
     }
 
-    // Under the loop's lock: what can be written again. A server slow to answer (a busy machine)
-    // takes the new frames that much later: it may be mixing further on by then.
-    int64_t rewritableLocked()
+    // Under m_connection: the frame heard now, as the server's timing tells it (the time it plays
+    // at, interpolated since its last word), or once it stopped for want of frames, all it read.
+    int64_t heardLocked()
     {
-        return std::max<int64_t>(0, queuedFrames() - framesOf(kRewriteGuardUsec + m_answerUsec));
+        if (m_lost) {
+            m_heard = std::max(m_heard, m_unheard.heardFrame());
+            return std::min(m_heard, m_written);
+        }
+        if (m_broken || !m_server.loop)
+            return std::min(m_heard, m_written);
+        pa_threaded_mainloop_lock(m_server.loop);
+        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+            const pa_timing_info *timing = pa_stream_get_timing_info(m_server.stream);
+            pa_usec_t usec = 0;
+            if (timing && !timing->playing && !timing->read_index_corrupt)
+                m_heard = std::max(m_heard, m_base + timing->read_index / static_cast<int64_t>(m_frameBytes));
+            else if (pa_stream_get_time(m_server.stream, &usec) == 0)
+                m_heard = std::max(m_heard, m_base + framesOf(usec));
+        }
+        pa_threaded_mainloop_unlock(m_server.loop);
+        m_heard = std::min(m_heard, m_written);
+        return m_heard;
     }
 
-    // Under the loop's lock: how many of the frames written since the connection or the last
-    // flush the server holds and has not yet mixed into the device.
-    int64_t queuedFrames()
+    // Under m_connection: what the server (and the device behind it) has taken already plays
+    // whatever is written over it; the rest can still be taken back.
+    int64_t earliestLocked()
     {
-        // As the server said a moment ago, less what it has taken since; an older word is asked
-        // for again.
+        const int64_t heard = heardLocked();
+        if (m_lost || m_broken || !m_server.loop)
+            return heard;
+        pa_threaded_mainloop_lock(m_server.loop);
         const pa_timing_info *timing = pa_stream_get_timing_info(m_server.stream);
-        const pa_usec_t age = timing ? pa_timeval_age(&timing->timestamp) : PA_USEC_INVALID;
-        if (age > kTimingFreshUsec && !m_timingAsked) {
-            if (pa_operation *op = pa_stream_update_timing_info(
-                    m_server.stream,
-                    [](pa_stream *, int, void *self) {
-                        auto *sink = static_cast<PulseSink *>(self);
-                        sink->m_timingAsked = false;
-                        sink->noteAnswer();
-                    },
-                    this)) {
-                m_timingAsked = true;
-                m_askedAt = Clock::now();
-                pa_operation_unref(op);
-            }
-        }
-        if (timing && age <= 2 * kTimingFreshUsec && !timing->write_index_corrupt &&
-            !timing->read_index_corrupt) {
-            // Up to where the player's last write ended: what a rewind still to be written will
-            // write over does not count, and what a rewrite left in place after it does.
-            const int64_t held =
-                (timing->write_index - timing->read_index) / static_cast<int64_t>(m_frameBytes) + m_seekFrames;
-            return std::clamp<int64_t>(held - framesOf(age), 0, m_written);
-        }
-        // Without a fresh word (just after a start or a flush): it plays no faster than real time.
-        if (m_written == 0)
-            return 0;
-        const double played =
-            std::chrono::duration<double>(Clock::now() - m_firstWrite).count() * m_spec.rate;
-        return std::max<int64_t>(0, m_written - static_cast<int64_t>(played));
-    }
-
-    // Under the loop's lock, as the server answers a question on what it holds: how long it
-    // takes to answer, the longest of late (forgotten slowly).
-    void noteAnswer()
-    {
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_askedAt).count();
-        m_answerUsec = std::max<pa_usec_t>(pa_usec_t(std::max<int64_t>(took, 0)), m_answerUsec * 15 / 16);
+        const pa_usec_t device = timing ? timing->sink_usec + timing->transport_usec : 0;
+        pa_threaded_mainloop_unlock(m_server.loop);
+        return heard + framesOf(device + kRewindMarginUsec);
     }
 
     int64_t framesOf(pa_usec_t usec) const
@@ -517,6 +391,19 @@ private:
             close(c);
             return error;
         }
+        // The loop's thread is the one that hands the written frames to the server: with the
+        // server holding little, it runs as promptly as the mixing.
+        pa_threaded_mainloop_lock(c.loop);
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(c.loop);
+        api->defer_new(
+            api,
+            [](pa_mainloop_api *loopApi, pa_defer_event *event, void *) {
+                QString got;
+                MixingPriority::raiseCallingThread(&got);
+                loopApi->defer_free(event);
+            },
+            nullptr);
+        pa_threaded_mainloop_unlock(c.loop);
         const auto deadline = Clock::now() + patience;
         const bool connected = waitUntil(
             c,
@@ -536,19 +423,21 @@ private:
         } else {
             pa_stream_set_state_callback(c.stream, &PulseSink::streamChanged, this);
             pa_stream_set_write_callback(c.stream, &PulseSink::roomChanged, this);
-            // The server holds the whole buffer, and asks for more in small steps: late frames from
-            // a busy machine find it still full. What it mixes into the device ahead is only a
-            // step (early requests), so a flush or a rewrite is heard that soon; after a flush it
-            // starts again as soon as a step is there.
+            pa_stream_set_underflow_callback(
+                c.stream, [](pa_stream *, void *) { AudioTrace::note("server-dry", 0); }, nullptr);
+            // The server holds what the latency allows and asks for more in small steps (early
+            // requests): its device takes only a step ahead, so all the rest can still be written
+            // over. It starts again as soon as a step is there. Its timing is kept up to date and
+            // interpolated in between, so what is heard is known at any moment.
             pa_buffer_attr buffer;
             buffer.maxlength = static_cast<uint32_t>(-1);
             buffer.tlength =
-                static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(m_bufferMs) * PA_USEC_PER_MSEC, &m_spec));
+                static_cast<uint32_t>(pa_usec_to_bytes(pa_usec_t(m_latencyMs) * PA_USEC_PER_MSEC, &m_spec));
             buffer.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &m_spec));
             buffer.prebuf = buffer.minreq;
             buffer.fragsize = static_cast<uint32_t>(-1);
-            const auto flags =
-                static_cast<pa_stream_flags_t>(PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
+            const auto flags = static_cast<pa_stream_flags_t>(
+                PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
             if (pa_stream_connect_playback(c.stream, m_device.empty() ? nullptr : m_device.c_str(), &buffer,
                                            flags, nullptr, nullptr) < 0)
                 error = contextError(c, QStringLiteral("The sound server refused the stream"));
@@ -583,6 +472,7 @@ private:
         if (c.stream) {
             pa_stream_set_state_callback(c.stream, nullptr, nullptr);
             pa_stream_set_write_callback(c.stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(c.stream, nullptr, nullptr);
             if (pa_stream_get_state(c.stream) == PA_STREAM_READY)
                 pa_stream_disconnect(c.stream);
             pa_stream_unref(c.stream);
@@ -650,15 +540,6 @@ private:
         m_wake.notify_all();
     }
 
-    // Until the server asks for more or a flush or stop comes; never long, so a server that
-    // went away without a word is noticed too.
-    void waitForWake(uint64_t seen)
-    {
-        std::unique_lock lock(m_wakeMutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(20),
-                        [&] { return m_wakeCount != seen || m_stopped; });
-    }
-
     // The loop's callbacks, on its thread with its lock held.
     static void contextChanged(pa_context *context, void *self)
     {
@@ -674,24 +555,24 @@ private:
             sink->m_broken = true;
         sink->wake();
     }
-    static void roomChanged(pa_stream *, size_t, void *self) { static_cast<PulseSink *>(self)->wake(); }
+    static void roomChanged(pa_stream *, size_t, void *self)
+    {
+        auto *sink = static_cast<PulseSink *>(self);
+        sink->wake();
+        sink->reportRoom();
+    }
 
     const std::string m_device;
     pa_sample_spec m_spec{};
     size_t m_frameBytes = 4;
-    int m_bufferMs = 100;
+    int m_latencyMs = 100;
 
-    std::mutex m_connection; // what follows up to the wake state
+    TPriorityMutex m_connection; // what follows up to the wake state
     Connection m_server;
-    uint64_t m_generation = 0;
-    bool m_timingAsked = false;      // under the loop's lock
-    std::atomic<bool> m_timingAnswered{false};
-    uint64_t m_serverSerial = 0;     // of the connection m_server holds
-    Clock::time_point m_askedAt;     // under the loop's lock: when the server was last asked
-    pa_usec_t m_answerUsec = 0;      // under the loop's lock: how long it takes to answer
-    int64_t m_written = 0;           // frames the server took since the connection or the last flush
-    int64_t m_seekFrames = 0;        // where the next write goes from where the server's write stands
-    Clock::time_point m_firstWrite;  // of those
+    int64_t m_written = 0;           // the output frame the next write goes to
+    int64_t m_base = 0;              // the output frame at the start of the server's stream
+    int64_t m_seek = 0;              // where the next write goes from the server's write index
+    int64_t m_heard = 0;             // the last frame heard: it never goes back
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 

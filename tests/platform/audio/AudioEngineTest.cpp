@@ -175,6 +175,8 @@ TEST_F(AudioEngineTest, VolumeScalesAndPauseHolds)
     const int channel = m_engine.play(stream);
     ASSERT_GE(channel, 0);
     ASSERT_TRUE(m_engine.setVolume(channel, 128));
+    // Heard a moment, then paused.
+    ASSERT_TRUE(waitFor([&] { return receivedFrames() > 0; }));
     ASSERT_TRUE(m_engine.setPaused(channel, true));
     EXPECT_TRUE(m_engine.paused(channel));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -188,10 +190,12 @@ TEST_F(AudioEngineTest, VolumeScalesAndPauseHolds)
     ASSERT_TRUE(m_engine.setPaused(channel, false));
     ASSERT_TRUE(waitFor([&] { return receivedFrames() > held + 4096; }));
     std::lock_guard lock(m_received.mutex);
-    ASSERT_GE(m_received.first.size(), 2u);
-    // 128 of 255: half, within the rounding of the scale.
-    EXPECT_NEAR(m_received.first[0], 10000, 100);
-    EXPECT_NEAR(m_received.first[1], -10000, 100);
+    ASSERT_GE(m_received.first.size(), 882u);
+    // The resume rises from the silence the pause fell to within a few ms, so it does not click...
+    EXPECT_LT(std::abs(m_received.first[0]), 2000);
+    // ...to 128 of 255: half, within the rounding of the scale.
+    EXPECT_NEAR(m_received.first[880], 10000, 100);
+    EXPECT_NEAR(m_received.first[881], -10000, 100);
 }
 
 // A follower takes over the channel, with its volume, in the frame after the last one of the
@@ -331,6 +335,34 @@ TEST_F(AudioEngineTest, ASeekInAnMp3GivesTheSamplesAPlayFromTheStartGives)
             ASSERT_LE(static_cast<size_t>(frame * 2) + got.size(), straight.size());
             EXPECT_TRUE(std::equal(got.begin(), got.end(), straight.begin() + frame * 2));
         }
+    }
+}
+
+// A decoder that has read an Ogg file to its end (as the engine decodes seconds ahead) and is sent
+// back into its last second lands where it is sent: the samples are those a play from the start
+// gives there, not those of the start of the last page.
+TEST_F(AudioEngineTest, AnOggDecodedToItsEndSeeksBackIntoItsLastSecondExactly)
+{
+    if (!encoderAvailable("libvorbis"))
+        GTEST_SKIP() << "no Vorbis encoder";
+    const QString path = m_dir.filePath("end.ogg");
+    ASSERT_EQ(encodeFile(drumPattern({.bpm = 120.0, .seconds = 6.0}), path.toStdString(), "libvorbis"), "");
+    const std::vector<int16_t> straight = decodeAll(path);
+    for (double seconds : {5.1, 5.4, 5.6}) {
+        SCOPED_TRACE(seconds);
+        const auto frame = static_cast<int64_t>(seconds * 44100);
+        TAudioDecoder decoder(44100, TAudioDecoder::TChannels::Stereo);
+        ASSERT_EQ(decoder.open(path.toStdString()), "");
+        std::vector<int16_t> block(1 << 15);
+        while (decoder.read(block.data(), static_cast<int>(block.size() * 2)) > 0) {
+        }
+        ASSERT_TRUE(decoder.atEnd());
+        decoder.seekToFrame(frame);
+        EXPECT_EQ(decoder.nextFrame(), frame);
+        std::vector<int16_t> got(2048 * 2);
+        ASSERT_EQ(decoder.read(got.data(), static_cast<int>(got.size() * 2)), static_cast<int>(got.size() * 2));
+        ASSERT_LE(static_cast<size_t>(frame * 2) + got.size(), straight.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), straight.begin() + frame * 2));
     }
 }
 

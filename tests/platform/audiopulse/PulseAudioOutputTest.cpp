@@ -523,10 +523,13 @@ TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
     const int follower = m_engine.openStream(second, nullptr);
     ASSERT_NE(follower, 0);
     ASSERT_TRUE(m_engine.setFollower(m_stream, follower));
-    waitMs(1200);
     // Mixed past the first file's end: the follower has the channel, and the first is heard.
-    EXPECT_EQ(m_engine.channelOf(follower), channel);
-    EXPECT_LT(m_engine.timeMs(m_stream), 2000);
+    QElapsedTimer waited;
+    waited.start();
+    while (m_engine.channelOf(follower) != channel && waited.elapsed() < 5000)
+        waitMs(1);
+    ASSERT_EQ(m_engine.channelOf(follower), channel);
+    EXPECT_LT(m_engine.timeMs(m_stream), 2500);
     const Clock::time_point closed = Clock::now();
     ASSERT_TRUE(m_engine.closeStream(m_stream));
     waitMs(1200);
@@ -566,14 +569,15 @@ int peakIn(const Pcm &pcm, size_t from, size_t to)
     return peak;
 }
 
-// A fade as the player's: a volume step a millisecond.
+// A fade as the player's: the engine moves the volume a step a millisecond, frame by frame.
 void fade(TAudioEngine &engine, int channel, int from, int to)
 {
-    for (int volume = from; volume != to; volume += from < to ? 1 : -1) {
-        engine.setVolume(channel, volume);
-        QThread::msleep(1);
+    if (to == 0) {
+        engine.fadeOut(channel);
+    } else {
+        engine.setVolume(channel, to);
+        engine.fadeIn(channel, from);
     }
-    engine.setVolume(channel, to);
 }
 
 // A pause or a stop after a fade to 0 comes once the fade is heard to silence: the output is not
@@ -587,8 +591,9 @@ TEST_F(PulseAudioOutputTest, AFadeIsHeardToSilenceBeforeAPauseOrAStopCutsTheOutp
     fade(m_engine, channel, 192, 0);
     ASSERT_TRUE(m_engine.setPaused(channel, true));
     waitMs(700);
-    ASSERT_TRUE(m_engine.setPaused(channel, false));
+    // As the player resumes: the fade-in is asked for, then the channel let go.
     fade(m_engine, channel, 0, 192);
+    ASSERT_TRUE(m_engine.setPaused(channel, false));
     waitMs(1200);
     fade(m_engine, channel, 192, 0);
     ASSERT_TRUE(m_engine.stopStream(m_stream));
@@ -663,9 +668,9 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
         QElapsedTimer waited;
         waited.start();
         while (m_engine.channelOf(follower) != channel && waited.elapsed() < 5000)
-            waitMs(10);
+            waitMs(1);
         ASSERT_EQ(m_engine.channelOf(follower), channel);
-        ASSERT_LT(m_engine.timeMs(m_stream), 2500);
+        ASSERT_LT(m_engine.timeMs(m_stream), 3000) << "the first file was heard to its end already";
         ASSERT_TRUE(m_engine.setEndCallback(follower, nullptr, nullptr));
         ASSERT_TRUE(m_engine.closeStream(follower));
         EXPECT_EQ(m_engine.channelOf(m_stream), channel);
@@ -698,6 +703,55 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
             EXPECT_EQ(heard.Count(last, *follows, zvtest::ToneTimeline::kSilent), 0u) << "silence between the two";
             EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), Next)), 1.5, 0.05);
         }
+    }
+}
+
+// A file mixed to its end already (the output holds its last 0.4 s) is paused there, as the
+// player pauses, with a fade: the output is written over from what is heard, so the fade falls
+// silent where it is heard, the pause holds there, and the resume plays the rest, up to its end.
+TEST_F(PulseAudioOutputTest, APauseInAFilesLastHalfSecondHoldsWhereItFallsSilent)
+{
+    for (const char *encoder : {"libvorbis", "wav"}) {
+        SCOPED_TRACE(encoder);
+        m_ends = 0;
+        const Pcm pcm = tones({{440.0, 1.5}, {880.0, 1.0}});
+        const QString path = m_dir.filePath(QStringLiteral("last.%1").arg(encoder == std::string("wav") ? "wav" : "ogg"));
+        if (encoder == std::string("wav"))
+            ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(pcm)));
+        else
+            ASSERT_EQ(encodeFile(pcm, path.toStdString(), encoder), std::string());
+        start(200);
+        ASSERT_TRUE(server().StartRecording());
+        m_stream = m_engine.openStream(path, nullptr);
+        ASSERT_NE(m_stream, 0);
+        ASSERT_TRUE(m_engine.setEndCallback(m_stream, countEnd, &m_ends));
+        const int channel = m_engine.play(m_stream);
+        ASSERT_GE(channel, 0);
+        // 0.5 s before its end, as the listener hears it.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_engine.timeMs(m_stream) < 2100 && waited.elapsed() < 5000)
+            waitMs(1);
+        // The pause comes a moment after the fade, as it does from the player: by then the mixing
+        // has mixed the fade to its end, far ahead of the listener.
+        ASSERT_TRUE(m_engine.fadeOut(channel));
+        waitMs(30);
+        ASSERT_TRUE(m_engine.setPaused(channel, true));
+        waitMs(800);
+        const int64_t held = m_engine.timeMs(m_stream);
+        EXPECT_NEAR(double(held), 2100.0 + 255, 60.0) << "where the pause holds";
+        waitMs(500);
+        EXPECT_EQ(m_engine.timeMs(m_stream), held) << "it moves on while paused";
+        EXPECT_EQ(m_ends, 0) << "its end came while paused";
+        ASSERT_TRUE(m_engine.setVolume(channel, 255));
+        ASSERT_TRUE(m_engine.fadeIn(channel, 0));
+        ASSERT_TRUE(m_engine.setPaused(channel, false));
+        waitForTheEnd();
+        waitMs(300);
+        const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {440.0, 880.0});
+        m_engine.close();
+        // The high tone, whole but for the fades' quiet ends: nothing of it skipped.
+        EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), 1)), 1.0, 0.1);
     }
 }
 

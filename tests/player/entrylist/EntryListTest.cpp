@@ -1016,7 +1016,12 @@ TEST_F(EntryListSoundTest, ARatingWhilePausedIsWrittenWithoutASound)
     m_panel->ContentsTree->SelectPositions({0});
     m_panel->PlaySelected();
     ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
-    listen(1000);
+    // Heard a while (a sound server that has had no stream before may take a moment to start).
+    ASSERT_TRUE(trackcontrol::processUntil([&] {
+        m_module->Player()->UpdatePosition();
+        return m_module->StreamPosition() > 0;
+    }));
+    listen(500);
     m_module->PauseResume();
     ASSERT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
     m_module->Player()->UpdatePosition();

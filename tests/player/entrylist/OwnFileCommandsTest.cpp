@@ -23,9 +23,10 @@ namespace {
 
 using OwnFileCommandsTest = entrylisttest::ProgramTest;
 
-// The manager's Delete Files of the playing file, answered Yes: the entry and the file go and
-// the sound plays on. Stop, then Play (the key x, or the Play button) plays the playlist's entry
-// after it, as after any removal of the playing entry, and says nothing of the trashed file.
+// The manager's Delete Files of the playing file, answered Yes: the entry and the file go, and
+// so does its sound: the player stops, says so in its window, and names no file on the bus.
+// Play (the key x, or the Play button) then plays the playlist's entry after it, as after any
+// removal of the playing entry, and says nothing of the trashed file.
 TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNextEntry)
 {
     const QStringList files = {
@@ -67,7 +68,12 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
                 QStringLiteral("Do you want to move %1 to the trash?").arg(QFileInfo(c.trashed).fileName()));
             EXPECT_FALSE(QFileInfo::exists(c.trashed));
             EXPECT_EQ(entryFiles(*mine).find(c.trashed.toStdString()), std::string::npos);
-            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psPlaying);
+            EXPECT_EQ(module.GetPlayerState(), TPlayerBaseClass::psStopped);
+            // What the bus's PlayingFilename tells.
+            EXPECT_EQ(module.Player()->GetFileName().toStdString(), "");
+            EXPECT_TRUE(trackcontrol::processUntil([&] {
+                return window.CommandLabel->text() == QStringLiteral("Stopped:");
+            })) << window.CommandLabel->text().toStdString();
 
             QTest::keyClick(&window, Qt::Key_V);
             ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psStopped);

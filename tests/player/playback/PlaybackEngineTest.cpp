@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace mvtest;
 
@@ -303,40 +304,75 @@ TEST_F(PlaybackEngineTest, VolumeAndSeekReachTheStream)
     EXPECT_NEAR(m_player.PositionSeconds(), 1, 1);
 }
 
-// A start or a resume at volume 0 is the first step of a fade-in: the channel waits, paused,
-// for the fade's first volume, so the fade covers the first frames heard instead of playing them
-// silently into the output's buffer; without a fade (muted) it plays after a moment.
-TEST_F(PlaybackEngineTest, AStartAtVolumeZeroWaitsForTheFadesFirstStep)
+// The fades run in the engine, frame by frame, a volume step a millisecond, whatever the calling
+// thread does meanwhile: a start rises from the fade's start to the volume, a pause after a fade
+// out falls silent where that fade ends and holds, and the resume rises again from silence.
+TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
 {
     init();
-    m_player.SetVolume(0);
-    m_player.PlayFile(wav("fade.wav", 3.0));
+    std::mutex heardMutex;
+    std::vector<int16_t> heard; // the left channel of every frame the sink took
+    TNullAudioSink::setTapForTesting([&](const int16_t *samples, int frames, int channels) {
+        std::lock_guard lock(heardMutex);
+        for (int i = 0; i < frames; ++i)
+            heard.push_back(samples[i * channels]);
+    });
+    const QString path = m_dir.filePath(QStringLiteral("level.wav"));
+    ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(constantSignal(10000, 10000, 4.0))));
+    constexpr int kVolume = 200;
+    const double full = 10000.0 * kVolume / 255;
+    m_player.SetVolume(kVolume);
+    m_player.SetFadeIn(0);
+    m_player.PlayFile(path);
     ASSERT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
-    const int channel = m_player.Channel();
-    EXPECT_TRUE(m_engine.paused(channel));
-    m_player.SetVolume(3);
-    EXPECT_FALSE(m_engine.paused(channel));
-    EXPECT_EQ(m_engine.volume(channel), 3);
-
-    // Paused and resumed at 0, as a fade-out leaves it.
-    m_player.SetVolume(0);
-    m_player.PauseToggle();
-    ASSERT_EQ(m_player.GetState(), TPlayerBaseClass::psPaused);
-    EXPECT_TRUE(m_engine.paused(channel));
-    m_player.PauseToggle();
-    EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
-    EXPECT_TRUE(m_engine.paused(channel));
-    // A pause before the fade came: nothing was heard, and nothing plays.
+    // The calling thread is held up longer than the fade takes, as a busy GUI thread is.
+    QThread::msleep(400);
+    m_player.FadeOut();
     m_player.PauseToggle();
     EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPaused);
-    processFor(TFMODClass::kSilentStartMs * 2);
-    EXPECT_TRUE(m_engine.paused(channel));
-    // Muted: no fade comes, and the file plays on unheard after a moment.
+    EXPECT_TRUE(m_engine.paused(m_player.Channel()));
+    QThread::msleep(500);
+    std::vector<int16_t> frames;
+    {
+        std::lock_guard lock(heardMutex);
+        frames = heard;
+    }
+    // The level after `ms` of the first sound, and the frames that came in all.
+    const auto levelAt = [&](double ms) {
+        const size_t at = size_t(ms * 44.1);
+        return at < frames.size() ? frames[at] / full : -1.0;
+    };
+    ASSERT_GT(frames.size(), 44100u * 3 / 10);
+    EXPECT_NEAR(levelAt(50), 0.25, 0.03);
+    EXPECT_NEAR(levelAt(100), 0.5, 0.03);
+    EXPECT_NEAR(levelAt(150), 0.75, 0.03);
+    EXPECT_NEAR(levelAt(250), 1.0, 0.01);
+    // The fade out ends at silence, a step a millisecond, and nothing comes after it.
+    size_t loud = frames.size();
+    while (loud > 0 && frames[loud - 1] == 0)
+        --loud;
+    size_t fall = loud;
+    while (fall > 0 && frames[fall - 1] < full * 0.99)
+        --fall;
+    EXPECT_NEAR(double(loud - fall) / 44.1, 200.0, 10.0);
+    EXPECT_LT(std::abs(frames[loud - 1]), 100);
+    const size_t pausedAt = frames.size();
+
+    m_player.SetFadeIn(0);
     m_player.PauseToggle();
-    EXPECT_TRUE(m_engine.paused(channel));
-    EXPECT_TRUE(processUntil([&] { return !m_engine.paused(channel); }, 2000));
     EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
-    EXPECT_EQ(m_engine.volume(channel), 0);
+    QThread::msleep(400);
+    {
+        std::lock_guard lock(heardMutex);
+        frames = heard;
+    }
+    size_t first = pausedAt;
+    while (first < frames.size() && frames[first] == 0)
+        ++first;
+    ASSERT_LT(first + 44100 / 4, frames.size());
+    EXPECT_NEAR(frames[first + 4410] / full, 0.5, 0.03) << "100 ms after the resume";
+    EXPECT_NEAR(frames[first + 44100 / 4] / full, 1.0, 0.01);
+    m_player.Stop();
 }
 
 // Continuous play's next file, preloaded, takes over the channel the moment the playing one

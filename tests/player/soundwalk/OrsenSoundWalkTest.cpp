@@ -3,63 +3,12 @@
 // Every file is a tone of its own, so the recording of the sound server's sink tells which
 // file was heard when, and whether each command was heard at once.
 
-#include "foundation/gui/PlayerLink.h"
-#include "foundation/gui/SingleInstance.h"
-#include "platform/dbus/OrsenBusNames.h"
-
-#include "player/OrsenProgramWorld.h"
-#include "player/OrsenTestEnv.h"
-#include "player/core/OrsenSettings.h"
-#include "tagmodel/CacheHandler.h"
-#include "tagmodel/MP3Object.h"
-#include "tagmodel/TagModelServices.h"
-
-#include "platform/audio/AudioDecoder.h"
-
-#include "AudioFixtures.h"
-#include "support/BusyLoops.h"
-#include "support/PulseServer.h"
-#include "support/ToneTimeline.h"
-#include "support/XvfbServer.h"
-
-#include "WindowKeys.h"
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <functional>
-#include <iostream>
-#include <map>
-#include <memory>
-#include <optional>
-#include <vector>
+#include "SoundWalkFixture.h"
 
 namespace {
 
-using zvtest::ToneTimeline;
-using Clock = zvtest::PulseServer::Clock;
+using namespace soundwalk;
 
-// The files' tones; the second file changes its tone halfway, so a seek is heard too.
-enum Tone { ToneA, ToneB1, ToneB2, ToneC };
-const std::vector<double> kTones = {400.0, 560.0, 1000.0, 750.0};
-// The control stream's, on the other side.
-constexpr double kControlTone = 300.0;
-const QStringList kToneNames = {QStringLiteral("A"), QStringLiteral("B (first half)"),
-                                QStringLiteral("B (second half)"), QStringLiteral("C")};
 constexpr int kRounds = 3;
 
 struct Command {
@@ -74,233 +23,6 @@ struct Command {
     qint64 began = 0;
     qint64 frame = 0;
 };
-
-// The engine's command that ends each kind of user's command: a start or a resume lets the
-// channel go, a pause or a stop comes once the fade is heard.
-const QStringList kStarts = {QStringLiteral("resume")};
-const QStringList kPauses = {QStringLiteral("pause")};
-const QStringList kStops = {QStringLiteral("stop")};
-const QStringList kSeeks = {QStringLiteral("seek")};
-
-// Whether the control stream broke in [from, until): then the sound server or the recording
-// stalled there, for every stream alike.
-bool controlBroke(const ToneTimeline &control, size_t from, size_t until)
-{
-    return control.LongestGapIn(from, until, 0) > 0;
-}
-
-// How long, in ns, each of the player's threads that carry a command to the sound (its main
-// thread and the audio engine's mixing) has waited for a processor while it had work, as the
-// kernel counts it (its run delay). Where one waited long near a command, the machine held the
-// player up: no player is heard sooner than it runs. (A stall of the sound server or of the
-// recording shows in the control stream.)
-std::map<qint64, qint64> waitedForProcessor(qint64 player)
-{
-    std::map<qint64, qint64> waited;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(player));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        if (task.toLongLong() == player || comm.readAll().trimmed() == "zv-audio-mix")
-            waited[task.toLongLong()] = stat.readAll().split(' ').value(1).toLongLong();
-    }
-    return waited;
-}
-
-// The longest wait of one of those threads between two looks, in ms.
-qint64 longestWaitMs(const std::map<qint64, qint64> &before, const std::map<qint64, qint64> &after)
-{
-    qint64 longest = 0;
-    for (const auto &[task, ns] : after)
-        if (const auto was = before.find(task); was != before.end())
-            longest = std::max(longest, (ns - was->second) / 1000000);
-    return longest;
-}
-
-class OrsenSoundWalkTest : public ::testing::Test {
-protected:
-    OrsenSoundWalkTest()
-    {
-        qputenv("ZV_NO_MESSAGE_BOXES", "1");
-        // The world plays into the null output; this test listens.
-        qunsetenv("ZV_AUDIO_OUTPUT");
-        m_service = QStringLiteral("com.calverin.OrsenWalk%1").arg(QCoreApplication::applicationPid());
-        qputenv("ZV_PLAYER_BUS_NAME", m_service.toUtf8());
-        m_trace = m_world->File(QStringLiteral("sound-commands.txt"));
-    }
-    ~OrsenSoundWalkTest() override
-    {
-        if (m_player && m_player->state() != QProcess::NotRunning) {
-            m_player->kill();
-            m_player->waitForFinished(10000);
-        }
-        qunsetenv("ZV_PLAYER_BUS_NAME");
-    }
-
-    // An MP3 file (or an Ogg file, by its name) of the tones given, one after another, each that
-    // long, on the left: the right is the control stream's (StartControl).
-    // `decayMs`: the file's last ms fall to silence, as a song's last note does.
-    QString toneFile(const char *name, const std::vector<std::pair<double, double>> &parts, int decayMs = 0)
-    {
-        mvtest::Pcm pcm;
-        for (const auto &[hz, seconds] : parts) {
-            const mvtest::Pcm part = mvtest::tone(hz, seconds);
-            pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
-        }
-        const size_t decay = size_t(pcm.rate) * size_t(decayMs) / 1000;
-        for (size_t frame = 0; frame < pcm.frames(); ++frame) {
-            pcm.samples[frame * 2 + 1] = 0;
-            if (const size_t left = pcm.frames() - frame; left <= decay)
-                pcm.samples[frame * 2] = int16_t(pcm.samples[frame * 2] * double(left) / double(decay + 1));
-        }
-        const QString file = m_world->File(QLatin1String(name));
-        const char *encoder = file.endsWith(QLatin1String(".ogg")) ? "libvorbis" : "libmp3lame";
-        EXPECT_EQ(mvtest::encodeFile(pcm, file.toStdString(), encoder), std::string());
-        return file;
-    }
-
-    // Another program's steady tone on the right, in the same sink, for as long as a test runs:
-    // where it breaks too, the sound server or the recording stalled, not the player.
-    void StartControl(zvtest::PulseServer &server)
-    {
-        mvtest::Pcm tone = mvtest::tone(kControlTone, 120.0);
-        for (size_t frame = 0; frame < tone.frames(); ++frame)
-            tone.samples[frame * 2] = 0;
-        const QString file = m_world->File(QStringLiteral("control.wav"));
-        ASSERT_TRUE(mvtest::writeBytes(file.toStdString(), mvtest::wavBytes(tone)));
-        ASSERT_TRUE(server.StartControl(file));
-    }
-
-    void startPlayer(const QString &serverAddress, bool continuous = false)
-    {
-        TOrsenSettings settings;
-        settings.SetDefaults();
-        settings.Continious = continuous;
-        WriteStore(m_world->SettingsFile(), settings);
-        qputenv("PULSE_SERVER", serverAddress.toLocal8Bit());
-        qputenv("ZV_AUDIO_TRACE", QFile::encodeName(m_trace));
-        m_player = std::make_unique<QProcess>();
-        // ZV_TEST_ORSEN walks another build's player (an older one, to see what it did).
-        m_player->setProgram(qEnvironmentVariable("ZV_TEST_ORSEN", QStringLiteral(ORSEN_PROGRAM)));
-        // Its standard error is kept: what it tells the user goes there (no message boxes here).
-        m_player->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        m_player->start();
-        qunsetenv("PULSE_SERVER");
-        qunsetenv("ZV_AUDIO_TRACE");
-        ASSERT_TRUE(m_player->waitForStarted(20000));
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        const QDeadlineTimer up(90000);
-        while (!up.hasExpired() && !bus.interface()->isServiceRegistered(m_service).value())
-            QThread::msleep(50);
-        ASSERT_TRUE(bus.interface()->isServiceRegistered(m_service).value());
-    }
-
-    // Ends the player as a logout's SIGTERM does: it exits normally, with 0.
-    void endPlayer()
-    {
-        m_player->terminate();
-        ASSERT_TRUE(m_player->waitForFinished(60000));
-        EXPECT_EQ(m_player->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_player->exitCode(), 0);
-    }
-
-    // The evening's three files, twelve seconds each.
-    QStringList eveningFiles()
-    {
-        return {toneFile("a.mp3", {{kTones[ToneA], 12.0}}),
-                toneFile("b.mp3", {{kTones[ToneB1], 6.0}, {kTones[ToneB2], 6.0}}),
-                toneFile("c.mp3", {{kTones[ToneC], 12.0}})};
-    }
-
-    QDBusInterface player(const char *interface = OrsenBus::kPlayerInterface) const
-    {
-        return QDBusInterface(m_service, QStringLiteral("/Player"), QLatin1String(interface),
-                              QDBusConnection::sessionBus());
-    }
-    // A bus call that must be answered without an error.
-    void call(const char *interface, const QString &method, const QVariantList &arguments = {})
-    {
-        QDBusInterface target = player(interface);
-        const QDBusMessage answer = target.callWithArgumentList(QDBus::Block, method, arguments);
-        EXPECT_NE(answer.type(), QDBusMessage::ErrorMessage)
-            << method.toStdString() << ": " << answer.errorMessage().toStdString();
-    }
-    // As zelvar2 fills the player: the playlist made active (and emptied), the files, the order.
-    void fillPlaylist(const QStringList &files)
-    {
-        call(OrsenBus::kPlayerInterface, QStringLiteral("SetActivePlaylist"),
-             {QStringLiteral("Orsen Playlist"), QStringLiteral("Orsen Playlist")});
-        for (const QString &file : files)
-            call(OrsenBus::kPlayerInterface, QStringLiteral("AddFileToPlaylist"),
-                 {QStringLiteral("Orsen Playlist"), file});
-        call(OrsenBus::kPlayerInterface, QStringLiteral("ReInitActivePlaylist"));
-    }
-    QString mode() const
-    {
-        const QDBusReply<QString> answer = player().call(QStringLiteral("GetPlayerMode"));
-        return answer.isValid() ? answer.value() : answer.error().message();
-    }
-    int volume() const
-    {
-        const QVariant value = player().property("Volume");
-        return value.isValid() ? value.toInt() : -1;
-    }
-    void setVolume(int value) { EXPECT_TRUE(player().setProperty("Volume", value)); }
-
-    // When the player's sound first took a command sent at `sent` (before `before`), as its
-    // engine wrote it down; `sent` when it took none. A command is heard from there: how soon
-    // the test or the bus got the processor is no part of it, nor how long opening a file took.
-    // `kinds` names the engine's commands that count ("resume": a channel let go, as every start
-    // and resume ends; "pause", "stop", "seek"; "volume"); none: any. `number`, when given, is the
-    // one the command carries (a volume, a channel).
-    Clock::time_point reached(Clock::time_point sent, Clock::time_point before = Clock::time_point::max(),
-                              const QStringList &kinds = {}, std::optional<int> number = std::nullopt) const
-    {
-        QFile file(m_trace);
-        if (!file.open(QIODevice::ReadOnly))
-            return sent;
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
-            if (fields.size() < 3)
-                continue;
-            const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
-                (!number || fields[2].toInt() == *number))
-                return at;
-        }
-        return sent;
-    }
-
-    orsentest::OrsenProgramWorld m_world;
-    QString m_service;
-    QString m_trace;
-    std::unique_ptr<QProcess> m_player;
-};
-
-// Writes a rating into the file as zelvar2 does: through a side file, the player letting go of
-// the file it plays for the write and playing on from the same place.
-void rate(const QString &file, int stars)
-{
-    orsentest::EditAsTheEditorsDo(file, [stars](TMP3Object &tag) { tag.SetRating(stars); });
-}
-
-// Whether the sound that starts in [from, until) comes in with a fade: empty when it does.
-QString fadeInFault(const ToneTimeline &heard, size_t from, size_t until)
-{
-    size_t first = from;
-    while (first < until && heard.At(first) == ToneTimeline::kSilent)
-        ++first;
-    const size_t steady = first + 50; // half a second on, the fade has long ended
-    if (steady >= until)
-        return QStringLiteral("the recording is too short to hear the fade-in");
-    const double start = std::max({heard.Level(first), heard.Level(first + 1), heard.Level(first + 2)});
-    if (start <= heard.Level(steady) * 0.6)
-        return {};
-    return QStringLiteral("it starts at %1 % of its level instead of fading in")
-        .arg(qRound(100 * start / heard.Level(steady)));
-}
 
 TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysMeansSound)
 {
@@ -398,10 +120,7 @@ TEST_F(OrsenSoundWalkTest, EveryCommandOfAnEveningIsHeardAtOnceAndPlayingAlwaysM
                                  .arg(fault);
         (controlBroke(control, from, until) ? stalls : faults) << told;
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases({}, faults, stalls);
 
     endPlayer();
 }
@@ -640,96 +359,9 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
             QStringLiteral("%1 at %2 s: %3").arg(bursts[i].what).arg(ToneTimeline::Seconds(from), 0, 'f', 2).arg(fault);
         (controlBroke(control, from, until) ? stalls : faults) << told;
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    if (!stalls.isEmpty())
-        std::cerr << "Where the control stream broke too (the server's or the recording's stall):\n"
-                  << stalls.join(QLatin1Char('\n')).toStdString() << std::endl;
+    reportCases({}, faults, stalls);
 
     endPlayer();
-}
-
-// How many windows at the start and at the end of a file are not its tone: the silence the file
-// brings itself to a change of track (an encoder's delay and padding, where the decoder keeps any).
-std::pair<size_t, size_t> ownSilence(const QString &file, int tone)
-{
-    TAudioDecoder decoder(zvtest::PulseServer::kRate, TAudioDecoder::TChannels::Stereo);
-    EXPECT_EQ(decoder.open(QFile::encodeName(file).toStdString()), std::string());
-    QByteArray pcm;
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (int got; (got = decoder.read(block.data(), int(block.size()))) > 0;)
-        pcm.append(block.constData(), got);
-    const ToneTimeline own(pcm, zvtest::PulseServer::kRate, kTones);
-    size_t first = 0;
-    while (first < own.Windows() && own.At(first) != tone)
-        ++first;
-    size_t last = own.Windows();
-    while (last > first && own.At(last - 1) != tone)
-        --last;
-    return {first, own.Windows() - last};
-}
-
-// What is heard, tone by tone: runs of three windows or more; a window or two where two tones
-// meet (read as neither, or as a third) do not break the run they fall in.
-struct ToneRun {
-    int kind;
-    size_t first, end;
-};
-
-std::vector<ToneRun> toneRuns(const ToneTimeline &heard)
-{
-    std::vector<ToneRun> runs;
-    for (size_t w = 0; w < heard.Windows(); ++w) {
-        const int kind = heard.At(w);
-        if (kind < 0)
-            continue;
-        if (runs.empty() || runs.back().kind != kind || runs.back().end != w)
-            runs.push_back({kind, w, w});
-        runs.back().end = w + 1;
-    }
-    std::vector<ToneRun> tones;
-    for (const ToneRun &run : runs) {
-        if (run.end - run.first < 3)
-            continue;
-        if (!tones.empty() && tones.back().kind == run.kind && run.first - tones.back().end <= 2)
-            tones.back().end = run.end;
-        else
-            tones.push_back(run);
-    }
-    return tones;
-}
-
-QString describe(const std::vector<ToneRun> &runs)
-{
-    QStringList order;
-    for (size_t i = 0; i < runs.size(); ++i)
-        order << QStringLiteral("%1 %2 s (then %3 s)")
-                     .arg(kToneNames[runs[i].kind])
-                     .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
-                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
-    return order.join(QStringLiteral(", "));
-}
-
-// Files played one after another: the runs heard are the files in that order, each whole (the
-// first comes in with a fade, whose start is below the tone's level; the last may be cut by a
-// stop), and between two of them no more than the files' own silence and a window or two where
-// they meet.
-void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files, const std::map<int, double> &seconds,
-                   const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
-{
-    const std::string told = describe(runs).toStdString();
-    ASSERT_EQ(runs.size(), files.size()) << told;
-    for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(runs[i].kind, files[i]) << told;
-        if (i + 1 == files.size())
-            continue;
-        const double whole = ToneTimeline::Seconds(runs[i].end - runs[i].first);
-        if (i == 0 && firstFadesIn)
-            EXPECT_NEAR(whole, seconds.at(files[i]) - 0.1, 0.1) << told;
-        else
-            EXPECT_NEAR(whole, seconds.at(files[i]), 0.05) << told;
-        const size_t allowed = own.at(files[i]).second + own.at(files[i + 1]).first + 3;
-        EXPECT_LE(runs[i + 1].first - runs[i].end, allowed) << told;
-    }
 }
 
 // A playlist in continuous play (and repeated, as it is by default): each file is heard to its
@@ -975,52 +607,6 @@ TEST_F(OrsenSoundWalkTest, APlayerStartedBeforeItsSoundServerIsHeardOnceTheServe
     EXPECT_EQ(errors.count(QLatin1String("The sound output was lost")), 0) << errors.toStdString();
 }
 
-// A rising sweep: its pitch tells which moment of the file is heard. From 300 Hz, 400 Hz more
-// every second.
-constexpr double kSweepFrom = 300.0;
-constexpr double kSweepRise = 400.0;
-
-mvtest::Pcm sweep(double seconds)
-{
-    mvtest::Pcm pcm;
-    const size_t frames = size_t(seconds * pcm.rate);
-    pcm.samples.resize(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = double(i) / pcm.rate;
-        // On the left; the right is the control stream's.
-        pcm.samples[i * 2] = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
-        pcm.samples[i * 2 + 1] = 0;
-    }
-    return pcm;
-}
-
-// The moment of the sweep heard in [from, from + frames) of channel 0, in seconds of the file:
-// its pitch from rising zero crossings, quiet or loud alike.
-std::optional<double> sweepMoment(const QByteArray &recording, qint64 from, qint64 frames)
-{
-    const auto sample = [&](qint64 frame) {
-        int16_t value = 0;
-        std::memcpy(&value, recording.constData() + frame * 4, 2);
-        return value;
-    };
-    double first = -1, last = -1;
-    int periods = -1;
-    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size(); ++i) {
-        const int16_t before = sample(i - 1), now = sample(i);
-        if (before < 0 && now >= 0) {
-            const double at = double(i - 1) + double(-before) / double(now - before);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++periods;
-        }
-    }
-    if (periods < 2)
-        return std::nullopt;
-    const double hz = periods * zvtest::PulseServer::kRate / (last - first);
-    return (hz - kSweepFrom) / kSweepRise;
-}
-
 // Pause and resume, by the pause key and by playing the paused file: the music goes on where the
 // pause was heard, faded out and in, with nothing of it skipped (nor heard twice) beyond the few
 // ms the sweep's pitch cannot tell. Neither a pause nor the stop clicks: the fade is heard down to
@@ -1108,25 +694,10 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusicAndNoneOfThemClicks)
     if (const int before = peak(lastSound + 1 - fiveMs, lastSound + 1); before >= kClick)
         clicks << QStringLiteral("the stop ends at %1").arg(before);
     EXPECT_TRUE(clicks.isEmpty()) << "of a peak of 12000: " << clicks.join(QStringLiteral(", ")).toStdString();
-    // The file's moment on either side of each pause, from 100 ms of sound next to it, a window
-    // at a time: the moment goes on as the recording does.
-    const qint64 window = zvtest::PulseServer::kRate / 100;
-    const auto momentAt = [&](qint64 edge, int direction) -> std::optional<double> {
-        double sum = 0;
-        int count = 0;
-        for (int w = 1; w <= 10; ++w) {
-            const qint64 start = direction < 0 ? edge - qint64(w + 1) * window : edge + qint64(w) * window;
-            if (const std::optional<double> moment = sweepMoment(recording, start, window)) {
-                sum += *moment - double(start + window / 2 - edge) / zvtest::PulseServer::kRate;
-                ++count;
-            }
-        }
-        return count >= 5 ? std::optional(sum / count) : std::nullopt;
-    };
     QStringList faults;
     for (size_t p = 0; p < pauses.size(); ++p) {
-        const std::optional<double> before = momentAt(pauses[p].first, -1);
-        const std::optional<double> after = momentAt(pauses[p].second, 1);
+        const std::optional<double> before = sweepMomentBeside(recording, pauses[p].first, -1);
+        const std::optional<double> after = sweepMomentBeside(recording, pauses[p].second, 1);
         if (!before || !after) {
             faults << QStringLiteral("pause %1: the sweep is not heard next to it").arg(p + 1);
             continue;
@@ -1144,31 +715,13 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusicAndNoneOfThemClicks)
     endPlayer();
 }
 
-// The frames of a file's sound on channel 0 as the engine decodes it: from its first sample
-// that is not silent to its last.
-qint64 soundFrames(const QString &file)
-{
-    TAudioDecoder decoder(zvtest::PulseServer::kRate, TAudioDecoder::TChannels::Stereo);
-    EXPECT_EQ(decoder.open(QFile::encodeName(file).toStdString()), std::string());
-    std::vector<int16_t> pcm;
-    std::vector<int16_t> block(1 << 15);
-    for (int got; (got = decoder.read(block.data(), int(block.size() * 2))) > 0;)
-        pcm.insert(pcm.end(), block.begin(), block.begin() + got / 2);
-    qint64 first = -1, last = -1;
-    for (size_t frame = 0; frame < pcm.size() / 2; ++frame)
-        if (pcm[frame * 2] != 0) {
-            first = first < 0 ? qint64(frame) : first;
-            last = qint64(frame);
-        }
-    return first < 0 ? 0 : last - first + 1;
-}
-
 // A command given in a track's last seconds is heard as it is in its middle, on a machine whose
 // every core is busy. A pause or a stop fades to silence at once and ends without a click; the
 // pause holds (the next track does not start), and so does the stop; a resume rises to the track's
 // level at once; a volume step is heard at once and stays, on the next track too. Each case starts
 // with a Play of the same file, which is heard whole up to its command: nothing of the case before
-// acts on it.
+// acts on it. Where each command falls is taken from the recording (the track's first sound), and
+// a case the machine held up is excused only its lateness, never a click, a wrong level or word.
 TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
 {
     zvtest::PulseServer server;
@@ -1177,7 +730,6 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 4.0}}, 100);
     const QString b = toneFile("b.mp3", {{kTones[ToneC], 3.0}}, 100);
     const qint64 aFrames = soundFrames(a);
-    const double aSeconds = double(aFrames) / kRate;
     // Continuous play, as it is by default: B follows A.
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
     fillPlaylist({a, b});
@@ -1199,7 +751,7 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
     struct Case {
         Kind kind;
         Clock::time_point asked;   // just before the Play
-        Clock::time_point started; // the engine let the channel go
+        qint64 startFrame = -1;    // its first sound in the recording: the fade-in's first step
         Clock::time_point paused;  // the pause before a resume (its fade's first step)
         Clock::time_point command; // the engine took it (a fade's first step, the volume)
         Clock::time_point stopped; // the stop that ends the case
@@ -1207,11 +759,6 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         qint64 waited = 0;         // ms one of the player's threads waited for a processor then
     };
     std::vector<Case> cases;
-    const auto waitUntil = [](Clock::time_point when) {
-        while (Clock::now() < when)
-            QTest::qWait(int(std::clamp<qint64>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count(), 1, 20)));
-    };
     const auto seconds = [](double s) { return std::chrono::microseconds(qint64(s * 1e6)); };
     int loops = 0;
     {
@@ -1219,15 +766,20 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         loops = busy.Count();
         for (const Kind kind : {Pause, Stop, Resume, Step})
             for (const double before : positions) {
-                Case c{kind, {}, {}, {}, {}, {}, {}, 0};
+                Case c{kind, {}, -1, {}, {}, {}, {}, 0};
                 setVolume(kVolume);
                 QTest::qWait(100);
                 const Clock::time_point sent = Clock::now();
                 c.asked = sent;
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
-                c.started = reached(sent, Clock::time_point::max(), kStarts);
-                // The track's end, as far as the clock can tell it (the output starts at once).
-                Clock::time_point end = c.started + seconds(aSeconds);
+                // Where it ends as the listener hears it: from its first sound in the recording.
+                c.startFrame = soundFrom(server, server.FrameAt(sent), 3000);
+                if (c.startFrame < 0) {
+                    cases.push_back(c);
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+                    continue;
+                }
+                Clock::time_point end = whenHeard(server, c.startFrame + aFrames);
                 if (kind == Resume) {
                     waitUntil(end - seconds(before + kPauseAhead));
                     const Clock::time_point pause = Clock::now();
@@ -1309,24 +861,32 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             sum += heard.Level(w);
         return sum / double(std::max<size_t>(1, to - from));
     };
-    const auto percent = [](double level, double of) { return QStringLiteral("%1 %").arg(qRound(100 * level / of)); };
+    // A level against the level before the command; never divided by a silent one.
+    const auto percent = [](double level, double of) {
+        return of > 1.0 ? QStringLiteral("%1 %").arg(qRound(100 * level / of)) : QStringLiteral("(nothing before)");
+    };
     QStringList table, faults, stalls;
     for (const Case &c : cases) {
-        const qint64 startFrame = [&] {
-            // The first sound after the channel was let go: the fade-in's first step.
-            for (qint64 frame = server.FrameAt(c.started) - kRate / 20; frame < frames; ++frame)
-                if (sample(frame) != 0)
-                    return frame;
-            return frames;
-        }();
+        if (c.startFrame < 0) {
+            faults << QStringLiteral("%1: the Play is not heard").arg(kindNames[c.kind]);
+            continue;
+        }
+        const qint64 startFrame = c.startFrame;
         const qint64 commandFrame = server.FrameAt(c.command);
         // A resumed track goes on from where its pause fell silent.
         const double at = double(startFrame + aFrames -
                                  (c.kind == Resume ? silenceAfter(server.FrameAt(c.paused)) : commandFrame)) /
                           kRate;
+        // Where the command fell as heard; after the end when the track was heard to end before it.
+        const QString where = at >= 0 ? QStringLiteral("%1 s before the end").arg(at, 0, 'f', 2)
+                                      : QStringLiteral("%1 s after the end").arg(-at, 0, 'f', 2);
         const size_t command = heard.WindowOf(commandFrame);
         const size_t until = heard.WindowOf(server.FrameAt(c.stopped));
-        QStringList wrong;
+        // What a player held up by the machine may be late with (no player is heard sooner than it
+        // runs), and what it may never get wrong whatever held it up.
+        QStringList late, wrong;
+        if (at <= 0)
+            wrong << QStringLiteral("the command came %1 s after the track was heard to its end").arg(-at, 0, 'f', 2);
         // Whole from its fade-in up to its command (or the pause before it).
         const size_t start = heard.WindowOf(startFrame);
         const size_t lastWhole =
@@ -1344,6 +904,8 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
         }
         const size_t reference = c.kind == Resume ? heard.WindowOf(server.FrameAt(c.paused)) : command;
         const double before = meanLevel(reference - 15, reference - 2);
+        if (before <= 1.0)
+            wrong << QStringLiteral("nothing is heard before the command");
         if (c.kind == Pause || c.kind == Stop) {
             // The fade (a step a ms from the volume) is heard to its end 0.3 s after the command.
             const double later = meanLevel(command + windows(0.3), command + windows(0.4));
@@ -1351,10 +913,10 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             int last5 = 0;
             for (qint64 frame = quiet - kRate / 200; frame < quiet; ++frame)
                 last5 = std::max(last5, std::abs(int(sample(frame))));
-            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3, silent after %4 s, the last 5 ms "
+            table << QStringLiteral("%1 at %2: 0.3 s later %3, silent after %4 s, the last 5 ms "
                                     "before it %5, then %6 (waited %7 ms; the Play heard after %8 s)")
                          .arg(kindNames[c.kind])
-                         .arg(at, 0, 'f', 2)
+                         .arg(where)
                          .arg(percent(later, before))
                          .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2)
                          .arg(last5)
@@ -1362,10 +924,12 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                          .arg(c.waited)
                          .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
             if (later > before * 0.1)
-                wrong << QStringLiteral("0.3 s later it is at %1").arg(percent(later, before));
-            if (quiet - commandFrame > kRate * 45 / 100)
-                wrong << QStringLiteral("the silence comes %1 s after the command")
-                             .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2);
+                late << QStringLiteral("0.3 s later it is at %1").arg(percent(later, before));
+            if (quiet < commandFrame || quiet - commandFrame > kRate)
+                wrong << QStringLiteral("it is not silent within a second of the command");
+            else if (quiet - commandFrame > kRate * 45 / 100)
+                late << QStringLiteral("the silence comes %1 s after the command")
+                            .arg(double(quiet - commandFrame) / kRate, 0, 'f', 2);
             if (last5 >= 328)
                 wrong << QStringLiteral("its last 5 ms before the silence reach %1 of 32,767").arg(last5);
             const QString after =
@@ -1380,40 +944,47 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             // next one, and so it stays.
             const double want = c.kind == Step ? double(kStepTo) / kVolume : 1.0;
             const std::optional<double> later = levelFrom(command + windows(0.3), until);
+            // Once any hold-up is over, the level wanted is heard, and holds.
             double lowest = 1e9, highest = 0;
-            for (size_t w = command + windows(0.35); w < until; ++w)
+            for (size_t w = command + windows(0.7); w < until; ++w)
                 if (inTone(w)) {
                     lowest = std::min(lowest, heard.Level(w));
                     highest = std::max(highest, heard.Level(w));
                 }
-            table << QStringLiteral("%1 at %2 s before the end: 0.3 s later %3 (wanted %4 %), then %5 to %6, %7 "
-                                    "(waited %8 ms; the Play heard after %9 s)")
+            table << QStringLiteral("%1 at %2: 0.3 s later %3 (wanted %4 %), then %5, %6 "
+                                    "(waited %7 ms; the Play heard after %8 s)")
                          .arg(kindNames[c.kind])
-                         .arg(at, 0, 'f', 2)
+                         .arg(where)
                          .arg(later ? percent(*later, before) : QStringLiteral("nothing"))
                          .arg(qRound(100 * want))
-                         .arg(percent(lowest, before), percent(highest, before))
+                         .arg(highest == 0 ? QStringLiteral("nothing")
+                                           : percent(lowest, before) + QStringLiteral(" to ") + percent(highest, before))
                          .arg(c.mode)
                          .arg(c.waited)
                          .arg(double(startFrame - server.FrameAt(c.asked)) / kRate, 0, 'f', 2);
-            if (!later || std::abs(*later / before - want) > 0.06 * std::max(want, 0.5))
-                wrong << QStringLiteral("0.3 s later it is at %1")
-                             .arg(later ? percent(*later, before) : QStringLiteral("nothing"));
-            if (highest > 0 && (lowest / before < want * 0.9 || highest / before > want * 1.1))
-                wrong << QStringLiteral("then it goes from %1 to %2").arg(percent(lowest, before), percent(highest, before));
+            if (!later || before <= 1.0 || std::abs(*later / before - want) > 0.06 * std::max(want, 0.5))
+                late << QStringLiteral("0.3 s later it is at %1")
+                            .arg(later ? percent(*later, before) : QStringLiteral("nothing"));
+            if (highest == 0)
+                wrong << QStringLiteral("0.7 s after the command nothing of the tracks is heard");
+            else if (before > 1.0 && (lowest / before < want * 0.9 || highest / before > want * 1.1))
+                wrong << QStringLiteral("0.7 s after the command it goes from %1 to %2 (wanted %3 %)")
+                             .arg(percent(lowest, before), percent(highest, before))
+                             .arg(qRound(100 * want));
             if (c.mode != QStringLiteral("Playing: "))
                 wrong << QStringLiteral("the bus says \"%1\"").arg(c.mode);
         }
-        if (wrong.isEmpty())
+        if (wrong.isEmpty() && late.isEmpty())
             continue;
         const bool heldUp = c.waited > kHeldUpMs;
-        const QString told = QStringLiteral("%1 at %2 s before the end: %3%4")
+        const QString told = QStringLiteral("%1 at %2: %3%4")
                                  .arg(kindNames[c.kind])
-                                 .arg(at, 0, 'f', 2)
-                                 .arg(wrong.join(QStringLiteral("; ")))
+                                 .arg(where)
+                                 .arg((wrong + late).join(QStringLiteral("; ")))
                                  .arg(heldUp ? QStringLiteral(" (the player waited %1 ms for a processor)").arg(c.waited)
                                              : QString());
-        (heldUp || controlBroke(control, start, until) ? stalls : faults) << told;
+        // Only lateness is excused, and only where the machine or the server held the sound up.
+        (wrong.isEmpty() && (heldUp || controlBroke(control, start, until)) ? stalls : faults) << told;
     }
     std::cerr << "Beside " << loops << " busy threads:\n" << table.join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

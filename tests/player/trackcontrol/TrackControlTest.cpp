@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,56 @@ namespace {
 QString orsenText(int number)
 {
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QString());
+}
+
+// What the null sink plays: the left channel of every frame it takes, as a share of `full`.
+class HeardLevels {
+public:
+    explicit HeardLevels(double full) : m_full(full)
+    {
+        TNullAudioSink::setTapForTesting([this](const int16_t *samples, int frames, int channels) {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < frames; ++i)
+                m_levels.push_back(samples[i * channels] / m_full);
+        });
+    }
+    ~HeardLevels() { TNullAudioSink::setTapForTesting({}); }
+    std::vector<double> Levels()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_levels;
+    }
+    // How long (ms) the sound took to fall from its level to silence before frame `end` (the
+    // first silent one), and to rise from silence to it after frame `from` (the first sound).
+    static double FallMs(const std::vector<double> &levels, size_t end)
+    {
+        const size_t before = end > 22050 ? end - 22050 : 0;
+        const double level = *std::max_element(levels.begin() + std::ptrdiff_t(before), levels.begin() + std::ptrdiff_t(end));
+        size_t start = end;
+        while (start > 0 && levels[start - 1] < level * 0.99)
+            --start;
+        return double(end - start) / 44.1;
+    }
+    static double RiseMs(const std::vector<double> &levels, size_t from, double level)
+    {
+        size_t end = from;
+        while (end < levels.size() && levels[end] < level * 0.99)
+            ++end;
+        return double(end - from) / 44.1;
+    }
+
+private:
+    const double m_full;
+    std::mutex m_mutex;
+    std::vector<double> m_levels;
+};
+
+// A file of one level throughout, whose fades are read sample by sample.
+QString levelFile(orsentest::OrsenWorld &world, const QString &name, double seconds)
+{
+    const QString path = world.File(name);
+    EXPECT_TRUE(mvtest::writeBytes(path.toStdString(), mvtest::wavBytes(mvtest::constantSignal(10000, 10000, seconds))));
+    return path;
 }
 
 } // namespace
@@ -186,29 +237,45 @@ TEST_F(TrackControlTest, TheSkipFlagSwallowsOneTrackFinished)
     EXPECT_EQ(m_window.stops, 1);
 }
 
+// Heard: the pause falls silent with a fade of a step a millisecond (192 ms from 192), and the
+// Play of the paused file resumes it rising again from silence over as long.
 TEST_F(TrackControlTest, PlayOfThePausedFileResumesItWithAFadeIn)
 {
     start();
-    const QString file = mp3(QStringLiteral("a1.mp3"), 10.0);
+    HeardLevels heard(10000.0 * 192 / 255);
+    const QString file = levelFile(m_world, QStringLiteral("a1.wav"), 10.0);
     m_module->SetActive(playlist(QStringLiteral("A"), {file}));
     m_module->PlayEntryAt(0);
     ASSERT_TRUE(waitPlaying());
     const int stream = m_module->Player()->Stream();
+    processUntil([] { return false; }, 400);
 
-    m_sleeps = 0;
     m_module->PauseResume();
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPaused);
-    // Faded out and paused; the volume read is still the user's, the one the resume returns to.
+    // Paused; the volume read is still the user's, the one the resume returns to.
     EXPECT_TRUE(m_engine.paused(m_module->Player()->Channel()));
     EXPECT_EQ(m_module->GetVolume(), 192);
-    EXPECT_EQ(m_sleeps, 192);
+    processUntil([] { return false; }, 500);
+    std::vector<double> levels = heard.Levels();
+    size_t silent = levels.size();
+    while (silent > 0 && levels[silent - 1] == 0)
+        --silent;
+    ASSERT_GT(silent, 44100u / 2);
+    EXPECT_NEAR(HeardLevels::FallMs(levels, silent), 192.0, 8.0);
+    const size_t pausedAt = levels.size();
 
-    m_sleeps = 0;
     m_module->Play(file, 0);
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psPlaying);
     EXPECT_EQ(m_module->Player()->Stream(), stream);
     EXPECT_EQ(m_module->GetVolume(), 192);
-    EXPECT_EQ(m_sleeps, 192);
+    processUntil([] { return false; }, 500);
+    levels = heard.Levels();
+    size_t from = pausedAt;
+    while (from < levels.size() && levels[from] == 0)
+        ++from;
+    ASSERT_LT(from + 44100 / 4, levels.size());
+    EXPECT_LT(levels[from], 0.02);
+    EXPECT_NEAR(HeardLevels::RiseMs(levels, from, 1.0), 192.0, 8.0);
 }
 
 TEST_F(TrackControlTest, PreviousAtTheFirstEntryReplaysIt)
@@ -328,22 +395,30 @@ TEST_F(TrackControlTest, TheVolumeTheUserSetLastIsTheOnePlayedReadAndSaved)
     }
 }
 
+// Heard: the stop falls to silence a step a millisecond (192 ms from 192), however late the
+// GUI thread runs, and nothing of the file comes after it; the volume is the user's again.
 TEST_F(TrackControlTest, AStopFadesOutToSilenceAndPutsTheVolumeBack)
 {
     start();
-    m_module->SetActive(playlist(QStringLiteral("A"), {mp3(QStringLiteral("a1.mp3"), 5.0)}));
+    HeardLevels heard(10000.0 * 192 / 255);
+    m_module->SetActive(playlist(QStringLiteral("A"), {levelFile(m_world, QStringLiteral("a1.wav"), 5.0)}));
     m_module->PlayEntryAt(0);
     ASSERT_TRUE(waitPlaying());
-    std::vector<int> volumes;
-    m_sleepHook = [&] { volumes.push_back(m_module->GetVolume()); };
+    processUntil([] { return false; }, 400);
     m_module->Stop();
-    m_sleepHook = nullptr;
-    ASSERT_EQ(volumes.size(), 192u);
-    EXPECT_EQ(volumes.front(), 192);
-    EXPECT_EQ(volumes.back(), 1);
     EXPECT_EQ(m_module->GetPlayerState(), TPlayerBaseClass::psStopped);
     EXPECT_FALSE(m_module->IsPlaying());
     EXPECT_EQ(m_module->GetVolume(), 192);
+    // The GUI thread is held up longer than the fade takes.
+    QThread::msleep(300);
+    processUntil([] { return false; }, 300);
+    const std::vector<double> levels = heard.Levels();
+    size_t silent = levels.size();
+    while (silent > 0 && levels[silent - 1] == 0)
+        --silent;
+    ASSERT_GT(silent, 44100u / 2);
+    EXPECT_NEAR(HeardLevels::FallMs(levels, silent), 192.0, 8.0);
+    EXPECT_LT(levels[silent - 1], 0.01);
 }
 
 TEST_F(TrackControlTest, JumpToPositionOnAStoppedFileRestartsItThenSeeks)
@@ -912,10 +987,12 @@ TEST_F(TrackControlTest, AFileThatIsGoneIsNamedInThePlaysError)
         const char *says;
         std::function<void(TOrsenDataModule &, const QString &)> run;
     };
+    // The file played (or read again as it plays) is said to be gone in the user's words, not
+    // with the module's own prefix.
     const Case cases[] = {
-        {"play", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &f) { m.Play(f, 0); }},
+        {"play", "Cannot play ", [](TOrsenDataModule &m, const QString &f) { m.Play(f, 0); }},
         {"preload", "Preload:error: ", [](TOrsenDataModule &m, const QString &f) { m.Preload(f, 0); }},
-        {"read again", "OrsenDM: Play: Error: ", [](TOrsenDataModule &m, const QString &) { m.RereadPlayingFile(); }},
+        {"read again", "Cannot play ", [](TOrsenDataModule &m, const QString &) { m.RereadPlayingFile(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -932,6 +1009,7 @@ TEST_F(TrackControlTest, AFileThatIsGoneIsNamedInThePlaysError)
         const QString text = m_world.Messages.back().text;
         EXPECT_TRUE(text.startsWith(QLatin1String(c.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(file))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("OrsenDM"))) << text.toStdString();
         stop();
     }
 }
