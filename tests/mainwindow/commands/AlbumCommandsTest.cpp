@@ -105,6 +105,21 @@ protected:
                    .toInt() == 1;
     }
 
+    // Mark As New Album over a selection of several albums: the names its list offers, sorted;
+    // the list is then cancelled.
+    QStringList albumsOfferedToMarkAsNew()
+    {
+        QStringList offered;
+        whenShown<TMarkAsNewAlbumListForm>([&offered](TMarkAsNewAlbumListForm *form) {
+            for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
+                offered << form->AlbumListView->topLevelItem(i)->text(1);
+            QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+        });
+        run("actMarkAsUniqueRecord");
+        offered.sort();
+        return offered;
+    }
+
     TManagementDataModule *Management = nullptr;
     TagRecorder Tags;
 
@@ -161,15 +176,7 @@ TEST_F(AlbumCommandsTest, MarkingTwoAlbumsOffersBothNamesAndCancelOnlyClearsOrph
     const int orphan = album(QStringLiteral("Nobody's"));
     const qint64 a = inAlbum(QStringLiteral("a.mp3"), first, QStringLiteral("First Album"));
     const qint64 b = inAlbum(QStringLiteral("b.mp3"), second, QStringLiteral("Second Album"));
-    QStringList offered;
-    whenShown<TMarkAsNewAlbumListForm>([&offered](TMarkAsNewAlbumListForm *form) {
-        for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
-            offered << form->AlbumListView->topLevelItem(i)->text(1);
-        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
-    });
-    run("actMarkAsUniqueRecord");
-
-    offered.sort();
+    const QStringList offered = albumsOfferedToMarkAsNew();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("First Album"), QStringLiteral("Second Album")}));
     EXPECT_EQ(albumOf(a), first);
     EXPECT_EQ(albumOf(b), second);
@@ -224,14 +231,7 @@ TEST_F(AlbumCommandsTest, MarkAsNewAlbumInTheFolderViewTakesTheAlbumsOfTheListed
     ASSERT_EQ(scalar(QStringLiteral("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?"), {first}).toInt(),
               2);
 
-    QStringList offered;
-    whenShown<TMarkAsNewAlbumListForm>([&offered](TMarkAsNewAlbumListForm *form) {
-        for (int i = 0; i < form->AlbumListView->topLevelItemCount(); ++i)
-            offered << form->AlbumListView->topLevelItem(i)->text(1);
-        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
-    });
-    run("actMarkAsUniqueRecord");
-    offered.sort();
+    const QStringList offered = albumsOfferedToMarkAsNew();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("First Album"), QStringLiteral("Second Album")}));
 
     // One album selected: the album the file leaves counts it no more.
