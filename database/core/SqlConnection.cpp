@@ -5,12 +5,14 @@
 #include "foundation/core/PathProblem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
@@ -21,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// As long as the connection's own busy wait.
+constexpr qint64 kJournalSwitchWaitMs = 5000;
 
 QString errorText(const QSqlError &error)
 {
@@ -242,8 +247,16 @@ bool TSqlConnection::Open(const QString &fileName, TContent content, TUse use)
 bool TSqlConnection::switchJournal()
 {
     QSqlQuery pragma = NewQuery();
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return fail(pragma.lastError());
+    // Two programs turning a new library's rollback journal into the write-ahead one at the
+    // same moment meet in a deadlock that SQLite answers with "database is locked" at once,
+    // without the busy wait: the one that lost tries again until the other is done.
+    QElapsedTimer waited;
+    waited.start();
+    while (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (ResultCode(pragma.lastError()) != Busy || waited.hasExpired(kJournalSwitchWaitMs))
+            return fail(pragma.lastError());
+        QThread::msleep(20);
+    }
     // With the write-ahead journal this never corrupts the file; only the last
     // commits before a power cut may be lost. Commits stop waiting for the disk,
     // so batches can be committed before every progress step.
