@@ -539,19 +539,20 @@ void TOrsenDataModule::PauseResume()
         fadeOutForStop();
         m_player->PauseToggle();
         break;
-    case TPlayerBaseClass::psPaused: {
-        // Heard to its end as it paused, the track goes on to what follows, as its end would have.
-        const bool ended = m_player->TakeHeldEnd();
-        if (m_player->IsPlaying())
-            prepareFadeIn();
-        m_player->PauseToggle();
-        if (ended) {
+    case TPlayerBaseClass::psPaused:
+        // Heard to its end as it paused, the track goes on to what follows, as its end would have;
+        // the fade the pause left it at is the one the next track rises from.
+        if (m_player->TakeHeldEnd()) {
+            m_player->ResumeAfterHeldEnd();
             m_changingTrack = true;
             m_trackEndedByStream = true;
             TrackFinished();
+            break;
         }
+        if (m_player->IsPlaying())
+            prepareFadeIn();
+        m_player->PauseToggle();
         break;
-    }
     default:
         break;
     }

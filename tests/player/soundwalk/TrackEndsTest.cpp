@@ -351,7 +351,7 @@ TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoes
 
 // A pause or a stop given in a track's last quarter second is of the track the listener hears
 // then: the next track (whose first 0.3 s are a marker tone) is not heard after it; after the
-// resume it is heard from its start, marker and all.
+// resume it is heard from its start, marker and all, rising with the resume's fade.
 TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHeard)
 {
     zvtest::PulseServer server;
@@ -429,6 +429,9 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
                              .arg(0.3 - ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
             if (!heard.FirstRun(resume, until, ToneB1))
                 wrong << QStringLiteral("after the resume it does not go on");
+            // A resume rises with its fade, whether or not the pause's fade reached the end.
+            if (const QString fade = fadeInFault(heard, resume, until); !fade.isEmpty())
+                wrong << QStringLiteral("after the resume %1").arg(fade);
         }
         if (wrong.isEmpty())
             continue;
