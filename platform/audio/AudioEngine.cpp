@@ -618,8 +618,11 @@ void TAudioEngine::stopChannelsOf(int stream)
         const auto follower = findStream(c.stream);
         if (follower && at < c.previousUntil && m_clock->takeBack(*m_state, at) >= 0 && s->channel == index &&
             s->follower == follower->id) {
-            m_state->tails.push_back(m_state->channels[static_cast<size_t>(index)]);
+            TAudioChannel &channel = m_state->channels[static_cast<size_t>(index)];
+            m_state->tails.push_back(channel);
             FollowerHandOver::handOver(*m_state, index, *s, *follower, m_clock->taken());
+            if (channel.level > 0)
+                m_state->riseUnderTail(channel);
             m_mixWake.notify_all();
         }
     }

@@ -92,5 +92,8 @@ struct TEngineState {
     // A fade's pace, and that of a plain change of level (it takes kStepMs), in levels a frame.
     double fadePace() const;
     double stepPace(double from, double to) const;
+    // The channel comes in under a stream let go of that still falls silent: from silence, over
+    // the same few ms (or at its fade's pace), so the two together are never louder than either.
+    void riseUnderTail(TAudioChannel &c) const;
     static constexpr int kStepMs = 8;
 };

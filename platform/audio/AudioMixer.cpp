@@ -49,6 +49,13 @@ double TEngineState::stepPace(double from, double to) const
     return std::max(std::abs(to - from), 1.0) / (rate * kStepMs / 1000.0);
 }
 
+void TEngineState::riseUnderTail(TAudioChannel &c) const
+{
+    c.level = 0;
+    if (!c.fading)
+        c.pace = stepPace(0, c.target());
+}
+
 std::shared_ptr<TAudioStream> TAudioMixer::streamOf(const TAudioChannel &c) const
 {
     return c.stopping ? c.kept : m_state.find(c.stream);
@@ -162,9 +169,15 @@ bool TAudioMixer::takeChannel(TAudioChannel &c, int index, int frames, int64_t a
             c = TAudioChannel();
         return false;
     }
-    // The first frame takes the volume, unless a fade-in said where it starts.
-    if (c.level < 0)
-        c.level = c.volume;
+    // The first frame takes the volume, unless a fade-in said where it starts or a stream let go
+    // of still falls silent there (a change of track).
+    if (c.level < 0) {
+        if (std::any_of(m_state.tails.begin(), m_state.tails.end(),
+                        [](const TAudioChannel &tail) { return tail.mixing() && tail.level > 0; }))
+            m_state.riseUnderTail(c);
+        else
+            c.level = c.volume;
+    }
     const bool holds = c.paused || c.stopping;
     int offset = 0;
     while (stream && offset < frames) {

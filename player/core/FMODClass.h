@@ -69,6 +69,13 @@ public:
     // the resume, which goes on to what follows. Dropped by any other play or stop.
     void HoldEnd() { m_endHeld = true; }
     bool TakeHeldEnd() { return std::exchange(m_endHeld, false); }
+    // The resume of a track whose end was held: nothing of it is left to resume, and what follows
+    // starts from its start (with the resume's fade), as the module then plays it.
+    void ResumeAfterHeldEnd()
+    {
+        m_state = psPlaying;
+        m_paused = false;
+    }
     // The track just played had been heard to its end already (a short follower whose Next came
     // late): nothing of it plays, and its end is on its way.
     bool EndPending() const { return m_endPending; }

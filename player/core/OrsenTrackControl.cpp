@@ -181,9 +181,11 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     m_playingFile = fileName;
-    // A file of the active playlist played by its name while the playlist stands at no entry:
-    // its entry is where the order stands now, so what follows it is the entry after it.
-    if (!m_activePlaylist->CurrentEntry() && m_player->GetState() == TPlayerBaseClass::psPlaying) {
+    // A file of the active playlist played by its name while the playlist stands at no entry or
+    // at another file's: its entry is where the order stands now, so what follows it is the
+    // entry after it.
+    const TPlaylistEntryItem *current = m_activePlaylist->CurrentEntry();
+    if ((!current || current->Filename != fileName) && m_player->GetState() == TPlayerBaseClass::psPlaying) {
         const TPlaylistEntryCollection &entries = m_activePlaylist->EntryCollection;
         for (int i = 0; i < entries.Count(); ++i)
             if (entries.GetEntry(i)->Filename == fileName) {
@@ -537,19 +539,20 @@ void TOrsenDataModule::PauseResume()
         fadeOutForStop();
         m_player->PauseToggle();
         break;
-    case TPlayerBaseClass::psPaused: {
-        // Heard to its end as it paused, the track goes on to what follows, as its end would have.
-        const bool ended = m_player->TakeHeldEnd();
-        if (m_player->IsPlaying())
-            prepareFadeIn();
-        m_player->PauseToggle();
-        if (ended) {
+    case TPlayerBaseClass::psPaused:
+        // Heard to its end as it paused, the track goes on to what follows, as its end would have;
+        // the fade the pause left it at is the one the next track rises from.
+        if (m_player->TakeHeldEnd()) {
+            m_player->ResumeAfterHeldEnd();
             m_changingTrack = true;
             m_trackEndedByStream = true;
             TrackFinished();
+            break;
         }
+        if (m_player->IsPlaying())
+            prepareFadeIn();
+        m_player->PauseToggle();
         break;
-    }
     default:
         break;
     }

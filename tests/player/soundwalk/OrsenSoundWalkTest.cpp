@@ -256,7 +256,8 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         // The player lets go of a file for a write and plays on: a short silence.
         int longestDropMs = ToneTimeline::kLongestDropMs;
     };
-    // Next and Previous walk the playlist's order; playing a file by name leaves its place there.
+    // Next and Previous walk the playlist's order; a file of the playlist played by its name is
+    // where the order stands after it.
     const QString playing = QStringLiteral("Playing: ");
     const std::vector<Burst> bursts = {
         {QStringLiteral("next three times, previous"),
@@ -296,7 +297,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         {QStringLiteral("rate C"), {[&] { rate(c, 2); }}, ToneC, playing, {}, 500},
         {QStringLiteral("rate C again"), {[&] { rate(c, 3); }}, ToneC, playing, {}, 500},
         {QStringLiteral("rate C a third time"), {[&] { rate(c, 4); }}, ToneC, playing, {}, 500},
-        {QStringLiteral("next, pause, pause"), {bus(next), bus(pause), bus(pause)}, ToneB1, playing, kStarts},
+        {QStringLiteral("previous, pause, pause"), {bus(previous), bus(pause), bus(pause)}, ToneB1, playing, kStarts},
         {QStringLiteral("skip forwards"), {bus(QStringLiteral("SkipForwards"))}, ToneB2, playing, kSeeks},
         {QStringLiteral("skip back twice"),
          {bus(QStringLiteral("SkipBackWards")), bus(QStringLiteral("SkipBackWards"))},
@@ -718,8 +719,9 @@ TEST_F(OrsenSoundWalkTest, APauseAndItsResumeLoseNoMusicAndNoneOfThemClicks)
 // A command given in a track's last seconds is heard as it is in its middle, on a machine whose
 // every core is busy. A pause or a stop fades to silence at once and ends without a click; the
 // pause holds (the next track does not start), and so does the stop; a resume rises to the track's
-// level at once; a volume step is heard at once and stays, on the next track too. Each case starts
-// with a Play of the same file, which is heard whole up to its command: nothing of the case before
+// level at once; a volume step is heard at once and stays, on the next track too; Next changes to
+// the next track at its level, the two never louder together than either alone. Each case starts
+// with a Play of the same file (Next's as a double-click in the manager plays it), which is heard whole up to its command: nothing of the case before
 // acts on it. Where each command falls is taken from the recording (the track's first sound), and
 // a case the machine held up is excused only its lateness, never a click, a wrong level or word.
 TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
@@ -732,13 +734,14 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
     const qint64 aFrames = soundFrames(a);
     // Continuous play, as it is by default: B follows A.
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
-    fillPlaylist({a, b});
+    const QStringList ids = fillPlaylistWithIds({a, b});
+    ASSERT_EQ(ids.size(), 2);
     ASSERT_NO_FATAL_FAILURE(StartControl(server));
     ASSERT_TRUE(server.StartRecording());
 
-    enum Kind { Pause, Stop, Resume, Step };
+    enum Kind { Pause, Stop, Resume, Step, Next };
     const QStringList kindNames = {QStringLiteral("pause"), QStringLiteral("stop"), QStringLiteral("resume"),
-                                   QStringLiteral("volume step")};
+                                   QStringLiteral("volume step"), QStringLiteral("next")};
     // Seconds before the end; the first is the middle of the track, as far as the output is concerned.
     const std::vector<double> positions = {3.2, 2.5, 1.6, 0.9, 0.3};
     constexpr int kVolume = 200;
@@ -764,14 +767,18 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
     {
         const zvtest::BusyLoops busy;
         loops = busy.Count();
-        for (const Kind kind : {Pause, Stop, Resume, Step})
+        for (const Kind kind : {Pause, Stop, Resume, Step, Next})
             for (const double before : positions) {
                 Case c{kind, {}, -1, {}, {}, {}, {}, 0};
                 setVolume(kVolume);
                 QTest::qWait(100);
                 const Clock::time_point sent = Clock::now();
                 c.asked = sent;
-                call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+                // Next goes from A as a double-click in the manager plays it: its entry current.
+                if (kind == Next)
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("SetCurrentEntryAndPlay"), {ids[0]});
+                else
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
                 // Where it ends as the listener hears it: from its first sound in the recording.
                 c.startFrame = soundFrom(server, server.FrameAt(sent), 3000);
                 if (c.startFrame < 0) {
@@ -796,7 +803,9 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                     setVolume(kStepTo);
                     c.command = reached(given, Clock::time_point::max(), {QStringLiteral("volume")}, kStepTo);
                 } else {
-                    call(OrsenBus::kPlayerInterface, kind == Stop ? QStringLiteral("Stop") : QStringLiteral("Pause"));
+                    call(OrsenBus::kPlayerInterface, kind == Stop   ? QStringLiteral("Stop")
+                                                     : kind == Next ? QStringLiteral("Next")
+                                                                    : QStringLiteral("Pause"));
                     c.command = reached(given);
                 }
                 // What the player and the server waited for a processor while the command was
@@ -940,8 +949,8 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
             if (c.mode != wanted)
                 wrong << QStringLiteral("the bus says \"%1\"").arg(c.mode);
         } else {
-            // A resume's fade-in and a step are heard 0.3 s after the command, on the track or the
-            // next one, and so it stays.
+            // A resume's fade-in, a step and Next are heard 0.3 s after the command, on the track
+            // or the next one, and so it stays.
             const double want = c.kind == Step ? double(kStepTo) / kVolume : 1.0;
             const std::optional<double> later = levelFrom(command + windows(0.3), until);
             // Once any hold-up is over, the level wanted is heard, and holds.
@@ -973,6 +982,24 @@ TEST_F(OrsenSoundWalkTest, ACommandInATracksLastSecondsIsHeardAsInItsMiddle)
                              .arg(qRound(100 * want));
             if (c.mode != QStringLiteral("Playing: "))
                 wrong << QStringLiteral("the bus says \"%1\"").arg(c.mode);
+            if (c.kind == Next) {
+                // Where one track gives way to the other, neither is heard above its own level:
+                // the loudest sample of the change against the loudest of each track on its own.
+                const auto peak = [&](qint64 from, qint64 to) {
+                    int loudest = 0;
+                    for (qint64 frame = from; frame < to; ++frame)
+                        loudest = std::max(loudest, std::abs(int(sample(frame))));
+                    return loudest;
+                };
+                const int steady = std::max(peak(commandFrame - kRate / 5, commandFrame - kRate / 10),
+                                            peak(commandFrame + kRate / 2, commandFrame + kRate * 6 / 10));
+                const int change = peak(commandFrame, commandFrame + kRate * 4 / 10);
+                table.back() += QStringLiteral("; the change peaks at %1 against %2 on their own").arg(change).arg(steady);
+                if (change > steady * 11 / 10)
+                    wrong << QStringLiteral("the change peaks at %1, the tracks on their own at %2")
+                                 .arg(change)
+                                 .arg(steady);
+            }
         }
         if (wrong.isEmpty() && late.isEmpty())
             continue;
