@@ -256,8 +256,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         // The player lets go of a file for a write and plays on: a short silence.
         int longestDropMs = ToneTimeline::kLongestDropMs;
     };
-    // Next and Previous walk the playlist's order; a file of the playlist played by its name is
-    // where the order stands after it.
+    // Next and Previous walk the playlist's order; playing a file by name leaves its place there.
     const QString playing = QStringLiteral("Playing: ");
     const std::vector<Burst> bursts = {
         {QStringLiteral("next three times, previous"),
@@ -297,7 +296,7 @@ TEST_F(OrsenSoundWalkTest, CommandsInQuickSuccessionLeaveTheLastOneHeard)
         {QStringLiteral("rate C"), {[&] { rate(c, 2); }}, ToneC, playing, {}, 500},
         {QStringLiteral("rate C again"), {[&] { rate(c, 3); }}, ToneC, playing, {}, 500},
         {QStringLiteral("rate C a third time"), {[&] { rate(c, 4); }}, ToneC, playing, {}, 500},
-        {QStringLiteral("previous, pause, pause"), {bus(previous), bus(pause), bus(pause)}, ToneB1, playing, kStarts},
+        {QStringLiteral("next, pause, pause"), {bus(next), bus(pause), bus(pause)}, ToneB1, playing, kStarts},
         {QStringLiteral("skip forwards"), {bus(QStringLiteral("SkipForwards"))}, ToneB2, playing, kSeeks},
         {QStringLiteral("skip back twice"),
          {bus(QStringLiteral("SkipBackWards")), bus(QStringLiteral("SkipBackWards"))},
