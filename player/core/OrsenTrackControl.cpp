@@ -181,11 +181,9 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     m_playingFile = fileName;
-    // A file of the active playlist played by its name while the playlist stands at no entry or
-    // at another file's: its entry is where the order stands now, so what follows it is the
-    // entry after it.
-    const TPlaylistEntryItem *current = m_activePlaylist->CurrentEntry();
-    if ((!current || current->Filename != fileName) && m_player->GetState() == TPlayerBaseClass::psPlaying) {
+    // A file of the active playlist played by its name while the playlist stands at no entry:
+    // its entry is where the order stands now, so what follows it is the entry after it.
+    if (!m_activePlaylist->CurrentEntry() && m_player->GetState() == TPlayerBaseClass::psPlaying) {
         const TPlaylistEntryCollection &entries = m_activePlaylist->EntryCollection;
         for (int i = 0; i < entries.Count(); ++i)
             if (entries.GetEntry(i)->Filename == fileName) {

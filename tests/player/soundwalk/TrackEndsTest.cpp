@@ -443,47 +443,26 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
     endPlayer();
 }
 
-// A file played by its name (the bus's Play) that is an entry of the active playlist becomes its
-// current entry, and in continuous play the entry after it follows, at once: not the entry after
-// the one that was current, nor itself again. The playlist stands at no entry, or at another one
-// (played by a double-click's command, then stopped).
-TEST_F(OrsenTrackEndsTest, AnEntryPlayedByItsNameIsFollowedByTheEntryAfterIt)
+// A file played by its name (the bus's Play) that is the active playlist's first entry, while
+// that playlist has no current entry, is followed in continuous play by the second entry, at
+// once, not by itself again.
+TEST_F(OrsenTrackEndsTest, TheFirstEntryPlayedByItsNameIsFollowedByTheSecond)
 {
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 1.5}});
     const QString b = toneFile("b.mp3", {{kTones[ToneB1], 1.5}});
-    const QString c = toneFile("c.mp3", {{kTones[ToneC], 1.5}});
-    const std::map<int, std::pair<size_t, size_t>> own = {
-        {ToneA, ownSilence(a, ToneA)}, {ToneB1, ownSilence(b, ToneB1)}, {ToneC, ownSilence(c, ToneC)}};
+    const std::map<int, std::pair<size_t, size_t>> own = {{ToneA, ownSilence(a, ToneA)},
+                                                          {ToneB1, ownSilence(b, ToneB1)}};
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
-    struct Case {
-        const char *what;
-        int current; // the entry played and stopped before, or -1
-        int played;
-        std::vector<int> heard;
-    };
-    const std::vector<Case> cases = {{"the first entry, no entry current", -1, 0, {ToneA, ToneB1}},
-                                     {"the second entry, the first current", 0, 1, {ToneB1, ToneC}}};
-    const QStringList files = {a, b, c};
-    for (const Case &played : cases) {
-        SCOPED_TRACE(played.what);
-        const QStringList ids = fillPlaylistWithIds(files);
-        ASSERT_EQ(ids.size(), 3);
-        if (played.current >= 0) {
-            call(OrsenBus::kPlayerInterface, QStringLiteral("SetCurrentEntryAndPlay"), {ids[played.current]});
-            QTest::qWait(500);
-            call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
-            QTest::qWait(600);
-        }
-        ASSERT_TRUE(server.StartRecording());
-        call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {files[played.played], 0});
-        QTest::qWait(2600);
-        call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
-        QTest::qWait(400);
-        const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
-        expectGapless(toneRuns(heard), played.heard, {{ToneA, 1.5}, {ToneB1, 1.5}, {ToneC, 1.5}}, own);
-    }
+    fillPlaylist({a, b});
+    ASSERT_TRUE(server.StartRecording());
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {a, 0});
+    QTest::qWait(2600);
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    QTest::qWait(400);
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    expectGapless(toneRuns(heard), {ToneA, ToneB1}, {{ToneA, 1.5}, {ToneB1, 1.5}}, own);
 
     endPlayer();
 }
