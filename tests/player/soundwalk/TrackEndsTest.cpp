@@ -371,27 +371,35 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
         qint64 end = -1, command = -1, resume = -1, until = -1;
     };
     std::vector<Case> cases = {{true, 0.25}, {true, 0.15}, {true, 0.05}, {false, 0.15}, {false, 0.05}};
+    // A case whose command this test itself sent late (a busy machine woke it past the moment)
+    // asks nothing of the player at its point: it is run again, never excused.
+    constexpr int kTries = 3;
+    constexpr double kLateBy = 0.02;
     for (Case &c : cases) {
-        const Clock::time_point sent = Clock::now();
-        // As a double-click in the manager plays it: the entry is current, its next one follows.
-        call(OrsenBus::kPlayerInterface, QStringLiteral("SetCurrentEntryAndPlay"), {ids[0]});
-        const qint64 start = soundFrom(server, server.FrameAt(sent), 3000);
-        ASSERT_GE(start, 0) << "the track is not heard";
-        c.end = start + aFrames;
-        waitUntil(whenHeard(server, c.end - frames(c.before)));
-        const Clock::time_point given = Clock::now();
-        call(OrsenBus::kPlayerInterface, c.pause ? QStringLiteral("Pause") : QStringLiteral("Stop"));
-        c.command = server.FrameAt(reached(given));
-        QTest::qWait(1000);
-        if (c.pause) {
-            const Clock::time_point resume = Clock::now();
-            call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
-            c.resume = server.FrameAt(reached(resume));
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            const Clock::time_point sent = Clock::now();
+            // As a double-click in the manager plays it: the entry is current, its next one follows.
+            call(OrsenBus::kPlayerInterface, QStringLiteral("SetCurrentEntryAndPlay"), {ids[0]});
+            const qint64 start = soundFrom(server, server.FrameAt(sent), 3000);
+            ASSERT_GE(start, 0) << "the track is not heard";
+            c.end = start + aFrames;
+            waitUntil(whenHeard(server, c.end - frames(c.before)));
+            const Clock::time_point given = Clock::now();
+            call(OrsenBus::kPlayerInterface, c.pause ? QStringLiteral("Pause") : QStringLiteral("Stop"));
+            c.command = server.FrameAt(reached(given));
             QTest::qWait(1000);
-            call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+            if (c.pause) {
+                const Clock::time_point resume = Clock::now();
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+                c.resume = server.FrameAt(reached(resume));
+                QTest::qWait(1000);
+                call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+            }
+            QTest::qWait(400);
+            c.until = server.FrameAt(Clock::now());
+            if (seconds(c.end - c.command) >= c.before - kLateBy)
+                break;
         }
-        QTest::qWait(400);
-        c.until = server.FrameAt(Clock::now());
     }
     const QByteArray recording = server.StopRecording();
     server.StopControl();
