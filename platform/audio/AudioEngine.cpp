@@ -96,6 +96,11 @@ void TAudioEngine::setJournal(JournalHook hook)
     gJournal = std::move(hook);
 }
 
+void TAudioEngine::journalLine(const QString &text, bool warning)
+{
+    journal(text, warning);
+}
+
 void TAudioEngine::setDeviceOutput(std::shared_ptr<IAudioDeviceOutput> output)
 {
     std::lock_guard lock(gDeviceOutputMutex);
@@ -144,7 +149,8 @@ bool TAudioEngine::setOutput(int kind)
     m_useDevice = true;
     if (!devices->deviceNames().isEmpty())
         return true;
-    journal(QStringLiteral("Audio output: the sound server does not answer, playing unheard until it does"), true);
+    journal(QStringLiteral("Audio output: the sound server does not answer, playing unheard until it does"),
+            true);
     return false;
 }
 
@@ -167,7 +173,8 @@ QString TAudioEngine::init(int rate)
         if (sink) {
             const QString error = sink->start(m_rate, 2, kDeviceLatencyMs);
             if (!error.isEmpty()) {
-                journal(QStringLiteral("Audio output: the device did not start (%1), playing without one").arg(error),
+                journal(QStringLiteral("Audio output: the device did not start (%1), playing without one")
+                            .arg(error),
                         true);
                 sink.reset();
             } else {
@@ -333,9 +340,10 @@ void TAudioEngine::decodeLoop()
                 const auto playing = [&](const TAudioStream &s) {
                     if (s.channel >= 0)
                         return true;
-                    return std::any_of(m_state->streams.begin(), m_state->streams.end(), [&](const auto &entry) {
-                        return entry.second->follower == s.id && entry.second->channel >= 0;
-                    });
+                    return std::any_of(
+                        m_state->streams.begin(), m_state->streams.end(), [&](const auto &entry) {
+                            return entry.second->follower == s.id && entry.second->channel >= 0;
+                        });
                 };
                 for (const bool first : {true, false})
                     for (const auto &entry : m_state->streams) {
@@ -424,10 +432,10 @@ void TAudioEngine::mixLoop()
                 continue;
             }
             const int64_t untilEnd = m_clock->untilNextEnd(*m_state);
-            const auto wait = untilEnd < 0 ? std::chrono::duration_cast<std::chrono::microseconds>(kIdleLook)
-                                           : std::min<std::chrono::microseconds>(
-                                                 kIdleLook, framesToTime(untilEnd, m_rate) +
-                                                                std::chrono::milliseconds(1));
+            const auto wait =
+                untilEnd < 0 ? std::chrono::duration_cast<std::chrono::microseconds>(kIdleLook)
+                             : std::min<std::chrono::microseconds>(
+                                   kIdleLook, framesToTime(untilEnd, m_rate) + std::chrono::milliseconds(1));
             m_mixWake.wait_for(lock, wait);
             lock.unlock();
             m_sink->maintain();

@@ -40,8 +40,8 @@ public:
         FSOUND_OUTPUT_DSOUND = 2,
         FSOUND_OUTPUT_NOSOUND_NONREALTIME = 12,
     };
-    static constexpr int kFree = -1;       // any free channel
-    static constexpr int kStereoPan = -1;  // true stereo, no panning
+    static constexpr int kFree = -1;      // any free channel
+    static constexpr int kStereoPan = -1; // true stereo, no panning
     static constexpr int kChannelCount = 64;
 
     // The end-of-stream callback runs on an engine thread of its own (not the real-time mixing)
@@ -61,6 +61,8 @@ public:
     // Where the choice of output is journaled (the program's journal); none: nowhere.
     using JournalHook = std::function<void(const QString &text, bool warning)>;
     static void setJournal(JournalHook hook);
+    // A line for that journal, from any thread of the output.
+    static void journalLine(const QString &text, bool warning);
     // Installed by a program that links a device output (the sound server's); none means null.
     static void setDeviceOutput(std::shared_ptr<IAudioDeviceOutput> output);
     // Told, on the mixing thread, when the device output is lost (with the reason) and when it
@@ -201,9 +203,9 @@ private:
 
     // The mixing thread runs at a real-time priority: whoever holds a lock it needs runs at its
     // priority meanwhile.
-    mutable TPriorityMutex m_mutex;         // the state, the output's clock, the sink's writes
-    TPriorityMutex m_callbackMutex{true};   // held while an end callback runs
-    TPriorityMutex m_dspMutex;              // held while DSP units run
+    mutable TPriorityMutex m_mutex;       // the state, the output's clock, the sink's writes
+    TPriorityMutex m_callbackMutex{true}; // held while an end callback runs
+    TPriorityMutex m_dspMutex;            // held while DSP units run
     std::condition_variable_any m_decodeWake;
     std::condition_variable_any m_mixWake;
     std::condition_variable_any m_tellWake;

@@ -212,8 +212,8 @@ public:
             pa_threaded_mainloop_lock(m_server.loop);
             // Where the engine's count puts them: back after a rewind.
             const int64_t seek = std::exchange(m_seek, 0) * static_cast<int64_t>(m_frameBytes);
-            if (pa_stream_write(m_server.stream, samples, static_cast<size_t>(frames) * m_frameBytes, nullptr, seek,
-                                PA_SEEK_RELATIVE) < 0)
+            if (pa_stream_write(m_server.stream, samples, static_cast<size_t>(frames) * m_frameBytes, nullptr,
+                                seek, PA_SEEK_RELATIVE) < 0)
                 m_broken = true;
             pa_threaded_mainloop_unlock(m_server.loop);
         }
@@ -399,7 +399,10 @@ private:
             api,
             [](pa_mainloop_api *loopApi, pa_defer_event *event, void *) {
                 QString got;
-                MixingPriority::raiseCallingThread(&got);
+                const bool realTime = MixingPriority::raiseCallingThread(&got);
+                TAudioEngine::journalLine(
+                    QStringLiteral("Audio output: the sound server's client runs at %1 priority").arg(got),
+                    !realTime);
                 loopApi->defer_free(event);
             },
             nullptr);
