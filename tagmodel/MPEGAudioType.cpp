@@ -348,6 +348,8 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
 // Every frame of a stream is at least as long as one at the lowest bit rate of its
 // version and layer, so the bytes from the first frame on bound the frames a
 // variable-rate header may count; and it can count no more bytes than the file has.
+// The counts stay as the header holds them (the stream checker compares them with the
+// frames it finds); the rate then comes from the first frame, and no length is known.
 void TMPEGAudioType::CheckVBRCounts()
 {
     if (!Frame.Found || !IsVBR())
@@ -370,11 +372,6 @@ void TMPEGAudioType::CheckVBRCounts()
                      .arg(VBR.ID)
                      .arg(counted)
                      .arg(FileLength);
-    if (Damage.isEmpty())
-        return;
-    // The rate then comes from the first frame; no length is known.
-    VBR.Frames = 0;
-    VBR.Bytes = 0;
 }
 
 bool TMPEGAudioType::IsVBR() const
@@ -448,7 +445,7 @@ QString TMPEGAudioType::GetFormatText() const
 
 quint16 TMPEGAudioType::GetBitRate() const
 {
-    if (IsVBR() && VBR.Frames > 0) {
+    if (IsVBR() && VBR.Frames > 0 && Damage.isEmpty()) {
         const int coefficient = FrameCoefficient();
         if (coefficient == 0)
             return 0;
