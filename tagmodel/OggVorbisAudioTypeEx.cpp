@@ -263,8 +263,10 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
         TOggPageHeader first;
         const QByteArray head = ReadAudioStreamAt(stream, info.HeaderEnd,
                                                   TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments);
-        if (ParseOggPageHeader(head, first) && first.Serial == info.Serial && holdsGranule(first))
+        if (ParseOggPageHeader(head, first) && first.Serial == info.Serial && holdsGranule(first)) {
             info.FirstAudioGranule = qint64(first.GranulePosition);
+            info.FirstAudioPageEnd = info.HeaderEnd + first.PageSize();
+        }
     }
     findLength(stream, info);
     return true;
@@ -316,11 +318,14 @@ void TOggVorbisAudioTypeEx::TakeLength(const TOggVorbisFileInfo &info)
 {
     constexpr qint64 kMostSamplesPerByte = 8192 / 2;
     const qint64 bytes = qMax<qint64>(0, FileSize - ID3v2Size);
-    const auto mayHold = [&](qint64 samples) { return samples / kMostSamplesPerByte <= bytes; };
-    // A stream recorded from a broadcast carries on the broadcast's count: its length is
-    // what it adds to the count its first audio page stands at.
-    if (!mayHold(Samples) && info.FirstAudioGranule > 0 && info.FirstAudioGranule <= Samples &&
-        mayHold(Samples - info.FirstAudioGranule))
+    const auto mayHold = [&](qint64 samples, qint64 inBytes) {
+        return samples / kMostSamplesPerByte <= inBytes;
+    };
+    // A stream recorded from a broadcast carries on the broadcast's count, which its first
+    // audio page shows beyond what the bytes up to it hold: its length is what it adds to
+    // that count.
+    if (info.FirstAudioGranule > 0 && info.FirstAudioGranule <= Samples &&
+        !mayHold(info.FirstAudioGranule, info.FirstAudioPageEnd - ID3v2Size))
         Samples -= info.FirstAudioGranule;
     const auto countDamage = [&](qint64 samples) {
         return QStringLiteral("the last page of its Ogg Vorbis stream counts %1 samples, more than its %2 "
@@ -328,11 +333,11 @@ void TOggVorbisAudioTypeEx::TakeLength(const TOggVorbisFileInfo &info)
             .arg(samples)
             .arg(bytes);
     };
-    if (Damage.isEmpty() && !mayHold(Samples))
+    if (Damage.isEmpty() && !mayHold(Samples, bytes))
         Damage = countDamage(Samples);
     for (qsizetype i = 0; Damage.isEmpty() && i < info.LaterLinks.size(); ++i) {
         const TOggVorbisFileInfo::TLink &link = info.LaterLinks.at(i);
-        if (!mayHold(link.Samples))
+        if (!mayHold(link.Samples, bytes))
             Damage = countDamage(link.Samples);
         else if (link.SampleRate == 0 || link.SampleRate > kMaxSampleRate)
             Damage = QStringLiteral("the Vorbis identification header of its link %1 gives an impossible "

@@ -29,8 +29,10 @@ struct TOggVorbisFileInfo {
         qint64 Samples = 0;
     };
     QList<TLink> LaterLinks;
-    // Granule position of the first audio page behind the headers, -1 when not known.
+    // Granule position of the first audio page behind the headers, and where that page
+    // ends; -1 when not known.
     qint64 FirstAudioGranule = -1;
+    qint64 FirstAudioPageEnd = -1;
 
     // Layout of the header pages, for the rewrite. The Vorbis stream is the first of
     // the streams beginning the file whose first packet is a Vorbis identification

@@ -117,18 +117,30 @@ TEST(Durations, AChainedOggIsAsLongAsItsLinks)
 // it adds to the count its first audio page stands at, not damage.
 TEST(Durations, ARecordedBroadcastCountsFromItsFirstPage)
 {
-    FileSpec spec;
-    spec.audioPages = 0;
-    QByteArray file = buildFile(spec);
-    const quint64 start = 44100ull * 3600 * 24 * 400; // on the air for 400 days
-    for (quint32 p = 0; p < 5; ++p)
-        file += makePage(p == 4 ? 0x04 : 0, start + 44100ull * (p + 1), spec.serial, 3 + p, lacing(200),
-                         QByteArray(200, char('a' + p)));
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    TOggVorbisAudioTypeEx reader;
-    reader.ReadFromStream(&buffer, 0, false, QStringLiteral("recorded.ogg"));
-    EXPECT_TRUE(reader.Damage.isEmpty()) << reader.Damage.toStdString();
-    // The first page's own second is not known without decoding it.
-    EXPECT_DOUBLE_EQ(reader.GetDuration(), 4.0);
+    const struct {
+        const char *name;
+        quint64 onTheAir; // samples
+        QByteArray behind;
+    } cases[] = {
+        {"on the air for 400 days", 44100ull * 3600 * 24 * 400, {}},
+        // The file could hold that hour, but its first page could not.
+        {"on the air for an hour, a long tag behind", 44100ull * 3600, QByteArray(5 * 1024 * 1024, 'T')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSpec spec;
+        spec.audioPages = 0;
+        QByteArray file = buildFile(spec);
+        for (quint32 p = 0; p < 5; ++p)
+            file += makePage(p == 4 ? 0x04 : 0, c.onTheAir + 44100ull * (p + 1), spec.serial, 3 + p,
+                             lacing(200), QByteArray(200, char('a' + p)));
+        file += c.behind;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        TOggVorbisAudioTypeEx reader;
+        reader.ReadFromStream(&buffer, 0, false, QStringLiteral("recorded.ogg"));
+        EXPECT_TRUE(reader.Damage.isEmpty()) << reader.Damage.toStdString();
+        // The first page's own second is not known without decoding it.
+        EXPECT_DOUBLE_EQ(reader.GetDuration(), 4.0);
+    }
 }
