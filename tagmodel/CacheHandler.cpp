@@ -79,8 +79,6 @@ struct TFileProbe {
     }
 };
 
-// Why no ID3 tag goes into the file: a name that says WMA or Ogg (those take none),
-// or what the file holds (AudioContent.h). Empty when tags may be written.
 // Puts back the ID3v2 tag the file began with (oldHead; empty when it had none) in
 // place of the one a commit wrote, the audio behind it untouched.
 bool restoreID32(const QString &fileName, const QByteArray &oldHead, QString *error)
@@ -105,6 +103,8 @@ bool restoreID32(const QString &fileName, const QByteArray &oldHead, QString *er
         error);
 }
 
+// Why no ID3 tag goes into the file: a name that says WMA or Ogg (those take none),
+// or what the file holds (AudioContent.h). Empty when tags may be written.
 QString whyNoID3Tags(const QString &fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toUpper();
