@@ -880,9 +880,7 @@ void TManagementDataModule::WriteAddErrorsPage()
     if (m_stopReason.isEmpty()) {
         QStringList failed;
         for (const QString &file : std::as_const(m_errorList))
-            failed << (m_notReadableAudio.contains(file)
-                           ? file + QStringLiteral(": ") + m_notReadableAudio.value(file)
-                           : file);
+            failed << NotAddedText(file);
         page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
                                     QStringLiteral("%1 (%2 files)"), failed);
     } else {

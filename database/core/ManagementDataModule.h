@@ -243,6 +243,13 @@ public:
     // The files of the last AddFileRecord that are not in the library because it
     // stopped or they failed: the failed ones, then those never tried.
     QStringList NotAdded() const { return m_errorList + m_notTried; }
+    // A file that did not go in, with why where the add knows it, as its results say it
+    // ("name: not a readable audio file: it holds FLAC audio").
+    QString NotAddedText(const QString &fileName) const
+    {
+        const QString why = m_notReadableAudio.value(fileName);
+        return why.isEmpty() ? fileName : fileName + QStringLiteral(": ") + why;
+    }
     // Creates a new album for the tracks and returns its GUID; all of them or, when it
     // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,

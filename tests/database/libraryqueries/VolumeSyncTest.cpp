@@ -240,8 +240,12 @@ TEST(VolumeSync, NewFilesWithDamagedHeadersAreNamedAndNoAudioIsNotAdded)
     lib.sync(false);
     ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
     const QString said = lib.rec.Errors[0];
-    // "These files could not be added to the library:", text 14 of the synchronisation's.
-    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage)) << said.toStdString();
+    // "These files could not be added to the library:", text 14 of the synchronisation's, each
+    // with the reason the add gives.
+    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage +
+                              QStringLiteral(": not a readable audio file: it holds data of a kind this "
+                                             "program does not know")))
+        << said.toStdString();
     EXPECT_TRUE(said.contains(
         QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") + damaged +
         QStringLiteral(": its Musepack stream header counts 9223372036854775807 "
