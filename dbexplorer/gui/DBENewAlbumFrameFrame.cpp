@@ -1173,18 +1173,25 @@ void TDBENewAlbumFrameFrame::changeDrive()
     // leave every row naming a file nowhere.
     const AlbumRoot::TPresence presence = AlbumRoot::CountPresentUnder(files, oldRoot, newRoot);
     if (presence.Present == 0) {
-        MessageService::ShowError(QStringLiteral("None of the %1 files of the album \"%2\" is in %3. The "
-                                                 "album stays where it is.")
-                                      .arg(presence.Total)
-                                      .arg(album->Album, newRoot));
+        MessageService::ShowError(
+            (presence.Total == 1
+                 ? QStringLiteral("The file of the album \"%2\" is not in %3. The album stays "
+                                  "where it is.")
+                 : QStringLiteral("None of the %1 files of the album \"%2\" is in %3. The "
+                                  "album stays where it is.")
+                       .arg(presence.Total))
+                .arg(album->Album, newRoot));
         return;
     }
     if (presence.Missing() > 0 &&
-        !MessageService::AskYesNo(QStringLiteral("%1 of the %2 files of the album \"%3\" are not in %4. Move "
-                                                 "the album there anyway?")
-                                      .arg(presence.Missing())
-                                      .arg(presence.Total)
-                                      .arg(album->Album, newRoot)))
+        !MessageService::AskYesNo(
+            (presence.Missing() == 1 ? QStringLiteral("%1 of the %2 files of the album \"%3\" is not in %4. "
+                                                      "Move the album there anyway?")
+                                     : QStringLiteral("%1 of the %2 files of the album \"%3\" are not in %4. "
+                                                      "Move the album there anyway?"))
+                .arg(presence.Missing())
+                .arg(presence.Total)
+                .arg(album->Album, newRoot)))
         return;
     module->ChangeAlbumRoot(pictureId, oldRoot, newRoot);
     if (IDatabaseExplorer *view = explorer())

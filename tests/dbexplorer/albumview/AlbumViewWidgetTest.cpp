@@ -391,6 +391,44 @@ TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
     EXPECT_EQ(paths(other), QStringList{music});
 }
 
+// Change Drive Letter... counting one file: the one file of an album not in the chosen folder,
+// one of an album's files missing there.
+TEST_F(AlbumViewTest, ChangeDriveNamesOneFileInTheSingular)
+{
+    const int single = addAlbum(QStringLiteral("Single"), QStringLiteral("A"), 1);
+    const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("B"), 4);
+    const QString disc = lib->home.file(QStringLiteral("disc2"));
+    const QString empty = lib->home.file(QStringLiteral("empty"));
+    QDir().mkpath(disc);
+    QDir().mkpath(empty);
+    for (int i = 0; i < 3; ++i)
+        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(disc).arg(album).arg(i), QByteArray("x"));
+    createView();
+    showView();
+    QStringList questions;
+    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
+        questions << text;
+        return false;
+    });
+    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
+    QString chosen = empty;
+    frame()->Dialogs.ChooseFolder = [&chosen](QWidget *, const QString &) { return chosen; };
+
+    clickAlbum(rowOf(single));
+    frame()->actChangeDrive->trigger();
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("The file of the album \"Single\" is not in ")))
+        << Messages.last().toStdString();
+
+    chosen = disc;
+    clickAlbum(rowOf(album));
+    frame()->actChangeDrive->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(
+        questions.first().startsWith(QStringLiteral("1 of the 4 files of the album \"Moved\" is not in ")))
+        << questions.first().toStdString();
+}
+
 TEST_F(AlbumViewTest, DeletingAnAlbumAsksAndRemovesItFromListAndLibrary)
 {
     thirtyAlbums();
