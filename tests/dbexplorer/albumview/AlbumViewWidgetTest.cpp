@@ -327,18 +327,30 @@ TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
     EXPECT_EQ(frame()->FocusedAlbum()->Album, QStringLiteral("New"));
 }
 
+// The folders a user may choose for Change Drive Letter...: "disc2" holding three of the
+// album's files, "empty" holding none.
+struct TDriveFolders {
+    QString Disc;
+    QString Empty;
+};
+
+TDriveFolders driveFolders(const QString &home, int album)
+{
+    const TDriveFolders folders{home + QStringLiteral("/disc2"), home + QStringLiteral("/empty")};
+    QDir().mkpath(folders.Disc);
+    QDir().mkpath(folders.Empty);
+    for (int i = 0; i < 3; ++i)
+        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(folders.Disc).arg(album).arg(i), QByteArray("x"));
+    return folders;
+}
+
 // The rows move only to a folder that holds the album's files: none there is
 // refused, some missing is asked about and named.
 TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
 {
     const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("A"), 4);
     const int other = addAlbum(QStringLiteral("Stays"), QStringLiteral("B"), 1);
-    const QString disc = lib->home.file(QStringLiteral("disc2"));
-    const QString empty = lib->home.file(QStringLiteral("empty"));
-    QDir().mkpath(disc);
-    QDir().mkpath(empty);
-    for (int i = 0; i < 3; ++i)
-        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(disc).arg(album).arg(i), QByteArray("x"));
+    const auto [disc, empty] = driveFolders(lib->home.path(), album);
     createView();
     showView();
     clickAlbum(rowOf(album));
@@ -397,12 +409,7 @@ TEST_F(AlbumViewTest, ChangeDriveNamesOneFileInTheSingular)
 {
     const int single = addAlbum(QStringLiteral("Single"), QStringLiteral("A"), 1);
     const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("B"), 4);
-    const QString disc = lib->home.file(QStringLiteral("disc2"));
-    const QString empty = lib->home.file(QStringLiteral("empty"));
-    QDir().mkpath(disc);
-    QDir().mkpath(empty);
-    for (int i = 0; i < 3; ++i)
-        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(disc).arg(album).arg(i), QByteArray("x"));
+    const auto [disc, empty] = driveFolders(lib->home.path(), album);
     createView();
     showView();
     QStringList questions;
