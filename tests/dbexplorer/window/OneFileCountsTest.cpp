@@ -6,6 +6,7 @@
 
 #include "database/gui/AddDBPicturesDialogForm.h"
 #include "database/gui/AddToDBPicturesWizardPageFrame.h"
+#include "database/gui/RemoveItemsForm.h"
 #include "dbexplorer/gui/DBAlbumReportDialogBaseForm.h"
 #include "dbexplorer/gui/DBENewAlbumFrameFrame.h"
 #include "dbexplorer/gui/DBSearchMainForm.h"
@@ -158,4 +159,30 @@ TEST_F(OneFileCountsTest, TheSearchAndTheSelectionQuestionCountOneFileInTheSingu
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("No files are selected in the list of 1 item.")))
         << asked.first().toStdString();
+}
+
+// Delete Items... on the one selected row of the database list, and Delete on the custom view's
+// folder of one file: "Remove the 1 selected item?", "Remove the 1 item of the selected folder?".
+TEST_F(OneFileCountsTest, TheRemoveQuestionsCountOneItemInTheSingular)
+{
+    start();
+    const QString folder = oneFileFolder(QStringLiteral("Single.mp3"));
+    View->CustomView->actDoRefresh->trigger();
+    ASSERT_TRUE(View->CustomView->FocusFolder(folder));
+    click(View->Container(), QStringLiteral("Single.mp3"));
+    const auto asked = [this](QAction *command) {
+        QString question;
+        EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+        EXPECT_TRUE(whileOpen<TRemoveItemsForm>(
+            [command] { command->trigger(); },
+            [&question](TRemoveItemsForm *form) { question = form->QueryLabel->text(); }));
+        return question;
+    };
+    EXPECT_EQ(asked(View->actDelete), QStringLiteral("Remove the 1 selected item?"));
+    EXPECT_EQ(asked(View->CustomView->actPathDelete),
+              QStringLiteral("Remove the 1 item of the selected folder?"));
+    ASSERT_TRUE(View->CustomView->FocusFolder(album));
+    View->DBEListView->selectAll();
+    EXPECT_EQ(asked(View->actDelete), QStringLiteral("Remove the 2 selected items?"));
+    EXPECT_TRUE(QFileInfo::exists(one) && QFileInfo::exists(music + QStringLiteral("/Single/Single.mp3")));
 }
