@@ -371,7 +371,7 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
                     names << entry.fileName;
             return names;
         };
-        const QString count = QStringLiteral("%1 (%2 items)");
+        const ReportPage::TCounted count = ReportPage::TCounted::Items;
         page =
             ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
             ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,

@@ -882,17 +882,17 @@ void TManagementDataModule::WriteAddErrorsPage()
         for (const QString &file : std::as_const(m_errorList))
             failed << NotAddedText(file);
         page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
-                                    QStringLiteral("%1 (%2 files)"), failed);
+                                    ReportPage::TCounted::Files, failed);
     } else {
         // The files of a batch the full disk took back caused no error of their own: every
         // file that did not go in is listed once, under the count the wizard shows too.
         page += ReportPage::Paragraph(QStringLiteral("The add stopped"), StoppedText()) +
-                ReportPage::Section(QStringLiteral("These files were not added"),
-                                    QStringLiteral("%1 (%2 files)"), NotAdded());
+                ReportPage::Section(QStringLiteral("These files were not added"), ReportPage::TCounted::Files,
+                                    NotAdded());
     }
     page += ReportPage::Section(
         QStringLiteral("These files were added, but the header of their audio is damaged"),
-        QStringLiteral("%1 (%2 files)"), DamagedFiles());
+        ReportPage::TCounted::Files, DamagedFiles());
     page += ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))

@@ -21,10 +21,14 @@ QString ReportPage::Begin(const QString &title)
                .arg(title.toHtmlEscaped());
 }
 
-QString ReportPage::Section(const QString &caption, const QString &countFormat, const QStringList &fileNames)
+QString ReportPage::Section(const QString &caption, TCounted counted, const QStringList &fileNames)
 {
     if (fileNames.isEmpty())
         return QString();
+    const bool one = fileNames.size() == 1;
+    const QString countFormat =
+        counted == TCounted::Files ? (one ? QStringLiteral("%1 (%2 file)") : QStringLiteral("%1 (%2 files)"))
+                                   : (one ? QStringLiteral("%1 (%2 item)") : QStringLiteral("%1 (%2 items)"));
     QString items;
     for (const QString &name : fileNames)
         items += QStringLiteral("<li>") + name.toHtmlEscaped() + QStringLiteral("<br>");

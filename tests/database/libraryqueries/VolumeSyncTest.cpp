@@ -57,7 +57,10 @@ struct SyncLibrary : Library {
 // The section of the page with that caption and count, or empty.
 QString section(const QString &page, int text, int count)
 {
-    const QString caption = QStringLiteral("Synchronization %1 (%2 items)").arg(text).arg(count);
+    const QString caption = QStringLiteral("Synchronization %1 (%2 %3)")
+                                .arg(text)
+                                .arg(count)
+                                .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"));
     const qsizetype at = page.indexOf(caption);
     if (at < 0)
         return QString();
@@ -103,7 +106,7 @@ TEST(VolumeSync, AnUnchangedVolumeReportsNothing)
     lib.clock = lib.clock.addDays(30);
     const QString page = lib.sync(true);
     EXPECT_TRUE(page.contains("<td class=\"pgtitle\">Synchronization 6</td>"));
-    EXPECT_FALSE(page.contains("items)"));
+    EXPECT_FALSE(page.contains("item)") || page.contains("items)"));
     EXPECT_TRUE(page.endsWith("  </td></tr></body></html>\n"));
     EXPECT_EQ(lib.storedNames().size(), 6);
     EXPECT_EQ(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 1").toInt(), 20240406);
@@ -121,7 +124,7 @@ TEST(VolumeSync, AChangedFileIsReadAgain)
     touch(lib.files[2], 3600);
     const QString page = lib.sync(false);
     EXPECT_EQ(section(page, 2, 1),
-              QStringLiteral("Synchronization 2 (1 items)</span></td></tr><tr><td><ul><li>") + lib.files[2] +
+              QStringLiteral("Synchronization 2 (1 item)</span></td></tr><tr><td><ul><li>") + lib.files[2] +
                   "<br></ul></td></tr>");
     EXPECT_EQ(lib.scalar("SELECT title FROM tblDetail WHERE filename = 'c.mp3'").toString(),
               QStringLiteral("Retitled"));

@@ -185,7 +185,8 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
     ASSERT_TRUE(Holder.Finished());
     EXPECT_GE(watch.Shown, 1);
     ASSERT_FALSE(summary.isEmpty());
-    EXPECT_TRUE(summary.contains(QStringLiteral("Files that could not be added (1 items)"))) << qPrintable(summary);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Files that could not be added (1 item)")))
+        << qPrintable(summary);
     const QString busy = QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName());
     const QString joined = Messages.join(QStringLiteral("\n----\n"));
     EXPECT_TRUE(joined.contains(QStringLiteral("0 of the 1 new files were added"))) << qPrintable(joined);
