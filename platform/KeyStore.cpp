@@ -2,13 +2,13 @@
 #include "KeyStoreFormat.h"
 
 #include "AppFolders.h"
+#include "CheckedSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRecursiveMutex>
-#include <QSaveFile>
 
 #include <QThread>
 
@@ -290,7 +290,7 @@ private:
     void save()
     {
         m_dirty = false;
-        QSaveFile out(m_file);
+        CheckedSaveFile out(m_file);
         const QByteArray bytes = KeyStoreFormat::serialize(
             *m_root, QStringLiteral("Settings of the Calverin Design programs (%1)").arg(hiveName(m_which)));
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {

@@ -1,6 +1,7 @@
 #include "FileChangeRecord.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 #include <QUuid>
 
@@ -213,7 +213,7 @@ bool syncFolderOf(const QString &file)
 // The whole record written anew, in its place once it is on the disk.
 bool rewrite(const QString &record, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(record);
+    CheckedSaveFile file(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit())
         return fail(error, QStringLiteral("%1: %2").arg(record, file.errorString()));

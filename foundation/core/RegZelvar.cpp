@@ -4,11 +4,11 @@
 #include "SecretStore.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <limits>
@@ -323,7 +323,7 @@ QString TRegZelvar::columnFile(const char *name, const QString &generatedName, c
         text.chop(1);
     text.replace("\n", "\r\n");
     text.append("\r\n");
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
