@@ -23,12 +23,6 @@ using shellexttest::watch;
 
 namespace {
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 using locktest::kHeldName;
 using locktest::TLockHolder;
 

@@ -10,12 +10,6 @@
 
 using namespace addfiles;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 QByteArray twoSubtracks()

@@ -15,12 +15,6 @@
 using namespace dialogtest;
 using namespace addtodbtest;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 class BusyWizardTest : public WizardTest {

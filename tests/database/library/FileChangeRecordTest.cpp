@@ -26,11 +26,6 @@ using LibraryRowsFollow::TRecordFollowed;
 
 namespace {
 
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 // Run as a separate process by the test of two programs appending at once.
 TEST(FileChangeRecordHelper, AppendAtTheSignal)
 {

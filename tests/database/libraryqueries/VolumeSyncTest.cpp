@@ -15,12 +15,6 @@
 
 using libraryqueries::Library;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 constexpr int kVolume = 1;

@@ -6,12 +6,6 @@
 // rows left behind follow their files once the library is free.
 #include "LibraryWaitsSupport.h"
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace mainformtest {
 namespace {
 

@@ -22,12 +22,6 @@
 
 using namespace dbtest;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 // Everything of a library's tables that the program relies on.

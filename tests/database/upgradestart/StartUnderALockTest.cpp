@@ -15,12 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace mainformtest {
 namespace {
 
