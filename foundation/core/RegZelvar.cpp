@@ -371,7 +371,8 @@ QString TRegZelvar::GetTemporaryPath()
 
 QString TRegZelvar::GetDTEPath()
 {
-    return createdFolder("Preferences\\Paths", "DTE", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE"))));
+    return createdFolder("Preferences\\Paths", "DTE",
+                         AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE"))));
 }
 
 QString TRegZelvar::GetDBQPath()
@@ -526,6 +527,30 @@ QString TRegZelvar::GetDataPath()
         return QString();
     }
     return AddTrailingBackslash(own.readString(QStringLiteral("Data")));
+}
+
+QString TRegZelvar::OwnFilesRefusal(const QString &program)
+{
+    const QString settingsFolder = QFileInfo(KeyStore::hiveFile(RegistryHive::CurrentUser)).absolutePath();
+    QString data;
+    QString library;
+    try {
+        RegistryKey own(RegistryHive::CurrentUser, true);
+        if (own.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"))) {
+            data = own.readString(QStringLiteral("Data"));
+            library = own.readString(QStringLiteral("Recent Database"));
+        }
+    } catch (const ERegistryException &) {
+        // Settings that cannot be read are named below (their folder), and by the store itself.
+    }
+    if (data.trimmed().isEmpty() || QDir::isRelativePath(data))
+        data = AppFolders::dataFolder(kProgram());
+    // A library kept elsewhere is the user's own place: only the file itself is looked at.
+    QStringList files{KeyStore::hiveFile(RegistryHive::CurrentUser)};
+    if (!library.isEmpty() && !QDir::isRelativePath(library))
+        files << library;
+    return KeyStore::OwnFilesRefusal(program, {settingsFolder, data, AppFolders::cacheFolder(kProgram())},
+                                     files);
 }
 
 QString TRegZelvar::GetInstallPath()
