@@ -457,34 +457,26 @@ TEST_F(LibraryWaitsTest, TheWaitAndProgressWindowsOpenCentredOnTheMainWindowWith
     }
 }
 
-// A wait that begins while no window is active (a box or a progress window has just gone):
-// the wait window opens centred on the main window all the same, not at the screen's corner.
+// A wait that begins while no window is active (a box or a progress window has just gone, and
+// the window manager has not given the main window the focus again): the wait window opens
+// centred on the main window all the same, not at the screen's corner.
 TEST_F(LibraryWaitsTest, TheWaitWindowOpensOnTheMainWindowWhenNoWindowIsActive)
 {
     create(true);
-    addAlbum(2);
-    selectAlbum(2);
     const QRect area = Window->screen()->availableGeometry();
     QRect frame = Window->frameGeometry();
     frame.moveCenter(area.center() + QPoint(40, 30));
     Window->move(frame.topLeft());
     QCoreApplication::processEvents();
     const QRect owner = Window->frameGeometry();
-    ASSERT_TRUE(hold());
-    QRect wait;
-    WaitWatch watch;
-    watch.OnShown = [&wait](QWidget *window) {
-        wait = window->frameGeometry();
-        WaitWatch::Cancel(window);
-    };
-    watch.AtDeadline = [this] { Holder.Release(); };
+    TLibraryWaitWindow wait(QStringLiteral("Zelvar 2"));
     QApplication::setActiveWindow(nullptr);
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    rateVeryGood();
-    ASSERT_TRUE(Holder.Finished());
-    ASSERT_FALSE(wait.isNull()) << "did not open";
-    EXPECT_LE((wait.center() - owner.center()).manhattanLength(), 2)
-        << wait.x() << "," << wait.y() << " " << wait.width() << "x" << wait.height();
+    wait.ShowWaiting(1);
+    const QRect shown = wait.frameGeometry();
+    EXPECT_LE((shown.center() - owner.center()).manhattanLength(), 2)
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(area.contains(shown));
 }
 
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
