@@ -57,7 +57,25 @@ public:
 
     // The exit code of a child that could not give up overriding file modes.
     static constexpr int kCannotDrop = 126;
+
+    // As Run, with the error lines of what it said.
+    struct TOrdinaryRun RunForLines(const QStringList &arguments);
 };
+
+struct TOrdinaryRun {
+    shellexttest::TRun Result;
+    QStringList Lines;       // its error messages, one a line
+    bool CannotDrop = false; // this root may not give up overriding file modes
+};
+
+TOrdinaryRun TOrdinaryUser::RunForLines(const QStringList &arguments)
+{
+    TOrdinaryRun run;
+    run.Result = Run(arguments);
+    run.CannotDrop = run.Result.ExitCode == kCannotDrop && run.Result.Errors.isEmpty();
+    run.Lines = errorLines(run.Result.Errors);
+    return run;
+}
 
 // Files and their folder made read-only, and writable again at the end.
 class TReadOnlyFiles {
@@ -379,13 +397,12 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
             {{QStringLiteral("add-folder"), Files}, c.adding}};
         for (const auto &[command, heading] : commands) {
             SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
-            const shellexttest::TRun result = TOrdinaryUser().Run(command);
-            if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+            const TOrdinaryRun run = TOrdinaryUser().RunForLines(command);
+            if (run.CannotDrop)
                 GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
-            EXPECT_EQ(result.ExitCode, 1);
-            const QStringList lines = errorLines(result.Errors);
-            ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-            const QString said = lines[0];
+            EXPECT_EQ(run.Result.ExitCode, 1);
+            ASSERT_EQ(run.Lines.size(), 1) << qPrintable(run.Result.Errors);
+            const QString said = run.Lines[0];
             EXPECT_TRUE(said.contains(heading)) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("locked by another program"))) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("Move it aside"))) << qPrintable(said);
@@ -437,12 +454,12 @@ TEST_F(ShellCommandMessages, FilesOfAnotherUserAreNamedInOneMessageWithOneComman
     for (const QStringList &command : {QStringList{QStringLiteral("add-files"), song},
                                        QStringList{QStringLiteral("rate"), QStringLiteral("4"), song}}) {
         SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
-        const shellexttest::TRun result = TOrdinaryUser().Run(command);
-        if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+        const TOrdinaryRun run = TOrdinaryUser().RunForLines(command);
+        if (run.CannotDrop)
             GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
-        EXPECT_EQ(result.ExitCode, 1);
-        const QStringList lines = errorLines(result.Errors);
-        ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
+        EXPECT_EQ(run.Result.ExitCode, 1);
+        ASSERT_EQ(run.Lines.size(), 1) << qPrintable(run.Result.Errors);
+        const QStringList &lines = run.Lines;
         EXPECT_TRUE(
             lines[0].contains(QStringLiteral("Zelvar 2 Shell Extension cannot use these files and folders "
                                              "of its own:")))
