@@ -47,19 +47,6 @@ std::function<bool(qint64)> &lockWait()
     return wait;
 }
 
-QString usersLibrary()
-{
-    try {
-        RegistryKey settings(RegistryHive::CurrentUser, true);
-        if (settings.openKeyReadOnly(
-                QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths")))
-            return settings.readString(QStringLiteral("Recent Database"));
-    } catch (const ERegistryException &e) {
-        Log(QStringLiteral("The library of the record of file changes: ") + e.message(), LogLevel::Error);
-    }
-    return QString();
-}
-
 // What stands in the way, and who can put it right when another user owns it (a start
 // under sudo leaves such files).
 QString withAdvice(const QString &text, const QString &path)
@@ -410,7 +397,7 @@ bool Append(const FileOps::TFileChange &change, QString *error, bool sync)
     entry.Serial = current.LastSerial + 1;
     entry.Change = change;
     entry.Change.NotRecorded.clear();
-    entry.Library = LibraryName(libraryProvider() ? libraryProvider()() : usersLibrary());
+    entry.Library = libraryProvider() ? LibraryName(libraryProvider()()) : QString();
     QByteArray bytes = current.EndsWithNewline ? QByteArray() : QByteArray("\n");
     bytes += entryLine(entry) + '\n';
     return appendBytes(record, bytes, sync, error);

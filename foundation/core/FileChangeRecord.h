@@ -45,9 +45,8 @@ struct TContents {
 // Beside the user's key store file: "file-changes.jsonl".
 QString FileName();
 
-// The library the changes of this process are made for: by default "Recent Database" of
-// the user's settings, as the program that keeps no library open uses it; a program that
-// has a library open names that one.
+// The library the changes of this process are made for, named by the program that has it
+// open; a change made while none is (or by a program that names none) names no library.
 void SetLibraryProvider(std::function<QString()> provider);
 // The library as an entry names it: the whole path, cleaned.
 QString LibraryName(const QString &file);

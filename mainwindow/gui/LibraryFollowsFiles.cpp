@@ -1,7 +1,6 @@
 #include "LibraryFollowsFiles.h"
 
 #include "database/core/DataModuleZelvar.h"
-#include "database/core/LibraryRowsFollow.h"
 #include "database/core/ManagementDataModule.h"
 #include "database/gui/DatabaseGuiContext.h"
 #include "database/gui/LibraryWait.h"
@@ -86,8 +85,7 @@ void LibraryOpened()
     // The changes of this program are made for the library it has open.
     FileChangeRecord::SetLibraryProvider([] {
         TZelvarDataModule *library = DatabaseGuiContext().Main;
-        return library && library->DBEConnection().IsOpen() ? library->DBEConnection().FileName()
-                                                            : LibraryRowsFollow::UsersLibraryFile();
+        return library && library->DBEConnection().IsOpen() ? library->DBEConnection().FileName() : QString();
     });
     watchRecord();
     // Changes kept out at the start, or recorded by another program meanwhile, first: the
