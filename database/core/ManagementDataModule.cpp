@@ -167,13 +167,22 @@ QSqlQuery &TManagementDataModule::prepared(QSqlQuery &query, const QString &sql)
     return query;
 }
 
+void TManagementDataModule::LibraryReopened()
+{
+    for (QSqlQuery *query : {&m_insertDetail, &m_insertMix, &m_insertDetailMix, &m_findAlbumByGuid,
+                             &m_insertAlbum, &m_findStored, &m_findStoredAlbum})
+        *query = QSqlQuery();
+    m_staleFiles.clear();
+    ClearTempLists();
+}
+
 void TManagementDataModule::execPrepared(QSqlQuery &query, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
         throw EManagementError(TSqlConnection::ErrorText(query.lastError()),
-                                   TSqlConnection::ResultCode(query.lastError()));
+                               TSqlConnection::ResultCode(query.lastError()));
 }
 
 void TManagementDataModule::beginBatch()
@@ -381,7 +390,8 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
             // The rows written stay written; the user still learns which files failed.
             Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
                 LogLevel::Error);
-            Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
+            Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")),
+                LogLevel::Error);
             m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) +
                                   QStringLiteral("\r\r") + (NotAdded() + damaged).join(QLatin1Char('\r')) +
                                   QStringLiteral("\r\r") + e.message());
@@ -526,8 +536,8 @@ qint64 TManagementDataModule::markAddRun(int fileCount)
         return -1;
     QSqlQuery query = m_db.NewQuery();
     if (m_db.Run(query, QStringLiteral("INSERT INTO tblAddRuns (pid, started, files) VALUES (?, ?, ?)"),
-                 {QCoreApplication::applicationPid(),
-                  QDateTime::currentDateTime().toString(Qt::ISODate), fileCount}))
+                 {QCoreApplication::applicationPid(), QDateTime::currentDateTime().toString(Qt::ISODate),
+                  fileCount}))
         return query.lastInsertId().toLongLong();
     Log(QStringLiteral("The add could not be marked as under way: ") + m_db.LastError(), LogLevel::Error);
     if (stopsTheAdd(m_db.LastErrorCode()))

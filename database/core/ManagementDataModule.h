@@ -153,6 +153,8 @@ struct [[nodiscard]] TRowRefresh {
     QString Reason;
     // SQLite's result code when the library refused the change; 0 otherwise.
     int Code = 0;
+    // FileName is a folder: the rows of everything in it.
+    bool Folder = false;
 
     bool Done() const { return Outcome != NotUpdated; }
     // Another program's write kept the change out: the rows are brought up to date
@@ -273,6 +275,9 @@ public:
     [[nodiscard]] QList<TRowRefresh> RefreshFileRecords(const QStringList &files);
     // The files whose rows another program's write kept from being updated, oldest first.
     const QStringList &StaleFiles() const { return m_staleFiles; }
+    // Another library is opened on the connection: the statements prepared for the one before
+    // are prepared anew, its batch lists go, and its stale files were kept for it (RowsWaiting).
+    void LibraryReopened();
     // Brings the rows of the stale files up to date, in one transaction: the number of
     // files now up to date, 0 while the library is still busy. A file that fails for
     // another reason leaves the list (its caller said so when it failed first).

@@ -1,8 +1,9 @@
 #include "ReportPage.h"
 
+#include "platform/CheckedSaveFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString ReportPage::Begin(const QString &title)
 {
@@ -55,7 +56,7 @@ QString ReportPage::End()
 bool ReportPage::Save(const QString &path, const QString &page, QString &error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page.toUtf8()) < 0 ||
         !file.commit()) {
         error = file.errorString();

@@ -15,12 +15,6 @@
 
 using libraryqueries::Library;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 constexpr int kVolume = 1;
@@ -158,7 +152,8 @@ TEST(VolumeSync, ChangedFilesWhoseRowsWereNotUpdatedAreNotListedAsChanged)
     EXPECT_TRUE(notUpdated.contains("<li>" + lib.files[4] + "<br>")) << page.toStdString();
     ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
     const QString message = lib.rec.Errors[0];
-    EXPECT_TRUE(message.contains("Another program is writing to the library \"" + lib.db().FileName() + "\"."))
+    EXPECT_TRUE(
+        message.contains("Another program is writing to the library \"" + lib.db().FileName() + "\"."))
         << message.toStdString();
     EXPECT_TRUE(message.contains(lib.files[1] + "\n" + lib.files[4])) << message.toStdString();
     EXPECT_FALSE(message.contains(lib.files[0])) << message.toStdString();
@@ -314,10 +309,11 @@ TEST(VolumeSync, AFullDiskDuringTheAdditionsSaysWhatWentIn)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 206);
     ASSERT_EQ(lib.rec.Errors.size(), 1);
-    EXPECT_TRUE(lib.rec.Errors[0].startsWith(QStringLiteral("An error occured while adding the new files\r"
-                                                            "%1 of the 206 new files were added; the others are "
-                                                            "not in the library.")
-                                                 .arg(stored)))
+    EXPECT_TRUE(
+        lib.rec.Errors[0].startsWith(QStringLiteral("An error occured while adding the new files\r"
+                                                    "%1 of the 206 new files were added; the others are "
+                                                    "not in the library.")
+                                         .arg(stored)))
         << lib.rec.Errors[0].toStdString();
     EXPECT_TRUE(lib.rec.Errors[0].endsWith("database or disk is full")) << lib.rec.Errors[0].toStdString();
     EXPECT_FALSE(lib.rec.Errors[0].contains("rolled back"));
