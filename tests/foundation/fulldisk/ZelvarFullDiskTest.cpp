@@ -159,12 +159,17 @@ TEST_F(ZelvarFullDiskTest, AChangedSettingOnAFullDiskKeepsTheSettingsAndTheRecor
     const QByteArray recordBefore = zvtest::readAll(record);
     ASSERT_FALSE(settingsBefore.isEmpty());
 
-    // F7: the database view, which the session stores as the view to open next time.
+    // F7: the database view, which the session stores as the view to open next time. On a
+    // busy machine the window may take its keys only once its first activation is through:
+    // pressed again, as a user presses a key that did nothing (F7 again keeps that view).
     const QString said = session([this](qint64 pid) {
         soundwalk::WindowKeys keys(m_display);
         ASSERT_TRUE(keys.Ok());
-        ASSERT_TRUE(keys.FocusWindowOf(pid, QString()));
-        keys.Chord({0xffc4}); // F7
+        for (int press = 0; press < 4; ++press) {
+            ASSERT_TRUE(keys.FocusWindowOf(pid, QString()));
+            keys.Chord({0xffc4}); // F7
+            QThread::msleep(2000);
+        }
     });
 
     EXPECT_EQ(zvtest::readAll(m_env.userHive()), settingsBefore);
