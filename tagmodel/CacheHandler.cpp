@@ -195,8 +195,14 @@ int RemoveStaleTagSideFiles()
         "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.(ID32|ID31|L3|OGG)$"));
     const QString folder = TagSideFileFolder();
     int removed = 0;
-    sideFileFolderLocks().Alone(folder,
-                                [&] { removed = SafeFileRewrite::RemoveStaleFiles(folder, sideFile); });
+    sideFileFolderLocks().Alone(folder, [&] {
+        removed = SafeFileRewrite::RemoveStaleFiles(folder, sideFile);
+        // Earlier versions' tag editor kept its side files in the program's temporary folder
+        // and left them there after Cancel or a crash; none is written there now.
+        const QString earlier = AppFolders::cacheFolder(QStringLiteral("Zelvar2")) + QStringLiteral("/temp");
+        if (QDir::cleanPath(earlier) != folder && QFileInfo::exists(earlier))
+            removed += SafeFileRewrite::RemoveStaleFiles(earlier, sideFile);
+    });
     return removed;
 }
 

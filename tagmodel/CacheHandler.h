@@ -32,7 +32,8 @@ QString NewTagSideFileName(const QString &extension);
 QString ClaimTagSideFileFolder();
 // Removes the side files a killed run left in that folder: names of that exact form,
 // regular files of this user, older than this program's start; only while no other
-// program that writes side files runs (none holds the folder's lock). The number removed.
+// program that writes side files runs (none holds the folder's lock). Those earlier versions
+// left in the program's temporary folder go too. The number removed.
 int RemoveStaleTagSideFiles();
 
 class TCacheHandler {

@@ -161,6 +161,16 @@ TEST(SideFilesOfAKilledEditor, AStartAfterAKilledEditorRemovesItsSideFiles)
     ASSERT_TRUE(editor.waitForFinished(30000));
     EXPECT_EQ(sideFilesBelow(home), left) << "a killed program removes nothing";
 
+    // Two an earlier version's editor left in the temporary folder, and a file of the user's
+    // own there that only looks like one.
+    const QString temp = home + QStringLiteral("/cache/Calverin Design/Zelvar2/temp/");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QStringList earlier{temp + QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}.ID32"),
+                              temp + QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}.ID31")};
+    const QString users = temp + QStringLiteral("{notes}.ID32");
+    for (const QString &file : earlier + QStringList{users})
+        ASSERT_TRUE(zvtest::writeAll(file, "ID3"));
+
     // The next start, with the killed editor's folders.
     QProcess start;
     QProcessEnvironment startEnv = QProcessEnvironment::systemEnvironment();
@@ -174,7 +184,7 @@ TEST(SideFilesOfAKilledEditor, AStartAfterAKilledEditorRemovesItsSideFiles)
                 {QStringLiteral("--gtest_filter=SideFileSweepHelper.AsTheStartDoes")});
     ASSERT_TRUE(start.waitForFinished(120000));
     const QByteArray startSaid = start.readAllStandardOutput();
-    EXPECT_TRUE(startSaid.contains(QByteArray("REMOVED ") + QByteArray::number(left.size())))
+    EXPECT_TRUE(startSaid.contains(QByteArray("REMOVED ") + QByteArray::number(left.size() + earlier.size())))
         << startSaid.toStdString();
-    EXPECT_EQ(sideFilesBelow(home).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(sideFilesBelow(home).join(QLatin1Char('\n')).toStdString(), users.toStdString());
 }
