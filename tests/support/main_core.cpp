@@ -1,3 +1,5 @@
+#include "support/TestEnv.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    zvtest::keepShardFromHelperProcesses();
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
