@@ -101,8 +101,11 @@ test)
     alone_regex=
     alone_targets=
     if [ $# -eq 0 ]; then
-        ctest --test-dir build/test --show-only=json-v1 >build/test/ctest-tests.json
-        cmake -DTESTS=build/test/ctest-tests.json -DOUT=build/test/alone-tests.txt -P cmake/AloneTests.cmake
+        # Before the build ctest says for every test that its program is not there yet.
+        ctest --test-dir build/test --show-only=json-v1 >build/test/ctest-tests.json 2>build/test/ctest-tests.err ||
+            { cat build/test/ctest-tests.err >&2; exit 1; }
+        cmake -DTESTS=build/test/ctest-tests.json -DBUILD=build/test -DOUT=build/test/alone-tests.txt \
+            -P cmake/AloneTests.cmake
         { read -r alone_regex; read -r alone_targets; } <build/test/alone-tests.txt
     fi
     if [ -z "$alone_regex" ]; then

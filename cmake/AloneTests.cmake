@@ -1,11 +1,26 @@
-# cmake -DTESTS=<ctest --show-only=json-v1 output> -DOUT=<file> -P AloneTests.cmake
+# cmake -DTESTS=<ctest --show-only=json-v1 output> -DBUILD=<build tree> -DOUT=<file> -P AloneTests.cmake
 # Writes two lines into OUT for build.sh: a ctest regular expression naming exactly the tests
 # that run alone (RUN_SERIAL), and the build targets of their programs (space-separated).
-# Both lines are empty when no test runs alone.
+# Both lines are empty when no test runs alone, or when the program of one is not known (then
+# everything is built first).
 file(READ "${TESTS}" json)
+
+# Before the build ctest names no program it cannot find yet: the programs as the generated
+# test files give them (add_test([=[name]=] "program" ...)).
+file(GLOB_RECURSE test_files "${BUILD}/CTestTestfile.cmake")
+foreach(test_file IN LISTS test_files)
+  file(STRINGS "${test_file}" lines REGEX "^add_test\\(\\[=\\[")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^add_test\\(\\[=\\[(.+)\\]=\\] \"([^\"]+)\"")
+      set("program_of_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endforeach()
+
 string(JSON count LENGTH "${json}" tests)
 set(names)
 set(targets)
+set(known TRUE)
 if(count GREATER 0)
   math(EXPR last "${count} - 1")
   foreach(index RANGE ${last})
@@ -31,7 +46,13 @@ if(count GREATER 0)
       continue()
     endif()
     string(JSON name GET "${json}" tests ${index} name)
-    string(JSON program GET "${json}" tests ${index} command 0)
+    string(JSON program ERROR_VARIABLE no_program GET "${json}" tests ${index} command 0)
+    if(no_program)
+      set(program "${program_of_${name}}")
+    endif()
+    if(program STREQUAL "")
+      set(known FALSE)
+    endif()
     get_filename_component(target "${program}" NAME)
     # Test names are plain words; escaped all the same, as the line is a regular expression.
     string(REGEX REPLACE "([][.*+?^$(){}|\\\\])" "\\\\\\1" name "${name}")
@@ -41,9 +62,10 @@ if(count GREATER 0)
 endif()
 list(REMOVE_DUPLICATES targets)
 set(regex "")
-if(names)
+set(target_line "")
+if(names AND known)
   list(JOIN names "|" joined)
   set(regex "^(${joined})$")
+  list(JOIN targets " " target_line)
 endif()
-list(JOIN targets " " target_line)
 file(WRITE "${OUT}" "${regex}\n${target_line}\n")
