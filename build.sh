@@ -118,8 +118,11 @@ test)
     # shellcheck disable=SC2086 # a list of target names
     cmake --build build/test --parallel "$jobs" --target $alone_targets
     beside_log=build/test/build-beside-the-sound-tests.log
+    # Where the idle class is refused, the lowest niceness.
+    idle=(chrt --idle 0)
+    "${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
     set -m
-    chrt --idle 0 cmake --build build/test --parallel "$jobs" >"$beside_log" 2>&1 &
+    "${idle[@]}" cmake --build build/test --parallel "$jobs" >"$beside_log" 2>&1 &
     beside=$!
     set +m
     alone_status=0
