@@ -62,21 +62,53 @@ function(zv_add_folder_library name)
   endif()
 endfunction()
 
-# zv_add_gtest_program(TARGET): registers a GoogleTest program with ctest as one test
+# zv_add_gtest_program(TARGET [SHARDS N]): registers a GoogleTest program with ctest as one test
 # that runs all of its cases in one process; its cases are listed with --gtest_list_tests,
 # and a failure names the case in the output (and in <build>/test-results/<name>.xml).
+# With SHARDS, a long program's cases are dealt out in turn to N entries TARGET_<i>of<N>,
+# which ctest runs side by side (GoogleTest's own sharding; the test mains keep the shard
+# from a second process of the program that a case starts).
+# A program given a cost (zv_set_test_cost) starts before cheaper ones on a build tree that ctest
+# has not timed yet.
 function(zv_add_gtest_program target)
-  add_test(NAME ${target}
-           COMMAND ${target} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${target}.xml)
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-    TIMEOUT 600)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  set(environment "QT_QPA_PLATFORM=offscreen;ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  get_property(cost GLOBAL PROPERTY ZV_TEST_COST_${target})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${target}
+             COMMAND ${target} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${target}.xml)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+    if(cost)
+      set_tests_properties(${target} PROPERTIES COST ${cost})
+    endif()
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}_${number}of${ARG_SHARDS})
+    add_test(NAME ${name}
+             COMMAND ${target} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 600)
+    if(cost)
+      math(EXPR share "${cost} / ${ARG_SHARDS}")
+      set_tests_properties(${name} PROPERTIES COST ${share})
+    endif()
+  endforeach()
 endfunction()
 
-# zv_add_test(NAME SOURCES ... LINKS ... [GUI])
-# A GoogleTest program, run by ctest as one test (zv_add_gtest_program).
+# zv_set_test_cost(PROGRAM SECONDS): what the program takes, for the order above; set before the
+# program is added.
+function(zv_set_test_cost program seconds)
+  set_property(GLOBAL PROPERTY ZV_TEST_COST_${program} ${seconds})
+endfunction()
+
+# zv_add_test(NAME SOURCES ... LINKS ... [GUI] [SHARDS N])
+# A GoogleTest program, run by ctest as one test, or as N (zv_add_gtest_program).
 function(zv_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SHARDS" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _zv_rerun_moc_on_new_sources(${name} "${ARG_SOURCES}")
   set_property(GLOBAL APPEND PROPERTY ZV_TEST_PROGRAMS ${name})
@@ -89,7 +121,7 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   zv_use_pch(${name})
-  zv_add_gtest_program(${name})
+  zv_add_gtest_program(${name} SHARDS ${ARG_SHARDS})
 endfunction()
 
 # Most test programs declare no QObject of their own, and moc need not scan them. Read
@@ -116,15 +148,16 @@ function(_zv_skip_moc_where_unused)
   endforeach()
 endfunction()
 
-# zv_add_folder_tests(NAME [LINKS ...] [GUI]): one test program of every .cpp in the calling folder.
+# zv_add_folder_tests(NAME [LINKS ...] [GUI] [SHARDS N]): one test program of every .cpp in the
+# calling folder.
 function(zv_add_folder_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SHARDS" "LINKS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(gui)
   if(ARG_GUI)
-    zv_add_test(${name} GUI SOURCES ${srcs} LINKS ${ARG_LINKS})
-  else()
-    zv_add_test(${name} SOURCES ${srcs} LINKS ${ARG_LINKS})
+    set(gui GUI)
   endif()
+  zv_add_test(${name} ${gui} SOURCES ${srcs} LINKS ${ARG_LINKS} SHARDS ${ARG_SHARDS})
 endfunction()
 
 # zv_add_test_tree(PREFIX [LINKS ...] [GUI]): one test program for the .cpp files of the

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 namespace zvtest {
 
 namespace {
@@ -59,6 +61,24 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size() && f.flush();
+}
+
+namespace {
+
+// Told after the cases are chosen and before the first runs.
+class ShardVariablesDrop : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest &) override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+} // namespace
+
+void keepShardFromHelperProcesses()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardVariablesDrop);
 }
 
 } // namespace zvtest

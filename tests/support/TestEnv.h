@@ -34,4 +34,9 @@ QString dataPath(const QString &relative = QString());
 QByteArray readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);
 
+// For a test main, before RUN_ALL_TESTS: once GoogleTest has taken the cases of its shard
+// (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), the variables go, so a second process of the
+// program that a case starts runs the case it is told rather than its share of it.
+void keepShardFromHelperProcesses();
+
 } // namespace zvtest

@@ -1,3 +1,5 @@
+#include "support/TestEnv.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    zvtest::keepShardFromHelperProcesses();
     QCoreApplication app(argc, argv);
     if (const zvtest::THelper helper = zvtest::HelperAsked(argc, argv))
         return helper();

@@ -4,6 +4,7 @@
 #include "muvolta/muvolta.h"
 #include "platform/audio/AudioEngine.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -150,21 +153,90 @@ TEST_F(DspOnEngine, StretchUnitKeepsPitchAndLengthOnA48000HzOutput)
     EXPECT_EQ(s.detachDsp(&s, unit), 1);
 }
 
+// A unit of the test's own, run before the library's, that lets the mixing go on only as far as
+// the test allows: the stream cannot play to its end (and let channel 0 go) while the test still
+// sets values, however long the mixing thread has the processor to itself.
+class MixingLeash {
+public:
+    static void *callback(void *, void *work, int32_t frames, void *userData)
+    {
+        auto *leash = static_cast<MixingLeash *>(userData);
+        std::unique_lock lock(leash->m_mutex);
+        leash->m_moved.wait(lock, [&] { return leash->m_passed < leash->m_allowed; });
+        leash->m_passed += std::max(frames, 0);
+        leash->m_moved.notify_all();
+        return work;
+    }
+    void allow(int64_t frames)
+    {
+        std::lock_guard lock(m_mutex);
+        m_allowed = std::max(m_allowed, frames);
+        m_moved.notify_all();
+    }
+    // Waits until the mixing has taken what is allowed (give or take one block).
+    bool caughtUp(int64_t block)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_moved.wait_for(lock, std::chrono::seconds(20),
+                                [&] { return m_passed + block >= m_allowed; });
+    }
+    int64_t passed()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_passed;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_moved;
+    int64_t m_allowed = 0;
+    int64_t m_passed = 0;
+};
+
 // The set calls hold the units' lock while the mixing thread runs the callbacks; the callback
-// only tries it, so neither side waits on the other (the sanitizers watch the rest).
+// only tries it, so neither side waits on the other (the sanitizers watch the rest). The mixing
+// moves on in step with the calls, so they race the callbacks all through, on channel 0 still
+// playing.
 TEST_F(DspOnEngine, SetCallsRaceTheCallbacks)
 {
     MuvoltaDspStream s{};
     const int stream = open("r.wav", tone(440.0, 3.0), s);
     ASSERT_NE(CreateStretcherDsp(&s), 0);
     ASSERT_NE(CreateNormaliserDsp(&s), 0);
+    MixingLeash leash;
+    const int leashUnit = s.attachDsp(&s, MixingLeash::callback, 0, &leash);
+    ASSERT_NE(leashUnit, 0);
+    // On every way out: the mixing let go before the unit goes, and the unit before the leash.
+    const auto letGo = qScopeGuard([&] {
+        leash.allow(std::numeric_limits<int64_t>::max());
+        EXPECT_EQ(s.detachDsp(&s, leashUnit), 1);
+    });
+    constexpr int kCalls = 10000;
+    constexpr int kBlock = 1024;
+    // Two of the file's three seconds while the calls run, a block more at each step.
+    const auto allowedAt = [](int call) { return kBlock + int64_t(call) * 2 * 44100 / kCalls; };
+    leash.allow(allowedAt(0));
     ASSERT_GE(m_engine.play(stream), 0);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < kCalls; ++i) {
         ASSERT_EQ(SetStretcherDspValues(1.0f, 1.0f, 1.0f), 0);
         ASSERT_EQ(SetNormaliserDspValues(i % 2 ? 1.0f : 0.999f), 0);
+        leash.allow(allowedAt(i + 1));
+        // Now and then the calls wait for the mixing, so neither runs far ahead of the other.
+        if (i % 1000 == 999)
+            ASSERT_TRUE(leash.caughtUp(kBlock)) << "mixed " << leash.passed() << " frames by call " << i;
     }
+    EXPECT_EQ(m_engine.frequency(0), 44100);
+    EXPECT_EQ(GetError(), nullptr) << (GetError() ? GetError()->message : "");
+    leash.allow(std::numeric_limits<int64_t>::max());
     ASSERT_TRUE(waitUntil([&] { return m_ends > 0; }));
     EXPECT_EQ(heard().size(), size_t(44100 * 3 * 2));
+    // Played to its end, the stream has let channel 0 go: a call now is refused, and says so.
+    EXPECT_EQ(SetStretcherDspValues(1.0f, 1.0f, 1.0f), 0);
+    ASSERT_NE(GetError(), nullptr);
+    EXPECT_STREQ(GetError()->message, "Error when changing pitch/tempo/rate in DSP.");
+    ASSERT_NE(GetError()->next, nullptr);
+    EXPECT_STREQ(GetError()->next->expression, "setFrequency");
+    ClearError();
 }
 
 TEST_F(DspOnEngine, BadValuesAreRefusedWithARecord)
