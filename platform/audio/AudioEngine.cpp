@@ -450,6 +450,7 @@ void TAudioEngine::mixLoop()
     journal(QStringLiteral("Audio output: the mixing runs at %1 priority").arg(priority), !realTime);
     std::vector<int16_t> silence(static_cast<size_t>(kMixFrames) * 2, 0);
     bool holding = false;
+    const int64_t holdAfter = static_cast<int64_t>(m_rate) * m_sink->holdAfterMs() / 1000;
     std::unique_lock lock(m_mutex);
     m_realTime = realTime;
     // Sleeps until a command or the output wakes it, `longest` at most (none: without a limit).
@@ -479,7 +480,9 @@ void TAudioEngine::mixLoop()
         const bool mixing = m_mixer->anything();
         const bool draining = std::any_of(m_state->channels.begin(), m_state->channels.end(),
                                           [](const TAudioChannel &c) { return c.draining; });
-        if (!mixing && !covering && !draining && m_record->heard() >= m_record->soundUntil()) {
+        const int64_t soundUntil = m_record->soundUntil();
+        if (!mixing && !covering && !draining &&
+            m_record->heard() >= soundUntil + (soundUntil > 0 ? holdAfter : 0)) {
             // All that was to be heard is heard: the output holds, and nothing wakes until a
             // command comes (or the output has something to say).
             if (!holding) {
@@ -673,34 +676,40 @@ bool TAudioEngine::setEndCallback(int stream, EndCallback callback, void *userDa
     return true;
 }
 
+int TAudioEngine::heardSuccessor(int stream, QString *fileName) const
+{
+    std::lock_guard lock(m_mutex);
+    return heardSuccessorLocked(stream, fileName);
+}
+
+int TAudioEngine::heardSuccessorLocked(int stream, QString *fileName) const
+{
+    if (const auto it = m_successions.find(stream); it != m_successions.end()) {
+        if (fileName)
+            *fileName = it->second.second;
+        return it->second.first;
+    }
+    // Heard just now, and not noted yet.
+    const auto s = findStream(stream);
+    if (!m_record || !s || s->successor == 0 || s->endAt < 0 || s->endAt > m_record->heard())
+        return 0;
+    if (fileName) {
+        const auto follower = findStream(s->successor);
+        *fileName = follower ? follower->fileName : QString();
+    }
+    return s->successor;
+}
+
 int TAudioEngine::heardAfter(int stream, QString *fileName) const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_record)
-        return stream;
-    const int64_t now = m_record->heard();
     int id = stream;
-    QString name;
     for (size_t step = 0; step <= kSuccessionsKept; ++step) {
-        int next = 0;
-        QString nextName;
-        if (const auto it = m_successions.find(id); it != m_successions.end()) {
-            next = it->second.first;
-            nextName = it->second.second;
-        } else if (const auto s = findStream(id);
-                   s && s->successor != 0 && s->endAt >= 0 && s->endAt <= now) {
-            // Heard just now, and not noted yet.
-            next = s->successor;
-            const auto follower = findStream(next);
-            nextName = follower ? follower->fileName : QString();
-        }
+        const int next = heardSuccessorLocked(id, fileName);
         if (next == 0)
             break;
         id = next;
-        name = nextName;
     }
-    if (fileName && id != stream)
-        *fileName = name;
     return id;
 }
 

@@ -153,9 +153,11 @@ public:
     // gap, however late the caller hears of it. Followers already queued for those files stay;
     // the others go (never one that was heard, or mixed). False when the stream is unknown.
     bool setQueue(int stream, const QStringList &files);
-    // The stream heard now after `stream` on its channel: the follower that took over from it (or
-    // from one that took over from it...) where the listener has heard the end before; `stream`
-    // itself when none did. Its file in `fileName`.
+    // The follower that took over from `stream` where the listener has heard its end (0: none, or
+    // not heard yet); its file in `fileName`.
+    int heardSuccessor(int stream, QString *fileName = nullptr) const;
+    // The stream heard now after `stream` on its channel: its heard successor, or theirs...;
+    // `stream` itself when none took over. Its file in `fileName`.
     int heardAfter(int stream, QString *fileName = nullptr) const;
     // Files were renamed or moved: each stream's file name (a queued one's too) becomes what
     // `renamed` gives for it (empty: it stays).
@@ -220,6 +222,7 @@ private:
     // again meanwhile.
     void tellEnd(const std::shared_ptr<TAudioStream> &stream);
     std::shared_ptr<TAudioStream> findStream(int stream) const;
+    int heardSuccessorLocked(int stream, QString *fileName) const;
     TAudioChannel *findChannel(int channel);
     const TAudioChannel *findChannel(int channel) const;
 

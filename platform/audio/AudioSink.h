@@ -39,6 +39,10 @@ public:
     // and asks for no more frames (a sound server's stream corked), so nothing wakes while it
     // waits. The next write goes on from where it stands.
     virtual void hold() {}
+    // How long after the last sound is heard the output still goes on before it holds: where the
+    // output's word on what is heard may run a little ahead of the listener, holding at once could
+    // cut what he is still to hear.
+    virtual int holdAfterMs() const { return 0; }
     // Ends the output and drops what it still holds.
     virtual void stop() = 0;
     // Called by the mixing thread between writes, without the engine's lock: where an output

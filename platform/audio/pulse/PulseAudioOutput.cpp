@@ -30,6 +30,8 @@ constexpr auto kListTimeout = std::chrono::seconds(3);
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 // How often the server asks for frames.
 constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
+// See holdAfterMs.
+constexpr int kHoldAfterMs = 250;
 // Beyond what the server and the device have taken, so a rewind is never late.
 constexpr pa_usec_t kRewindMarginUsec = 15 * PA_USEC_PER_MSEC;
 
@@ -180,6 +182,8 @@ public:
 
     bool audible() const override { return !m_lost; }
     bool reportsRoom() const override { return true; }
+    // The server's time is interpolated between its words, and may run ahead under load.
+    int holdAfterMs() const override { return kHoldAfterMs; }
     // While the server is gone, it is asked for again now and then.
     int maintainWithinMs() const override
     {
@@ -264,7 +268,9 @@ public:
     void hold() override
     {
         std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
+        // A stream that has played nothing yet is left as it is: corked before it ever started,
+        // the server asks for too little after it goes on, and a busy machine finds it dry.
+        if (m_lost || !m_server.loop || m_broken || m_written == 0)
             return;
         pa_threaded_mainloop_lock(m_server.loop);
         // The server asks for nothing while the stream is corked: it never runs dry under a pause

@@ -25,6 +25,7 @@
 
 #include "WindowKeys.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -48,7 +50,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace soundwalk {
 
@@ -61,11 +67,11 @@ inline const std::vector<double> kTones = {400.0, 560.0, 1000.0, 750.0};
 // The control stream's, on the other side.
 constexpr double kControlTone = 300.0;
 inline const QStringList kToneNames = {QStringLiteral("A"), QStringLiteral("B (first half)"),
-                                QStringLiteral("B (second half)"), QStringLiteral("C")};
+                                       QStringLiteral("B (second half)"), QStringLiteral("C")};
 
-// The engine's command that ends each kind of user's command: a start or a resume lets the
-// channel go, a pause or a stop comes once the fade is heard.
-inline const QStringList kStarts = {QStringLiteral("resume")};
+// The engine's command that carries out each kind of user's command: a start or a resume lets
+// the channel sound, a pause or a stop comes once the fade began.
+inline const QStringList kStarts = {QStringLiteral("resume"), QStringLiteral("start")};
 inline const QStringList kPauses = {QStringLiteral("pause")};
 inline const QStringList kStops = {QStringLiteral("stop")};
 inline const QStringList kSeeks = {QStringLiteral("seek")};
@@ -105,6 +111,99 @@ inline qint64 longestWaitMs(const std::map<qint64, qint64> &before, const std::m
         if (const auto was = before.find(task); was != before.end())
             longest = std::max(longest, (ns - was->second) / 1000000);
     return longest;
+}
+
+// The processors a test keeps the player, its sound server and its own busy loops to: a busy
+// two-core machine.
+inline const std::vector<int> kTwoCores = {0, 1};
+
+// Every thread of a process runs on those processors only from now on (threads it makes later
+// inherit it); false when a thread could not be moved.
+inline bool confineProcess(qint64 pid, const std::vector<int> &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int core : cores)
+        CPU_SET(core, &set);
+    bool all = true;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all = sched_setaffinity(pid_t(task.toLongLong()), sizeof set, &set) == 0 && all;
+    return all && !tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// This process (and what it starts from now on: the sound server, the recorder, the player) runs
+// on those processors only, for as long as the object lives.
+class ConfinedToCores {
+public:
+    explicit ConfinedToCores(const std::vector<int> &cores)
+    {
+        m_kept = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        m_all = confineProcess(QCoreApplication::applicationPid(), cores);
+    }
+    ~ConfinedToCores()
+    {
+        if (!m_kept)
+            return;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(pid_t(task.toLongLong()), sizeof m_before, &m_before);
+    }
+    ConfinedToCores(const ConfinedToCores &) = delete;
+    ConfinedToCores &operator=(const ConfinedToCores &) = delete;
+    bool Confined() const { return m_all; }
+
+private:
+    cpu_set_t m_before{};
+    bool m_kept = false;
+    bool m_all = false;
+};
+
+// Threads that only spin, each on one of the given processors, for as long as the object lives.
+class PinnedBusyLoops {
+public:
+    explicit PinnedBusyLoops(const std::vector<int> &cores)
+    {
+        for (const int core : cores)
+            m_threads.emplace_back([this, core] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(core, &set);
+                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+                unsigned long spins = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    m_sink.store(++spins, std::memory_order_relaxed);
+            });
+    }
+    ~PinnedBusyLoops()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    PinnedBusyLoops(const PinnedBusyLoops &) = delete;
+    PinnedBusyLoops &operator=(const PinnedBusyLoops &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<unsigned long> m_sink{0};
+    std::vector<std::thread> m_threads;
+};
+
+// The processor time each thread of a process has had, in ns, as the kernel counts it, by thread
+// id (with its name).
+inline std::map<qint64, std::pair<QString, qint64>> processorTimes(qint64 pid)
+{
+    std::map<qint64, std::pair<QString, qint64>> times;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (stat.open(QIODevice::ReadOnly) && comm.open(QIODevice::ReadOnly))
+            times[task.toLongLong()] = {QString::fromUtf8(comm.readAll().trimmed()),
+                                        stat.readAll().split(' ').value(0).toLongLong()};
+    }
+    return times;
 }
 
 class OrsenSoundWalkTest : public ::testing::Test {
@@ -236,8 +335,8 @@ protected:
             QDBusInterface target = player();
             const QDBusMessage answer = target.callWithArgumentList(
                 QDBus::Block, QStringLiteral("AddItemToInternalPlaylist"),
-                {file, QString(), QFileInfo(file).completeBaseName(), QString(), QString(), 0, QString(), QString(),
-                 QString(), QString(), QString(), 0, QString(), QString(), 0});
+                {file, QString(), QFileInfo(file).completeBaseName(), QString(), QString(), 0, QString(),
+                 QString(), QString(), QString(), QString(), 0, QString(), QString(), 0});
             EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
             ids << answer.arguments().value(0).toString();
         }
@@ -267,7 +366,8 @@ protected:
     static Clock::time_point whenHeard(const zvtest::PulseServer &server, qint64 frame)
     {
         const Clock::time_point now = Clock::now();
-        return now + std::chrono::microseconds((frame - server.FrameAt(now)) * 1000000 / zvtest::PulseServer::kRate);
+        return now + std::chrono::microseconds((frame - server.FrameAt(now)) * 1000000 /
+                                               zvtest::PulseServer::kRate);
     }
     static void waitUntil(Clock::time_point when)
     {
@@ -305,7 +405,8 @@ protected:
             if (fields.size() < 3)
                 continue;
             const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
+            if (at >= sent && at < before &&
+                (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
                 (!number || fields[2].toInt() == *number))
                 return at;
         }
@@ -423,7 +524,8 @@ inline QString describe(const std::vector<ToneRun> &runs)
         order << QStringLiteral("%1 %2 s (then %3 s)")
                      .arg(kToneNames[runs[i].kind])
                      .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
-                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
+                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0,
+                          0, 'f', 2);
     return order.join(QStringLiteral(", "));
 }
 
@@ -431,8 +533,9 @@ inline QString describe(const std::vector<ToneRun> &runs)
 // first comes in with a fade, whose start is below the tone's level; the last may be cut by a
 // stop), and between two of them no more than the files' own silence and a window or two where
 // they meet.
-inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files, const std::map<int, double> &seconds,
-                   const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
+inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files,
+                          const std::map<int, double> &seconds,
+                          const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
 {
     const std::string told = describe(runs).toStdString();
     ASSERT_EQ(runs.size(), files.size()) << told;
@@ -450,7 +553,6 @@ inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<in
     }
 }
 
-
 // A rising sweep: its pitch tells which moment of the file is heard. From 300 Hz, 400 Hz more
 // every second.
 constexpr double kSweepFrom = 300.0;
@@ -464,7 +566,8 @@ inline mvtest::Pcm sweep(double seconds)
     for (size_t i = 0; i < frames; ++i) {
         const double t = double(i) / pcm.rate;
         // On the left; the right is the control stream's.
-        pcm.samples[i * 2] = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
+        pcm.samples[i * 2] =
+            int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
         pcm.samples[i * 2 + 1] = 0;
     }
     return pcm;
@@ -481,7 +584,8 @@ inline std::optional<double> sweepMoment(const QByteArray &recording, qint64 fro
     };
     double first = -1, last = -1;
     int periods = -1;
-    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size(); ++i) {
+    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size();
+         ++i) {
         const int16_t before = sample(i - 1), now = sample(i);
         if (before < 0 && now >= 0) {
             const double at = double(i - 1) + double(-before) / double(now - before);
@@ -496,7 +600,6 @@ inline std::optional<double> sweepMoment(const QByteArray &recording, qint64 fro
     const double hz = periods * zvtest::PulseServer::kRate / (last - first);
     return (hz - kSweepFrom) / kSweepRise;
 }
-
 
 // The moment of the sweep at output frame `edge` of the recording (a silence's start or end),
 // from 100 ms of sound before it (direction -1) or after it (1), a window at a time: the moment
