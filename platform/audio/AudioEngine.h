@@ -26,10 +26,11 @@ class TOutputRecord;
 
 // The sound library of the player and of the analysis library's DSP units. Streams decode ahead
 // on the engine's decoding thread, are mixed on its mixing thread and leave through a sink that
-// holds only a little ahead of the listener. Every decision that depends on what is heard (a
-// track's end, where a pause falls silent, when a follower is heard) is taken from the output
-// frame the sink says is heard and the engine's record of which stream frame went to which
-// output frame.
+// holds some way ahead of the listener. Every decision that depends on what is heard (a track's
+// end, where a pause falls silent, when a follower is heard) is taken from the output frame the
+// sink says is heard and the engine's record of which stream frame went to which output frame.
+// Every change of what is heard goes one road (AudioEngineChanges.cpp): it is written over what
+// the output holds from as near the listener as that can still be taken back.
 // Stream positions and lengths are in units: the length of a stream is its file's size in
 // bytes and a position is elapsed ms x size / duration (64-bit), so callers that scale by
 // file bytes keep working. Times are in ms, DSP lengths in frames.
@@ -236,6 +237,9 @@ private:
     // Under the mutex, within a change: the channel's sound falls silent as a tail from where it
     // is (at the pace of its fade, else in a step), and the channel is free.
     void letGoLocked(int channel);
+    // Under the mutex: a follower was given to the stream; where its channel drains it already, the
+    // follower goes on after it.
+    void followOnLocked(const TAudioStream &s);
     // Under the mutex: the followers queued after `stream` that were never mixed go (those the
     // engine opened are closed).
     void dropQueueLocked(int stream);

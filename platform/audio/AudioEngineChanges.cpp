@@ -88,6 +88,18 @@ bool TAudioEngine::mayBeHeardLocked(const TAudioStream &s) const
            (m_sink && m_record && s.outputAfter(std::max(m_sink->earliestRewind(), m_record->floor())));
 }
 
+void TAudioEngine::followOnLocked(const TAudioStream &s)
+{
+    const int index = m_state->channelOf(s.id);
+    if (index < 0 || !m_state->channels[static_cast<size_t>(index)].draining)
+        return;
+    // Mixed to its end already: the output goes back to where it can still be changed, and what
+    // follows goes on after its last frame from there (at once, where that is heard already).
+    beginChangeLocked();
+    if (const int at = m_state->channelOf(s.id); at >= 0)
+        m_state->channels[static_cast<size_t>(at)].draining = false;
+}
+
 void TAudioEngine::letGoLocked(int channel)
 {
     TAudioChannel &c = m_state->channels[static_cast<size_t>(channel)];
@@ -326,15 +338,12 @@ bool TAudioEngine::setFollower(int stream, int follower)
     const auto f = follower != 0 ? findStream(follower) : nullptr;
     if (follower != 0 && (!f || f == s || m_state->channelOf(follower) >= 0))
         return false;
-    // Mixed to its end already, or taken over by another in the mixing: the output goes back to
-    // where it can still be changed, and the follower goes on after its last frame from there.
-    const int index = m_state->channelOf(stream);
-    const bool ended = index >= 0 && m_state->channels[static_cast<size_t>(index)].draining;
-    if (ended || (s->successor != 0 && m_state->channelOf(s->successor) >= 0))
+    // Taken over by another in the mixing: the output goes back to where it can still be changed.
+    if (s->successor != 0 && m_state->channelOf(s->successor) >= 0)
         beginChangeLocked();
     s->follower = follower;
-    if (const int at = m_state->channelOf(stream); at >= 0 && follower != 0)
-        m_state->channels[static_cast<size_t>(at)].draining = false;
+    if (follower != 0)
+        followOnLocked(*s);
     wakeMixing();
     m_decodeWake.notify_all();
     return true;
@@ -364,6 +373,7 @@ bool TAudioEngine::setQueue(int stream, const QStringList &files)
     }
     if (kept == files.size())
         return true;
+    const auto after = last;
     for (; kept < files.size(); ++kept) {
         auto queued = std::make_shared<TAudioStream>();
         queued->id = m_nextStream++;
@@ -377,18 +387,7 @@ bool TAudioEngine::setQueue(int stream, const QStringList &files)
         AudioTrace::note("queue", queued->id);
         last = queued;
     }
-    // The stream it follows was mixed to its end already: the first goes on from where the
-    // output can still be changed.
-    const int first = findStream(s->follower) ? s->id : 0;
-    for (auto head = s; head && first != 0; head = findStream(head->successor)) {
-        const int index = m_state->channelOf(head->id);
-        if (index >= 0 && m_state->channels[static_cast<size_t>(index)].draining) {
-            beginChangeLocked();
-            if (const int at = m_state->channelOf(head->id); at >= 0)
-                m_state->channels[static_cast<size_t>(at)].draining = false;
-            break;
-        }
-    }
+    followOnLocked(*after);
     wakeMixing();
     m_decodeWake.notify_all();
     return true;

@@ -78,10 +78,12 @@ bool TAudioMixer::endOfStream(size_t index, int64_t at, TNeed &need)
         const auto s = m_state.find(c.stream);
         if (!s || !s->finished())
             return true;
-        // Paused as it ended (its fall reached silence at its last frame): what follows waits for
-        // the resume, and no end is told meanwhile.
+        // Paused as it ended (its fall reached silence at its last frame, or the pause came right
+        // there): nothing of it is left to hear, what follows waits for the resume and rises with
+        // it from silence, and no end is told meanwhile.
         if (c.paused) {
             c.held = true;
+            c.ramp.stand(0);
             return true;
         }
         if (s->endAt < 0)

@@ -546,7 +546,6 @@ void TOrsenDataModule::cancelPendingTrackEnd()
 
 void TOrsenDataModule::Stop()
 {
-    syncHeardTrack();
     cancelPendingTrackEnd();
     // A paused track has faded out already: fading again would take its silence
     // for the volume to come back to.
@@ -564,15 +563,17 @@ void TOrsenDataModule::Stop()
 
 void TOrsenDataModule::PauseResume()
 {
-    syncHeardTrack();
     switch (m_player->GetState()) {
     case TPlayerBaseClass::psPlaying:
         // Paused once the fade is heard, at the frame where it falls silent; the engine holds
-        // the user's volume meanwhile (the bus and the slider read it there).
+        // the user's volume meanwhile (the bus and the slider read it there). The pause is of what
+        // is heard, at once: a follower heard by now is taken as the track only after it.
         fadeOutForStop();
         m_player->PauseToggle();
+        syncHeardTrack();
         break;
     case TPlayerBaseClass::psPaused:
+        syncHeardTrack();
         // Heard to its end as it paused, the track goes on to what follows, as its end would have;
         // the fade the pause left it at is the one the next track rises from.
         if (m_player->TakeHeldEnd()) {

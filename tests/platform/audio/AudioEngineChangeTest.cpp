@@ -445,13 +445,20 @@ TEST_F(AudioEngineChangeTest, QueuedFilesFollowToTheFrameAndTellTheirEndsInOrder
 // heard to its end, the follower from its first frame until it falls silent, and it is the one
 // heard; the resume goes on from where it fell silent. One heard before the hand-over is of the
 // track: nothing of the follower comes before the resume, and after it the rest of the track and
-// then the follower from its first frame, back to back.
+// then the follower from its first frame, back to back. One heard right where the track ends finds
+// nothing of it left to fall silent: after the resume the follower rises from silence from its
+// first frame.
 TEST_F(AudioEngineChangeTest, APauseAtAHandOverIsOfWhatIsHeardWhereItLands)
 {
-    for (const bool afterHandOver : {true, false}) {
-        SCOPED_TRACE(afterHandOver ? "heard after the hand-over" : "heard before it");
-        const QString one = write(QStringLiteral("one%1.wav").arg(afterHandOver), tone(250, 0.3));
-        const QString two = write(QStringLiteral("two%1.wav").arg(afterHandOver), tone(350, 1.0));
+    enum Where { After, At, Before };
+    for (const Where where : {After, At, Before}) {
+        SCOPED_TRACE(where == After ? "heard after the hand-over"
+                     : where == At  ? "heard at it"
+                                    : "heard before it");
+        const bool afterHandOver = where == After;
+        const QString one = write(QStringLiteral("one%1.wav").arg(int(where)), tone(250, 0.3));
+        const QString two = write(QStringLiteral("two%1.wav").arg(int(where)), tone(350, 1.0));
+        const int64_t oneFrames = int64_t(0.3 * kRate);
         const int64_t asked = heard();
         const int s = open(one);
         const int channel = command([&] { return m_engine.start(s, TAudioEngine::kFree, {}); });
@@ -459,9 +466,12 @@ TEST_F(AudioEngineChangeTest, APauseAtAHandOverIsOfWhatIsHeardWhereItLands)
         advance(kMargin + kBlock);
         const int64_t from = origin(asked);
         ASSERT_GE(from, asked);
-        const int64_t end = from + int64_t(0.3 * kRate);
-        // The change is heard a margin (and up to a block) after the listener.
-        advanceTo(afterHandOver ? end - kMargin + 64 : end - kMargin - kBlock - kStep - 64);
+        const int64_t end = from + oneFrames;
+        // The change is heard a margin (and up to a block; at the track's end, whose frame begins a
+        // block) after the listener.
+        advanceTo(where == After ? end - kMargin + 64
+                  : where == At  ? end - kMargin - 100
+                                 : end - kMargin - kBlock - kStep - 64);
         const int64_t pausedAt = heard();
         ASSERT_TRUE(command([&] { return m_engine.setPaused(channel, true); }));
         advance(kRate / 2);
@@ -483,15 +493,15 @@ TEST_F(AudioEngineChangeTest, APauseAtAHandOverIsOfWhatIsHeardWhereItLands)
             EXPECT_EQ(file, two);
             EXPECT_NE(heardNow, s);
         } else {
-            EXPECT_LE(fell + kStep, end);
+            EXPECT_LE(fell + (where == At ? 0 : kStep), end);
             EXPECT_EQ(heardNow, s);
         }
-        const int64_t silentFrame = fell - pausedFrom + kStep;
+        const int64_t silentFrame =
+            std::min(fell - pausedFrom + kStep, afterHandOver ? int64_t(kRate) : oneFrames);
         const int64_t resumed = heard();
         ASSERT_TRUE(command([&] { return m_engine.setPaused(channel, false); }));
         advance(kRate + kRate / 2);
         // What follows where it fell silent: the rest of it, then (for the track) the follower.
-        const int64_t oneFrames = int64_t(0.3 * kRate);
         const auto next = [&](int64_t frame) {
             return double(afterHandOver || frame < oneFrames ? fileLeft(paused, frame)
                                                              : fileLeft(two, frame - oneFrames));
@@ -502,7 +512,7 @@ TEST_F(AudioEngineChangeTest, APauseAtAHandOverIsOfWhatIsHeardWhereItLands)
         ASSERT_GE(rose, resumed + kMargin);
         // Back to back from there: the rest of the track (before the hand-over), then the follower
         // whole from its first frame, then silence.
-        const int64_t restOfOne = afterHandOver ? 0 : int64_t(0.3 * kRate) - silentFrame;
+        const int64_t restOfOne = afterHandOver ? 0 : oneFrames - silentFrame;
         const int64_t twoFrom = afterHandOver ? silentFrame : 0;
         if (!afterHandOver && restOfOne > kStep)
             EXPECT_EQ(firstDifference(one, silentFrame + kStep, rose + kStep, rose + restOfOne), -1);

@@ -120,8 +120,7 @@ TEST_F(OrsenChangesHeardTest, AChangeOfTrackOrPlaceOnSteadyTonesBendsTheWaveNoMo
                 break;
             // The sound server or the recording stalled (the other program's tone broke too): the
             // case is heard again, never excused.
-            const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
-            const bool stalled = controlBroke(control, control.WindowOf(from), control.WindowOf(to));
+            const bool stalled = stalledIn(server, from, to);
             if (stalled && attempt < kTries) {
                 table.back() += QStringLiteral("; the other program's tone broke too: heard again");
                 continue;
@@ -185,7 +184,8 @@ TEST_F(OrsenChangesHeardTest, APauseNearTheEndOfAFilePlayedByItsNameResumesWhere
     constexpr int kTries = 3;
     constexpr double kLateBy = 0.02;
     {
-        const PinnedBusyLoops busy(kTwoCores);
+        // Two busy loops, made here, share the two processors too.
+        const zvtest::BusyLoops busy(2);
         for (Case &c : cases) {
             const qint64 own = soundFrames(c.file);
             for (int attempt = 1; attempt <= kTries; ++attempt) {
@@ -269,6 +269,74 @@ TEST_F(OrsenChangesHeardTest, APauseNearTheEndOfAFilePlayedByItsNameResumesWhere
                           .arg(what)
                           .arg(*stopped, 0, 'f', 3)
                           .arg(c.modeAfter, QFileInfo(c.namedAfter).fileName());
+    }
+    reportCases(table, faults, {});
+
+    endPlayer();
+}
+
+// Continuous play of short files: the bus's PlayingFilename names each file from the moment it is
+// heard (within the time a call over the bus takes), never before, and not the one before it once
+// it is heard.
+TEST_F(OrsenChangesHeardTest, TheBusNamesTheFollowerAsSoonAsItIsHeard)
+{
+    zvtest::PulseServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
+    const std::vector<int> order = {ToneA, ToneB1, ToneC, ToneA, ToneB1, ToneC};
+    QStringList files;
+    for (size_t i = 0; i < order.size(); ++i)
+        files << toneFile(QByteArray::number(qulonglong(i)).append(".mp3").constData(),
+                          {{kTones[order[i]], 1.0}});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
+    fillPlaylist(files);
+    ASSERT_TRUE(server.StartRecording());
+    struct Asked {
+        Clock::time_point sent, answered;
+        QString named;
+    };
+    std::vector<Asked> asked;
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Play"), {files[0], 0});
+    const QDeadlineTimer playing(int(order.size()) * 1000 + 500);
+    while (!playing.hasExpired()) {
+        Asked a;
+        a.sent = Clock::now();
+        a.named = player().property("PlayingFilename").toString();
+        a.answered = Clock::now();
+        asked.push_back(a);
+        QTest::qWait(10);
+    }
+    call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+    const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
+    const std::vector<ToneRun> runs = toneRuns(heard);
+    ASSERT_GE(runs.size(), order.size()) << describe(runs).toStdString();
+    // A call over the bus, and the window where two files meet.
+    constexpr auto kAnswerWithin = std::chrono::milliseconds(30);
+    QStringList table, faults;
+    const auto heardFrom = [&](size_t run) {
+        return whenHeard(server, qint64(runs[run].first) * zvtest::PulseServer::kRate *
+                                     ToneTimeline::kWindowMs / 1000);
+    };
+    for (size_t i = 1; i < order.size(); ++i) {
+        // From when the file begins to be heard to when the next one does, the bus names it.
+        const Clock::time_point begins = heardFrom(i), ends = i + 1 < runs.size() ? heardFrom(i + 1) : begins;
+        qint64 lateMs = -1;
+        for (const Asked &a : asked) {
+            if (a.named == files[int(i)] && a.answered < begins - kAnswerWithin)
+                faults << QStringLiteral("file %1 is named %2 ms before it is heard")
+                              .arg(i + 1)
+                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(begins - a.answered)
+                                       .count());
+            if (a.sent > begins + kAnswerWithin && a.sent < ends - kAnswerWithin &&
+                a.named != files[int(i)] && lateMs < 0)
+                lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(a.sent - begins).count();
+        }
+        table << QStringLiteral("file %1: %2")
+                     .arg(i + 1)
+                     .arg(lateMs < 0
+                              ? QStringLiteral("named as it is heard")
+                              : QStringLiteral("another is named %1 ms after it is heard").arg(lateMs));
+        if (lateMs >= 0)
+            faults << table.back();
     }
     reportCases(table, faults, {});
 

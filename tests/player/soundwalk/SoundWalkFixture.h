@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -50,10 +49,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include <pthread.h>
 #include <sched.h>
 
 namespace soundwalk {
@@ -81,6 +78,14 @@ inline const QStringList kSeeks = {QStringLiteral("seek")};
 inline bool controlBroke(const ToneTimeline &control, size_t from, size_t until)
 {
     return control.LongestGapIn(from, until, 0) > 0;
+}
+
+// Whether the other program's tone broke in [from, until) of the running recording (frames): the
+// sound server or the recording stalled there.
+inline bool stalledIn(const zvtest::PulseServer &server, qint64 from, qint64 until)
+{
+    const ToneTimeline control(server.Recorded(), zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
+    return controlBroke(control, control.WindowOf(from), control.WindowOf(until));
 }
 
 // How long, in ns, each of the player's threads that carry a command to the sound (its main
@@ -157,37 +162,6 @@ private:
     cpu_set_t m_before{};
     bool m_kept = false;
     bool m_all = false;
-};
-
-// Threads that only spin, each on one of the given processors, for as long as the object lives.
-class PinnedBusyLoops {
-public:
-    explicit PinnedBusyLoops(const std::vector<int> &cores)
-    {
-        for (const int core : cores)
-            m_threads.emplace_back([this, core] {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(core, &set);
-                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-                unsigned long spins = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    m_sink.store(++spins, std::memory_order_relaxed);
-            });
-    }
-    ~PinnedBusyLoops()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-    PinnedBusyLoops(const PinnedBusyLoops &) = delete;
-    PinnedBusyLoops &operator=(const PinnedBusyLoops &) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<unsigned long> m_sink{0};
-    std::vector<std::thread> m_threads;
 };
 
 // The processor time each thread of a process has had, in ns, as the kernel counts it, by thread

@@ -207,9 +207,7 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
             const QStringList wrong = judge(c, h, until, table);
             if (wrong.isEmpty())
                 break;
-            const ToneTimeline control(server.Recorded(), zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
-            const bool stalled = controlBroke(control, control.WindowOf(from), control.WindowOf(until));
-            if (stalled && attempt < kTries) {
+            if (stalledIn(server, from, until) && attempt < kTries) {
                 table.back() += QStringLiteral("; the other program's tone broke too: heard again");
                 c.again();
                 continue;
@@ -405,8 +403,9 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
         qint64 end = -1, command = -1, resume = -1, until = -1;
         QString named = {}; // the file the bus names while paused
     };
-    std::vector<Case> cases = {{true, 0.25},  {true, 0.15},  {true, 0.05},  {true, 0.04}, {true, 0.02},
-                               {false, 0.15}, {false, 0.05}, {false, 0.04}, {false, 0.02}};
+    std::vector<Case> cases = {{true, 0.25},  {true, 0.15},  {true, 0.05},  {true, 0.04},
+                               {true, 0.02},  {true, 0.0},   {false, 0.15}, {false, 0.05},
+                               {false, 0.04}, {false, 0.02}, {false, 0.0}};
     // A change is heard this soon after the engine took it at the most: one taken later than this
     // before the track's end may be heard after the next track took over.
     constexpr double kHeardWithin = 0.06;
@@ -455,7 +454,8 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
                                 .arg(ToneTimeline::Seconds(markerAfter), 0, 'f', 2);
             if (!marker || *marker > resume + ToneTimeline::kPromptMs / ToneTimeline::kWindowMs)
                 wrong << QStringLiteral("its marker does not come within 0.3 s of the resume");
-            else if (markerHeard < 25 || markerHeard > 36)
+            // (Split by the pause, the marker loses the quietest steps of two fades.)
+            else if (markerHeard < (ofTheNext ? 22u : 25u) || markerHeard > 36)
                 wrong << QStringLiteral("%1 s of its 0.30 s marker are heard in all")
                              .arg(ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
             if (!heard.FirstRun(resume, until, ToneB1))
@@ -506,9 +506,7 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
             }
             if (fault.isEmpty())
                 break;
-            const ToneTimeline control(server.Recorded(), zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
-            if (controlBroke(control, control.WindowOf(c.command), control.WindowOf(c.until)) &&
-                attempt < kTries) {
+            if (stalledIn(server, c.command, c.until) && attempt < kTries) {
                 table.back() += QStringLiteral("; the other program's tone broke too: run again");
                 continue;
             }
