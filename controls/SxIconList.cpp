@@ -2,11 +2,11 @@
 
 #include "SxTrayIcon.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -159,7 +159,7 @@ bool TSxIconList::LoadFromFile(const QString &fileName)
 
 bool TSxIconList::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     return file.open(QIODevice::WriteOnly) && SaveToStream(file) && file.commit();
 }
 

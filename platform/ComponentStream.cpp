@@ -1,9 +1,9 @@
 #include "ComponentStream.h"
 
+#include "CheckedSaveFile.h"
 #include "TextCodecs.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -1176,7 +1176,7 @@ Component readResourceFile(const QString &path)
 void writeResourceFile(const QString &path, const Component &root)
 {
     const QByteArray data = writeResource(root);
-    QSaveFile f(path);
+    CheckedSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         fail(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
 }

@@ -2,13 +2,14 @@
 #include "KeyStoreFormat.h"
 
 #include "AppFolders.h"
+#include "CheckedSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRecursiveMutex>
-#include <QSaveFile>
+#include <QSet>
 
 #include <QThread>
 
@@ -22,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 using KeyStoreFormat::Node;
 
@@ -85,6 +87,19 @@ struct FileStamp {
     }
 };
 
+// The user's settings that could not be written, for the program to say at its end.
+QStringList &writeFailures()
+{
+    static QStringList failures;
+    return failures;
+}
+
+QMutex &writeFailuresMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 class Hive {
 public:
     Hive(RegistryHive which, QString file) : m_which(which), m_file(std::move(file)) {}
@@ -119,10 +134,14 @@ public:
     {
         if (m_batchDepth++ > 0)
             return;
-        if (!AppFolders::ensureFolder(QFileInfo(m_file).absolutePath())) {
+        if (const QString folder = QFileInfo(m_file).absolutePath(); !AppFolders::ensureFolder(folder)) {
             --m_batchDepth;
+            const QString why = KeyStore::FolderRefusal(folder);
             throw ERegistryException::ChangeRefused(
-                QStringLiteral("Cannot create the folder of the key store file %1.").arg(m_file));
+                why.isEmpty()
+                    ? QStringLiteral("Cannot create the folder of the key store file %1.").arg(m_file)
+                    : QStringLiteral("Cannot create the folder of the key store file %1: %2.")
+                          .arg(m_file, why));
         }
         if (const int error = lockFile(); error != 0) {
             --m_batchDepth;
@@ -206,12 +225,13 @@ private:
         struct stat st {};
         const bool there = ::stat(QFile::encodeName(lock).constData(), &st) == 0;
         const QString folder = QFileInfo(lock).absolutePath();
-        QString text = there ? QStringLiteral("The key store file %1 cannot be changed: its lock file %2 may not be "
-                                              "opened (%3)")
-                                   .arg(m_file, lock, why)
-                             : QStringLiteral("The key store file %1 cannot be changed: its lock file %2 cannot be "
-                                              "made or opened in the folder %3 (%4)")
-                                   .arg(m_file, lock, folder, why);
+        QString text =
+            there ? QStringLiteral("The key store file %1 cannot be changed: its lock file %2 may not be "
+                                   "opened (%3)")
+                        .arg(m_file, lock, why)
+                  : QStringLiteral("The key store file %1 cannot be changed: its lock file %2 cannot be "
+                                   "made or opened in the folder %3 (%4)")
+                        .arg(m_file, lock, folder, why);
         const QString advice = KeyStore::GiveBackAdvice(there ? lock : folder);
         if (!advice.isEmpty())
             text += QStringLiteral(": ") + advice;
@@ -257,7 +277,8 @@ private:
         if (!held->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             throw ERegistryException(
-                QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()), m_file);
+                QStringLiteral("Cannot read the key store file %1: %2").arg(m_file, held->errorString()),
+                m_file);
         }
         const QByteArray bytes = held->readAll();
         KeyStoreFormat::ParseError error;
@@ -290,7 +311,7 @@ private:
     void save()
     {
         m_dirty = false;
-        QSaveFile out(m_file);
+        CheckedSaveFile out(m_file);
         const QByteArray bytes = KeyStoreFormat::serialize(
             *m_root, QStringLiteral("Settings of the Calverin Design programs (%1)").arg(hiveName(m_which)));
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
@@ -298,8 +319,15 @@ private:
             m_root.reset();
             m_stamp = FileStamp();
             m_held.reset();
-            throw ERegistryException::ChangeRefused(
-                QStringLiteral("Cannot write the key store file %1: %2").arg(m_file, why));
+            const QString text =
+                QStringLiteral(
+                    "Cannot write the key store file %1: %2. It keeps the settings it held before.")
+                    .arg(m_file, why);
+            if (m_which == RegistryHive::CurrentUser) {
+                QMutexLocker lock(&writeFailuresMutex());
+                writeFailures() << text;
+            }
+            throw ERegistryException::ChangeRefused(text);
         }
         // Still under the lock: the file on disk is ours.
         auto held = std::make_unique<QFile>(m_file);
@@ -413,13 +441,222 @@ QString KeyStore::GiveBackAdvice(const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     struct stat folderStat {};
     if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 && folderStat.st_uid != me)
-        return QStringLiteral("it and its folder belong to %1, not to you (%2). They must be given back to you, "
-                              "which only an administrator can do (for example: sudo chown -R %2 \"%3\")")
+        return QStringLiteral(
+                   "it and its folder belong to %1, not to you (%2). They must be given back to you, "
+                   "which only an administrator can do (for example: sudo chown -R %2 \"%3\")")
             .arg(owner, user, folder);
     // A folder goes back with what it holds.
     return QStringLiteral("it belongs to %1, not to you (%2). It must be given back to you, which only an "
                           "administrator can do (for example: sudo chown %3%2 \"%4\")")
         .arg(owner, user, S_ISDIR(st.st_mode) ? QStringLiteral("-R ") : QString(), path);
+}
+
+namespace {
+
+QString modeText(mode_t mode)
+{
+    QString text;
+    static const char letters[] = "rwx";
+    for (int bit = 8; bit >= 0; --bit)
+        text += (mode & (1u << bit)) ? QLatin1Char(letters[(8 - bit) % 3]) : QLatin1Char('-');
+    return text;
+}
+
+// The nearest part of the path that stands, and its status; empty when none does.
+QString standingAbove(const QString &path, struct stat &st)
+{
+    QString above = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        if (::stat(QFile::encodeName(above).constData(), &st) == 0)
+            return above;
+        const QString parent = QFileInfo(above).path();
+        if (parent == above)
+            return QString();
+        above = parent;
+    }
+}
+
+// What of the program's own files another user owns, or keeps this user out of.
+class TOwnFilesSurvey {
+public:
+    TOwnFilesSurvey() : m_me(::geteuid()) {}
+
+    void Folder(const QString &folder) { look(folder, true); }
+    void File(const QString &file) { look(file, false); }
+
+    QString Text(const QString &program) const
+    {
+        if (m_lines.isEmpty())
+            return QString();
+        QStringList lines = m_lines;
+        constexpr int kShown = 12;
+        if (lines.size() > kShown) {
+            const qsizetype more = lines.size() - (kShown - 1);
+            lines = lines.mid(0, kShown - 1);
+            lines << QStringLiteral("and %1 more").arg(more);
+        }
+        QString text = QStringLiteral("%1 cannot use these files and folders of its own:\r\r%2")
+                           .arg(program, lines.join(QLatin1Char('\r')));
+        const QString user = userName(m_me);
+        if (!m_foreign.isEmpty()) {
+            QStringList quoted;
+            for (const QString &path : topmost(m_foreign))
+                quoted << QStringLiteral("\"%1\"").arg(path);
+            const QString owners =
+                m_owners.size() == 1 ? m_owners.constFirst() : QStringLiteral("another user");
+            text +=
+                QStringLiteral("\r\rThey belong to %1, not to you (%2); a start with sudo leaves them so. "
+                               "They must be given back to you, which only an administrator can do, all with "
+                               "one command:\r\rsudo chown -R %2 %3")
+                    .arg(owners, user, quoted.join(QLatin1Char(' ')));
+        }
+        if (!m_shut.isEmpty()) {
+            QStringList quoted;
+            for (const QString &path : topmost(m_shut))
+                quoted << QStringLiteral("\"%1\"").arg(path);
+            text += QStringLiteral("\r\rYou may not write in your own %1: give yourself the right again with:"
+                                   "\r\rchmod u+rwx %2")
+                        .arg(m_shut.size() == 1 ? QStringLiteral("folder") : QStringLiteral("folders"),
+                             quoted.join(QLatin1Char(' ')));
+        }
+        return text + QStringLiteral("\r\rThen try again.");
+    }
+
+private:
+    static QStringList topmost(QStringList paths)
+    {
+        paths.removeDuplicates();
+        paths.sort();
+        QStringList kept;
+        for (const QString &path : std::as_const(paths))
+            if (kept.isEmpty() ||
+                !(path.startsWith(kept.constLast() + QLatin1Char('/')) || path == kept.constLast()))
+                kept << path;
+        return kept;
+    }
+
+    void foreign(const QString &path, uid_t owner, const QString &line)
+    {
+        m_foreign << path;
+        const QString name = userName(owner);
+        if (!m_owners.contains(name))
+            m_owners << name;
+        m_lines << line;
+    }
+
+    void look(const QString &given, bool folder)
+    {
+        const QString path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            missing(folder ? path : QFileInfo(path).path(), folder ? path : path);
+            return;
+        }
+        // What lies in a folder that goes back goes with it.
+        const auto below = [&path](const QString &foreign) {
+            return path.startsWith(foreign + QLatin1Char('/'));
+        };
+        if (m_seen.contains(path) || std::any_of(m_foreign.cbegin(), m_foreign.cend(), below))
+            return;
+        walk(path, st, folder);
+    }
+
+    // A file or folder that is not there: what stands above it must let it be made.
+    void missing(const QString &folder, const QString &wanted)
+    {
+        struct stat st {};
+        const QString above = standingAbove(folder, st);
+        if (above.isEmpty() || m_seen.contains(above))
+            return;
+        if (st.st_uid != m_me) {
+            m_seen << above;
+            foreign(above, st.st_uid,
+                    QStringLiteral("%1 cannot be made: %2 belongs to %3")
+                        .arg(wanted, above, userName(st.st_uid)));
+        } else if (!S_ISDIR(st.st_mode)) {
+            m_seen << above;
+            m_lines << QStringLiteral(
+                           "%1 cannot be made: %2 is a file, where a folder belongs; move it aside")
+                           .arg(wanted, above);
+        } else if (::access(QFile::encodeName(above).constData(), W_OK | X_OK) != 0) {
+            m_seen << above;
+            m_shut << above;
+            m_lines << QStringLiteral("%1 cannot be made: you may not write in %2 (%3)")
+                           .arg(wanted, above, modeText(st.st_mode));
+        }
+    }
+
+    void walk(const QString &path, const struct stat &st, bool into)
+    {
+        m_seen << path;
+        if (++m_looked > kMostLooked)
+            return;
+        if (st.st_uid != m_me) {
+            foreign(path, st.st_uid,
+                    QStringLiteral("%1 (%2, owner %3)").arg(path, modeText(st.st_mode), userName(st.st_uid)));
+            return;
+        }
+        // The user's own, closed to him by its mode, is said where it is used, with its mode.
+        if (!S_ISDIR(st.st_mode) || !into ||
+            ::access(QFile::encodeName(path).constData(), R_OK | W_OK | X_OK) != 0)
+            return;
+        const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString &name : names) {
+            const QString child = path + QLatin1Char('/') + name;
+            struct stat entry {};
+            // Links are not followed: what they name is not the program's own.
+            if (::lstat(QFile::encodeName(child).constData(), &entry) == 0 && !S_ISLNK(entry.st_mode))
+                walk(child, entry, true);
+        }
+    }
+
+    // Enough for the folders of a program; a cache grown beyond stays unlooked-at.
+    static constexpr int kMostLooked = 50000;
+    const uid_t m_me;
+    int m_looked = 0;
+    QSet<QString> m_seen;
+    QStringList m_lines;
+    QStringList m_foreign;
+    QStringList m_owners;
+    QStringList m_shut;
+};
+
+} // namespace
+
+QString KeyStore::OwnFilesRefusal(const QString &program, const QStringList &folders,
+                                  const QStringList &files)
+{
+    TOwnFilesSurvey survey;
+    for (const QString &folder : folders)
+        if (!folder.isEmpty())
+            survey.Folder(folder);
+    for (const QString &file : files)
+        if (!file.isEmpty())
+            survey.File(file);
+    return survey.Text(program);
+}
+
+QStringList KeyStore::TakeWriteFailures()
+{
+    QMutexLocker lock(&writeFailuresMutex());
+    return std::exchange(writeFailures(), {});
+}
+
+QString KeyStore::FolderRefusal(const QString &folder)
+{
+    struct stat st {};
+    const QString above = standingAbove(folder, st);
+    if (above.isEmpty())
+        return QString();
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is a file, where a folder belongs").arg(above);
+    if (::access(QFile::encodeName(above).constData(), W_OK | X_OK) == 0)
+        return QString();
+    QString text = QStringLiteral("you may not write in %1 (%2, owner %3)")
+                       .arg(above, modeText(st.st_mode), userName(st.st_uid));
+    const QString advice = GiveBackAdvice(above);
+    return advice.isEmpty() ? text : text + QStringLiteral(": ") + advice;
 }
 
 QString KeyStore::expandMachinePlaceholders(const QString &text)

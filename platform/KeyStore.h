@@ -80,6 +80,24 @@ void resetCache();
 // path and its folder are this user's (or the path cannot be looked at).
 QString GiveBackAdvice(const QString &path);
 
+// The writes of the user's settings file that failed since the last call (each with the
+// file and the reason, as the exception said it), oldest first: a program tells at its end
+// what nobody was told while it ran (settings stored as a window closes go no further than
+// the journal).
+QStringList TakeWriteFailures();
+
+// Why a folder cannot be made: what stands above it that this user may not write in, with
+// its mode and owner and, when another user owns it, who can put it right. Empty when it
+// can be made.
+QString FolderRefusal(const QString &folder);
+
+// A program's own folders (looked at with everything in them, links not followed) and files
+// (alone) that another user owns (a start under sudo leaves them so), that this user may not
+// read and write, or that cannot be made, named in one text for one box: each with its
+// owner, and one command that gives them all back. Empty when nothing stands in the way.
+// program is the name the user knows ("Zelvar 2").
+QString OwnFilesRefusal(const QString &program, const QStringList &folders, const QStringList &files);
+
 } // namespace KeyStore
 
 // One access object with at most one open key, used the way the design's code uses

@@ -1,7 +1,8 @@
 #include "XmlDocument.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -403,7 +404,7 @@ bool Document::save(const QString &path, Error *error) const
         setError(error, QStringLiteral("Cannot encode the document as %1").arg(encoding()));
         return false;
     }
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
         return false;

@@ -2,12 +2,12 @@
 
 #include "platform/DesktopEntry.h"
 
+#include "platform/CheckedSaveFile.h"
 #include "platform/XmlDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -56,7 +56,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool executable, QS
         messages << QStringLiteral("Could not create the folder \"%1\".").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         messages << QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString());
         return false;

@@ -1,6 +1,7 @@
 #include "SxContextMenu.h"
 
 #include "foundation/core/MessageService.h"
+#include "foundation/core/RegZelvar.h"
 #include "foundation/core/SettingsFailure.h"
 #include "platform/KeyStore.h"
 
@@ -315,6 +316,13 @@ HRESULT TSxContextMenu::InvokeCommand(const TShellInvokeInfo &info)
         return ShellResult::Fail;
     try {
         m_ownerWindow = info.Window;
+        // Before anything is read or written: the folders and files of its own, all that
+        // stands in the way in one box.
+        if (const QString refused = TRegZelvar::OwnFilesRefusal(QStringLiteral("Zelvar 2 Shell Extension"));
+            !refused.isEmpty()) {
+            MessageService::ShowError(refused);
+            return ShellResult::Fail;
+        }
         TSxMenuItem *item = m_commands.at(command);
         if (OnInvokeCommand)
             OnInvokeCommand(item, info);

@@ -339,7 +339,9 @@ void TZvSxModule::RateSelectedFiles(int rating)
     }
     if (failures.isEmpty())
         return;
-    const QString summary = QStringLiteral("%1 of %2 files could not be rated.").arg(failures.size()).arg(tried);
+    const QString summary =
+        tried == 1 ? QStringLiteral("The file could not be rated.")
+                   : QStringLiteral("%1 of %2 files could not be rated.").arg(failures.size()).arg(tried);
     MessageService::ShowError(summary + QStringLiteral("\r\r") + failures.join(QLatin1Char('\r')));
     throw ESxCommandFailed(summary);
 }

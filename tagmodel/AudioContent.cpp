@@ -346,7 +346,13 @@ TAudioContent ProbeAudioContent(const QString &fileName)
         // MPEG audio as its reader finds it: past zero bytes and junk, or in the middle.
         TMPEGAudioType mpeg;
         if (mpeg.ReadFromStream(&file, pos, hasID31, fileName) == -1) {
-            setKind(content, TAudioContentKind::NoAudio);
+            const qint64 looked = qint64(TMPEGAudioType::MaxZeroBlocks) * TMPEGAudioType::ZeroBlockSize;
+            setKind(content, TAudioContentKind::NoAudio,
+                    audioEnd - pos <= looked
+                        ? QStringLiteral("nothing but zero bytes where its audio should be")
+                        : QStringLiteral("zero bytes over the first %1 KiB where its audio should be")
+                              .arg(looked / 1024));
+            content.ZeroFilled = true;
             return content;
         }
         if (mpeg.Frame.Found || holdsFreeFormatMPEG(file, pos, audioEnd)) {

@@ -28,6 +28,9 @@ struct TAudioContent {
     QString TagDamage;
     // The file could not be read; nothing is said about it.
     bool Unreadable = false;
+    // Where its audio should be the file holds zero bytes only (an unfilled download):
+    // as far as the MPEG reader looks, which is then NoAudio too.
+    bool ZeroFilled = false;
 };
 
 TAudioContent ProbeAudioContent(const QString &fileName);

@@ -1,6 +1,7 @@
 #include "CacheHandler.h"
 
 #include "AudioContent.h"
+#include "ID31Object.h"
 #include "MP3Object.h"
 #include "MP3ObjectInternal.h"
 #include "RegularFile.h"
@@ -77,6 +78,30 @@ struct TFileProbe {
             TagSize = header.GetTotalSize();
     }
 };
+
+// Puts back the ID3v2 tag the file began with (oldHead; empty when it had none) in
+// place of the one a commit wrote, the audio behind it untouched.
+bool restoreID32(const QString &fileName, const QByteArray &oldHead, QString *error)
+{
+    const TFileProbe now(fileName);
+    const qint64 current = qMax<qint64>(0, now.TagSize);
+    if (now.Size < current) {
+        *error = QStringLiteral("the file is shorter than its tag");
+        return false;
+    }
+    if (current == oldHead.size()) {
+        MP3ObjectInternal::TRawFile file(fileName, O_RDWR);
+        if (file.isOpen() && file.writeAt(0, oldHead.constData(), oldHead.size()) && file.syncData())
+            return true;
+        *error = file.error();
+        return false;
+    }
+    return SafeFileRewrite::RewriteFileVerified(
+        fileName,
+        {SafeFileRewrite::TPiece::literal(oldHead),
+         SafeFileRewrite::TPiece::range(fileName, current, now.Size - current)},
+        error);
+}
 
 // Why no ID3 tag goes into the file: a name that says WMA or Ogg (those take none),
 // or what the file holds (AudioContent.h). Empty when tags may be written.
@@ -175,13 +200,19 @@ int RemoveStaleTagSideFiles()
     return removed;
 }
 
+QString ClaimTagSideFileFolder()
+{
+    const QString folder = TagSideFileFolder();
+    sideFileFolderLocks().Share(folder);
+    return folder + QLatin1Char('/');
+}
+
 QString NewTagSideFileName(const QString &extension)
 {
-    sideFileFolderLocks().Share(TagSideFileFolder());
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     QString ext = extension;
     ext.remove(QLatin1Char('/')).remove(QLatin1Char('.'));
-    return TagSideFileFolder() + QLatin1Char('/') + guid + QLatin1Char('.') + ext;
+    return ClaimTagSideFileFolder() + guid + QLatin1Char('.') + ext;
 }
 
 TCacheHandler::TCacheHandler()
@@ -309,12 +340,36 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         }
     }
 
+    // A file's tags go in all or none: a block that cannot be written is found before
+    // anything is, and the ID3v2 tag the file had is put back when the ID3v1 block
+    // fails behind it.
+    const bool id32Wanted = !id32SideFileName.isEmpty() && QFileInfo::exists(id32SideFileName);
+    const bool id31Wanted = !id31SideFileName.isEmpty() && QFileInfo::exists(id31SideFileName);
+    if (id31Wanted) {
+        const QByteArray block = MP3ObjectInternal::ReadFileHead(id31SideFileName, TID31Object::BlockSize);
+        if (!block.startsWith("TAG")) {
+            LastError = QStringLiteral("The tag side file %1 holds no ID3v1 block; no tag of %2 was written.")
+                            .arg(id31SideFileName, fileName);
+            ui.showInformation(LastError);
+            return kCommitFailed;
+        }
+    }
+    const QByteArray oldHead = id32Wanted && id31Wanted
+                                   ? MP3ObjectInternal::ReadFileHead(fileName, qMax<qint64>(0, probe.TagSize))
+                                   : QByteArray();
+    if (id32Wanted && id31Wanted && oldHead.size() != qMax<qint64>(0, probe.TagSize)) {
+        LastError =
+            QStringLiteral("The ID3v2 tag of %1 could not be read; no tag was written.").arg(fileName);
+        ui.showInformation(LastError);
+        return kCommitFailed;
+    }
+
     // In-place writes of both tags reach the disk with one sync at the end; the
     // side files go only once their tags are there.
     bool syncPending = false;
     QStringList committed;
     bool failed = false;
-    if (!id32SideFileName.isEmpty() && QFileInfo::exists(id32SideFileName)) {
+    if (id32Wanted) {
         TMP3Object object(CompatibleMode, false, true);
         object.DeferDataSync = true;
         const qint64 oldSize = probe.TagSize;
@@ -370,15 +425,29 @@ int TCacheHandler::CommitTagFiles(const QString &fileName, const QString &id32Si
         }
     }
 
-    if (!id31SideFileName.isEmpty() && QFileInfo::exists(id31SideFileName)) {
+    if (id31Wanted && failed) {
+        LastError += QStringLiteral("\rNo tag of %1 was written.").arg(fileName);
+    } else if (id31Wanted) {
         TMP3Object object(CompatibleMode, false, true);
         object.DeferDataSync = true;
         if (!object.CommitID31File(fileName, id31SideFileName)) {
             failed = true;
-            if (LastError.isEmpty())
-                LastError = object.LastError.isEmpty()
-                                ? QStringLiteral("The ID3v1 tag of %1 was not saved.").arg(fileName)
-                                : object.LastError;
+            LastError = object.LastError.isEmpty()
+                            ? QStringLiteral("The ID3v1 tag of %1 was not saved.").arg(fileName)
+                            : object.LastError;
+            if (!committed.isEmpty()) {
+                QString why;
+                if (restoreID32(fileName, oldHead, &why)) {
+                    committed.clear();
+                    syncPending = false;
+                    LastError += QStringLiteral("\rNo tag of %1 was written.").arg(fileName);
+                } else {
+                    LastError += QStringLiteral("\rIts new ID3v2 tag was written, its ID3v1 tag was not; the "
+                                                "ID3v2 tag it had could not be put back: %1")
+                                     .arg(why);
+                    ui.showError(LastError);
+                }
+            }
         } else {
             committed << id31SideFileName;
         }

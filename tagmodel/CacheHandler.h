@@ -26,6 +26,10 @@ QString TagSideFileFolder();
 // name on, the program holds a shared lock for the folder (a file in the user's runtime
 // folder) while it runs.
 QString NewTagSideFileName(const QString &extension);
+// That folder with a trailing '/', for a caller that names its side files itself (a
+// tool file list: the folder, a GUID and the extension); the lock is held as for
+// NewTagSideFileName, so that a start meanwhile leaves them alone.
+QString ClaimTagSideFileFolder();
 // Removes the side files a killed run left in that folder: names of that exact form,
 // regular files of this user, older than this program's start; only while no other
 // program that writes side files runs (none holds the folder's lock). The number removed.

@@ -471,7 +471,7 @@ bool TMP3Object::load(const QString &fileName, LoadKind kind, LoadFlags flags, q
         // stream of free-format MPEG audio is read by no reader here, and is still audio).
         if (AudioType->NoStream) {
             const TAudioContent content = ProbeAudioContent(fileName);
-            if (!content.Unreadable && content.Kind == TAudioContentKind::Other)
+            if (!content.Unreadable && (content.Kind == TAudioContentKind::Other || content.ZeroFilled))
                 NotReadableAudio = QStringLiteral("it holds %1").arg(content.Name);
         }
     }
@@ -783,7 +783,9 @@ qint64 TMP3Object::GetDurationSeconds() const
     const double d = AudioType->GetDuration();
     if (!std::isfinite(d) || d <= 0)
         return 0;
-    return qint64(std::trunc(d));
+    // 2^63 itself is one past the largest 64-bit number.
+    constexpr double kPastLargest = 9223372036854775808.0;
+    return d >= kPastLargest ? std::numeric_limits<qint64>::max() : qint64(std::trunc(d));
 }
 
 QString TMP3Object::GetDurationMinutesText() const { return QString::number(GetDurationSeconds() / 60); }

@@ -298,8 +298,11 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
             break;
         pos += data.size();
     }
-    if (firstNonZero < 0)
+    if (firstNonZero < 0) {
+        // No stream, but the file's size is known all the same.
+        FileLength = stream->size();
         return -1;
+    }
 
     ID3v2Size = id3v2Size;
     FileLength = stream->size();
@@ -338,7 +341,37 @@ qint64 TMPEGAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool 
     if (!Frame.Found)
         ResetData();
     NoStream = !Frame.Found;
+    CheckVBRCounts();
     return 0;
+}
+
+// Every frame of a stream is at least as long as one at the lowest bit rate of its
+// version and layer, so the bytes from the first frame on bound the frames a
+// variable-rate header may count; and it can count no more bytes than the file has.
+// The counts stay as the header holds them (the stream checker compares them with the
+// frames it finds); the rate then comes from the first frame, and no length is known.
+void TMPEGAudioType::CheckVBRCounts()
+{
+    if (!Frame.Found || !IsVBR())
+        return;
+    TMPEGFrame smallest = Frame;
+    smallest.BitRateID = 1;
+    smallest.PaddingBit = false;
+    const qint64 minLength = qMax(1, FrameLengthOf(smallest));
+    const qint64 bytes = qMax<qint64>(0, FileLength - GetFirstFramePosition());
+    // Read as the unsigned numbers the header holds.
+    const quint32 frames = quint32(VBR.Frames);
+    const quint32 counted = quint32(VBR.Bytes);
+    if (frames > quint64(bytes / minLength + 1))
+        Damage = QStringLiteral("its %1 header counts %2 frames, more than its %3 bytes of audio can hold")
+                     .arg(VBR.ID)
+                     .arg(frames)
+                     .arg(bytes);
+    else if (counted > quint64(FileLength))
+        Damage = QStringLiteral("its %1 header counts %2 bytes of audio, more than the file's %3")
+                     .arg(VBR.ID)
+                     .arg(counted)
+                     .arg(FileLength);
 }
 
 bool TMPEGAudioType::IsVBR() const
@@ -412,7 +445,7 @@ QString TMPEGAudioType::GetFormatText() const
 
 quint16 TMPEGAudioType::GetBitRate() const
 {
-    if (IsVBR() && VBR.Frames > 0) {
+    if (IsVBR() && VBR.Frames > 0 && Damage.isEmpty()) {
         const int coefficient = FrameCoefficient();
         if (coefficient == 0)
             return 0;
@@ -441,7 +474,7 @@ quint8 TMPEGAudioType::GetChannelMode() const
 
 double TMPEGAudioType::GetDuration() const
 {
-    if (!Frame.Found)
+    if (!Frame.Found || !Damage.isEmpty())
         return 0;
     if (IsVBR() && VBR.Frames > 0) {
         const int sampleRate = GetSampleRate();

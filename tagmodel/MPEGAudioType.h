@@ -113,4 +113,5 @@ private:
     void FindFrame(const QByteArray &buffer);
     void FindVBR(const QByteArray &buffer, qint64 q);
     void FindVendorID(const QByteArray &buffer);
+    void CheckVBRCounts();
 };

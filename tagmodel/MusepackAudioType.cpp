@@ -165,6 +165,21 @@ bool TMPCAudioType::readVersion8(QIODevice *stream, qint64 start)
             samples = 0;
             silence = 0;
         }
+        // Indexes 4 to 7 name no rate; the format reserves them.
+        if (Damage.isEmpty() && rateIndex >= int(std::size(kSV8SampleRates)))
+            Damage =
+                QStringLiteral("its Musepack stream header gives a sample rate index the format reserves "
+                               "(%1)")
+                    .arg(rateIndex);
+        else if (Damage.isEmpty() && silence > samples)
+            Damage = QStringLiteral("its Musepack stream header counts %1 samples of beginning silence, more "
+                                    "than its %2 samples")
+                         .arg(silence)
+                         .arg(samples);
+        if (!Damage.isEmpty()) {
+            samples = 0;
+            silence = 0;
+        }
         SampleCount = samples;
         BeginningSilence = silence;
         SampleRate = rateIndex < int(std::size(kSV8SampleRates)) ? kSV8SampleRates[rateIndex] : 0;
@@ -248,6 +263,16 @@ qint64 TMPCAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     else
         ChannelMode = (header.Bytes[2] & 0x7F) ? ChannelJointStereo : ChannelStereo;
     FrameCount = version == 4 ? (header.W2 >> 16) : header.W2;
+    // As for version 8: a decoder spends at least one bit on every frame.
+    if (const qint64 bytes = qMax<qint64>(0, header.FileSize - qMax<qint64>(0, id3v2Size));
+        FrameCount > bytes * 8) {
+        Damage =
+            QStringLiteral("its Musepack stream header counts %1 frames, more than its %2 bytes can hold")
+                .arg(FrameCount)
+                .arg(bytes);
+        FrameCount = 0;
+        Valid = false;
+    }
     BitRate = (version == 4 || version == 5) ? quint16(header.W1 >> 23) : 0;
     Profile = version == 7 ? profileOf(header.Bytes[10]) : 0;
     return -1;

@@ -19,18 +19,107 @@ constexpr qint64 kMaxHeaderBytes = 64 * 1024 * 1024;
 const char kIdentHeader[] = "\x01vorbis";
 
 // Whether the page carries a granule position a length can be taken from.
-bool countsSamples(const TOggPageHeader &header, quint32 serial)
+bool holdsGranule(const TOggPageHeader &header)
 {
-    return header.Serial == serial && header.GranulePosition != TOggPageHeader::NoGranule &&
+    return header.GranulePosition != TOggPageHeader::NoGranule &&
            header.GranulePosition <= quint64(std::numeric_limits<qint64>::max());
+}
+
+bool isIdentificationPage(const TOggPageHeader &header, QByteArrayView body)
+{
+    return (header.Flags & TOggPageHeader::FlagFirst) && body.size() >= 30 &&
+           body.startsWith(QByteArrayView(kIdentHeader, 7));
+}
+
+// The pages from a position on, in file order. Unlike the strict walk of the
+// rewrite, bytes that are no whole page with its checksum (a damaged page, a gap)
+// are passed over up to the next page that is one.
+class TOggLooseScan {
+public:
+    TOggLooseScan(QIODevice *stream, qint64 pos) : m_stream(stream), m_pos(pos), m_size(stream->size()) {}
+
+    bool Next(TOggPageHeader &header, QByteArrayView &body)
+    {
+        while (m_pos < m_size) {
+            if (!fill(m_pos, TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments))
+                return false;
+            const QByteArrayView here = at(m_pos);
+            if (here.startsWith("OggS") && ParseOggPageHeader(here, header) &&
+                fill(m_pos, header.PageSize()) && at(m_pos).size() >= header.PageSize() &&
+                OggPageChecksumHolds(at(m_pos).first(header.PageSize()))) {
+                body = at(m_pos).sliced(header.HeaderSize(), header.BodySize());
+                m_pos += header.PageSize();
+                return true;
+            }
+            // On to the next "OggS", a block at a time (each block overlapping the one
+            // before by the pattern's length less one).
+            for (qint64 from = m_pos + 1;;) {
+                if (!fill(from, kBlock))
+                    return false;
+                const qsizetype hit = at(from).indexOf("OggS");
+                if (hit >= 0) {
+                    m_pos = from + hit;
+                    break;
+                }
+                const qint64 blockEnd = m_blockStart + m_block.size();
+                if (blockEnd >= m_size) {
+                    m_pos = m_size;
+                    break;
+                }
+                from = qMax(from + 1, blockEnd - 3);
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr qint64 kBlock = 256 * 1024;
+
+    QByteArrayView at(qint64 pos) const { return QByteArrayView(m_block).sliced(pos - m_blockStart); }
+    // Whether the bytes from pos on are in the block, need of them unless the file ends first.
+    bool fill(qint64 pos, qint64 need)
+    {
+        const qint64 want = qMin(need, m_size - pos);
+        if (pos >= m_blockStart && pos + want <= m_blockStart + m_block.size())
+            return true;
+        m_block = ReadAudioStreamAt(m_stream, pos, qMax(want, kBlock));
+        m_blockStart = pos;
+        return m_block.size() >= want && want > 0;
+    }
+
+    QIODevice *m_stream;
+    qint64 m_pos;
+    qint64 m_size;
+    QByteArray m_block;
+    qint64 m_blockStart = 0;
+};
+
+// Every page from the headers on: the last granule position of the Vorbis stream
+// and, where other Vorbis streams begin behind it (chained links), of each of those.
+void walkLinks(QIODevice *stream, TOggVorbisFileInfo &info)
+{
+    TOggLooseScan scan(stream, info.HeadersComplete ? info.HeaderEnd : qMax<qint64>(0, info.SecondPagePos));
+    quint32 serial = info.Serial;
+    TOggPageHeader header;
+    QByteArrayView body;
+    while (scan.Next(header, body)) {
+        // The stream's own identification page lies in front of where the walk starts.
+        if (isIdentificationPage(header, body)) {
+            info.LaterLinks.append({qFromLittleEndian<quint32>(body.data() + 12), 0});
+            serial = header.Serial;
+        } else if (header.Serial == serial && holdsGranule(header)) {
+            (info.LaterLinks.isEmpty() ? info.Samples : info.LaterLinks.last().Samples) =
+                qint64(header.GranulePosition);
+        }
+    }
 }
 
 // The granule position of the stream's last page. A page may be up to 64 KiB
 // long (encoders that flush once a second make such pages), and a tag may follow
 // it, so the end of the file is searched backwards block by block, up to a bound.
-// Where more follows the stream than that (a long tag, padding), the pages are
-// walked from the front, each checked as it comes.
-void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
+// Where more follows the stream than that (a long tag, padding), or the last page
+// is another stream's (a chained link), the pages are walked from the front.
+void findLength(QIODevice *stream, TOggVorbisFileInfo &info)
 {
     const qint64 floor = qMax<qint64>(0, info.SecondPagePos);
     // A header found in one block may run into the next: keep a page's worth.
@@ -47,7 +136,7 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
             if (block.at(i) != 'O' || !QByteArrayView(block).sliced(i).startsWith("OggS"))
                 continue;
             TOggPageHeader header;
-            if (!ParseOggPageHeader(QByteArrayView(block).sliced(i), header) || !countsSamples(header, info.Serial))
+            if (!ParseOggPageHeader(QByteArrayView(block).sliced(i), header) || !holdsGranule(header))
                 continue;
             // Audio bytes may spell "OggS" by chance: only a whole page with its
             // checksum counts.
@@ -61,18 +150,16 @@ void findLastGranule(QIODevice *stream, TOggVorbisFileInfo &info)
                 continue;
             if (!OggPageChecksumHolds(page))
                 continue;
+            if (header.Serial != info.Serial)
+                return walkLinks(stream, info);
             info.Samples = qint64(header.GranulePosition);
             return;
         }
         searched += end - start;
         end = start;
     }
-    if (end <= floor)
-        return;
-    TOggPageWalk walk(stream, info.HeadersComplete ? info.HeaderEnd : floor);
-    while (walk.Next())
-        if (countsSamples(walk.Header(), info.Serial))
-            info.Samples = qint64(walk.Header().GranulePosition);
+    if (end > floor)
+        walkLinks(stream, info);
 }
 
 } // namespace
@@ -172,7 +259,16 @@ bool ReadOggFileInfo(QIODevice *stream, TOggVorbisFileInfo &info)
         info.HeaderRegion = region;
     }
 
-    findLastGranule(stream, info);
+    if (info.HeadersComplete) {
+        TOggPageHeader first;
+        const QByteArray head = ReadAudioStreamAt(stream, info.HeaderEnd,
+                                                  TOggPageHeader::FixedSize + TOggPageHeader::MaxSegments);
+        if (ParseOggPageHeader(head, first) && first.Serial == info.Serial && holdsGranule(first)) {
+            info.FirstAudioGranule = qint64(first.GranulePosition);
+            info.FirstAudioPageEnd = info.HeaderEnd + first.PageSize();
+        }
+    }
+    findLength(stream, info);
     return true;
 }
 
@@ -195,6 +291,7 @@ void TOggVorbisAudioTypeEx::Reset()
     BitRateNominal = 0;
     Samples = 0;
     ID3v2Size = 0;
+    LaterLinksSeconds = 0;
     Duration = 0;
     Vendor.clear();
     TrackNumber = 0;
@@ -213,6 +310,55 @@ void TOggVorbisAudioTypeEx::TakeFileInfo(const TOggVorbisFileInfo &info)
                          : 0;
     Samples = info.Samples;
     ID3v2Size = info.ID3v2Size;
+}
+
+// A Vorbis packet takes at least the one byte of its lacing value and gives at most
+// half of the longest block the format has: the bytes bound the samples.
+void TOggVorbisAudioTypeEx::TakeLength(const TOggVorbisFileInfo &info)
+{
+    constexpr qint64 kMostSamplesPerByte = 8192 / 2;
+    const qint64 bytes = qMax<qint64>(0, FileSize - ID3v2Size);
+    const auto mayHold = [&](qint64 samples, qint64 inBytes) {
+        return samples / kMostSamplesPerByte <= inBytes;
+    };
+    // A stream recorded from a broadcast carries on the broadcast's count, which its first
+    // audio page shows beyond what the bytes up to it hold: its length is what it adds to
+    // that count.
+    if (info.FirstAudioGranule > 0 && info.FirstAudioGranule <= Samples &&
+        !mayHold(info.FirstAudioGranule, info.FirstAudioPageEnd - ID3v2Size))
+        Samples -= info.FirstAudioGranule;
+    const auto countDamage = [&](qint64 samples) {
+        return QStringLiteral("the last page of its Ogg Vorbis stream counts %1 samples, more than its %2 "
+                              "bytes can hold")
+            .arg(samples)
+            .arg(bytes);
+    };
+    if (Damage.isEmpty() && !mayHold(Samples, bytes))
+        Damage = countDamage(Samples);
+    for (qsizetype i = 0; Damage.isEmpty() && i < info.LaterLinks.size(); ++i) {
+        const TOggVorbisFileInfo::TLink &link = info.LaterLinks.at(i);
+        if (!mayHold(link.Samples, bytes))
+            Damage = countDamage(link.Samples);
+        else if (link.SampleRate == 0 || link.SampleRate > kMaxSampleRate)
+            Damage = QStringLiteral("the Vorbis identification header of its link %1 gives an impossible "
+                                    "sample rate (%2 Hz)")
+                         .arg(i + 2)
+                         .arg(link.SampleRate);
+        else
+            LaterLinksSeconds += double(link.Samples) / link.SampleRate;
+    }
+    // What is damaged tells no length.
+    if (!Damage.isEmpty()) {
+        Samples = 0;
+        LaterLinksSeconds = 0;
+        return;
+    }
+    if (Samples > 0) {
+        Duration = (SampleRate ? double(Samples) / SampleRate : 0.0) + LaterLinksSeconds;
+    } else if (BitRateNominal != 0 && ChannelMode != 0) {
+        // Bytes of audio at the nominal rate; the channel count does not enter.
+        Duration = double(bytes) * 8.0 / (double(BitRateNominal) * 1000.0);
+    }
 }
 
 qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool hasID31,
@@ -275,12 +421,8 @@ qint64 TOggVorbisAudioTypeEx::ReadFromStream(QIODevice *stream, qint64 id3v2Size
         }
     }
 
-    if (Samples > 0) {
-        Duration = SampleRate ? double(Samples) / SampleRate : 0.0;
-    } else if (BitRateNominal != 0 && ChannelMode != 0) {
-        // Bytes of audio at the nominal rate; the channel count does not enter.
-        Duration = double(FileSize - ID3v2Size) * 8.0 / (double(BitRateNominal) * 1000.0);
-    }
+    if (ok)
+        TakeLength(info);
 
     const QStringList &names = VorbisKnownCommentNames();
     for (int k = 0; k < names.size(); ++k)
@@ -309,6 +451,7 @@ void TOggVorbisAudioTypeEx::Assign(const TAbstractAudioType &source)
     BitRateNominal = other->BitRateNominal;
     Samples = other->Samples;
     ID3v2Size = other->ID3v2Size;
+    LaterLinksSeconds = other->LaterLinksSeconds;
     Duration = other->Duration;
     Vendor = other->Vendor;
     TrackNumber = other->TrackNumber;

@@ -22,6 +22,17 @@ struct TOggVorbisFileInfo {
     bool HasComments = false;  // a comment header was found and parsed
     TVorbisCommentPacket Comment;
     qint64 Samples = 0; // granule position of the last page, 0 when not found
+    // The links chained behind the first one, each with its own rate and the granule
+    // position of its last page.
+    struct TLink {
+        quint32 SampleRate = 0;
+        qint64 Samples = 0;
+    };
+    QList<TLink> LaterLinks;
+    // Granule position of the first audio page behind the headers, and where that page
+    // ends; -1 when not known.
+    qint64 FirstAudioGranule = -1;
+    qint64 FirstAudioPageEnd = -1;
 
     // Layout of the header pages, for the rewrite. The Vorbis stream is the first of
     // the streams beginning the file whose first packet is a Vorbis identification
@@ -95,6 +106,8 @@ public:
     quint16 BitRateNominal = 0;
     qint64 Samples = 0;
     qint64 ID3v2Size = 0;
+    // Seconds of the links chained behind the first; in Duration too.
+    double LaterLinksSeconds = 0;
     double Duration = 0;
     QString Vendor;
     qint32 TrackNumber = 0;
@@ -109,6 +122,7 @@ public:
 private:
     void Reset();
     void TakeFileInfo(const TOggVorbisFileInfo &info);
+    void TakeLength(const TOggVorbisFileInfo &info);
 };
 
 QString GetVorbisComment(const TOggVorbisAudioTypeEx &object, const QString &name);

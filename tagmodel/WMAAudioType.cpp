@@ -190,6 +190,15 @@ qint64 TWMAAudioType::ReadFromStream(QIODevice *stream, qint64 id3v2Size, bool h
     // The size over the maximum rate is far off for short or variable-rate
     // files; it only stands in when the header gives no play time.
     Duration = playSeconds > 0 ? playSeconds : double(FileSize) * 8.0 / double(maxBitrate);
+    // No codec ASF carries codes audio below 4 kbit/s: a play time the file's bytes
+    // cannot hold at a quarter of that is damage, and no length is known.
+    constexpr double kLeastBitsPerSecond = 1000;
+    if (Duration > double(FileSize) * 8.0 / kLeastBitsPerSecond) {
+        Damage = QStringLiteral("its ASF header gives %1 seconds of audio, more than its %2 bytes can hold")
+                     .arg(qint64(qMin(Duration, 9.0e18)))
+                     .arg(FileSize);
+        Duration = 0;
+    }
     BitRate = qint32(averageBytes * 8 / 1000);
     Title = TrimTagText(attrs.Title);
     Artist = TrimTagText(attrs.Author);

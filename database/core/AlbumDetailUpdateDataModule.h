@@ -69,6 +69,8 @@ public:
     TAlbumDetailsOutcome UpdateAlbumDetails(const QStringList &files);
     // The files whose pass another program's write kept out, oldest first.
     const QStringList &PendingFiles() const { return m_pending; }
+    // Another library is opened: the pending files were kept for this one (RowsWaiting).
+    void ForgetPendingFiles() { m_pending.clear(); }
     // The pass over the pending files; they stay pending while the library is still busy.
     TAlbumDetailsOutcome UpdatePendingAlbumDetails();
     // What the user is told of files whose albums another program's write kept from being

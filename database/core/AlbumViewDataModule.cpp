@@ -5,11 +5,11 @@
 #include "SqlConnection.h"
 
 #include "foundation/core/PathHelpers.h"
+#include "platform/CheckedSaveFile.h"
 #include "platform/JpegCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -218,7 +218,7 @@ QString TAlbumViewDataModule::ExportAlbumPicture(int pictureId, const QString &f
         return QString();
 
     const QString target = QDir(folder).filePath(QString::number(pictureId) + QStringLiteral(".jpg"));
-    QSaveFile file(target);
+    CheckedSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() || !file.commit())
         return QString();
     return target;

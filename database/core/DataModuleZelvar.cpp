@@ -8,10 +8,10 @@
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QStorageInfo>
@@ -32,20 +32,23 @@ QString TZelvarDataModule::ConnectFailureText(const QString &databaseName, const
     if (code == TSqlConnection::Full || (disk.isValid() && disk.isReady() && disk.bytesAvailable() == 0))
         hint = QStringLiteral("The disk is full: free some space on it and start Zelvar again.");
     else if (code == TSqlConnection::Busy || code == TSqlConnection::Locked)
-        hint = QStringLiteral("If you have some application open that accesses Zelvar database, close it down "
-                              "and try to start Zelvar again.");
+        hint =
+            QStringLiteral("If you have some application open that accesses Zelvar database, close it down "
+                           "and try to start Zelvar again.");
     else if (code == TSqlConnection::ReadOnly || code == TSqlConnection::CantOpen)
         hint = QStringLiteral("Zelvar must be able to write the file and the folder holding it.");
     else if (TSqlConnection::IsDamage(code))
         hint = QStringLiteral("The file is kept as it is.");
-    QString text = QStringLiteral("FATAL ERROR: Could not connect to the Database %1.\r\rFile: %2\rReason: %3\r\r")
-                       .arg(databaseName, QDir::toNativeSeparators(file), reason);
+    QString text =
+        QStringLiteral("FATAL ERROR: Could not connect to the Database %1.\r\rFile: %2\rReason: %3\r\r")
+            .arg(databaseName, QDir::toNativeSeparators(file), reason);
     if (!hint.isEmpty())
         text += hint + QStringLiteral("\r\r");
     return text + ending;
 }
 
-TZelvarDataModule::TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText, TDatabaseHost host)
+TZelvarDataModule::TZelvarDataModule(IDatabaseSettings &settings, const QString &driveText,
+                                     TDatabaseHost host)
     : m_settings(settings), m_host(std::move(host.Complete())), m_connection(ConnectionName)
 {
     Log(QStringLiteral("Zelvar DataModule Constructor"), LogLevel::Begin);
@@ -103,7 +106,8 @@ QString TZelvarDataModule::copyTemplate(const QString &target)
     if (!templ.copy(target)) {
         const QString why = QStringLiteral("the template \"%1\" could not be copied: %2")
                                 .arg(QDir::toNativeSeparators(source), templ.errorString());
-        Log(QStringLiteral("Could not copy the template \"%1\" to \"%2\"").arg(source, target), LogLevel::Error);
+        Log(QStringLiteral("Could not copy the template \"%1\" to \"%2\"").arg(source, target),
+            LogLevel::Error);
         return why;
     }
     // The template may lie in a read-only installed folder; the copy is the user's.
@@ -338,7 +342,8 @@ void TZelvarDataModule::followRecordedChanges()
 void TZelvarDataModule::reportUnfinishedAdds()
 {
     QSqlQuery query = m_connection.NewQuery();
-    if (!m_connection.Run(query, QStringLiteral("SELECT run_id, pid, started, files FROM tblAddRuns ORDER BY run_id"))) {
+    if (!m_connection.Run(
+            query, QStringLiteral("SELECT run_id, pid, started, files FROM tblAddRuns ORDER BY run_id"))) {
         Log(QStringLiteral("Reading the adds under way: ") + m_connection.LastError(), LogLevel::Error);
         return;
     }
@@ -351,15 +356,16 @@ void TZelvarDataModule::reportUnfinishedAdds()
             continue;
         ended << query.value(0);
         const QDateTime started = QDateTime::fromString(query.value(2).toString(), Qt::ISODate);
-        runs << QStringLiteral("%1, %2 files").arg(QLocale().toString(started, QLocale::ShortFormat),
-                                                  query.value(3).toString());
+        runs << QStringLiteral("%1, %2 files")
+                    .arg(QLocale().toString(started, QLocale::ShortFormat), query.value(3).toString());
     }
     query.finish();
     if (ended.isEmpty())
         return;
     for (const QVariant &run : std::as_const(ended))
         if (!m_connection.Exec(QStringLiteral("DELETE FROM tblAddRuns WHERE run_id = ?"), {run}))
-            Log(QStringLiteral("Forgetting an add that did not finish: ") + m_connection.LastError(), LogLevel::Error);
+            Log(QStringLiteral("Forgetting an add that did not finish: ") + m_connection.LastError(),
+                LogLevel::Error);
     m_host.ShowInformation(
         QStringLiteral("The last add of files to the library did not finish:\r\r%1\r\r"
                        "The files it added before it stopped are in the library, and their "
@@ -396,7 +402,8 @@ QString TZelvarDataModule::answerProblem(const TLibraryProblem &problem)
             if (copy.copy(made)) {
                 QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                 QFile::ReadOther);
-                Log(QStringLiteral("Safety copy %1 copied to %2").arg(problem.SafetyCopy, made), LogLevel::Info);
+                Log(QStringLiteral("Safety copy %1 copied to %2").arg(problem.SafetyCopy, made),
+                    LogLevel::Info);
                 return made;
             }
             why = QStringLiteral("The safety copy could not be copied to %1: %2")
@@ -465,6 +472,29 @@ bool TZelvarDataModule::Connect(const QString &path)
         file = next;
         chosen = true;
     }
+}
+
+bool TZelvarDataModule::SwitchTo(const QString &file, QString *why)
+{
+    const QString before = m_connection.FileName();
+    const std::optional<TLibraryProblem> problem = openLibrary(file);
+    if (!problem) {
+        m_connected = true;
+        m_failureText.clear();
+        return true;
+    }
+    Log(problem->Text, LogLevel::Error);
+    if (why)
+        *why = describe(*problem);
+    if (const std::optional<TLibraryProblem> again = openLibrary(before); again) {
+        Log(again->Text, LogLevel::Error);
+        m_failureText = again->Text;
+        m_connected = false;
+        if (why)
+            *why += QStringLiteral("\r\rThe library open before could not be opened again either:\r\r") +
+                    describe(*again);
+    }
+    return false;
 }
 
 void TZelvarDataModule::compact()

@@ -74,6 +74,10 @@ public:
     // host; a given path, or one the user chose, becomes "Recent Database" once it
     // opened. False when none opened (FailureText says why).
     bool Connect(const QString &path);
+    // The program goes on with another library (Manage Databases' Activate): it is opened,
+    // checked and brought up to date as at the start, without asking the user anything. When
+    // it cannot serve, the library open before is opened again and why goes to *why; false.
+    bool SwitchTo(const QString &file, QString *why);
 
     TSqlConnection &DBEConnection() { return m_connection; }
     // A connection attempt started and did not fail.

@@ -272,7 +272,9 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
             const QStringList notAdded = management->ErrorList().mid(failedBefore) + management->NotTried();
             const QSet<QString> notAddedSet(notAdded.begin(), notAdded.end());
             for (const QString &name : std::as_const(newNames))
-                summary.append({notAddedSet.contains(name) ? NotAddedFile : NewFile, name});
+                summary.append(notAddedSet.contains(name)
+                                   ? SyncEntry{NotAddedFile, management->NotAddedText(name)}
+                                   : SyncEntry{NewFile, name});
             for (const QString &name : notAdded)
                 Log(QStringLiteral("SynchronizeVolume: could not add ") + name, LogLevel::Error);
             if (reason.isEmpty())
@@ -296,8 +298,11 @@ void TZelvarDataModule::SynchronizeVolume(int volumeId, bool removeMissing, cons
                     message += QStringLiteral("\r\rActive file: ") + active;
                 message += QStringLiteral("\r\rError:\r") + reason;
             } else if (!notAdded.isEmpty()) {
+                QStringList named;
+                for (const QString &name : notAdded)
+                    named << management->NotAddedText(name);
                 message = syncText(14, QStringLiteral("These files could not be added to the library:")) +
-                          QStringLiteral("\r\r") + notAdded.join(QLatin1Char('\r'));
+                          QStringLiteral("\r\r") + named.join(QLatin1Char('\r'));
             }
             if (!message.isEmpty())
                 fail(message);
@@ -366,7 +371,7 @@ QString TZelvarDataModule::writeSummaryPage(const QList<SyncEntry> &entries)
                     names << entry.fileName;
             return names;
         };
-        const QString count = QStringLiteral("%1 (%2 items)");
+        const ReportPage::TCounted count = ReportPage::TCounted::Items;
         page =
             ReportPage::Begin(m_host.GetText(QStringLiteral("Synchronization"), 4)) +
             ReportPage::Section(m_host.GetText(QStringLiteral("Synchronization"), 1), count,

@@ -167,13 +167,22 @@ QSqlQuery &TManagementDataModule::prepared(QSqlQuery &query, const QString &sql)
     return query;
 }
 
+void TManagementDataModule::LibraryReopened()
+{
+    for (QSqlQuery *query : {&m_insertDetail, &m_insertMix, &m_insertDetailMix, &m_findAlbumByGuid,
+                             &m_insertAlbum, &m_findStored, &m_findStoredAlbum})
+        *query = QSqlQuery();
+    m_staleFiles.clear();
+    ClearTempLists();
+}
+
 void TManagementDataModule::execPrepared(QSqlQuery &query, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
         throw EManagementError(TSqlConnection::ErrorText(query.lastError()),
-                                   TSqlConnection::ResultCode(query.lastError()));
+                               TSqlConnection::ResultCode(query.lastError()));
 }
 
 void TManagementDataModule::beginBatch()
@@ -381,7 +390,8 @@ bool TManagementDataModule::AddFiles(int volumeId, const QStringList &files, boo
             // The rows written stay written; the user still learns which files failed.
             Log(QStringLiteral("Error: the page of failed files could not be written: ") + e.message(),
                 LogLevel::Error);
-            Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")), LogLevel::Error);
+            Log(QStringLiteral("Files not added: ") + m_errorList.join(QStringLiteral(", ")),
+                LogLevel::Error);
             m_host.Base.ShowError((m_stopReason.isEmpty() ? subtitle : StoppedText()) +
                                   QStringLiteral("\r\r") + (NotAdded() + damaged).join(QLatin1Char('\r')) +
                                   QStringLiteral("\r\r") + e.message());
@@ -526,8 +536,8 @@ qint64 TManagementDataModule::markAddRun(int fileCount)
         return -1;
     QSqlQuery query = m_db.NewQuery();
     if (m_db.Run(query, QStringLiteral("INSERT INTO tblAddRuns (pid, started, files) VALUES (?, ?, ?)"),
-                 {QCoreApplication::applicationPid(),
-                  QDateTime::currentDateTime().toString(Qt::ISODate), fileCount}))
+                 {QCoreApplication::applicationPid(), QDateTime::currentDateTime().toString(Qt::ISODate),
+                  fileCount}))
         return query.lastInsertId().toLongLong();
     Log(QStringLiteral("The add could not be marked as under way: ") + m_db.LastError(), LogLevel::Error);
     if (stopsTheAdd(m_db.LastErrorCode()))
@@ -880,21 +890,19 @@ void TManagementDataModule::WriteAddErrorsPage()
     if (m_stopReason.isEmpty()) {
         QStringList failed;
         for (const QString &file : std::as_const(m_errorList))
-            failed << (m_notReadableAudio.contains(file)
-                           ? file + QStringLiteral(": ") + m_notReadableAudio.value(file)
-                           : file);
+            failed << NotAddedText(file);
         page += ReportPage::Section(QStringLiteral("The following files caused errors when they was added"),
-                                    QStringLiteral("%1 (%2 files)"), failed);
+                                    ReportPage::TCounted::Files, failed);
     } else {
         // The files of a batch the full disk took back caused no error of their own: every
         // file that did not go in is listed once, under the count the wizard shows too.
         page += ReportPage::Paragraph(QStringLiteral("The add stopped"), StoppedText()) +
-                ReportPage::Section(QStringLiteral("These files were not added"),
-                                    QStringLiteral("%1 (%2 files)"), NotAdded());
+                ReportPage::Section(QStringLiteral("These files were not added"), ReportPage::TCounted::Files,
+                                    NotAdded());
     }
     page += ReportPage::Section(
         QStringLiteral("These files were added, but the header of their audio is damaged"),
-        QStringLiteral("%1 (%2 files)"), DamagedFiles());
+        ReportPage::TCounted::Files, DamagedFiles());
     page += ReportPage::End();
     QString error;
     if (!ReportPage::Save(ErrorPagePath(), page, error))

@@ -153,6 +153,8 @@ struct [[nodiscard]] TRowRefresh {
     QString Reason;
     // SQLite's result code when the library refused the change; 0 otherwise.
     int Code = 0;
+    // FileName is a folder: the rows of everything in it.
+    bool Folder = false;
 
     bool Done() const { return Outcome != NotUpdated; }
     // Another program's write kept the change out: the rows are brought up to date
@@ -243,6 +245,13 @@ public:
     // The files of the last AddFileRecord that are not in the library because it
     // stopped or they failed: the failed ones, then those never tried.
     QStringList NotAdded() const { return m_errorList + m_notTried; }
+    // A file that did not go in, with why where the add knows it, as its results say it
+    // ("name: not a readable audio file: it holds FLAC audio").
+    QString NotAddedText(const QString &fileName) const
+    {
+        const QString why = m_notReadableAudio.value(fileName);
+        return why.isEmpty() ? fileName : fileName + QStringLiteral(": ") + why;
+    }
     // Creates a new album for the tracks and returns its GUID; all of them or, when it
     // throws, none.
     void AddAudioCDItems(int volumeId, const QString &album, QString &albumGuid,
@@ -266,6 +275,9 @@ public:
     [[nodiscard]] QList<TRowRefresh> RefreshFileRecords(const QStringList &files);
     // The files whose rows another program's write kept from being updated, oldest first.
     const QStringList &StaleFiles() const { return m_staleFiles; }
+    // Another library is opened on the connection: the statements prepared for the one before
+    // are prepared anew, its batch lists go, and its stale files were kept for it (RowsWaiting).
+    void LibraryReopened();
     // Brings the rows of the stale files up to date, in one transaction: the number of
     // files now up to date, 0 while the library is still busy. A file that fails for
     // another reason leaves the list (its caller said so when it failed first).

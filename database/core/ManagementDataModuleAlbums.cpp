@@ -1,6 +1,6 @@
 // Row refresh, album bookkeeping, subtrack clean-up and the module's small queries.
-#include "ManagementDataModule.h"
 #include "LibraryBusy.h"
+#include "ManagementDataModule.h"
 #include "Megabytes.h"
 #include "VolumePaths.h"
 
@@ -53,7 +53,8 @@ TRowRefresh TManagementDataModule::RefreshFileRecord(const QString &fileName, bo
         result.Outcome = TRowRefresh::NotUpdated;
         result.Reason = reason;
         result.Code = code;
-        Log(QStringLiteral("The library rows of %1 were not updated: %2").arg(fileName, reason), LogLevel::Error);
+        Log(QStringLiteral("The library rows of %1 were not updated: %2").arg(fileName, reason),
+            LogLevel::Error);
         if (result.LibraryBusy() && !m_staleFiles.contains(fileName))
             m_staleFiles << fileName;
         return result;
@@ -77,7 +78,8 @@ TRowRefresh TManagementDataModule::RefreshFileRecord(const QString &fileName, bo
 
     TMP3Object mp3(false, false, true);
     if (!mp3.LoadTags(fileName, true, true, false, true))
-        return notUpdated(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file") : mp3.LastError, 0);
+        return notUpdated(mp3.LastError.isEmpty() ? QStringLiteral("Cannot read the file") : mp3.LastError,
+                          0);
     TMediaObject media;
     // All rows of the file or none: a row left behind would show the file half changed.
     TSqlAtomic atomic(m_db);
@@ -139,28 +141,46 @@ QString TManagementDataModule::NotUpdatedReason(const TRowRefresh &refresh) cons
     return refresh.LibraryBusy() ? LibraryBusyText(LibraryFile()) : refresh.Reason;
 }
 
+namespace {
+
+// "these files", "these folders" or "these files and folders", as the list holds them.
+QString theseRows(bool files, bool folders)
+{
+    if (files && folders)
+        return QStringLiteral("these files and folders");
+    return folders ? QStringLiteral("these folders") : QStringLiteral("these files");
+}
+
+} // namespace
+
 QString TManagementDataModule::RowsNotUpdatedText(const QList<TRowRefresh> &refreshes) const
 {
     QStringList busy;
     QStringList failed;
+    bool busyFiles = false, busyFolders = false, failedFiles = false, failedFolders = false;
     for (const TRowRefresh &refresh : refreshes) {
         if (refresh.Done())
             continue;
         if (refresh.LibraryBusy()) {
-            if (!busy.contains(refresh.FileName))
+            if (!busy.contains(refresh.FileName)) {
                 busy << refresh.FileName;
+                (refresh.Folder ? busyFolders : busyFiles) = true;
+            }
         } else {
             failed << refresh.FileName + QStringLiteral(": ") + refresh.Reason;
+            (refresh.Folder ? failedFolders : failedFiles) = true;
         }
     }
     QStringList parts;
     if (!busy.isEmpty())
         parts << LibraryBusyText(LibraryFile()) +
-                     QStringLiteral(" The library rows of these files were not updated; they are brought "
-                                    "up to date once it has finished:\n\n") +
+                     QStringLiteral(" The library rows of %1 were not updated; they are brought up to date "
+                                    "once it has finished:\n\n")
+                         .arg(theseRows(busyFiles, busyFolders)) +
                      busy.join(QLatin1Char('\n'));
     if (!failed.isEmpty())
-        parts << QStringLiteral("The library rows of these files were not updated:\n\n") +
+        parts << QStringLiteral("The library rows of %1 were not updated:\n\n")
+                         .arg(theseRows(failedFiles, failedFolders)) +
                      failed.join(QLatin1Char('\n'));
     return parts.join(QStringLiteral("\n\n"));
 }
@@ -321,8 +341,7 @@ std::optional<TManagementDataModule::Totals> TManagementDataModule::albumTotals(
                       {pictureId});
     if (!q.next() || q.value(0).toLongLong() == 0)
         return std::nullopt;
-    return Totals{q.value(0).toLongLong(), WholeMegabytes(q.value(1).toLongLong()),
-                  q.value(2).toLongLong()};
+    return Totals{q.value(0).toLongLong(), WholeMegabytes(q.value(1).toLongLong()), q.value(2).toLongLong()};
 }
 
 QString TManagementDataModule::albumArtist(int pictureId)

@@ -1,8 +1,9 @@
 #include "ReportPage.h"
 
+#include "platform/CheckedSaveFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString ReportPage::Begin(const QString &title)
 {
@@ -21,10 +22,14 @@ QString ReportPage::Begin(const QString &title)
                .arg(title.toHtmlEscaped());
 }
 
-QString ReportPage::Section(const QString &caption, const QString &countFormat, const QStringList &fileNames)
+QString ReportPage::Section(const QString &caption, TCounted counted, const QStringList &fileNames)
 {
     if (fileNames.isEmpty())
         return QString();
+    const bool one = fileNames.size() == 1;
+    const QString countFormat =
+        counted == TCounted::Files ? (one ? QStringLiteral("%1 (%2 file)") : QStringLiteral("%1 (%2 files)"))
+                                   : (one ? QStringLiteral("%1 (%2 item)") : QStringLiteral("%1 (%2 items)"));
     QString items;
     for (const QString &name : fileNames)
         items += QStringLiteral("<li>") + name.toHtmlEscaped() + QStringLiteral("<br>");
@@ -51,7 +56,7 @@ QString ReportPage::End()
 bool ReportPage::Save(const QString &path, const QString &page, QString &error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page.toUtf8()) < 0 ||
         !file.commit()) {
         error = file.errorString();

@@ -8,11 +8,14 @@
 // File names are outside text and are always escaped here.
 namespace ReportPage {
 
+// What a section's count counts, named in the caption's brackets: "(2 items)", "(1 item)".
+enum class TCounted { Items, Files };
+
 // The page up to and including the title row.
 QString Begin(const QString &title);
-// One section: its caption with the count in the caption's brackets ("%1 (%2 items)"),
-// then the names as a list. Nothing for an empty list.
-QString Section(const QString &caption, const QString &countFormat, const QStringList &fileNames);
+// One section: its caption with the count in the caption's brackets, then the names as a
+// list. Nothing for an empty list.
+QString Section(const QString &caption, TCounted counted, const QStringList &fileNames);
 // A section of one paragraph of text under its caption.
 QString Paragraph(const QString &caption, const QString &text);
 QString End();

@@ -4,6 +4,7 @@
 #include "SqlConnection.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace RowsWaiting {
 
@@ -45,7 +45,7 @@ bool writeAll(const QJsonObject &all, QString *error)
             *error = QStringLiteral("the folder %1 could not be made").arg(QFileInfo(name).absolutePath());
         return false;
     }
-    QSaveFile file(name);
+    CheckedSaveFile file(name);
     const QByteArray bytes = QJsonDocument(all).toJson();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {

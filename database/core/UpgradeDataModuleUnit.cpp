@@ -311,7 +311,8 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
     const QString safety = connection.FileName() + QLatin1Char('~');
     if (!connection.BackupTo(safety)) {
         outcome.SafetyCopyError = connection.LastError();
-        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, outcome.SafetyCopyError), LogLevel::Error);
+        Log(QStringLiteral("Safety copy \"%1\" failed: %2").arg(safety, outcome.SafetyCopyError),
+            LogLevel::Error);
         // Without a fresh copy no step may change the library.
         if (stepsDue) {
             outcome.Ok = false;
@@ -342,8 +343,10 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
     case TUpgradeDataModule::TCleanUp::Done:
         break;
     case TUpgradeDataModule::TCleanUp::KeptOut:
-        outcome.KeptOut = QStringLiteral("Error deleting unused albums\r\r") + busy +
-                          QStringLiteral(" They are deleted at the next start.");
+        // Said with what else the write kept out of this start (rows that follow): no heading of
+        // its own.
+        outcome.KeptOut =
+            busy + QStringLiteral(" The albums left without files are deleted at the next start.");
         break;
     case TUpgradeDataModule::TCleanUp::Failed:
         failed();
@@ -360,8 +363,9 @@ TLibraryUpgradeOutcome RunLibraryUpgrade(TSqlConnection &connection, TDatabaseHo
         // After a clean-up kept out, the next would only meet the same write.
         if (outcome.KeptOut.isEmpty() && !upgrade.MendEmptyTexts()) {
             if (IsLibraryBusy(connection.LastErrorCode()))
-                outcome.KeptOut = QStringLiteral("Error mending the empty texts of the library's files\r\r") +
-                                  busy + QStringLiteral(" They are mended at the next start.");
+                outcome.KeptOut =
+                    busy +
+                    QStringLiteral(" The empty texts of the library's files are mended at the next start.");
             else
                 failed();
         }

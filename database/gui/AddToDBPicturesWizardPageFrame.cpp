@@ -218,9 +218,11 @@ void TAddToDBPicturesWizardPageFrame::ShowAddButton()
 
 void TAddToDBPicturesWizardPageFrame::UpdateSummary()
 {
+    const int albums = RowCount();
     SummaryPanel->setText(
-        FormatLogText(miscText(76, QStringLiteral("%d albums, %d of them without a picture")),
-                      {RowCount(), m_pictures.CountWithoutPicture()}));
+        FormatLogText(albums == 1 ? miscText(100, QStringLiteral("%d album, %d without a picture"))
+                                  : miscText(76, QStringLiteral("%d albums, %d of them without a picture")),
+                      {albums, m_pictures.CountWithoutPicture()}));
 }
 
 void TAddToDBPicturesWizardPageFrame::UpdateActions()

@@ -1,6 +1,7 @@
 #include "DBManagementForm.h"
 
 #include "LibraryDialogs.h"
+#include "LibraryWait.h"
 
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/DatabaseFiles.h"
@@ -8,22 +9,25 @@
 #include "foundation/core/MessageService.h"
 #include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/FormTranslation.h"
+#include "foundation/gui/NamedObjects.h"
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
-#include "foundation/gui/NamedObjects.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -97,6 +101,16 @@ void showFailure(DatabaseFiles::TResult result, const QString &name)
 }
 
 } // namespace
+
+int TitleFittingWidth(const QWidget &window)
+{
+    // The title bar's font is the window manager's, mostly bolder and larger than the
+    // window's own; its buttons and frame take about 150 pixels beside the title.
+    QFont title = window.font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + 150;
+}
 
 TDBManagementForm::TDBManagementForm(QWidget *owner, IDatabaseSettings &settings)
     : TDialogBaseForm(owner), m_settings(settings)
@@ -216,16 +230,29 @@ void TDBManagementForm::makeActive(const QString &path)
         return;
     m_settings.SetRecentDatabase(file);
     m_changed = true;
+    // The program goes on with it at once, as the player and the file-manager extension do;
+    // one that cannot serve leaves the one open before active.
+    if (!LibraryWait::SwitchLibrary(file, m_settings))
+        Log(QStringLiteral("Activate: %1 could not be opened; the library open before stays").arg(file),
+            LogLevel::Error);
     showActiveDatabase();
 }
 
 void TDBManagementForm::CreateNew()
 {
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, formText(3), formText(4), QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("CreateNewDialog"));
+    ask.setInputMode(QInputDialog::TextInput);
+    ask.setWindowTitle(formText(3));
+    ask.setLabelText(formText(4));
+    // Wide enough that the window manager shows its title whole (with its buttons beside it),
+    // not cut in the middle.
+    if (auto *edit = ask.findChild<QLineEdit *>())
+        edit->setMinimumWidth(TitleFittingWidth(ask) -
+                              2 * ask.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    if (ask.exec() != QDialog::Accepted)
         return;
+    const QString name = ask.textValue();
     QString created;
     const DatabaseFiles::TResult result =
         DatabaseFiles::CreateFromTemplate(m_dataFolder, name, TemplateFile, &created);

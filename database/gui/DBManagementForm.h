@@ -66,3 +66,6 @@ private:
 // Shows the dialog over the program's settings; changed tells whether another
 // database became the active one. Returns the modal result.
 int ExecuteDBManagementDialog(bool &changed);
+
+// The width at which a small window's title shows whole in the window manager's title bar.
+int TitleFittingWidth(const QWidget &window);

@@ -12,6 +12,7 @@
 #include "foundation/core/EventNumbers.h"
 #include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/MessageService.h"
+#include "foundation/gui/StartupManager.h"
 #include "foundation/gui/WindowFit.h"
 #include "foundation/gui/ZvGlobal.h"
 #include "platform/LoggerUnit.h"
@@ -94,6 +95,17 @@ struct TState {
     QString SaidRecord;
     QSet<qint64> SaidChanges;
     bool FollowAsked = false;
+    // Changes that could not be recorded, followed by this program while it runs, in order;
+    // each said once when it has to wait.
+    struct TNotRecorded {
+        FileOps::TFileChange Change;
+        bool Said = false;
+    };
+    QList<TNotRecorded> NotRecorded;
+    // What was said of the record itself, each once a run.
+    QStringList SaidRecordProblems;
+    // A wait for the record's lock under way: its window says so.
+    bool RecordWait = false;
 
     QStringList Failures;
     QList<TRowRefresh> NotUpdated;
@@ -160,7 +172,7 @@ void showWaiting(int seconds)
     }
     if (!s.Watch->isActive())
         s.Watch->start();
-    s.Window->ShowWaiting(seconds);
+    s.Window->ShowWaitingText(s.RecordWait ? RecordWaitText(seconds) : LibraryWaitText(seconds));
 }
 
 bool stopRequested()
@@ -207,6 +219,32 @@ int busy(void *, int count)
     return stopRequested() ? 0 : 1;
 }
 
+// Another program holds the lock of the record of file changes: waited for as its write on
+// the library is, in the wait window with Cancel. A try nobody waits for (a quiet retry, a
+// statement an event let through during a wait) gives up at once.
+bool waitForRecord(qint64 waitedMs)
+{
+    TState &s = state();
+    if (s.InHandler || s.Quiet > 0 || stopRequested())
+        return false;
+    if (waitedMs < 5)
+        s.ShownSecond = -1;
+    s.LastCall.start();
+    if (waitedMs >= kLibraryQuietWaitMs) {
+        const qint64 second = waitedMs / 1000;
+        if (second != s.ShownSecond) {
+            s.ShownSecond = second;
+            s.RecordWait = true;
+            showWaiting(int(second));
+            s.RecordWait = false;
+        }
+        s.InHandler = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        s.InHandler = false;
+    }
+    return !stopRequested();
+}
+
 bool attach(TSqlConnection &library, sqlite3 *handle)
 {
     TState &s = state();
@@ -238,7 +276,7 @@ void sayNow()
             QStringList names;
             for (const TRowRefresh &row : rows)
                 names << row.FileName + QStringLiteral(": ") + row.Reason;
-            parts << QStringLiteral("The library rows of these files were not updated:\n\n") +
+            parts << QStringLiteral("The library rows of these files and folders were not updated:\n\n") +
                          names.join(QLatin1Char('\n'));
         }
     }
@@ -257,6 +295,13 @@ void sayNow()
             said << part;
     }
     parts = said;
+    // Another program's write is named once, at the head of the message.
+    if (TZelvarDataModule *library = DatabaseGuiContext().Main) {
+        const QString busy = LibraryBusyText(library->DBEConnection().FileName()) + QLatin1Char(' ');
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            if (parts.first().startsWith(busy) && parts[i].startsWith(busy))
+                parts[i] = parts[i].mid(busy.size());
+    }
     if (!parts.isEmpty())
         MessageService::ShowError(parts.join(QStringLiteral("\n\n")));
 }
@@ -338,7 +383,80 @@ TRowRefresh notUpdated(const QString &file, const QString &reason, int code)
 
 TRowRefresh changeNotFollowed(const FileOps::TFileChange &change, const QString &reason, int code)
 {
-    return notUpdated(FileChangeRecord::ShownName(change), reason, code);
+    TRowRefresh refresh = notUpdated(FileChangeRecord::ShownName(change), reason, code);
+    refresh.Folder = change.Folder;
+    return refresh;
+}
+
+// What is wrong with the record itself is said once a run, with the command's other failures.
+void sayRecordProblem(const TRecordFollowed &followed)
+{
+    if (followed.RecordProblem.isEmpty())
+        return;
+    TState &s = state();
+    if (s.SaidRecordProblems.contains(followed.RecordProblem))
+        return;
+    s.SaidRecordProblems << followed.RecordProblem;
+    // Not read at all now (its lock, its rights): what it holds follows once it can be read.
+    LibraryWait::Say(
+        followed.Waits() && followed.Waiting.isEmpty()
+            ? QStringLiteral("The record of file changes could not be read (%1). The library's rows "
+                             "follow the changes in it once it can be.")
+                  .arg(followed.RecordProblem)
+            : followed.RecordProblem);
+}
+
+// The changes that could not be recorded wait: each is said once.
+void noteNotRecordedWaiting(const QString &reason, int code)
+{
+    for (TState::TNotRecorded &waiting : state().NotRecorded)
+        if (!std::exchange(waiting.Said, true))
+            LibraryWait::NoteNotUpdated(changeNotFollowed(waiting.Change, reason, code));
+}
+
+// The changes that could not be recorded, in their order, after the record's: each follows
+// now; kept out by another program's write (or held back by the library's own transaction),
+// they and the ones after them wait, and are said once when sayKeptOut. True when none waits.
+bool followNotRecorded(bool sayKeptOut)
+{
+    TState &s = state();
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (s.NotRecorded.isEmpty())
+        return true;
+    if (!library || !library->DBEConnection().IsOpen())
+        return false;
+    TSqlConnection &db = library->DBEConnection();
+    int followed = 0;
+    const auto waitAll = [sayKeptOut](const QString &reason, int code) {
+        if (sayKeptOut)
+            noteNotRecordedWaiting(reason, code);
+        return false;
+    };
+    bool done = true;
+    while (!s.NotRecorded.isEmpty()) {
+        if (db.InTransaction()) {
+            done = waitAll(QStringLiteral("the library is in the middle of another change"), 0);
+            break;
+        }
+        const FileOps::TFileChange change = s.NotRecorded.constFirst().Change;
+        QString error;
+        int code = 0;
+        if (LibraryRowsFollow::FollowChange(db, change, error, code, DatabaseGuiContext().Management)) {
+            s.NotRecorded.removeFirst();
+            ++followed;
+            continue;
+        }
+        if (IsLibraryBusy(code) || TSqlConnection::IsStorageFailure(code)) {
+            done = waitAll(error, code);
+            break;
+        }
+        // Refused for good: the others go on without it.
+        s.NotRecorded.removeFirst();
+        LibraryWait::NoteNotUpdated(changeNotFollowed(change, error, code));
+    }
+    if (followed > 0)
+        EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
+    return done;
 }
 
 // Where a file is once the changes are followed, in their order; empty when it went.
@@ -370,7 +488,7 @@ bool followWaitingChanges()
     if (followed.Count > 0)
         EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
     noteRefused(followed);
-    const bool done = !followed.Waits();
+    const bool done = !followed.Waits() && followNotRecorded(false);
     if (done)
         state().FollowAsked = false;
     return done;
@@ -448,10 +566,18 @@ void watchIdle()
 
 } // namespace
 
+QString RecordWaitText(int seconds)
+{
+    return QStringLiteral("Another program is writing to the record of file changes. Waiting until it has "
+                          "finished (%1 s)... Cancel stops here.")
+        .arg(seconds);
+}
+
 QString LibraryWaitText(int seconds)
 {
-    return QStringLiteral("Another program is writing to the library. Waiting until it has finished (%1 s)... "
-                          "Cancel stops here.")
+    return QStringLiteral(
+               "Another program is writing to the library. Waiting until it has finished (%1 s)... "
+               "Cancel stops here.")
         .arg(seconds);
 }
 
@@ -474,15 +600,41 @@ TLibraryWaitWindow::TLibraryWaitWindow(const QString &caption)
 
 void TLibraryWaitWindow::ShowWaiting(int seconds)
 {
-    Text->setText(LibraryWaitText(seconds));
+    ShowWaitingText(LibraryWaitText(seconds));
+}
+
+namespace {
+
+// The window the user works in: the active one, else (a box or a progress window that just
+// went leaves none active) the main window, else the largest window shown.
+QWidget *workingWindow(const QWidget *besides)
+{
+    for (QWidget *candidate :
+         {QApplication::activeModalWidget(), QApplication::activeWindow(), TStartupManager::MainWindow()})
+        if (candidate && candidate != besides && candidate->isVisible())
+            return candidate;
+    QWidget *largest = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == besides || !window->isVisible() || !window->isWindow() ||
+            (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog))
+            continue;
+        const auto area = [](const QWidget *w) { return qint64(w->width()) * w->height(); };
+        if (!largest || area(window) > area(largest))
+            largest = window;
+    }
+    return largest;
+}
+
+} // namespace
+
+void TLibraryWaitWindow::ShowWaitingText(const QString &text)
+{
+    Text->setText(text);
     if (!isVisible()) {
         adjustSize();
         // It has no owner of its own (it outlives the windows it waits for): it opens over the
         // window the user works in.
-        QWidget *over = QApplication::activeModalWidget();
-        if (!over || over == this)
-            over = QApplication::activeWindow();
-        WindowFit::CentreOn(this, over && over != this ? over : nullptr);
+        WindowFit::CentreOn(this, workingWindow(this));
         show();
     }
 }
@@ -504,11 +656,15 @@ void LibraryWait::Install(TSqlConnection &library)
     s.Cancelled = false;
     closeWindow();
     watchIdle();
+    // The record of file changes is waited for alike.
+    if (hasWindows())
+        FileChangeRecord::SetLockWait(&waitForRecord);
 }
 
 void LibraryWait::Forget()
 {
     state().Installed = nullptr;
+    FileChangeRecord::SetLockWait({});
 }
 
 void LibraryWait::NoteNotUpdated(const TRowRefresh &refresh)
@@ -551,6 +707,7 @@ TRecordFollowed LibraryWait::FollowFileChanges()
 {
     const TRecordFollowed followed = followRecord();
     noteRefused(followed);
+    sayRecordProblem(followed);
     if (followed.Result == TRecordFollowed::KeptOut || followed.Result == TRecordFollowed::Failed) {
         TState &s = state();
         if (s.SaidRecord != followed.RecordId) {
@@ -564,9 +721,42 @@ TRecordFollowed LibraryWait::FollowFileChanges()
             NoteNotUpdated(changeNotFollowed(entry.Change, followed.Reason, followed.Code));
         }
     }
-    if (followed.Waits())
+    // Changes that are not in the record go after those that are.
+    bool notRecordedWait = false;
+    if (followed.Waits()) {
+        // Behind the record's own changes, which may name the same files.
+        const bool recordUnread = followed.Waiting.isEmpty() && !followed.RecordProblem.isEmpty();
+        noteNotRecordedWaiting(recordUnread
+                                   ? QStringLiteral("they follow once the record of file changes can be "
+                                                    "read (%1)")
+                                         .arg(followed.RecordProblem)
+                                   : followed.Reason,
+                               followed.Code);
+        notRecordedWait = !state().NotRecorded.isEmpty();
+    } else {
+        notRecordedWait = !followNotRecorded(true);
+    }
+    if (followed.Waits() || notRecordedWait)
         FollowFileChangesWhenFree();
     return followed;
+}
+
+void LibraryWait::FollowNotRecorded(const FileOps::TFileChange &change)
+{
+    if (change.Kind == FileOps::TFileChange::Written)
+        return;
+    TState &s = state();
+    s.NotRecorded.append({change, false});
+    const QString why =
+        change.NotRecorded.isEmpty() ? QStringLiteral("no reason was given") : change.NotRecorded;
+    if (s.SaidRecordProblems.contains(why))
+        return;
+    s.SaidRecordProblems << why;
+    Say(QStringLiteral(
+            "File changes cannot be recorded for the library: %1.\n\nThe library's rows follow the "
+            "changes of this program while it runs and has the library free; until the record can be "
+            "written again, the changes of other programs of the suite keep their old place there.")
+            .arg(why));
 }
 
 void LibraryWait::FollowFileChangesWhenFree()
@@ -592,6 +782,56 @@ void LibraryWait::TakeUpWhatWaited()
 {
     if (!takeUpWhatWaited(true))
         RetryWhenFree([] { return takeUpWhatWaited(false); });
+}
+
+bool LibraryWait::SwitchLibrary(const QString &file, IDatabaseSettings &settings)
+{
+    TZelvarDataModule *library = DatabaseGuiContext().Main;
+    if (!library)
+        return true;
+    TSqlConnection &db = library->DBEConnection();
+    const QString before = db.FileName();
+    if (FileChangeRecord::LibraryName(file) == FileChangeRecord::LibraryName(before))
+        return true;
+    TState &s = state();
+    // What this library has waiting goes in now, or waits for it to be opened again.
+    if (db.IsOpen()) {
+        ++s.Quiet;
+        followRecord();
+        followNotRecorded(false);
+        --s.Quiet;
+        if (QString why; !KeepWhatWaits(&why))
+            Say(QStringLiteral(
+                    "The library rows and albums that wait for another program to finish writing to "
+                    "the library \"%1\" could not be kept for it; synchronise their volume to bring "
+                    "them up to date:\n\n%2")
+                    .arg(before, why));
+    }
+    if (TManagementDataModule *management = DatabaseGuiContext().Management)
+        management->LibraryReopened();
+    if (TAlbumDetailUpdateDataModule *albums = albumDetails())
+        albums->ForgetPendingFiles();
+    for (const TState::TNotRecorded &change : std::as_const(s.NotRecorded))
+        Log(QStringLiteral("The rows of %1 in %2 keep the old place: another library was opened")
+                .arg(FileChangeRecord::ShownName(change.Change), before),
+            LogLevel::Error);
+    s.NotRecorded.clear();
+    s.Retries.clear();
+    s.FollowAsked = false;
+    s.SaidRecord.clear();
+    s.SaidChanges.clear();
+    if (QString why; !library->SwitchTo(file, &why)) {
+        settings.SetRecentDatabase(before);
+        Say(QStringLiteral("Zelvar 2 goes on with the library \"%1\"; \"%2\" cannot be used:\n\n%3")
+                .arg(before, file, why));
+        TakeUpWhatWaited();
+        return false;
+    }
+    settings.SetRecentDatabase(library->DBEConnection().FileName());
+    if (const TRecordFollowed followed = FollowFileChanges(); followed.Count > 0)
+        EventManager().Broadcast(ZvEvent::DatabaseContentChanged);
+    TakeUpWhatWaited();
+    return true;
 }
 
 void LibraryWait::Say(const QString &text)

@@ -15,6 +15,7 @@
 #include <functional>
 
 class EDatabaseError;
+class IDatabaseSettings;
 class QLabel;
 struct TAlbumDetailsOutcome;
 class TSqlConnection;
@@ -24,15 +25,19 @@ struct sqlite3;
 // How long a wait for another program's write goes unsaid: a lock let go at once is no news.
 inline constexpr qint64 kLibraryQuietWaitMs = 300;
 
-// What a window says while it waits for another program's write on the library.
+// What a window says while it waits for another program's write on the library, and on the
+// record of file changes.
 QString LibraryWaitText(int seconds);
+QString RecordWaitText(int seconds);
 
 // The small window of such a wait: its text and Cancel.
 class TLibraryWaitWindow : public QDialog {
 public:
     explicit TLibraryWaitWindow(const QString &caption);
-    // The wait has lasted this long; the first call shows the window, sized for its text.
+    // The wait has lasted this long; the first call shows the window, sized for its text,
+    // over the window the user works in.
     void ShowWaiting(int seconds);
+    void ShowWaitingText(const QString &text);
     // Cancel or the window's close box was chosen.
     bool Cancelled() const { return m_cancelled; }
 
@@ -87,6 +92,10 @@ LibraryRowsFollow::TRecordFollowed FollowFileChanges();
 // Changes that wait (recorded by another program, or kept out before) are followed quietly
 // once the library is free; nothing is said of them.
 void FollowFileChangesWhenFree();
+// A change of this program that could not be recorded (change.NotRecorded says why): its
+// rows follow it with the next FollowFileChanges, after the record's, or, kept out, once the
+// library is free, while the program runs. Why it could not be recorded is said once a run.
+void FollowNotRecorded(const FileOps::TFileChange &change);
 // What another program's write still keeps out of the library when the program ends (rows
 // a tag write left behind, album passes) is kept for the next start (RowsWaiting); false
 // with the reason when it could not be.
@@ -96,6 +105,12 @@ bool KeepWhatWaits(QString *error = nullptr);
 // when the library is free; kept out, it is said with the command's other failures as
 // rows that follow once the library is free, and is then brought up to date quietly.
 void TakeUpWhatWaited();
+// Zelvar goes on with another library at once (Manage Databases' Activate): the changes and
+// rows that wait for the one open are followed or kept for it (RowsWaiting), the other is
+// opened and checked as at the start, and what waits for it is taken up. When it cannot
+// serve, the one open before stays, "Recent Database" names it again, and why is said;
+// false then.
+bool SwitchLibrary(const QString &file, IDatabaseSettings &settings);
 // A failure said with the rest of the command's, in one message.
 void Say(const QString &text);
 // A failure of the library as the user is told of it: another program's write is named

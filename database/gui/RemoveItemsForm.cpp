@@ -14,6 +14,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The question of "Misc Strings" many for count items; for one item that of one, when the
+// language file has it.
+QString countQuestion(int many, int one, const char *english, int count)
+{
+    const auto engine = TTranslationEngine::Create();
+    const QString text =
+        engine->GetTextDef(QStringLiteral("Misc Strings"), many, QString::fromLatin1(english));
+    return FormatLogText(count == 1 ? engine->GetTextDef(QStringLiteral("Misc Strings"), one, text) : text,
+                         {count});
+}
+
+} // namespace
+
 TRemoveItemsForm::TRemoveItemsForm(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("RemoveItemsForm"));
@@ -61,9 +76,7 @@ int TRemoveItemsForm::ask(const QString &question, bool &databaseOnly)
 
 int TRemoveItemsForm::AskForItems(int count, bool &databaseOnly)
 {
-    const QString text = TTranslationEngine::Create()->GetTextDef(
-        QStringLiteral("Misc Strings"), 67, QStringLiteral("Remove the %d selected items?"));
-    return ask(FormatLogText(text, {count}), databaseOnly);
+    return ask(countQuestion(67, 106, "Remove the %d selected items?", count), databaseOnly);
 }
 
 int TRemoveItemsForm::AskForAlbum(int pictureId, bool &databaseOnly)
@@ -78,7 +91,5 @@ int TRemoveItemsForm::AskForAlbum(int pictureId, bool &databaseOnly)
 
 int TRemoveItemsForm::AskForPath(int count, bool &databaseOnly)
 {
-    const QString text = TTranslationEngine::Create()->GetTextDef(
-        QStringLiteral("Misc Strings"), 78, QStringLiteral("Remove the %d items of the selected folder?"));
-    return ask(FormatLogText(text, {count}), databaseOnly);
+    return ask(countQuestion(78, 107, "Remove the %d items of the selected folder?", count), databaseOnly);
 }

@@ -62,8 +62,10 @@ private:
 
 } // namespace
 
-TAlbumReport::TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate)
-    : m_db(library), m_settings(std::move(settings)), m_titleTemplate(std::move(titleTemplate))
+TAlbumReport::TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate,
+                           QString oneFileTitleTemplate)
+    : m_db(library), m_settings(std::move(settings)), m_titleTemplate(std::move(titleTemplate)),
+      m_oneFileTitleTemplate(std::move(oneFileTitleTemplate))
 {
 }
 
@@ -167,7 +169,8 @@ QString TAlbumReport::TitleLine(const TAlbumReportItem &album) const
 {
     const QString title = escaped(album.Title);
     const QString artist = escaped(album.Artist);
-    return FormatLogText(m_titleTemplate,
+    const bool one = album.NumFiles == 1 && !m_oneFileTitleTemplate.isEmpty();
+    return FormatLogText(one ? m_oneFileTitleTemplate : m_titleTemplate,
                          {m_settings.TitleItem != 0 ? artist : title,
                           m_settings.TitleItem != 0 ? title : artist, album.NumFiles,
                           FormatDuration(album.TotalLength, true),

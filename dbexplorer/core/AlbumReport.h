@@ -67,7 +67,9 @@ class TAlbumReport {
 public:
     // titleTemplate: five values in order, "%s" or "%d": title and artist (artist
     // first when TitleItem is set), number of files, length, size.
-    TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate);
+    // oneFileTitleTemplate the same for an album of one file (titleTemplate when empty).
+    TAlbumReport(TSqlConnection &library, TAlbumReportSettings settings, QString titleTemplate,
+                 QString oneFileTitleTemplate = {});
 
     // The progress window (kind 11) with its text while the page is written.
     void SetProgress(IJobProgress *progress, const QString &text);
@@ -100,6 +102,7 @@ private:
     TSqlConnection &m_db;
     TAlbumReportSettings m_settings;
     QString m_titleTemplate;
+    QString m_oneFileTitleTemplate;
     IJobProgress *m_progress = nullptr;
     QString m_progressText;
 };

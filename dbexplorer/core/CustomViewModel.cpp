@@ -981,14 +981,25 @@ TSqlStatement TCustomViewModel::NodeStatement(const QModelIndex &index, TSqlStat
     }
 }
 
+namespace {
+
+// A header text of "Custom View Captions" for count files or items: the text of id + 100 is the
+// same for one.
+QString countCaption(int id, int count, const QString &english = QString())
+{
+    const auto engine = TTranslationEngine::Create();
+    const QString many = engine->GetTextDef(QStringLiteral("Custom View Captions"), id, english);
+    return count == 1 ? engine->GetTextDef(QStringLiteral("Custom View Captions"), id + 100, many) : many;
+}
+
+} // namespace
+
 QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
 {
     const TCustomViewNode *node = Node(index);
     // Without a focused node the header still says what the list holds.
     if (!node)
-        return FormatLogText(TTranslationEngine::Create()->GetTextDef(QStringLiteral("Custom View Captions"),
-                                                                      32, QStringLiteral("%d files")),
-                             {count});
+        return FormatLogText(countCaption(32, count, QStringLiteral("%d files")), {count});
     // Plain texts and formats of "Custom View Captions" by kind.
     struct Entry {
         quint8 Kind;
@@ -1033,22 +1044,23 @@ QString TCustomViewModel::StatusText(const QModelIndex &index, int count) const
     for (const Entry &entry : kTexts) {
         if (entry.Kind != node->Kind)
             continue;
-        const QString text =
-            TTranslationEngine::Create()->GetText(QStringLiteral("Custom View Captions"), entry.TextId);
         if (!entry.Format)
-            return text;
+            return TTranslationEngine::Create()->GetText(QStringLiteral("Custom View Captions"),
+                                                         entry.TextId);
         if (node->Kind == K::Folder)
-            return FormatLogText(text, {GetFolderPath(index, true, true), count});
-        if (node->Kind == K::Library)
-            return FormatLogText(text, {node->Caption, m_library.CountLibraryFiles(node->Value)});
-        return FormatLogText(text, {node->Caption, count});
+            return FormatLogText(countCaption(entry.TextId, count),
+                                 {GetFolderPath(index, true, true), count});
+        if (node->Kind == K::Library) {
+            const int files = m_library.CountLibraryFiles(node->Value);
+            return FormatLogText(countCaption(entry.TextId, files), {node->Caption, files});
+        }
+        return FormatLogText(countCaption(entry.TextId, count), {node->Caption, count});
     }
     // Kinds without a text of their own name themselves: a root by its caption, a
     // node below it with what the list holds.
     if (!index.parent().isValid())
         return node->Caption;
-    return FormatLogText(TTranslationEngine::Create()->GetText(QStringLiteral("Custom View Captions"), 31),
-                         {node->Caption, count});
+    return FormatLogText(countCaption(31, count), {node->Caption, count});
 }
 
 // --- finding nodes

@@ -7,10 +7,10 @@
 #include "foundation/core/TranslationEngine.h"
 #include "platform/XmlDocument.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -149,7 +149,7 @@ QString TSQLManager::SaveQueryTemplate(const QString &folder, const QString &nam
     if (!QDir().mkpath(folder))
         throw EQueryTemplateError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
     const QByteArray bytes = QueryTemplateBytes(name);
-    QSaveFile out(path);
+    CheckedSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw EQueryTemplateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));

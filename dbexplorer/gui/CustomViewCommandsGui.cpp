@@ -66,6 +66,16 @@ QString folderOf(const QString &fileName)
     return PathHelpers::WithoutTrailingSlash(QFileInfo(fileName).absolutePath());
 }
 
+// The volume's files were read again: its node lists them anew, and the albums, whose counts
+// and files changed with them, are read again wherever they are shown.
+void volumeSynchronised(int volumeId)
+{
+    TNewVolumeItem item(QString(), QString(), volumeId, 0, -1);
+    EventManager().Broadcast(ZvEvent::VolumeSynchronised, &item);
+    EventManager().Broadcast(ZvEvent::AlbumsChanged);
+    EventManager().Broadcast(ZvEvent::AlbumDetailsRecomputed);
+}
+
 } // namespace
 
 TCustomViewCommandsGui::TCustomViewCommandsGui(QWidget *frame, TCustomViewTreeHooks hooks)
@@ -391,8 +401,7 @@ void TCustomViewCommandsGui::SynchronizeVolume()
     auto dialog = ToolFactory().SynchronizeVolume.Create(m_frame, volumeId);
     if (!dialog || dialog->Execute() != QDialog::Accepted)
         return;
-    TNewVolumeItem item(QString(), QString(), volumeId, 0, -1);
-    EventManager().Broadcast(ZvEvent::VolumeSynchronised, &item);
+    volumeSynchronised(volumeId);
 }
 
 void TCustomViewCommandsGui::Recurse()
@@ -438,8 +447,7 @@ void TCustomViewCommandsGui::addToVolume(int volumeId, const QStringList &files,
     }
     if (m_hooks.ClearLastQuery)
         m_hooks.ClearLastQuery();
-    TNewVolumeItem item(QString(), QString(), volumeId, 0, -1);
-    EventManager().Broadcast(ZvEvent::VolumeSynchronised, &item);
+    volumeSynchronised(volumeId);
     if (ZvGlobal())
         ZvGlobal()->Settings().SetLastImportPath(folder);
 }

@@ -225,8 +225,10 @@ void TDBAlbumReportDialogBaseForm::updateSelection()
     for (int i = 0; i < ItemsCheckListBox->count(); ++i)
         if (ItemsCheckListBox->item(i)->checkState() == Qt::Checked)
             ++checked;
-    SelectionLabel->setText(
-        FormatLogText(miscText(49, "%d of %d items selected"), {checked, ItemsCheckListBox->count()}));
+    const int listed = ItemsCheckListBox->count();
+    SelectionLabel->setText(FormatLogText(listed == 1 ? miscText(104, "%d of %d item selected")
+                                                      : miscText(49, "%d of %d items selected"),
+                                          {checked, listed}));
     actPreview->setEnabled(checked > 0);
     PreviewButton->setEnabled(checked > 0);
 }
@@ -293,7 +295,8 @@ void TDBAlbumReportDialogBaseForm::settings()
 QString TDBAlbumReportDialogBaseForm::WriteReport(const QString &fileName)
 {
     TAlbumReport report(m_library, m_settings,
-                        text(1, "<span class=\"tit\">%s</span><br>%s<br>%d files, %s, %s"));
+                        text(1, "<span class=\"tit\">%s</span><br>%s<br>%d files, %s, %s"),
+                        text(4, "<span class=\"tit\">%s</span><br>%s<br>%d file, %s, %s"));
     IJobProgress *progress = m_progress;
     if (!progress)
         progress = DatabaseGuiContext().General;

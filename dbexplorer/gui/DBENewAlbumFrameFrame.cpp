@@ -583,10 +583,17 @@ void TDBENewAlbumFrameFrame::showEvent(QShowEvent *event)
         return;
     // Coming from another sub-view, the list is still that one's; the album view's own
     // list only when the database view itself was hidden.
-    IDatabaseExplorer *view = explorer();
-    constexpr int kAlbumSubView = 1;
-    const qint32 listedFile = view && view->GetSubViewKind() == kAlbumSubView ? listedFileId() : -1;
+    qint32 listedFile = listsThisView() ? listedFileId() : -1;
+    if (listedFile < 0)
+        listedFile = m_hiddenListedFile;
     guarded([this, listedFile] { loadAlbums(listedFile); });
+}
+
+bool TDBENewAlbumFrameFrame::listsThisView() const
+{
+    constexpr int kAlbumSubView = 1;
+    IDatabaseExplorer *view = explorer();
+    return view && view->GetSubViewKind() == kAlbumSubView;
 }
 
 qint32 TDBENewAlbumFrameFrame::listedFileId() const
@@ -604,6 +611,7 @@ qint32 TDBENewAlbumFrameFrame::listedFileId() const
 void TDBENewAlbumFrameFrame::loadAlbums(qint32 listedFile)
 {
     m_reloadPending = false;
+    m_hiddenListedFile = -1;
     std::vector<const TDBAlbumItem *> list;
     // The old items go with the reload: the list lets go of them first, keeping
     // the focused album's id for the new list.
@@ -784,6 +792,8 @@ void TDBENewAlbumFrameFrame::ClearListAndReload()
     // The list is the shown view's: a hidden album view leaves it to that one and
     // reloads when it is shown again.
     if (!isVisible()) {
+        if (const qint32 listed = listsThisView() ? listedFileId() : -1; listed >= 0)
+            m_hiddenListedFile = listed;
         ReloadAlbums();
         return;
     }
@@ -1173,18 +1183,25 @@ void TDBENewAlbumFrameFrame::changeDrive()
     // leave every row naming a file nowhere.
     const AlbumRoot::TPresence presence = AlbumRoot::CountPresentUnder(files, oldRoot, newRoot);
     if (presence.Present == 0) {
-        MessageService::ShowError(QStringLiteral("None of the %1 files of the album \"%2\" is in %3. The "
-                                                 "album stays where it is.")
-                                      .arg(presence.Total)
-                                      .arg(album->Album, newRoot));
+        MessageService::ShowError(
+            (presence.Total == 1
+                 ? QStringLiteral("The file of the album \"%2\" is not in %3. The album stays "
+                                  "where it is.")
+                 : QStringLiteral("None of the %1 files of the album \"%2\" is in %3. The "
+                                  "album stays where it is.")
+                       .arg(presence.Total))
+                .arg(album->Album, newRoot));
         return;
     }
     if (presence.Missing() > 0 &&
-        !MessageService::AskYesNo(QStringLiteral("%1 of the %2 files of the album \"%3\" are not in %4. Move "
-                                                 "the album there anyway?")
-                                      .arg(presence.Missing())
-                                      .arg(presence.Total)
-                                      .arg(album->Album, newRoot)))
+        !MessageService::AskYesNo(
+            (presence.Missing() == 1 ? QStringLiteral("%1 of the %2 files of the album \"%3\" is not in %4. "
+                                                      "Move the album there anyway?")
+                                     : QStringLiteral("%1 of the %2 files of the album \"%3\" are not in %4. "
+                                                      "Move the album there anyway?"))
+                .arg(presence.Missing())
+                .arg(presence.Total)
+                .arg(album->Album, newRoot)))
         return;
     module->ChangeAlbumRoot(pictureId, oldRoot, newRoot);
     if (IDatabaseExplorer *view = explorer())

@@ -152,6 +152,8 @@ private:
     void loadAlbums(qint32 listedFile);
     // The first selected row's library id, else the first row's; -1 for an empty list.
     qint32 listedFileId() const;
+    // The database list is this view's (the album view is the database view's sub-view).
+    bool listsThisView() const;
     void sortAlbums();
     void currentChanged();
     void reportFocus();
@@ -193,6 +195,10 @@ private:
     QColor m_shadedColour;
     bool m_albumSummaryVisible = true;
     bool m_reloadPending = false;
+    // A file the database list showed of the focused album while this view was hidden: the
+    // list may lose it before the view is shown again (it follows changed files with the
+    // album's query), and the album that holds it then is focused.
+    qint32 m_hiddenListedFile = -1;
     bool m_artistMode = false;
     bool m_sortDescending = false;
     bool m_arrowKeyDown = false;

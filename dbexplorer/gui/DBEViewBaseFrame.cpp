@@ -559,13 +559,7 @@ void TDBEViewBaseFrame::UpdateHeaderText()
     const int count = m_container->Model()->rowCount();
     QString text;
     if (m_subViewKind == SearchKind) {
-        TZvGlobal *global = ZvGlobal();
-        const QString title = global ? global->GetDatabaseViewText(26) : QString();
-        text = count == 0 ? QStringLiteral("%1 - %2").arg(title, global ? global->GetDatabaseViewText(21)
-                                                                        : QString())
-                          : QStringLiteral("%1 - %2 %3")
-                                .arg(title, QString::number(count),
-                                     global ? global->GetDatabaseViewText(22) : QString());
+        SearchForm->GetStatusText(count, text);
     } else if (m_subViewKind == QuickTagKind) {
         text = m_quickTagEditor->GetStatusText();
     } else if (m_currentSubViewFrame) {
@@ -716,11 +710,6 @@ QAction *TDBEViewBaseFrame::command(const char *name) const
 QAction *TDBEViewBaseFrame::mainWindowAction(const char *name) const
 {
     return m_owner ? m_owner->findChild<QAction *>(QString::fromLatin1(name)) : nullptr;
-}
-
-void TDBEViewBaseFrame::setStatusText(const QString &text)
-{
-    StatusBar->showMessage(text);
 }
 
 void TDBEViewBaseFrame::setActivity(const QString &text)

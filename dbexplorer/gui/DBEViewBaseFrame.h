@@ -270,7 +270,6 @@ private:
     TManagementDataModule *management() const;
     QAction *command(const char *name) const;
     QAction *mainWindowAction(const char *name) const;
-    void setStatusText(const QString &text);
     void setActivity(const QString &text);
     void broadcastStatusText(const QString &text);
     // The first selected row when it is a subtrack.

@@ -209,29 +209,14 @@ void TDBEViewBaseFrame::databaseSelectionChanged()
 void TDBEViewBaseFrame::browseNodeFocused()
 {
     UpdateSelection(false);
-    const int visible = m_container->GetVisibleCount();
-    TZvGlobal *global = ZvGlobal();
-    auto size = [](qint64 bytes) { return TZvGlobal::FormatFileSize(true, bytes); };
-    QString text;
-    if (!global) {
-        setStatusText(text);
-        return;
-    }
     const int count = m_container->GetSelectedCount();
-    if (count == 0) {
-        text = FormatLogText(global->GetMiscText(58), {0, visible, size(m_container->GetTotalSize())});
-    } else if (count == 1) {
-        const TListItemData *item = m_container->GetFirstSelectedItemData();
-        text = FormatLogText(global->GetMiscText(59), {1, visible, item->FileName, size(item->FileSize),
-                                                       item->LengthText, item->Bitrate});
-    } else {
-        TSelectionStruct totals;
-        m_container->GetSelectionSummary(totals);
-        text = FormatLogText(global->GetMiscText(60),
-                             {count, visible, size(totals.TotalSize), totals.TotalLengthText,
-                              totals.AverageBitrate, size(totals.AverageSize)});
-    }
-    setStatusText(text);
+    TListItemData one;
+    TSelectionStruct many;
+    if (const TListItemData *item = m_container->GetFirstSelectedItemData(); item && count == 1)
+        one = *item;
+    else if (count > 1)
+        m_container->GetSelectionSummary(many);
+    ShowSelectionStatus(count, m_container->GetVisibleCount(), m_container->GetTotalSize(), one, many);
 }
 
 // --- events

@@ -310,11 +310,14 @@ void TDBSearchMainForm::FreeFrames()
 void TDBSearchMainForm::GetStatusText(int count, QString &text) const
 {
     auto engine = TTranslationEngine::Create();
-    text = count > 0 ? QStringLiteral("%1 - %2 %3")
-                           .arg(m_title, QString::number(count),
-                                engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22,
-                                                   QStringLiteral("matching files")))
-                     : QStringLiteral("%1 - %2").arg(
-                           m_title, engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 21,
-                                                       QStringLiteral("no matching files")));
+    const QString files =
+        engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 22, QStringLiteral("matching files"));
+    text =
+        count > 0
+            ? QStringLiteral("%1 - %2 %3")
+                  .arg(m_title, QString::number(count),
+                       count == 1 ? engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 27, files) : files)
+            : QStringLiteral("%1 - %2").arg(m_title,
+                                            engine->GetTextDef(QStringLiteral("DBEViewBaseFrame"), 21,
+                                                               QStringLiteral("no matching files")));
 }

@@ -3,7 +3,7 @@
 #include "ListErrors.h"
 #include "TranslationEngine.h"
 
-#include <QSaveFile>
+#include "platform/CheckedSaveFile.h"
 
 #include <array>
 
@@ -354,7 +354,7 @@ void WriteColumnsTemplate(const TXMLColumnsTemplateType &columnsTemplate, const 
     if (!text.endsWith('\n'))
         text.append('\n');
     text.replace("\n", "\r\n");
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         throw EColumnTemplateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));

@@ -1,34 +1,58 @@
 #include "FileChangeRecord.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 #include <QUuid>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileChangeRecord {
 
 namespace {
 
-// A program holds the lock for a few writes at most: longer means something is wrong.
-constexpr int kLockPatienceMs = 10000;
+// Without a wait of the program's own, a program holds the lock for a few writes at most:
+// longer means something is wrong.
+constexpr qint64 kLockPatienceMs = 10000;
 
 QString systemError(int error = errno)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::function<QString()> &libraryProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+std::function<bool(qint64)> &lockWait()
+{
+    static std::function<bool(qint64)> wait;
+    return wait;
+}
+
+// What stands in the way, and who can put it right when another user owns it (a start
+// under sudo leaves such files).
+QString withAdvice(const QString &text, const QString &path)
+{
+    const QString advice = KeyStore::GiveBackAdvice(path);
+    return advice.isEmpty() ? text : text + QStringLiteral(": ") + advice;
 }
 
 // The record's own lock: a file beside it, locked for the time of one read or write.
@@ -36,15 +60,19 @@ class TLock {
 public:
     explicit TLock(const QString &record)
     {
-        const QByteArray name = QFile::encodeName(record + QStringLiteral(".lock"));
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const QString lock = record + QStringLiteral(".lock");
+        m_fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
-            m_error = QStringLiteral("%1.lock: %2").arg(record, systemError());
+            const int error = errno;
+            m_error = withAdvice(QStringLiteral("%1: %2").arg(lock, systemError(error)),
+                                 QFileInfo::exists(lock) ? lock : QFileInfo(lock).absolutePath());
             return;
         }
+        QElapsedTimer waited;
+        waited.start();
         int pause = 1;
         int error = 0;
-        for (int waited = 0; waited < kLockPatienceMs; waited += pause) {
+        for (;;) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
                 m_held = true;
                 return;
@@ -52,11 +80,17 @@ public:
             error = errno;
             if (error != EWOULDBLOCK && error != EINTR)
                 break;
+            const std::function<bool(qint64)> &wait = lockWait();
+            if (wait ? !wait(waited.elapsed()) : waited.elapsed() >= kLockPatienceMs) {
+                error = EWOULDBLOCK;
+                m_busy = true;
+                break;
+            }
             QThread::msleep(pause);
             pause = qMin(pause * 2, 16);
         }
         m_error = error == EWOULDBLOCK ? QStringLiteral("%1 is locked by another program").arg(record)
-                                       : QStringLiteral("%1.lock: %2").arg(record, systemError(error));
+                                       : QStringLiteral("%1: %2").arg(lock, systemError(error));
     }
     ~TLock()
     {
@@ -70,11 +104,14 @@ public:
     TLock &operator=(const TLock &) = delete;
 
     bool Held() const { return m_held; }
+    // Another program holds it (rather than it could not be opened).
+    bool Busy() const { return m_busy; }
     QString Error() const { return m_error; }
 
 private:
     int m_fd = -1;
     bool m_held = false;
+    bool m_busy = false;
     QString m_error;
 };
 
@@ -91,18 +128,21 @@ QByteArray headLine(const QString &id, qint64 after)
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray entryLine(qint64 serial, const FileOps::TFileChange &change)
+QByteArray entryLine(const TEntry &entry)
 {
-    QJsonObject entry{
-        {QStringLiteral("serial"), serial},
+    const FileOps::TFileChange &change = entry.Change;
+    QJsonObject line{
+        {QStringLiteral("serial"), entry.Serial},
         {QStringLiteral("change"),
          change.Kind == FileOps::TFileChange::Moved ? QStringLiteral("moved") : QStringLiteral("removed")},
         {QStringLiteral("kind"), change.Folder ? QStringLiteral("folder") : QStringLiteral("file")},
         {QStringLiteral("path"), change.Path},
     };
     if (change.Kind == FileOps::TFileChange::Moved)
-        entry.insert(QStringLiteral("target"), change.Target);
-    return QJsonDocument(entry).toJson(QJsonDocument::Compact);
+        line.insert(QStringLiteral("target"), change.Target);
+    if (!entry.Library.isEmpty())
+        line.insert(QStringLiteral("library"), entry.Library);
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 
 bool parseHead(const QByteArray &line, QString &id, qint64 &after)
@@ -126,6 +166,7 @@ bool parseEntry(const QByteArray &line, TEntry &entry)
     entry.Change.Path = object.value(QStringLiteral("path")).toString();
     entry.Change.Target = object.value(QStringLiteral("target")).toString();
     entry.Change.Folder = kind == QLatin1String("folder");
+    entry.Library = object.value(QStringLiteral("library")).toString();
     if (change == QLatin1String("moved"))
         entry.Change.Kind = FileOps::TFileChange::Moved;
     else if (change == QLatin1String("removed"))
@@ -141,6 +182,7 @@ bool parseEntry(const QByteArray &line, TEntry &entry)
 struct TScan {
     TContents Contents;
     qint64 After = 0;
+    // The highest serial given so far: the next entry goes on from it.
     qint64 LastSerial = 0;
     bool Exists = false;
     // There, but not to be read: it must not be written over.
@@ -150,6 +192,18 @@ struct TScan {
     int Headless = 0;
 };
 
+QString headlessText(const QString &record, int lines)
+{
+    return QStringLiteral(
+               "The record of file changes %1 cannot be followed: its first line is damaged, so it "
+               "cannot be told which of its %2 lines were followed already. It is kept as it is, and "
+               "no change is added to it. Move it aside (for example: mv \"%1\" \"%1.damaged\") to "
+               "begin a new record; Synchronize Volume then brings the library rows of those files "
+               "up to date.")
+        .arg(record)
+        .arg(lines);
+}
+
 TScan scan(const QString &record)
 {
     TScan result;
@@ -158,29 +212,29 @@ TScan scan(const QString &record)
         return result;
     result.Exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Unreadable = QStringLiteral("%1: %2").arg(record, file.errorString());
-        Log(QStringLiteral("The record of file changes cannot be read: ") + result.Unreadable, LogLevel::Error);
+        result.Unreadable = withAdvice(QStringLiteral("%1: %2").arg(record, file.errorString()), record);
+        Log(QStringLiteral("The record of file changes cannot be read: ") + result.Unreadable,
+            LogLevel::Error);
         return result;
     }
     const QByteArray bytes = file.readAll();
     result.EndsWithNewline = bytes.isEmpty() || bytes.endsWith('\n');
     const QList<QByteArray> lines = bytes.split('\n');
     int number = 0;
+    qint64 lastEntry = 0;
     for (const QByteArray &line : lines) {
         ++number;
         if (line.trimmed().isEmpty())
             continue;
         if (result.Contents.Id.isEmpty()) {
-            if (number == 1 && parseHead(line, result.Contents.Id, result.After)) {
-                result.LastSerial = result.After;
+            if (number == 1 && parseHead(line, result.Contents.Id, result.After))
                 continue;
-            }
             ++result.Headless;
             continue;
         }
         TEntry entry;
         // Serials only grow: a smaller one is no line this record wrote in its place.
-        if (!parseEntry(line, entry) || entry.Serial <= result.LastSerial) {
+        if (!parseEntry(line, entry) || entry.Serial <= lastEntry) {
             Log(QStringLiteral("The record of file changes %1: line %2 cannot be read and is left out: %3")
                     .arg(record)
                     .arg(number)
@@ -188,14 +242,14 @@ TScan scan(const QString &record)
                 LogLevel::Error);
             continue;
         }
-        result.LastSerial = entry.Serial;
+        lastEntry = entry.Serial;
         result.Contents.Entries << entry;
     }
-    if (result.Headless > 0)
-        Log(QStringLiteral("The record of file changes %1 has no readable head: its %2 lines are left out")
-                .arg(record)
-                .arg(result.Headless),
-            LogLevel::Error);
+    result.LastSerial = qMax(result.After, lastEntry);
+    if (result.Headless > 0) {
+        result.Contents.Problem = headlessText(record, result.Headless);
+        Log(result.Contents.Problem, LogLevel::Error);
+    }
     return result;
 }
 
@@ -213,11 +267,12 @@ bool syncFolderOf(const QString &file)
 // The whole record written anew, in its place once it is on the disk.
 bool rewrite(const QString &record, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(record);
+    CheckedSaveFile file(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit())
-        return fail(error, QStringLiteral("%1: %2").arg(record, file.errorString()));
-    syncFolderOf(record);
+        return fail(error, withAdvice(QStringLiteral("%1: %2").arg(record, file.errorString()), record));
+    if (!syncFolderOf(record))
+        Log(QStringLiteral("The folder of %1 may not be on the disk").arg(record), LogLevel::Warning);
     return true;
 }
 
@@ -249,21 +304,25 @@ std::optional<TScan> tailScan(const QString &record)
     if (start < 0 && from > head.size())
         return std::nullopt;
     TEntry last;
-    if (!parseEntry(tail.mid(start + 1, tail.size() - start - 2), last) || last.Serial <= result.After)
+    if (!parseEntry(tail.mid(start + 1, tail.size() - start - 2), last))
         return std::nullopt;
-    result.LastSerial = last.Serial;
+    result.LastSerial = qMax(result.After, last.Serial);
     return result;
 }
 
+// Appended whole, or not at all: a write the disk took only part of is taken back.
 bool appendBytes(const QString &record, const QByteArray &bytes, bool sync, QString *error)
 {
     const QByteArray name = QFile::encodeName(record);
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, QStringLiteral("%1: %2").arg(record, systemError()));
+    if (fd < 0) {
+        const int openError = errno;
+        return fail(error, withAdvice(QStringLiteral("%1: %2").arg(record, systemError(openError)), record));
+    }
+    struct stat before {};
+    int writeError = ::fstat(fd, &before) == 0 ? 0 : errno;
     qsizetype written = 0;
-    int writeError = 0;
-    while (written < bytes.size()) {
+    while (writeError == 0 && written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
@@ -275,6 +334,10 @@ bool appendBytes(const QString &record, const QByteArray &bytes, bool sync, QStr
     }
     if (writeError == 0 && sync && ::fsync(fd) != 0)
         writeError = errno;
+    if (writeError != 0 && written > 0 && ::ftruncate(fd, before.st_size) != 0)
+        Log(QStringLiteral("The record of file changes %1 keeps part of a line: %2")
+                .arg(record, systemError()),
+            LogLevel::Error);
     ::close(fd);
     if (writeError != 0)
         return fail(error, QStringLiteral("%1: %2").arg(record, systemError(writeError)));
@@ -289,13 +352,29 @@ QString FileName()
            QStringLiteral("/file-changes.jsonl");
 }
 
+void SetLibraryProvider(std::function<QString()> provider)
+{
+    libraryProvider() = std::move(provider);
+}
+
+QString LibraryName(const QString &file)
+{
+    return file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+void SetLockWait(std::function<bool(qint64 waitedMs)> wait)
+{
+    lockWait() = std::move(wait);
+}
+
 bool Append(const FileOps::TFileChange &change, QString *error, bool sync)
 {
     if (change.Kind == FileOps::TFileChange::Written)
         return fail(error, QStringLiteral("only moves and removals are recorded"));
     const QString record = FileName();
-    if (!AppFolders::ensureFolder(QFileInfo(record).absolutePath()))
-        return fail(error, QStringLiteral("the folder %1 could not be made").arg(QFileInfo(record).absolutePath()));
+    const QString folder = QFileInfo(record).absolutePath();
+    if (!AppFolders::ensureFolder(folder))
+        return fail(error, withAdvice(QStringLiteral("the folder %1 could not be made").arg(folder), folder));
     const TLock lock(record);
     if (!lock.Held())
         return fail(error, lock.Error());
@@ -303,17 +382,24 @@ bool Append(const FileOps::TFileChange &change, QString *error, bool sync)
     TScan current = tail ? std::move(*tail) : scan(record);
     if (!current.Unreadable.isEmpty())
         return fail(error, current.Unreadable);
+    // Whose its lines were cannot be told: a new head would take them for followed.
+    if (current.Headless > 0)
+        return fail(error, current.Contents.Problem);
     if (current.Contents.Id.isEmpty()) {
-        // A first change, or a record whose head was lost: whose its lines were cannot be
-        // told, so they stay unfollowed rather than followed twice.
+        // A first change, or a record left empty.
         current.Contents.Id = QUuid::createUuid().toString(QUuid::WithBraces);
         current.LastSerial = 0;
         current.EndsWithNewline = true;
         if (!rewrite(record, headLine(current.Contents.Id, 0) + '\n', error))
             return false;
     }
+    TEntry entry;
+    entry.Serial = current.LastSerial + 1;
+    entry.Change = change;
+    entry.Change.NotRecorded.clear();
+    entry.Library = libraryProvider() ? LibraryName(libraryProvider()()) : QString();
     QByteArray bytes = current.EndsWithNewline ? QByteArray() : QByteArray("\n");
-    bytes += entryLine(current.LastSerial + 1, change) + '\n';
+    bytes += entryLine(entry) + '\n';
     return appendBytes(record, bytes, sync, error);
 }
 
@@ -335,14 +421,27 @@ TContents Read()
     if (!QFileInfo::exists(record))
         return {};
     const TLock lock(record);
-    if (!lock.Held()) {
+    if (!lock.Held() && lock.Busy()) {
         Log(QStringLiteral("The record of file changes cannot be read: ") + lock.Error(), LogLevel::Error);
-        return {};
+        TContents none;
+        none.Problem = lock.Error();
+        none.Unavailable = true;
+        none.Locked = true;
+        return none;
     }
-    return scan(record).Contents;
+    // A lock that cannot be had at all (its rights) keeps no other program from writing: the
+    // record is read as it stands, and what stands in the way is said.
+    TScan read = scan(record);
+    if (!lock.Held() && read.Contents.Problem.isEmpty())
+        read.Contents.Problem = lock.Error();
+    if (!read.Unreadable.isEmpty()) {
+        read.Contents.Problem = read.Unreadable;
+        read.Contents.Unavailable = true;
+    }
+    return read.Contents;
 }
 
-bool Prune(const QString &id, qint64 upTo, QString *error)
+bool Prune(const QString &id, const QString &library, qint64 upTo, QString *error)
 {
     const QString record = FileName();
     if (id.isEmpty() || !QFileInfo::exists(record))
@@ -355,11 +454,17 @@ bool Prune(const QString &id, qint64 upTo, QString *error)
         return fail(error, current.Unreadable);
     if (current.Contents.Id != id)
         return true;
-    QByteArray bytes = headLine(id, qMax(current.After, upTo)) + '\n';
-    for (const TEntry &entry : current.Contents.Entries)
-        if (entry.Serial > upTo)
-            bytes += entryLine(entry.Serial, entry.Change) + '\n';
-    return rewrite(record, bytes, error);
+    const QString followedIn = LibraryName(library);
+    QByteArray bytes = headLine(id, current.LastSerial) + '\n';
+    bool pruned = false;
+    for (const TEntry &entry : current.Contents.Entries) {
+        if (entry.Serial <= upTo && (entry.Library.isEmpty() || entry.Library == followedIn)) {
+            pruned = true;
+            continue;
+        }
+        bytes += entryLine(entry) + '\n';
+    }
+    return !pruned || rewrite(record, bytes, error);
 }
 
 QString ShownName(const FileOps::TFileChange &change)

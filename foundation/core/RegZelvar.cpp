@@ -4,11 +4,11 @@
 #include "SecretStore.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <limits>
@@ -323,7 +323,7 @@ QString TRegZelvar::columnFile(const char *name, const QString &generatedName, c
         text.chop(1);
     text.replace("\n", "\r\n");
     text.append("\r\n");
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
@@ -371,7 +371,8 @@ QString TRegZelvar::GetTemporaryPath()
 
 QString TRegZelvar::GetDTEPath()
 {
-    return createdFolder("Preferences\\Paths", "DTE", AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE"))));
+    return createdFolder("Preferences\\Paths", "DTE",
+                         AddTrailingBackslash(defaultDataSubfolder(QStringLiteral("DTE"))));
 }
 
 QString TRegZelvar::GetDBQPath()
@@ -526,6 +527,30 @@ QString TRegZelvar::GetDataPath()
         return QString();
     }
     return AddTrailingBackslash(own.readString(QStringLiteral("Data")));
+}
+
+QString TRegZelvar::OwnFilesRefusal(const QString &program)
+{
+    const QString settingsFolder = QFileInfo(KeyStore::hiveFile(RegistryHive::CurrentUser)).absolutePath();
+    QString data;
+    QString library;
+    try {
+        RegistryKey own(RegistryHive::CurrentUser, true);
+        if (own.openKeyReadOnly(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"))) {
+            data = own.readString(QStringLiteral("Data"));
+            library = own.readString(QStringLiteral("Recent Database"));
+        }
+    } catch (const ERegistryException &) {
+        // Settings that cannot be read are named below (their folder), and by the store itself.
+    }
+    if (data.trimmed().isEmpty() || QDir::isRelativePath(data))
+        data = AppFolders::dataFolder(kProgram());
+    // A library kept elsewhere is the user's own place: only the file itself is looked at.
+    QStringList files{KeyStore::hiveFile(RegistryHive::CurrentUser)};
+    if (!library.isEmpty() && !QDir::isRelativePath(library))
+        files << library;
+    return KeyStore::OwnFilesRefusal(program, {settingsFolder, data, AppFolders::cacheFolder(kProgram())},
+                                     files);
 }
 
 QString TRegZelvar::GetInstallPath()

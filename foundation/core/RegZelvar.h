@@ -54,6 +54,12 @@ public:
     static QString GetDataPath();
     // The main program's folder from its App Paths entry (used by the file-manager extension).
     static QString GetInstallPath();
+    // What of the folders and files Zelvar 2 and its file-manager extension keep (the
+    // settings folder with the key store and the record of file changes, the data folder, the
+    // cache folder, the library) another user owns or keeps them out of: one text for one box
+    // (KeyStore::OwnFilesRefusal), empty when nothing stands in the way. Reads the settings
+    // without writing any.
+    static QString OwnFilesRefusal(const QString &program);
 
     // The registry access object; the settings dialog opens the colours key through it.
     RegistryKey &registry() { return FRegistry; }

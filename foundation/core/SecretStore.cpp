@@ -1,6 +1,7 @@
 #include "SecretStore.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 #include <QDBusReply>
 #include <QEventLoop>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -69,7 +69,7 @@ void writeFile(const std::map<QString, QString> &secrets)
 {
     const QString path = SecretStore::fallbackFile();
     AppFolders::ensureFolder(AppFolders::configFolder());
-    QSaveFile out(path);
+    CheckedSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         throw ESecretStoreError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
     // Before any byte of a secret is written.

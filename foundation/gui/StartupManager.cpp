@@ -41,6 +41,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -82,6 +83,33 @@ TStartupManager::ComponentCheck &playlistObjectCheck()
 void logInfo(const QString &text)
 {
     Log(text, LogLevel::Info);
+}
+
+// What the user was shown while the program ran: a failure said already is not said again.
+QStringList &saidTexts()
+{
+    static QStringList said;
+    return said;
+}
+
+// The settings that could not be stored while the program ran and that no box has named yet
+// (settings stored as the windows close only reach the journal), told in one box.
+void tellUnsavedSettings()
+{
+    const QStringList failures = KeyStore::TakeWriteFailures();
+    QStringList untold;
+    for (const QString &failure : failures) {
+        const auto told = [&failure](const QString &said) { return said.contains(failure); };
+        if (!untold.contains(failure) && std::none_of(saidTexts().cbegin(), saidTexts().cend(), told))
+            untold << failure;
+    }
+    if (untold.isEmpty())
+        return;
+    Log(QStringLiteral("Settings not stored: ") + untold.join(QLatin1Char(' ')), LogLevel::Error);
+    MessageService::ShowError(
+        QStringLiteral("Zelvar 2 could not store all of its settings:\r\r") +
+        untold.join(QStringLiteral("\r")) +
+        QStringLiteral("\r\rThe settings of this session that were not stored are lost."));
 }
 
 // The splash window: shows the start-up progress texts (event 39) in its status line.
@@ -509,7 +537,9 @@ int TStartupManager::Execute()
     // 14.
     window->show();
     const int code = app->exec();
+    // The windows store their settings as they go.
     owner.reset();
+    tellUnsavedSettings();
     return code;
 }
 
@@ -520,6 +550,15 @@ int ZelvarMain(QApplication &app)
     QCoreApplication::setOrganizationName(QStringLiteral("Calverin Design"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvar2"));
     MessageBoxes::Install();
+    {
+        const MessageService::Presenter boxes = MessageService::presenter();
+        MessageService::setPresenter(
+            [boxes](TMessageKind kind, const QString &caption, const QString &shown) {
+                saidTexts() << shown;
+                if (boxes)
+                    boxes(kind, caption, shown);
+            });
+    }
     TRegZelvar::setScreenSizeProvider(primaryScreenSize);
 
     // Unit initialisation: guard, journal, event manager, global object.
@@ -529,6 +568,16 @@ int ZelvarMain(QApplication &app)
         Log(QStringLiteral("Restore requested by another instance"), LogLevel::Info);
         TStartupManager::RestoreMainWindow();
     });
+    // Before anything is written (the journal, a setting's default): every folder and file of
+    // the program's own, and in one box all that another user owns or that cannot be made,
+    // with the command that gives them back.
+    if (!doNotStart) {
+        if (const QString refused = TRegZelvar::OwnFilesRefusal(QStringLiteral("Zelvar 2"));
+            !refused.isEmpty()) {
+            MessageService::ShowError(refused);
+            return TStartupManager::ExitCheckFailed;
+        }
+    }
     // The day's journal file belongs to the running instance: a later start leaves it alone.
     if (!doNotStart)
         Logger::startFromCommandLine(app.arguments());

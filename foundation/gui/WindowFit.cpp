@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -249,6 +251,15 @@ public:
     // Let go of, the window stands where it is for this many looks: the drop is over.
     static constexpr int kDropStillLooks = 4;
 
+    // The window is being placed now: its watch places it again as it changes.
+    static bool Placing(const QWidget *window)
+    {
+        const auto *watch = static_cast<const PlacementWatch *>(
+            window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+        return watch && watch->m_again &&
+               (watch->m_still.isActive() || watch->m_framing.isActive() || watch->m_pending);
+    }
+
     // Replaces what the window's watch does, and watches anew.
     static void Remember(QWidget *window, const Frame &frame, std::function<void()> again,
                          QWidget *beside = nullptr)
@@ -475,21 +486,54 @@ private:
     int m_runs = 0;
 };
 
+// A shown window the program made larger (a step that needs more room, a section shown, a
+// longer text: its layout raised its minimum, and the toolkit grew it from its top left corner)
+// is fitted on the screen it stood on, as at its opening. What the window manager or the user
+// does to a window's size comes from the window system and is theirs; a window being placed is
+// its placing's.
 class Fitter : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *window = static_cast<QWidget *>(watched);
+        if (!watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow())
+            return false;
+        if (event->type() == QEvent::Show) {
             // A place the program chose is kept inside the screen; one it did not choose is the
             // window manager's, or the toolkit's, which centres a dialog on its owner next.
-            if (window->isWindow())
-                WindowFit::FitToScreen(window, window->testAttribute(Qt::WA_Moved));
+            WindowFit::FitToScreen(window, window->testAttribute(Qt::WA_Moved));
+        } else if (event->type() == QEvent::Resize && !event->spontaneous() && window->isVisible()) {
+            const auto *resize = static_cast<const QResizeEvent *>(event);
+            const QSize before = resize->oldSize();
+            if (before.isValid() &&
+                (resize->size().width() > before.width() || resize->size().height() > before.height()))
+                grew(window, before);
         }
         return false;
     }
+
+private:
+    // Fitted once the growing is done (a layout grows a window while it lays it out), on the
+    // screen it stood on before the first step.
+    void grew(QWidget *window, const QSize &before)
+    {
+        if (m_grown.contains(window))
+            return;
+        const QRect frame = WindowFit::FrameRect(window);
+        m_grown.insert(window,
+                       QRect(frame.topLeft(), before.grownBy(WindowFit::FrameMargins(window))).center());
+        QTimer::singleShot(0, this, [this, key = window, window = QPointer<QWidget>(window)] {
+            const QPoint centre = m_grown.take(key);
+            if (window && window->isVisible() && !PlacementWatch::Placing(window))
+                WindowFit::FitGrown(window, centre);
+        });
+    }
+
+    QHash<QWidget *, QPoint> m_grown;
 };
 
 void fitToScreen(QWidget *window, const Frame &frame, bool withPlace)
@@ -597,6 +641,18 @@ void WindowFit::FitToScreen(QWidget *window, bool withPlace)
     const Frame frame = frameOf(window);
     fitToScreen(window, frame, withPlace);
     // Framed, the window stands where the toolkit or the window manager put it: now its place is known.
+    PlacementWatch::Remember(window, frame, [window] { FitToScreen(window, true); });
+}
+
+void WindowFit::FitGrown(QWidget *window, const QPoint &stood)
+{
+    if (!fitted(window))
+        return;
+    QScreen *screen = QGuiApplication::screenAt(stood);
+    const QRect area = screen ? screen->availableGeometry() : AvailableArea(window);
+    const Frame frame = frameOf(window);
+    const QRect outer = outerRect(window, frame);
+    apply(window, frame, outer, FittedFrame(outer, minimumFrame(window, frame), area), true);
     PlacementWatch::Remember(window, frame, [window] { FitToScreen(window, true); });
 }
 

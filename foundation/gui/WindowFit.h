@@ -5,7 +5,8 @@
 // screen, or computed beside another window is raised to the window's minimum size (below which
 // its controls would overlap: the minimum its program gives it, else its layout's minimum), moved
 // into that area, then shrunk to fit it, never below that minimum. A window whose minimum is
-// larger than the area keeps its top left corner in it.
+// larger than the area keeps its top left corner in it. A window the program makes larger while
+// it is shown is fitted so again, on the screen it stood on.
 //
 // What is fitted is the framed window: its title bar and borders count. A window manager frames
 // a window only after it was shown, so until then the frame it gives the program's other windows
@@ -47,6 +48,10 @@ QRect FrameRect(const QWidget *window);
 // window manager framed the window it is moved too, where its frame reaches past the area.
 void FitToScreen(QWidget *window, bool withPlace = true);
 
+// Fits a shown window that grew on the screen that holds stood (the centre of its frame before
+// it grew), as FitToScreen does: moved, and shrunk where it is larger, into that screen.
+void FitGrown(QWidget *window, const QPoint &stood);
+
 // Places the window's frame at corner with its inside at size (a place the program stored: the
 // frame's corner, the inside's size), fitted to the screen as FitToScreen does.
 void PlaceAt(QWidget *window, const QPoint &corner, const QSize &size);
@@ -65,9 +70,10 @@ void CentreOn(QWidget *window, QWidget *owner);
 // one of its edges, owner moves to the nearest such edge first.
 void KeepApart(QWidget *window, QWidget *owner);
 
-// From now on every top-level window the application shows is fitted as it opens (call once the
-// application exists). A window that places itself while showing or later calls FitToScreen,
-// PlaceAt, PlaceBeside or KeepApart itself.
+// From now on every top-level window the application shows is fitted as it opens, and again
+// whenever the program makes it larger while it is shown (FitGrown; call once the application
+// exists). A window that places itself while showing or later calls FitToScreen, PlaceAt,
+// PlaceBeside or KeepApart itself.
 void Install();
 
 } // namespace WindowFit

@@ -4,6 +4,8 @@
 #include "tagmodel/MP3Object.h"
 #include "tagmodel/SubtrackManager.h"
 
+#include <limits>
+
 namespace {
 
 constexpr quint8 kLastReleaseType = 7;
@@ -66,7 +68,8 @@ void ReadMP3ObjectIntoRow(const TMP3Object &reader, bool loaded, const QString &
     row.ChannelMode = reader.GetChannelMode();
     row.Encoder = reader.GetEncoderText();
     row.FormatText = reader.GetFormatText();
-    row.LengthSeconds = qint32(reader.GetDurationSeconds());
+    // The list holds 32 bits: a longer length is kept at its largest, never wrapped round.
+    row.LengthSeconds = qint32(qMin<qint64>(reader.GetDurationSeconds(), std::numeric_limits<qint32>::max()));
     row.LengthText = FormatDuration(row.LengthSeconds, false);
     row.FileSize = reader.GetFileSize();
     row.IsVBR = reader.IsVBR() ? 1 : 0;

@@ -3,7 +3,7 @@
 #include "foundation/core/DataTypesUnit.h"
 #include "foundation/core/HelperRoutines.h"
 
-#include <QSaveFile>
+#include "platform/CheckedSaveFile.h"
 
 #include <iterator>
 
@@ -190,7 +190,7 @@ QByteArray RowsetXml(const TListRows &rows)
 void SaveRowsetXml(const QString &fileName, const TListRows &rows)
 {
     const QByteArray bytes = RowsetXml(rows);
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());

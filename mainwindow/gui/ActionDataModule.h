@@ -277,7 +277,8 @@ private:
                          const QString &guid);
     void actMarkAsUniqueRecordExecute();
     // withName: the tags get the album name and id, else the id only.
-    void markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums, const QString &name,
+    // True when files went to the new album.
+    bool markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums, const QString &name,
                         int pictureFrom, bool withName);
     void actSetAsAlbumPictureExecute();
 

@@ -146,6 +146,7 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
     TCLVContainer *list = m_main ? m_main->GetActiveContainer() : nullptr;
     if (!albums || !list || !m_main->EnsureSelection(true, false, false, false))
         return;
+    bool marked = false;
     if (list->CountSelectedAlbums() <= 1) {
         TSelectedRows rows;
         const bool selected = selectedAlbumRows(rows);
@@ -158,7 +159,7 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
             int sameName = -1;
             const QString name = list->GetFirstSelectedAlbum();
             albums->FindAlbumByName(name, oldGuid, sameName, true);
-            markAsNewAlbum(rows, oldAlbums, name, sameName, false);
+            marked = markAsNewAlbum(rows, oldAlbums, name, sameName, false);
         }
     } else {
         TSelectedRows rows;
@@ -174,18 +175,24 @@ void TActionDataModule::actMarkAsUniqueRecordExecute()
         int chosen = -1;
         TMarkAsNewAlbumListForm::SelectAlbumName(oldAlbums, name, chosen);
         if (!name.isEmpty())
-            markAsNewAlbum(rows, oldAlbums, name, chosen, true);
+            marked = markAsNewAlbum(rows, oldAlbums, name, chosen, true);
     }
     albums->DeleteOrphanPictures();
+    // The views that show albums (the album view, even while hidden) read them again, as after
+    // Add To Album: the album they showed may be gone, its files in the new one.
+    if (marked) {
+        EventManager().Broadcast(ZvEvent::AlbumsChanged);
+        EventManager().Broadcast(ZvEvent::AlbumDetailsRecomputed);
+    }
 }
 
-void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums,
+bool TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TIntegerList &oldAlbums,
                                        const QString &name, int pictureFrom, bool withName)
 {
     TManagementDataModule &albums = *management();
     TZelvarDataModule *library = m_main->GetMainDataModule();
     if (!library)
-        return;
+        return false;
     // The library first: while another program writes to it, the files are not touched
     // either, and nothing is left half done when the user stops the wait.
     TSqlAtomic atomic(library->DBEConnection());
@@ -193,7 +200,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
         const TSqlConnection &connection = library->DBEConnection();
         LibraryWait::Say(markAsNewAlbumCaption() + QStringLiteral(": nothing was changed.\n\n") +
                          LibraryWait::FailureText(EDatabaseError(connection.LastError(), connection.LastErrorCode())));
-        return;
+        return false;
     }
     const TCommandBusyScope busy(TCommandBusyScope::PlayerBusy);
     albums.ClearTempLists();
@@ -202,7 +209,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
     if (!rows.Existing.isEmpty()) {
         ITagUpdateManager *writer = tagWriterFor(markAsNewAlbumCaption());
         if (!writer)
-            return;
+            return false;
         notWritten = withName ? writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, name, guid,
                                           ITagUpdateManager::Album)
                               : writeTags(markAsNewAlbumCaption(), *writer, rows.Existing, guid, QString(),
@@ -210,7 +217,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
     }
     const QStringList moving = withoutFiles(rows.Names, notWritten);
     if (moving.isEmpty())
-        return;
+        return false;
     const int newId = albums.AddAlbumRow(guid, name);
     if (pictureFrom >= 0)
         albums.CopyAlbumPicture(pictureFrom, newId, true);
@@ -222,6 +229,7 @@ void TActionDataModule::markAsNewAlbum(const TSelectedRows &rows, const TInteger
     if (!atomic.Commit())
         throw EDatabaseError(library->DBEConnection().LastError(), library->DBEConnection().LastErrorCode());
     m_main->RefreshActiveView(true);
+    return true;
 }
 
 void TActionDataModule::actSetAsAlbumPictureExecute()

@@ -67,15 +67,9 @@ void Follow(const FileOps::TFileChange &change)
 {
     if (change.Kind == FileOps::TFileChange::Written)
         return;
-    if (!change.NotRecorded.isEmpty()) {
-        TRowRefresh refresh;
-        refresh.FileName = FileChangeRecord::ShownName(change);
-        refresh.Outcome = TRowRefresh::NotUpdated;
-        refresh.Reason =
-            QStringLiteral("the change could not be recorded for the library (%1), so its rows keep the old place")
-                .arg(change.NotRecorded);
-        LibraryWait::NoteNotUpdated(refresh);
-    }
+    // Not in the record: the rows follow it from here, after the record's changes.
+    if (!change.NotRecorded.isEmpty())
+        LibraryWait::FollowNotRecorded(change);
     // Once for a command's whole batch of changes: one pass, one transaction.
     static bool due = false;
     if (libraryOpen() && !std::exchange(due, true))
@@ -88,10 +82,16 @@ void Follow(const FileOps::TFileChange &change)
 
 void LibraryOpened()
 {
+    // The changes of this program are made for the library it has open.
+    FileChangeRecord::SetLibraryProvider([] {
+        TZelvarDataModule *library = DatabaseGuiContext().Main;
+        return library && library->DBEConnection().IsOpen() ? library->DBEConnection().FileName() : QString();
+    });
     watchRecord();
     // Changes kept out at the start, or recorded by another program meanwhile, first: the
     // rows the last run kept are read where their files are now.
-    if (libraryOpen() && !FileChangeRecord::Read().Entries.isEmpty())
+    if (const FileChangeRecord::TContents record = FileChangeRecord::Read();
+        libraryOpen() && (!record.Entries.isEmpty() || !record.Problem.isEmpty()))
         LibraryWait::FollowFileChanges();
     LibraryWait::TakeUpWhatWaited();
 }

@@ -39,7 +39,6 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,8 +235,6 @@ TMP3ExplorerViewBaseFrame::TMP3ExplorerViewBaseFrame(QWidget *owner, TZelvarData
     connectQuickFilter();
     SummaryFrame->SetRenameHandler([this] { RenameFromSummary(); });
     LeftrmPanel->installEventFilter(this);
-    // A narrower status line shortens the file name it shows anew.
-    StatusBar->installEventFilter(this);
     m_constructing = false;
 
     FormTranslation::TranslateFrame(*TTranslationEngine::Create(), this);
@@ -854,47 +851,11 @@ void TMP3ExplorerViewBaseFrame::updateMoveActions()
     actMoveDown->setEnabled(any && !selection->isRowSelected(rows - 1, QModelIndex()));
 }
 
-// The width the status line draws its message in: its own, short of the margins it leaves.
-int TMP3ExplorerViewBaseFrame::statusRoom() const
-{
-    constexpr int kMessageMargins = 2 * 6;
-    return StatusBar->contentsRect().width() - kMessageMargins;
-}
-
 void TMP3ExplorerViewBaseFrame::showStatusText()
 {
     const TSelectedItems &items = *m_selection;
-    const int visible = m_list->GetVisibleCount();
-    TZvGlobal *global = ZvGlobal();
-    if (!global)
-        return;
-    QString text;
-    if (items.Count == 0) {
-        text = FormatLogText(global->GetMiscText(58),
-                             {0, visible, TZvGlobal::FormatFileSize(true, m_list->GetTotalSize())});
-    } else if (items.Count == 1) {
-        const auto withName = [&](const QString &name) {
-            return FormatLogText(global->GetMiscText(59),
-                                 {1, visible, name, TZvGlobal::FormatFileSize(true, items.Item.FileSize),
-                                  items.Item.LengthText, items.Item.Bitrate});
-        };
-        text = withName(items.Item.FileName);
-        // A long name gives way, shortened in its middle, to the figures after it, which stay whole.
-        const QFontMetrics metrics = StatusBar->fontMetrics();
-        const int over = metrics.horizontalAdvance(text) - statusRoom();
-        if (StatusBar->isVisible() && over > 0) {
-            const int nameWidth = metrics.horizontalAdvance(items.Item.FileName);
-            text =
-                withName(metrics.elidedText(items.Item.FileName, Qt::ElideMiddle, qMax(0, nameWidth - over)));
-        }
-    } else {
-        const TSelectionStruct &s = items.Selection;
-        text = FormatLogText(global->GetMiscText(60),
-                             {items.Count, visible, TZvGlobal::FormatFileSize(true, s.TotalSize),
-                              s.TotalLengthText, s.AverageBitrate,
-                              TZvGlobal::FormatFileSize(true, s.AverageSize)});
-    }
-    StatusBar->showMessage(text);
+    ShowSelectionStatus(items.Count, m_list->GetVisibleCount(), m_list->GetTotalSize(), items.Item,
+                        items.Selection);
 }
 
 void TMP3ExplorerViewBaseFrame::HandleEvent(quint8 event, QObject *sender)
@@ -1224,9 +1185,6 @@ bool TMP3ExplorerViewBaseFrame::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == LeftrmPanel && event->type() == QEvent::MouseButtonDblClick) {
         SetSideBarWidth(kWideSideBarWidth);
-    } else if (watched == StatusBar && event->type() == QEvent::Resize && m_selection &&
-               m_selection->Count == 1) {
-        showStatusText();
     }
     return TMainViewBaseFrame::eventFilter(watched, event);
 }

@@ -156,7 +156,6 @@ private:
     void selectionChanged(bool fromChange);
     void explorerSelectionChanged(const TSelectedItems &items);
     void updateCommands(const TSelectedItems &items) const;
-    int statusRoom() const;
     void showStatusText();
     void updateMoveActions();
     void sideBarShownAgain();

@@ -7,10 +7,14 @@
 
 #include "controls/CLVSpeedButton.h"
 #include "controls/ImageList.h"
+#include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ToolBarOverflow.h"
+#include "foundation/gui/ZvGlobal.h"
+#include "platform/LoggerUnit.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -96,6 +100,8 @@ TMainViewBaseFrame::TMainViewBaseFrame(QWidget *owner, TZelvarDataModule *mainDa
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     client->addWidget(StatusBar);
+    // A narrower status line shortens the file name it shows anew.
+    StatusBar->installEventFilter(this);
 
     const QColor activeCaption = palette().color(QPalette::Active, QPalette::Highlight);
     QuickFilterFrame->QuickSearchFECaptionPanel->SetCaptionColor(activeCaption);
@@ -152,8 +158,58 @@ void TMainViewBaseFrame::ApplySideBarWidth()
     MainSplitter->setSizes({m_sideBarWidth, qMax(1, total - m_sideBarWidth)});
 }
 
+void TMainViewBaseFrame::ShowSelectionStatus(int count, int visible, qint64 listSize,
+                                             const TListItemData &one, const TSelectionStruct &many)
+{
+    m_selectionStatus = TSelectionStatus{count, visible, listSize, one, many};
+    showSelectionStatus();
+}
+
+void TMainViewBaseFrame::showSelectionStatus()
+{
+    TZvGlobal *global = ZvGlobal();
+    if (!global || !m_selectionStatus)
+        return;
+    const TSelectionStatus &s = *m_selectionStatus;
+    // The word after the list's count follows that count.
+    const auto text = [global, &s](int many, int single) {
+        const QString plural = global->GetMiscText(many);
+        return s.Visible == 1
+                   ? TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), single, plural)
+                   : plural;
+    };
+    const auto size = [](qint64 bytes) { return TZvGlobal::FormatFileSize(true, bytes); };
+    QString shown;
+    if (s.Count == 0) {
+        shown = FormatLogText(text(58, 101), {0, s.Visible, size(s.ListSize)});
+    } else if (s.Count == 1) {
+        const QString format = text(59, 102);
+        const auto withName = [&](const QString &name) {
+            return FormatLogText(format,
+                                 {1, s.Visible, name, size(s.One.FileSize), s.One.LengthText, s.One.Bitrate});
+        };
+        shown = withName(s.One.FileName);
+        constexpr int kMessageMargins = 2 * 6;
+        const QFontMetrics metrics = StatusBar->fontMetrics();
+        const int over =
+            metrics.horizontalAdvance(shown) - (StatusBar->contentsRect().width() - kMessageMargins);
+        if (StatusBar->isVisible() && over > 0) {
+            const int nameWidth = metrics.horizontalAdvance(s.One.FileName);
+            shown = withName(metrics.elidedText(s.One.FileName, Qt::ElideMiddle, qMax(0, nameWidth - over)));
+        }
+    } else {
+        shown =
+            FormatLogText(text(60, 103), {s.Count, s.Visible, size(s.Many.TotalSize), s.Many.TotalLengthText,
+                                          s.Many.AverageBitrate, size(s.Many.AverageSize)});
+    }
+    StatusBar->showMessage(shown);
+}
+
 bool TMainViewBaseFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == StatusBar && event->type() == QEvent::Resize && m_selectionStatus &&
+        m_selectionStatus->Count == 1)
+        showSelectionStatus();
     if (watched == MainSplitter && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
         ApplySideBarWidth();
     if (watched == LeftrmPanel && event->type() == QEvent::Resize)

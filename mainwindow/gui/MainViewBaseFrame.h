@@ -2,6 +2,10 @@
 
 #include "ViewBaseFrame.h"
 
+#include "mainwindow/core/ListItemData.h"
+
+#include <optional>
+
 class QAction;
 class QSplitter;
 class QStatusBar;
@@ -32,6 +36,14 @@ public:
     // A button of the side bar's top tool bar (the close button stays at the right end).
     void AddSideBarAction(QAction *action);
 
+    // The status line below the list tells what is selected ("Misc Strings" 58, 59, 60; each
+    // with its word for one file where the list shows one): with count 0 the list's rows and
+    // size, with 1 the file's name and figures, with more the selection's totals. A long name
+    // gives way, shortened in its middle, to the figures after it, which stay whole, also when
+    // the line narrows later.
+    void ShowSelectionStatus(int count, int visible, qint64 listSize, const TListItemData &one,
+                             const TSelectionStruct &many);
+
     int SideBarWidth() const;
     // 0 collapses the side bar.
     void SetSideBarWidth(int width);
@@ -54,6 +66,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct TSelectionStatus {
+        int Count = 0;
+        int Visible = 0;
+        qint64 ListSize = 0;
+        TListItemData One;
+        TSelectionStruct Many;
+    };
+    void showSelectionStatus();
     void LeftrmPanelResize();
     void ApplySideBarWidth();
     void PlaceCloseButton();
@@ -62,4 +82,5 @@ private:
     QWidget *m_clientHost;
     int m_closeButtonMargin = 0;
     int m_sideBarWidth = kDesignedSideBarWidth;
+    std::optional<TSelectionStatus> m_selectionStatus;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/core/MessageService.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/TranslationEngine.h"
 #include "foundation/gui/ZvGlobal.h"
 
 #include <QScopeGuard>
@@ -22,10 +23,14 @@ bool EnsureSelection(TCLVContainer &list, bool showMessage, bool allowOgg, bool 
     if (list.GetSelectedCount() > 0)
         return true;
     if (!global->Settings().GetAutoSelectItems()) {
+        const int rows = list.GetItemCount();
         QString question = global->GetMiscText(64);
+        if (rows == 1)
+            question =
+                TTranslationEngine::Create()->GetTextDef(QStringLiteral("Misc Strings"), 105, question);
         const qsizetype at = question.indexOf(QLatin1String("%d"));
         if (at >= 0)
-            question.replace(at, 2, QString::number(list.GetItemCount()));
+            question.replace(at, 2, QString::number(rows));
         if (!MessageService::AskYesNo(question))
             return false;
     }

@@ -5,12 +5,12 @@
 #include "platform/AppFolders.h"
 #include "platform/LoggerUnit.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 #include <QUuid>
 
@@ -85,7 +85,7 @@ QString TSplashForm::StripFile()
 bool TSplashForm::WriteStrip(const QImage &picture, const QString &fileName, QString *why)
 {
     const QImage strip = picture.copy(0, 0, StripWidth, StripHeight).convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!AppFolders::ensureFolder(QFileInfo(fileName).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
         !strip.save(&file, "BMP") || !file.commit()) {
         if (why)

@@ -1,5 +1,6 @@
 #include "OrsenShellObject.h"
 
+#include "platform/CheckedSaveFile.h"
 #include "platform/DesktopEntry.h"
 #include "platform/KeyStore.h"
 #include "platform/LoggerUnit.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -79,7 +79,7 @@ void shellWriteFile(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         shellCannotWrite(path, QStringLiteral("no folder"));
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         shellCannotWrite(path, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())

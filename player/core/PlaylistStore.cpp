@@ -3,10 +3,10 @@
 #include "PublishedProperties.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CheckedSaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -619,7 +619,7 @@ void WriteFileBytes(const QString &fileName, const QString &what, const std::fun
         }
     }
     const QByteArray data = bytesOf();
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw Error(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     if (written) {

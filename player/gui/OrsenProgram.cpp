@@ -15,11 +15,13 @@
 #include "platform/LoggerUnit.h"
 #include "platform/audio/AudioEngine.h"
 #include "player/core/OrsenDataModule.h"
+#include "player/core/OrsenSettings.h"
 #include "player/core/OrsenVerbLines.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -73,21 +75,22 @@ void installPlayerBoxes()
 {
     MessageBoxes::Install();
     const MessageService::Presenter boxes = MessageService::presenter();
-    MessageService::setPresenter([boxes](TMessageKind kind, const QString &caption, const QString &shownText) {
-        static QStringList openWarnings;
-        if (!boxes || TOrsenStartup::TerminationRequested())
-            return;
-        if (kind != TMessageKind::Warning) {
+    MessageService::setPresenter(
+        [boxes](TMessageKind kind, const QString &caption, const QString &shownText) {
+            static QStringList openWarnings;
+            if (!boxes || TOrsenStartup::TerminationRequested())
+                return;
+            if (kind != TMessageKind::Warning) {
+                boxes(kind, caption, shownText);
+                return;
+            }
+            const QString key = caption + QLatin1Char('\n') + shownText;
+            if (openWarnings.contains(key))
+                return;
+            openWarnings << key;
+            const auto closed = qScopeGuard([key] { openWarnings.removeOne(key); });
             boxes(kind, caption, shownText);
-            return;
-        }
-        const QString key = caption + QLatin1Char('\n') + shownText;
-        if (openWarnings.contains(key))
-            return;
-        openWarnings << key;
-        const auto closed = qScopeGuard([key] { openWarnings.removeOne(key); });
-        boxes(kind, caption, shownText);
-    });
+        });
 }
 
 // An exception that ended the start, as the main program's start ends on one.
@@ -103,30 +106,71 @@ void orsenStartFailure(const QString &text)
 
 // Each file or folder the program moves, renames or trashes itself (the playlist manager's Move
 // Files and Delete Files) is followed by its data module, as the main program's moves are, and
-// by the library's rows, from the record of file changes the change is in by now.
+// by the library's rows, from the record of file changes the change is in by now. A change
+// that could not be recorded follows all the same while the library is free, and why it
+// could not be is said once a run, when the command is done.
 void followFileChange(const FileOps::TFileChange &change)
 {
     if (TOrsenDataModule *module = TOrsenDataModule::Instance())
         module->FollowFileChange(change);
     if (change.Kind == FileOps::TFileChange::Written)
         return;
-    if (!change.NotRecorded.isEmpty())
-        MessageService::Show(TMessageKind::Warning,
-                             QStringLiteral("The library rows of %1 keep its old place: the change could not be "
-                                            "recorded (%2).")
-                                 .arg(change.Path, change.NotRecorded),
-                             TOrsenDataModule::Caption());
+    static QPointer<TRecordFollower> follower;
+    if (!follower)
+        follower = new TRecordFollower(QCoreApplication::instance());
+    static QStringList notRecordedWhy;
+    if (!change.NotRecorded.isEmpty()) {
+        follower->FollowNotRecorded(change);
+        if (!notRecordedWhy.contains(change.NotRecorded))
+            notRecordedWhy << change.NotRecorded;
+    }
     // Once for a command's whole batch of changes.
     static bool due = false;
     if (std::exchange(due, true))
         return;
     FileOps::WhenSettled([] {
         due = false;
-        static QPointer<TRecordFollower> follower;
-        if (!follower)
-            follower = new TRecordFollower(QCoreApplication::instance());
-        follower->Follow();
+        if (follower)
+            follower->Follow();
+        static QStringList said;
+        QStringList unsaid;
+        for (const QString &why : std::as_const(notRecordedWhy))
+            if (!said.contains(why))
+                unsaid << why;
+        notRecordedWhy.clear();
+        if (unsaid.isEmpty())
+            return;
+        said += unsaid;
+        MessageService::Show(
+            TMessageKind::Warning,
+            QStringLiteral("File changes cannot be recorded for the library: %1.\n\nThe library's "
+                           "rows follow the changes of the player while it runs and the library is "
+                           "free; until the record can be written again, the changes of other "
+                           "programs of the suite keep their old place there.")
+                .arg(unsaid.join(QStringLiteral("; "))),
+            TOrsenDataModule::Caption());
     });
+}
+
+// What of the player's own folders and files (the settings folder with the key store and the
+// record of file changes, its data folder with the playlist store and its settings file, its
+// cache folder) another user owns or keeps it out of: one text for one box, empty when
+// nothing stands in the way. Settings that cannot be read count as unset.
+QString orsenOwnFilesRefusal()
+{
+    const QString hive = KeyStore::hiveFile(RegistryHive::CurrentUser);
+    QStringList files{hive, OrsenFolders::SettingsFile()};
+    try {
+        if (const QString store = OrsenRegistry::PlayerStorePath(); !QDir::isRelativePath(store))
+            files << store;
+    } catch (const ERegistryException &) {
+        // The settings file is named by the survey, or by the start's own reading of it.
+    }
+    return KeyStore::OwnFilesRefusal(QStringLiteral("Orsen"),
+                                     {QFileInfo(hive).absolutePath(),
+                                      AppFolders::dataFolder(QStringLiteral("Orsen")),
+                                      AppFolders::cacheFolder(QStringLiteral("Orsen"))},
+                                     files);
 }
 
 } // namespace
@@ -153,7 +197,6 @@ TOrsenVerbHandOver OrsenVerbHandOver(const QStringList &arguments)
     handOver.Lines = OrsenVerbs::MacroLines(commandLine.Verb, files);
     return handOver;
 }
-
 
 bool OrsenStartJournal(const QStringList &arguments)
 {
@@ -186,6 +229,12 @@ int OrsenMain(const TOrsenHost &host)
             return 1;
         }
         return handOver.Complete ? 0 : 1;
+    }
+    // Before anything is read or written there: a player that could not keep its playlists and
+    // settings does not start, and says in one box what stands in the way.
+    if (const QString refused = orsenOwnFilesRefusal(); !refused.isEmpty()) {
+        MessageService::Show(TMessageKind::Error, refused, TOrsenDataModule::Caption());
+        return TOrsenStartup::ExitCheckFailed;
     }
     OrsenStartJournal(QCoreApplication::arguments());
     // Which output the engine takes, and why, goes into the player's journal.

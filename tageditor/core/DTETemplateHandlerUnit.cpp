@@ -2,9 +2,9 @@
 
 #include "foundation/core/ListErrors.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -262,7 +262,7 @@ void SaveDTETemplateFile(const QString &fileName, const QByteArray &bytes)
         throw ETemplateError(
             ETemplateError::Kind::Write,
             QStringLiteral("Cannot create file \"%1\". The file is read-only.").arg(fileName));
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw ETemplateError(
             ETemplateError::Kind::Write,

@@ -140,7 +140,7 @@ void TTagEditorEditWizardPageFrame::LookupCDDB()
 void TTagEditorEditWizardPageFrame::applyCDDBResult(const TCDDBTrackItem &result, int fileIndex)
 {
     TToolFileList *list = tagEditor()->GetFileList();
-    list->CacheFolder = m_tempFolder;
+    list->CacheFolder = m_sideFileFolder;
     const QString id32Side = list->GetID32CacheName(fileIndex);
     const QString id31Side = list->GetID31CacheName(fileIndex);
     const QString fileName = list->GetFileName(fileIndex);

@@ -14,6 +14,7 @@
 #include "foundation/gui/ZvGlobal.h"
 #include "mainwindow/core/ViewFields.h"
 #include "platform/LoggerUnit.h"
+#include "tagmodel/CacheHandler.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -90,6 +91,7 @@ TTagEditorEditWizardPageFrame::TTagEditorEditWizardPageFrame(QWidget *owner) : T
         m_standardData = global->GetStandardDataModule();
         m_tempFolder = global->Settings().GetTemporaryPath();
     }
+    m_sideFileFolder = ClaimTagSideFileFolder();
     m_pictureTypeNames = TPictureTypeList().Lines();
     m_slotTypeNames.fill(m_pictureTypeNames.value(0));
     m_slotCaptions = m_slotTypeNames;

@@ -291,6 +291,8 @@ private:
     std::array<QString, 3> m_slotCaptions;
     TStandardDatabaseDataModule *m_standardData = nullptr;
     QString m_tempFolder;
+    // Where the files' tag side files go: the folder the start sweeps after a crash.
+    QString m_sideFileFolder;
     QString m_currentFile;
     QString m_loadedFieldValues;
     QString m_cacheGuid;

@@ -57,7 +57,7 @@ QString TTagEditorEditWizardPageFrame::sideFileName(TSideFile kind) const
 {
     TToolFileList *list = tagEditor()->GetFileList();
     if (list->CacheFolder.isEmpty())
-        list->CacheFolder = m_tempFolder;
+        list->CacheFolder = m_sideFileFolder;
     switch (kind) {
     case TSideFile::ID32:
         return list->GetID32CacheName(m_fileIndex);

@@ -15,11 +15,11 @@
 #include "mainwindow/core/PluginsAddress.h"
 #include "platform/LoggerUnit.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -133,7 +133,7 @@ void TTagEditorEditWizardPageFrame::SaveMemoText(const QString &code)
         TagEditorTools().ChooseSaveFile(this, QString(), QStringLiteral("txt"), QLatin1String(kTextFilter));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(field->EditText().toUtf8()) >= 0 && file.commit();
     if (!saved)
         MessageService::ShowInformation(isLyrics(code) ? QStringLiteral("Error saving Lyrics (wrong filename?)")

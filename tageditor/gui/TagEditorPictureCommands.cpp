@@ -10,13 +10,13 @@
 #include "foundation/gui/GuiHelpers.h"
 #include "platform/LoggerUnit.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace {
@@ -151,7 +151,7 @@ void TTagEditorEditWizardPageFrame::ExtractPicture(int slot)
     if (target.isEmpty())
         return;
     QFile source(entry->FileName);
-    QSaveFile copy(target);
+    CheckedSaveFile copy(target);
     const bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
                         copy.write(source.readAll()) == source.size() && copy.commit();
     if (!copied)

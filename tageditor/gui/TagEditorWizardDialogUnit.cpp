@@ -15,6 +15,8 @@
 #include "tageditor/core/DTETemplateHandlerUnit.h"
 #include "tageditor/core/TEFieldNameTranslatorUnit.h"
 
+#include "controls/CollapsibleSection.h"
+#include "database/core/ManagementDataModule.h"
 #include "database/core/SqlConnection.h"
 #include "database/gui/GeneralDataModule.h"
 #include "database/gui/ProgressFormEx.h"
@@ -28,13 +30,13 @@
 #include "foundation/gui/PlayerLink.h"
 #include "foundation/gui/TitlePanel.h"
 #include "foundation/gui/ZvGlobal.h"
-#include "controls/CollapsibleSection.h"
-#include "database/core/ManagementDataModule.h"
 #include "mainwindow/core/ViewFields.h"
 #include "platform/LoggerUnit.h"
+#include "tagmodel/CacheHandler.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
@@ -85,7 +87,11 @@ TTagEditorWizardDialog *TTagEditorWizardDialog::CreateForView(QWidget *owner, in
     return dialog;
 }
 
-TTagEditorWizardDialog::~TTagEditorWizardDialog() = default;
+TTagEditorWizardDialog::~TTagEditorWizardDialog()
+{
+    // Freed without being closed (the main window went first): the edits go all the same.
+    removeSideFiles();
+}
 
 QAction *TTagEditorWizardDialog::newAction(const char *name, const char *caption, bool checkable)
 {
@@ -607,7 +613,7 @@ void TTagEditorWizardDialog::commitFiles()
     if (!anyFileProcessed())
         return;
     if (m_files.CacheFolder.isEmpty())
-        m_files.CacheFolder = settings().GetTemporaryPath();
+        m_files.CacheFolder = ClaimTagSideFileFolder();
 
     TTagEditorCommitter committer = m_committerTemplate;
     if (TZvGlobal *global = ZvGlobal()) {
@@ -641,7 +647,19 @@ void TTagEditorWizardDialog::done(int result)
             return;
     }
     SaveOptions();
+    removeSideFiles();
     QDialog::done(closing);
+}
+
+// The side files hold edits of this command only: once it ends, however, they go.
+void TTagEditorWizardDialog::removeSideFiles()
+{
+    if (m_files.CacheFolder.isEmpty())
+        return;
+    for (int i = 0; i < m_files.Count(); ++i)
+        for (const QString &side : {m_files.GetID32CacheName(i), m_files.GetID31CacheName(i),
+                                    m_files.GetL3CacheName(i), m_files.GetOggCacheName(i)})
+            QFile::remove(side);
 }
 
 // --- the command's entry point ---------------------------------------------------------

@@ -152,6 +152,7 @@ private:
     void commitFiles();
     void keepToolBarOnTop();
     bool anyFileProcessed() const;
+    void removeSideFiles();
     bool checked(const char *action) const;
     void storeCurrentFile();
     void runSubtrackEditor();

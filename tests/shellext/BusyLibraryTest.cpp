@@ -23,12 +23,6 @@ using shellexttest::watch;
 
 namespace {
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 using locktest::kHeldName;
 using locktest::TLockHolder;
 
@@ -223,10 +217,11 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForALibraryHeldBeforeItStarts)
         // Stopped: one message, of the stop, naming the library; nothing of what the
         // opening left for later.
         EXPECT_EQ(messages.join(QStringLiteral("\n----\n")),
-                  stop ? QStringLiteral("The add was stopped while another program was writing to the library "
-                                        "\"%1\". Nothing was added to the library.")
-                             .arg(libraryPath())
-                       : QString());
+                  stop
+                      ? QStringLiteral("The add was stopped while another program was writing to the library "
+                                       "\"%1\". Nothing was added to the library.")
+                            .arg(libraryPath())
+                      : QString());
 
         EXPECT_TRUE(waitText.contains(QStringLiteral("Another program is writing to the library")))
             << qPrintable(waitText);
@@ -279,7 +274,8 @@ TEST_F(ShellBusyLibrary, TheCommandWaitsForEveryBatchOfAnotherProgramInOneWindow
     } secondBatch;
     secondBatch.Writer = &writer;
     EventManager().AddListener(&secondBatch);
-    const auto unlisten = qScopeGuard([] { EventManager().RemoveListener(QStringLiteral("SecondBatchOnUpgrade")); });
+    const auto unlisten =
+        qScopeGuard([] { EventManager().RemoveListener(QStringLiteral("SecondBatchOnUpgrade")); });
 
     QElapsedTimer firstShown;
     QElapsedTimer secondWriting;

@@ -10,6 +10,8 @@
 #include "database/core/RegZelvarDatabaseSettings.h"
 #include "foundation/core/MessageService.h"
 #include "foundation/gui/MessageBoxes.h"
+#include "platform/AppFolders.h"
+#include "platform/KeyStore.h"
 #include "support/FileModesBind.h"
 
 #include <QMessageBox>
@@ -55,7 +57,25 @@ public:
 
     // The exit code of a child that could not give up overriding file modes.
     static constexpr int kCannotDrop = 126;
+
+    // As Run, with the error lines of what it said.
+    struct TOrdinaryRun RunForLines(const QStringList &arguments);
 };
+
+struct TOrdinaryRun {
+    shellexttest::TRun Result;
+    QStringList Lines;       // its error messages, one a line
+    bool CannotDrop = false; // this root may not give up overriding file modes
+};
+
+TOrdinaryRun TOrdinaryUser::RunForLines(const QStringList &arguments)
+{
+    TOrdinaryRun run;
+    run.Result = Run(arguments);
+    run.CannotDrop = run.Result.ExitCode == kCannotDrop && run.Result.Errors.isEmpty();
+    run.Lines = errorLines(run.Result.Errors);
+    return run;
+}
 
 // Files and their folder made read-only, and writable again at the end.
 class TReadOnlyFiles {
@@ -148,7 +168,8 @@ TEST_F(ShellCommandMessages, ManyFilesThatCannotBeRatedGetOneMessageWithEachReas
     EXPECT_EQ(result.ExitCode, 1) << qPrintable(result.Errors);
     const QStringList lines = errorLines(result.Errors);
     ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("40 of 41 files could not be rated."))) << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("40 of 41 files could not be rated.")))
+        << qPrintable(lines[0]);
     for (const QString &song : songs) {
         // Why, naming the file once.
         EXPECT_TRUE(lines[0].contains(QStringLiteral("Couldn't save file: ") + song +
@@ -351,8 +372,9 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const QFile::Permissions entered = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     const QString change = QStringLiteral("Zelvar 2 Shell Extension could not change its settings:");
-    const QString read = QStringLiteral("Zelvar 2 Shell Extension could not read its settings:");
-    // Registering changes the settings first; the add reads them first.
+    const QString own =
+        QStringLiteral("Zelvar 2 Shell Extension cannot use these files and folders of its own:");
+    // Registering changes the settings first; an add looks at the extension's own files first.
     struct TCase {
         const char *name;
         QFile::Permissions folderMode;
@@ -362,9 +384,9 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
     };
     const TCase cases[] = {
         {"a folder open to all", readable | entered | QFile::WriteOwner, readable | QFile::WriteOwner, change,
-         change},
+         own},
         {"a folder only its owner may enter", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
-         QFile::ReadOwner | QFile::WriteOwner, change, read},
+         QFile::ReadOwner | QFile::WriteOwner, change, own},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,26 +397,76 @@ TEST_F(ShellCommandMessages, SettingsLeftByAStartUnderSudoNameTheirOwnerAndTheWa
             {{QStringLiteral("add-folder"), Files}, c.adding}};
         for (const auto &[command, heading] : commands) {
             SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
-            const shellexttest::TRun result = TOrdinaryUser().Run(command);
-            if (result.ExitCode == TOrdinaryUser::kCannotDrop && result.Errors.isEmpty())
+            const TOrdinaryRun run = TOrdinaryUser().RunForLines(command);
+            if (run.CannotDrop)
                 GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
-            EXPECT_EQ(result.ExitCode, 1);
-            const QStringList lines = errorLines(result.Errors);
-            ASSERT_EQ(lines.size(), 1) << qPrintable(result.Errors);
-            const QString said = lines[0];
+            EXPECT_EQ(run.Result.ExitCode, 1);
+            ASSERT_EQ(run.Lines.size(), 1) << qPrintable(run.Result.Errors);
+            const QString said = run.Lines[0];
             EXPECT_TRUE(said.contains(heading)) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("locked by another program"))) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("Move it aside"))) << qPrintable(said);
             EXPECT_FALSE(said.contains(QStringLiteral("damaged"))) << qPrintable(said);
             EXPECT_TRUE(said.contains(QStringLiteral("to %1, not to you (%2)").arg(owner, me)))
                 << qPrintable(said);
-            EXPECT_TRUE(said.contains(
-                QStringLiteral("which only an administrator can do (for example: sudo chown -R %1 \"%2\")")
-                    .arg(me, folder)))
+            EXPECT_TRUE(said.contains(heading == own
+                                          ? QStringLiteral("which only an administrator can do, all with "
+                                                           "one command:  sudo chown -R %1 \"%2\"  ")
+                                                .arg(me, folder)
+                                          : QStringLiteral("which only an administrator can do (for "
+                                                           "example: sudo chown -R %1 \"%2\")")
+                                                .arg(me, folder)))
                 << qPrintable(said);
         }
     }
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(zvtest::readAll(hive), settings);
     EXPECT_EQ(QFileInfo(hive).ownerId(), other->pw_uid);
+}
+
+// The record of file changes, the data folder and the cache folder left to another user by a
+// start under sudo: a command of the extension changes nothing and names them all in one
+// message, with their owner and one command that gives them back.
+TEST_F(ShellCommandMessages, FilesOfAnotherUserAreNamedInOneMessageWithOneCommand)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the files to another user here";
+    const struct passwd *other = ::getpwnam("nobody");
+    ASSERT_NE(other, nullptr);
+    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString record = QFileInfo(KeyStore::hiveFile(RegistryHive::CurrentUser)).absolutePath() +
+                           QStringLiteral("/file-changes.jsonl");
+    const QString data = QDir::cleanPath(TRegZelvarDatabaseSettings(*Store).GetDataPath());
+    const QString cache = AppFolders::cacheFolder(QStringLiteral("Zelvar2"));
+    for (const QString &folder : {data, cache})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(
+        zvtest::writeAll(record, "{\"after\":0,\"record\":\"{1c2d3e4f-5a6b-4c7d-8e9f-0a1b2c3d4e5f}\"}\n"));
+    const QString song = file(QStringLiteral("a.mp3"), shellexttest::mp3WithRatings({}));
+    const QByteArray before = zvtest::readAll(song);
+    const QStringList given = {record, data, cache};
+    for (const QString &path : given)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other->pw_uid, other->pw_gid), 0);
+    const auto back = qScopeGuard([&] {
+        for (const QString &path : given)
+            ::chown(QFile::encodeName(path).constData(), 0, 0);
+    });
+    for (const QStringList &command : {QStringList{QStringLiteral("add-files"), song},
+                                       QStringList{QStringLiteral("rate"), QStringLiteral("4"), song}}) {
+        SCOPED_TRACE(qPrintable(command.join(QLatin1Char(' '))));
+        const TOrdinaryRun run = TOrdinaryUser().RunForLines(command);
+        if (run.CannotDrop)
+            GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
+        EXPECT_EQ(run.Result.ExitCode, 1);
+        ASSERT_EQ(run.Lines.size(), 1) << qPrintable(run.Result.Errors);
+        const QStringList &lines = run.Lines;
+        EXPECT_TRUE(
+            lines[0].contains(QStringLiteral("Zelvar 2 Shell Extension cannot use these files and folders "
+                                             "of its own:")))
+            << qPrintable(lines[0]);
+        const QString chown =
+            QStringLiteral("sudo chown -R %1 \"%2\" \"%3\" \"%4\"").arg(me, cache, record, data);
+        EXPECT_TRUE(lines[0].contains(chown)) << qPrintable(chown) << "\n" << qPrintable(lines[0]);
+        EXPECT_EQ(zvtest::readAll(song), before);
+    }
 }

@@ -3,6 +3,7 @@
 // Checks of file modes, run as an ordinary user.
 
 #include "support/FileModesBind.h"
+#include "support/TestHelpers.h"
 #include "platform/AppFolders.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,22 @@ public:
     // *skipWhy is set when no process can be bound by file modes here.
     bool run(const QString &test, const QProcessEnvironment &extra, QString *output, QString *skipWhy)
     {
+        return runWith({QStringLiteral("--gtest_filter=") + test}, extra, output, skipWhy) &&
+               output->contains(QStringLiteral("[  PASSED  ] 1 test")) &&
+               !output->contains(QStringLiteral("[  SKIPPED ]"));
+    }
+
+    // Runs the helper registered under name (TestHelpers.h) the same way; true when it ended
+    // with 0.
+    bool runHelper(const char *name, const QProcessEnvironment &extra, QString *output, QString *skipWhy)
+    {
+        return runWith({HelperArgument(name)}, extra, output, skipWhy);
+    }
+
+private:
+    bool runWith(const QStringList &arguments, const QProcessEnvironment &extra, QString *output,
+                 QString *skipWhy)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = m_dir.path();
         env.insert(QStringLiteral("HOME"), home + QStringLiteral("/home"));
@@ -75,7 +92,7 @@ public:
                 if (!DropFileModeOverrides())
                     ::_exit(kCannotDrop);
             });
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+        process.start(QCoreApplication::applicationFilePath(), arguments);
         const bool finished = process.waitForFinished(300000);
         *output = QString::fromLocal8Bit(process.readAll());
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kCannotDrop &&
@@ -88,12 +105,9 @@ public:
             process.kill();
             process.waitForFinished();
         }
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-               output->contains(QStringLiteral("[  PASSED  ] 1 test")) &&
-               !output->contains(QStringLiteral("[  SKIPPED ]"));
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
-private:
     static constexpr int kCannotDrop = 126;
 
     static void makeWritable(const QString &folder)

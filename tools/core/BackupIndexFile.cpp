@@ -1,7 +1,7 @@
 #include "BackupIndexFile.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -203,7 +203,7 @@ bool TBackupIndexFile::Load()
 bool TBackupIndexFile::Save()
 {
     m_error.clear();
-    QSaveFile file(m_fileName);
+    CheckedSaveFile file(m_fileName);
     const QByteArray bytes = Text();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = file.errorString();

@@ -10,11 +10,11 @@
 #include "platform/KeyStore.h"
 #include "platform/KeyStoreFormat.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <atomic>
 #include <exception>
@@ -99,7 +99,7 @@ bool backupCopyFile(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
+    CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -117,7 +117,7 @@ bool backupCopyFile(const QString &source, const QString &target)
 
 bool backupWriteFile(const QString &target, const QByteArray &bytes, QString &error)
 {
-    QSaveFile out(target);
+    CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         error = out.errorString();
         return false;

@@ -3,8 +3,8 @@
 #include "foundation/core/CLVHelpersUnit.h"
 #include "foundation/core/HelperRoutines.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -541,7 +541,7 @@ void TCLVBasicReport::WriteHTML(QStringList &lines, const TReportEntries &fields
 
 bool TCLVBasicReport::SaveLines(const QString &fileName, const QStringList &lines, QString &error)
 {
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
         return false;

@@ -6,9 +6,9 @@
 #include "foundation/core/RegZelvar.h"
 #include "platform/XmlDocument.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -255,7 +255,7 @@ QString TFRW_TemplateHandling::SaveTemplate(const QString &fileName)
         throw EFRWTemplateError(
             QStringLiteral("Cannot create file \"%1\". The folder cannot be created.").arg(path));
     const QByteArray bytes = TemplateBytes();
-    QSaveFile out(path);
+    CheckedSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw EFRWTemplateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));
     return path;

@@ -9,9 +9,9 @@
 #include "tagmodel/Lyrics3Object.h"
 #include "tagmodel/RegularFile.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -469,7 +469,7 @@ QString TMPEGReportProducer::ProduceReport(const QString &analysisXML, const QSt
             text.chop(1);
         text.replace("\n", "\r\n");
         text.append("\r\n");
-        QSaveFile out(outputFile);
+        CheckedSaveFile out(outputFile);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
             return QString();
         return outputFile;

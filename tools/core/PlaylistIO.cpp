@@ -5,11 +5,11 @@
 #include "platform/TextCodecs.h"
 #include "platform/XmlDocument.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -50,7 +50,7 @@ QStringList readPlaylistLines(const QString &fileName)
 
 void writePlaylistText(const QString &fileName, const QString &text)
 {
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EPlaylistIOError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray bytes = text.toUtf8();

@@ -1,7 +1,7 @@
 #include "RemoveTagsTemplate.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -187,7 +187,7 @@ QByteArray TXMLTemplateType::ToBytes() const
 void TXMLTemplateType::SaveToFile(const QString &fileName) const
 {
     const QByteArray bytes = ToBytes();
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw ERTWTemplateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));
@@ -224,7 +224,7 @@ QByteArray DefaultRemoveTagsTemplateBytes()
 void WriteDefaultRemoveTagsTemplate(const QString &fileName)
 {
     const QByteArray bytes = DefaultRemoveTagsTemplateBytes();
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw ERTWTemplateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString()));

@@ -3,9 +3,9 @@
 #include "database/core/SqlConnection.h"
 #include "platform/TextCodecs.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -104,7 +104,7 @@ QList<TWordPair> ImportText(const QByteArray &bytes)
 
 bool ExportFile(const QString &path, const QList<TWordPair> &pairs, QString *error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ExportText(pairs)) < 0 || !file.commit())
         return replaceWordsFailed(error, QStringLiteral("Cannot write \"%1\": %2")
                                              .arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -6,8 +6,8 @@
 #include "foundation/core/HelperRoutines.h"
 #include "mainwindow/core/ViewFields.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -239,7 +239,7 @@ QByteArray RowsetXml(const TStatGroups &groups)
 
 bool SaveRowset(const QString &fileName, const TStatGroups &groups, QString &error)
 {
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     const QByteArray bytes = RowsetXml(groups);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         error = file.errorString();

@@ -3,8 +3,8 @@
 
 #include "foundation/core/TranslationManagerSource.h"
 
+#include "platform/CheckedSaveFile.h"
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     try {
         const QByteArray bytes = LanguageSource::LoadFolder(source).SaveToBytes();
         for (const QString &out : outputs) {
-            QSaveFile f(out);
+            CheckedSaveFile f(out);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
                 std::fprintf(stderr, "etfc: cannot write %s: %s\n", qPrintable(out),
                              qPrintable(f.errorString()));

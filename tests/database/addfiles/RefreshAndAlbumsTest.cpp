@@ -10,12 +10,6 @@
 
 using namespace addfiles;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 QByteArray twoSubtracks()
@@ -122,7 +116,8 @@ TEST(RowRefresh, RowsAnotherProgramsWriteKeptOutFollowOnceTheLibraryIsFree)
     const QString text = lib.module->RowsNotUpdatedText({refused, refusedToo[0]});
     EXPECT_EQ(text, "Another program is writing to the library \"" + lib.db().FileName() +
                         "\". The library rows of these files were not updated; they are brought up to "
-                        "date once it has finished:\n\n" + first + "\n" + second);
+                        "date once it has finished:\n\n" +
+                        first + "\n" + second);
 
     ASSERT_TRUE(holder.Finished());
     EXPECT_EQ(lib.module->RefreshStaleFiles(), 2);
@@ -382,7 +377,8 @@ TEST(AlbumBookkeeping, CommitCopiesPicturesFromReplacedAlbumsOrRenamesByGuid)
     const int fresh = lib.module->FindOrCreateAlbumByGuid(old, guid, "New");
     insertFileRow(lib, fresh, 1048576, 7, "Art");
     lib.module->CommitAlbumChanges(true);
-    EXPECT_EQ(lib.scalar("SELECT picture FROM tblPictures WHERE Pic_ID = ?", {fresh}).toByteArray(), "jpegbytes");
+    EXPECT_EQ(lib.scalar("SELECT picture FROM tblPictures WHERE Pic_ID = ?", {fresh}).toByteArray(),
+              "jpegbytes");
     EXPECT_EQ(lib.scalar("SELECT OriginalLocation FROM tblPictures WHERE Pic_ID = ?", {fresh}).toString(),
               "/covers/a.jpg");
     EXPECT_EQ(lib.scalar("SELECT NumFiles FROM tblPictures WHERE Pic_ID = ?", {fresh}).toInt(), 1);

@@ -15,12 +15,6 @@
 using namespace dialogtest;
 using namespace addtodbtest;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 class BusyWizardTest : public WizardTest {
@@ -63,7 +57,8 @@ TEST_F(BusyWizardTest, TheAddWaitsForAnotherProgramsWriteAndGoesOnOnceItIsFree)
     next();
 
     ASSERT_TRUE(holder.Finished());
-    EXPECT_TRUE(waiting.contains(QStringLiteral("Another program is writing to the library"))) << qPrintable(waiting);
+    EXPECT_TRUE(waiting.contains(QStringLiteral("Another program is writing to the library")))
+        << qPrintable(waiting);
     EXPECT_TRUE(cancelOffered);
     EXPECT_TRUE(wizard->IsFinishing());
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
@@ -95,8 +90,10 @@ TEST_F(BusyWizardTest, StoppingTheWaitWhileStoringPicturesEndsOnThePictureProgre
     TAddToDBWizardPictureProgressPage &progress = *wizard->PictureProgressPage();
     ASSERT_TRUE(progress.Failed());
     EXPECT_TRUE(progress.isVisible());
-    EXPECT_EQ(progress.HeadingLabel->text(), QStringLiteral("The files were added; their album pictures were not all stored"));
-    EXPECT_TRUE(progress.StepLabel->text().contains(QStringLiteral("stopped while another program was writing")))
+    EXPECT_EQ(progress.HeadingLabel->text(),
+              QStringLiteral("The files were added; their album pictures were not all stored"));
+    EXPECT_TRUE(
+        progress.StepLabel->text().contains(QStringLiteral("stopped while another program was writing")))
         << qPrintable(progress.StepLabel->text());
     EXPECT_EQ(wizard->CancelButton->text(), QStringLiteral("Close"));
     EXPECT_FALSE(wizard->NextButton->isEnabled());

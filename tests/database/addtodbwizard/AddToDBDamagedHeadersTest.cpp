@@ -3,9 +3,11 @@
 // Ogg file whose Vorbis rate is impossible go in with what their headers tell truly and the
 // file's own size, and the add's results name each as damaged, with why; a file of random
 // bytes named .mp3 is no audio file and is not added, and the results say so, as they name
-// every file that could not be read.
+// every file that could not be read; so is a file of zero bytes. Every format's counts that
+// the bytes cannot hold are named as the Musepack one is.
 #include "AddToDBWizardSupport.h"
 
+#include "tagmodel/AbsurdCountFiles.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 #include "tagmodel/streams/MusepackFixtures.h"
 
@@ -71,7 +73,7 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
     for (char &c : garbage)
         c = char(random.bounded(256));
     struct TCase {
-        const char *name;
+        QString name;
         QByteArray bytes;
         bool added;
         int frequency;  // the row's, when added
@@ -89,22 +91,36 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
             .arg(QLatin1String(count))
             .arg(bytes.size());
     };
-    const TCase cases[] = {
-        {"sane.mpc", mono32k, true, 32000, QString()},
-        {"count 2^63-1.mpc", absurd, true, 32000, countTooLarge("9223372036854775807", absurd)},
-        {"count 2e12.mpc", twoTrillion, true, 32000, countTooLarge("2000000000000", twoTrillion)},
+    QList<TCase> cases = {
+        {QStringLiteral("sane.mpc"), mono32k, true, 32000, QString()},
+        {QStringLiteral("count 2^63-1.mpc"), absurd, true, 32000,
+         countTooLarge("9223372036854775807", absurd)},
+        {QStringLiteral("count 2e12.mpc"), twoTrillion, true, 32000,
+         countTooLarge("2000000000000", twoTrillion)},
         // Ten and eleven bytes, the second past 64 bits: what follows the count still reads.
-        {"count 2^64-1.mpc", twoPow64, true, 32000, countTooLarge("18446744073709551615", twoPow64)},
-        {"count 2^70.mpc", twoPow70, true, 32000, countTooLarge("over 18446744073709551615", twoPow70)},
-        {"rate.ogg", oggtest::buildFile(impossibleRate), true, 0,
+        {QStringLiteral("count 2^64-1.mpc"), twoPow64, true, 32000,
+         countTooLarge("18446744073709551615", twoPow64)},
+        {QStringLiteral("count 2^70.mpc"), twoPow70, true, 32000,
+         countTooLarge("over 18446744073709551615", twoPow70)},
+        {QStringLiteral("rate.ogg"), oggtest::buildFile(impossibleRate), true, 0,
          QStringLiteral("its Vorbis identification header gives an impossible sample rate (4294967295 Hz)")},
-        {"garbage.mp3", garbage, false, 0,
+        {QStringLiteral("garbage.mp3"), garbage, false, 0,
          QStringLiteral("not a readable audio file: it holds data of a kind this program does not know")},
+        // An unfilled download.
+        {QStringLiteral("zeros.mp3"), QByteArray(300000, '\0'), false, 0,
+         QStringLiteral(
+             "not a readable audio file: it holds nothing but zero bytes where its audio should be")},
     };
+    // Every format's counts the bytes cannot hold.
+    int damagedCount = 5;
+    for (const absurdfiles::TCase &c : absurdfiles::damaged()) {
+        cases.append({c.Name, c.Bytes, true, int(c.Frequency), c.Damage});
+        ++damagedCount;
+    }
     QStringList files;
     for (const TCase &c : cases) {
-        files << music(QLatin1String(c.name));
-        ASSERT_TRUE(zvtest::writeAll(files.last(), c.bytes)) << c.name;
+        files << music(c.name);
+        ASSERT_TRUE(zvtest::writeAll(files.last(), c.bytes)) << c.name.toStdString();
     }
     setPictureOptions(false, false);
     showPreset(1, 1, TAddToDBWizardDialog::CreateWithFiles(nullptr, files, QString()));
@@ -119,20 +135,21 @@ TEST_F(WizardTest, DamagedAudioHeadersAreSaidAndKeepWhatTheyTellTruly)
     if (!lib.errorLogs.isEmpty())
         EXPECT_EQ(lib.errorLogs[0].subtitle,
                   QStringLiteral("There was error when the files was added to the database"));
-    EXPECT_TRUE(
-        page.contains(QStringLiteral("These files were added, but the header of their audio is damaged (5 "
-                                     "files)")))
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("These files were added, but the header of their audio is damaged (%1 files)")
+            .arg(damagedCount)))
         << qPrintable(page);
-    for (int i = 0; i < int(std::size(cases)); ++i) {
+    for (int i = 0; i < int(cases.size()); ++i) {
         const TCase &c = cases[i];
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         const QString file = files.at(i);
         if (c.damage.isEmpty())
             EXPECT_FALSE(page.contains(file.toHtmlEscaped())) << qPrintable(page);
         else
             EXPECT_TRUE(page.contains((file + QStringLiteral(": ") + c.damage).toHtmlEscaped()))
                 << qPrintable(page);
-        const QVariantList name{QLatin1String(c.name)};
+        // A damaged header's length is none, a sound file's two seconds; never negative.
+        const QVariantList name{c.name};
         EXPECT_EQ(
             lib.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = ?"), name).toInt(),
             c.added ? 1 : 0);

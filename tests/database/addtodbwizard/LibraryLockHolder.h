@@ -7,6 +7,7 @@
 // where a test must know when, once the test says so.
 
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace locktest {
 
@@ -38,52 +40,68 @@ inline QString BatchMark(const QString &base, int batch)
     return batch == 1 ? base : base + QString::number(batch);
 }
 
-// The body of the helper case each test program defines as
-//   TEST(LibraryLockHolder, HoldTheLibraryUntilReleased) { locktest::HoldLibraryIfAsked(); }
-// run as a separate process by TLockHolder; skipped otherwise. For each batch it opens a
-// transaction on the library, writes a row, and commits once that batch's release file
-// appears. A later batch begins after a moment, or once its start file appears.
-inline void HoldLibraryIfAsked()
+// The other program, run by TLockHolder as a helper process of the test program (not a test
+// of it). For each batch it opens a transaction on the library, writes a row, and commits once
+// that batch's release file appears. A later batch begins after a moment, or once its start
+// file appears. 0 when every batch was held and committed.
+inline int HoldLibrary()
 {
     const QString library = qEnvironmentVariable("ZV_HOLD_LIBRARY");
-    if (library.isEmpty())
-        GTEST_SKIP() << "helper of the busy-library tests";
     const QString held = qEnvironmentVariable("ZV_HOLD_MARK");
     const QString release = qEnvironmentVariable("ZV_HOLD_RELEASE");
     const QString start = qEnvironmentVariable("ZV_HOLD_START");
     const int batches = qEnvironmentVariableIntValue("ZV_HOLD_BATCHES");
+    const auto failed = [](const QString &what) {
+        std::fprintf(stderr, "LibraryLockHolder: %s\n", qPrintable(what));
+        return 1;
+    };
+    if (library.isEmpty())
+        return failed(QStringLiteral("no library given"));
+    int result = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
         db.setDatabaseName(library);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-        ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
+        if (!db.open())
+            return failed(db.lastError().text());
         QSqlQuery query(db);
-        for (int batch = 1; batch <= std::max(batches, 1); ++batch) {
+        for (int batch = 1; batch <= std::max(batches, 1) && result == 0; ++batch) {
             // What the next batch's files take to be read, or the test's word.
             if (batch > 1 && start.isEmpty())
                 QThread::msleep(70);
-            for (QElapsedTimer told; batch > 1 && !start.isEmpty() && !QFileInfo::exists(BatchMark(start, batch));) {
+            for (QElapsedTimer told;
+                 batch > 1 && !start.isEmpty() && !QFileInfo::exists(BatchMark(start, batch));) {
                 if (!told.isValid())
                     told.start();
                 if (told.elapsed() > 300000)
                     break;
                 QThread::msleep(5);
             }
-            ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << qPrintable(query.lastError().text());
-            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
-                                                  "VALUES ('%1', 0)")
-                                       .arg(batches > 1 ? BatchName(batch) : QLatin1String(kHeldName))))
-                << qPrintable(query.lastError().text());
-            ASSERT_TRUE(zvtest::writeAll(BatchMark(held, batch), "held"));
+            if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+                !query.exec(QStringLiteral("INSERT INTO tblCollections (DisplayName, CollectionType) "
+                                           "VALUES ('%1', 0)")
+                                .arg(batches > 1 ? BatchName(batch) : QLatin1String(kHeldName)))) {
+                result = failed(query.lastError().text());
+                break;
+            }
+            if (!zvtest::writeAll(BatchMark(held, batch), "held")) {
+                result =
+                    failed(QStringLiteral("the mark %1 could not be written").arg(BatchMark(held, batch)));
+                break;
+            }
             QElapsedTimer waited;
             waited.start();
             while (!QFileInfo::exists(BatchMark(release, batch)) && waited.elapsed() < 300000)
                 QThread::msleep(10);
-            ASSERT_TRUE(query.exec(QStringLiteral("COMMIT"))) << qPrintable(query.lastError().text());
+            if (!query.exec(QStringLiteral("COMMIT")))
+                result = failed(query.lastError().text());
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    return result;
 }
+
+inline const bool kLockHolderRegistered = zvtest::RegisterHelper("LibraryLockHolder", &HoldLibrary);
 
 // The second process: it holds the library from Hold() until Release(), batch by batch.
 class TLockHolder {
@@ -125,7 +143,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=LibraryLockHolder.HoldTheLibraryUntilReleased")});
+                        {zvtest::HelperArgument("LibraryLockHolder")});
         if (!m_process.waitForStarted(30000))
             return false;
         QElapsedTimer waited;
@@ -161,7 +179,6 @@ public:
             return false;
         const QString output = QString::fromLocal8Bit(m_process.readAll());
         EXPECT_EQ(m_process.exitCode(), 0) << qPrintable(output);
-        EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << qPrintable(output);
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 

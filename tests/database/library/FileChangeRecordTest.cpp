@@ -3,14 +3,15 @@
 // the rows follow in order, each change once, also when the record was not pruned after
 // the rows went in (a crash in between), when a line of it is damaged, when two programs
 // append at once, and when another program's write keeps them out for a while.
+#include "foundation/core/FileChangeRecord.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/addtodbwizard/LibraryLockHolder.h"
 #include "database/core/DataModuleZelvar.h"
 #include "database/core/LibraryRowsFollow.h"
 #include "database/core/UpgradeDataModuleUnit.h"
-#include "foundation/core/FileChangeRecord.h"
 #include "foundation/core/FileOps.h"
 
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace dbtest;
@@ -25,11 +27,6 @@ using FileOps::TFileChange;
 using LibraryRowsFollow::TRecordFollowed;
 
 namespace {
-
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
 
 // Run as a separate process by the test of two programs appending at once.
 TEST(FileChangeRecordHelper, AppendAtTheSignal)
@@ -41,8 +38,9 @@ TEST(FileChangeRecordHelper, AppendAtTheSignal)
         QThread::usleep(100);
     const QString tag = qEnvironmentVariable("ZV_APPEND_TAG");
     for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(FileChangeRecord::Append(
-            {TFileChange::Moved, QStringLiteral("/%1/%2.mp3").arg(tag).arg(i), QStringLiteral("/%1/%2.ogg").arg(tag).arg(i)}));
+        ASSERT_TRUE(
+            FileChangeRecord::Append({TFileChange::Moved, QStringLiteral("/%1/%2.mp3").arg(tag).arg(i),
+                                      QStringLiteral("/%1/%2.ogg").arg(tag).arg(i)}));
 }
 
 class FileChangeRecordTest : public ::testing::Test {
@@ -54,7 +52,8 @@ protected:
         music = QDir(home.file(QStringLiteral("music"))).absolutePath();
         QDir().mkpath(music);
         ASSERT_TRUE(db().Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Music')")));
-        ASSERT_TRUE(db().Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
+        ASSERT_TRUE(db().Exec(
+            QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
     }
 
     TSqlConnection &db() { return library->DBEConnection(); }
@@ -64,8 +63,9 @@ protected:
         const QString name = music + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(name).path());
         EXPECT_TRUE(zvtest::writeAll(name, QByteArray("audio")));
-        EXPECT_TRUE(db().Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating) VALUES (1, ?, ?, ?)"),
-                              {QFileInfo(name).path(), QFileInfo(name).fileName(), rating}));
+        EXPECT_TRUE(db().Exec(
+            QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating) VALUES (1, ?, ?, ?)"),
+            {QFileInfo(name).path(), QFileInfo(name).fileName(), rating}));
         return name;
     }
     // "path/filename=rating" of every row, sorted.
@@ -73,7 +73,8 @@ protected:
     {
         QStringList out;
         QSqlQuery q = db().NewQuery();
-        EXPECT_TRUE(db().Run(q, QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail ORDER BY 1")));
+        EXPECT_TRUE(db().Run(
+            q, QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail ORDER BY 1")));
         while (q.next())
             out << q.value(0).toString().mid(music.size() + 1);
         return out;
@@ -96,7 +97,8 @@ TEST_F(FileChangeRecordTest, EachMoveRenameAndTrashIsRecordedAsItHappensWithItsK
 
     ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("A/one.mp3")), QStringLiteral("uno.mp3")).Succeeded());
     ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("A")), QStringLiteral("A2")).Succeeded());
-    ASSERT_TRUE(FileOps::Move({at(QStringLiteral("A2/two.mp3"))}, at(QStringLiteral("B"))).value(0).Succeeded());
+    ASSERT_TRUE(
+        FileOps::Move({at(QStringLiteral("A2/two.mp3"))}, at(QStringLiteral("B"))).value(0).Succeeded());
     ASSERT_TRUE(FileOps::Trash({at(QStringLiteral("A2"))}).value(0).Succeeded());
     // What was not done, and what changes no place, is not recorded.
     EXPECT_FALSE(FileOps::Rename(at(QStringLiteral("missing")), QStringLiteral("x")).Succeeded());
@@ -260,6 +262,115 @@ TEST_F(FileChangeRecordTest, ChangesKeptOutByAnotherProgramsWriteWaitAndFollowOn
     EXPECT_EQ(LibraryRowsFollow::FollowRecordInLibrary(libraryFile, 100).Result, TRecordFollowed::Failed);
     EXPECT_EQ(peek.column(QStringLiteral("SELECT filename FROM tblDetail")), QStringList{"b.mp3"});
     EXPECT_EQ(FileChangeRecord::Read().Entries.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A first line that cannot be read: whose the changes are cannot be told. The record is kept
+// byte for byte, what stands in the way is said, and a new change is not written over it.
+TEST_F(FileChangeRecordTest, ADamagedFirstLineIsSaidAndTheRecordIsNeverWrittenOver)
+{
+    file(QStringLiteral("a.mp3"), 1);
+    ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("a.mp3")), QStringLiteral("b.mp3")).Succeeded());
+    QByteArray damaged = zvtest::readAll(FileChangeRecord::FileName());
+    damaged[0] = '#';
+    ASSERT_TRUE(zvtest::writeAll(FileChangeRecord::FileName(), damaged));
+
+    const FileChangeRecord::TContents read = FileChangeRecord::Read();
+    EXPECT_TRUE(read.Problem.contains(QStringLiteral("its first line is damaged")))
+        << read.Problem.toStdString();
+    EXPECT_TRUE(read.Problem.contains(FileChangeRecord::FileName())) << read.Problem.toStdString();
+    EXPECT_EQ(follow().RecordProblem, read.Problem);
+    const FileOps::TItemResult again = FileOps::Rename(at(QStringLiteral("b.mp3")), QStringLiteral("c.mp3"));
+    ASSERT_TRUE(again.Succeeded());
+    EXPECT_EQ(zvtest::readAll(FileChangeRecord::FileName()), damaged);
+    EXPECT_EQ(rows(), QStringList{"a.mp3=1"});
+}
+
+// Each change is followed into the library it was made for: the other library's changes stay
+// in the record until that library follows them.
+TEST_F(FileChangeRecordTest, AChangeIsFollowedIntoTheLibraryItWasMadeFor)
+{
+    file(QStringLiteral("a.mp3"), 1);
+    file(QStringLiteral("b.mp3"), 2);
+    const QString mine = db().FileName();
+    const QString other = home.file(QStringLiteral("data/other.zdf"));
+    QString madeFor = other;
+    FileChangeRecord::SetLibraryProvider([&madeFor] { return madeFor; });
+    const auto reset = qScopeGuard([] { FileChangeRecord::SetLibraryProvider({}); });
+    ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("a.mp3")), QStringLiteral("a2.mp3")).Succeeded());
+    madeFor = mine;
+    ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("b.mp3")), QStringLiteral("b2.mp3")).Succeeded());
+
+    const TRecordFollowed followed = follow();
+    EXPECT_EQ(followed.Count, 1);
+    EXPECT_EQ(rows(), QStringList({"a.mp3=1", "b2.mp3=2"}));
+    const FileChangeRecord::TContents left = FileChangeRecord::Read();
+    ASSERT_EQ(left.Entries.size(), 1);
+    EXPECT_EQ(left.Entries[0].Library, other);
+    EXPECT_EQ(left.Entries[0].Change.Target, at(QStringLiteral("a2.mp3")));
+    // The next change goes on after every serial given, also after the one that went.
+    ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("b2.mp3")), QStringLiteral("b3.mp3")).Succeeded());
+    EXPECT_EQ(FileChangeRecord::Read().Entries.constLast().Serial, 3);
+    EXPECT_EQ(follow().Count, 1);
+    EXPECT_EQ(rows(), QStringList({"a.mp3=1", "b3.mp3=2"}));
+}
+
+// A file or folder moved onto the place of one that went without the program (its rows still
+// there): the place has one row, the one that came.
+TEST_F(FileChangeRecordTest, AMoveOntoThePlaceOfWhatWentLeavesOneRowPerPlace)
+{
+    const struct {
+        const char *name;
+        QStringList before; // "relative=rating"
+        const char *gone;   // went with mv or rm, its rows left behind
+        const char *moved;
+        const char *to; // a folder of the music folder
+        QStringList after;
+    } cases[] = {
+        {"a file", {"A/one.mp3=5", "B/one.mp3=4"}, "A/one.mp3", "B/one.mp3", "A", {"A/one.mp3=4"}},
+        {"a folder",
+         {"A/F/one.mp3=5", "A/F/two.mp3=3", "B/F/one.mp3=4"},
+         "A/F",
+         "B/F",
+         "A",
+         {"A/F/one.mp3=4", "A/F/two.mp3=3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db().Exec(QStringLiteral("DELETE FROM tblDetail")));
+        QDir(music).removeRecursively();
+        for (const QString &row : c.before)
+            file(row.section(QLatin1Char('='), 0, 0), row.section(QLatin1Char('='), 1).toInt());
+        const QString gone = at(QLatin1String(c.gone));
+        ASSERT_TRUE(QFileInfo(gone).isDir() ? QDir(gone).removeRecursively() : QFile::remove(gone));
+        ASSERT_TRUE(
+            FileOps::Move({at(QLatin1String(c.moved))}, at(QLatin1String(c.to))).value(0).Succeeded());
+        EXPECT_EQ(follow().Result, TRecordFollowed::Followed);
+        EXPECT_EQ(rows(), c.after);
+    }
+}
+
+// A change appended on a disk that takes only part of it leaves the record as it was, and
+// says why.
+TEST_F(FileChangeRecordTest, AnAppendTheDiskRefusesLeavesTheRecordWhole)
+{
+    file(QStringLiteral("a.mp3"), 1);
+    ASSERT_TRUE(FileOps::Rename(at(QStringLiteral("a.mp3")), QStringLiteral("b.mp3")).Succeeded());
+    const QByteArray before = zvtest::readAll(FileChangeRecord::FileName());
+    QString why;
+    bool appended = true;
+    {
+        zvtest::FileSizeLimit limit(rlim_t(before.size() + 20));
+        ASSERT_TRUE(limit.ok());
+        appended = FileChangeRecord::Append(
+            {TFileChange::Moved, at(QStringLiteral("b.mp3")), at(QStringLiteral("c.mp3")), false, {}}, &why);
+    }
+    EXPECT_FALSE(appended);
+    EXPECT_TRUE(why.contains(QStringLiteral("too large"))) << why.toStdString();
+    EXPECT_EQ(zvtest::readAll(FileChangeRecord::FileName()), before);
 }
 
 } // namespace

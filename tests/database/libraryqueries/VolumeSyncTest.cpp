@@ -15,12 +15,6 @@
 
 using libraryqueries::Library;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 constexpr int kVolume = 1;
@@ -57,7 +51,10 @@ struct SyncLibrary : Library {
 // The section of the page with that caption and count, or empty.
 QString section(const QString &page, int text, int count)
 {
-    const QString caption = QStringLiteral("Synchronization %1 (%2 items)").arg(text).arg(count);
+    const QString caption = QStringLiteral("Synchronization %1 (%2 %3)")
+                                .arg(text)
+                                .arg(count)
+                                .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"));
     const qsizetype at = page.indexOf(caption);
     if (at < 0)
         return QString();
@@ -103,7 +100,7 @@ TEST(VolumeSync, AnUnchangedVolumeReportsNothing)
     lib.clock = lib.clock.addDays(30);
     const QString page = lib.sync(true);
     EXPECT_TRUE(page.contains("<td class=\"pgtitle\">Synchronization 6</td>"));
-    EXPECT_FALSE(page.contains("items)"));
+    EXPECT_FALSE(page.contains("item)") || page.contains("items)"));
     EXPECT_TRUE(page.endsWith("  </td></tr></body></html>\n"));
     EXPECT_EQ(lib.storedNames().size(), 6);
     EXPECT_EQ(lib.scalar("SELECT sync_timestamp FROM tblAliases WHERE alias_id = 1").toInt(), 20240406);
@@ -121,7 +118,7 @@ TEST(VolumeSync, AChangedFileIsReadAgain)
     touch(lib.files[2], 3600);
     const QString page = lib.sync(false);
     EXPECT_EQ(section(page, 2, 1),
-              QStringLiteral("Synchronization 2 (1 items)</span></td></tr><tr><td><ul><li>") + lib.files[2] +
+              QStringLiteral("Synchronization 2 (1 item)</span></td></tr><tr><td><ul><li>") + lib.files[2] +
                   "<br></ul></td></tr>");
     EXPECT_EQ(lib.scalar("SELECT title FROM tblDetail WHERE filename = 'c.mp3'").toString(),
               QStringLiteral("Retitled"));
@@ -155,7 +152,8 @@ TEST(VolumeSync, ChangedFilesWhoseRowsWereNotUpdatedAreNotListedAsChanged)
     EXPECT_TRUE(notUpdated.contains("<li>" + lib.files[4] + "<br>")) << page.toStdString();
     ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
     const QString message = lib.rec.Errors[0];
-    EXPECT_TRUE(message.contains("Another program is writing to the library \"" + lib.db().FileName() + "\"."))
+    EXPECT_TRUE(
+        message.contains("Another program is writing to the library \"" + lib.db().FileName() + "\"."))
         << message.toStdString();
     EXPECT_TRUE(message.contains(lib.files[1] + "\n" + lib.files[4])) << message.toStdString();
     EXPECT_FALSE(message.contains(lib.files[0])) << message.toStdString();
@@ -240,8 +238,12 @@ TEST(VolumeSync, NewFilesWithDamagedHeadersAreNamedAndNoAudioIsNotAdded)
     lib.sync(false);
     ASSERT_EQ(lib.rec.Errors.size(), 1) << lib.rec.Errors.join("|").toStdString();
     const QString said = lib.rec.Errors[0];
-    // "These files could not be added to the library:", text 14 of the synchronisation's.
-    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage)) << said.toStdString();
+    // "These files could not be added to the library:", text 14 of the synchronisation's, each
+    // with the reason the add gives.
+    EXPECT_TRUE(said.contains(QStringLiteral("Synchronization 14\r\r") + garbage +
+                              QStringLiteral(": not a readable audio file: it holds data of a kind this "
+                                             "program does not know")))
+        << said.toStdString();
     EXPECT_TRUE(said.contains(
         QStringLiteral("These files were added, but the header of their audio is damaged:\r\r") + damaged +
         QStringLiteral(": its Musepack stream header counts 9223372036854775807 "
@@ -307,10 +309,11 @@ TEST(VolumeSync, AFullDiskDuringTheAdditionsSaysWhatWentIn)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 206);
     ASSERT_EQ(lib.rec.Errors.size(), 1);
-    EXPECT_TRUE(lib.rec.Errors[0].startsWith(QStringLiteral("An error occured while adding the new files\r"
-                                                            "%1 of the 206 new files were added; the others are "
-                                                            "not in the library.")
-                                                 .arg(stored)))
+    EXPECT_TRUE(
+        lib.rec.Errors[0].startsWith(QStringLiteral("An error occured while adding the new files\r"
+                                                    "%1 of the 206 new files were added; the others are "
+                                                    "not in the library.")
+                                         .arg(stored)))
         << lib.rec.Errors[0].toStdString();
     EXPECT_TRUE(lib.rec.Errors[0].endsWith("database or disk is full")) << lib.rec.Errors[0].toStdString();
     EXPECT_FALSE(lib.rec.Errors[0].contains("rolled back"));

@@ -6,12 +6,6 @@
 // rows left behind follow their files once the library is free.
 #include "LibraryWaitsSupport.h"
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace mainformtest {
 namespace {
 
@@ -37,8 +31,9 @@ TEST_F(LibraryWaitsTest, RatingFiftyFilesWaitsOnceForAnotherProgramAndUpdatesEve
         << qPrintable(watch.Text);
     EXPECT_TRUE(watch.Text.endsWith(QStringLiteral(" s)... Cancel stops here."))) << qPrintable(watch.Text);
     // It counted past the time a statement waits by itself.
-    EXPECT_TRUE(watch.Texts.contains(QStringLiteral("Another program is writing to the library. Waiting until it "
-                                                    "has finished (5 s)... Cancel stops here.")))
+    EXPECT_TRUE(
+        watch.Texts.contains(QStringLiteral("Another program is writing to the library. Waiting until it "
+                                            "has finished (5 s)... Cancel stops here.")))
         << qPrintable(watch.Texts.join('|'));
     EXPECT_EQ(Messages, QStringList());
     EXPECT_EQ(ratings(), QList<int>(50, 4));
@@ -58,8 +53,8 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     ASSERT_FALSE(HasFatalFailure());
 
     const QString message = Messages.first();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Another program is writing to the library \"%1\".")
-                                       .arg(library().FileName())))
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName())))
         << qPrintable(message);
     for (const QString &file : files)
         EXPECT_TRUE(message.contains(file)) << qPrintable(file);
@@ -72,7 +67,8 @@ TEST_F(LibraryWaitsTest, CancellingTheWaitNamesTheRowsNotUpdatedOnceAndTheyFollo
     EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(50, 4); }, 15000)) << ratings().count(4);
     // The list shows what the rows hold now, and nothing more was said.
     EXPECT_TRUE(waitFor([&] {
-        const TListItemData *row = database()->Container()->ItemData(database()->Container()->Model()->index(0, 0));
+        const TListItemData *row =
+            database()->Container()->ItemData(database()->Container()->Model()->index(0, 0));
         return row && row->Rating == 4;
     }));
     EXPECT_EQ(Messages.size(), 1);
@@ -104,7 +100,8 @@ TEST_F(LibraryWaitsTest, RowsKeptOutWhenTheProgramEndsAreBroughtUpToDateAtItsNex
 
     create(true);
     EXPECT_TRUE(waitFor([&] { return ratings() == QList<int>(3, 4); }, 10000)) << ratings().count(4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT rating FROM tblDetail WHERE filename = 'renamed.mp3'")).toInt(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rating FROM tblDetail WHERE filename = 'renamed.mp3'")).toInt(),
+              4);
     EXPECT_TRUE(Messages.isEmpty()) << qPrintable(Messages.join("\n----\n"));
 }
 
@@ -117,7 +114,8 @@ TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
         zvtest::writeAll(files[i], explorertest::mp3File(QByteArray("Changed ") + QByteArray::number(i)));
         QFile file(files[i]);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
     }
     const QString summaryPage = ZvGlobal()->GetTempFolder() + QStringLiteral("~syncmry.html");
     QFile::remove(summaryPage);
@@ -147,14 +145,18 @@ TEST_F(LibraryWaitsTest, ASynchronisationListsOnlyTheRowsItUpdated)
     EXPECT_TRUE(summary.contains(files[2]));
     EXPECT_FALSE(summary.contains(files[1]));
     ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Another program is writing to the library \"%1\".")
-                                         .arg(library().FileName())))
+    EXPECT_TRUE(Messages[0].contains(
+        QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName())))
         << qPrintable(Messages[0]);
     EXPECT_TRUE(Messages[0].contains(files[0] + QLatin1Char('\n') + files[2])) << qPrintable(Messages[0]);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE title LIKE 'Changed%'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE title LIKE 'Changed%'")).toInt(),
+              0);
     // The rows follow their files once the library is free.
     EXPECT_TRUE(waitFor(
-        [&] { return scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE title LIKE 'Changed%'")).toInt() == 2; },
+        [&] {
+            return scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE title LIKE 'Changed%'"))
+                       .toInt() == 2;
+        },
         15000));
 }
 
@@ -185,8 +187,10 @@ TEST_F(LibraryWaitsTest, ANewFileKeptOutOfASynchronisationNamesTheLibraryAndTheO
     ASSERT_TRUE(Holder.Finished());
     EXPECT_GE(watch.Shown, 1);
     ASSERT_FALSE(summary.isEmpty());
-    EXPECT_TRUE(summary.contains(QStringLiteral("Files that could not be added (1 items)"))) << qPrintable(summary);
-    const QString busy = QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName());
+    EXPECT_TRUE(summary.contains(QStringLiteral("Files that could not be added (1 item)")))
+        << qPrintable(summary);
+    const QString busy =
+        QStringLiteral("Another program is writing to the library \"%1\".").arg(library().FileName());
     const QString joined = Messages.join(QStringLiteral("\n----\n"));
     EXPECT_TRUE(joined.contains(QStringLiteral("0 of the 1 new files were added"))) << qPrintable(joined);
     // Said of the add itself, not only of the steps after it; and no file of an earlier add is
@@ -226,12 +230,15 @@ TEST_F(LibraryWaitsTest, SynchronizeVolumeCancelledWaitsOnceAndSaysOnce)
     EXPECT_EQ(watch.Shown, 1);
     EXPECT_EQ(summaries, 0);
     ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-    EXPECT_EQ(Messages[0], QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
-                                          "writing to the library \"%1\". The change was not made.")
-                               .arg(library().FileName()));
+    EXPECT_EQ(Messages[0],
+              QStringLiteral("Synchronize Volume: the volume was not synchronised.\n\nAnother program is "
+                             "writing to the library \"%1\". The change was not made.")
+                  .arg(library().FileName()));
     EXPECT_FALSE(form.Done());
     ASSERT_TRUE(Holder.Finished());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblVolumePaths WHERE alias_id = ?"), {Volume}).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblVolumePaths WHERE alias_id = ?"), {Volume}).toInt(),
+        0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblAliases WHERE sync_timestamp > 0")).toInt(), 0);
 }
 
@@ -364,7 +371,12 @@ TEST_F(LibraryWaitsTest, AStartWithWhatTheLastRunKeptOutWaitsOnceAndSaysOnce)
             EXPECT_EQ(watch.Shown, 1);
             EXPECT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
             const QString said = Messages.value(0);
-            EXPECT_TRUE(said.startsWith(QStringLiteral("Error deleting unused albums"))) << qPrintable(said);
+            // Headed by the write that kept things out, not by one of them: it tells of rows too.
+            EXPECT_TRUE(said.startsWith(
+                QStringLiteral("Another program is writing to the library \"%1\".").arg(libraryFile)))
+                << qPrintable(said);
+            EXPECT_FALSE(said.contains(QStringLiteral("Error deleting"))) << qPrintable(said);
+            EXPECT_EQ(said.count(QStringLiteral("Another program is writing")), 1) << qPrintable(said);
             // What waited from the last run is said to follow, the moved file by its new name too.
             EXPECT_EQ(said.contains(QStringLiteral("once it has finished")), kept) << qPrintable(said);
             EXPECT_EQ(said.contains(moved), kept) << qPrintable(said);
@@ -445,6 +457,28 @@ TEST_F(LibraryWaitsTest, TheWaitAndProgressWindowsOpenCentredOnTheMainWindowWith
     }
 }
 
+// A wait that begins while no window is active (a box or a progress window has just gone, and
+// the window manager has not given the main window the focus again): the wait window opens
+// centred on the main window all the same, not at the screen's corner.
+TEST_F(LibraryWaitsTest, TheWaitWindowOpensOnTheMainWindowWhenNoWindowIsActive)
+{
+    create(true);
+    const QRect area = Window->screen()->availableGeometry();
+    QRect frame = Window->frameGeometry();
+    frame.moveCenter(area.center() + QPoint(40, 30));
+    Window->move(frame.topLeft());
+    QCoreApplication::processEvents();
+    const QRect owner = Window->frameGeometry();
+    TLibraryWaitWindow wait(QStringLiteral("Zelvar 2"));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    wait.ShowWaiting(1);
+    const QRect shown = wait.frameGeometry();
+    EXPECT_LE((shown.center() - owner.center()).manhattanLength(), 2)
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(area.contains(shown));
+}
+
 TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancelled)
 {
     create(true);
@@ -463,11 +497,13 @@ TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancel
         EXPECT_EQ(watch.Shown, 1);
     }
     ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-    EXPECT_EQ(Messages[0], QStringLiteral("Mark As New Album: nothing was changed.\n\nAnother program is writing "
-                                          "to the library \"%1\". The change was not made.")
-                               .arg(library().FileName()));
+    EXPECT_EQ(Messages[0],
+              QStringLiteral("Mark As New Album: nothing was changed.\n\nAnother program is writing "
+                             "to the library \"%1\". The change was not made.")
+                  .arg(library().FileName()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures")).toInt(), albums);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {oldAlbum}).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {oldAlbum}).toInt(), 3);
     for (const QString &file : files) {
         TMP3Object tag;
         ASSERT_TRUE(tag.LoadTags(file, true, true, false, true));
@@ -490,9 +526,12 @@ TEST_F(LibraryWaitsTest, MarkAsNewAlbumWaitsAndChangesNothingWhenTheWaitIsCancel
     // The files left their album, which no file uses any more and is gone.
     const int newAlbum = scalar(QStringLiteral("SELECT max(Pic_ID) FROM tblPictures")).toInt();
     EXPECT_NE(newAlbum, oldAlbum);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {newAlbum}).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Pic_ID = ?"), {oldAlbum}).toInt(), 0);
-    const QString guid = scalar(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?"), {newAlbum}).toString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE PictureID = ?"), {newAlbum}).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Pic_ID = ?"), {oldAlbum}).toInt(),
+              0);
+    const QString guid =
+        scalar(QStringLiteral("SELECT id_guid FROM tblPictures WHERE Pic_ID = ?"), {newAlbum}).toString();
     for (const QString &file : files) {
         TMP3Object tag;
         ASSERT_TRUE(tag.LoadTags(file, true, true, false, true));
@@ -519,8 +558,8 @@ TEST_F(LibraryWaitsTest, AStartWhileAnotherProgramWritesWaitsForItAndNamesTheLib
     }
     EXPECT_TRUE(Window->isVisible());
     ASSERT_EQ(Messages.size(), 1) << qPrintable(Messages.join("\n----\n"));
-    EXPECT_EQ(Messages[0], QStringLiteral("Error deleting unused albums\r\rAnother program is writing to the "
-                                          "library \"%1\". They are deleted at the next start.")
+    EXPECT_EQ(Messages[0], QStringLiteral("Another program is writing to the library \"%1\". The albums left "
+                                          "without files are deleted at the next start.")
                                .arg(file));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM tblPictures WHERE Album = 'Unused'")).toInt(), 1);
 

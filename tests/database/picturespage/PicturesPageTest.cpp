@@ -55,7 +55,9 @@ protected:
     }
     QString summary(int rows, int without) const
     {
-        return FormatLogText(m_engine->GetText(QStringLiteral("Misc Strings"), 76), {rows, without});
+        // One album has a text of its own.
+        return FormatLogText(m_engine->GetText(QStringLiteral("Misc Strings"), rows == 1 ? 100 : 76),
+                             {rows, without});
     }
     // F2 on the focused cell; the in-place editor it opened, or null (an editor
     // closed before is gone by then).

@@ -22,12 +22,6 @@
 
 using namespace dbtest;
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace {
 
 // Everything of a library's tables that the program relies on.
@@ -350,20 +344,24 @@ TEST_F(LibraryUpgradeChain, ALibraryAtTheCurrentVersionHasItsMissingTextsMendedO
     EXPECT_EQ(rec.Errors, QStringList());
     Peek peek(path);
     for (const QString &column : DetailColumns::EmptyTextColumns()) {
-        EXPECT_EQ(peek.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE %1 IS NULL").arg(column)).toInt(),
+        EXPECT_EQ(peek.scalar(QStringLiteral("SELECT count(*) FROM tblDetail WHERE %1 IS NULL").arg(column))
+                      .toInt(),
                   0)
             << column.toStdString();
-        EXPECT_EQ(peek.scalar("SELECT dflt_value FROM pragma_table_info('tblDetail') WHERE name = ?", {column})
-                      .toString(),
-                  "''")
+        EXPECT_EQ(
+            peek.scalar("SELECT dflt_value FROM pragma_table_info('tblDetail') WHERE name = ?", {column})
+                .toString(),
+            "''")
             << column.toStdString();
     }
-    EXPECT_EQ(rows(peek.db(), "SELECT id, artist, quote(album), PictureID, quote(rating) FROM tblDetail ORDER BY id"),
+    EXPECT_EQ(rows(peek.db(),
+                   "SELECT id, artist, quote(album), PictureID, quote(rating) FROM tblDetail ORDER BY id"),
               (QStringList{"1 Ann '' 1 NULL", "2  'Blue' 1 NULL"}));
     EXPECT_EQ(peek.column("SELECT id FROM tblDetail WHERE album = ''"), QStringList{"1"});
     EXPECT_EQ(peek.count("tblFav"), 1);
     EXPECT_TRUE(peek.db().Exec("INSERT INTO tblDetail (alias_id, path, filename) VALUES (1, '/b', 'new')"));
-    EXPECT_EQ(peek.scalar("SELECT quote(PartOfSeries) FROM tblDetail WHERE filename = 'new'").toString(), "''");
+    EXPECT_EQ(peek.scalar("SELECT quote(PartOfSeries) FROM tblDetail WHERE filename = 'new'").toString(),
+              "''");
 
     // Another program writes a NULL again: the next open mends it without rebuilding.
     ASSERT_TRUE(peek.db().Exec("UPDATE tblDetail SET genre = NULL WHERE id = 2"));
@@ -380,9 +378,10 @@ TEST_F(LibraryUpgradeChain, HalfMegabytesRoundAlikeInEveryStepAndInTheBookkeepin
         const char *target;
         QStringList fill;
     };
-    const QString files = "INSERT INTO tblDetail (alias_id, path, filename, album, songlength, filesize%1) VALUES "
-                          "(1, '/a', '1', 'Two', 1, 1572864%2), (1, '/a', '2', 'Two', 1, 1048576%2), "
-                          "(1, '/b', '1', 'Three', 1, 3670016%3)";
+    const QString files =
+        "INSERT INTO tblDetail (alias_id, path, filename, album, songlength, filesize%1) VALUES "
+        "(1, '/a', '1', 'Two', 1, 1572864%2), (1, '/a', '2', 'Two', 1, 1048576%2), "
+        "(1, '/b', '1', 'Three', 1, 3670016%3)";
     const Case cases[] = {
         {"zv1.6",
          "zv1.61",
@@ -568,8 +567,9 @@ TEST_F(LibraryUpgradeChain, AnOrphanDeleteKeptOutByAnotherProgramNamesTheLibrary
     ASSERT_TRUE(holder.Hold(path, dir.path()));
     const TLibraryUpgradeOutcome outcome = RunLibraryUpgrade(db, host, dataFolder());
     EXPECT_TRUE(outcome.Ok) << outcome.Reason.toStdString();
-    const QString said = "Error deleting unused albums\r\rAnother program is writing to the library \"" +
-                         QDir::toNativeSeparators(db.FileName()) + "\". They are deleted at the next start.";
+    const QString said = "Another program is writing to the library \"" +
+                         QDir::toNativeSeparators(db.FileName()) +
+                         "\". The albums left without files are deleted at the next start.";
     EXPECT_EQ(rec.Errors, QStringList{said});
     EXPECT_EQ(outcome.KeptOut, said);
     db.Close();

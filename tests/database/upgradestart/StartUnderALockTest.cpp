@@ -15,12 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-// The other program, run from this test program.
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 namespace mainformtest {
 namespace {
 
@@ -66,7 +60,8 @@ private:
                 QTest::mouseClick(cancel, Qt::LeftButton);
             m_toCancel = nullptr;
         }
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            box && box->isVisible()) {
             Boxes << box->text();
             box->done(QMessageBox::Ok);
         }
@@ -90,7 +85,10 @@ protected:
         MainFormTest::TearDown();
     }
     TSqlConnection &library() { return ZvGlobal()->GetMainDataModule()->DBEConnection(); }
-    int unusedAlbums() { return library().Scalar(QStringLiteral("SELECT count(*) FROM tblPictures")).toInt(); }
+    int unusedAlbums()
+    {
+        return library().Scalar(QStringLiteral("SELECT count(*) FROM tblPictures")).toInt();
+    }
 
     locktest::TLockHolder Holder;
 };
@@ -117,10 +115,10 @@ TEST_F(StartUnderALock, CancelOfTheWaitIsTheStartsOnlyWaitAndOneBoxSaysWhatWasLe
         create(true);
 
         EXPECT_EQ(watch.Waits, 1);
-        EXPECT_EQ(watch.Boxes, QStringList{QStringLiteral("Error deleting unused albums\n\nAnother program is "
-                                                          "writing to the library \"%1\". They are deleted at "
-                                                          "the next start.")
-                                               .arg(file)});
+        EXPECT_EQ(watch.Boxes,
+                  QStringList{QStringLiteral("Another program is writing to the library \"%1\". The "
+                                             "albums left without files are deleted at the next start.")
+                                  .arg(file)});
     }
     EXPECT_TRUE(Window->isVisible());
     ASSERT_TRUE(Holder.Finished());

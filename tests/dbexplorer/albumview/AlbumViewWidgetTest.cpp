@@ -327,18 +327,30 @@ TEST_F(AlbumViewTest, RenamingAnAlbumWritesTagsFirstAndNeedsTheTagWriter)
     EXPECT_EQ(frame()->FocusedAlbum()->Album, QStringLiteral("New"));
 }
 
+// The folders a user may choose for Change Drive Letter...: "disc2" holding three of the
+// album's files, "empty" holding none.
+struct TDriveFolders {
+    QString Disc;
+    QString Empty;
+};
+
+TDriveFolders driveFolders(const QString &home, int album)
+{
+    const TDriveFolders folders{home + QStringLiteral("/disc2"), home + QStringLiteral("/empty")};
+    QDir().mkpath(folders.Disc);
+    QDir().mkpath(folders.Empty);
+    for (int i = 0; i < 3; ++i)
+        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(folders.Disc).arg(album).arg(i), QByteArray("x"));
+    return folders;
+}
+
 // The rows move only to a folder that holds the album's files: none there is
 // refused, some missing is asked about and named.
 TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
 {
     const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("A"), 4);
     const int other = addAlbum(QStringLiteral("Stays"), QStringLiteral("B"), 1);
-    const QString disc = lib->home.file(QStringLiteral("disc2"));
-    const QString empty = lib->home.file(QStringLiteral("empty"));
-    QDir().mkpath(disc);
-    QDir().mkpath(empty);
-    for (int i = 0; i < 3; ++i)
-        zvtest::writeAll(QStringLiteral("%1/%2-%3.mp3").arg(disc).arg(album).arg(i), QByteArray("x"));
+    const auto [disc, empty] = driveFolders(lib->home.path(), album);
     createView();
     showView();
     clickAlbum(rowOf(album));
@@ -389,6 +401,39 @@ TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
     EXPECT_TRUE(questions.first().startsWith(QStringLiteral("1 of the 4 files")))
         << questions.first().toStdString();
     EXPECT_EQ(paths(other), QStringList{music});
+}
+
+// Change Drive Letter... counting one file: the one file of an album not in the chosen folder,
+// one of an album's files missing there.
+TEST_F(AlbumViewTest, ChangeDriveNamesOneFileInTheSingular)
+{
+    const int single = addAlbum(QStringLiteral("Single"), QStringLiteral("A"), 1);
+    const int album = addAlbum(QStringLiteral("Moved"), QStringLiteral("B"), 4);
+    const auto [disc, empty] = driveFolders(lib->home.path(), album);
+    createView();
+    showView();
+    QStringList questions;
+    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
+        questions << text;
+        return false;
+    });
+    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
+    QString chosen = empty;
+    frame()->Dialogs.ChooseFolder = [&chosen](QWidget *, const QString &) { return chosen; };
+
+    clickAlbum(rowOf(single));
+    frame()->actChangeDrive->trigger();
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("The file of the album \"Single\" is not in ")))
+        << Messages.last().toStdString();
+
+    chosen = disc;
+    clickAlbum(rowOf(album));
+    frame()->actChangeDrive->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(
+        questions.first().startsWith(QStringLiteral("1 of the 4 files of the album \"Moved\" is not in ")))
+        << questions.first().toStdString();
 }
 
 TEST_F(AlbumViewTest, DeletingAnAlbumAsksAndRemovesItFromListAndLibrary)

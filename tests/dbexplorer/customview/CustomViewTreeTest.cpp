@@ -228,7 +228,7 @@ TEST_F(CustomViewTreeTest, AHierarchyHasALevelPerCatalogueColumn)
     EXPECT_FALSE(model->hasChildren(gold));
     EXPECT_EQ(files(gold), QStringList{"1.mp3"});
     EXPECT_EQ(sorted(files(abba)), (QStringList{"1.mp3", "2.mp3"}));
-    EXPECT_EQ(model->StatusText(gold, 1), QStringLiteral("Gold - 1 items"));
+    EXPECT_EQ(model->StatusText(gold, 1), QStringLiteral("Gold - 1 item"));
 }
 
 TEST_F(CustomViewTreeTest, ASongLengthLevelComparesSecondsInDeeperNodes)

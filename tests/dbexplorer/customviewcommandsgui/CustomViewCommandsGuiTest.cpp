@@ -214,7 +214,8 @@ TEST_F(CommandsTest, AddFoldersGathersEveryMaskAndPostsElevenWithTheVolume)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDetail WHERE filename = 'two.ogg' AND path = ?"),
                     {folder + QStringLiteral("/sub")}),
               1);
-    EXPECT_EQ(events.Events, QStringList{QStringLiteral("11(:%1)").arg(volume)});
+    // The volume's node, then the albums its new files went to.
+    EXPECT_EQ(events.Events, (QStringList{QStringLiteral("11(:%1)").arg(volume), "23()", "24()"}));
     EXPECT_TRUE(Calls.contains(QStringLiteral("ClearLastQuery")));
     QStringList folders;
     lib->zelvar->GetVolumePaths(volume, folders);
@@ -235,7 +236,8 @@ TEST_F(CommandsTest, AddFilesTakesTheVolumeOfTheSelectDialogWhenNoneIsSelected)
     PayloadRecorder events;
     commands->AddFiles();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDetail WHERE alias_id = ?"), {volume}), 1);
-    EXPECT_EQ(events.Events, QStringList{QStringLiteral("11(:%1)").arg(volume)});
+    // The volume's node, then the albums its new files went to.
+    EXPECT_EQ(events.Events, (QStringList{QStringLiteral("11(:%1)").arg(volume), "23()", "24()"}));
 
     // No volume chosen: nothing is asked for and nothing changes.
     ToolFactory().SelectVolume.Set([](QWidget *, bool) { return std::make_unique<FakeVolumeChooser>(-1); });

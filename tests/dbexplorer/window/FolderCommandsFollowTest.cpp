@@ -738,11 +738,6 @@ TEST_F(FolderCommandsFollowTest, TheDatabaseViewsHeaderIsItsOwnAfterTheExplorers
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 // Another program writes to the library while the explorer's tree renames a folder
 // and the user cancels the wait: the folder has its new name, one message names the
 // library and the folder whose rows wait, and the rows follow once the other program

@@ -55,7 +55,7 @@ TEST_F(ViewsFollowChangesTest, AFileTrashedInTheExplorerLeavesTheDatabaseList)
     EXPECT_TRUE(waitFor([&] { return databaseNames() == QStringList{"Two.mp3"}; }))
         << databaseNames().join(',').toStdString();
     Window->actCreateDBExplorerView->trigger();
-    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 1 items")))
+    EXPECT_TRUE(Window->HeaderText().endsWith(QStringLiteral(" - 1 item")))
         << Window->HeaderText().toStdString();
     click(View->Container(), QStringLiteral("Two.mp3"));
     EXPECT_TRUE(View->StatusBar->currentMessage().contains(QStringLiteral("Two.mp3")))

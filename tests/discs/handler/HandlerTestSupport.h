@@ -17,13 +17,15 @@
 
 namespace handlertest {
 
-// An MP3 file that plays a little over `seconds` (a Xing header counts its frames).
+// An MP3 file that plays a little over `seconds` (a Xing header counts its frames), with
+// bytes enough for them: a count its file cannot hold is a damaged header.
 inline QByteArray mp3OfSeconds(int seconds, const QByteArray &tag = QByteArray())
 {
     using namespace mpegfixture;
     const quint32 frameCount = quint32(qint64(seconds) * 44100 / 1152 + 1);
     const QByteArray first = xingFrame(1, frameCount, 0, 0, QByteArray());
-    return tag + first + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 3);
+    // A frame of the lowest rate (32 kbit/s) takes a quarter of one at 128 kbit/s.
+    return tag + first + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, int(frameCount / 4 + 3));
 }
 
 inline TCddbDisc makeDisc(int tracks, const QString &artist = QStringLiteral("Disc Artist"),

@@ -2,11 +2,14 @@
 
 #include "foundation/core/EventManagerUnit.h"
 #include "foundation/core/RegZelvar.h"
+#include "foundation/core/SettingsOnClose.h"
 #include "foundation/core/TranslationEngine.h"
+#include "support/FullDisk.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -157,7 +160,8 @@ TEST_F(StartupManagerTest, AMissingStandardDatabaseIsNamedWithWhatStandsInItsPla
              ASSERT_TRUE(QFile::link(e.home().file(QStringLiteral("unplugged/Zelvar2")), e.dataFolder()));
          },
          QStringLiteral(
-             "It cannot be there: {folder} is a link to {target}, which does not exist. If that lies on a drive "
+             "It cannot be there: {folder} is a link to {target}, which does not exist. If that lies on a "
+             "drive "
              "that is not connected, connect it; otherwise move the link aside, and Zelvar 2 makes "
              "the folder when it starts again.")},
     };
@@ -180,9 +184,9 @@ TEST_F(StartupManagerTest, AMissingStandardDatabaseIsNamedWithWhatStandsInItsPla
             .replace(QStringLiteral("{parent}"), QFileInfo(folder).path())
             .replace(QStringLiteral("{template}"), m_env->resources(QStringLiteral("zelvar2.dat")))
             .replace(QStringLiteral("{target}"), m_env->home().file(QStringLiteral("unplugged/Zelvar2")));
-        const QString expected =
-            QStringLiteral("Main database not found:\r\r%1\r\r").arg(folder + QStringLiteral("/zelvar2.mdb")) +
-            tail;
+        const QString expected = QStringLiteral("Main database not found:\r\r%1\r\r")
+                                     .arg(folder + QStringLiteral("/zelvar2.mdb")) +
+                                 tail;
         EXPECT_TRUE(m_messages[0].text.startsWith(expected))
             << m_messages[0].text.toStdString() << "\n---- expected ----\n"
             << expected.toStdString();
@@ -429,3 +433,38 @@ TEST(StartupSplashTime, StaysUntilTheSecondsChangedTwice)
 }
 
 } // namespace
+
+// A window stores a setting as it goes and the disk refuses it (here a file-size limit, which
+// fails the write as a full disk does): the window only journals it, and the end of the start
+// says it once; the settings file keeps what it held.
+TEST_F(StartupManagerTest, SettingsThatCouldNotBeStoredAsTheWindowClosedAreSaidOnceAtTheEnd)
+{
+    class TStoringWindow : public QMainWindow {
+    public:
+        ~TStoringWindow() override
+        {
+            const zvtest::FileSizeLimit full(16);
+            StoreSettingsOnClose("Test window", [] { ZvGlobal()->Settings().SetLastView(2); });
+        }
+    };
+    TStartupManager::setMainWindowFactory([] {
+        auto *w = new TStoringWindow;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return w;
+    });
+    MessageService::setHandler({});
+    QStringList said;
+    MessageService::setPresenter(
+        [&said](TMessageKind, const QString &, const QString &text) { said << text; });
+    const auto quiet = qScopeGuard([] { MessageService::setPresenter({}); });
+
+    EXPECT_EQ(TStartupManager::Execute(), TStartupManager::ExitOk);
+    const QByteArray settings = zvtest::readAll(m_env->userHive());
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Zelvar 2 could not store all of its settings:")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(
+        QStringLiteral("Cannot write the key store file %1: File too large").arg(m_env->userHive())))
+        << said[0].toStdString();
+    EXPECT_FALSE(settings.contains("\"Last View\"=dword:00000002"));
+}

@@ -155,8 +155,8 @@ TEST_F(ZelvarProcessTest, ADataFolderTheUserMayNotWriteIsNamedBeforeAnythingIsWr
     const QString standard = data + QStringLiteral("/zelvar2.mdb");
     ASSERT_TRUE(QFile::copy(m_env->resources(QStringLiteral("zelvar2.dat")), standard));
     ASSERT_TRUE(QFile::setPermissions(standard, QFile::ReadOwner | QFile::WriteOwner));
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                        QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(data, readOnly));
     const QStringList before = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
@@ -168,9 +168,10 @@ TEST_F(ZelvarProcessTest, ADataFolderTheUserMayNotWriteIsNamedBeforeAnythingIsWr
         GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but you may "
-                                               "not read and write in %1 (r-xr-xr-x, owner ")
-                                    .arg(data)))
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("Zelvar 2 keeps its databases in the folder \"%1\", but you may "
+                                       "not read and write in %1 (r-xr-xr-x, owner ")
+                            .arg(data)))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Zelvar 2 must be able to read and write in that folder.")))
         << errors.toStdString();
@@ -187,7 +188,8 @@ TEST_F(ZelvarProcessTest, ASplashPictureThatCannotBeWrittenDoesNotStopTheStart)
     ASSERT_TRUE(waitForJournal(QStringLiteral("Init instance")))
         << journalText().toStdString() << p->readAllStandardError().toStdString();
     EXPECT_EQ(p->state(), QProcess::Running);
-    EXPECT_TRUE(journalText().contains(QStringLiteral("Could not write the splash picture"))) << journalText().toStdString();
+    EXPECT_TRUE(journalText().contains(QStringLiteral("Could not write the splash picture")))
+        << journalText().toStdString();
 }
 
 // A damaged settings file: the start stops with the file, the line and why, the file is
@@ -236,90 +238,63 @@ TEST_F(ZelvarProcessTest, ADamagedSettingsFileIsNamedWithItsLineAndMovingItAside
 // failed, names the owner and says that the file (or its folder, when that went along) must
 // be given back to this user, by an administrator, never that it is damaged or to be moved
 // aside; all is kept as it is.
-TEST_F(ZelvarProcessTest, SettingsOfAnotherUserNameTheirOwnerAndAreToBeGivenBack)
+// What a start under sudo left: the settings folder, the settings file and its lock file, the
+// record of file changes, the data folder and the cache folder another user's, some or all of
+// them. Before anything is written, one message names each with its owner and gives one
+// command that gives them all back; the settings stay as they are.
+TEST_F(ZelvarProcessTest, FilesOfAnotherUserAreNamedInOneMessageWithOneCommandToGiveThemBack)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give the settings to another user here";
+        GTEST_SKIP() << "only root can give the files to another user here";
     const struct passwd *other = ::getpwnam("nobody");
     ASSERT_NE(other, nullptr);
     const uid_t otherUid = other->pw_uid;
     const gid_t otherGid = other->pw_gid;
-    const QString owner = QString::fromLocal8Bit(other->pw_name);
     const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const QString hive = m_env->userHive();
     const QString folder = QFileInfo(hive).absolutePath();
     const QString lock = hive + QStringLiteral(".lock");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = folder + QStringLiteral("/file-changes.jsonl");
+    const QString data = m_env->dataFolder();
+    const QString cache = m_env->home().file(QStringLiteral("cache/Calverin Design/Zelvar2"));
+    for (const QString &made : {folder, data, cache})
+        ASSERT_TRUE(QDir().mkpath(made));
     const QByteArray settings = "# Settings of the Calverin Design programs (HKCU)\n"
                                 "[Software\\Calverin Design\\Zelvar2\\Preferences]\n"
                                 "\"Show Folders\"=dword:00000001\n";
     ASSERT_TRUE(zvtest::writeAll(hive, settings));
-    const QString byAdministrator = QStringLiteral("which only an administrator can do (for example: ");
-    const QString read = QStringLiteral("Zelvar 2 could not read its settings:");
-    const QString change = QStringLiteral("Zelvar 2 could not change its settings:");
+    ASSERT_TRUE(zvtest::writeAll(lock, QByteArray()));
+    ASSERT_TRUE(
+        zvtest::writeAll(record, "{\"after\":0,\"record\":\"{3f0e1d2c-5b4a-4968-8776-a5b4c3d2e1f0}\"}\n"));
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    const QFile::Permissions readable = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
-    const QFile::Permissions enteredByAll = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions enteredByAll =
+        ownerOnly | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     struct TCase {
         const char *name;
-        QFile::Permissions fileMode;
-        QStringList given; // besides the file
+        QStringList given; // to the other user
+        QStringList named; // in the command, in its order
         QFile::Permissions folderMode;
-        QString heading;
-        QString says;
     };
     const TCase cases[] = {
-        {"the file",
-         ownerOnly,
-         {},
-         enteredByAll,
-         read,
-         QStringLiteral(
-             "It may not be read (rw-------, owner %1): it belongs to %1, not to you (%2). It must be "
-             "given back to you, %3sudo chown %2 \"%4\"); then start Zelvar 2 again.")
-             .arg(owner, user, byAdministrator, hive)},
-        {"the file and its folder",
-         ownerOnly,
-         {folder},
-         enteredByAll,
-         read,
-         QStringLiteral(
-             "It may not be read (rw-------, owner %1): it and its folder belong to %1, not to you "
-             "(%2). They must be given back to you, %3sudo chown -R %2 \"%4\"); then start Zelvar 2 "
-             "again.")
-             .arg(owner, user, byAdministrator, folder)},
-        {"all of them, the file readable by all",
-         readable,
-         {lock, folder},
-         enteredByAll,
-         change,
-         QStringLiteral(
-             "belong to %1, not to you (%2). They must be given back to you, %3sudo chown -R %2 \"%4\")")
-             .arg(owner, user, byAdministrator, folder)},
-        // The lock file is made first, before anything is read.
-        {"all of them, the folder open to its owner only",
-         readable,
-         {lock, folder},
-         ownerOnly | QFile::ExeOwner,
-         change,
-         QStringLiteral(
-             "belongs to %1, not to you (%2). It must be given back to you, %3sudo chown -R %2 \"%4\")")
-             .arg(owner, user, byAdministrator, folder)},
+        {"the settings file and its lock", {hive, lock}, {hive, lock}, enteredByAll},
+        {"the record, the data and the cache folders",
+         {record, data, cache},
+         {cache, record, data},
+         enteredByAll},
+        // Its folder shut to all but its owner: nothing in it is looked at.
+        {"all of them",
+         {folder, hive, lock, record, data, cache},
+         {cache, folder, data},
+         ownerOnly | QFile::ExeOwner},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QFile::setPermissions(hive, c.fileMode));
-        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
-        const QStringList given = QStringList{hive} + c.given;
-        if (c.given.contains(lock)) {
-            ASSERT_TRUE(zvtest::writeAll(lock, QByteArray()));
-            ASSERT_TRUE(QFile::setPermissions(lock, ownerOnly));
-        }
-        for (const QString &path : std::as_const(given))
+        for (const QString &path : std::as_const(c.given))
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), otherUid, otherGid), 0);
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
         const auto back = qScopeGuard([&] {
             EXPECT_TRUE(QFile::setPermissions(folder, enteredByAll));
-            for (const QString &path : std::as_const(given))
+            for (const QString &path : std::as_const(c.given))
                 EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
         });
 
@@ -330,14 +305,25 @@ TEST_F(ZelvarProcessTest, SettingsOfAnotherUserNameTheirOwnerAndAreToBeGivenBack
             GTEST_SKIP() << "this root may not give up overriding file modes (no CAP_SETPCAP)";
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(c.heading)) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(c.says)) << errors.toStdString();
+        EXPECT_EQ(errors.count(QStringLiteral("Zelvar 2 cannot use these files and folders of its own:")), 1)
+            << errors.toStdString();
+        for (const QString &path : std::as_const(c.named))
+            EXPECT_TRUE(errors.contains(path + QStringLiteral(" (")) &&
+                        errors.contains(QStringLiteral("owner nobody)")))
+                << path.toStdString() << ": " << errors.toStdString();
+        QStringList quoted;
+        for (const QString &path : std::as_const(c.named))
+            quoted << QLatin1Char('"') + path + QLatin1Char('"');
+        const QString command =
+            QStringLiteral("sudo chown -R %1 %2").arg(user, quoted.join(QLatin1Char(' ')));
+        EXPECT_TRUE(errors.contains(command)) << command.toStdString() << "\n" << errors.toStdString();
         for (const char *never :
              {"chmod", "unexpected error", "damaged", "Move it aside", "locked by another program"})
             EXPECT_FALSE(errors.contains(QLatin1String(never))) << never << ": " << errors.toStdString();
-        EXPECT_EQ(QFileInfo(hive).ownerId(), otherUid);
         EXPECT_TRUE(QFile::setPermissions(folder, enteredByAll));
-        EXPECT_EQ(zvtest::readAll(hive), settings);
+        EXPECT_EQ(zvtest::readAll(hive), settings) << zvtest::readAll(hive).toStdString();
+        // Nothing of the program's was made meanwhile (no splash picture, no journal, no library).
+        EXPECT_TRUE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 }
 
@@ -431,9 +417,11 @@ TEST_F(ZelvarProcessTest, ALibraryThatCannotBeFoundEndsAnUnattendedStartAndKeeps
     ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
-    EXPECT_TRUE(errors.contains(QStringLiteral("The library database cannot be found:"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("The library database cannot be found:")))
+        << errors.toStdString();
     EXPECT_TRUE(errors.contains(gone)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("[Look for It... | Open Another... | New Library | Quit]: Quit")))
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("[Look for It... | Open Another... | New Library | Quit]: Quit")))
         << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_env->dataFolder() + QStringLiteral("/dbe.zdf")));
     KeyStore::resetCache();

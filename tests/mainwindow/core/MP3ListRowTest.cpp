@@ -4,8 +4,11 @@
 #include "tagmodel/MP3Object.h"
 
 #include "support/TestEnv.h"
+#include "tagmodel/AbsurdCountFiles.h"
 
 #include <QTemporaryDir>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -213,3 +216,23 @@ TEST(MP3ListRowValues, ASubtrackRowTakesTheFilesStreamAndItsOwnFields)
 }
 
 } // namespace
+
+// Counts no file can hold are no length: the row shows none, and Broken; a length the bytes
+// do hold but 32 bits do not stays at the largest the list keeps, never negative.
+TEST_F(MP3ListRowTest, AbsurdCountsGiveNoLengthAndNoneIsNegative)
+{
+    for (const absurdfiles::TCase &c : absurdfiles::damaged()) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const TListItemData row = read(c.Name, c.Bytes);
+        EXPECT_EQ(row.LengthSeconds, 0);
+        EXPECT_TRUE(row.TagBroken);
+        EXPECT_EQ(row.FileSize, c.Bytes.size());
+    }
+    // A rate of one sample a second: 3 * 2^30 seconds.
+    const TListItemData slow =
+        read(QStringLiteral("slow.ogg"),
+             absurdfiles::vorbisWithLastGranule(quint64(3) << 30, 1) + QByteArray(1024 * 1024, 'v'));
+    EXPECT_FALSE(slow.TagBroken);
+    EXPECT_EQ(slow.LengthSeconds, std::numeric_limits<qint32>::max());
+    EXPECT_FALSE(slow.LengthText.startsWith(QLatin1Char('-'))) << slow.LengthText.toStdString();
+}

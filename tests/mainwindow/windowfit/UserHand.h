@@ -175,6 +175,17 @@ public:
         Answer(30);
     }
 
+    // A click of the first button at place, as a user's on what stands there.
+    void Click(const QPoint &place)
+    {
+        moveTo(place);
+        Answer(30);
+        fake(XCB_BUTTON_PRESS, 1);
+        Answer(30);
+        fake(XCB_BUTTON_RELEASE, 1);
+        Answer(30);
+    }
+
 private:
     void moveTo(const QPoint &place)
     {

@@ -133,4 +133,50 @@ TEST(WindowFitRule, EveryWindowShownIsFittedAsItOpens)
     }
 }
 
+struct GrowCase {
+    const char *Name;
+    QRect Frame;   // where the window's frame stands
+    QSize GrownTo; // the frame's size once its content needs more room
+    QRect Fitted;
+};
+
+// A shown window whose content needs more room (a step, a section shown, a longer text) grows
+// from its top left corner; where that reaches past the screen it is fitted on the screen again,
+// as at its opening.
+TEST(WindowFitRule, AShownWindowThatGrowsIsFittedOnTheScreenAgain)
+{
+    ASSERT_TRUE(windowfit::SmallScreen());
+    WindowFit::Install();
+    const GrowCase cases[] = {
+        {"inside it stays where it is", QRect(100, 100, 300, 200), QSize(400, 300),
+         QRect(100, 100, 400, 300)},
+        {"in the middle, past the bottom", QRect(350, 250, 400, 300), QSize(545, 551),
+         QRect(255, 49, 545, 551)},
+        {"at the bottom right", QRect(600, 440, 200, 160), QSize(648, 308), QRect(152, 292, 648, 308)},
+        {"larger than the screen", QRect(300, 200, 400, 300), QSize(900, 500), QRect(0, 100, 900, 500)},
+    };
+    for (const GrowCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QWidget> window(windowOf(QSize(100, 100), c.Frame.size()));
+        window->move(c.Frame.topLeft());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        windowfit::Settle(window.get());
+        // The frame as the case has it, whatever the window manager's (or none) around it.
+        const QRect frame = windowfit::FrameOf(window.get());
+        const QRect inside = window->geometry();
+        const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                               frame.right() - inside.right(), frame.bottom() - inside.bottom());
+        window->resize(c.Frame.size().shrunkBy(margins));
+        window->move(c.Frame.topLeft());
+        windowfit::Settle(window.get());
+        ASSERT_EQ(windowfit::describe(windowfit::FrameOf(window.get())), windowfit::describe(c.Frame));
+        window->findChild<QWidget *>()->setMinimumSize(c.GrownTo.shrunkBy(margins));
+        // Grown and fitted once the program's events in hand are done.
+        windowfit::waitFor([&] { return windowfit::FrameOf(window.get()) == c.Fitted; }, 3000);
+        windowfit::Settle(window.get());
+        EXPECT_EQ(windowfit::describe(windowfit::FrameOf(window.get())), windowfit::describe(c.Fitted));
+    }
+}
+
 } // namespace

@@ -229,6 +229,15 @@ inline bool UnderWindowManager()
     return qEnvironmentVariableIsSet(kUnderWindowManager);
 }
 
+// The window manager's process in a run under one (RunUnderWindowManager), for a case that makes
+// it slow at moments itself (WindowManagerPauses); 0 elsewhere.
+constexpr const char *kWindowManagerPid = "ZV_WINDOWFIT_WM_PID";
+
+inline pid_t WindowManagerPid()
+{
+    return UnderWindowManager() ? pid_t(qEnvironmentVariableIntValue(kWindowManagerPid)) : 0;
+}
+
 // The window as a user sees it once it stands. Under a window manager: framed (a window it
 // decorates), then placed as the program places it: its frame still, with no fault left (a
 // window fitted to the screen) or none gone for a while. Elsewhere once the events in hand are
@@ -258,6 +267,17 @@ inline void Settle(QWidget *window, bool fitted = true)
     }
 }
 
+// Until the X server shows the window framed by the window manager; false when it never is.
+inline bool WaitUntilFramed(const QWidget *window)
+{
+    return waitFor(
+        [window] {
+            const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
+            return window->isVisible() && frame && inside && *frame != *inside;
+        },
+        10000);
+}
+
 // A user's drag of the window by its title bar, begun about 0.4 s after the window appeared
 // (framed on the screen), while the program may still be placing it: what is wrong two seconds
 // later, when the window does not stand where the user let go of it (the window manager moves it
@@ -268,11 +288,7 @@ inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
     UserHand hand;
     if (!hand.Ok())
         return {QStringLiteral("no pointer to drag with")};
-    const auto framed = [window] {
-        const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
-        return window->isVisible() && frame && inside && *frame != *inside;
-    };
-    if (!waitFor(framed, 10000))
+    if (!WaitUntilFramed(window))
         return {QStringLiteral("never framed")};
     Answer(400);
     const QRect frame = ServerFrameOf(window).value_or(QRect());
@@ -293,22 +309,70 @@ inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
                 .arg(describe(frame), describe(dropped), describe(stands()))};
 }
 
-// A user who drags a corner of the window (Alt and the right button, as a window manager offers
-// it) toward the far corner of the screen, to make it as small as the window manager lets him.
-// False when the window was never framed.
-inline bool ShrinkByHand(QWidget *window)
+// A user who drags the bottom right corner of the window (Alt and the right button, as a window
+// manager offers it) until its inside is size, as far as the window manager lets him. False when
+// the window was never framed.
+inline bool ResizeByHand(QWidget *window, const QSize &size)
 {
     UserHand hand;
-    const auto framed = [window] {
-        const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
-        return window->isVisible() && frame && inside && *frame != *inside;
-    };
-    if (!hand.Ok() || !waitFor(framed, 10000))
+    if (!hand.Ok() || !WaitUntilFramed(window))
         return false;
     const QRect inside = ServerInsideOf(window).value_or(QRect());
-    hand.Drag(inside.bottomRight() - QPoint(10, 10), inside.topLeft(), 3, UserHand::kAltL);
+    const QPoint grip = inside.bottomRight() - QPoint(10, 10);
+    hand.Drag(grip, grip + QPoint(size.width() - inside.width(), size.height() - inside.height()), 3,
+              UserHand::kAltL);
     Settle(window, false);
     return true;
+}
+
+// The same toward the window's top left corner, to make it as small as the window manager lets
+// him.
+inline bool ShrinkByHand(QWidget *window)
+{
+    return ResizeByHand(window, QSize(11, 11));
+}
+
+// Where a point of the widget stands on the screen: under a window manager where the X server
+// has the window, elsewhere where the toolkit has it.
+inline QPoint OnScreen(const QWidget *widget, const QPoint &point)
+{
+    const QPoint inWindow = widget->mapTo(widget->window(), point);
+    if (UnderWindowManager())
+        if (const std::optional<QRect> inside = ServerInsideOf(widget->window()))
+            return inside->topLeft() + inWindow;
+    return widget->window()->mapToGlobal(inWindow);
+}
+
+inline QPoint OnScreen(const QWidget *widget)
+{
+    return OnScreen(widget, widget->rect().center());
+}
+
+// A user's click on the button where it stands: under a window manager with the X server's
+// pointer (landing on whatever the screen shows there, nothing past its edge), elsewhere as the
+// toolkit's tests click.
+inline void ClickAsAUser(QAbstractButton *button)
+{
+    if (!UnderWindowManager()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    UserHand hand;
+    if (hand.Ok())
+        hand.Click(OnScreen(button));
+}
+
+// A user who drags the window by its title bar until its frame's corner stands at corner.
+inline bool MoveByHand(QWidget *window, const QPoint &corner)
+{
+    UserHand hand;
+    const std::optional<QRect> frame = ServerFrameOf(window), inside = ServerInsideOf(window);
+    if (!hand.Ok() || !frame || !inside || *frame == *inside)
+        return false;
+    const QPoint grip(inside->center().x(), (frame->top() + inside->top()) / 2);
+    hand.Drag(grip, grip + (corner - frame->topLeft()));
+    Settle(window, false);
+    return waitFor([&] { return ServerFrameOf(window).value_or(QRect()).topLeft() == corner; }, 3000);
 }
 
 // The process of ours (a child of this test program) that runs program, or 0.
@@ -453,11 +517,13 @@ inline Standing WaitUntilStanding(const QString &display, const QProcess &progra
     return standing;
 }
 
-// Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 with a
-// window manager (openbox) started here, stopped for moments at random (unless not slow): the
-// same windows, framed; of a walk through many windows those cases names, one of each kind
-// (ZV_WINDOWFIT_ONLY given to the test program chooses others, "*" all).
-inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {}, bool slow = true)
+// Runs the tests filter names again, in a run of this program on a desktop of 800 x 600 (or of
+// screen, "WIDTHxHEIGHTxDEPTH") with a window manager (openbox) started here, stopped for moments
+// at random (unless not slow): the same windows, framed; of a walk through many windows those
+// cases names, one of each kind (ZV_WINDOWFIT_ONLY given to the test program chooses others,
+// "*" all).
+inline void RunUnderWindowManager(const QString &filter, const QStringList &cases = {}, bool slow = true,
+                                  const QString &screen = QStringLiteral("800x600x24"))
 {
     const QByteArray chosen = qgetenv("ZV_WINDOWFIT_ONLY");
     if (chosen.isEmpty() && !cases.isEmpty())
@@ -467,13 +533,16 @@ inline void RunUnderWindowManager(const QString &filter, const QStringList &case
             qunsetenv("ZV_WINDOWFIT_ONLY");
     });
     zvtest::XvfbServer server;
-    const QString display = server.Start(QStringLiteral("800x600x24"));
+    const QString display = server.Start(screen);
     ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
     orsentest::DesktopWindowManager windowManager;
     if (const QString why = windowManager.Start(display); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
+    const pid_t windowManagerPid = OwnChild(QStringLiteral("openbox"));
+    qputenv(kWindowManagerPid, QByteArray::number(windowManagerPid));
+    const auto forget = qScopeGuard([] { qunsetenv(kWindowManagerPid); });
     // A window manager that answers late at moments, as on a loaded desktop.
-    WindowManagerPauses pauses(slow ? OwnChild(QStringLiteral("openbox")) : 0);
+    WindowManagerPauses pauses(slow ? windowManagerPid : 0);
     EXPECT_TRUE(pauses.Pausing() || !slow) << "the window manager's process was not found";
     const zvtest::XvfbServer::ChildRun run =
         zvtest::XvfbServer::RunThisProgramOn(display, kUnderWindowManager, filter);

@@ -198,11 +198,6 @@ TEST_F(OwnFileCommandsTest, MoveFilesFollowsEachFileToItsNewNameAndLeavesFailedO
     EXPECT_EQ(code, 0);
 }
 
-TEST(LibraryLockHolder, HoldTheLibraryUntilReleased)
-{
-    locktest::HoldLibraryIfAsked();
-}
-
 // The user's library (zelvar2's "Recent Database"), made as zelvar2 makes it, with a row of
 // each file rated as given.
 QString usersLibrary(const QString &folder, const QList<std::pair<QString, int>> &rated)

@@ -2,8 +2,10 @@
 // writes no file, and the command's entry point with its transaction.
 #include "WizardTestSupport.h"
 
+#include "support/OrdinaryUser.h"
 #include "tagmodel/oggwma/OggTestFiles.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -149,4 +151,45 @@ TEST_F(WizardTest, OtherToolsSayTheyAreNotAvailableUntilTheProgramConnectsThem)
     EXPECT_FALSE(dialog.GetSaveID31());
     EXPECT_EQ(analysed, file);
     EXPECT_EQ(dialog.PictureSlotTypeNames()[0], QStringLiteral("Cover (front)"));
+}
+
+// Run as an ordinary user by AFileInAFolderTheUserMayNotWriteKeepsEveryByte: an MP3 file of
+// the user's own without an ID3v2 tag, in a folder the user may not write. The new tag needs
+// a new file beside it, which the folder refuses: the ID3v1 block, which would fit into the
+// file itself, is not written either, and the message that nothing was written is true.
+TEST_F(WizardTest, UnwritableFolderHelper)
+{
+    const QString helperFolder = zvtest::OrdinaryUser::HelperFolder();
+    if (helperFolder.isEmpty())
+        GTEST_SKIP() << "run as an ordinary user by AFileInAFolderTheUserMayNotWriteKeepsEveryByte";
+    ZV_ASSERT_FILE_MODES_BIND();
+    const QString folder = helperFolder + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/untagged.mp3");
+    const QByteArray before = addfiles::mp3({"", "", "", "", ""});
+    ASSERT_FALSE(before.startsWith("ID3"));
+    ASSERT_TRUE(zvtest::writeAll(file, before));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const auto writableAgain = qScopeGuard(
+        [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+    TTagEditorWizardDialog &dialog = open({file}, TTagEditorWizardDialog::ExplorerView);
+    ASSERT_TRUE(dialog.GetSaveID31());
+    toFirstFile();
+    type("TITL", QStringLiteral("Sub 1"));
+    next();
+
+    EXPECT_EQ(zvtest::readAll(file), before);
+    ASSERT_EQ(dialog.Unwritten().size(), 1);
+    ASSERT_FALSE(Messages.isEmpty());
+    const QString said = Messages.last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("These files were not written:"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(file)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("No tag of %1 was written.").arg(file))) << said.toStdString();
+}
+
+TEST(WizardFinishAsUser, AFileInAFolderTheUserMayNotWriteKeepsEveryByte)
+{
+    ZV_RUN_AS_ORDINARY_USER("WizardTest.UnwritableFolderHelper", QProcessEnvironment());
 }

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace mp3fixture;
@@ -559,4 +561,58 @@ TEST_F(CacheHandlerTest, WriteErrorAnywhereInAGrowRewriteKeepsTheOriginal)
     SafeFileRewrite::testHooks() = SafeFileRewrite::TTestHooks();
     EXPECT_EQ(handler().CommitTagFiles(path, side, QString()), kCommitDone);
     EXPECT_EQ(sha1(zvtest::readAll(path).mid(3000 + 2048)), sha1(bigAudio));
+}
+
+// A file's two tags go in together or not at all: when one of them cannot be written the file
+// keeps every byte, the ID3v2 tag written before a failed ID3v1 block included, and the
+// result and the message say that nothing was written.
+TEST_F(CacheHandlerTest, AFilesTagsAreWrittenAllOrNone)
+{
+    const QByteArray bare = mpegFrames(40); // no ID3v1 block: the new one is appended
+    const struct {
+        const char *name;
+        QByteArray before;
+        bool failRewrite; // the folder takes no new file, as one the user may not write
+        qint64 growLimit; // the file may grow by this much at most (-1: as it likes)
+        QByteArray id31Side;
+    } cases[] = {
+        {"no ID3v2 tag, the rewrite refused", bare, true, -1, id3v1("New V1", "B")},
+        {"a tag rewritten, its ID3v1 block refused", sizedTag("Old", 1000) + bare, false, 2048 + 2000,
+         id3v1("New V1", "B")},
+        {"a tag written in place, its ID3v1 block refused", sizedTag("Old", 4000) + bare, false, 50,
+         id3v1("New V1", "B")},
+        {"an ID3v1 side file that holds no block", sizedTag("Old", 4000) + bare, false, -1,
+         QByteArray("no block")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zvtest::writeAll(path, c.before));
+        ASSERT_TRUE(zvtest::writeAll(side31, c.id31Side));
+        SafeFileRewrite::testHooks().FailCreateTemp = c.failRewrite;
+        ui.errors.clear();
+        ui.infos.clear();
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        if (c.growLimit >= 0) {
+            struct rlimit tight = old;
+            tight.rlim_cur = rlim_t(c.before.size() + c.growLimit);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        }
+        TCacheHandler h = handler();
+        const int result = h.CommitTagFiles(path, side, side31);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        SafeFileRewrite::testHooks() = SafeFileRewrite::TTestHooks();
+
+        EXPECT_EQ(result, kCommitFailed);
+        EXPECT_EQ(zvtest::readAll(path), c.before);
+        EXPECT_TRUE(h.LastError.contains(QStringLiteral("o tag of %1 was written").arg(path)))
+            << h.LastError.toStdString();
+        EXPECT_GE(ui.errors.size() + ui.infos.size(), 1);
+        // Kept for another try.
+        EXPECT_TRUE(QFileInfo::exists(side));
+        EXPECT_TRUE(QFileInfo::exists(side31));
+        EXPECT_EQ(folderEntries(dir.path()).size(), 3);
+    }
 }

@@ -72,6 +72,10 @@ TEST(MutatedInput, OggReaderAndRewrite)
         ogg.ReadFromStream(&buffer, 0, false, QString());
         EXPECT_EQ(ogg.Comments.size(), 32);
         EXPECT_GE(ogg.GetDuration(), 0.0);
+        // A Vorbis packet takes a byte at least and gives at most 4,096 samples.
+        EXPECT_LE(ogg.Samples / 4096, bytes.size());
+        if (!ogg.Damage.isEmpty())
+            EXPECT_EQ(ogg.GetDuration(), 0.0) << ogg.Damage.toStdString();
 
         if (round % 5 != 0)
             continue;
@@ -119,6 +123,8 @@ TEST(MutatedInput, WmaReader)
         buffer.open(QIODevice::ReadOnly);
         TWMAAudioType wma;
         EXPECT_EQ(wma.ReadFromStream(&buffer, 0, false, QString()), 0);
+        // Less than a kilobit a second is no audio ASF carries.
+        EXPECT_LE(wma.GetDuration(), double(bytes.size()) * 8 / 1000);
         if (wma.Valid) {
             EXPECT_TRUE(wma.ChannelMode == 1 || wma.ChannelMode == 2);
             EXPECT_LE(wma.Title.size(), TWMAAudioType::MaxTextLength);

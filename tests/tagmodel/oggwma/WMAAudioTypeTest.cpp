@@ -178,10 +178,11 @@ TEST(WMAAudioType, ReadsByFileNameWithoutAStream)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.wma"));
-    ASSERT_TRUE(zvtest::writeAll(path, file(header({basics()}), 8000)));
+    // As many bytes as 250 s at 128 kbit/s take: fewer could not hold the play time.
+    ASSERT_TRUE(zvtest::writeAll(path, file(header({basics()}), 4000000)));
     TWMAAudioType wma;
     EXPECT_EQ(wma.ReadFromStream(nullptr, 0, false, path), 0);
     EXPECT_TRUE(wma.Valid);
-    EXPECT_EQ(wma.GetFileSize(), 8000);
+    EXPECT_EQ(wma.GetFileSize(), 4000000);
     EXPECT_DOUBLE_EQ(wma.GetDuration(), 250.0 - 3.0);
 }

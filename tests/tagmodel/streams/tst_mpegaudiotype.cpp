@@ -205,10 +205,15 @@ TEST(MpegStream, SecondSearchInTheMiddle)
     EXPECT_EQ(audio.GetFirstFramePosition(), middle + 10);
 }
 
+// The headers below count 4,100,000 bytes of audio, which the file must hold: a header
+// counting more than its file is damaged (the reader's tests of that are with the
+// audio-file object's).
+constexpr int kFramesOf4100000Bytes = 4100000 / kFrame128 + 1;
+
 TEST(MpegStream, XingHeaderGivesAverageBitRateAndDuration)
 {
     const QByteArray file = xingFrame(0x0F, 10000, 4100000, 57, "LAME3.92")
-                            + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 5, 0x44);
+                            + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, kFramesOf4100000Bytes, 0x44);
     TMPEGAudioType audio;
     readInto(audio, file);
     ASSERT_TRUE(audio.Frame.Found);
@@ -283,7 +288,7 @@ TEST(MpegStream, XingFlagWordDecidesWhichFieldsArePresent)
     };
     for (const Case &c : cases) {
         const QByteArray file = xingFrame(c.flags, 10000, 4100000, 90, "LAME3.97")
-                                + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 3, 0x44);
+                                + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, kFramesOf4100000Bytes, 0x44);
         TMPEGAudioType audio;
         readInto(audio, file);
         SCOPED_TRACE(c.flags);
@@ -323,7 +328,7 @@ TEST(MpegStream, VbriHeaderIsRead)
     first[q + 9] = 75;     // quality
     putBigEndian32(first, q + 10, 4100000);
     putBigEndian32(first, q + 14, 10000);
-    const QByteArray file = first + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, 3, 0x44);
+    const QByteArray file = first + frames(header(kMpeg1L3NoCrc, k128k441, 0x00), kFrame128, kFramesOf4100000Bytes, 0x44);
     TMPEGAudioType audio;
     readInto(audio, file);
     ASSERT_TRUE(audio.VBR.Found);

@@ -117,7 +117,8 @@ TEST(MusepackStream, OlderStreamVersions)
     };
     for (const Case &c : cases) {
         TMPCAudioType audio;
-        readInto(audio, oldHeader(c.b1, c.b2, c.bitRate, c.w2));
+        // Bytes enough for the frames counted, a bit each at least.
+        readInto(audio, oldHeader(c.b1, c.b2, c.bitRate, c.w2) + QByteArray(1000, 'a'));
         SCOPED_TRACE(c.version);
         EXPECT_TRUE(audio.Valid);
         EXPECT_EQ(audio.StreamVersion, c.version);
@@ -203,7 +204,6 @@ TEST(MusepackStream, Version8FromItsStreamHeader)
          44100,
          "Joint Stereo"},
         {"no sample count", {0, 0, 0, 2, true}, 10000, {}, 0.0, 44100, "Joint Stereo"},
-        {"a rate the format does not name", {44100, 0, 5, 2, true}, 10000, {}, 0.0, 0, "Joint Stereo"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +221,17 @@ TEST(MusepackStream, Version8FromItsStreamHeader)
         const int kbps = c.seconds > 0 ? qRound(file.size() * 8 / c.seconds / 1000) : 0;
         EXPECT_EQ(audio.GetBitRate(), kbps);
     }
+    // A rate index the format reserves is damage: no rate, no length, what else it tells stands.
+    const QByteArray reserved = sv8Stream({44100, 0, 5, 2, true}, 10000);
+    TMPCAudioType audio;
+    EXPECT_EQ(readInto(audio, reserved), -1);
+    EXPECT_FALSE(audio.Valid);
+    EXPECT_EQ(audio.Damage,
+              QStringLiteral("its Musepack stream header gives a sample rate index the format reserves (5)"));
+    EXPECT_EQ(audio.GetDuration(), 0.0);
+    EXPECT_EQ(audio.GetSampleRate(), 0u);
+    EXPECT_EQ(audio.GetChannelModeText(), QStringLiteral("Joint Stereo"));
+    EXPECT_EQ(audio.GetFileSize(), reserved.size());
 }
 
 // The bytes in front of the stream (an ID3v2 tag) and behind it (an APE tag, an

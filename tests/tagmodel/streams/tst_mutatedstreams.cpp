@@ -24,11 +24,16 @@ void readMutated(Reader &reader, const QByteArray &bytes, qint64 start, bool has
     reader.ReadFromStream(&buffer, start, hasID31, QStringLiteral("mutated"));
 }
 
+// secondsPerByte: the most audio one byte of the format can hold (its lowest bit rate, or
+// its smallest frame); what a header counts beyond that is named as damage, with no length.
 template <typename Reader>
-void expectSaneFigures(const Reader &reader, const QByteArray &input)
+void expectSaneFigures(const Reader &reader, const QByteArray &input, double secondsPerByte, double slack = 0)
 {
     const double duration = reader.GetDuration();
     EXPECT_TRUE(std::isfinite(duration) && duration >= 0) << input.toHex().left(200).constData();
+    EXPECT_LE(duration, double(input.size()) * secondsPerByte + slack) << input.toHex().left(200).constData();
+    if (!reader.Damage.isEmpty())
+        EXPECT_EQ(duration, 0.0) << reader.Damage.toStdString();
     reader.GetBitRate();
     reader.GetEncoder();
     reader.GetFormatText();
@@ -54,7 +59,8 @@ TEST(MutatedInput, MpegReaderNeverCrashes)
             EXPECT_GE(audio.GetFirstFramePosition(), 0);
             EXPECT_LT(audio.GetFirstFramePosition(), input.size());
         }
-        expectSaneFigures(audio, input);
+        // 8 kbit/s is the lowest rate; a last frame may be cut short.
+        expectSaneFigures(audio, input, 1.01 / 1000, 0.2);
     }
 }
 
@@ -85,7 +91,8 @@ TEST(MutatedInput, MusepackReaderNeverCrashes)
         const QByteArray input = mutator.mutate(seeds[i % std::size(seeds)]);
         TMPCAudioType audio;
         readMutated(audio, input, mutator.next(3) == 0 ? mutator.next(input.size() + 40) : 0, i % 2);
-        expectSaneFigures(audio, input);
+        // A frame of 1,152 samples takes at least a bit; 32 kHz is the lowest rate.
+        expectSaneFigures(audio, input, 8.0 * 1152 / 32000);
         if (audio.StreamVersion == 8)
             EXPECT_EQ(audio.GetFileSize(), input.size());
     }

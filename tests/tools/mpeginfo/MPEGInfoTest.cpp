@@ -112,7 +112,8 @@ TEST(MPEGInfo, NothingFoundLeavesEverythingReset)
 TEST(MPEGInfo, XingAndVBRIHeadersGiveFramesBitRateAndDuration)
 {
     const Header h;
-    const QByteArray rest = Frames(h, 10);
+    // As many bytes as the headers count: a count the file cannot hold is a damaged header.
+    const QByteArray rest = Frames(h, 1000);
     {
         const ReadResult r(XingFrame(h, 1000, 1000 * 417) + rest, 0);
         ASSERT_TRUE(r.info.IsVBR());
