@@ -147,7 +147,9 @@ TEST_F(OrsenChangesHeardTest, AChangeOfTrackOrPlaceOnSteadyTonesBendsTheWaveNoMo
 TEST_F(OrsenChangesHeardTest, APauseNearTheEndOfAFilePlayedByItsNameResumesWhereItFellSilent)
 {
     // The test itself, its recorder, the sound server and the player share the two processors.
-    const ConfinedToCores confined(kTwoCores);
+    const std::vector<int> cores = twoCores();
+    ASSERT_EQ(cores.size(), 2u) << "this test needs two processors";
+    const ConfinedToCores confined(cores);
     ASSERT_TRUE(confined.Confined());
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();

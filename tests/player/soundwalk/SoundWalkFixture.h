@@ -118,9 +118,22 @@ inline qint64 longestWaitMs(const std::map<qint64, qint64> &before, const std::m
     return longest;
 }
 
-// The processors a test keeps the player, its sound server and its own busy loops to: a busy
-// two-core machine.
-inline const std::vector<int> kTwoCores = {0, 1};
+// The processors a test keeps the player, its sound server and its own busy loops to, for a busy
+// two-core machine: the last two this process may run on (a machine of two, or the two it was
+// given with taskset), so that processors outside them stay free for whoever else shares the
+// machine.
+inline std::vector<int> twoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return cores;
+    for (int core = CPU_SETSIZE - 1; core >= 0 && cores.size() < 2; --core)
+        if (CPU_ISSET(core, &allowed))
+            cores.insert(cores.begin(), core);
+    return cores;
+}
 
 // Every thread of a process runs on those processors only from now on (threads it makes later
 // inherit it); false when a thread could not be moved.
