@@ -1,8 +1,8 @@
 #include "AudioDecoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -299,7 +299,8 @@ int TAudioDecoder::read(void *buffer, int byteCount)
             if (!decodeMore() && m_pending.empty())
                 break;
         }
-        const size_t take = std::min(static_cast<size_t>(byteCount - copied), m_pending.size() - m_pendingStart);
+        const size_t take =
+            std::min(static_cast<size_t>(byteCount - copied), m_pending.size() - m_pendingStart);
         std::memcpy(target + copied, m_pending.data() + m_pendingStart, take);
         m_pendingStart += take;
         copied += static_cast<int>(take);
@@ -333,7 +334,8 @@ void TAudioDecoder::seekToFrame(int64_t frame)
     if (m_frameSamples > 0) {
         const int64_t leadFrames = 2 + static_cast<int64_t>(std::ceil(512 / m_frameBytes));
         const int sourceRate = m_format->streams[m_streamIndex]->codecpar->sample_rate;
-        from = std::max<int64_t>(frame - av_rescale(leadFrames * m_frameSamples, m_outputRate, sourceRate), 0);
+        from =
+            std::max<int64_t>(frame - av_rescale(leadFrames * m_frameSamples, m_outputRate, sourceRate), 0);
     }
     if (jumpTo(from) || seekContainer(from, false))
         return;
@@ -377,8 +379,9 @@ bool TAudioDecoder::stampFromBytes(AVPacket *packet) const
     if (std::abs(static_cast<double>(offset) - static_cast<double>(index) * m_frameBytes) > kPaddingBytes)
         return false;
     const AVStream *stream = m_format->streams[m_streamIndex];
-    packet->pts = m_firstPacket.pts + av_rescale_q(index * m_frameSamples, AVRational{1, stream->codecpar->sample_rate},
-                                                   stream->time_base);
+    packet->pts =
+        m_firstPacket.pts +
+        av_rescale_q(index * m_frameSamples, AVRational{1, stream->codecpar->sample_rate}, stream->time_base);
     packet->dts = packet->pts;
     return true;
 }

@@ -5,30 +5,33 @@
 #include "AudioMixer.h"
 #include "AudioStream.h"
 #include "AudioTrace.h"
-#include "FollowerHandOver.h"
 #include "MixingPriority.h"
-#include "OutputClock.h"
+#include "OutputRecord.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
-constexpr int kMixFrames = 1024;    // the most frames of one block
+// The most frames of one block. A change is heard from the start of a block, so a block is short.
+constexpr int kMixFrames = 512;
 constexpr int kLeastWrite = 256;    // the mixing waits for room for at least this many
 constexpr int kDecodeFrames = 4096; // one decoding step
-// Decoded at once when a stream opens or moves, so it can start at once however long the
-// decoding thread then waits for the processor on a busy machine.
-constexpr int kPrefillMs = 250;
-// What a stream that plays (or is about to follow one) keeps decoded ahead of the mixing.
+// What a stream that plays (or is queued after one that does) keeps decoded ahead of the mixing.
 constexpr int kAheadMs = 3000;
-// How often the mixing looks at the output while it waits for room or for a command.
-constexpr auto kRoomLook = std::chrono::milliseconds(4);
-constexpr auto kIdleLook = std::chrono::milliseconds(20);
+// An output that says when it wants frames is looked at anyway after this long without a word.
+constexpr auto kRoomPatience = std::chrono::milliseconds(100);
+// Who took over from whom, as heard, is kept for this many ends.
+constexpr size_t kSuccessionsKept = 64;
 
 std::mutex gDeviceOutputMutex;
 std::shared_ptr<IAudioDeviceOutput> gDeviceOutput;
@@ -188,16 +191,22 @@ QString TAudioEngine::init(int rate)
         if (!error.isEmpty())
             return error;
     }
-    sink->setRoomCallback([this] { m_mixWake.notify_all(); });
+    // From the output's own thread, without the engine's lock (which that thread may wait for):
+    // a wake missed meanwhile is made up by the mixing's own look (kRoomPatience).
+    sink->setRoomCallback([this] {
+        ++m_roomSaid;
+        m_mixWake.notify_all();
+    });
     std::lock_guard lock(m_mutex);
     m_sink = std::move(sink);
     *m_state = TEngineState();
     m_state->rate = m_rate;
     m_state->channels.resize(kChannelCount);
-    m_clock = std::make_unique<TOutputClock>(*m_sink);
+    m_record = std::make_unique<TOutputRecord>(*m_sink);
     m_mixer = std::make_unique<TAudioMixer>(*m_state);
     m_running = true;
     m_endsToTell.clear();
+    m_successions.clear();
     m_decoder = std::thread([this] { decodeLoop(); });
     m_mixerThread = std::thread([this] { mixLoop(); });
     m_teller = std::thread([this] { tellLoop(); });
@@ -250,7 +259,7 @@ void TAudioEngine::close()
     *m_state = TEngineState();
     m_state->channels.resize(kChannelCount);
     m_mixer.reset();
-    m_clock.reset();
+    m_record.reset();
     m_sink->setRoomCallback({});
     m_sink.reset();
     m_realTime = false;
@@ -259,14 +268,6 @@ void TAudioEngine::close()
 std::shared_ptr<TAudioStream> TAudioEngine::findStream(int stream) const
 {
     return m_state->find(stream);
-}
-
-bool TAudioEngine::audibleLocked(int channel) const
-{
-    // Mixed and not held: what the output holds of it may be heard yet, whatever level the mixing
-    // has come to ahead of the listener (a fade mixed to its end already, say).
-    const TAudioChannel *c = findChannel(channel);
-    return c && !c->held && !c->marks.empty();
 }
 
 TAudioChannel *TAudioEngine::findChannel(int channel)
@@ -281,6 +282,12 @@ const TAudioChannel *TAudioEngine::findChannel(int channel) const
     return const_cast<TAudioEngine *>(this)->findChannel(channel);
 }
 
+void TAudioEngine::wakeMixing()
+{
+    ++m_mixWakes;
+    m_mixWake.notify_all();
+}
+
 int TAudioEngine::openStream(const QString &fileName, QString *error)
 {
     const auto fail = [error](const QString &text) {
@@ -291,6 +298,7 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
     if (!isInitialised())
         return fail(QStringLiteral("The sound output is not initialised."));
     auto stream = std::make_shared<TAudioStream>();
+    stream->fileName = fileName;
     stream->decoder = std::make_unique<TAudioDecoder>(m_rate, TAudioDecoder::TChannels::Stereo);
     const std::string failure = stream->decoder->open(QFile::encodeName(fileName).toStdString());
     if (!failure.empty())
@@ -308,7 +316,7 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
     }
     AudioTrace::note("open", stream->id);
     // The first frames are there before the stream can start, so it is heard at once.
-    fillStream(stream, m_rate * kPrefillMs / 1000);
+    fillStream(stream, m_rate * AudioTiming::kPrefillMs / 1000);
     m_decodeWake.notify_one();
     return stream->id;
 }
@@ -316,19 +324,79 @@ int TAudioEngine::openStream(const QString &fileName, QString *error)
 bool TAudioEngine::fillStream(const std::shared_ptr<TAudioStream> &stream, int maxFrames)
 {
     std::lock_guard decoding(stream->decodeMutex);
+    if (!stream->decoder || stream->open != TAudioStream::TOpen::Open)
+        return false;
     std::vector<int16_t> block(static_cast<size_t>(maxFrames) * 2);
     const int bytes = stream->decoder->read(block.data(), maxFrames * 4);
     std::lock_guard lock(m_mutex);
     stream->append(block.data(), bytes / 4);
     stream->decodeEnded = bytes < maxFrames * 4;
-    m_mixWake.notify_one();
+    wakeMixing();
     return bytes > 0;
+}
+
+void TAudioEngine::openQueued(const std::shared_ptr<TAudioStream> &stream)
+{
+    std::lock_guard decoding(stream->decodeMutex);
+    QString fileName;
+    {
+        std::lock_guard lock(m_mutex);
+        if (stream->open != TAudioStream::TOpen::Pending || !m_running || !findStream(stream->id))
+            return;
+        fileName = stream->fileName;
+    }
+    auto decoder = std::make_unique<TAudioDecoder>(m_rate, TAudioDecoder::TChannels::Stereo);
+    // Only a file: a FIFO or a device would hold the decoder (and the mixing waiting for it) for
+    // good. The decoder opens the very file that was checked, through its descriptor.
+    std::string failure;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        failure = "not a file that can be read";
+    else
+        failure = decoder->open("/proc/self/fd/" + std::to_string(fd));
+    if (fd >= 0)
+        ::close(fd);
+    const int prefill = m_rate * AudioTiming::kPrefillMs / 1000;
+    std::vector<int16_t> block;
+    int bytes = 0;
+    if (failure.empty()) {
+        block.resize(static_cast<size_t>(prefill) * 2);
+        bytes = decoder->read(block.data(), prefill * 4);
+    }
+    std::lock_guard lock(m_mutex);
+    if (!findStream(stream->id) || stream->open != TAudioStream::TOpen::Pending)
+        return;
+    if (!failure.empty()) {
+        // What follows the file that does not open is asked for again by whoever plays on.
+        stream->open = TAudioStream::TOpen::Failed;
+        AudioTrace::note("queue-failed", stream->id);
+        std::vector<int> before;
+        for (const auto &[id, s] : m_state->streams)
+            if (s->follower == stream->id)
+                before.push_back(id);
+        for (const int id : before)
+            dropQueueLocked(id);
+        wakeMixing();
+        return;
+    }
+    stream->sizeBytes = info.st_size;
+    stream->durationMs = decoder->durationMs();
+    if (decoder->sourceRate() > 0)
+        stream->sourceRate = decoder->sourceRate();
+    stream->decoder = std::move(decoder);
+    stream->append(block.data(), bytes / 4);
+    stream->decodeEnded = bytes < prefill * 4;
+    stream->open = TAudioStream::TOpen::Open;
+    AudioTrace::note("open", stream->id);
+    wakeMixing();
+    m_decodeWake.notify_one();
 }
 
 void TAudioEngine::decodeLoop()
 {
     const int64_t ahead = static_cast<int64_t>(m_rate) * std::max(kAheadMs, 2 * m_bufferMs) / 1000;
-    const int64_t prefill = static_cast<int64_t>(m_rate) * kPrefillMs / 1000;
+    const int64_t prefill = static_cast<int64_t>(m_rate) * AudioTiming::kPrefillMs / 1000;
     for (;;) {
         std::shared_ptr<TAudioStream> next;
         {
@@ -336,22 +404,30 @@ void TAudioEngine::decodeLoop()
             m_decodeWake.wait(lock, [&] {
                 if (!m_running)
                     return true;
-                // Streams that play or follow one that does first, then streams that wait.
-                const auto playing = [&](const TAudioStream &s) {
-                    if (s.channel >= 0)
-                        return true;
-                    return std::any_of(
-                        m_state->streams.begin(), m_state->streams.end(), [&](const auto &entry) {
-                            return entry.second->follower == s.id && entry.second->channel >= 0;
-                        });
+                // Streams that play or are queued after one that does come first: queued files
+                // still to open, then what plays and what follows it; then streams that wait.
+                std::vector<int> playing;
+                for (const TAudioChannel &c : m_state->channels)
+                    for (int id = c.stream; id != 0 && playing.size() < m_state->streams.size();) {
+                        playing.push_back(id);
+                        const auto s = findStream(id);
+                        id = s ? s->follower : 0;
+                    }
+                const auto plays = [&](int id) {
+                    return std::find(playing.begin(), playing.end(), id) != playing.end();
                 };
+                for (const int id : playing)
+                    if (const auto s = findStream(id); s && s->open == TAudioStream::TOpen::Pending) {
+                        next = s;
+                        return true;
+                    }
                 for (const bool first : {true, false})
-                    for (const auto &entry : m_state->streams) {
-                        const TAudioStream &s = *entry.second;
-                        if (s.decodeEnded || playing(s) != first)
+                    for (const auto &[id, s] : m_state->streams) {
+                        if (s->open == TAudioStream::TOpen::Failed || s->decodeEnded || plays(id) != first)
                             continue;
-                        if (s.ahead() < (first ? ahead : prefill)) {
-                            next = entry.second;
+                        if (s->open == TAudioStream::TOpen::Pending ||
+                            s->ahead() < (first ? ahead : prefill)) {
+                            next = s;
                             return true;
                         }
                     }
@@ -360,7 +436,10 @@ void TAudioEngine::decodeLoop()
             if (!m_running)
                 return;
         }
-        fillStream(next, kDecodeFrames);
+        if (next->open == TAudioStream::TOpen::Pending)
+            openQueued(next);
+        else
+            fillStream(next, kDecodeFrames);
     }
 }
 
@@ -370,142 +449,138 @@ void TAudioEngine::mixLoop()
     const bool realTime = MixingPriority::raiseCallingThread(&priority);
     journal(QStringLiteral("Audio output: the mixing runs at %1 priority").arg(priority), !realTime);
     std::vector<int16_t> silence(static_cast<size_t>(kMixFrames) * 2, 0);
-    bool wroteSinceIdle = false;
-    const auto keepGoing = std::chrono::milliseconds(m_sink->keepGoingMs());
-    // From the start too: a sound server that has had no stream yet settles on the output's
-    // latency before the first sound comes.
-    auto quietUntil = std::chrono::steady_clock::now() + keepGoing;
+    bool holding = false;
+    const int64_t holdAfter = static_cast<int64_t>(m_rate) * m_sink->holdAfterMs() / 1000;
     std::unique_lock lock(m_mutex);
     m_realTime = realTime;
+    // Sleeps until a command or the output wakes it, `longest` at most (none: without a limit).
+    const auto sleep = [&](std::optional<std::chrono::microseconds> longest) {
+        const uint64_t seen = m_mixWakes;
+        const uint64_t room = m_roomSaid;
+        const auto woken = [&] { return !m_running || m_mixWakes != seen || m_roomSaid != room; };
+        if (longest)
+            m_mixWake.wait_for(lock, *longest, woken);
+        else
+            m_mixWake.wait(lock, woken);
+        lock.unlock();
+        m_sink->maintain();
+        lock.lock();
+    };
+    const auto maintenance = [&]() -> std::optional<std::chrono::microseconds> {
+        const int ms = m_sink->maintainWithinMs();
+        return ms < 0 ? std::nullopt : std::optional(std::chrono::microseconds(int64_t(ms) * 1000));
+    };
     while (m_running) {
-        // Ends the listener has heard are told; a channel whose end was told before it drained
-        // (it was paused at its end) is let go once it has.
-        for (size_t index = 0; index < m_state->channels.size(); ++index) {
-            TAudioChannel &c = m_state->channels[index];
-            if (!c.draining)
-                continue;
-            const auto s = findStream(c.stream);
-            if (!s || s->heardToEnd) {
-                if (s)
-                    s->channel = -1;
-                c = TAudioChannel();
-            }
-        }
-        if (const auto ended = m_clock->endsHeard(*m_state); !ended.empty()) {
-            for (const auto &stream : ended)
-                endHeardLocked(stream);
-            m_tellWake.notify_all();
-            continue;
-        }
-        m_clock->forgetHeard(*m_state);
+        endsHeardLocked();
+        m_record->forgetHeard(*m_state);
         const int64_t written = m_sink->written();
-        const int64_t cover = m_clock->coverUntil();
-        if (cover != 0 && cover <= written)
-            m_clock->covered();
-        const bool covering = m_clock->coverUntil() != 0;
-        const auto mixed = [](const TAudioChannel &c) { return c.mixing(); };
-        const bool mixing = std::any_of(m_state->tails.begin(), m_state->tails.end(), mixed) ||
-                            std::any_of(m_state->channels.begin(), m_state->channels.end(), mixed);
-        if (!mixing && !covering && std::chrono::steady_clock::now() < quietUntil) {
-            // Nothing to hear for now: silence keeps the output going a while.
-            const int64_t room = m_sink->writable();
-            if (room >= kLeastWrite) {
-                const int frames = static_cast<int>(std::min<int64_t>(room, kMixFrames));
-                m_clock->took(frames);
-                m_sink->write(silence.data(), frames);
-                wroteSinceIdle = true;
-                continue;
-            }
-            m_mixWake.wait_for(lock, kRoomLook);
-            lock.unlock();
-            m_sink->maintain();
-            lock.lock();
-            continue;
-        }
-        if (!mixing && !covering) {
-            if (wroteSinceIdle) {
-                // What the output holds of the last frames plays out, however little.
+        if (m_record->coverUntil() != 0 && m_record->coverUntil() <= written)
+            m_record->covered();
+        const bool covering = m_record->coverUntil() != 0;
+        const bool mixing = m_mixer->anything();
+        const bool draining = std::any_of(m_state->channels.begin(), m_state->channels.end(),
+                                          [](const TAudioChannel &c) { return c.draining; });
+        const int64_t soundUntil = m_record->soundUntil();
+        if (!mixing && !covering && !draining &&
+            m_record->heard() >= soundUntil + (soundUntil > 0 ? holdAfter : 0)) {
+            // All that was to be heard is heard: the output holds, and nothing wakes until a
+            // command comes (or the output has something to say).
+            if (!holding) {
+                holding = true;
                 lock.unlock();
-                m_sink->idle();
+                m_sink->hold();
                 lock.lock();
-                wroteSinceIdle = false;
                 continue;
             }
-            const int64_t untilEnd = m_clock->untilNextEnd(*m_state);
-            const auto wait =
-                untilEnd < 0 ? std::chrono::duration_cast<std::chrono::microseconds>(kIdleLook)
-                             : std::min<std::chrono::microseconds>(
-                                   kIdleLook, framesToTime(untilEnd, m_rate) + std::chrono::milliseconds(1));
-            m_mixWake.wait_for(lock, wait);
-            lock.unlock();
-            m_sink->maintain();
-            lock.lock();
+            sleep(maintenance());
             continue;
         }
-        // What was taken back is written over at once, whatever room the output says it has: it
-        // holds no more than before.
-        const int64_t room = covering ? m_clock->coverUntil() - written : m_sink->writable();
-        if (room < std::min<int64_t>(kLeastWrite, covering ? 1 : kLeastWrite)) {
-            m_mixWake.wait_for(lock, kRoomLook);
-            lock.unlock();
-            m_sink->maintain();
-            lock.lock();
+        holding = false;
+        const int64_t room = covering ? m_record->coverUntil() - written : m_sink->writable();
+        if (room < (covering ? 1 : kLeastWrite)) {
+            const auto forRoom =
+                m_sink->reportsRoom()
+                    ? std::chrono::duration_cast<std::chrono::microseconds>(kRoomPatience)
+                    : framesToTime(kLeastWrite - room, m_rate) + std::chrono::milliseconds(1);
+            const auto within = maintenance();
+            sleep(within ? std::min(*within, forRoom) : forRoom);
             continue;
         }
         const int frames = static_cast<int>(std::min<int64_t>(room, kMixFrames));
-        std::shared_ptr<TAudioStream> starving;
-        const uint64_t serial = m_clock->serial();
-        const int taken = mixing ? m_mixer->take(frames, m_clock->taken(), starving) : 0;
+        m_record->mark(*m_state);
+        if (!mixing) {
+            // What was mixed is heard out over silence, so the output never runs dry under it.
+            m_record->took(frames);
+            m_sink->write(silence.data(), frames);
+            continue;
+        }
+        TAudioMixer::TNeed need;
+        const uint64_t serial = m_record->serial();
+        const int taken = m_mixer->take(frames, m_record->taken(), need);
         if (taken == 0) {
-            if (starving) {
-                AudioTrace::note("short", starving->id);
-                // A stream short of decoded frames is decoded here rather than left with a gap: on
-                // a busy machine the decoding thread may wait long for a processor, this one not.
+            if (need.open || need.decode) {
+                // What has to follow at once is opened or decoded here rather than left with a gap:
+                // on a busy machine the decoding thread may wait long for a processor, this one not.
+                AudioTrace::note(need.open ? "open-now" : "short", (need.open ? need.open : need.decode)->id);
                 lock.unlock();
-                fillStream(starving, kDecodeFrames);
+                if (need.open)
+                    openQueued(need.open);
+                else
+                    fillStream(need.decode, kDecodeFrames);
                 m_decodeWake.notify_all();
                 lock.lock();
-            } else if (covering) {
-                m_clock->took(frames);
-                m_sink->write(silence.data(), frames);
-                wroteSinceIdle = true;
-            } else {
-                // Every channel fell silent and is held: looked at again in a moment, never in a
-                // loop that keeps a processor at real-time priority.
-                m_mixWake.wait_for(lock, kRoomLook);
             }
             continue;
         }
-        m_clock->took(taken);
+        m_record->took(taken);
         m_decodeWake.notify_one();
         lock.unlock();
-        const int16_t *block = m_mixer->mix(m_dspMutex);
+        bool sounds = false;
+        const int16_t *block = m_mixer->mix(m_dspMutex, &sounds);
         lock.lock();
         // Taken back meanwhile: it is mixed again from where the output stands.
-        if (m_clock->serial() != serial)
+        if (m_record->serial() != serial)
             continue;
         m_sink->write(block, taken);
-        wroteSinceIdle = true;
-        quietUntil = std::chrono::steady_clock::now() + keepGoing;
+        if (sounds)
+            m_record->sounded();
     }
 }
 
-void TAudioEngine::endHeardLocked(const std::shared_ptr<TAudioStream> &stream)
+void TAudioEngine::endsHeardLocked()
 {
-    stream->heardToEnd = true;
-    // Heard to its end: the channel it drained is free (one paused at its end stays the
-    // caller's), and a follower stands alone.
-    if (stream->channel >= 0) {
-        TAudioChannel &c = m_state->channels[static_cast<size_t>(stream->channel)];
-        if (c.stream == stream->id && c.draining) {
-            c = TAudioChannel();
-            stream->channel = -1;
+    const int64_t now = m_record->heard();
+    bool told = false;
+    for (const auto &[id, s] : m_state->streams) {
+        if (s->endAt < 0 || s->heardToEnd || s->endAt > now)
+            continue;
+        s->heardToEnd = true;
+        if (s->successor != 0) {
+            const auto follower = findStream(s->successor);
+            m_successions[id] = {s->successor, follower ? follower->fileName : QString()};
+            while (m_successions.size() > kSuccessionsKept)
+                m_successions.erase(m_successions.begin());
         }
+        m_endsToTell.push_back(s);
+        told = true;
     }
-    for (TAudioChannel &c : m_state->channels)
-        if (c.previous == stream->id)
-            c.previous = 0;
-    m_endsToTell.push_back(stream);
+    // A channel that drained a stream heard to its end is free.
+    for (TAudioChannel &c : m_state->channels) {
+        if (!c.draining)
+            continue;
+        const auto s = findStream(c.stream);
+        if (!s || s->heardToEnd)
+            c = TAudioChannel();
+    }
+    // What the engine opened for a queue and nobody hears any more goes.
+    std::vector<std::shared_ptr<TAudioStream>> done;
+    for (const auto &[id, s] : m_state->streams)
+        if (s->engineOwned && s->heardToEnd && m_state->channelOf(id) < 0)
+            done.push_back(s);
+    for (const auto &s : done)
+        releaseLocked(s);
+    if (told)
+        m_tellWake.notify_all();
 }
 
 void TAudioEngine::tellLoop()
@@ -532,182 +607,14 @@ void TAudioEngine::tellEnd(const std::shared_ptr<TAudioStream> &stream)
     void *userData = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        // Closed or played again since: no end to tell.
-        if (!findStream(stream->id) || !stream->heardToEnd)
+        // Played again since: no end to tell. (A caller's close detaches the callback.)
+        if (!stream->heardToEnd)
             return;
         callback = stream->endCallback;
         userData = stream->endUserData;
     }
     if (callback)
         callback(stream->id, userData);
-}
-
-int TAudioEngine::play(int stream, int channel, bool paused)
-{
-    std::shared_ptr<TAudioStream> s;
-    bool finished = false;
-    {
-        std::lock_guard lock(m_mutex);
-        s = findStream(stream);
-        if (!s || !m_running)
-            return -1;
-        finished = s->finished();
-    }
-    if (finished)
-        seekTo(s, 0); // a stream played to its end starts again
-
-    std::lock_guard lock(m_mutex);
-    if (!findStream(stream))
-        return -1;
-    // Stopped and still falling silent: it plays again from here instead.
-    std::erase_if(m_state->tails, [&](const TAudioChannel &c) { return c.kept == s; });
-    if (s->channel >= 0)
-        m_state->channels[static_cast<size_t>(s->channel)] = TAudioChannel();
-    int index = channel;
-    if (index == kFree) {
-        const auto free = std::find_if(m_state->channels.begin(), m_state->channels.end(),
-                                       [](const TAudioChannel &c) { return c.stream == 0; });
-        if (free == m_state->channels.end())
-            return -1;
-        index = static_cast<int>(free - m_state->channels.begin());
-    } else if (index < 0 || index >= kChannelCount) {
-        return -1;
-    } else if (m_state->channels[static_cast<size_t>(index)].stream != 0) {
-        if (auto other = findStream(m_state->channels[static_cast<size_t>(index)].stream))
-            other->channel = -1;
-    }
-    if (!paused)
-        changeNowLocked();
-    TAudioChannel &c = m_state->channels[static_cast<size_t>(index)];
-    c = TAudioChannel();
-    c.stream = stream;
-    c.serial = ++m_nextSerial;
-    c.paused = paused;
-    c.held = paused;
-    s->channel = index;
-    s->heardToEnd = false;
-    AudioTrace::note("play", stream);
-    m_mixWake.notify_all();
-    m_decodeWake.notify_all();
-    return index;
-}
-
-bool TAudioEngine::takeBackFollowerLocked(int channel)
-{
-    const TAudioChannel &c = m_state->channels[static_cast<size_t>(channel)];
-    if (c.previous == 0 || !m_clock->canTakeBack(c.previousUntil))
-        return false;
-    if (m_clock->takeBack(*m_state, c.previousUntil) < 0)
-        return false;
-    AudioTrace::note("take-back", channel);
-    m_mixWake.notify_all();
-    return true;
-}
-
-void TAudioEngine::changeNowLocked()
-{
-    if (!m_sink || !m_sink->changesWriteOver())
-        return;
-    const int64_t at = m_sink->earliestRewind();
-    if (at < m_clock->taken() && m_clock->takeBack(*m_state, at) >= 0)
-        m_mixWake.notify_all();
-}
-
-void TAudioEngine::stopChannelsOf(int stream)
-{
-    const auto s = findStream(stream);
-    // Its follower took over its channel and is still to be heard after what the output holds of
-    // it: the follower is heard at once, from its start, in its place.
-    for (int index = 0; s && index < kChannelCount; ++index) {
-        const TAudioChannel &c = m_state->channels[static_cast<size_t>(index)];
-        if (c.previous != stream || !m_sink || !m_sink->changesWriteOver())
-            continue;
-        const int64_t at = m_sink->earliestRewind();
-        const auto follower = findStream(c.stream);
-        if (follower && at < c.previousUntil && m_clock->takeBack(*m_state, at) >= 0 && s->channel == index &&
-            s->follower == follower->id) {
-            TAudioChannel &channel = m_state->channels[static_cast<size_t>(index)];
-            m_state->tails.push_back(channel);
-            FollowerHandOver::handOver(*m_state, index, *s, *follower, m_clock->taken());
-            if (channel.level > 0)
-                m_state->riseUnderTail(channel);
-            m_mixWake.notify_all();
-        }
-    }
-    for (TAudioChannel &c : m_state->channels) {
-        if (c.previous == stream)
-            c.previous = 0;
-        if (c.stream != stream)
-            continue;
-        m_state->tails.push_back(c);
-        c = TAudioChannel();
-    }
-    // What is heard of it falls silent as a tail: at its fade's pace, else within a few ms.
-    std::erase_if(m_state->tails, [&](TAudioChannel &tail) {
-        if (tail.stopping || tail.stream != stream)
-            return false;
-        if (!s || tail.level <= 0 || tail.held || tail.draining)
-            return true;
-        tail.stopping = true;
-        tail.kept = s;
-        tail.previous = 0;
-        if (!tail.fading)
-            tail.pace = m_state->stepPace(tail.level, 0);
-        return false;
-    });
-    if (s) {
-        s->channel = -1;
-        // Its end is no end to tell any more.
-        if (!s->heardToEnd)
-            s->endAt = -1;
-    }
-    m_mixWake.notify_all();
-}
-
-bool TAudioEngine::stopStream(int stream)
-{
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    // A follower not heard yet goes without a sound: the stream before it is heard to its end.
-    if (s->channel >= 0 && !takeBackFollowerLocked(s->channel) && audibleLocked(s->channel))
-        changeNowLocked();
-    stopChannelsOf(stream);
-    AudioTrace::note("stop", stream);
-    return true;
-}
-
-bool TAudioEngine::closeStream(int stream)
-{
-    std::lock_guard callbacks(m_callbackMutex);
-    std::lock_guard dsps(m_dspMutex);
-    std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    if (!s)
-        return false;
-    if (s->channel >= 0 && !takeBackFollowerLocked(s->channel) && audibleLocked(s->channel))
-        changeNowLocked();
-    stopChannelsOf(stream);
-    closeLocked(stream);
-    return true;
-}
-
-void TAudioEngine::closeLocked(int stream)
-{
-    for (auto it = m_state->dsps.begin(); it != m_state->dsps.end();) {
-        if (it->second->stream == stream) {
-            it->second->active = false;
-            it = m_state->dsps.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_state->streams.erase(stream);
-    for (auto &entry : m_state->streams)
-        if (entry.second->follower == stream)
-            entry.second->follower = 0;
-    AudioTrace::note("close", stream);
 }
 
 int64_t TAudioEngine::length(int stream) const
@@ -728,65 +635,22 @@ int64_t TAudioEngine::timeMs(int stream) const
 {
     std::lock_guard lock(m_mutex);
     const auto s = findStream(stream);
-    if (!s || !m_clock)
+    if (!s || !m_record)
         return 0;
-    return s->frameAt(m_clock->heard()) * 1000 / m_rate;
+    return s->frameAt(m_record->heard()) * 1000 / m_rate;
 }
 
 int64_t TAudioEngine::position(int stream) const
 {
     std::lock_guard lock(m_mutex);
     const auto s = findStream(stream);
-    if (!s || !m_clock)
+    if (!s || !m_record)
         return 0;
-    const int64_t heard = s->frameAt(m_clock->heard());
+    const int64_t heard = s->frameAt(m_record->heard());
     // A container's stated duration is an estimate for some formats: the end is the end.
     if (s->finished() && s->next() > 0 && heard >= s->next())
         return s->sizeBytes;
     return unitsFromMs(heard * 1000 / m_rate, s->sizeBytes, s->durationMs);
-}
-
-bool TAudioEngine::setPosition(int stream, int64_t units)
-{
-    std::shared_ptr<TAudioStream> s;
-    {
-        std::lock_guard lock(m_mutex);
-        s = findStream(stream);
-        if (!s)
-            return false;
-        // Its follower took over the channel but is not heard yet: the stream plays on from where
-        // it is sent, and the follower waits again.
-        for (int index = 0; index < kChannelCount; ++index)
-            if (m_state->channels[static_cast<size_t>(index)].previous == stream)
-                takeBackFollowerLocked(index);
-    }
-    const int64_t ms = msFromUnits(units, s->sizeBytes, s->durationMs);
-    AudioTrace::note("seek", stream);
-    seekTo(s, ms * m_rate / 1000);
-    return true;
-}
-
-void TAudioEngine::seekTo(const std::shared_ptr<TAudioStream> &s, int64_t frame)
-{
-    {
-        std::lock_guard decoding(s->decodeMutex);
-        s->decoder->seekToFrame(frame);
-        std::lock_guard lock(m_mutex);
-        // Heard from there on at once.
-        if (s->channel >= 0 && audibleLocked(s->channel))
-            changeNowLocked();
-        s->restart(frame);
-        std::erase_if(m_state->tails, [&](const TAudioChannel &c) { return c.kept == s; });
-        if (s->channel >= 0) {
-            TAudioChannel &c = m_state->channels[static_cast<size_t>(s->channel)];
-            c.fraction = 0;
-            c.draining = false;
-            c.held = c.paused && c.held;
-        }
-    }
-    // As at an open: it can go on at once.
-    fillStream(s, m_rate * kPrefillMs / 1000);
-    m_decodeWake.notify_all();
 }
 
 int TAudioEngine::streamChannels(int stream) const
@@ -804,41 +668,76 @@ bool TAudioEngine::setEndCallback(int stream, EndCallback callback, void *userDa
         return false;
     s->endCallback = callback;
     s->endUserData = userData;
+    // What the engine queued after it tells its ends the same way.
+    for (auto f = findStream(s->follower); f && f->engineOwned; f = findStream(f->follower)) {
+        f->endCallback = callback;
+        f->endUserData = userData;
+    }
     return true;
 }
 
-bool TAudioEngine::setFollower(int stream, int follower)
+int TAudioEngine::heardSuccessor(int stream, QString *fileName) const
+{
+    std::lock_guard lock(m_mutex);
+    return heardSuccessorLocked(stream, fileName);
+}
+
+int TAudioEngine::heardSuccessorLocked(int stream, QString *fileName) const
+{
+    if (const auto it = m_successions.find(stream); it != m_successions.end()) {
+        if (fileName)
+            *fileName = it->second.second;
+        return it->second.first;
+    }
+    // Heard just now, and not noted yet.
+    const auto s = findStream(stream);
+    if (!m_record || !s || s->successor == 0 || s->endAt < 0 || s->endAt > m_record->heard())
+        return 0;
+    if (fileName) {
+        const auto follower = findStream(s->successor);
+        *fileName = follower ? follower->fileName : QString();
+    }
+    return s->successor;
+}
+
+int TAudioEngine::heardAfter(int stream, QString *fileName) const
+{
+    std::lock_guard lock(m_mutex);
+    int id = stream;
+    for (size_t step = 0; step <= kSuccessionsKept; ++step) {
+        const int next = heardSuccessorLocked(id, fileName);
+        if (next == 0)
+            break;
+        id = next;
+    }
+    return id;
+}
+
+void TAudioEngine::renameFiles(const std::function<QString(const QString &)> &renamed)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &entry : m_state->streams)
+        if (const QString moved = renamed(entry.second->fileName); !moved.isEmpty())
+            entry.second->fileName = moved;
+    for (auto &entry : m_successions)
+        if (const QString moved = renamed(entry.second.second); !moved.isEmpty())
+            entry.second.second = moved;
+}
+
+bool TAudioEngine::adopt(int stream)
 {
     std::lock_guard lock(m_mutex);
     const auto s = findStream(stream);
     if (!s)
         return false;
-    const auto f = follower != 0 ? findStream(follower) : nullptr;
-    if (follower != 0 && (!f || f == s || f->channel >= 0))
-        return false;
-    s->follower = follower;
-    if (!f || s->channel < 0)
-        return true;
-    const int index = s->channel;
-    const TAudioChannel &c = m_state->channels[static_cast<size_t>(index)];
-    if (c.stream != stream || !c.draining)
-        return true;
-    // Mixed to its end already and not heard there yet: the follower goes on after its last
-    // frame, in place of whatever was written after it where that can still be taken back.
-    if (s->endAt >= 0 && s->endAt < m_clock->taken() && m_clock->canTakeBack(s->endAt))
-        m_clock->takeBack(*m_state, s->endAt);
-    if (m_state->channels[static_cast<size_t>(index)].draining)
-        FollowerHandOver::handOver(*m_state, index, *s, *f, m_clock->taken());
-    m_mixWake.notify_all();
-    m_decodeWake.notify_all();
+    s->engineOwned = false;
     return true;
 }
 
 int TAudioEngine::channelOf(int stream) const
 {
     std::lock_guard lock(m_mutex);
-    const auto s = findStream(stream);
-    return s ? s->channel : -1;
+    return stream != 0 ? m_state->channelOf(stream) : -1;
 }
 
 bool TAudioEngine::heardToEnd(int stream) const
@@ -919,142 +818,4 @@ bool TAudioEngine::fillDspStream(int stream, MuvoltaDspStream *out)
     out->detachDsp = detachEngineDsp;
     out->setFrequency = setEngineChannelFrequency;
     return true;
-}
-
-bool TAudioEngine::setVolume(int channel, int volume)
-{
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return false;
-    const int value = std::clamp(volume, 0, 255);
-    if (c->volume != value) {
-        if (audibleLocked(channel))
-            changeNowLocked();
-        c->volume = value;
-        if (!c->fading && c->level >= 0)
-            c->pace = m_state->stepPace(c->level, c->target());
-        m_mixWake.notify_all();
-        AudioTrace::note("volume", value);
-    }
-    return true;
-}
-
-int TAudioEngine::volume(int channel) const
-{
-    std::lock_guard lock(m_mutex);
-    const TAudioChannel *c = findChannel(channel);
-    return c ? c->volume : 0;
-}
-
-bool TAudioEngine::setPan(int channel, int pan)
-{
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return false;
-    const int value = pan == kStereoPan ? kStereoPan : std::clamp(pan, 0, 255);
-    if (c->pan != value && audibleLocked(channel))
-        changeNowLocked();
-    c->pan = value;
-    return true;
-}
-
-bool TAudioEngine::fadeOut(int channel)
-{
-    return fade(channel, true, 0);
-}
-
-bool TAudioEngine::fadeIn(int channel, int fromVolume)
-{
-    return fade(channel, false, fromVolume);
-}
-
-bool TAudioEngine::fade(int channel, bool out, int fromVolume)
-{
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return false;
-    if (audibleLocked(channel))
-        changeNowLocked();
-    c->fadingOut = out;
-    c->fading = true;
-    c->pace = m_state->fadePace();
-    // Nothing of it mixed yet: a fade-in starts where it was asked to, a fade-out stays silent.
-    if (c->level < 0)
-        c->level = out ? 0 : std::clamp(fromVolume, 0, 255);
-    AudioTrace::note(out ? "fade-out" : "fade-in", channel);
-    m_mixWake.notify_all();
-    return true;
-}
-
-bool TAudioEngine::setPaused(int channel, bool paused)
-{
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return false;
-    if (paused && !c->paused) {
-        AudioTrace::note("pause", channel);
-        // It falls silent from what is heard now, and the pause is of the stream heard: a follower
-        // that took over after that waits again.
-        if (audibleLocked(channel))
-            changeNowLocked();
-        else if (c->previous != 0)
-            takeBackFollowerLocked(channel);
-        c->paused = true;
-        if (c->level <= 0 || c->draining) {
-            // Nothing to fall silent from, or nothing left to mix: held where it is.
-            c->held = true;
-            c->draining = false;
-        } else if (!c->fading) {
-            c->pace = m_state->stepPace(c->level, 0);
-        }
-    } else if (!paused && c->paused) {
-        AudioTrace::note("resume", channel);
-        changeNowLocked();
-        c->paused = false;
-        c->held = false;
-        c->fadingOut = false;
-        if (!c->fading && c->level >= 0)
-            c->pace = m_state->stepPace(c->level, c->volume);
-    }
-    m_mixWake.notify_all();
-    return true;
-}
-
-bool TAudioEngine::paused(int channel) const
-{
-    std::lock_guard lock(m_mutex);
-    const TAudioChannel *c = findChannel(channel);
-    return c && c->paused;
-}
-
-bool TAudioEngine::isPlaying(int channel) const
-{
-    std::lock_guard lock(m_mutex);
-    return findChannel(channel) != nullptr;
-}
-
-bool TAudioEngine::setFrequency(int channel, int hz)
-{
-    std::lock_guard lock(m_mutex);
-    TAudioChannel *c = findChannel(channel);
-    if (!c || hz <= 0)
-        return false;
-    c->frequency = hz;
-    return true;
-}
-
-int TAudioEngine::frequency(int channel) const
-{
-    std::lock_guard lock(m_mutex);
-    const TAudioChannel *c = findChannel(channel);
-    if (!c)
-        return 0;
-    if (c->frequency > 0)
-        return c->frequency;
-    const auto s = findStream(c->stream);
-    return s ? s->sourceRate : m_rate;
 }

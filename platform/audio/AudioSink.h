@@ -35,29 +35,34 @@ public:
     // written()), in place of what was written from there; the engine writes over all of it at
     // once. False, and nothing changed, when it is heard already.
     virtual bool rewindTo(int64_t frame) = 0;
-    // Nothing more comes for now: what the output holds plays out, however little it is.
-    virtual void idle() {}
-    // How long after the last sound the output is kept going on silence rather than let run dry:
-    // a sound server that ran dry and starts again may lose the first frames of what comes next
-    // (a resume's fade-in), as its device and monitor catch up.
-    virtual int keepGoingMs() const { return 0; }
+    // Nothing is to be heard for now, and all that was is heard: the output keeps what it holds
+    // and asks for no more frames (a sound server's stream corked), so nothing wakes while it
+    // waits. The next write goes on from where it stands.
+    virtual void hold() {}
+    // How long after the last sound is heard the output still goes on before it holds: where the
+    // output's word on what is heard may run a little ahead of the listener, holding at once could
+    // cut what he is still to hear.
+    virtual int holdAfterMs() const { return 0; }
     // Ends the output and drops what it still holds.
     virtual void stop() = 0;
     // Called by the mixing thread between writes, without the engine's lock: where an output
     // keeps its connection up (a sound server that went away), and may take a while.
     virtual void maintain() {}
+    // How soon maintain() wants to run again, in ms; -1: only when the output says so (its room
+    // callback).
+    virtual int maintainWithinMs() const { return -1; }
     // False while the output plays unheard (its device not there yet, or gone); it keeps time.
     virtual bool audible() const { return true; }
-    // It holds much ahead of the listener: a change (a volume step, a pause, a seek, a start) is
-    // written over what it holds from as near the listener as that can still be taken back,
-    // rather than after it.
-    virtual bool changesWriteOver() const { return false; }
+    // It calls the room callback whenever it wants frames: the mixing waits for that rather than
+    // looking on its own.
+    virtual bool reportsRoom() const { return false; }
 
     // Called from the mixing thread when the output is lost (with the reason) and when it is
     // back; a lost output keeps taking frames in real time, unheard.
     using StatusCallback = std::function<void(bool available, const QString &reason)>;
     void setStatusCallback(StatusCallback callback) { m_status = std::move(callback); }
-    // Called, from any thread, when the output has room again.
+    // Called, from any thread, when the output has room again (or has something to say: it was
+    // lost, or is back).
     using RoomCallback = std::function<void()>;
     void setRoomCallback(RoomCallback callback)
     {
@@ -112,10 +117,13 @@ public:
     void restartAt(int64_t frame);
 
     // Test seams, process-wide: how many times faster than real time a real-time null sink
-    // runs (0 restores 1), and a tap that sees every frame a null sink receives.
+    // runs (0 restores 1), and a tap that sees every frame a null sink receives (with the output
+    // frame of the first: a frame written again after a take-back comes again).
     using Tap = std::function<void(const int16_t *samples, int frames, int channels)>;
+    using FrameTap = std::function<void(const int16_t *samples, int frames, int channels, int64_t at)>;
     static void setSpeedForTesting(double speed);
     static void setTapForTesting(Tap tap);
+    static void setFrameTapForTesting(FrameTap tap);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -44,6 +44,7 @@ void TAudioStream::restart(int64_t frame)
     decodeEnded = false;
     anchors.clear();
     endAt = -1;
+    successor = 0;
     heardToEnd = false;
 }
 

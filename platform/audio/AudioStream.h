@@ -3,6 +3,8 @@
 #include "AudioDecoder.h"
 #include "PriorityMutex.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -18,8 +20,9 @@ void forgetRecordBefore(std::vector<Entry> &record, int64_t output, At at)
 {
     if (record.size() < 512)
         return;
-    const auto stands = std::upper_bound(record.begin(), record.end(), output,
-                                         [&](int64_t frame, const Entry &entry) { return frame < at(entry); });
+    const auto stands =
+        std::upper_bound(record.begin(), record.end(), output,
+                         [&](int64_t frame, const Entry &entry) { return frame < at(entry); });
     if (stands - record.begin() > 1)
         record.erase(record.begin(), stands - 1);
 }
@@ -35,12 +38,18 @@ struct TAudioStream {
     int64_t sizeBytes = 0;
     int64_t durationMs = 0;
     int sourceRate = 44100; // the file's own rate: a channel frequency is relative to it
+    // The name it was opened by; a queued stream is opened by the engine from it.
+    QString fileName;
+    // Opened by the engine for a queue: it closes it once nobody can hear it any more, unless the
+    // caller adopted it.
+    bool engineOwned = false;
+    enum class TOpen { Open, Pending, Failed };
+    TOpen open = TOpen::Open;
 
     // The decoder; taken before the engine's mutex. The mixing takes it too when the stream runs
     // short, and then lends its priority to the decoding thread that holds it.
     TPriorityMutex decodeMutex;
     std::unique_ptr<TAudioDecoder> decoder;
-    uint64_t decodeSerial = 0; // bumped by a seek: frames decoded for the place before are dropped
 
     // --- decoded frames ------------------------------------------------------------------
     // Stream frame of the next frame to mix.
@@ -61,8 +70,8 @@ struct TAudioStream {
     void restart(int64_t frame);
 
     // --- the output ------------------------------------------------------------------------
-    int channel = -1;  // the engine channel it plays on, or -1
-    int follower = 0;  // the stream that takes over the channel after its last frame
+    int follower = 0;  // the stream that takes over its channel after its last frame
+    int successor = 0; // the follower that did, in the mixing (heard once endAt is)
     // (output frame, its own frame) at the edges of what each mixed block took, oldest first; the
     // oldest go now and then, in a block, so the mixing allocates nothing while a stream plays.
     std::vector<std::pair<int64_t, int64_t>> anchors;
@@ -86,6 +95,6 @@ struct TAudioStream {
 
 private:
     std::vector<int16_t> m_samples;
-    size_t m_read = 0;   // in values: where next() is
+    size_t m_read = 0; // in values: where next() is
     int64_t m_next = 0;
 };

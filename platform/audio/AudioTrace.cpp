@@ -18,8 +18,8 @@ void AudioTrace::note(const char *what, int id)
     }();
     if (!file)
         return;
-    const auto now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     std::lock_guard lock(mutex);
     std::fprintf(file, "%lld %s %d\n", static_cast<long long>(now.count()), what, id);
     std::fflush(file);

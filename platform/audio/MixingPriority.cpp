@@ -39,9 +39,8 @@ bool systemBusThere()
 // A property of the kit; false when it does not answer.
 bool kitProperty(QDBusConnection &bus, const char *name, qlonglong *value)
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(kKitService, kKitPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        kKitService, kKitPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << kKitInterface << QString::fromLatin1(name);
     const QDBusMessage answer = bus.call(ask, QDBus::Block, 2000);
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())

@@ -6,6 +6,7 @@ namespace {
 std::atomic<double> gNullSinkSpeed{1.0};
 std::mutex gNullSinkTapMutex;
 TNullAudioSink::Tap gNullSinkTap;
+TNullAudioSink::FrameTap gNullSinkFrameTap;
 } // namespace
 
 TNullAudioSink::TNullAudioSink(bool realTime) : m_realTime(realTime) {}
@@ -19,6 +20,12 @@ void TNullAudioSink::setTapForTesting(Tap tap)
 {
     std::lock_guard lock(gNullSinkTapMutex);
     gNullSinkTap = std::move(tap);
+}
+
+void TNullAudioSink::setFrameTapForTesting(FrameTap tap)
+{
+    std::lock_guard lock(gNullSinkTapMutex);
+    gNullSinkFrameTap = std::move(tap);
 }
 
 QString TNullAudioSink::start(int rate, int channels, int latencyMs)
@@ -61,14 +68,18 @@ int64_t TNullAudioSink::writable()
 
 void TNullAudioSink::write(const int16_t *samples, int frames)
 {
+    int64_t at = 0;
     {
-        std::lock_guard lock(gNullSinkTapMutex);
-        if (gNullSinkTap)
-            gNullSinkTap(samples, frames, m_channels);
+        std::lock_guard lock(m_mutex);
+        clockLocked();
+        at = m_written;
+        m_written += frames;
     }
-    std::lock_guard lock(m_mutex);
-    clockLocked();
-    m_written += frames;
+    std::lock_guard lock(gNullSinkTapMutex);
+    if (gNullSinkTap)
+        gNullSinkTap(samples, frames, m_channels);
+    if (gNullSinkFrameTap)
+        gNullSinkFrameTap(samples, frames, m_channels, at);
 }
 
 int64_t TNullAudioSink::written()

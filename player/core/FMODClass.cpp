@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <utility>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const QString kOrsenCaption = QStringLiteral("Orsen");
@@ -24,9 +24,10 @@ const QString kNoDeviceText = QStringLiteral("Could not find a proper output dev
                                              "\r"
                                              "It is recommended that you check that your\r"
                                              "soundcard is properly installed and working");
-const QString kServerLateText = QStringLiteral("The sound server is not running yet.\r"
-                                               "Orsen plays without sound until it comes, and is heard as soon "
-                                               "as it is there.");
+const QString kServerLateText =
+    QStringLiteral("The sound server is not running yet.\r"
+                   "Orsen plays without sound until it comes, and is heard as soon "
+                   "as it is there.");
 
 // The data module's link for the end-of-stream callback, and the object on the GUI thread
 // that the callback posts to. Held while a callback posts, so clearing it waits for one.
@@ -69,11 +70,10 @@ void endSoundAtExit()
 }
 } // namespace
 
-TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintptr windowHandle, TAudioEngine *engine)
-    : TPlayerBaseClass(dataModule, ownerLink),
-      m_engine(engine ? engine : &TAudioEngine::instance()),
-      m_dataModule(dataModule),
-      m_windowHandle(windowHandle)
+TFMODClass::TFMODClass(QObject *dataModule, IOrsenPlayerImpl *ownerLink, quintptr windowHandle,
+                       TAudioEngine *engine)
+    : TPlayerBaseClass(dataModule, ownerLink), m_engine(engine ? engine : &TAudioEngine::instance()),
+      m_dataModule(dataModule), m_windowHandle(windowHandle)
 {
     {
         std::lock_guard lock(endLink().mutex);
@@ -143,8 +143,8 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     m_stream = 0;
     m_channel = -1;
     m_started = false;
-    m_nextStream = 0;
-    m_nextFile.clear();
+    m_queue.clear();
+    m_adopted.clear();
     m_initialised = false;
     m_outputType = outputType;
     m_driverIndex = driverIndex;
@@ -160,8 +160,7 @@ void TFMODClass::InitSound(int outputType, int driverIndex, int mixer, int outpu
     // playing; no device at all is said as ever.
     if (!found)
         MessageService::Show(TMessageKind::Information,
-                             m_engine->deviceChosen() ? kServerLateText : kNoDeviceText,
-                             kOrsenCaption);
+                             m_engine->deviceChosen() ? kServerLateText : kNoDeviceText, kOrsenCaption);
     if (!error.isEmpty()) {
         MessageService::Show(TMessageKind::Error, error, kOrsenCaption);
         return;
@@ -179,90 +178,79 @@ bool TFMODClass::IsPlaying() const
     return m_engine->isPlaying(m_channel);
 }
 
-bool TFMODClass::HeardToEnd() const
+QString TFMODClass::GetFileName() const
 {
-    return m_stream != 0 && m_engine->heardToEnd(m_stream);
+    if (!m_initialised || m_stream == 0)
+        return m_fileName;
+    QString heard;
+    return m_engine->heardAfter(m_stream, &heard) != m_stream ? heard : m_fileName;
 }
 
-void TFMODClass::CloseStream()
-{
-    StopPositionTimer();
-    m_endHeld = false;
-    if (m_stream != 0) {
-        m_engine->stopStream(m_stream);
-        m_engine->closeStream(m_stream);
-    }
-    m_stream = 0;
-    m_channel = -1;
-    m_started = false;
-    m_paused = false;
-    ClearPosition();
-}
-
-bool TFMODClass::Play(const QString &fileName, bool detachOldStream)
+bool TFMODClass::Play(const QString &fileName, bool detachOldStream, qint64 startAt)
 {
     m_playFailed = false;
     m_endHeld = false;
-    m_endPending = false;
     if (!m_initialised || !QFileInfo::exists(fileName)) {
         m_state = psStopped;
         return false;
     }
+    // The follower taken as it plays is the track asked for: it goes on as it is.
+    if (!std::exchange(m_adopted, QString()).isEmpty() && fileName == m_fileName && m_stream != 0 &&
+        startAt <= 0) {
+        m_fadeFrom = 255;
+        m_stopped = false;
+        if (m_state != psPaused)
+            StartPositionTimer();
+        return true;
+    }
     StopPositionTimer();
     StopEndTimer();
-    if (detachOldStream && m_stream != 0)
-        m_engine->setEndCallback(m_stream, nullptr, nullptr);
-
+    const int old = m_stream;
+    if (detachOldStream && old != 0)
+        m_engine->setEndCallback(old, nullptr, nullptr);
     m_fileName = fileName;
-    if (m_nextStream != 0 && fileName == m_nextFile) {
-        // The follower of continuous play: when it plays already, the stream before it has
-        // ended and is not heard any more; it goes without a drop of what follows it.
-        const int next = std::exchange(m_nextStream, 0);
-        m_nextFile.clear();
-        const int channel = m_engine->channelOf(next);
-        if (channel >= 0) {
-            const int ended = m_stream;
-            m_stream = next;
-            m_channel = channel;
-            // Heard already, it goes on at the level it has.
-            m_fadeFrom = 255;
-            m_engine->closeStream(ended);
-            ClearPosition();
-            // Paused in the moment between its start and now: Next means play.
-            return FinishStart(!m_engine->paused(m_channel) || Unpause(), fileName);
-        }
-        if (m_engine->heardToEnd(next)) {
-            // It followed without a gap and was heard to its end before its Next came (a track
-            // shorter than a change takes on a busy machine): it is the track now, ended, and its
-            // end is told again, so what follows it comes next rather than it once more.
-            CloseStream();
-            m_stream = next;
-            m_endPending = true;
-            FinishStart(true, fileName);
-            StreamEndCallback(next, nullptr);
-            return true;
-        }
-        CloseStream();
-        m_stream = next;
-        return Start(fileName);
-    }
-    DropPreload();
-    CloseStream();
-    // A FIFO or a device would block the decoder's open, and with it this thread, for good.
-    // The decoder opens the very file that was checked, through its descriptor.
+    m_queue.clear();
+    // The new file is opened and its first frames decoded before anything of the old one is let
+    // go of; then one change: the old falls silent as the new rises. A FIFO or a device would
+    // block the decoder's open, and with it this thread, for good: the decoder opens the very
+    // file that was checked, through its descriptor.
     QString why;
+    int next = 0;
     const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
-    if (fd < 0)
-        return Fail(TMessageKind::Error,
-                    OrsenVerbs::CannotPlayText(fileName, why == RegularFile::NotRegularText(fileName)
-                                                             ? OrsenVerbs::NotRegularReason()
-                                                             : why));
-    QString error;
-    m_stream = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
-    ::close(fd);
-    if (m_stream == 0)
-        return Fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, error));
-    return Start(fileName);
+    if (fd >= 0) {
+        next = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &why);
+        ::close(fd);
+    } else if (why == RegularFile::NotRegularText(fileName)) {
+        why = OrsenVerbs::NotRegularReason();
+    }
+    const bool reused = m_channel >= 0 && m_engine->isPlaying(m_channel);
+    if (next == 0) {
+        // Nothing of the old plays on under a track that says it cannot play.
+        if (reused)
+            m_engine->stopChannel(m_channel);
+        if (old != 0)
+            m_engine->closeStream(old);
+        m_stream = 0;
+        m_channel = -1;
+        ClearPosition();
+        return Fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, why));
+    }
+    if (startAt > 0)
+        m_engine->setPosition(next, startAt);
+    // The end callback is there before the first frame is mixed, so a short file cannot end
+    // unseen.
+    m_engine->setEndCallback(next, &TFMODClass::StreamEndCallback, nullptr);
+    TAudioEngine::TStart how;
+    how.volume = m_volume;
+    const quint8 from = std::exchange(m_fadeFrom, quint8(255));
+    how.riseFrom = from < m_volume ? from : -1;
+    const int channel = m_engine->start(next, reused ? m_channel : TAudioEngine::kFree, how);
+    m_stream = next;
+    m_channel = channel;
+    ClearPosition();
+    if (old != 0)
+        m_engine->closeStream(old);
+    return FinishStart(channel >= 0, fileName);
 }
 
 bool TFMODClass::Fail(TMessageKind kind, const QString &text)
@@ -276,23 +264,13 @@ bool TFMODClass::Fail(TMessageKind kind, const QString &text)
     return false;
 }
 
-bool TFMODClass::Start(const QString &fileName)
-{
-    // The end callback is there before the first frame is mixed, so a short file cannot end
-    // unseen; the channel is set up before it is heard.
-    const bool attached = m_engine->setEndCallback(m_stream, &TFMODClass::StreamEndCallback, nullptr);
-    m_channel = attached ? m_engine->play(m_stream, TAudioEngine::kFree, true) : -1;
-    return FinishStart(m_channel >= 0 && m_engine->setPan(m_channel, TAudioEngine::kStereoPan) &&
-                           m_engine->setVolume(m_channel, m_volume) && Unpause(),
-                       fileName);
-}
-
 bool TFMODClass::FinishStart(bool started, const QString &fileName)
 {
     if (!started) {
         m_engine->stopStream(m_stream);
         m_channel = -1;
-        return Fail(TMessageKind::Warning, QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
+        return Fail(TMessageKind::Warning,
+                    QStringLiteral("No free sound channel to play \"%1\".").arg(fileName));
     }
     m_started = true;
     m_paused = false;
@@ -307,9 +285,7 @@ bool TFMODClass::FinishStart(bool started, const QString &fileName)
 bool TFMODClass::Unpause()
 {
     const quint8 from = std::exchange(m_fadeFrom, quint8(255));
-    if (from < m_volume && !m_engine->fadeIn(m_channel, from))
-        return false;
-    return m_engine->setPaused(m_channel, false);
+    return m_engine->setPaused(m_channel, false, from < m_volume);
 }
 
 void TFMODClass::FadeOut()
@@ -318,40 +294,44 @@ void TFMODClass::FadeOut()
         m_engine->fadeOut(m_channel);
 }
 
-void TFMODClass::PreloadNext(const QString &fileName)
+void TFMODClass::SetQueue(const QStringList &files)
 {
-    if (fileName == m_nextFile && (m_nextStream != 0 || fileName.isEmpty()))
+    if (!m_initialised || m_stream == 0)
         return;
-    DropPreload();
-    if (fileName.isEmpty() || !m_initialised || m_stream == 0)
-        return;
-    // A file that cannot be preloaded is only played the usual way, which says what is wrong.
-    QString why;
-    const int fd = RegularFile::Open(fileName, O_RDONLY, &why);
-    if (fd < 0)
-        return;
-    const int next = m_engine->openStream(QStringLiteral("/proc/self/fd/%1").arg(fd), &why);
-    ::close(fd);
-    if (next == 0)
-        return;
-    if (!m_engine->setEndCallback(next, &TFMODClass::StreamEndCallback, nullptr) ||
-        !m_engine->setFollower(m_stream, next)) {
-        m_engine->closeStream(next);
-        return;
-    }
-    m_nextStream = next;
-    m_nextFile = fileName;
+    m_queue = files;
+    m_engine->setQueue(m_stream, files);
 }
 
-void TFMODClass::DropPreload()
+void TFMODClass::FollowRenamedFiles(const std::function<QString(const QString &)> &renamed)
 {
-    if (m_nextStream != 0) {
-        m_engine->setEndCallback(m_nextStream, nullptr, nullptr);
-        // Playing already (its stream before it ended): it stops at once.
-        m_engine->closeStream(m_nextStream);
-    }
-    m_nextStream = 0;
-    m_nextFile.clear();
+    for (QString &file : m_queue)
+        if (const QString moved = renamed(file); !moved.isEmpty())
+            file = moved;
+    if (const QString moved = renamed(m_adopted); !moved.isEmpty())
+        m_adopted = moved;
+    if (m_initialised)
+        m_engine->renameFiles(renamed);
+}
+
+bool TFMODClass::TakeHeardFollower()
+{
+    if (!m_initialised || m_stream == 0)
+        return false;
+    // One at a time, so the play order moves on once for each.
+    QString file;
+    const int heard = m_engine->heardSuccessor(m_stream, &file);
+    if (heard == 0)
+        return false;
+    // From now on it is this player's stream, closed when it is done with it.
+    m_engine->adopt(heard);
+    m_engine->setEndCallback(heard, &TFMODClass::StreamEndCallback, nullptr);
+    const int ended = std::exchange(m_stream, heard);
+    m_engine->closeStream(ended);
+    m_fileName = file;
+    m_adopted = file;
+    m_endHeld = false;
+    ClearPosition();
+    return true;
 }
 
 void TFMODClass::PlayFile(const QString &fileName, int, int)
@@ -368,8 +348,8 @@ void TFMODClass::PlayFileNotify(const QString &fileName)
 
 void TFMODClass::PlayFileAt(const QString &fileName, qint64 position)
 {
-    if (Play(fileName, true))
-        SetPosition(position, true);
+    if (Play(fileName, true, position))
+        PositionTick();
 }
 
 void TFMODClass::PositionTick()
@@ -397,6 +377,7 @@ void TFMODClass::Resume()
     if (!m_engine->paused(m_channel) || Unpause()) {
         m_state = psPlaying;
         m_paused = false;
+        StartPositionTimer();
     }
 }
 
@@ -408,12 +389,17 @@ void TFMODClass::PauseToggle()
     // pauses there all the same, as asked, and the resume goes on to what follows.
     const bool ended = !m_engine->isPlaying(m_channel);
     const bool pause = ended ? m_state != psPaused : !m_engine->paused(m_channel);
-    if (!ended && !(pause ? m_engine->setPaused(m_channel, true) : Unpause()) && m_engine->isPlaying(m_channel))
+    if (!ended && !(pause ? m_engine->setPaused(m_channel, true) : Unpause()) &&
+        m_engine->isPlaying(m_channel))
         return;
     if (ended)
         m_fadeFrom = 255;
     m_state = pause ? psPaused : psPlaying;
     m_paused = pause;
+    if (pause)
+        TickOnceMore();
+    else
+        StartPositionTimer();
 }
 
 void TFMODClass::Stop()
@@ -421,12 +407,15 @@ void TFMODClass::Stop()
     StopPositionTimer();
     StopEndTimer();
     m_endHeld = false;
-    m_endPending = false;
     m_fadeFrom = 255;
+    m_adopted.clear();
     if (m_initialised) {
-        DropPreload();
-        if (m_stream != 0)
+        // Of what is heard on the channel, and all that was queued after it.
+        if (m_channel >= 0 && m_engine->isPlaying(m_channel))
+            m_engine->stopChannel(m_channel);
+        else if (m_stream != 0)
             m_engine->stopStream(m_stream);
+        m_queue.clear();
         m_channel = -1;
         m_started = false;
         m_state = psStopped;
@@ -462,6 +451,8 @@ void TFMODClass::SetPosition(qint64 position, bool notify)
     m_engine->setPosition(m_stream, position);
     if (notify)
         PositionTick();
+    else if (m_state == psPaused)
+        TickOnceMore();
 }
 
 void TFMODClass::UpdatePosition()

@@ -4,7 +4,9 @@
 
 #include "foundation/core/MessageService.h"
 
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 
 #include <utility>
 
@@ -41,10 +43,25 @@ public:
     // Tells the user that the sound server went away while the player plays on unheard.
     static void OutputLost(const QString &reason);
 
-    // The file continuous play goes on with after this one (empty: none): it is opened now and
-    // follows the playing stream without a gap, and a later PlayFile of it takes it as it plays.
-    void PreloadNext(const QString &fileName);
-    QString PreloadedFile() const { return m_nextFile; }
+    // The files continuous play goes on with after this one, the next first (none: nothing
+    // follows): the engine opens them ahead of time, and each follows the one before without a
+    // gap, however late this thread hears of it.
+    void SetQueue(const QStringList &files);
+    QStringList QueuedFiles() const { return m_queue; }
+    QString PreloadedFile() const { return m_queue.value(0); }
+    // Files were renamed or moved: the files queued (and the names of the followers the engine
+    // opened for them) follow.
+    void FollowRenamedFiles(const std::function<QString(const QString &)> &renamed);
+    // The follower the engine handed the channel to after this track is heard now (the track was
+    // heard to its end): it is the track from now on, as it plays (or is paused), and the next
+    // PlayFile of its file keeps it so. False when none was. One at a time: a follower heard after
+    // that one is taken by the next call.
+    bool TakeHeardFollower();
+    // A follower taken so is waiting for its PlayFile.
+    bool AdoptionPending() const { return !m_adopted.isEmpty(); }
+    void DropAdoption() { m_adopted.clear(); }
+    // The file heard now: a follower's as soon as it is heard.
+    QString GetFileName() const override;
 
     void PositionTick() override;
     void EndCheck() override;
@@ -76,13 +93,8 @@ public:
         m_state = psPlaying;
         m_paused = false;
     }
-    // The track just played had been heard to its end already (a short follower whose Next came
-    // late): nothing of it plays, and its end is on its way.
-    bool EndPending() const { return m_endPending; }
     // The last play could not start its file and said why.
     bool PlayFailed() const { return m_playFailed; }
-    // The open stream was heard to its end (its end is on its way to the module, or came).
-    bool HeardToEnd() const;
 
     // Fades, run by the engine frame by frame at a step (of 255) a millisecond, so a busy GUI
     // thread draws none of them out. The next start or resume rises from `fromVolume` to the
@@ -97,17 +109,15 @@ signals:
     void OutputStatusChanged(bool available, const QString &reason);
 
 private:
-    bool Play(const QString &fileName, bool detachOldStream);
+    // Opens the file and makes it the track in one change of what is heard, from `startAt` (engine
+    // units) when that is above 0.
+    bool Play(const QString &fileName, bool detachOldStream, qint64 startAt = 0);
     // Nothing to hear: stopped, and the user told.
     bool Fail(TMessageKind kind, const QString &text);
-    // Starts the open stream on a free channel; false with the user told when it cannot.
-    bool Start(const QString &fileName);
     // The stream's channel set up (started) or not: playing, or stopped with the user told.
     bool FinishStart(bool started, const QString &fileName);
-    // Lets the channel play, rising from the fade-in's start when one was asked for.
+    // Lets the channel play again, rising at the fade's pace when a fade-in was asked for.
     bool Unpause();
-    void CloseStream();
-    void DropPreload();
 
     TAudioEngine *m_engine;
     QObject *m_dataModule;
@@ -119,9 +129,8 @@ private:
     bool m_playFailed = false;
     quint8 m_fadeFrom = 255; // where the next start or resume rises from
     bool m_endHeld = false;
-    bool m_endPending = false;
-    int m_nextStream = 0; // the preloaded follower, and its file
-    QString m_nextFile;
+    QStringList m_queue; // what the engine was last told follows
+    QString m_adopted;   // the follower taken as it plays, until its PlayFile
     quint8 m_volume = 255;
     int m_outputType = 0;
     int m_driverIndex = 0;

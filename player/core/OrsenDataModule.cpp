@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -390,9 +391,17 @@ void TOrsenDataModule::FollowRemovedFile(const QString &path)
                 Stop();
         }
         m_player->FollowRenamedFile(engineFile, QString());
+        // Nothing of it is left to play: the window reads the time of no track, not the length of
+        // the file that went.
+        m_player->SetTotalSeconds(0);
+        if (m_mainForm)
+            m_mainForm->ResetPosition();
+        else
+            ResetPosition();
     }
-    const QString follower = m_player->PreloadedFile();
-    if (!follower.isEmpty() && PathHelpers::IsSameOrBelow(follower, path))
+    const QStringList queued = m_player->QueuedFiles();
+    if (std::any_of(queued.begin(), queued.end(),
+                    [&path](const QString &file) { return PathHelpers::IsSameOrBelow(file, path); }))
         prepareFollower();
     if (engineLetGo)
         notifyClientsOfUpdate();

@@ -290,8 +290,8 @@ public:
         QString Genre;
         QString YearText;
         QString TrackText;
-        quint32 Bitrate = 0;  // kbit/s
-        quint32 Duration = 0; // seconds
+        quint32 Bitrate = 0;     // kbit/s
+        quint32 Duration = 0;    // seconds
         QString BitrateModeText; // "CBR" or "VBR"
         bool VBR = false;
         bool HasMix = false;
@@ -467,8 +467,12 @@ private:
     void fadeOutForStop();
     // The volume a start or resume begins at: where the fade-in starts, never above the user's.
     quint8 fadeStart() const;
-    // Opens the file continuous play goes on with (or drops it when there is none now).
+    // Tells the engine the files continuous play goes on with (none when nothing follows now).
     void prepareFollower();
+    // The module catches up with the engine: a follower it handed the channel to and the
+    // listener hears is the track now (the play order moves on as Next moves it). True when one
+    // was taken.
+    bool syncHeardTrack();
     void makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntryItem *entry);
     // Rebuilds the active playlist's order when its entries changed since it was built.
     void orderFollowsActive();
@@ -495,6 +499,7 @@ private:
     bool m_muted = false;
     bool m_volumeInverted = false;
     bool m_skipNextTrackFinished = false;
+    bool m_syncingHeard = false;
     // Read by the end-of-stream signal, which may come from the engine's thread.
     std::atomic<bool> m_changingTrack{false};
     std::atomic<bool> m_trackEndedByStream{false};

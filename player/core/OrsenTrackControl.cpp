@@ -25,6 +25,8 @@ namespace {
 // Beyond this the entry's length is taken for wrong (a VBR file without its header, a
 // truncated one) and the decoder's stands for the track.
 constexpr quint32 kLengthTolerance = 2;
+// The files continuous play holds ready in the engine after the playing one.
+constexpr int kQueued = 2;
 
 quint32 trackSeconds(quint32 entrySeconds, quint32 streamSeconds)
 {
@@ -38,43 +40,68 @@ quint32 trackSeconds(quint32 entrySeconds, quint32 streamSeconds)
 // The file of an entry index that Next would play, or empty.
 QString existingFile(const TPlaylistItem &playlist, int index)
 {
-    const TPlaylistEntryItem *entry = index >= 0 && index < playlist.EntryCount() ? playlist.EntryCollection.GetEntry(index) : nullptr;
-    return entry && !entry->Filename.isEmpty() && QFileInfo::exists(entry->Filename) ? entry->Filename : QString();
+    const TPlaylistEntryItem *entry =
+        index >= 0 && index < playlist.EntryCount() ? playlist.EntryCollection.GetEntry(index) : nullptr;
+    return entry && !entry->Filename.isEmpty() && QFileInfo::exists(entry->Filename) ? entry->Filename
+                                                                                     : QString();
 }
 
-// The file Next plays after the playing entry, found as Next finds it but without moving any
-// play order; empty where that is not plain (a shuffle still to be drawn, a changed playlist),
-// which Next then decides as ever.
-QString followingFile(const TPlaylistCollection &playlists, const TPlaylistItem *playlist, const QString &playing,
-                      bool repeat, bool random)
+// The files Next plays after the playing entry, one after another (`count` at most), found as
+// Next finds them but without moving any play order; fewer, or none, where that is not plain (a
+// shuffle still to be drawn, a changed playlist), which Next then decides as ever.
+QStringList followingFiles(const TPlaylistCollection &playlists, const TPlaylistItem *playlist,
+                           const QString &playing, bool repeat, bool random, int count)
 {
     if (!playlist || !playlist->OrderFollowsEntries() || !playlist->CurrentEntry() ||
         playlist->CurrentEntry()->Filename != playing)
         return {};
     const TIntegerList &order = playlist->PlayOrder();
-    const int at = playlist->CurrentOrderPosition();
-    if (at < 0 || at >= order.Count() || order[at] != playlist->EntryCollection.IndexOf(playlist->CurrentEntry()))
+    int at = playlist->CurrentOrderPosition();
+    if (at < 0 || at >= order.Count() ||
+        order[at] != playlist->EntryCollection.IndexOf(playlist->CurrentEntry()))
         return {};
-    for (int position = at + 1; position < order.Count(); ++position)
-        if (const QString file = existingFile(*playlist, order[position]); !file.isEmpty())
-            return file;
-    if (repeat)
-        return existingFile(*playlist, playlist->FirstExistingEntryIndex());
-    // The next playlist with files, or the first; its order is built anew when it stands at none.
-    int index = -1;
-    for (int i = 0; i < playlists.Count() && index < 0; ++i)
-        if (playlists.GetItem(i) == playlist)
-            index = i;
-    if (index < 0)
-        return {};
-    do
-        ++index;
-    while (index < playlists.Count() && !playlists.GetItem(index)->HasExistingFile());
-    const TPlaylistItem *next = playlists.GetItem(index < playlists.Count() ? index : 0);
-    const int nextAt = next == playlist ? -1 : next->CurrentOrderPosition();
-    if (nextAt < 0)
-        return random ? QString() : existingFile(*next, next->FirstExistingEntryIndex());
-    return nextAt < next->PlayOrder().Count() ? existingFile(*next, next->PlayOrder()[nextAt]) : QString();
+    QStringList files;
+    while (files.size() < count) {
+        int position = at + 1;
+        while (position < order.Count() && existingFile(*playlist, order[position]).isEmpty())
+            ++position;
+        if (position < order.Count()) {
+            files << existingFile(*playlist, order[position]);
+            at = position;
+            continue;
+        }
+        if (repeat) {
+            const int first = playlist->FirstExistingEntryIndex();
+            const int firstAt = order.IndexOf(first);
+            if (first < 0 || firstAt < 0)
+                break;
+            files << existingFile(*playlist, first);
+            at = firstAt;
+            continue;
+        }
+        // The next playlist with files, or the first; its order is built anew when it stands at
+        // none. What follows there is asked again once it plays.
+        int index = -1;
+        for (int i = 0; i < playlists.Count() && index < 0; ++i)
+            if (playlists.GetItem(i) == playlist)
+                index = i;
+        if (index < 0)
+            break;
+        do
+            ++index;
+        while (index < playlists.Count() && !playlists.GetItem(index)->HasExistingFile());
+        const TPlaylistItem *next = playlists.GetItem(index < playlists.Count() ? index : 0);
+        const int nextAt = next == playlist ? -1 : next->CurrentOrderPosition();
+        QString file;
+        if (nextAt < 0)
+            file = random ? QString() : existingFile(*next, next->FirstExistingEntryIndex());
+        else if (nextAt < next->PlayOrder().Count())
+            file = existingFile(*next, next->PlayOrder()[nextAt]);
+        if (!file.isEmpty())
+            files << file;
+        break;
+    }
+    return files;
 }
 
 void trackLog(const QString &text, int level = LogLevel::Info)
@@ -151,7 +178,9 @@ void TOrsenDataModule::makeCurrentAndTell(TPlaylistItem *playlist, TPlaylistEntr
 void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
 {
     trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::Begin);
-    if (m_player->GetState() == TPlayerBaseClass::psPaused && fileName == m_playingFile) {
+    syncHeardTrack();
+    if (!m_player->AdoptionPending() && m_player->GetState() == TPlayerBaseClass::psPaused &&
+        fileName == m_playingFile) {
         PauseResume();
         trackLog(QStringLiteral("OrsenDataModule::Play()"), LogLevel::End);
         return;
@@ -176,8 +205,10 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
-    // The new channel rises from where the fade-in starts, not at full volume for a moment.
-    prepareFadeIn();
+    // The new channel rises from where the fade-in starts, not at full volume for a moment; a
+    // follower taken as it plays (or was paused) keeps the level, and the fade, it has.
+    if (!m_player->AdoptionPending())
+        prepareFadeIn();
     m_player->PlayFile(fileName);
     m_player->UpdateLength();
     m_playingFile = fileName;
@@ -208,8 +239,7 @@ void TOrsenDataModule::Play(const QString &fileName, quint32 length, int, int)
     } catch (const std::exception &e) {
         // A file the engine could not play was named with the reason already: once is enough.
         if (!m_player->PlayFailed())
-            MessageService::Show(TMessageKind::Error,
-                                 playingFileErrorText(fileName, e), Caption());
+            MessageService::Show(TMessageKind::Error, playingFileErrorText(fileName, e), Caption());
     }
 
     trackLog(QStringLiteral("Notify Clients Update GUI"));
@@ -237,8 +267,8 @@ void TOrsenDataModule::Preload(const QString &fileName, quint32 length)
             if (m_mainForm)
                 m_mainForm->ShowTrackInfo();
         } catch (const std::exception &e) {
-            MessageService::Show(TMessageKind::Error, playErrorText(QStringLiteral("Preload:error: "), fileName, e),
-                                 Caption());
+            MessageService::Show(TMessageKind::Error,
+                                 playErrorText(QStringLiteral("Preload:error: "), fileName, e), Caption());
         }
         // Nothing of the file is open yet: an entry without a length takes what its tags read.
         if (length == 0)
@@ -361,6 +391,7 @@ void TOrsenDataModule::PlayCurrent()
 
 void TOrsenDataModule::Next()
 {
+    syncHeardTrack();
     cancelPendingTrackEnd();
     const IPlaylistManager *manager = FindPlaylistManager();
     const bool repeat = manager && manager->GetRepeatPlaylist();
@@ -397,6 +428,7 @@ void TOrsenDataModule::Previous()
 {
     if (!m_activePlaylist)
         return;
+    syncHeardTrack();
     cancelPendingTrackEnd();
     m_changingTrack = true;
     m_player->UpdatePosition();
@@ -419,6 +451,7 @@ void TOrsenDataModule::PlayEntryByID(const QUuid &id)
     if (!m_activePlaylist)
         return;
     trackLog(QStringLiteral("-------------------SetCurrentEntryAndPlay()"), LogLevel::Begin);
+    syncHeardTrack();
     const int index = m_activePlaylist->EntryCollection.IndexOfID(id);
     trackLog(QStringLiteral("PLSID: %1").arg(index));
     TPlaylistEntryItem *entry = nullptr;
@@ -533,11 +566,14 @@ void TOrsenDataModule::PauseResume()
     switch (m_player->GetState()) {
     case TPlayerBaseClass::psPlaying:
         // Paused once the fade is heard, at the frame where it falls silent; the engine holds
-        // the user's volume meanwhile (the bus and the slider read it there).
+        // the user's volume meanwhile (the bus and the slider read it there). The pause is of what
+        // is heard, at once: a follower heard by now is taken as the track only after it.
         fadeOutForStop();
         m_player->PauseToggle();
+        syncHeardTrack();
         break;
     case TPlayerBaseClass::psPaused:
+        syncHeardTrack();
         // Heard to its end as it paused, the track goes on to what follows, as its end would have;
         // the fade the pause left it at is the one the next track rises from.
         if (m_player->TakeHeldEnd()) {
@@ -558,6 +594,7 @@ void TOrsenDataModule::PauseResume()
 
 void TOrsenDataModule::StopAndStore()
 {
+    syncHeardTrack();
     m_player->UpdatePosition();
     m_storedPosition = m_player->StreamPosition();
     Stop();
@@ -596,8 +633,7 @@ void TOrsenDataModule::RereadPlayingFile()
         if (m_mainForm)
             m_mainForm->ShowTrackInfo();
     } catch (const std::exception &e) {
-        MessageService::Show(TMessageKind::Error,
-                             playingFileErrorText(m_playingFile, e), Caption());
+        MessageService::Show(TMessageKind::Error, playingFileErrorText(m_playingFile, e), Caption());
     }
     notifyClientsOfUpdate();
 }
@@ -640,11 +676,9 @@ void TOrsenDataModule::FollowRenamedFile(const QString &oldName, const QString &
     const QString engineMoved = followed(engineFile);
     if (!engineMoved.isEmpty())
         m_player->FollowRenamedFile(engineFile, engineMoved);
-    // The follower continuous play holds ready is the same file under its new name: a play of
-    // that name takes it, and no play of the old one is tried.
-    const QString nextMoved = followed(m_player->PreloadedFile());
-    if (!nextMoved.isEmpty())
-        m_player->PreloadNext(nextMoved);
+    // The followers continuous play holds ready are the same files under their new names: a
+    // play of such a name takes its follower, and no play of an old one is tried.
+    m_player->FollowRenamedFiles(followed);
     const QString playingMoved = followed(m_playingFile);
     if (!playingMoved.isEmpty())
         m_playingFile = playingMoved;
@@ -658,7 +692,8 @@ void TOrsenDataModule::FollowRenamedFile(const QString &oldName, const QString &
 
 void TOrsenDataModule::SetVolume(int sliderValue)
 {
-    const auto value = quint8(m_volumeInverted ? 255 - qBound(0, sliderValue, 255) : qBound(0, sliderValue, 255));
+    const auto value =
+        quint8(m_volumeInverted ? 255 - qBound(0, sliderValue, 255) : qBound(0, sliderValue, 255));
     // Muted, the volume heard changes for now, and unmuting returns to the one of mute time.
     if (!m_muted) {
         // The user's volume: every fade returns to it and the exit saves it, whatever the state.
@@ -695,21 +730,26 @@ void TOrsenDataModule::ToggleMute()
 
 void TOrsenDataModule::Seek(qint64 position)
 {
+    // A position of the track heard: one that followed without a gap is that track by now.
+    syncHeardTrack();
     m_player->SetPosition(position, false);
 }
 
 void TOrsenDataModule::SeekScaled(qint64 sliderPosition)
 {
+    syncHeardTrack();
     Seek(TPlayerBaseClass::PositionFromSlider(sliderPosition, m_player->StreamLength()));
 }
 
 QString TOrsenDataModule::TimeTextForPosition(qint64 sliderPosition) const
 {
-    return m_player->TimeTextAt(TPlayerBaseClass::PositionFromSlider(sliderPosition, m_player->StreamLength()));
+    return m_player->TimeTextAt(
+        TPlayerBaseClass::PositionFromSlider(sliderPosition, m_player->StreamLength()));
 }
 
 void TOrsenDataModule::JumpToPosition(qint64 milliseconds)
 {
+    syncHeardTrack();
     // A stopped file starts first: a seek into a closed stream would be lost, and its
     // length is known only once it is open again.
     if (!m_player->IsPlaying())
@@ -791,7 +831,8 @@ qint64 TOrsenDataModule::TrackMilliseconds() const
 void TOrsenDataModule::followTrackMilliseconds()
 {
     const qint64 milliseconds = TrackMilliseconds();
-    m_player->SetTrackMilliseconds(milliseconds == qint64(m_player->TotalSeconds()) * 1000 ? 0 : milliseconds);
+    m_player->SetTrackMilliseconds(milliseconds == qint64(m_player->TotalSeconds()) * 1000 ? 0
+                                                                                           : milliseconds);
 }
 
 qint64 TOrsenDataModule::PositionAtMilliseconds(qint64 milliseconds) const
@@ -828,20 +869,46 @@ qint64 TOrsenDataModule::ElapsedSeconds() const
 
 void TOrsenDataModule::HandleStreamEnd(int stream)
 {
+    if (m_closing || !m_player)
+        return;
+    TFMODClass *player = m_player.get();
+    const bool onThisThread = QThread::currentThread() == player->thread();
+    // The follower the engine queued took over and is heard: it is the track now, at once (no
+    // end timer: nothing ended for the listener).
+    if (onThisThread && stream == player->Stream() && !player->IsStopped() && syncHeardTrack())
+        return;
     // The flags are atomics: the signal may be raised on the engine's thread. The end of a
     // stream that a stop or another track has replaced since is no end of this one.
-    if (m_closing || !m_player || m_changingTrack || m_player->IsStopped() || stream != m_player->Stream())
+    if (m_changingTrack || player->IsStopped() || stream != player->Stream())
         return;
     m_endedStream = stream;
     m_changingTrack = true;
     m_trackEndedByStream = true;
     // The timer belongs to the GUI thread: from any other thread it is armed there.
-    TFMODClass *player = m_player.get();
-    if (QThread::currentThread() == player->thread())
+    if (onThisThread)
         player->EnableEndTimer();
     else
         QMetaObject::invokeMethod(
             player, [player] { player->EnableEndTimer(); }, Qt::QueuedConnection);
+}
+
+bool TOrsenDataModule::syncHeardTrack()
+{
+    if (m_syncingHeard || m_closing || !m_player || m_player->IsStopped())
+        return false;
+    m_syncingHeard = true;
+    bool took = false;
+    while (m_player->TakeHeardFollower()) {
+        took = true;
+        // The play order moves on as Next moves it; Next's play of the file heard keeps it as it
+        // plays (or is paused), and reads its values and what follows it.
+        m_trackEndedByStream = true;
+        Next();
+        m_player->DropAdoption();
+        m_trackEndedByStream = false;
+    }
+    m_syncingHeard = false;
+    return took;
 }
 
 void TOrsenDataModule::TrackFinished()
@@ -861,13 +928,10 @@ void TOrsenDataModule::TrackFinished()
         return;
     }
     if (m_settings->Continious) {
-        const int ended = m_player->Stream();
         Next();
         // The play order led nowhere (the file was played from outside the playlist, every
-        // file has gone): the player stops rather than say it plays. A next track heard to its
-        // end already (a short one, taken late on a busy machine) goes on with its own end.
-        if (m_player->IsPlaying() || m_player->EndPending() ||
-            (m_player->Stream() != ended && m_player->HeardToEnd()))
+        // file has gone): the player stops rather than say it plays.
+        if (m_player->IsPlaying())
             return;
     }
     // Changing track stays set: the next end signal is ignored until something plays.
@@ -879,16 +943,19 @@ void TOrsenDataModule::TrackFinished()
 
 void TOrsenDataModule::prepareFollower()
 {
-    // Continuous play's next file waits in the engine and follows the end without a gap.
+    // Continuous play's next files wait in the engine, the next and the one after it, and each
+    // follows the end of the one before without a gap.
     const IPlaylistManager *manager = FindPlaylistManager();
-    m_player->PreloadNext(m_settings->Continious && !m_closing && !m_skipNextTrackFinished
-                              ? followingFile(m_playlistHandler->PlaylistCollection, m_activePlaylist, m_playingFile,
-                                              manager && manager->GetRepeatPlaylist(), m_settings->Random)
-                              : QString());
+    m_player->SetQueue(m_settings->Continious && !m_closing && !m_skipNextTrackFinished
+                           ? followingFiles(m_playlistHandler->PlaylistCollection, m_activePlaylist,
+                                            m_playingFile, manager && manager->GetRepeatPlaylist(),
+                                            m_settings->Random, kQueued)
+                           : QStringList());
 }
 
 void TOrsenDataModule::PositionTick()
 {
+    syncHeardTrack();
     m_player->UpdatePosition();
     m_player->UpdateLength();
     // The playlist may have changed under the playing track: what follows it follows that.

@@ -39,7 +39,8 @@ public:
     // the fraction (0: the whole seconds alone); the times are read on it.
     void SetTrackMilliseconds(qint64 milliseconds) { m_trackMilliseconds = milliseconds; }
     quint32 TotalSeconds() const { return m_totalSeconds; }
-    QString GetFileName() const { return m_fileName; }
+    // The file last given to a play.
+    virtual QString GetFileName() const { return m_fileName; }
     // The file was renamed under the engine: it plays again under the new name.
     void FollowRenamedFile(const QString &oldName, const QString &newName)
     {
@@ -49,7 +50,18 @@ public:
     bool IsPaused() const { return m_paused; }
     bool IsStopped() const { return m_stopped; }
     bool SkipNextTick() const { return m_skipNextTick; }
-    void StartPositionTimer() { m_positionTimer.start(); }
+    void StartPositionTimer()
+    {
+        m_positionTimer.setSingleShot(false);
+        m_positionTimer.start();
+    }
+    // Paused, nothing moves: one more tick (where the pause's fade has ended, where a seek put it)
+    // and none after, so a paused player does nothing until told.
+    void TickOnceMore()
+    {
+        m_positionTimer.setSingleShot(true);
+        m_positionTimer.start();
+    }
     void StopPositionTimer() { m_positionTimer.stop(); }
     bool IsPositionTimerActive() const { return m_positionTimer.isActive(); }
     bool IsEndTimerActive() const { return m_endTimer.isActive(); }

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -559,6 +560,7 @@ bool TOrsenMainForm::ApplySkin(const QString &skinFile)
                                                {PlayerTimeLabel, 6}};
     for (const auto &font : fonts)
         engine.ApplyFont(font.first, font.second);
+    m_timeFont = PlayerTimeLabel->font();
 
     // 5. Controls.
     const std::pair<QWidget *, int> controls[] = {
@@ -785,6 +787,7 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
     else
         text = FormatPlayerTime(elapsed, total, remaining, m_timeMode, PlayerTimeLabel->text());
     PlayerTimeLabel->setText(text);
+    fitTimeLabel();
     // 2.
     QString state;
     switch (playerState()) {
@@ -815,6 +818,25 @@ void TOrsenMainForm::UpdateTimeDisplay(const QString &elapsed, const QString &to
     }
     // 4.
     FollowSubtrack();
+}
+
+void TOrsenMainForm::fitTimeLabel()
+{
+    // The skin sizes the label for minutes and seconds; an hour's three parts are shown whole in a
+    // smaller size of the skin's font rather than cut off.
+    QFont font = m_timeFont;
+    const QString text = PlayerTimeLabel->text();
+    const int room = PlayerTimeLabel->contentsRect().width() - 2 * PlayerTimeLabel->margin();
+    const bool inPixels = font.pixelSize() > 0;
+    for (int size = inPixels ? font.pixelSize() : font.pointSize();
+         size > kSmallestTimeFont && QFontMetrics(font).horizontalAdvance(text) > room; --size) {
+        if (inPixels)
+            font.setPixelSize(size - 1);
+        else
+            font.setPointSize(size - 1);
+    }
+    if (PlayerTimeLabel->font() != font)
+        PlayerTimeLabel->setFont(font);
 }
 
 void TOrsenMainForm::PlayerTimeLabelClick()

@@ -13,6 +13,7 @@
 #include "player/core/SkinFormat.h"
 #include "player/gui/OrsenSkinControls.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -352,6 +353,10 @@ private:
     bool m_snapping = false;
     bool m_trackShown = false;
     TPlayerDisplayMode m_timeMode = TPlayerDisplayMode(0);
+    // The time label's font as the skin gives it; a longer time is shown in a smaller size of it.
+    QFont m_timeFont;
+    static constexpr int kSmallestTimeFont = 5;
+    void fitTimeLabel();
     int m_ratingShown = 0;
     QPointer<QWidget> m_playlistManager;
     bool m_globalHotKeysAvailable = false;

@@ -30,11 +30,10 @@ constexpr auto kListTimeout = std::chrono::seconds(3);
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 // How often the server asks for frames.
 constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
+// See holdAfterMs.
+constexpr int kHoldAfterMs = 250;
 // Beyond what the server and the device have taken, so a rewind is never late.
 constexpr pa_usec_t kRewindMarginUsec = 15 * PA_USEC_PER_MSEC;
-// After the last sound the stream goes on with silence this long: a pause or a stop of a few
-// seconds is followed by a resume or a start heard from its first frame.
-constexpr int kKeepGoingMs = 10000;
 
 QByteArray clientName()
 {
@@ -172,6 +171,7 @@ public:
         m_written = 0;
         m_base = 0;
         m_seek = 0;
+        m_corked = false;
         if (!refused.isEmpty()) {
             // Not there yet: played unheard, and the server is asked for again as when it is lost.
             m_lost = true;
@@ -181,8 +181,16 @@ public:
     }
 
     bool audible() const override { return !m_lost; }
-    int keepGoingMs() const override { return kKeepGoingMs; }
-    bool changesWriteOver() const override { return true; }
+    bool reportsRoom() const override { return true; }
+    // The server's time is interpolated between its words, and may run ahead under load.
+    int holdAfterMs() const override { return kHoldAfterMs; }
+    // While the server is gone, it is asked for again now and then.
+    int maintainWithinMs() const override
+    {
+        return m_lost ? static_cast<int>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(kRetryInterval).count())
+                      : -1;
+    }
 
     int64_t writable() override
     {
@@ -215,6 +223,11 @@ public:
             if (pa_stream_write(m_server.stream, samples, static_cast<size_t>(frames) * m_frameBytes, nullptr,
                                 seek, PA_SEEK_RELATIVE) < 0)
                 m_broken = true;
+            // Held, it plays again from where it stood, now that it has something to play.
+            if (m_corked && !m_broken) {
+                corkLocked(false);
+                AudioTrace::note("output-goes-on", 0);
+            }
             pa_threaded_mainloop_unlock(m_server.loop);
         }
         // A broken connection loses them: the engine's clock goes on as if they were heard.
@@ -252,19 +265,19 @@ public:
         return true;
     }
 
-    void idle() override
+    void hold() override
     {
         std::lock_guard connection(m_connection);
-        if (m_lost || !m_server.loop || m_broken)
+        // A stream that has played nothing yet is left as it is: corked before it ever started,
+        // the server asks for too little after it goes on, and a busy machine finds it dry.
+        if (m_lost || !m_server.loop || m_broken || m_written == 0)
             return;
         pa_threaded_mainloop_lock(m_server.loop);
-        // The server waits for a little before it starts a stream again: the last little of a
-        // track (or of a seek near its end) plays now instead of waiting for more.
-        if (pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
-            if (pa_operation *op = pa_stream_trigger(m_server.stream, nullptr, nullptr))
-                pa_operation_unref(op);
-            else
-                m_broken = true;
+        // The server asks for nothing while the stream is corked: it never runs dry under a pause
+        // (which would lose the first frames of what follows), and nothing wakes meanwhile.
+        if (!m_corked && pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
+            corkLocked(true);
+            AudioTrace::note("output-holds", 0);
         }
         pa_threaded_mainloop_unlock(m_server.loop);
     }
@@ -321,6 +334,7 @@ private:
         m_base = m_written;
         m_heard = std::max(m_heard, m_unheard.heardFrame());
         m_seek = 0;
+        m_corked = false;
         m_broken = false;
         m_lost = false;
         return true;
@@ -362,6 +376,16 @@ private:
         const pa_usec_t device = timing ? timing->sink_usec + timing->transport_usec : 0;
         pa_threaded_mainloop_unlock(m_server.loop);
         return heard + framesOf(device + kRewindMarginUsec);
+    }
+
+    // Under m_connection and the loop's lock.
+    void corkLocked(bool cork)
+    {
+        if (pa_operation *op = pa_stream_cork(m_server.stream, cork ? 1 : 0, nullptr, nullptr))
+            pa_operation_unref(op);
+        else
+            m_broken = true;
+        m_corked = cork;
     }
 
     int64_t framesOf(pa_usec_t usec) const
@@ -544,18 +568,23 @@ private:
     }
 
     // The loop's callbacks, on its thread with its lock held.
+    // A connection or stream that ends wakes the engine too, which then finds it lost.
     static void contextChanged(pa_context *context, void *self)
     {
         auto *sink = static_cast<PulseSink *>(self);
-        if (contextEnded(pa_context_get_state(context)))
+        if (contextEnded(pa_context_get_state(context))) {
             sink->m_broken = true;
+            sink->reportRoom();
+        }
         sink->wake();
     }
     static void streamChanged(pa_stream *stream, void *self)
     {
         auto *sink = static_cast<PulseSink *>(self);
-        if (streamEnded(pa_stream_get_state(stream)))
+        if (streamEnded(pa_stream_get_state(stream))) {
             sink->m_broken = true;
+            sink->reportRoom();
+        }
         sink->wake();
     }
     static void roomChanged(pa_stream *, size_t, void *self)
@@ -576,6 +605,7 @@ private:
     int64_t m_base = 0;              // the output frame at the start of the server's stream
     int64_t m_seek = 0;              // where the next write goes from the server's write index
     int64_t m_heard = 0;             // the last frame heard: it never goes back
+    bool m_corked = false;           // held: the server asks for nothing until the next write
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 

@@ -426,8 +426,8 @@ TEST_F(PulseAudioOutputTest, SteadyPlayOnABusyMachineHasNoDropouts)
     const int theirs = dropouts(other, otherFrom, otherTo, 0);
     EXPECT_EQ(dropouts(heard, from, to, 0), 0)
         << "beside " << loops << " busy threads; the longest drop lasted "
-        << zvtest::ToneTimeline::Seconds(heard.LongestGapIn(from, to, 0)) << " s; the other program's stream had "
-        << theirs << " drops";
+        << zvtest::ToneTimeline::Seconds(heard.LongestGapIn(from, to, 0))
+        << " s; the other program's stream had " << theirs << " drops";
 }
 
 // A volume step is heard soon, though the output holds much more than that ahead of the
@@ -510,9 +510,9 @@ TEST_F(PulseAudioOutputTest, PositionsPausesAndEndsAreWhereTheOutputPlays)
 }
 
 // A follower takes over from a file mixed to its end while that end is still to be heard; the
-// file is then closed (the user wants the next one now): the follower is heard at once, from
-// its own start, not from as far as it was mixed.
-TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
+// file is then closed (the user is done with it): the close is of what is heard, the file, which
+// falls silent at once, and its follower goes with it, never heard.
+TEST_F(PulseAudioOutputTest, AFileClosedBeforeItsEndIsHeardTakesItsFollowerWithIt)
 {
     enum { First, SecondStart, SecondRest };
     const std::vector<double> pitches = {440.0, 620.0, 900.0};
@@ -535,9 +535,12 @@ TEST_F(PulseAudioOutputTest, AFollowerTakenEarlyStartsFromItsStart)
     waitMs(1200);
     const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, pitches);
     const size_t at = heard.WindowOf(server().FrameAt(closed));
-    const QString fault = heard.Judge(at, at + 50, SecondStart, {"first", "second's start", "second's rest"});
+    const QString fault = heard.Judge(at, at + 100, zvtest::ToneTimeline::kSilent,
+                                      {"first", "second's start", "second's rest"});
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
-    m_stream = follower;
+    EXPECT_EQ(m_engine.channelOf(follower), -1);
+    EXPECT_TRUE(m_engine.closeStream(follower));
+    m_stream = 0;
 }
 
 // The stretches where channel 0 of the recording is all zeros for at least `frames`, after the
@@ -608,7 +611,8 @@ TEST_F(PulseAudioOutputTest, AFadeIsHeardToSilenceBeforeAPauseOrAStopCutsTheOutp
     for (size_t i = 0; i < quiet.size(); ++i)
         EXPECT_LT(peakIn(heard, quiet[i].first - fiveMs, quiet[i].first), kQuiet)
             << "the last 5 ms before the " << what[i] << "'s silence";
-    EXPECT_LT(peakIn(heard, quiet[0].second, quiet[0].second + fiveMs), kQuiet) << "the first 5 ms of the resume";
+    EXPECT_LT(peakIn(heard, quiet[0].second, quiet[0].second + fiveMs), kQuiet)
+        << "the first 5 ms of the resume";
     // The fade itself is heard: its last 50 ms are well below the tone at volume 192.
     EXPECT_LT(peakIn(heard, quiet[0].first - 10 * fiveMs, quiet[0].first), 12000 * 192 / 255 / 2);
 }
@@ -640,7 +644,8 @@ TEST_F(PulseAudioOutputTest, AStepInAFilesLastSecondsIsHeardAsSoonAsInItsMiddle)
     const auto quiet = silences(pcm, zvtest::PulseServer::kRate / 50);
     ASSERT_EQ(quiet.size(), 1u) << "the pause's silence, to the end";
     const size_t fiveMs = zvtest::PulseServer::kRate / 200;
-    EXPECT_LT(peakIn(pcm, quiet[0].first - fiveMs, quiet[0].first), 328) << "the last 5 ms before the pause's silence";
+    EXPECT_LT(peakIn(pcm, quiet[0].first - fiveMs, quiet[0].first), 328)
+        << "the last 5 ms before the pause's silence";
     EXPECT_EQ(quiet[0].second, pcm.frames()) << "sound after the pause";
 }
 
@@ -659,7 +664,8 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
     for (const bool another : {false, true}) {
         SCOPED_TRACE(another ? "then another follower" : "dropped alone");
         m_ends = 0;
-        const int channel = playRecorded(another ? "first2.wav" : "first1.wav", tone(pitches[First], 3.0), 200);
+        const int channel =
+            playRecorded(another ? "first2.wav" : "first1.wav", tone(pitches[First], 3.0), 200);
         ASSERT_GE(channel, 0);
         const int follower = m_engine.openStream(dropped, nullptr);
         ASSERT_NE(follower, 0);
@@ -700,7 +706,8 @@ TEST_F(PulseAudioOutputTest, AFollowerDroppedBeforeItIsHeardLeavesThePlayingFile
             // The windows where the two meet read as neither (a pitch is read over three), but
             // none of them is quiet.
             EXPECT_LE(*follows - last, 3u);
-            EXPECT_EQ(heard.Count(last, *follows, zvtest::ToneTimeline::kSilent), 0u) << "silence between the two";
+            EXPECT_EQ(heard.Count(last, *follows, zvtest::ToneTimeline::kSilent), 0u)
+                << "silence between the two";
             EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), Next)), 1.5, 0.05);
         }
     }
@@ -715,7 +722,8 @@ TEST_F(PulseAudioOutputTest, APauseInAFilesLastHalfSecondHoldsWhereItFallsSilent
         SCOPED_TRACE(encoder);
         m_ends = 0;
         const Pcm pcm = tones({{440.0, 1.5}, {880.0, 1.0}});
-        const QString path = m_dir.filePath(QStringLiteral("last.%1").arg(encoder == std::string("wav") ? "wav" : "ogg"));
+        const QString path =
+            m_dir.filePath(QStringLiteral("last.%1").arg(encoder == std::string("wav") ? "wav" : "ogg"));
         if (encoder == std::string("wav"))
             ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(pcm)));
         else
@@ -748,7 +756,8 @@ TEST_F(PulseAudioOutputTest, APauseInAFilesLastHalfSecondHoldsWhereItFallsSilent
         ASSERT_TRUE(m_engine.setPaused(channel, false));
         waitForTheEnd();
         waitMs(300);
-        const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {440.0, 880.0});
+        const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate,
+                                         {440.0, 880.0});
         m_engine.close();
         // The high tone, whole but for the fades' quiet ends: nothing of it skipped.
         EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(0, heard.Windows(), 1)), 1.0, 0.1);

@@ -2,6 +2,8 @@
 
 #include "platform/dbus/OrsenBusNames.h"
 
+#include "player/SilentMpeg.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -11,35 +13,14 @@
 
 namespace automationtest {
 
-namespace {
-
-QByteArray silentFrames(int count, const char header[4], int size)
-{
-    QByteArray frame(size, '\0');
-    for (int i = 0; i < 4; ++i)
-        frame[i] = header[i];
-    QByteArray out;
-    out.reserve(count * size);
-    for (int f = 0; f < count; ++f)
-        out += frame;
-    return out;
-}
-
-} // namespace
-
 QByteArray silentMpeg1Frames(int count)
 {
-    // 128 kbit/s at 44.1 kHz: 417 bytes a frame without padding; all-zero side
-    // information decodes as silence.
-    const char header[4] = {char(0xFF), char(0xFB), char(0x90), char(0x00)};
-    return silentFrames(count, header, 417);
+    return silentmpeg::mpeg1Frames(count);
 }
 
 QByteArray silentMpeg2Seconds(int seconds)
 {
-    // MPEG-2, 8 kbit/s, 16 kHz, mono: 36 bytes and 36 ms a frame.
-    const char header[4] = {char(0xFF), char(0xF3), char(0x18), char(0xC0)};
-    return silentFrames(seconds * 1000 / 36, header, 36);
+    return silentmpeg::mpeg2Seconds(seconds);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -95,6 +95,33 @@ TEST_F(OwnFileCommandsTest, DeleteFilesOfThePlayingFileLeavesStopThenPlayOnTheNe
     EXPECT_EQ(savedEntries(QStringLiteral("Mine")), lines({files[0], files[2]}));
 }
 
+// The manager's Delete Files of the file the player stopped (after playing it a while): nothing of
+// it is left to play, so the window and the manager's status line read the time of no track, not
+// the length of the file that went.
+TEST_F(OwnFileCommandsTest, DeleteFilesOfTheStoppedFileLeavesTheTimeOfNoTrack)
+{
+    const QStringList files = {mp3(QStringLiteral("music/D0.mp3"), "d0"),
+                               mp3(QStringLiteral("music/D1.mp3"), "d1")};
+    previousRun(files);
+    const int code = m_program.Run([&](const entrylisttest::TRunning &program) {
+        TOrsenMainForm &window = program.Window;
+        TOrsenDataModule &module = program.Module;
+        TContentsEmbedPanel &panel = program.Panel;
+        playRow(panel, module, 0);
+        ASSERT_TRUE(trackcontrol::processUntil([&] { return module.ElapsedSeconds() >= 1; }, 10000));
+        QTest::keyClick(&window, Qt::Key_V);
+        ASSERT_EQ(module.GetPlayerState(), TPlayerBaseClass::psStopped);
+        entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 0, QStringLiteral("Delete Files..."));
+        EXPECT_FALSE(QFileInfo::exists(files[0]));
+        EXPECT_TRUE(trackcontrol::processUntil([&] {
+            return window.PlayerTimeLabel->text() == QStringLiteral("00:00/00:00");
+        })) << window.PlayerTimeLabel->text().toStdString();
+        EXPECT_EQ(panel.StatusPanels[1]->text().toStdString(), "Stopped: 00:00/00:00");
+    });
+    EXPECT_TRUE(m_program.Ran);
+    EXPECT_EQ(code, 0);
+}
+
 // The manager's Move Files of the playing file, MP3 or Ogg: the player follows it (the entry,
 // the file it plays and the one its Play takes), so the sound goes on, and Stop and then Play
 // (the key x) plays the file at its new place.
@@ -183,12 +210,15 @@ QString usersLibrary(const QString &folder, const QList<std::pair<QString, int>>
     EXPECT_TRUE(library.IsConnected()) << recorder.Errors.join('\n').toStdString();
     TSqlConnection &db = library.DBEConnection();
     EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblCollections (DisplayName) VALUES ('Music')")));
-    EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
+    EXPECT_TRUE(
+        db.Exec(QStringLiteral("INSERT INTO tblAliases (collection_id, DisplayName) VALUES (1, 'Disc')")));
     for (const auto &[file, rating] : rated)
-        EXPECT_TRUE(db.Exec(QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating) VALUES (1, ?, ?, ?)"),
-                            {QFileInfo(file).path(), QFileInfo(file).fileName(), rating}));
+        EXPECT_TRUE(db.Exec(
+            QStringLiteral("INSERT INTO tblDetail (alias_id, path, filename, rating) VALUES (1, ?, ?, ?)"),
+            {QFileInfo(file).path(), QFileInfo(file).fileName(), rating}));
     RegistryKey paths;
-    EXPECT_TRUE(paths.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"), true));
+    EXPECT_TRUE(
+        paths.openKey(QStringLiteral("\\Software\\Calverin Design\\Zelvar2\\Preferences\\Paths"), true));
     paths.writeString(QStringLiteral("Recent Database"), db.FileName());
     return db.FileName();
 }
@@ -197,7 +227,8 @@ QString usersLibrary(const QString &folder, const QList<std::pair<QString, int>>
 std::string rowsOf(const QString &library)
 {
     dbtest::Peek peek(library);
-    QStringList rows = peek.column(QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail"));
+    QStringList rows =
+        peek.column(QStringLiteral("SELECT path || '/' || filename || '=' || rating FROM tblDetail"));
     rows.sort();
     return rows.join(QLatin1Char('\n')).toStdString();
 }
@@ -214,7 +245,8 @@ TEST_F(OwnFileCommandsTest, TheLibrarysRowsFollowThePlayersOwnMoveFilesAndDelete
     const QString target = m_world->File(QStringLiteral("target"));
     ASSERT_TRUE(QDir().mkpath(target));
     previousRun({a, b, c});
-    const QString library = usersLibrary(m_world->File(QStringLiteral("data/Zelvar2")), {{a, 4}, {b, 3}, {c, 2}});
+    const QString library =
+        usersLibrary(m_world->File(QStringLiteral("data/Zelvar2")), {{a, 4}, {b, 3}, {c, 2}});
     const auto at = [&target](const char *name, int rating) {
         return QStringLiteral("%1/%2=%3").arg(target, QLatin1String(name)).arg(rating);
     };
@@ -226,17 +258,21 @@ TEST_F(OwnFileCommandsTest, TheLibrarysRowsFollowThePlayersOwnMoveFilesAndDelete
         panel.ContentsTree->SelectPositions({0});
         entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 0, QStringLiteral("Move Files..."));
         ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/a.mp3")));
-        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+        EXPECT_EQ(rowsOf(library),
+                  lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
 
         locktest::TLockHolder holder;
         ASSERT_TRUE(holder.Hold(library, m_world->File(QStringLiteral("data"))));
         panel.ContentsTree->SelectPositions({1});
         entrylisttest::ProgramRun::ChooseFromRowMenu(panel, 1, QStringLiteral("Move Files..."));
         ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("/b.mp3")));
-        EXPECT_EQ(rowsOf(library), lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
+        EXPECT_EQ(rowsOf(library),
+                  lines({b + QStringLiteral("=3"), c + QStringLiteral("=2"), at("a.mp3", 4)}));
         ASSERT_TRUE(holder.Finished());
         EXPECT_TRUE(trackcontrol::processUntil(
-            [&] { return rowsOf(library) == lines({c + QStringLiteral("=2"), at("a.mp3", 4), at("b.mp3", 3)}); },
+            [&] {
+                return rowsOf(library) == lines({c + QStringLiteral("=2"), at("a.mp3", 4), at("b.mp3", 3)});
+            },
             10000))
             << rowsOf(library);
 

@@ -1,13 +1,17 @@
 #include "MainFormSupport.h"
 
-#include "player/core/FMODClass.h"
 #include "platform/audio/AudioEngine.h"
+#include "player/core/FMODClass.h"
 
 #include "foundation/core/TranslationEngine.h"
 
 #include "AudioFixtures.h"
+#include "player/SilentMpeg.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -69,6 +73,39 @@ TEST_F(MainFormPlaybackTest, PlayPauseAndStopDriveTheEngine)
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
 
+// A track of an hour shows its times in three parts, and the window shows them whole in every
+// mode of the time label, whatever room the skin gave it for minutes and seconds.
+TEST_F(MainFormPlaybackTest, AnHoursTimesAreShownWhole)
+{
+    const QString hour = m_world.File(QStringLiteral("hour.mp3"));
+    QFile file(hour);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.write(silentmpeg::mpeg2Seconds(3600)) > 0);
+    file.close();
+    TOrsenMainForm form;
+    form.show();
+    const QFont skinFont = form.PlayerTimeLabel->font();
+    TOrsenDataModule *module = form.DataModule();
+    module->Play(hour, 3600);
+    ASSERT_EQ(module->Player()->GetState(), TPlayerBaseClass::psPlaying);
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        module->PositionTick();
+        const QString text = form.PlayerTimeLabel->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("01:00:00")) || text.contains(QStringLiteral(":00:0")))
+            << text.toStdString();
+        const int room = form.PlayerTimeLabel->contentsRect().width();
+        EXPECT_LE(QFontMetrics(form.PlayerTimeLabel->font()).horizontalAdvance(text), room)
+            << "\"" << text.toStdString() << "\" is cut to " << room << " pixels";
+        QTest::mouseClick(form.PlayerTimeLabel, Qt::LeftButton);
+    }
+    // A track of minutes has the skin's own size back.
+    module->Play(m_wav, 3);
+    module->PositionTick();
+    EXPECT_EQ(form.PlayerTimeLabel->font(), skinFont);
+    EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
+}
+
 // The slider shows what plays: the volume put there while playing, paused or stopped is the one
 // the next track, the resume and the next start play at, and the slider stays where it was put.
 TEST_F(MainFormPlaybackTest, TheSlidersVolumeIsTheOneEveryChangeOfTrackPlaysAt)
@@ -80,7 +117,8 @@ TEST_F(MainFormPlaybackTest, TheSlidersVolumeIsTheOneEveryChangeOfTrackPlaysAt)
     const QString second = m_world.File(QStringLiteral("second.wav"));
     ASSERT_TRUE(mvtest::writeBytes(second.toStdString(), mvtest::wavBytes(mvtest::clickTrack(100.0, 3.0))));
     const auto playing = [&] {
-        return waitFor([&] { return engine->GetState() == TPlayerBaseClass::psPlaying && engine->IsPlaying(); });
+        return waitFor(
+            [&] { return engine->GetState() == TPlayerBaseClass::psPlaying && engine->IsPlaying(); });
     };
     const auto heardAt = [&] { return TAudioEngine::instance().volume(engine->Channel()); };
     module->Play(m_wav, 0);

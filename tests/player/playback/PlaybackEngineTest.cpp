@@ -21,8 +21,7 @@ using namespace mvtest;
 
 namespace {
 
-template <typename Condition>
-bool processUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool processUntil(Condition condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -86,7 +85,8 @@ protected:
         MessageService::setHandler([this](TMessageKind kind, const QString &caption, const QString &text) {
             m_messages.push_back({kind, caption, text});
         });
-        TNullAudioSink::setTapForTesting([this](const int16_t *, int frames, int) { m_sinkFrames += frames; });
+        TNullAudioSink::setTapForTesting(
+            [this](const int16_t *, int frames, int) { m_sinkFrames += frames; });
         m_module.player = &m_player;
     }
     void TearDown() override
@@ -375,48 +375,52 @@ TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
     m_player.Stop();
 }
 
-// Continuous play's next file, preloaded, takes over the channel the moment the playing one
-// ends; the track change that follows on the end timer takes it as it plays, from where it is.
-TEST_F(PlaybackEngineTest, APreloadedFileFollowsTheEndAndIsTakenAsItPlays)
+// Continuous play's next file, queued, is opened by the engine and takes over the channel the
+// moment the playing one ends, without this thread; the player takes it as it plays, from where it
+// is, and the bus names it as soon as it is heard.
+TEST_F(PlaybackEngineTest, AQueuedFileFollowsTheEndAndIsTakenAsItPlays)
 {
     init();
-    // Slow enough that the preload comes before the first file has played, on a busy machine too.
+    // Slow enough that the queue comes before the first file has played, on a busy machine too.
     TNullAudioSink::setSpeedForTesting(4.0);
     const QString first = wav("first.wav", 3.0);
     const QString second = wav("second.wav", 4.0);
     m_player.PlayFile(first);
     const int channel = m_player.Channel();
     const int stream = m_player.Stream();
-    m_player.PreloadNext(second);
+    m_player.SetQueue({second});
     EXPECT_EQ(m_player.PreloadedFile(), second);
-    // Preloading the same again changes nothing.
-    m_player.PreloadNext(second);
+    // Queueing the same again changes nothing.
+    m_player.SetQueue({second});
+    EXPECT_EQ(m_player.GetFileName(), first);
     ASSERT_TRUE(processUntil([&] { return m_module.streamEnds > 0; }));
     EXPECT_EQ(m_module.endedStreams, QList<int>{stream});
-    // It plays already, on the same channel, though nobody started it.
+    // It plays already, on the same channel, though nobody started it; it is the file heard.
     EXPECT_TRUE(m_player.IsPlaying());
     EXPECT_FALSE(m_engine.paused(channel));
-    ASSERT_TRUE(processUntil([&] { return m_module.tracksFinished > 0; }));
+    EXPECT_EQ(m_player.GetFileName(), second);
+    ASSERT_TRUE(m_player.TakeHeardFollower());
+    EXPECT_FALSE(m_player.TakeHeardFollower());
+    ASSERT_TRUE(processUntil([&] { return m_engine.timeMs(m_player.Stream()) > 200; }));
     const int64_t before = m_sinkFrames;
     m_player.PlayFile(second);
     EXPECT_NE(m_player.Stream(), stream);
     EXPECT_EQ(m_player.Channel(), channel);
     EXPECT_EQ(m_engine.channelOf(m_player.Stream()), channel);
-    EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
     EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
     // Taken where it is, not started again: it has played a while already.
     m_player.UpdatePosition();
     EXPECT_GT(m_player.StreamPosition(), 0);
-    EXPECT_GT(m_engine.timeMs(m_player.Stream()), 100);
+    EXPECT_GT(m_engine.timeMs(m_player.Stream()), 200);
     ASSERT_TRUE(processUntil([&] { return m_sinkFrames > before + 4410; }));
 
-    // A change of mind: another file plays, and the preloaded one is let go.
-    m_player.PreloadNext(first);
+    // A change of mind: another file plays, and what was queued is let go.
+    m_player.SetQueue({first});
     ASSERT_EQ(m_player.PreloadedFile(), first);
     m_player.PlayFile(wav("third.wav", 2.0));
     EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
     EXPECT_EQ(m_engine.channelOf(m_player.Stream()), m_player.Channel());
-    m_player.PreloadNext(first);
+    m_player.SetQueue({first});
     m_player.Stop();
     EXPECT_TRUE(m_player.PreloadedFile().isEmpty());
     EXPECT_FALSE(m_player.IsPlaying());
@@ -445,13 +449,12 @@ TEST(PlaybackTimeTexts, FollowPositionAndLength)
     TAudioEngine engine;
     FakeDataModule module;
     TimeProbe probe(&module, &module, 0, &engine);
-    for (const Case &c : {Case{0, 1000, 200, "00:00", "-03:20", "03:20"},
-                          Case{999, 1000, 200, "03:19", "-00:01", "03:20"},
-                          Case{500, 0, 200, "00:00", "-03:20", "03:20"},
-                          Case{0, 1000, 3599, "00:00", "-59:59", "59:59"},
-                          Case{0, 1000, 3600, "00:00", "-01:00:00", "01:00:00"},
-                          Case{1000, 1000, 3600, "01:00:00", "-00:00", "01:00:00"},
-                          Case{fiveGB / 2, fiveGB, 7200, "01:00:00", "-01:00:00", "02:00:00"}}) {
+    for (const Case &c :
+         {Case{0, 1000, 200, "00:00", "-03:20", "03:20"}, Case{999, 1000, 200, "03:19", "-00:01", "03:20"},
+          Case{500, 0, 200, "00:00", "-03:20", "03:20"}, Case{0, 1000, 3599, "00:00", "-59:59", "59:59"},
+          Case{0, 1000, 3600, "00:00", "-01:00:00", "01:00:00"},
+          Case{1000, 1000, 3600, "01:00:00", "-00:00", "01:00:00"},
+          Case{fiveGB / 2, fiveGB, 7200, "01:00:00", "-01:00:00", "02:00:00"}}) {
         SCOPED_TRACE(c.position);
         probe.set(c.position, c.length, c.total);
         EXPECT_EQ(probe.ElapsedTimeText(), c.elapsed);

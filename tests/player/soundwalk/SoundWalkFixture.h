@@ -25,6 +25,7 @@
 
 #include "WindowKeys.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -50,6 +51,8 @@
 #include <optional>
 #include <vector>
 
+#include <sched.h>
+
 namespace soundwalk {
 
 using zvtest::ToneTimeline;
@@ -61,11 +64,11 @@ inline const std::vector<double> kTones = {400.0, 560.0, 1000.0, 750.0};
 // The control stream's, on the other side.
 constexpr double kControlTone = 300.0;
 inline const QStringList kToneNames = {QStringLiteral("A"), QStringLiteral("B (first half)"),
-                                QStringLiteral("B (second half)"), QStringLiteral("C")};
+                                       QStringLiteral("B (second half)"), QStringLiteral("C")};
 
-// The engine's command that ends each kind of user's command: a start or a resume lets the
-// channel go, a pause or a stop comes once the fade is heard.
-inline const QStringList kStarts = {QStringLiteral("resume")};
+// The engine's command that carries out each kind of user's command: a start or a resume lets
+// the channel sound, a pause or a stop comes once the fade began.
+inline const QStringList kStarts = {QStringLiteral("resume"), QStringLiteral("start")};
 inline const QStringList kPauses = {QStringLiteral("pause")};
 inline const QStringList kStops = {QStringLiteral("stop")};
 inline const QStringList kSeeks = {QStringLiteral("seek")};
@@ -75,6 +78,14 @@ inline const QStringList kSeeks = {QStringLiteral("seek")};
 inline bool controlBroke(const ToneTimeline &control, size_t from, size_t until)
 {
     return control.LongestGapIn(from, until, 0) > 0;
+}
+
+// Whether the other program's tone broke in [from, until) of the running recording (frames): the
+// sound server or the recording stalled there.
+inline bool stalledIn(const zvtest::PulseServer &server, qint64 from, qint64 until)
+{
+    const ToneTimeline control(server.Recorded(), zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
+    return controlBroke(control, control.WindowOf(from), control.WindowOf(until));
 }
 
 // How long, in ns, each of the player's threads that carry a command to the sound (its main
@@ -105,6 +116,81 @@ inline qint64 longestWaitMs(const std::map<qint64, qint64> &before, const std::m
         if (const auto was = before.find(task); was != before.end())
             longest = std::max(longest, (ns - was->second) / 1000000);
     return longest;
+}
+
+// The processors a test keeps the player, its sound server and its own busy loops to, for a busy
+// two-core machine: the last two this process may run on (a machine of two, or the two it was
+// given with taskset), so that processors outside them stay free for whoever else shares the
+// machine.
+inline std::vector<int> twoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return cores;
+    for (int core = CPU_SETSIZE - 1; core >= 0 && cores.size() < 2; --core)
+        if (CPU_ISSET(core, &allowed))
+            cores.insert(cores.begin(), core);
+    return cores;
+}
+
+// Every thread of a process runs on those processors only from now on (threads it makes later
+// inherit it); false when a thread could not be moved.
+inline bool confineProcess(qint64 pid, const std::vector<int> &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int core : cores)
+        CPU_SET(core, &set);
+    bool all = true;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all = sched_setaffinity(pid_t(task.toLongLong()), sizeof set, &set) == 0 && all;
+    return all && !tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// This process (and what it starts from now on: the sound server, the recorder, the player) runs
+// on those processors only, for as long as the object lives.
+class ConfinedToCores {
+public:
+    explicit ConfinedToCores(const std::vector<int> &cores)
+    {
+        m_kept = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        m_all = confineProcess(QCoreApplication::applicationPid(), cores);
+    }
+    ~ConfinedToCores()
+    {
+        if (!m_kept)
+            return;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(pid_t(task.toLongLong()), sizeof m_before, &m_before);
+    }
+    ConfinedToCores(const ConfinedToCores &) = delete;
+    ConfinedToCores &operator=(const ConfinedToCores &) = delete;
+    bool Confined() const { return m_all; }
+
+private:
+    cpu_set_t m_before{};
+    bool m_kept = false;
+    bool m_all = false;
+};
+
+// The processor time each thread of a process has had, in ns, as the kernel counts it, by thread
+// id (with its name).
+inline std::map<qint64, std::pair<QString, qint64>> processorTimes(qint64 pid)
+{
+    std::map<qint64, std::pair<QString, qint64>> times;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (stat.open(QIODevice::ReadOnly) && comm.open(QIODevice::ReadOnly))
+            times[task.toLongLong()] = {QString::fromUtf8(comm.readAll().trimmed()),
+                                        stat.readAll().split(' ').value(0).toLongLong()};
+    }
+    return times;
 }
 
 class OrsenSoundWalkTest : public ::testing::Test {
@@ -236,8 +322,8 @@ protected:
             QDBusInterface target = player();
             const QDBusMessage answer = target.callWithArgumentList(
                 QDBus::Block, QStringLiteral("AddItemToInternalPlaylist"),
-                {file, QString(), QFileInfo(file).completeBaseName(), QString(), QString(), 0, QString(), QString(),
-                 QString(), QString(), QString(), 0, QString(), QString(), 0});
+                {file, QString(), QFileInfo(file).completeBaseName(), QString(), QString(), 0, QString(),
+                 QString(), QString(), QString(), QString(), 0, QString(), QString(), 0});
             EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
             ids << answer.arguments().value(0).toString();
         }
@@ -267,7 +353,8 @@ protected:
     static Clock::time_point whenHeard(const zvtest::PulseServer &server, qint64 frame)
     {
         const Clock::time_point now = Clock::now();
-        return now + std::chrono::microseconds((frame - server.FrameAt(now)) * 1000000 / zvtest::PulseServer::kRate);
+        return now + std::chrono::microseconds((frame - server.FrameAt(now)) * 1000000 /
+                                               zvtest::PulseServer::kRate);
     }
     static void waitUntil(Clock::time_point when)
     {
@@ -305,7 +392,8 @@ protected:
             if (fields.size() < 3)
                 continue;
             const Clock::time_point at{std::chrono::nanoseconds(fields[0].toLongLong())};
-            if (at >= sent && at < before && (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
+            if (at >= sent && at < before &&
+                (kinds.isEmpty() || kinds.contains(QString::fromLatin1(fields[1]))) &&
                 (!number || fields[2].toInt() == *number))
                 return at;
         }
@@ -423,7 +511,8 @@ inline QString describe(const std::vector<ToneRun> &runs)
         order << QStringLiteral("%1 %2 s (then %3 s)")
                      .arg(kToneNames[runs[i].kind])
                      .arg(ToneTimeline::Seconds(runs[i].end - runs[i].first), 0, 'f', 2)
-                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0, 0, 'f', 2);
+                     .arg(i + 1 < runs.size() ? ToneTimeline::Seconds(runs[i + 1].first - runs[i].end) : 0.0,
+                          0, 'f', 2);
     return order.join(QStringLiteral(", "));
 }
 
@@ -431,8 +520,9 @@ inline QString describe(const std::vector<ToneRun> &runs)
 // first comes in with a fade, whose start is below the tone's level; the last may be cut by a
 // stop), and between two of them no more than the files' own silence and a window or two where
 // they meet.
-inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files, const std::map<int, double> &seconds,
-                   const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
+inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<int> &files,
+                          const std::map<int, double> &seconds,
+                          const std::map<int, std::pair<size_t, size_t>> &own, bool firstFadesIn = true)
 {
     const std::string told = describe(runs).toStdString();
     ASSERT_EQ(runs.size(), files.size()) << told;
@@ -450,7 +540,6 @@ inline void expectGapless(const std::vector<ToneRun> &runs, const std::vector<in
     }
 }
 
-
 // A rising sweep: its pitch tells which moment of the file is heard. From 300 Hz, 400 Hz more
 // every second.
 constexpr double kSweepFrom = 300.0;
@@ -464,7 +553,8 @@ inline mvtest::Pcm sweep(double seconds)
     for (size_t i = 0; i < frames; ++i) {
         const double t = double(i) / pcm.rate;
         // On the left; the right is the control stream's.
-        pcm.samples[i * 2] = int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
+        pcm.samples[i * 2] =
+            int16_t(std::lround(12000 * std::sin(2 * M_PI * (kSweepFrom * t + kSweepRise * t * t / 2))));
         pcm.samples[i * 2 + 1] = 0;
     }
     return pcm;
@@ -481,7 +571,8 @@ inline std::optional<double> sweepMoment(const QByteArray &recording, qint64 fro
     };
     double first = -1, last = -1;
     int periods = -1;
-    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size(); ++i) {
+    for (qint64 i = std::max<qint64>(from, 0) + 1; i < from + frames && (i + 1) * 4 <= recording.size();
+         ++i) {
         const int16_t before = sample(i - 1), now = sample(i);
         if (before < 0 && now >= 0) {
             const double at = double(i - 1) + double(-before) / double(now - before);
@@ -496,7 +587,6 @@ inline std::optional<double> sweepMoment(const QByteArray &recording, qint64 fro
     const double hz = periods * zvtest::PulseServer::kRate / (last - first);
     return (hz - kSweepFrom) / kSweepRise;
 }
-
 
 // The moment of the sweep at output frame `edge` of the recording (a silence's start or end),
 // from 100 ms of sound before it (direction -1) or after it (1), a window at a time: the moment

@@ -15,7 +15,8 @@ protected:
     static int peakIn(const QByteArray &recording, qint64 from, qint64 to)
     {
         int peak = 0;
-        for (qint64 frame = std::max<qint64>(from, 0); frame < to && (frame + 1) * 4 <= recording.size(); ++frame) {
+        for (qint64 frame = std::max<qint64>(from, 0); frame < to && (frame + 1) * 4 <= recording.size();
+             ++frame) {
             int16_t value = 0;
             std::memcpy(&value, recording.constData() + frame * 4, 2);
             peak = std::max(peak, std::abs(int(value)));
@@ -25,8 +26,8 @@ protected:
     // The last frame of the player's side in [from, to) that is not silent; -1 when all is.
     static qint64 lastSoundIn(const QByteArray &recording, qint64 from, qint64 to)
     {
-        for (qint64 frame = std::min<qint64>(to, recording.size() / 4) - 1; frame >= std::max<qint64>(from, 0);
-             --frame) {
+        for (qint64 frame = std::min<qint64>(to, recording.size() / 4) - 1;
+             frame >= std::max<qint64>(from, 0); --frame) {
             int16_t value = 0;
             std::memcpy(&value, recording.constData() + frame * 4, 2);
             if (value != 0)
@@ -92,12 +93,22 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
         std::function<void()> start;
         int tone;
         double pauseBefore = 0; // a pause this long before the end (as heard), resumed after 0.8 s
+        // Before the case is heard again: the playlist back where it stood for it.
+        std::function<void()> again = [] {};
     };
     const QString next = QStringLiteral("Next"), byId = QStringLiteral("SetCurrentEntryAndPlay"),
                   play = QStringLiteral("Play");
+    // The entry before the one Next is to play made current again (played and stopped at once).
+    const auto after = [&](const QString &id) {
+        return [=, this] {
+            call(OrsenBus::kPlayerInterface, byId, {id});
+            call(OrsenBus::kPlayerInterface, QStringLiteral("Stop"));
+            QTest::qWait(400);
+        };
+    };
     const std::vector<Case> cases = {
-        {QStringLiteral("Next, MP3"), bus(next), ToneA},
-        {QStringLiteral("Next, Ogg"), bus(next), ToneC},
+        {QStringLiteral("Next, MP3"), bus(next), ToneA, 0, after(ids[1])},
+        {QStringLiteral("Next, Ogg"), bus(next), ToneC, 0, after(ids[0])},
         {QStringLiteral("double-click, MP3"), bus(byId, {ids[0]}), ToneA},
         {QStringLiteral("double-click, Ogg"), bus(byId, {ids[1]}), ToneC},
         {QStringLiteral("Play, MP3"), bus(play, {a, 0}), ToneA},
@@ -111,57 +122,18 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
         qint64 stopped = -1; // where the bus first said "Stopped: "
         QString resumedMode; // what the bus said after the resume
     };
-    std::vector<Heard> heardCases;
-    std::vector<qint64> caseFrom;
-    for (const Case &c : cases) {
-        Heard h;
-        const Clock::time_point sent = Clock::now();
-        caseFrom.push_back(server.FrameAt(sent));
-        c.start();
-        h.start = soundFrom(server, server.FrameAt(sent), 3000);
-        if (h.start < 0) {
-            heardCases.push_back(h);
-            continue;
-        }
-        const qint64 own = sound.at(c.tone);
-        if (c.pauseBefore > 0) {
-            waitUntil(whenHeard(server, h.start + own - frames(c.pauseBefore)));
-            const Clock::time_point pause = Clock::now();
-            call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
-            h.paused = server.FrameAt(reached(pause));
-            QTest::qWait(800);
-            call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
-            QTest::qWait(150);
-            h.resumedMode = mode();
-        }
-        // The bus is asked every 20 ms: the first "Stopped: " is at most that late.
-        const QDeadlineTimer ends(int(kLength * 1000) + 4000);
-        while (!ends.hasExpired() && mode() != QStringLiteral("Stopped: "))
-            QTest::qWait(20);
-        h.stopped = mode() == QStringLiteral("Stopped: ") ? server.FrameAt(Clock::now()) : -1;
-        heardCases.push_back(h);
-        QTest::qWait(600);
-    }
-    QTest::qWait(200);
-    const QByteArray recording = server.StopRecording();
-    server.StopControl();
-    const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
-    const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
     const qint64 fiveMs = zvtest::PulseServer::kRate / 200;
-
-    QStringList table, faults, stalls;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case &c = cases[i];
-        const Heard &h = heardCases[i];
+    // What the case was heard as, from its command to `until`: empty when all is right.
+    const auto judge = [&](const Case &c, const Heard &h, qint64 until, QStringList &table) {
         QStringList wrong;
-        if (h.start < 0) {
-            faults << QStringLiteral("%1: nothing is heard").arg(c.what);
-            continue;
-        }
-        const qint64 until = i + 1 < cases.size() ? caseFrom[i + 1] : recording.size() / 4;
+        if (h.start < 0)
+            return QStringList{QStringLiteral("nothing is heard")};
+        const QByteArray recording = server.Recorded();
+        const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
         const qint64 last = lastSoundIn(recording, h.start, until);
         const double own = ownTone.at(c.tone);
-        const double toneHeard = ToneTimeline::Seconds(heard.Count(heard.WindowOf(h.start), heard.WindowOf(until), c.tone));
+        const double toneHeard =
+            ToneTimeline::Seconds(heard.Count(heard.WindowOf(h.start), heard.WindowOf(until), c.tone));
         const int lastPeak = peakIn(recording, last + 1 - fiveMs, last + 1);
         const double reportedAfter = h.stopped < 0 ? -1 : seconds(h.stopped - last);
         table << QStringLiteral("%1: %2 s of its %3 s heard, its last 5 ms at %4, \"Stopped: \" %5")
@@ -169,10 +141,12 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
                      .arg(toneHeard, 0, 'f', 2)
                      .arg(own, 0, 'f', 2)
                      .arg(lastPeak)
-                     .arg(h.stopped < 0 ? QStringLiteral("never")
-                                        : QStringLiteral("%1 s after its last sound").arg(reportedAfter, 0, 'f', 2));
+                     .arg(h.stopped < 0
+                              ? QStringLiteral("never")
+                              : QStringLiteral("%1 s after its last sound").arg(reportedAfter, 0, 'f', 2));
         if (toneHeard < own - 0.1)
-            wrong << QStringLiteral("%1 s of its %2 s are heard").arg(toneHeard, 0, 'f', 2).arg(own, 0, 'f', 2);
+            wrong
+                << QStringLiteral("%1 s of its %2 s are heard").arg(toneHeard, 0, 'f', 2).arg(own, 0, 'f', 2);
         // Its last note falls to silence: a cut from its level clicks.
         if (lastPeak >= 328)
             wrong << QStringLiteral("it is cut: its last 5 ms reach %1 of 32,767").arg(lastPeak);
@@ -181,7 +155,8 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
         if (h.stopped < 0)
             wrong << QStringLiteral("the bus never says \"Stopped: \"");
         else if (h.stopped < last - frames(0.03))
-            wrong << QStringLiteral("the bus says \"Stopped: \" %1 s before its last sound").arg(-reportedAfter, 0, 'f', 2);
+            wrong << QStringLiteral("the bus says \"Stopped: \" %1 s before its last sound")
+                         .arg(-reportedAfter, 0, 'f', 2);
         const size_t startWindow = heard.WindowOf(h.start);
         const size_t firstPause = c.pauseBefore > 0 ? heard.WindowOf(h.paused) : heard.WindowOf(until);
         if (const QString fade = fadeInFault(heard, startWindow, firstPause); !fade.isEmpty())
@@ -189,18 +164,61 @@ TEST_F(OrsenTrackEndsTest, WithContinuousPlayOffATrackIsHeardToItsEnd)
         if (c.pauseBefore > 0) {
             const qint64 quiet = silenceFrom(recording, h.paused, zvtest::PulseServer::kRate / 50);
             if (quiet < 0 || quiet - h.paused > frames(0.45))
-                wrong << QStringLiteral("the pause is silent %1").arg(
-                             quiet < 0 ? QStringLiteral("never")
-                                       : QStringLiteral("%1 s after it was taken").arg(seconds(quiet - h.paused), 0, 'f', 2));
+                wrong << QStringLiteral("the pause is silent %1")
+                             .arg(quiet < 0 ? QStringLiteral("never")
+                                            : QStringLiteral("%1 s after it was taken")
+                                                  .arg(seconds(quiet - h.paused), 0, 'f', 2));
             if (h.resumedMode != QStringLiteral("Playing: "))
                 wrong << QStringLiteral("after the resume the bus says \"%1\"").arg(h.resumedMode);
         }
-        if (wrong.isEmpty())
-            continue;
-        const QString told = QStringLiteral("%1: %2").arg(c.what, wrong.join(QStringLiteral("; ")));
-        (controlBroke(control, startWindow, heard.WindowOf(until)) ? stalls : faults) << told;
+        return wrong;
+    };
+    QStringList table, faults;
+    // A case heard wrong while the other program's tone broke too (the sound server or the
+    // recording stalled) is heard again, and said so; never excused.
+    constexpr int kTries = 3;
+    for (const Case &c : cases) {
+        for (int attempt = 1;; ++attempt) {
+            Heard h;
+            const Clock::time_point sent = Clock::now();
+            const qint64 from = server.FrameAt(sent);
+            c.start();
+            h.start = soundFrom(server, from, 3000);
+            if (h.start >= 0) {
+                const qint64 own = sound.at(c.tone);
+                if (c.pauseBefore > 0) {
+                    waitUntil(whenHeard(server, h.start + own - frames(c.pauseBefore)));
+                    const Clock::time_point pause = Clock::now();
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+                    h.paused = server.FrameAt(reached(pause));
+                    QTest::qWait(800);
+                    call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
+                    QTest::qWait(150);
+                    h.resumedMode = mode();
+                }
+                // The bus is asked every 20 ms: the first "Stopped: " is at most that late.
+                const QDeadlineTimer ends(int(kLength * 1000) + 4000);
+                while (!ends.hasExpired() && mode() != QStringLiteral("Stopped: "))
+                    QTest::qWait(20);
+                h.stopped = mode() == QStringLiteral("Stopped: ") ? server.FrameAt(Clock::now()) : -1;
+            }
+            QTest::qWait(600);
+            const qint64 until = server.FrameAt(Clock::now());
+            const QStringList wrong = judge(c, h, until, table);
+            if (wrong.isEmpty())
+                break;
+            if (stalledIn(server, from, until) && attempt < kTries) {
+                table.back() += QStringLiteral("; the other program's tone broke too: heard again");
+                c.again();
+                continue;
+            }
+            faults << QStringLiteral("%1: %2").arg(c.what, wrong.join(QStringLiteral("; ")));
+            break;
+        }
     }
-    reportCases(table, faults, stalls);
+    server.StopRecording();
+    server.StopControl();
+    reportCases(table, faults, {});
 
     endPlayer();
 }
@@ -246,7 +264,8 @@ TEST_F(OrsenTrackEndsTest, AnOggPausedInItsLastSecondResumesWhereItWasHeardToSto
         const QString what = QStringLiteral("paused %1 s before its end").arg(c.before, 0, 'f', 1);
         // The pause's silence: from where its fade ends to where the resume's begins.
         const qint64 quiet = silenceFrom(recording, c.pause, zvtest::PulseServer::kRate / 50);
-        const qint64 back = quiet < 0 ? -1 : firstSoundIn(recording, std::max(quiet, c.resume - frames(0.05)));
+        const qint64 back =
+            quiet < 0 ? -1 : firstSoundIn(recording, std::max(quiet, c.resume - frames(0.05)));
         if (quiet < 0 || back < 0 || quiet > c.resume) {
             faults << QStringLiteral("%1: no silence between the pause and the resume").arg(what);
             continue;
@@ -273,8 +292,9 @@ TEST_F(OrsenTrackEndsTest, AnOggPausedInItsLastSecondResumesWhereItWasHeardToSto
 }
 
 // Short tracks in continuous play while every core of the machine is busy: each is heard whole,
-// in its order, and play goes on; the first, started from Stopped by Next or by Play, rises with
-// its fade to the level of the others however late the player's GUI thread gets the processor.
+// in its order, with no gap of more than 50 ms between two, and play goes on; the first, started from Stopped
+// by Next or by Play, rises with its fade to the level of the others however late the player's GUI thread
+// gets the processor.
 TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoesOn)
 {
     zvtest::PulseServer server;
@@ -296,10 +316,12 @@ TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoes
         const std::string what = std::string(round.extension) + (round.byNext ? ", Next" : ", Play");
         SCOPED_TRACE(what);
         QStringList files;
+        std::vector<std::pair<size_t, size_t>> own; // each file's own silence at its start and end
         double total = 0;
         for (size_t i = 0; i < order.size(); ++i) {
             const QByteArray name = QByteArray::number(qulonglong(r * 10 + i)) + '.' + round.extension;
             files << toneFile(name.constData(), {{kTones[order[i]], round.seconds[i]}});
+            own.push_back(ownSilence(files.back(), order[i]));
             total += round.seconds[i];
         }
         fillPlaylist(files);
@@ -330,6 +352,13 @@ TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoes
                 EXPECT_NEAR(whole, round.seconds[i] - 0.06, 0.06) << "track 1: " << told;
             else
                 EXPECT_NEAR(whole, round.seconds[i], 0.05) << "track " << i + 1 << ": " << told;
+            // No gap of more than 50 ms beyond the silence the two files bring themselves.
+            if (i + 1 < order.size()) {
+                const size_t gap = runs[i + 1].first - runs[i].end;
+                EXPECT_LE(gap, own[i].second + own[i + 1].first + 5)
+                    << "a gap of " << ToneTimeline::Seconds(gap) << " s after track " << i + 1 << ": "
+                    << told;
+            }
         }
         // The first rises to the level of the second (the same tone level in each file).
         const auto level = [&](size_t from, size_t to) {
@@ -351,7 +380,10 @@ TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoes
 
 // A pause or a stop given in a track's last quarter second is of the track the listener hears
 // then: the next track (whose first 0.3 s are a marker tone) is not heard after it; after the
-// resume it is heard from its start, marker and all, rising with the resume's fade.
+// resume it is heard from its start, marker and all, rising with the resume's fade. Given in the
+// last few ms, where it is heard only after the next track took over, it is of the next track:
+// that falls silent at once, the player names it, and the resume goes on from where it fell
+// silent (its marker heard whole between the two); the two tracks are never heard together.
 TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHeard)
 {
     zvtest::PulseServer server;
@@ -369,14 +401,81 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
         bool pause; // else a stop
         double before;
         qint64 end = -1, command = -1, resume = -1, until = -1;
+        QString named = {}; // the file the bus names while paused
     };
-    std::vector<Case> cases = {{true, 0.25}, {true, 0.15}, {true, 0.05}, {false, 0.15}, {false, 0.05}};
-    // A case whose command this test itself sent late (a busy machine woke it past the moment)
-    // asks nothing of the player at its point: it is run again, never excused.
+    std::vector<Case> cases = {{true, 0.25},  {true, 0.15},  {true, 0.05},  {true, 0.04},
+                               {true, 0.02},  {true, 0.0},   {false, 0.15}, {false, 0.05},
+                               {false, 0.04}, {false, 0.02}, {false, 0.0}};
+    // A change is heard this soon after the engine took it at the most: one taken later than this
+    // before the track's end may be heard after the next track took over.
+    constexpr double kHeardWithin = 0.06;
+    // The next track falls silent within its fade (a quarter second), and a little for the change.
+    constexpr double kFallAtMost = 0.35;
+    const auto judge = [&](const Case &c, QStringList &table) {
+        const QString what = QStringLiteral("%1 %2 s before the end")
+                                 .arg(c.pause ? QStringLiteral("pause") : QStringLiteral("stop"))
+                                 .arg(c.before, 0, 'f', 2);
+        const ToneTimeline heard(server.Recorded(), zvtest::PulseServer::kRate, kTones);
+        const double given = seconds(c.end - c.command);
+        const size_t command = heard.WindowOf(c.command);
+        const size_t resume = c.pause ? heard.WindowOf(c.resume) : heard.WindowOf(c.until);
+        const size_t until = heard.WindowOf(c.until);
+        const size_t markerBefore = heard.Count(command, resume, ToneB2);
+        const size_t before = markerBefore + heard.Count(command, resume, ToneB1);
+        QStringList wrong;
+        table << QStringLiteral("%1 (taken %2 s before the end as heard): %3 s of the next track before %4")
+                     .arg(what)
+                     .arg(given, 0, 'f', 3)
+                     .arg(ToneTimeline::Seconds(before), 0, 'f', 2)
+                     .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
+        // Of the next track: only when taken in the track's last few ms, and then it falls silent.
+        const bool ofTheNext = before > 0;
+        if (ofTheNext && given >= kHeardWithin)
+            wrong << QStringLiteral("%1 s of the next track are heard before %2")
+                         .arg(ToneTimeline::Seconds(before))
+                         .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
+        else if (ofTheNext && ToneTimeline::Seconds(before) > kFallAtMost)
+            wrong << QStringLiteral(
+                         "the next track, which the command is of, is heard %1 s before it falls silent")
+                         .arg(ToneTimeline::Seconds(before));
+        if (ofTheNext && heard.Count(command, resume, ToneB1) > 0)
+            wrong << QStringLiteral("the next track is heard past its marker before %1")
+                         .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
+        if (c.pause) {
+            if (ofTheNext && c.named != b)
+                wrong << QStringLiteral("paused in the next track, the player names \"%1\"").arg(c.named);
+            // From where it fell silent: its marker whole over the two (the fades' first and last
+            // steps aside), then the rest.
+            const std::optional<size_t> marker = heard.FirstRun(resume, until, ToneB2, 3);
+            const size_t markerAfter =
+                marker ? heard.Count(*marker, std::min(until, *marker + 40), ToneB2) : 0;
+            const size_t markerHeard = markerBefore + markerAfter;
+            table.back() += QStringLiteral("; after the resume %1 s of its marker")
+                                .arg(ToneTimeline::Seconds(markerAfter), 0, 'f', 2);
+            if (!marker || *marker > resume + ToneTimeline::kPromptMs / ToneTimeline::kWindowMs)
+                wrong << QStringLiteral("its marker does not come within 0.3 s of the resume");
+            // (Split by the pause, the marker loses the quietest steps of two fades.)
+            else if (markerHeard < (ofTheNext ? 22u : 25u) || markerHeard > 36)
+                wrong << QStringLiteral("%1 s of its 0.30 s marker are heard in all")
+                             .arg(ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
+            if (!heard.FirstRun(resume, until, ToneB1))
+                wrong << QStringLiteral("after the resume it does not go on");
+            // A resume rises with its fade, whether or not the pause's fade reached the end.
+            if (const QString fade = fadeInFault(heard, resume, until); !fade.isEmpty())
+                wrong << QStringLiteral("after the resume %1").arg(fade);
+        }
+        return wrong.isEmpty() ? QString()
+                               : QStringLiteral("%1: %2").arg(what, wrong.join(QStringLiteral("; ")));
+    };
+    // A case whose command this test itself sent late (a busy machine woke it past the moment), or
+    // heard wrong while the other program's tone broke too (the sound server or the recording
+    // stalled), asks nothing of the player at its point: it is run again, and said so, never
+    // excused.
     constexpr int kTries = 3;
     constexpr double kLateBy = 0.02;
+    QStringList table, faults;
     for (Case &c : cases) {
-        for (int attempt = 0; attempt < kTries; ++attempt) {
+        for (int attempt = 1;; ++attempt) {
             const Clock::time_point sent = Clock::now();
             // As a double-click in the manager plays it: the entry is current, its next one follows.
             call(OrsenBus::kPlayerInterface, QStringLiteral("SetCurrentEntryAndPlay"), {ids[0]});
@@ -389,6 +488,7 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
             c.command = server.FrameAt(reached(given));
             QTest::qWait(1000);
             if (c.pause) {
+                c.named = player().property("PlayingFilename").toString();
                 const Clock::time_point resume = Clock::now();
                 call(OrsenBus::kPlayerInterface, QStringLiteral("Pause"));
                 c.resume = server.FrameAt(reached(resume));
@@ -397,56 +497,26 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
             }
             QTest::qWait(400);
             c.until = server.FrameAt(Clock::now());
-            if (seconds(c.end - c.command) >= c.before - kLateBy)
+            const double late = c.before - seconds(c.end - c.command);
+            const QString fault = judge(c, table);
+            if (late > kLateBy && attempt < kTries) {
+                table.back() +=
+                    QStringLiteral("; the test sent it %1 s late: run again").arg(late, 0, 'f', 3);
+                continue;
+            }
+            if (fault.isEmpty())
                 break;
+            if (stalledIn(server, c.command, c.until) && attempt < kTries) {
+                table.back() += QStringLiteral("; the other program's tone broke too: run again");
+                continue;
+            }
+            faults << fault;
+            break;
         }
     }
-    const QByteArray recording = server.StopRecording();
+    server.StopRecording();
     server.StopControl();
-    const ToneTimeline heard(recording, zvtest::PulseServer::kRate, kTones);
-    const ToneTimeline control(recording, zvtest::PulseServer::kRate, {kControlTone}, 800, 1);
-    QStringList table, faults, stalls;
-    for (const Case &c : cases) {
-        const QString what = QStringLiteral("%1 %2 s before the end")
-                                 .arg(c.pause ? QStringLiteral("pause") : QStringLiteral("stop"))
-                                 .arg(c.before, 0, 'f', 2);
-        const size_t command = heard.WindowOf(c.command);
-        const size_t resume = c.pause ? heard.WindowOf(c.resume) : heard.WindowOf(c.until);
-        const size_t until = heard.WindowOf(c.until);
-        const size_t before = heard.Count(command, resume, ToneB2) + heard.Count(command, resume, ToneB1);
-        QStringList wrong;
-        table << QStringLiteral("%1 (given %2 s before the end as heard): %3 s of the next track before %4")
-                     .arg(what)
-                     .arg(seconds(c.end - c.command), 0, 'f', 2)
-                     .arg(ToneTimeline::Seconds(before), 0, 'f', 2)
-                     .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
-        if (before > 0)
-            wrong << QStringLiteral("%1 s of the next track are heard before %2")
-                         .arg(ToneTimeline::Seconds(before))
-                         .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
-        if (c.pause) {
-            // From its start: its marker comes first, whole (the fade-in's first steps aside).
-            const std::optional<size_t> marker = heard.FirstRun(resume, until, ToneB2, 3);
-            const size_t markerHeard = marker ? heard.Count(*marker, std::min(until, *marker + 40), ToneB2) : 0;
-            table.back() += QStringLiteral("; after the resume %1 s of its marker")
-                                .arg(ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
-            if (!marker || *marker > resume + ToneTimeline::kPromptMs / ToneTimeline::kWindowMs)
-                wrong << QStringLiteral("its marker does not come within 0.3 s of the resume");
-            else if (markerHeard < 25)
-                wrong << QStringLiteral("after the resume it is heard from %1 s in")
-                             .arg(0.3 - ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
-            if (!heard.FirstRun(resume, until, ToneB1))
-                wrong << QStringLiteral("after the resume it does not go on");
-            // A resume rises with its fade, whether or not the pause's fade reached the end.
-            if (const QString fade = fadeInFault(heard, resume, until); !fade.isEmpty())
-                wrong << QStringLiteral("after the resume %1").arg(fade);
-        }
-        if (wrong.isEmpty())
-            continue;
-        const QString told = QStringLiteral("%1: %2").arg(what, wrong.join(QStringLiteral("; ")));
-        (controlBroke(control, command, until) ? stalls : faults) << told;
-    }
-    reportCases(table, faults, stalls);
+    reportCases(table, faults, {});
 
     endPlayer();
 }

@@ -55,7 +55,8 @@ public:
     static double FallMs(const std::vector<double> &levels, size_t end)
     {
         const size_t before = end > 22050 ? end - 22050 : 0;
-        const double level = *std::max_element(levels.begin() + std::ptrdiff_t(before), levels.begin() + std::ptrdiff_t(end));
+        const double level =
+            *std::max_element(levels.begin() + std::ptrdiff_t(before), levels.begin() + std::ptrdiff_t(end));
         size_t start = end;
         while (start > 0 && levels[start - 1] < level * 0.99)
             --start;
@@ -79,7 +80,8 @@ private:
 QString levelFile(orsentest::OrsenWorld &world, const QString &name, double seconds)
 {
     const QString path = world.File(name);
-    EXPECT_TRUE(mvtest::writeBytes(path.toStdString(), mvtest::wavBytes(mvtest::constantSignal(10000, 10000, seconds))));
+    EXPECT_TRUE(mvtest::writeBytes(path.toStdString(),
+                                   mvtest::wavBytes(mvtest::constantSignal(10000, 10000, seconds))));
     return path;
 }
 
@@ -358,9 +360,10 @@ TEST_F(TrackControlTest, TheVolumeTheUserSetLastIsTheOnePlayedReadAndSaved)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        const QStringList files = {mp3(QStringLiteral("v1.mp3"), 8.0), mp3(QStringLiteral("v2.mp3"), 8.0),
-                                   mp3(QStringLiteral("v3.mp3"), 8.0),
-                                   m_world.WriteFile(QStringLiteral("v4.mp3"), QByteArray("No audio.\n").repeated(64))};
+        const QStringList files = {
+            mp3(QStringLiteral("v1.mp3"), 8.0), mp3(QStringLiteral("v2.mp3"), 8.0),
+            mp3(QStringLiteral("v3.mp3"), 8.0),
+            m_world.WriteFile(QStringLiteral("v4.mp3"), QByteArray("No audio.\n").repeated(64))};
         m_module->SetActive(playlist(QStringLiteral("A"), files));
         if (c.state != Waiting) {
             m_module->PlayEntryAt(1);
@@ -606,7 +609,8 @@ TEST_F(TrackControlTest, TheTrackLengthIsTheEntrysUnlessTheFileContradictsIt)
     start();
     m_module->SetActive(m_module->AddPlaylist(QStringLiteral("Lengths"), QString(), QString()));
     // The encoder's padding may add a fraction of a second, never a whole one.
-    for (const Case c : {Case{3, 2.0, 3}, Case{0, 3.0, 3}, Case{8, 2.0, 2}, Case{1, 8.0, 8}, Case{6, 8.0, 6}}) {
+    for (const Case c :
+         {Case{3, 2.0, 3}, Case{0, 3.0, 3}, Case{8, 2.0, 2}, Case{1, 8.0, 8}, Case{6, 8.0, 6}}) {
         SCOPED_TRACE(testing::Message() << c.entrySeconds << " for " << c.fileSeconds);
         const QString file = mp3(QStringLiteral("len%1.mp3").arg(c.fileSeconds), c.fileSeconds);
         m_module->Play(file, c.entrySeconds);
@@ -634,10 +638,12 @@ TEST_F(TrackControlTest, RightAfterNextTheTimesAreTheNewTracks)
     const QString eight = mp3(QStringLiteral("eight.mp3"), 8.0);
     m_module->SetActive(playlist(QStringLiteral("A"), {twelve, eight}));
     m_module->Play(twelve, 12);
-    ASSERT_TRUE(processUntil([&] {
-        m_module->Player()->UpdatePosition();
-        return m_module->ElapsedSeconds() >= 9;
-    }, 20000));
+    ASSERT_TRUE(processUntil(
+        [&] {
+            m_module->Player()->UpdatePosition();
+            return m_module->ElapsedSeconds() >= 9;
+        },
+        20000));
     TNullAudioSink::setSpeedForTesting(1.0);
     m_module->Next();
     ASSERT_EQ(m_module->PlayingFile(), eight);
@@ -649,20 +655,25 @@ TEST_F(TrackControlTest, RightAfterNextTheTimesAreTheNewTracks)
 
 // A Stop or a Next that comes while the end timer of a track's end is armed is what the user
 // gets: the timer does not start the next track over it. Played through to real ends, again
-// and again, as the timing is what counts.
+// and again, as the timing is what counts. (The file is played from outside the playlist, so
+// nothing waits in the engine to follow it: its end is an end.)
 TEST_F(TrackControlTest, AStopOrANextWhileTheEndTimerIsArmedIsNotOverridden)
 {
     start([](TOrsenSettings &s) { s.Continious = true; });
     TNullAudioSink::setSpeedForTesting(4.0);
     const QString shortFile = mp3(QStringLiteral("short.mp3"), 1.0);
+    const QString first = mp3(QStringLiteral("first.mp3"), 8.0);
     const QString second = mp3(QStringLiteral("second.mp3"), 8.0);
     const QString third = mp3(QStringLiteral("third.mp3"), 8.0);
-    m_module->SetActive(playlist(QStringLiteral("A"), {shortFile, second, third}));
+    TPlaylistItem *list = playlist(QStringLiteral("A"), {first, second, third});
+    m_module->SetActive(list);
     for (int round = 0; round < 12; ++round) {
         const bool next = round % 2 == 1;
         SCOPED_TRACE(testing::Message() << "round " << round << (next ? " next" : " stop"));
-        m_module->PlayEntryAt(0);
+        list->SetCurrentEntry(list->EntryCollection.GetEntry(0));
+        m_module->Play(shortFile, 0);
         ASSERT_EQ(m_module->PlayingFile(), shortFile);
+        EXPECT_TRUE(m_module->Player()->QueuedFiles().isEmpty());
         ASSERT_TRUE(processUntil([&] { return m_module->Player()->IsEndTimerActive(); }, 20000));
         if (next)
             m_module->Next();
@@ -673,7 +684,8 @@ TEST_F(TrackControlTest, AStopOrANextWhileTheEndTimerIsArmedIsNotOverridden)
         EXPECT_FALSE(m_module->IsChangingTrack());
         const QString expected = next ? second : shortFile;
         EXPECT_EQ(m_module->PlayingFile().toStdString(), expected.toStdString());
-        EXPECT_EQ(int(m_module->GetPlayerState()), next ? TPlayerBaseClass::psPlaying : TPlayerBaseClass::psStopped);
+        EXPECT_EQ(int(m_module->GetPlayerState()),
+                  next ? TPlayerBaseClass::psPlaying : TPlayerBaseClass::psStopped);
     }
     EXPECT_EQ(m_world.Count(TMessageKind::Error), 0) << m_world.AllTexts().toStdString();
 }
@@ -707,7 +719,8 @@ TEST_F(TrackControlTest, APipeOrAFolderIsRefusedAtOnceInOneMessageNamingIt)
         SCOPED_TRACE(pipe ? "pipe" : "folder");
         start();
         const QString path = m_world.File(pipe ? QStringLiteral("pipe.mp3") : QStringLiteral("folder.mp3"));
-        ASSERT_EQ(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) : (QDir().mkpath(path) ? 0 : -1), 0);
+        ASSERT_EQ(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) : (QDir().mkpath(path) ? 0 : -1),
+                  0);
         m_module->SetActive(playlist(QStringLiteral("A"), {path}));
         // Should the play block, a writer comes after a while and lets it go, so the test
         // fails rather than hangs.
@@ -743,7 +756,8 @@ TEST_F(TrackControlTest, APipeOrAFolderIsRefusedAtOnceInOneMessageNamingIt)
 TEST_F(TrackControlTest, AFileThatCannotBePlayedIsNamedWithTheDecodersReason)
 {
     start();
-    const QString file = m_world.WriteFile(QStringLiteral("notes.mp3"), QByteArray("These are not frames of audio.\n").repeated(64));
+    const QString file = m_world.WriteFile(QStringLiteral("notes.mp3"),
+                                           QByteArray("These are not frames of audio.\n").repeated(64));
     m_module->SetActive(playlist(QStringLiteral("A"), {file}));
     m_module->PlayEntryAt(0);
     ASSERT_EQ(m_world.Count(TMessageKind::Error), 1) << m_world.AllTexts().toStdString();
