@@ -2,6 +2,7 @@
 #include "OrsenVerbLines.h"
 
 #include "foundation/core/MessageService.h"
+#include "platform/LoggerUnit.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/PriorityMutex.h"
 #include "tagmodel/RegularFile.h"
@@ -223,6 +224,14 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream, qint64 star
     } else if (why == RegularFile::NotRegularText(fileName)) {
         why = OrsenVerbs::NotRegularReason();
     }
+    // Where it starts, and the end callback, are there before the first frame is mixed, so a
+    // short file cannot end unseen.
+    if (next != 0 && (!(startAt <= 0 || m_engine->setPosition(next, startAt)) ||
+                      !m_engine->setEndCallback(next, &TFMODClass::StreamEndCallback, nullptr))) {
+        m_engine->closeStream(next);
+        next = 0;
+        why = QStringLiteral("The sound engine could not set its stream up.");
+    }
     const bool reused = m_channel >= 0 && m_engine->isPlaying(m_channel);
     if (next == 0) {
         // Nothing of the old plays on under a track that says it cannot play.
@@ -235,11 +244,6 @@ bool TFMODClass::Play(const QString &fileName, bool detachOldStream, qint64 star
         ClearPosition();
         return Fail(TMessageKind::Error, OrsenVerbs::CannotPlayText(fileName, why));
     }
-    if (startAt > 0)
-        m_engine->setPosition(next, startAt);
-    // The end callback is there before the first frame is mixed, so a short file cannot end
-    // unseen.
-    m_engine->setEndCallback(next, &TFMODClass::StreamEndCallback, nullptr);
     TAudioEngine::TStart how;
     how.volume = m_volume;
     const quint8 from = std::exchange(m_fadeFrom, quint8(255));
@@ -299,7 +303,10 @@ void TFMODClass::SetQueue(const QStringList &files)
     if (!m_initialised || m_stream == 0)
         return;
     m_queue = files;
-    m_engine->setQueue(m_stream, files);
+    // Refused, what follows starts the usual way at the end, with a gap.
+    if (!m_engine->setQueue(m_stream, files))
+        Log(QStringLiteral("The sound engine did not take the files that follow %1").arg(m_fileName),
+            LogLevel::Error);
 }
 
 void TFMODClass::FollowRenamedFiles(const std::function<QString(const QString &)> &renamed)
@@ -323,8 +330,9 @@ bool TFMODClass::TakeHeardFollower()
     if (heard == 0)
         return false;
     // From now on it is this player's stream, closed when it is done with it.
-    m_engine->adopt(heard);
-    m_engine->setEndCallback(heard, &TFMODClass::StreamEndCallback, nullptr);
+    // Refused only when the stream went meanwhile: the calls on it then do nothing.
+    if (!m_engine->adopt(heard) || !m_engine->setEndCallback(heard, &TFMODClass::StreamEndCallback, nullptr))
+        Log(QStringLiteral("The sound engine gave up %1 as it was taken").arg(file), LogLevel::Error);
     const int ended = std::exchange(m_stream, heard);
     m_engine->closeStream(ended);
     m_fileName = file;
