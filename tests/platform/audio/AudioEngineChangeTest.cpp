@@ -557,10 +557,21 @@ TEST_F(AudioEngineChangeTest, NothingToHearMeansTheEngineSleeps)
         }
         return total;
     };
+    // What was under way as the pause came (the decoding ahead, slow on a loaded machine) may
+    // still end; then a whole 0.6 s passes with none of them awake. An engine that wakes on a
+    // timer never has such a stretch.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int64_t before = switches();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_LE(switches() - before, 1);
+    QStringList woke;
+    for (int window = 0; window < 10; ++window) {
+        const int64_t before = switches();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const int64_t during = switches() - before;
+        woke << QString::number(during);
+        if (during <= 1)
+            break;
+    }
+    EXPECT_LE(woke.constLast().toLongLong(), 1)
+        << "switches in each 0.6 s: " << woke.join(QLatin1Char(' ')).toStdString();
     // Told, it wakes: the resume is heard.
     ASSERT_TRUE(command([&] { return m_engine.setPaused(channel, false); }));
     advance(kRate / 4);
