@@ -311,8 +311,11 @@ TEST_F(OrsenChangesHeardTest, TheBusNamesTheFollowerAsSoonAsItIsHeard)
     const ToneTimeline heard(server.StopRecording(), zvtest::PulseServer::kRate, kTones);
     const std::vector<ToneRun> runs = toneRuns(heard);
     ASSERT_GE(runs.size(), order.size()) << describe(runs).toStdString();
-    // A call over the bus, and the window where two files meet.
-    constexpr auto kAnswerWithin = std::chrono::milliseconds(30);
+    // A call over the bus, the window where two files meet, and what the recording's clock and
+    // the server's own estimate of the frame heard may differ by (the sink renders ahead of
+    // that estimate, and a loaded machine makes the two drift by tens of ms): a name 0.1 s late
+    // is a fault, 35 ms is the measurement.
+    constexpr auto kAnswerWithin = std::chrono::milliseconds(60);
     QStringList table, faults;
     const auto heardFrom = [&](size_t run) {
         return whenHeard(server, qint64(runs[run].first) * zvtest::PulseServer::kRate *
