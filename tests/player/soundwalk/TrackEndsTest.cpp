@@ -379,7 +379,7 @@ TEST_F(OrsenTrackEndsTest, ShortTracksOnABusyMachineAreEachHeardWholeAndPlayGoes
 }
 
 // A pause or a stop given in a track's last quarter second is of the track the listener hears
-// then: the next track (whose first 0.3 s are a marker tone) is not heard after it; after the
+// then: the next track (whose first 0.45 s are a marker tone) is not heard after it; after the
 // resume it is heard from its start, marker and all, rising with the resume's fade. Given in the
 // last few ms, where it is heard only after the next track took over, it is of the next track:
 // that falls silent at once, the player names it, and the resume goes on from where it fell
@@ -389,8 +389,10 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
     zvtest::PulseServer server;
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
     // The track on A; the next one opens with its marker (B's second tone), then goes on in B.
+    // The marker outlasts what a pause that lands just after the next track took over lets be
+    // heard of it: the output's take-back margin (60 ms) and the pause's fade.
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 2.0}}, 60);
-    const QString b = toneFile("b.mp3", {{kTones[ToneB2], 0.3}, {kTones[ToneB1], 1.5}});
+    const QString b = toneFile("b.mp3", {{kTones[ToneB2], 0.45}, {kTones[ToneB1], 1.5}});
     const qint64 aFrames = soundFrames(a);
     ASSERT_NO_FATAL_FAILURE(startPlayer(server.Address(), true));
     const QStringList ids = fillPlaylistWithIds({a, b});
@@ -448,15 +450,15 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
             // steps aside), then the rest.
             const std::optional<size_t> marker = heard.FirstRun(resume, until, ToneB2, 3);
             const size_t markerAfter =
-                marker ? heard.Count(*marker, std::min(until, *marker + 40), ToneB2) : 0;
+                marker ? heard.Count(*marker, std::min(until, *marker + 55), ToneB2) : 0;
             const size_t markerHeard = markerBefore + markerAfter;
             table.back() += QStringLiteral("; after the resume %1 s of its marker")
                                 .arg(ToneTimeline::Seconds(markerAfter), 0, 'f', 2);
             if (!marker || *marker > resume + ToneTimeline::kPromptMs / ToneTimeline::kWindowMs)
                 wrong << QStringLiteral("its marker does not come within 0.3 s of the resume");
             // (Split by the pause, the marker loses the quietest steps of two fades.)
-            else if (markerHeard < (ofTheNext ? 22u : 25u) || markerHeard > 36)
-                wrong << QStringLiteral("%1 s of its 0.30 s marker are heard in all")
+            else if (markerHeard < (ofTheNext ? 37u : 40u) || markerHeard > 51)
+                wrong << QStringLiteral("%1 s of its 0.45 s marker are heard in all")
                              .arg(ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
             if (!heard.FirstRun(resume, until, ToneB1))
                 wrong << QStringLiteral("after the resume it does not go on");
