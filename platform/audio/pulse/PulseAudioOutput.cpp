@@ -34,9 +34,10 @@ constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
 constexpr int kHoldAfterMs = 250;
 // Beyond what the server and the device have taken, so a rewind is never late. Between its
 // timing updates the server's place is an estimate, and the sink renders ahead of it in blocks:
-// a take-back nearer than this landed now and then on frames already rendered, and the change
-// was heard as a step (the old sound cut, the new at full level).
-constexpr pa_usec_t kRewindMarginUsec = 60 * PA_USEC_PER_MSEC;
+// a take-back 15 ms from it landed now and then on frames already rendered, and the change was
+// heard as a step (the old sound cut, the new at full level). Much more puts a pause given near a
+// track's end past it.
+constexpr pa_usec_t kRewindMarginUsec = 30 * PA_USEC_PER_MSEC;
 
 QByteArray clientName()
 {

@@ -747,9 +747,9 @@ TEST_F(PulseAudioOutputTest, APauseInAFilesLastHalfSecondHoldsWhereItFallsSilent
         ASSERT_TRUE(m_engine.setPaused(channel, true));
         waitMs(800);
         const int64_t held = m_engine.timeMs(m_stream);
-        // The fade is taken back to 60 ms beyond where the server is when it is asked, and falls
+        // The fade is taken back to 30 ms beyond where the server is when it is asked, and falls
         // over its own length from there.
-        EXPECT_NEAR(double(held), 2100.0 + 300, 60.0) << "where the pause holds";
+        EXPECT_NEAR(double(held), 2100.0 + 270, 60.0) << "where the pause holds";
         waitMs(500);
         EXPECT_EQ(m_engine.timeMs(m_stream), held) << "it moves on while paused";
         EXPECT_EQ(m_ends, 0) << "its end came while paused";

@@ -390,7 +390,7 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
     ASSERT_TRUE(server.Ready()) << server.Error().toStdString();
     // The track on A; the next one opens with its marker (B's second tone), then goes on in B.
     // The marker outlasts what a pause that lands just after the next track took over lets be
-    // heard of it: the output's take-back margin (60 ms) and the pause's fade.
+    // heard of it: the output's take-back margin (30 ms) and the pause's fade.
     const QString a = toneFile("a.mp3", {{kTones[ToneA], 2.0}}, 60);
     const QString b = toneFile("b.mp3", {{kTones[ToneB2], 0.45}, {kTones[ToneB1], 1.5}});
     const qint64 aFrames = soundFrames(a);
