@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -317,6 +318,8 @@ TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
         for (int i = 0; i < frames; ++i)
             heard.push_back(samples[i * channels]);
     });
+    // The mixing goes on after this case: its tap goes before what it writes into, on every way out.
+    const auto untap = qScopeGuard([] { TNullAudioSink::setTapForTesting({}); });
     const QString path = m_dir.filePath(QStringLiteral("level.wav"));
     ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(constantSignal(10000, 10000, 4.0))));
     constexpr int kVolume = 200;
