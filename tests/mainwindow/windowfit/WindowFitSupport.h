@@ -298,6 +298,9 @@ inline QStringList DragJustAfterItAppears(QWidget *window, const QPoint &by)
     hand.Drag(grip, grip + by);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QRect dropped = frame.translated(by);
+    // Caught before the program fitted it, a frame can be wider than the screen: the fit that
+    // keeps a dropped window on the screen shrinks it to the screen's size.
+    dropped.setSize(dropped.size().boundedTo(area.size()));
     dropped.moveLeft(std::max(area.left(), std::min(dropped.left(), area.right() + 1 - dropped.width())));
     dropped.moveTop(std::max(area.top(), std::min(dropped.top(), area.bottom() + 1 - dropped.height())));
     const auto stands = [window] { return ServerFrameOf(window).value_or(QRect()); };
