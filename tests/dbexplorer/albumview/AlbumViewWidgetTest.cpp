@@ -344,6 +344,26 @@ TDriveFolders driveFolders(const QString &home, int album)
     return folders;
 }
 
+// A user's answers to Change Drive Letter...: the folder chosen and the answer to each question,
+// the questions kept.
+struct TDriveAnswers {
+    QStringList Questions;
+    bool Answer = false;
+    QString Chosen;
+
+    template <typename Frame> explicit TDriveAnswers(Frame *frame)
+    {
+        MessageService::setQuestionHandler([this](const QString &, const QString &text) {
+            Questions << text;
+            return Answer;
+        });
+        frame->Dialogs.ChooseFolder = [this](QWidget *, const QString &) { return Chosen; };
+    }
+    ~TDriveAnswers() { MessageService::setQuestionHandler({}); }
+    TDriveAnswers(const TDriveAnswers &) = delete;
+    TDriveAnswers &operator=(const TDriveAnswers &) = delete;
+};
+
 // The rows move only to a folder that holds the album's files: none there is
 // refused, some missing is asked about and named.
 TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
@@ -362,15 +382,7 @@ TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
             list << q.value(0).toString();
         return list;
     };
-    QStringList questions;
-    bool answer = false;
-    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
-        questions << text;
-        return answer;
-    });
-    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
-    QString chosen;
-    frame()->Dialogs.ChooseFolder = [&chosen](QWidget *, const QString &) { return chosen; };
+    TDriveAnswers user(frame());
 
     struct Case {
         QString folder;
@@ -387,19 +399,19 @@ TEST_F(AlbumViewTest, ChangeDriveMovesTheRowsOnlyWhereTheFilesAre)
     };
     for (const Case &c : cases) {
         Messages.clear();
-        chosen = c.folder;
-        answer = c.answer;
+        user.Chosen = c.folder;
+        user.Answer = c.answer;
         frame()->actChangeDrive->trigger();
         EXPECT_EQ(paths(album), QStringList{c.path}) << c.folder.toStdString();
-        EXPECT_EQ(questions.size(), c.questions) << c.folder.toStdString();
+        EXPECT_EQ(user.Questions.size(), c.questions) << c.folder.toStdString();
         if (c.message.isEmpty())
             EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
         else
             EXPECT_TRUE(!Messages.isEmpty() && Messages.last().contains(c.message)) << c.folder.toStdString();
     }
-    ASSERT_FALSE(questions.isEmpty());
-    EXPECT_TRUE(questions.first().startsWith(QStringLiteral("1 of the 4 files")))
-        << questions.first().toStdString();
+    ASSERT_FALSE(user.Questions.isEmpty());
+    EXPECT_TRUE(user.Questions.first().startsWith(QStringLiteral("1 of the 4 files")))
+        << user.Questions.first().toStdString();
     EXPECT_EQ(paths(other), QStringList{music});
 }
 
@@ -412,14 +424,8 @@ TEST_F(AlbumViewTest, ChangeDriveNamesOneFileInTheSingular)
     const auto [disc, empty] = driveFolders(lib->home.path(), album);
     createView();
     showView();
-    QStringList questions;
-    MessageService::setQuestionHandler([&](const QString &, const QString &text) {
-        questions << text;
-        return false;
-    });
-    const auto noQuestions = qScopeGuard([] { MessageService::setQuestionHandler({}); });
-    QString chosen = empty;
-    frame()->Dialogs.ChooseFolder = [&chosen](QWidget *, const QString &) { return chosen; };
+    TDriveAnswers user(frame());
+    user.Chosen = empty;
 
     clickAlbum(rowOf(single));
     frame()->actChangeDrive->trigger();
@@ -427,13 +433,13 @@ TEST_F(AlbumViewTest, ChangeDriveNamesOneFileInTheSingular)
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("The file of the album \"Single\" is not in ")))
         << Messages.last().toStdString();
 
-    chosen = disc;
+    user.Chosen = disc;
     clickAlbum(rowOf(album));
     frame()->actChangeDrive->trigger();
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(
-        questions.first().startsWith(QStringLiteral("1 of the 4 files of the album \"Moved\" is not in ")))
-        << questions.first().toStdString();
+    ASSERT_EQ(user.Questions.size(), 1);
+    EXPECT_TRUE(user.Questions.first().startsWith(
+        QStringLiteral("1 of the 4 files of the album \"Moved\" is not in ")))
+        << user.Questions.first().toStdString();
 }
 
 TEST_F(AlbumViewTest, DeletingAnAlbumAsksAndRemovesItFromListAndLibrary)
