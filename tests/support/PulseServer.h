@@ -64,6 +64,8 @@ public:
     void Kill();
     bool Restart();
     bool Start() { return Restart(); }
+    // The server's process, for a test that holds it up as a busy machine does (SIGSTOP).
+    qint64 ProcessId() const { return m_server.processId(); }
     // pactl's answer to a question to this server; empty when it fails.
     QString Pactl(const QStringList &arguments) const;
 

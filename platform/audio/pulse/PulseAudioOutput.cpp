@@ -38,6 +38,8 @@ constexpr int kHoldAfterMs = 250;
 // heard as a step (the old sound cut, the new at full level). Much more puts a pause given near a
 // track's end past it.
 constexpr pa_usec_t kRewindMarginUsec = 30 * PA_USEC_PER_MSEC;
+// How long a change waits for the server to say where it stopped for a hold (see settleHoldLocked).
+constexpr auto kHoldPatience = std::chrono::seconds(1);
 
 QByteArray clientName()
 {
@@ -176,6 +178,7 @@ public:
         m_base = 0;
         m_seek = 0;
         m_corked = false;
+        m_holdUnsettled = false;
         if (!refused.isEmpty()) {
             // Not there yet: played unheard, and the server is asked for again as when it is lost.
             m_lost = true;
@@ -281,6 +284,7 @@ public:
         // (which would lose the first frames of what follows), and nothing wakes meanwhile.
         if (!m_corked && pa_stream_get_state(m_server.stream) == PA_STREAM_READY) {
             corkLocked(true);
+            m_holdUnsettled = true;
             AudioTrace::note("output-holds", 0);
         }
         pa_threaded_mainloop_unlock(m_server.loop);
@@ -339,6 +343,7 @@ private:
         m_heard = std::max(m_heard, m_unheard.heardFrame());
         m_seek = 0;
         m_corked = false;
+        m_holdUnsettled = false;
         m_broken = false;
         m_lost = false;
         return true;
@@ -372,6 +377,7 @@ private:
     // whatever is written over it; the rest can still be taken back.
     int64_t earliestLocked()
     {
+        settleHoldLocked();
         const int64_t heard = heardLocked();
         if (m_lost || m_broken || !m_server.loop)
             return heard;
@@ -380,6 +386,34 @@ private:
         const pa_usec_t device = timing ? timing->sink_usec + timing->transport_usec : 0;
         pa_threaded_mainloop_unlock(m_server.loop);
         return heard + framesOf(device + kRewindMarginUsec);
+    }
+
+    // Under m_connection: held, the server plays on until it takes the hold, which on a busy
+    // machine (its device thread running, the one that takes commands waiting) comes long after
+    // it was asked; where it stopped is known only from its word after it. A change taken back
+    // from the place the hold was asked at would be written over frames it played meanwhile, and
+    // it drops those: the first frames of what starts. So the change waits for that word. It
+    // costs the listener nothing: the server takes what is written after only once it took the
+    // hold. A server that does not answer in time is waited for once.
+    void settleHoldLocked()
+    {
+        if (!m_corked || !m_holdUnsettled || m_lost || m_broken || !m_server.loop)
+            return;
+        m_holdUnsettled = false;
+        pa_threaded_mainloop_lock(m_server.loop);
+        pa_operation *asked = pa_stream_update_timing_info(m_server.stream, &PulseSink::timingCame, this);
+        pa_threaded_mainloop_unlock(m_server.loop);
+        if (!asked)
+            return;
+        waitUntil(
+            m_server, [&] { return pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
+            Clock::now() + kHoldPatience);
+        pa_threaded_mainloop_lock(m_server.loop);
+        // Unanswered, its answer wakes nobody later.
+        if (pa_operation_get_state(asked) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(asked);
+        pa_operation_unref(asked);
+        pa_threaded_mainloop_unlock(m_server.loop);
     }
 
     // Under m_connection and the loop's lock.
@@ -572,6 +606,7 @@ private:
     }
 
     // The loop's callbacks, on its thread with its lock held.
+    static void timingCame(pa_stream *, int, void *self) { static_cast<PulseSink *>(self)->wake(); }
     // A connection or stream that ends wakes the engine too, which then finds it lost.
     static void contextChanged(pa_context *context, void *self)
     {
@@ -610,6 +645,7 @@ private:
     int64_t m_seek = 0;              // where the next write goes from the server's write index
     int64_t m_heard = 0;             // the last frame heard: it never goes back
     bool m_corked = false;           // held: the server asks for nothing until the next write
+    bool m_holdUnsettled = false;    // held, and no change has waited for the server's word since
     std::atomic<bool> m_lost{false}; // the server went away or never came: frames go to m_unheard
     Clock::time_point m_retryAt;
 

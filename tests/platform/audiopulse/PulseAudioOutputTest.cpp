@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 using namespace mvtest;
 
@@ -464,6 +466,44 @@ Pcm tones(const std::vector<std::pair<double, double>> &parts)
         pcm.samples.insert(pcm.samples.end(), part.samples.begin(), part.samples.end());
     }
     return pcm;
+}
+
+// A start that comes just after the output held (all there was to hear was heard) is heard from
+// its first frame, however late the sound server takes the hold. Here the server is stopped as
+// a busy machine holds it up; its device's clock runs on, and once it goes on its device thread
+// plays the time it lost from what it holds before its other thread takes the hold and the start
+// that came meanwhile.
+TEST_F(PulseAudioOutputTest, AStartJustAfterTheOutputHeldIsHeardFromItsFirstFrame)
+{
+    enum { First, Then };
+    ASSERT_GE(playRecorded("h.wav", tone(700.0, 0.3), 500), 0);
+    const QString next = m_dir.filePath(QStringLiteral("n.wav"));
+    ASSERT_TRUE(writeBytes(next.toStdString(), wavBytes(tones({{1000.0, 0.25}, {400.0, 0.5}}))));
+    const int stream = m_engine.openStream(next, nullptr);
+    ASSERT_NE(stream, 0);
+    waitForTheEnd();
+    const auto pid = pid_t(server().ProcessId());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // Let go from beside, whatever the start waits for meanwhile.
+    std::thread thaw([pid] {
+        QThread::msleep(800);
+        ::kill(pid, SIGCONT);
+    });
+    // The output holds a quarter second after the last sound was heard.
+    waitMs(600);
+    const int channel = m_engine.play(stream);
+    thaw.join();
+    ASSERT_GE(channel, 0);
+    waitMs(2000);
+    EXPECT_TRUE(m_engine.stopStream(stream));
+    const zvtest::ToneTimeline heard(server().StopRecording(), zvtest::PulseServer::kRate, {1000.0, 400.0});
+    const std::optional<size_t> first = heard.FirstRun(0, heard.Windows(), First, 2);
+    ASSERT_TRUE(first) << "its first tone is not heard";
+    const std::optional<size_t> then = heard.FirstRun(*first, heard.Windows(), Then);
+    ASSERT_TRUE(then) << "its second tone is not heard";
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(*first, *then, First)), 0.25, 0.02);
+    EXPECT_NEAR(zvtest::ToneTimeline::Seconds(heard.Count(*then, heard.Windows(), Then)), 0.5, 0.02);
 }
 
 // The output holds seconds ahead of the speaker, but the engine tells where the speaker is: its

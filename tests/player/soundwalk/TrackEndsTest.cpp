@@ -440,7 +440,9 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
             wrong << QStringLiteral(
                          "the next track, which the command is of, is heard %1 s before it falls silent")
                          .arg(ToneTimeline::Seconds(before));
-        if (ofTheNext && heard.Count(command, resume, ToneB1) > 0)
+        // 20 ms of it: a lone window where the track's fall meets the next one's first sound
+        // may pass for a tone between the two.
+        if (ofTheNext && heard.FirstRun(command, resume, ToneB1, 2))
             wrong << QStringLiteral("the next track is heard past its marker before %1")
                          .arg(c.pause ? QStringLiteral("the resume") : QStringLiteral("the next command"));
         if (c.pause) {
@@ -456,8 +458,10 @@ TEST_F(OrsenTrackEndsTest, APauseOrStopInATracksLastQuarterSecondIsOfTheTrackHea
                                 .arg(ToneTimeline::Seconds(markerAfter), 0, 'f', 2);
             if (!marker || *marker > resume + ToneTimeline::kPromptMs / ToneTimeline::kWindowMs)
                 wrong << QStringLiteral("its marker does not come within 0.3 s of the resume");
-            // (Split by the pause, the marker loses the quietest steps of two fades.)
-            else if (markerHeard < (ofTheNext ? 37u : 40u) || markerHeard > 51)
+            // Of its 45 windows a fade's quietest steps take up to 3 (two fades where the pause
+            // split it), its end where it turns into the track's own tone up to 3, and where it
+            // took over just before the command, its meeting with the track before up to 2.
+            else if (markerHeard < (ofTheNext ? 34u : 39u) || markerHeard > 51)
                 wrong << QStringLiteral("%1 s of its 0.45 s marker are heard in all")
                              .arg(ToneTimeline::Seconds(markerHeard), 0, 'f', 2);
             if (!heard.FirstRun(resume, until, ToneB1))
