@@ -97,9 +97,15 @@ QStringList followingFiles(const TPlaylistCollection &playlists, const TPlaylist
             file = random ? QString() : existingFile(*next, next->FirstExistingEntryIndex());
         else if (nextAt < next->PlayOrder().Count())
             file = existingFile(*next, next->PlayOrder()[nextAt]);
-        if (!file.isEmpty())
-            files << file;
-        break;
+        if (file.isEmpty())
+            break;
+        files << file;
+        // Round again to this playlist's first file, in order: what follows that is known now,
+        // and a first file shorter than the output holds needs it before it is heard.
+        const int firstAt = next == playlist ? order.IndexOf(playlist->FirstExistingEntryIndex()) : -1;
+        if (firstAt < 0)
+            break;
+        at = firstAt;
     }
     return files;
 }

@@ -139,21 +139,24 @@ TEST_F(TrackControlTest, ContinuousPlayAtTheEndOfTheOrderMovesOn)
 
 // What continuous play goes on with is open in the engine as soon as a track starts, before any
 // tick: a track shorter than the tick is mixed to its end at once and needs it then. With repeat
-// on, the last entry's follower is the first.
+// on, the last entry's follower is the first; so it is where the one playlist starts again, and
+// the one after the first is queued too (a first track shorter than the output holds is mixed
+// to its end before it is heard and told).
 TEST_F(TrackControlTest, TheFollowerIsReadyAsSoonAsATrackStarts)
 {
     struct Case {
         const char *name;
         bool continuous;
         bool repeat;
-        int play;         // the entry played
-        const char *then; // the file preloaded right away, "" for none
+        int play;           // the entry played
+        const char *then;   // the file preloaded right away, "" for none
+        const char *queued; // the files the engine holds to follow
     };
     const Case cases[] = {
-        {"the next entry", true, true, 0, "s2.mp3"},
-        {"the wrap to the first", true, true, 2, "s1.mp3"},
-        {"the one playlist starting again", true, false, 2, "s1.mp3"},
-        {"nothing without continuous play", false, true, 0, ""},
+        {"the next entry", true, true, 0, "s2.mp3", "s2.mp3 s3.mp3"},
+        {"the wrap to the first", true, true, 2, "s1.mp3", "s1.mp3 s2.mp3"},
+        {"the one playlist starting again", true, false, 2, "s1.mp3", "s1.mp3 s2.mp3"},
+        {"nothing without continuous play", false, true, 0, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +168,10 @@ TEST_F(TrackControlTest, TheFollowerIsReadyAsSoonAsATrackStarts)
         m_module->SetActive(list);
         m_module->PlayEntryAt(c.play);
         EXPECT_EQ(QFileInfo(m_module->Player()->PreloadedFile()).fileName(), QLatin1String(c.then));
+        QStringList queued;
+        for (const QString &file : m_module->Player()->QueuedFiles())
+            queued << QFileInfo(file).fileName();
+        EXPECT_EQ(queued.join(QLatin1Char(' ')).toStdString(), std::string(c.queued));
         if (c.continuous) {
             // And so on after each change of track.
             m_module->Next();
