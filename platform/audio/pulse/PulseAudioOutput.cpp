@@ -403,17 +403,24 @@ private:
         pa_threaded_mainloop_lock(m_server.loop);
         pa_operation *asked = pa_stream_update_timing_info(m_server.stream, &PulseSink::timingCame, this);
         pa_threaded_mainloop_unlock(m_server.loop);
-        if (!asked)
-            return;
-        waitUntil(
-            m_server, [&] { return pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
-            Clock::now() + kHoldPatience);
-        pa_threaded_mainloop_lock(m_server.loop);
-        // Unanswered, its answer wakes nobody later.
-        if (pa_operation_get_state(asked) == PA_OPERATION_RUNNING)
-            pa_operation_cancel(asked);
-        pa_operation_unref(asked);
-        pa_threaded_mainloop_unlock(m_server.loop);
+        bool answered = false;
+        if (asked) {
+            waitUntil(
+                m_server, [&] { return pa_operation_get_state(asked) != PA_OPERATION_RUNNING; },
+                Clock::now() + kHoldPatience);
+            pa_threaded_mainloop_lock(m_server.loop);
+            answered = pa_operation_get_state(asked) == PA_OPERATION_DONE;
+            // Unanswered, its answer wakes nobody later.
+            if (pa_operation_get_state(asked) == PA_OPERATION_RUNNING)
+                pa_operation_cancel(asked);
+            pa_operation_unref(asked);
+            pa_threaded_mainloop_unlock(m_server.loop);
+        }
+        if (!answered)
+            TAudioEngine::journalLine(QStringLiteral("Audio output: the sound server did not say where it "
+                                                     "stopped for a silence; what plays next may lose its "
+                                                     "first frames"),
+                                      true);
     }
 
     // Under m_connection and the loop's lock.

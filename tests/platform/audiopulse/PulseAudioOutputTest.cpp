@@ -486,14 +486,16 @@ TEST_F(PulseAudioOutputTest, AStartJustAfterTheOutputHeldIsHeardFromItsFirstFram
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     // Let go from beside, whatever the start waits for meanwhile.
-    std::thread thaw([pid] {
+    int thawed = -1;
+    std::thread thaw([pid, &thawed] {
         QThread::msleep(800);
-        ::kill(pid, SIGCONT);
+        thawed = ::kill(pid, SIGCONT);
     });
     // The output holds a quarter second after the last sound was heard.
     waitMs(600);
     const int channel = m_engine.play(stream);
     thaw.join();
+    ASSERT_EQ(thawed, 0) << "the server was not let go";
     ASSERT_GE(channel, 0);
     waitMs(2000);
     EXPECT_TRUE(m_engine.stopStream(stream));
