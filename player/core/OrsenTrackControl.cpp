@@ -61,6 +61,16 @@ QStringList followingFiles(const TPlaylistCollection &playlists, const TPlaylist
         order[at] != playlist->EntryCollection.IndexOf(playlist->CurrentEntry()))
         return {};
     QStringList files;
+    // This playlist again from its first file, in order; false where it has none.
+    const auto fromTheFirst = [&] {
+        const int first = playlist->FirstExistingEntryIndex();
+        const int firstAt = order.IndexOf(first);
+        if (first < 0 || firstAt < 0)
+            return false;
+        files << existingFile(*playlist, first);
+        at = firstAt;
+        return true;
+    };
     while (files.size() < count) {
         int position = at + 1;
         while (position < order.Count() && existingFile(*playlist, order[position]).isEmpty())
@@ -71,16 +81,14 @@ QStringList followingFiles(const TPlaylistCollection &playlists, const TPlaylist
             continue;
         }
         if (repeat) {
-            const int first = playlist->FirstExistingEntryIndex();
-            const int firstAt = order.IndexOf(first);
-            if (first < 0 || firstAt < 0)
-                break;
-            files << existingFile(*playlist, first);
-            at = firstAt;
-            continue;
+            if (fromTheFirst())
+                continue;
+            break;
         }
         // The next playlist with files, or the first; its order is built anew when it stands at
-        // none. What follows there is asked again once it plays.
+        // none. What follows there is asked again once it plays; where that is this playlist
+        // again, in order, what follows is known now (a first file shorter than the output holds
+        // needs it before it is heard).
         int index = -1;
         for (int i = 0; i < playlists.Count() && index < 0; ++i)
             if (playlists.GetItem(i) == playlist)
@@ -91,21 +99,20 @@ QStringList followingFiles(const TPlaylistCollection &playlists, const TPlaylist
             ++index;
         while (index < playlists.Count() && !playlists.GetItem(index)->HasExistingFile());
         const TPlaylistItem *next = playlists.GetItem(index < playlists.Count() ? index : 0);
-        const int nextAt = next == playlist ? -1 : next->CurrentOrderPosition();
+        if (next == playlist) {
+            if (!random && fromTheFirst())
+                continue;
+            break;
+        }
+        const int nextAt = next->CurrentOrderPosition();
         QString file;
         if (nextAt < 0)
             file = random ? QString() : existingFile(*next, next->FirstExistingEntryIndex());
         else if (nextAt < next->PlayOrder().Count())
             file = existingFile(*next, next->PlayOrder()[nextAt]);
-        if (file.isEmpty())
-            break;
-        files << file;
-        // Round again to this playlist's first file, in order: what follows that is known now,
-        // and a first file shorter than the output holds needs it before it is heard.
-        const int firstAt = next == playlist ? order.IndexOf(playlist->FirstExistingEntryIndex()) : -1;
-        if (firstAt < 0)
-            break;
-        at = firstAt;
+        if (!file.isEmpty())
+            files << file;
+        break;
     }
     return files;
 }
