@@ -62,6 +62,36 @@ inline xcb_window_t rootOf(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
+// Waits until the server has carried out what the connection sent: a connection closed just
+// after its last request may be dropped, on a busy machine, before the server reads them.
+inline bool carriedOut(xcb_connection_t *connection)
+{
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool done = reply != nullptr;
+    std::free(reply);
+    return done;
+}
+
+// What the window manager sends when the user clicks a window's close button; true once the
+// server has passed it on.
+inline bool askToClose(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t *error =
+        xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                             reinterpret_cast<const char *>(&event)));
+    std::free(error);
+    return !error;
+}
+
 } // namespace xdisplay
 
 // A window shown on the display (a mapped child of the root): its title as a title bar would

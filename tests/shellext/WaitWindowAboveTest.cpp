@@ -71,7 +71,7 @@ bool clickAt(const QString &display, const QPoint &place)
                         int16_t(place.y()), 0);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    return xcb_flush(connection) > 0;
+    return orsentest::xdisplay::carriedOut(connection);
 }
 
 // The title of the window that has the focus, as the window manager names it on the root.

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -33,8 +32,6 @@ bool closeMainWindow(const QString &display, qint64 pid)
     bool asked = false;
     if (!xcb_connection_has_error(connection)) {
         const xcb_atom_t pidAtom = orsentest::xdisplay::atom(connection, "_NET_WM_PID");
-        const xcb_atom_t protocols = orsentest::xdisplay::atom(connection, "WM_PROTOCOLS");
-        const xcb_atom_t deleteWindow = orsentest::xdisplay::atom(connection, "WM_DELETE_WINDOW");
         xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
             connection, xcb_query_tree(connection, orsentest::xdisplay::rootOf(connection)), nullptr);
         for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !asked; ++i) {
@@ -48,18 +45,7 @@ bool closeMainWindow(const QString &display, qint64 pid)
             std::free(attributes);
             if (!shown)
                 continue;
-            xcb_client_message_event_t event;
-            std::memset(&event, 0, sizeof event);
-            event.response_type = XCB_CLIENT_MESSAGE;
-            event.format = 32;
-            event.window = window;
-            event.type = protocols;
-            event.data.data32[0] = deleteWindow;
-            event.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char *>(&event));
-            xcb_flush(connection);
-            asked = true;
+            asked = orsentest::xdisplay::askToClose(connection, window);
         }
         std::free(tree);
     }
