@@ -4,10 +4,10 @@
 #include "platform/audio/AudioEngine.h"
 
 #include "AudioFixtures.h"
+#include "player/NullSinkHeard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -311,15 +311,7 @@ TEST_F(PlaybackEngineTest, VolumeAndSeekReachTheStream)
 TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
 {
     init();
-    std::mutex heardMutex;
-    std::vector<int16_t> heard; // the left channel of every frame the sink took
-    TNullAudioSink::setTapForTesting([&](const int16_t *samples, int frames, int channels) {
-        std::lock_guard lock(heardMutex);
-        for (int i = 0; i < frames; ++i)
-            heard.push_back(samples[i * channels]);
-    });
-    // The mixing goes on after this case: its tap goes before what it writes into, on every way out.
-    const auto untap = qScopeGuard([] { TNullAudioSink::setTapForTesting({}); });
+    const orsentest::NullSinkHeard heard;
     const QString path = m_dir.filePath(QStringLiteral("level.wav"));
     ASSERT_TRUE(writeBytes(path.toStdString(), wavBytes(constantSignal(10000, 10000, 4.0))));
     constexpr int kVolume = 200;
@@ -335,11 +327,7 @@ TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
     EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPaused);
     EXPECT_TRUE(m_engine.paused(m_player.Channel()));
     QThread::msleep(500);
-    std::vector<int16_t> frames;
-    {
-        std::lock_guard lock(heardMutex);
-        frames = heard;
-    }
+    std::vector<int16_t> frames = heard.Left();
     // The level after `ms` of the first sound, and the frames that came in all.
     const auto levelAt = [&](double ms) {
         const size_t at = size_t(ms * 44.1);
@@ -365,10 +353,7 @@ TEST_F(PlaybackEngineTest, FadesRunFrameByFrameWhateverTheCallingThreadDoes)
     m_player.PauseToggle();
     EXPECT_EQ(m_player.GetState(), TPlayerBaseClass::psPlaying);
     QThread::msleep(400);
-    {
-        std::lock_guard lock(heardMutex);
-        frames = heard;
-    }
+    frames = heard.Left();
     size_t first = pausedAt;
     while (first < frames.size() && frames[first] == 0)
         ++first;

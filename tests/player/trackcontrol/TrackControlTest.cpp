@@ -2,6 +2,7 @@
 // null sink; the windows are fakes that record what the module tells them.
 
 #include "TrackControlFixtures.h"
+#include "player/NullSinkHeard.h"
 
 #include "player/core/FMODClass.h"
 #include "player/core/OrsenPlayer3.h"
@@ -33,22 +34,16 @@ QString orsenText(int number)
     return TTranslationEngine::Create()->GetTextDef(QStringLiteral("Orsen"), number, QString());
 }
 
-// What the null sink plays: the left channel of every frame it takes, as a share of `full`.
+// What the null sink plays: the left channel of every frame heard, as a share of `full`.
 class HeardLevels {
 public:
-    explicit HeardLevels(double full) : m_full(full)
+    explicit HeardLevels(double full) : m_full(full) {}
+    std::vector<double> Levels() const
     {
-        TNullAudioSink::setTapForTesting([this](const int16_t *samples, int frames, int channels) {
-            std::lock_guard lock(m_mutex);
-            for (int i = 0; i < frames; ++i)
-                m_levels.push_back(samples[i * channels] / m_full);
-        });
-    }
-    ~HeardLevels() { TNullAudioSink::setTapForTesting({}); }
-    std::vector<double> Levels()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_levels;
+        const std::vector<int16_t> left = m_heard.Left();
+        std::vector<double> levels(left.size());
+        std::transform(left.begin(), left.end(), levels.begin(), [this](int16_t v) { return v / m_full; });
+        return levels;
     }
     // How long (ms) the sound took to fall from its level to silence before frame `end` (the
     // first silent one), and to rise from silence to it after frame `from` (the first sound).
@@ -72,8 +67,7 @@ public:
 
 private:
     const double m_full;
-    std::mutex m_mutex;
-    std::vector<double> m_levels;
+    const orsentest::NullSinkHeard m_heard;
 };
 
 // A file of one level throughout, whose fades are read sample by sample.
