@@ -59,12 +59,14 @@ xcb_window_t shownWindowTitled(const QString &display, const QString &start)
     return found;
 }
 
-void askToClose(const QString &display, xcb_window_t window)
+// True once the server has passed the close on.
+bool askToClose(const QString &display, xcb_window_t window)
 {
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (!xcb_connection_has_error(connection))
-        orsentest::xdisplay::askToClose(connection, window);
+    const bool asked =
+        !xcb_connection_has_error(connection) && orsentest::xdisplay::askToClose(connection, window);
     xcb_disconnect(connection);
+    return asked;
 }
 
 TEST(MainFormFarewell, TheFarewellBoxIsTitledWithTheProductNameAlone)
@@ -120,11 +122,10 @@ TEST(MainFormFarewell, TheFarewellBoxIsTitledWithTheProductNameAlone)
             break;
         // A close that comes while the program waits with the user's input held back stays
         // queued until the next event from the X server, and a user's pointer sends many: here
-        // none comes, so the close is asked again, as a user clicks again.
-        if (again.hasExpired()) {
-            askToClose(display, shownWindowTitled(display, mainTitle));
+        // none comes, so the close is asked again, as a user clicks again. One the server did
+        // not pass on is asked again at once.
+        if (again.hasExpired() && askToClose(display, shownWindowTitled(display, mainTitle)))
             again.setRemainingTime(5000);
-        }
     }
     end();
     titles.removeIf([&](const QString &title) { return title.startsWith(mainTitle); });
